@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The name of every cache file: the djb2 hash (start 5381, then h * 33 + byte over the UTF-8 bytes,
+// wrapping at 64 bits) written in lower-case hexadecimal without leading zeros.
+namespace CacheKey {
+
+QString hash(const QString &text);
+QString hash(const QByteArray &utf8);
+
+} // namespace CacheKey

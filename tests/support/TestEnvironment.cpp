@@ -1,0 +1,36 @@
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace test {
+
+TestEnvironment::TestEnvironment()
+{
+    const QString root = m_dir.path();
+    const auto make = [&](const char *variable, const QString &sub) {
+        const QString path = root + QLatin1Char('/') + sub;
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(variable, QFile::encodeName(path));
+    };
+    make("HOME", QStringLiteral("home"));
+    make("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
+    make("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
+    make("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
+    // XDG_DATA_HOME and XDG_RUNTIME_DIR may belong to the keyring session that wraps the tests;
+    // keep them when set, otherwise make private ones.
+    if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        make("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        make("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
+}
+
+QString dataDir()
+{
+    const QString path = QStringLiteral(QUENLARK_TEST_DATA_DIR);
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace test
