@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A simple quality score that ranks the versions of one track (or the editions of one album): points
+// for the dynamic-range value and points for the file format, with a badge that marks the best
+// version, a good one, or one to be wary of.
+//
+// The format text is an album's format ("FLAC", "FLAC / MP3", ...: upper-cased file extensions joined
+// with " / "); formats are recognised by the words they contain, so a mixed album counts by its best
+// group. The DR is a track's or edition's DR value, absent when unmeasured.
+namespace AudioQualityScore {
+
+// The badge's raw value is the name of the symbol the views show as its icon.
+enum class Badge {
+    best,    // "star.fill": the highest total among the versions ranked together
+    good,    // "checkmark.circle": nothing against it
+    warning, // "exclamationmark.triangle": a lossy format, or a DR below 8
+};
+
+QString rawValue(Badge badge);
+// The badge whose raw value is the text, none for any other text.
+std::optional<Badge> badgeFromRawValue(const QString &text);
+
+struct Score {
+    int total = 0;       // drScore + formatScore, 10 to 100
+    int drScore = 0;     // 0 to 50
+    int formatScore = 0; // 10, 20, 35, 40 or 50
+    Badge badge = Badge::good;
+};
+
+// Format points: DSD 50, lossless PCM 40, MQA 35, lossy 10, anything else 20; the first group whose
+// word the upper-cased text contains decides.
+int formatScore(const QString &format);
+
+// good or warning, never best: warning for a lossy format (MP3, AAC, OGG) or a measured DR below 8.
+Badge classifyBadge(std::optional<int> dr, const QString &format);
+
+// DR points (4 per dB, at most 50, none without a DR above 0) plus format points, and the badge.
+Score score(std::optional<int> dr, const QString &format);
+
+// One version's place in a ranking: its position in the list that was ranked, its score, and
+// whether it shares the highest total (its badge is then best).
+struct Ranking {
+    qsizetype index = 0;
+    Score score;
+    bool isBest = false;
+};
+
+// Scores every (dr, format) pair and returns them highest total first; equal totals keep their
+// input order. Every version with the highest total is best.
+QList<Ranking> rank(const QList<std::pair<std::optional<int>, QString>> &versions);
+
+} // namespace AudioQualityScore
