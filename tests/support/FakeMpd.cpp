@@ -1,0 +1,86 @@
+#include "support/FakeMpd.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace test {
+
+FakeMpd::FakeMpd(QObject *parent) : QObject(parent)
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeMpd::accept);
+}
+
+QStringList FakeMpd::allLines() const
+{
+    QStringList all;
+    for (const QStringList &lines : m_lines)
+        all += lines;
+    return all;
+}
+
+void FakeMpd::accept()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        const int connection = int(m_lines.size());
+        m_lines.append(QStringList());
+        m_received.append(QByteArray());
+        m_pending.append(QByteArray());
+        m_sending.append(false);
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] { readLines(socket, connection); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        send(socket, connection, m_greeting);
+    }
+}
+
+void FakeMpd::readLines(QTcpSocket *socket, int connection)
+{
+    const QByteArray bytes = socket->readAll();
+    m_received[connection] += bytes;
+    m_pending[connection] += bytes;
+    answerLines(socket, connection);
+}
+
+void FakeMpd::answerLines(QTcpSocket *socket, int connection)
+{
+    QByteArray &pending = m_pending[connection];
+    for (qsizetype end = pending.indexOf('\n'); end >= 0 && !m_sending[connection]; end = pending.indexOf('\n')) {
+        const QString line = QString::fromUtf8(pending.left(end));
+        pending.remove(0, end + 1);
+        m_lines[connection].append(line);
+        send(socket, connection, m_replies.value(line, m_defaultReply));
+    }
+}
+
+void FakeMpd::send(QTcpSocket *socket, int connection, const Reply &reply)
+{
+    if (reply.silent)
+        return;
+    const auto finish = [socket, reply] {
+        if (reply.closeAfter) {
+            socket->flush();
+            socket->disconnectFromHost();
+        }
+    };
+    if (!reply.splitAt) {
+        socket->write(reply.bytes);
+        finish();
+        return;
+    }
+    socket->write(reply.bytes.left(*reply.splitAt));
+    socket->flush();
+    m_sending[connection] = true;
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(50, this, [this, guard, connection, reply, finish] {
+        m_sending[connection] = false;
+        if (!guard)
+            return;
+        guard->write(reply.bytes.mid(*reply.splitAt));
+        finish();
+        answerLines(guard, connection);
+    });
+}
+
+} // namespace test

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTcpServer>
+
+#include <optional>
+
+class QTcpSocket;
+
+namespace test {
+
+// A scripted stand-in for an MPD server on 127.0.0.1, for checking the exact lines a client writes and how it
+// copes with awkward replies. Each connection is greeted (by default "OK MPD 0.23.5\n"), then every command
+// line it sends is recorded and answered with the reply scripted for that exact line, or the default reply
+// ("OK\n"). Replies are raw bytes, sent as given, so a test can also script ACK lines or invalid UTF-8.
+// Lives on the thread that made it; the client under test must let the event loop run (co_await, QTest::qWait).
+class FakeMpd : public QObject {
+    Q_OBJECT
+public:
+    struct Reply {
+        QByteArray bytes;
+        // Sends bytes[0, splitAt), then the rest 50 ms later (e.g. inside a multi-byte character).
+        std::optional<qsizetype> splitAt;
+        bool closeAfter = false; // closes the connection once the bytes are sent
+        bool silent = false;     // sends nothing and keeps the connection open
+
+        static Reply text(const QByteArray &bytes) { return {bytes, std::nullopt, false, false}; }
+        static Reply split(const QByteArray &bytes, qsizetype at) { return {bytes, at, false, false}; }
+        static Reply thenClose(const QByteArray &bytes) { return {bytes, std::nullopt, true, false}; }
+        static Reply silence() { return {{}, std::nullopt, false, true}; }
+    };
+
+    explicit FakeMpd(QObject *parent = nullptr);
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const { return m_server.serverPort(); }
+
+    // What a new connection receives first; Reply::silence() makes a server that never greets.
+    void setGreeting(const Reply &greeting) { m_greeting = greeting; }
+    // The reply to every later arrival of exactly this command line (without its line feed).
+    void setReply(const QString &commandLine, const Reply &reply) { m_replies.insert(commandLine, reply); }
+    void setReply(const QString &commandLine, const QByteArray &bytes) { setReply(commandLine, Reply::text(bytes)); }
+    void setDefaultReply(const Reply &reply) { m_defaultReply = reply; }
+
+    // The command lines received, one list per connection in the order the connections were accepted.
+    QList<QStringList> connections() const { return m_lines; }
+    // Every command line of every connection, in order.
+    QStringList allLines() const;
+    // The raw bytes received on one connection.
+    QByteArray received(int connection) const { return m_received.value(connection); }
+
+private:
+    void accept();
+    void readLines(QTcpSocket *socket, int connection);
+    void answerLines(QTcpSocket *socket, int connection);
+    void send(QTcpSocket *socket, int connection, const Reply &reply);
+
+    QTcpServer m_server;
+    Reply m_greeting = Reply::text(QByteArrayLiteral("OK MPD 0.23.5\n"));
+    Reply m_defaultReply = Reply::text(QByteArrayLiteral("OK\n"));
+    QHash<QString, Reply> m_replies;
+    QList<QStringList> m_lines;
+    QList<QByteArray> m_received;
+    QList<QByteArray> m_pending; // bytes of lines not yet answered
+    QList<bool> m_sending;       // a split reply is still going out; later lines wait for it, as with MPD
+};
+
+} // namespace test

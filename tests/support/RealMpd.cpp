@@ -1,0 +1,190 @@
+#include "support/RealMpd.h"
+
+#include "support/TestLibrary.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace test {
+namespace {
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString quoted(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+bool isEndLine(const QString &line)
+{
+    return line == QLatin1String("OK") || line.startsWith(QLatin1String("ACK "));
+}
+
+// Reads lines until an end line; false when the server closes or stays silent.
+bool readReply(QTcpSocket &socket, QStringList &lines, QDeadlineTimer deadline)
+{
+    while (!deadline.hasExpired()) {
+        while (socket.canReadLine()) {
+            const QString line = QString::fromUtf8(socket.readLine()).chopped(1);
+            lines << line;
+            if (isEndLine(line) || line.startsWith(QLatin1String("OK MPD ")))
+                return true;
+        }
+        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+RealMpd::RealMpd() : RealMpd(Options{}) {}
+
+RealMpd::RealMpd(const Options &options)
+    : m_musicDirectory(options.musicDirectory.isEmpty() ? musicLibrary() : options.musicDirectory),
+      m_password(options.password)
+{
+    if (m_musicDirectory.isEmpty()) {
+        m_error = QStringLiteral("the test library could not be generated");
+        return;
+    }
+    // A port found free can be taken by another test before MPD binds it; MPD then exits, so try again.
+    for (int attempt = 0; attempt < 5 && !start(); ++attempt) {
+    }
+}
+
+RealMpd::~RealMpd()
+{
+    stop();
+}
+
+bool RealMpd::isRunning() const
+{
+    return m_process.state() == QProcess::Running && m_error.isEmpty();
+}
+
+QString RealMpd::fifoPath() const
+{
+    return m_dir.filePath(QStringLiteral("mpd.fifo"));
+}
+
+QString RealMpd::configPath() const
+{
+    return m_dir.filePath(QStringLiteral("mpd.conf"));
+}
+
+void RealMpd::writeConfig() const
+{
+    QStringList lines;
+    const auto setting = [&](const char *key, const QString &value) {
+        lines << QStringLiteral("%1 %2").arg(QLatin1String(key), quoted(value));
+    };
+    setting("music_directory", m_musicDirectory);
+    setting("db_file", m_dir.filePath(QStringLiteral("database")));
+    setting("state_file", m_dir.filePath(QStringLiteral("state")));
+    setting("sticker_file", m_dir.filePath(QStringLiteral("sticker.sql")));
+    setting("pid_file", m_dir.filePath(QStringLiteral("pid")));
+    setting("log_file", m_dir.filePath(QStringLiteral("log")));
+    setting("bind_to_address", QStringLiteral("127.0.0.1"));
+    setting("port", QString::number(m_port));
+    setting("auto_update", QStringLiteral("no"));
+    setting("zeroconf_enabled", QStringLiteral("no"));
+    if (!m_password.isEmpty())
+        setting("password", m_password + QStringLiteral("@read,add,control,admin"));
+    lines << QStringLiteral("audio_output {") << QStringLiteral("  type \"null\"") << QStringLiteral("  name \"Null\"")
+          << QStringLiteral("}");
+    lines << QStringLiteral("audio_output {") << QStringLiteral("  type \"fifo\"") << QStringLiteral("  name \"FIFO\"")
+          << QStringLiteral("  path %1").arg(quoted(fifoPath())) << QStringLiteral("  format \"44100:16:2\"")
+          << QStringLiteral("}");
+    QFile file(configPath());
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+bool RealMpd::start()
+{
+    m_error.clear();
+    m_port = freeLoopbackPort();
+    QFile::remove(m_dir.filePath(QStringLiteral("database")));
+    writeConfig();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("mpd"), {QStringLiteral("--no-daemon"), configPath()});
+    if (!m_process.waitForStarted(5000)) {
+        m_error = QStringLiteral("mpd did not start: ") + m_process.errorString();
+        return false;
+    }
+    if (waitUntilReady())
+        return true;
+    QFile log(m_dir.filePath(QStringLiteral("log")));
+    log.open(QIODevice::ReadOnly);
+    m_error = QStringLiteral("mpd did not become ready: ") + QString::fromUtf8(m_process.readAll() + log.readAll());
+    stop();
+    return false;
+}
+
+bool RealMpd::waitUntilReady()
+{
+    const QDeadlineTimer deadline(20000);
+    const QString database = m_dir.filePath(QStringLiteral("database"));
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        // MPD writes its database file once the first update has finished.
+        if (QFileInfo::exists(database)) {
+            const QStringList status = command(QStringLiteral("status"));
+            if (!status.isEmpty() && status.last() == QLatin1String("OK")
+                && !status.filter(QStringLiteral("updating_db:")).size())
+                return true;
+        }
+        m_process.waitForFinished(20);
+    }
+    return false;
+}
+
+void RealMpd::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QStringList RealMpd::command(const QString &line) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(host(), m_port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    const QDeadlineTimer deadline(10000);
+    QStringList greeting;
+    if (!readReply(socket, greeting, deadline))
+        return {};
+    if (!m_password.isEmpty()) {
+        QStringList login;
+        socket.write("password " + quoted(m_password).toUtf8() + '\n');
+        if (!readReply(socket, login, deadline))
+            return {};
+    }
+    QStringList reply;
+    socket.write(line.toUtf8() + '\n');
+    if (!readReply(socket, reply, deadline))
+        return {};
+    return reply;
+}
+
+} // namespace test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace test {
+
+// A real MPD server for tests: `mpd --no-daemon <config>` as a child process on a free 127.0.0.1 port, with a
+// configuration, database, state, sticker file and FIFO of its own in a temporary folder. Outputs: "Null"
+// (type null, enabled) and "FIFO" (type fifo, format 44100:16:2, at fifoPath()). No mixer, so "status" has
+// no volume line.
+//
+// The constructor returns once MPD greets and has finished its first database update (it scans the music
+// folder by itself because the database file is missing); isRunning() tells whether that worked, and
+// startError() why not. The destructor stops MPD with SIGTERM to its pid and waits for it.
+// One server per test executable is the usual pattern (make it in initTestCase()).
+class RealMpd {
+public:
+    struct Options {
+        QString musicDirectory;  // empty: the generated test library (test::musicLibrary())
+        QString password;        // non-empty: MPD requires it (all permissions); without it, nothing is allowed
+    };
+
+    RealMpd();
+    explicit RealMpd(const Options &options);
+    ~RealMpd();
+    RealMpd(const RealMpd &) = delete;
+    RealMpd &operator=(const RealMpd &) = delete;
+
+    bool isRunning() const;
+    QString startError() const { return m_error; }
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const { return m_port; }
+    QString musicDirectory() const { return m_musicDirectory; }
+    QString fifoPath() const;
+    QString configPath() const;
+    QString password() const { return m_password; }
+
+    // Runs one command on a fresh blocking connection (logging in first when a password is set) and returns
+    // the reply lines, the final "OK" or "ACK …" line included; empty when MPD does not answer in time.
+    // For setting up and checking state in tests, not a client under test.
+    QStringList command(const QString &line) const;
+
+private:
+    bool start();
+    void writeConfig() const;
+    bool waitUntilReady();
+    void stop();
+
+    QTemporaryDir m_dir;
+    QString m_musicDirectory;
+    QString m_password;
+    quint16 m_port = 0;
+    QProcess m_process;
+    QString m_error;
+};
+
+} // namespace test
