@@ -1,13 +1,15 @@
 #include "platform/PipeWireClock.h"
 
+#include "core/ProcessRunner.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
 
-constexpr int RunLimitMs = 3000;
+constexpr std::chrono::milliseconds RunLimit{3000};
+constexpr qsizetype OutputLimit = 1024 * 1024;
 
 QString socketPath()
 {
@@ -33,17 +35,11 @@ Run runMetadataTool(const QStringList &arguments)
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pw-metadata"));
     if (program.isEmpty())
         return run;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, QStringList{QStringLiteral("-n"), QStringLiteral("settings")} + arguments);
-    if (!process.waitForFinished(RunLimitMs)) {
-        process.kill();
-        process.waitForFinished(RunLimitMs);
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.status = process.exitCode();
-    run.output = process.readAllStandardOutput();
+    const ProcessRunner::Result result = ProcessRunner::capture(
+        program, QStringList{QStringLiteral("-n"), QStringLiteral("settings")} + arguments, &run.output, RunLimit,
+        OutputLimit);
+    if (result.status == ProcessRunner::Status::Exited)
+        run.status = result.exitCode;
     return run;
 }
 

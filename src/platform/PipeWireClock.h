@@ -4,7 +4,7 @@
 
 // The sample rate of the PipeWire graph. PipeWire runs every device it drives at one graph rate;
 // forcing that rate (the "clock.force-rate" setting of its "settings" metadata) makes the hardware
-// run at the music's rate instead of resampling it. Changed through the pw-metadata tool, each run
+// run at the music's rate instead of resampling it. Changed through the pw-metadata tool (ProcessRunner), each run
 // bounded to a few seconds. Safe to call from any thread; the calls block while pw-metadata runs.
 namespace PipeWireClock {
 

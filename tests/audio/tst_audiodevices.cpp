@@ -7,6 +7,8 @@
 using Device = AudioHardware::Device;
 using test::FakeAudioHardware;
 
+Q_DECLARE_METATYPE(AudioHardware::RateResult)
+
 class AudioDevicesTest : public QObject {
     Q_OBJECT
 private:
@@ -251,8 +253,6 @@ private Q_SLOTS:
         QCOMPARE(AlsaAudioHardware::transportFor(bus, driver, pcmName), transport);
     }
 };
-
-Q_DECLARE_METATYPE(AudioHardware::RateResult)
 
 QUENLARK_TEST_MAIN(AudioDevicesTest)
 #include "tst_audiodevices.moc"
