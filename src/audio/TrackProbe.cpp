@@ -1,13 +1,13 @@
 #include "audio/TrackProbe.h"
 
 #include "core/AppSettings.h"
+#include "core/ProcessRunner.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtConcurrent>
 
 #include <cmath>
@@ -121,15 +121,21 @@ QString resolvedPath(const QString &path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-// TEMPORARY until the shared runner lands.
-std::optional<QByteArray> runForOutput(const QString &program, const QStringList &arguments)
+// ffprobe reads a file's headers in a fraction of a second; the limit only matters for a file on a
+// stalled network mount.
+constexpr std::chrono::seconds probeTimeLimit{30};
+
+// ffprobe's standard output once it has ended, whatever its exit status: it prints what it could read
+// even when it then fails. None when it could not start, hit the time limit or printed too much.
+std::optional<QByteArray> runFfprobe(const QStringList &arguments)
 {
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(30000))
+    const std::optional<QString> ffprobe = AppSettings::ffprobePath();
+    if (!ffprobe)
         return std::nullopt;
-    return process.readAllStandardOutput();
+    QByteArray output;
+    const ProcessRunner::Result result = ProcessRunner::capture(*ffprobe, arguments, &output, probeTimeLimit);
+    const bool ended = result.status == ProcessRunner::Status::Exited || result.status == ProcessRunner::Status::Crashed;
+    return ended ? std::optional(output) : std::nullopt;
 }
 
 } // namespace
@@ -182,19 +188,13 @@ QMap<QString, QString> parseTagsOutput(const QByteArray &json)
 
 TrackMetadata runProbe(const QString &path)
 {
-    const std::optional<QString> ffprobe = AppSettings::ffprobePath();
-    if (!ffprobe)
-        return {};
-    const std::optional<QByteArray> output = runForOutput(*ffprobe, probeArguments(resolvedPath(path)));
+    const std::optional<QByteArray> output = runFfprobe(probeArguments(resolvedPath(path)));
     return output ? parseProbeOutput(*output) : TrackMetadata();
 }
 
 QMap<QString, QString> runReadTags(const QString &path)
 {
-    const std::optional<QString> ffprobe = AppSettings::ffprobePath();
-    if (!ffprobe)
-        return {};
-    const std::optional<QByteArray> output = runForOutput(*ffprobe, tagArguments(resolvedPath(path)));
+    const std::optional<QByteArray> output = runFfprobe(tagArguments(resolvedPath(path)));
     return output ? parseTagsOutput(*output) : QMap<QString, QString>();
 }
 
