@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace TrackProbe {
@@ -20,6 +22,15 @@ QString text(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() ? value.toString() : QString();
+}
+
+// ffprobe prints 0 for a rate, duration or bit rate it could not determine (a file it only guessed by
+// its extension, for one); that is no measurement, so it is left unknown rather than shown as a fact.
+QString measured(const QString &value)
+{
+    bool isNumber = false;
+    const double number = value.toDouble(&isNumber);
+    return isNumber && number == 0 ? QString() : value;
 }
 
 // A JSON number that is a whole number in int's range; none otherwise.
@@ -92,12 +103,12 @@ void readStream(const QJsonObject &stream, TrackMetadata &metadata)
 {
     metadata.codec = text(stream, "codec_name");
     metadata.codecLong = text(stream, "codec_long_name");
-    metadata.sampleRate = text(stream, "sample_rate");
+    metadata.sampleRate = measured(text(stream, "sample_rate"));
     metadata.channels = integer(stream, "channels").value_or(0);
     metadata.channelLayout = text(stream, "channel_layout");
     metadata.sampleFormat = text(stream, "sample_fmt");
     metadata.bitDepth = bitDepth(stream);
-    metadata.duration = text(stream, "duration");
+    metadata.duration = measured(text(stream, "duration"));
 }
 
 void readFormat(const QJsonObject &format, TrackMetadata &metadata)
@@ -106,9 +117,9 @@ void readFormat(const QJsonObject &format, TrackMetadata &metadata)
         ? text(format, "format_long_name")
         : text(format, "format_name");
     metadata.fileSize = text(format, "size");
-    metadata.bitrate = text(format, "bit_rate");
+    metadata.bitrate = measured(text(format, "bit_rate"));
     if (metadata.duration.isEmpty())
-        metadata.duration = text(format, "duration");
+        metadata.duration = measured(text(format, "duration"));
     metadata.tags = textMap(format.value(QLatin1String("tags"))).value_or(QMap<QString, QString>());
 }
 

@@ -1,7 +1,15 @@
 #include "audio/TrackProbe.h"
+#include "core/AppSettings.h"
+#include "core/ProcessRunner.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
 
 #include <QCoroTask>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 // The expected values below name only the fields they set; g++ 12 warns about the others.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -42,7 +50,37 @@ TrackMetadata flacMetadata()
     return m;
 }
 
+// Expected stream and container fields of a generated file. Size and bit rate are checked against
+// the file itself (they follow the encoder's version); tags exactly, except ffmpeg's own "encoder".
+struct FileRow {
+    QString file;
+    TrackMetadata expected;
+};
+
+TrackMetadata probeFile(const QString &path)
+{
+    return QCoro::waitFor(TrackProbe::probe(path));
+}
+
+Tags readTags(const QString &path)
+{
+    return QCoro::waitFor(TrackProbe::readFileTags(path));
+}
+
+// Makes a file in the temporary folder with ffmpeg; empty when ffmpeg fails.
+QString makeWithFfmpeg(const QTemporaryDir &dir, const QStringList &inputArguments, const QString &name)
+{
+    const QString out = dir.filePath(name);
+    QByteArray ignored;
+    const auto result = ProcessRunner::capture(*AppSettings::ffmpegPath(),
+                                               QStringList{"-v", "quiet", "-y"} + inputArguments + QStringList{out},
+                                               &ignored, std::chrono::seconds(30));
+    return result.succeeded() ? out : QString();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FileRow)
 
 char *toString(const TrackMetadata &m)
 {
@@ -93,6 +131,10 @@ private Q_SLOTS:
             << QByteArray(R"({"streams": [{"codec_type": "audio", "sample_rate": 44100, "channels": "2"}],
                               "format": {"size": 33297}})")
             << TrackMetadata{};
+        QTest::newRow("zeros printed for what ffprobe could not determine are unknown")
+            << QByteArray(R"({"streams": [{"codec_type": "audio", "sample_rate": "0", "duration": "0.000000"}],
+                              "format": {"duration": "5.0", "bit_rate": "0", "size": "17"}})")
+            << TrackMetadata{.duration = "5.0", .fileSize = "17"};
         QTest::newRow("tags with a non-text value are dropped, the rest is kept")
             << QByteArray(R"({"format": {"size": "10", "tags": {"title": "x", "count": 1}}})")
             << TrackMetadata{.fileSize = "10"};
@@ -161,6 +203,169 @@ private Q_SLOTS:
         QCOMPARE(metadata.tag("Album_Artist"), "Band");
         QCOMPARE(metadata.tag("barcode"), QString());
     }
+
+    void initTestCase()
+    {
+        QVERIFY2(AppSettings::ffprobePath() && AppSettings::ffmpegPath(), "ffmpeg and ffprobe must be installed");
+        m_library = test::musicLibrary();
+        QVERIFY(!m_library.isEmpty());
+    }
+
+    void probesLibraryFiles_data()
+    {
+        QTest::addColumn<FileRow>("row");
+        QTest::newRow("flac 44.1 kHz/16-bit") << FileRow{
+            "Aurora Fields/Northern Lights/01 Morning Frost.flac",
+            {.tags = {{"title", "Morning Frost"}, {"artist", "Aurora Fields"}, {"album_artist", "Aurora Fields"},
+                      {"album", "Northern Lights"}, {"date", "2015-03-02"}, {"ORIGINALDATE", "2015"},
+                      {"track", "1/3"}, {"disc", "1/1"}, {"genre", "Rock / Pop"}, {"composer", "Ada Fields"},
+                      {"PERFORMER", "Aurora Fields"}, {"LABEL", "Polar Records"},
+                      {"MUSICBRAINZ_ALBUMID", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0001"},
+                      {"MUSICBRAINZ_TRACKID", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40001"}},
+             .codec = "flac", .codecLong = "FLAC (Free Lossless Audio Codec)", .sampleRate = "44100",
+             .channels = 2, .channelLayout = "stereo", .bitDepth = "16", .duration = "10.000000",
+             .formatName = "raw FLAC", .sampleFormat = "s16"}};
+        QTest::newRow("flac 96 kHz/24-bit") << FileRow{
+            "Aurora Fields/Northern Lights (2021 Remaster)/02 Harbour Lights.flac",
+            {.tags = {{"title", "Harbour Lights"}, {"artist", "Aurora Fields"}, {"album_artist", "Aurora Fields"},
+                      {"album", "Northern Lights"}, {"date", "2021-05-07"}, {"ORIGINALDATE", "2015"},
+                      {"track", "2/3"}, {"disc", "1/1"}, {"genre", "Rock / Pop"}, {"composer", "Ada Fields"},
+                      {"PERFORMER", "Aurora Fields"}, {"LABEL", "Polar Records"},
+                      {"MUSICBRAINZ_ALBUMID", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0002"},
+                      {"MUSICBRAINZ_TRACKID", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40005"}},
+             .codec = "flac", .codecLong = "FLAC (Free Lossless Audio Codec)", .sampleRate = "96000",
+             .channels = 2, .channelLayout = "stereo", .bitDepth = "24", .duration = "10.000000",
+             .formatName = "raw FLAC", .sampleFormat = "s32"}};
+        QTest::newRow("mp3 192 kbit/s: no bit depth") << FileRow{
+            "The Quiet Hours/Night Transit/2-01 Last Train Home.mp3",
+            {.tags = {{"title", "Last Train Home"}, {"artist", "The Quiet Hours"},
+                      {"album_artist", "The Quiet Hours"}, {"album", "Night Transit"}, {"date", "2009"},
+                      {"TDOR", "2009"}, {"track", "1/1"}, {"disc", "2/2"}, {"genre", "Electronic; Ambient"},
+                      {"composer", "Jon Halden"}, {"publisher", "Driftwood"},
+                      {"MusicBrainz Album Id", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0003"},
+                      {"MusicBrainz Track Id", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40009"}},
+             .codec = "mp3", .codecLong = "MP3 (MPEG audio layer 3)", .sampleRate = "44100", .channels = 2,
+             .channelLayout = "stereo", .duration = "10.031020", .formatName = "MP2/3 (MPEG audio layer 2/3)",
+             .sampleFormat = "fltp"}};
+    }
+    void probesLibraryFiles()
+    {
+        QFETCH(FileRow, row);
+        const QString path = m_library + '/' + row.file;
+        TrackMetadata metadata = probeFile(path);
+        QVERIFY(metadata.tags.remove("encoder"));
+
+        // The container's size and whole-file bit rate, not the stream's nominal rate.
+        const qint64 size = QFileInfo(path).size();
+        const auto bitrate = qint64(std::floor(size * 8 / row.expected.duration.toDouble()));
+        TrackMetadata expected = row.expected;
+        expected.fileSize = QString::number(size);
+        expected.bitrate = QString::number(bitrate);
+        QCOMPARE(metadata, expected);
+    }
+
+    void readsTagsWithUpperCasedKeys()
+    {
+        const QString path = m_library + "/The Quiet Hours/Night Transit/1-01 Departure Board.mp3";
+        const Tags tags = readTags(path);
+        QCOMPARE(tags.value("LABEL"), QString());
+        QCOMPARE(tags.value("PUBLISHER"), "Driftwood");
+        QCOMPARE(tags.value("ALBUM_ARTIST"), "The Quiet Hours");
+        QCOMPARE(tags.value("MUSICBRAINZ ALBUM ID"), "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0003");
+        QCOMPARE(tags.value("TRACK"), "1/2");
+
+        // The same tags as the full probe's, keys upper-cased.
+        Tags upper;
+        const TrackMetadata metadata = probeFile(path);
+        for (auto it = metadata.tags.cbegin(); it != metadata.tags.cend(); ++it)
+            upper.insert(it.key().toUpper(), it.value());
+        QCOMPARE(tags, upper);
+    }
+
+    void describesTheAudioStreamBehindACover()
+    {
+        // Matroska keeps the cover in front of the audio and gives the audio stream no duration.
+        QTemporaryDir dir;
+        const QString flac = m_library + "/Aurora Fields/Northern Lights/01 Morning Frost.flac";
+        const QString cover =
+            makeWithFfmpeg(dir, {"-f", "lavfi", "-i", "color=c=red:s=16x16", "-frames:v", "1"}, "cover.png");
+        QVERIFY(!cover.isEmpty());
+        const QString mka = makeWithFfmpeg(
+            dir, {"-i", cover, "-i", flac, "-map", "0", "-map", "1", "-map_metadata", "1", "-c", "copy"}, "a.mka");
+        QVERIFY(!mka.isEmpty());
+        const TrackMetadata metadata = probeFile(mka);
+        QCOMPARE(metadata.codec, "flac");
+        QCOMPARE(metadata.bitDepth, "16");
+        QCOMPARE(metadata.duration, "10.000000");
+        QCOMPARE(metadata.formatName, "Matroska / WebM");
+        QCOMPARE(metadata.tag("label"), "Polar Records");
+    }
+
+    void readsPcmDepthFromBitsPerSample()
+    {
+        QTemporaryDir dir;
+        const QString flac = m_library + "/Various Artists/Café Sessions/01 Été indien.flac";
+        const QString wav = makeWithFfmpeg(dir, {"-i", flac, "-c:a", "pcm_s16le"}, "Été.wav");
+        QVERIFY(!wav.isEmpty());
+        const TrackMetadata metadata = probeFile(wav);
+        QCOMPARE(metadata.codec, "pcm_s16le");
+        QCOMPARE(metadata.bitDepth, "16");
+        QCOMPARE(metadata.formatName, "WAV / WAVE (Waveform Audio)");
+    }
+
+    void followsSymbolicLinks()
+    {
+        QTemporaryDir dir;
+        const QString target = m_library + "/Aurora Fields/Northern Lights (2021 Remaster)/01 Morning Frost.flac";
+        const QString link = dir.filePath("link.flac");
+        QVERIFY(QFile::link(target, link));
+        const TrackMetadata metadata = probeFile(link);
+        QCOMPARE(metadata.sampleRate, "96000");
+        QCOMPARE(metadata, probeFile(target));
+    }
+
+    void unreadableFilesGiveEmptyResults_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("missing file") << "missing.flac" << QByteArray();
+        QTest::newRow("empty file") << "empty.mp3" << QByteArray("", 0);
+    }
+    void unreadableFilesGiveEmptyResults()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (!contents.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        QCOMPARE(probeFile(path), TrackMetadata());
+        QCOMPARE(readTags(path), Tags());
+    }
+
+    void fileGuessedByItsNameShowsNoZerosAsFacts()
+    {
+        // ffprobe takes any file named .flac for FLAC and prints a rate, channels and depth of 0.
+        QTemporaryDir dir;
+        QFile file(dir.filePath("notes.flac"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not audio at all\n");
+        file.close();
+        const TrackMetadata metadata = probeFile(file.fileName());
+        QCOMPARE(metadata.codec, "flac");
+        QCOMPARE(metadata.sampleRate, QString());
+        QCOMPARE(metadata.channels, 0);
+        QCOMPARE(metadata.bitDepth, QString());
+        QCOMPARE(metadata.duration, QString());
+        QCOMPARE(metadata.bitrate, QString());
+        QCOMPARE(metadata.fileSize, "17");
+    }
+
+private:
+    QString m_library;
 };
 
 QUENLARK_TEST_MAIN(TrackProbeTest)
