@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+// The translucent "ultra-thin material" behind bars and overlays: the window colour at low opacity,
+// so what lies behind the widget shows through, with a faint tint that keeps text readable. Use it as
+// the container of a row, or call paint() from a custom-painted widget.
+class MaterialBackground : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MaterialBackground(QWidget *parent = nullptr);
+
+    static void paint(QPainter &painter, const QRectF &rect, const QPalette &palette);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+// A small floating panel attached to the widget that opened it. It opens under its anchor (or above,
+// or beside, as asked), flips to the other side when the screen has no room, stays on the anchor's
+// screen, and closes on a click outside it or on Escape. It owns its content and deletes itself once
+// closed; openers that keep a "shown" flag clear it on closed().
+class Popover : public QFrame {
+    Q_OBJECT
+
+public:
+    // Opens `content` next to `anchor` (or next to `anchorRect`, in anchor coordinates, when given).
+    static Popover *open(QWidget *anchor, QWidget *content, Qt::Edge edge = Qt::BottomEdge,
+                         const QRect &anchorRect = {});
+
+    // Where a popup of `size` goes beside `anchor` (global coordinates) within `screen`.
+    static QRect placement(const QRect &anchor, const QSize &size, const QRect &screen, Qt::Edge edge);
+
+    static constexpr int gap = 6;
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    explicit Popover(QWidget *content);
+};

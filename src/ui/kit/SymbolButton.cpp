@@ -1,0 +1,32 @@
+#include "ui/kit/SymbolButton.h"
+
+#include "platform/Symbols.h"
+#include "ui/kit/PointingHand.h"
+
+#include <QPainter>
+
+SymbolButton::SymbolButton(const QString &symbol, TextStyle style, QWidget *parent)
+    : QAbstractButton(parent)
+    , SymbolLook(symbol, style)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    PointingHand::apply(this);
+}
+
+void SymbolButton::lookChanged()
+{
+    updateGeometry();
+    update();
+}
+
+void SymbolButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor ink = color();
+    if (!isEnabled())
+        ink = SystemColors::withOpacity(ink, 0.35);
+    else if (isDown())
+        ink = SystemColors::withOpacity(ink, 0.5);
+    Symbols::paint(painter, rect(), symbol(), ink);
+}

@@ -1,0 +1,354 @@
+#include "platform/Symbols.h"
+#include "platform/TextStyles.h"
+#include "support/TestEnvironment.h"
+#include "ui/kit/DRBadge.h"
+#include "ui/kit/DRBar.h"
+#include "ui/kit/PointingHand.h"
+#include "ui/kit/Popover.h"
+#include "ui/kit/Sheet.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/MaterialBackground.h"
+#include "ui/kit/ProminentButton.h"
+#include "core/AppTheme.h"
+#include "core/DisplayRules.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+
+namespace {
+
+QPalette lightPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
+    return p;
+}
+
+// The colour `over` at `opacity` laid on `under`.
+QColor blend(const QColor &under, const QColor &over, qreal opacity)
+{
+    const auto mix = [&](int a, int b) { return int(std::lround(a * (1 - opacity) + b * opacity)); };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 3)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QImage render(QWidget &w)
+{
+    w.setPalette(lightPalette());
+    w.setAutoFillBackground(true);
+    return w.grab().toImage();
+}
+
+int inkedPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0;
+    return count;
+}
+
+} // namespace
+
+class TestKit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Symbols::setThemeIconsEnabled(false);
+    }
+
+    void drBadgeIsTintedBackgroundWithDrText()
+    {
+        DRBadge badge(8);
+        badge.resize(badge.sizeHint());
+        const QImage image = render(badge);
+        const QColor orange = SystemColors::color(SystemColor::Orange, lightPalette());
+        // Inside the left padding there is only the background: orange at 15 % over white.
+        QVERIFY(near(image.pixelColor(2, image.height() / 2), blend(Qt::white, orange, 0.15)));
+        QVERIFY(badge.sizeHint().width() > DRBadge::sizeFor(8).height());
+        QVERIFY(DRBadge::sizeFor(12).width() > DRBadge::sizeFor(8).width());
+    }
+
+    void drBarFillsByValue_data()
+    {
+        QTest::addColumn<int>("dr");
+        QTest::addColumn<int>("filledTo"); // of 100 px
+        QTest::addColumn<SystemColor>("color");
+        QTest::newRow("DR 5 fills a quarter") << 5 << 25 << SystemColor::Red;
+        QTest::newRow("DR 10 fills half") << 10 << 50 << SystemColor::Yellow;
+        QTest::newRow("DR 30 fills all") << 30 << 100 << SystemColor::Green;
+    }
+    void drBarFillsByValue()
+    {
+        QFETCH(int, dr);
+        QFETCH(int, filledTo);
+        QFETCH(SystemColor, color);
+        DRBar bar(dr);
+        bar.resize(100, 6);
+        const QImage image = render(bar);
+        const QColor fill = SystemColors::color(color, lightPalette());
+        const QColor track = blend(Qt::white, Qt::black, SystemColors::color(SystemColor::Quaternary).alphaF());
+        QVERIFY(near(image.pixelColor(filledTo - 4, 3), fill));
+        if (filledTo < 100)
+            QVERIFY(near(image.pixelColor(filledTo + 4, 3), track, 4));
+    }
+
+    void everyNamedSymbolHasItsOwnDrawing()
+    {
+        const QColor red(Qt::red);
+        for (const QString &name : Symbols::knownNames()) {
+            QVERIFY2(Symbols::isKnown(name), qPrintable(name));
+            const QImage image = Symbols::image(name, QSize(24, 24), red);
+            QVERIFY2(inkedPixels(image) > 8, qPrintable(name));
+            // Monochrome: every clearly inked pixel is the requested colour.
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() >= 64)
+                        QVERIFY2(near(c, red, 8), qPrintable(name));
+                }
+        }
+    }
+
+    void unknownNameDrawsPlaceholder()
+    {
+        QVERIFY(!Symbols::isKnown(QStringLiteral("no.such.symbol")));
+        QVERIFY(inkedPixels(Symbols::image(QStringLiteral("no.such.symbol"), QSize(24, 24), Qt::black)) > 0);
+    }
+
+    void discVariantKnocksTheGlyphOut()
+    {
+        const QImage disc = Symbols::image(QStringLiteral("xmark.circle.fill"), QSize(48, 48), Qt::black);
+        const QImage ring = Symbols::image(QStringLiteral("xmark.circle"), QSize(48, 48), Qt::black);
+        // The crossing of the X is a hole in the disc and ink inside the ring.
+        QCOMPARE(qAlpha(disc.pixel(24, 24)), 0);
+        QVERIFY(qAlpha(ring.pixel(24, 24)) > 0);
+        // Between the X's arms the disc is solid and the ring is empty.
+        QCOMPARE(qAlpha(disc.pixel(24, 8)), 255);
+        QCOMPARE(qAlpha(ring.pixel(24, 8)), 0);
+    }
+
+    void badgeChangesTheSymbol()
+    {
+        const QImage folder = Symbols::image(QStringLiteral("folder"), QSize(24, 24), Qt::black);
+        const QImage badged = Symbols::image(QStringLiteral("folder.badge.plus"), QSize(24, 24), Qt::black);
+        QVERIFY(Symbols::isKnown(QStringLiteral("folder.badge.plus")));
+        QVERIFY(folder != badged);
+    }
+
+    void iconDrawsAtAnySizeAndFadesWhenDisabled()
+    {
+        const QIcon icon = Symbols::icon(QStringLiteral("play.fill"), QColor(Qt::blue));
+        const QImage normal = icon.pixmap(QSize(32, 32)).toImage();
+        const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+        QCOMPARE(normal.size(), QSize(32, 32));
+        QCOMPARE(qAlpha(normal.pixel(14, 16)), 255);
+        QVERIFY(qAlpha(disabled.pixel(14, 16)) < 128);
+    }
+
+    void textStylesKeepTheRampAndFollowTheAppFont()
+    {
+        const auto px = [](TextStyle s, TextStyles::FontOptions o = {}) { return TextStyles::font(s, o).pixelSize(); };
+        QVERIFY(px(TextStyle::LargeTitle) > px(TextStyle::Title));
+        QVERIFY(px(TextStyle::Title) > px(TextStyle::Title2));
+        QVERIFY(px(TextStyle::Title2) > px(TextStyle::Title3));
+        QVERIFY(px(TextStyle::Title3) > px(TextStyle::Body));
+        QVERIFY(px(TextStyle::Body) > px(TextStyle::Caption));
+        QVERIFY(px(TextStyle::Caption) >= px(TextStyle::Caption2));
+        QCOMPARE(TextStyles::font(TextStyle::Headline).weight(), QFont::DemiBold);
+        QCOMPARE(TextStyles::font(TextStyle::Headline, TextStyles::Bold).weight(), QFont::Bold);
+        QVERIFY(QFontInfo(TextStyles::font(TextStyle::Caption, TextStyles::Monospaced)).fixedPitch());
+
+        const QFont saved = QApplication::font();
+        QFont big = saved;
+        big.setPixelSize(26);
+        QApplication::setFont(big);
+        QCOMPARE(px(TextStyle::Body), 26);
+        QCOMPARE(px(TextStyle::Caption), 20);
+        QApplication::setFont(saved);
+        QCOMPARE(TextStyles::systemFont(48).pixelSize(), 48);
+    }
+
+    void popoverPlacement_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<int>("edge");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("below, centred") << QRect(400, 100, 40, 20) << int(Qt::BottomEdge)
+                                        << QRect(320, 126, 200, 100);
+        QTest::newRow("flips above near the bottom") << QRect(400, 700, 40, 20) << int(Qt::BottomEdge)
+                                                     << QRect(320, 594, 200, 100);
+        QTest::newRow("kept inside the right edge") << QRect(980, 100, 40, 20) << int(Qt::BottomEdge)
+                                                    << QRect(824, 126, 200, 100);
+        QTest::newRow("left flips right at the screen edge") << QRect(10, 300, 40, 20) << int(Qt::LeftEdge)
+                                                             << QRect(56, 260, 200, 100);
+    }
+    void popoverPlacement()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(int, edge);
+        QFETCH(QRect, expected);
+        const QRect screen(0, 0, 1024, 768);
+        QCOMPARE(Popover::placement(anchor, QSize(200, 100), screen, Qt::Edge(edge)), expected);
+    }
+
+    void popoverClosesOnEscapeAndGoesAway()
+    {
+        QWidget window;
+        auto *anchor = new QLabel(QStringLiteral("anchor"), &window);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<Popover> popover = Popover::open(anchor, new QLabel(QStringLiteral("inside")));
+        QSignalSpy closed(popover.data(), &Popover::closed);
+        QVERIFY(popover->isVisible());
+        QVERIFY(popover->geometry().top() > anchor->mapToGlobal(QPoint(0, anchor->height())).y());
+        QTest::keyClick(popover.data(), Qt::Key_Escape);
+        QCOMPARE(closed.count(), 1);
+        QTRY_VERIFY(popover.isNull());
+    }
+
+    void sheetDismissal_data()
+    {
+        QTest::addColumn<bool>("onlyByCode");
+        QTest::newRow("interactive closes on Escape") << false;
+        QTest::newRow("only by code ignores Escape and close") << true;
+    }
+    void sheetDismissal()
+    {
+        QFETCH(bool, onlyByCode);
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<Sheet> sheet = Sheet::present(&window, new QLabel(QStringLiteral("step one")),
+                                               onlyByCode ? Sheet::Dismissal::OnlyByCode
+                                                          : Sheet::Dismissal::Interactive);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->parentWidget(), &window);
+        QVERIFY(sheet->isVisible());
+        QTest::keyClick(sheet.data(), Qt::Key_Escape);
+        if (!onlyByCode) {
+            QTRY_VERIFY(sheet.isNull());
+            return;
+        }
+        sheet->close();
+        QVERIFY(sheet->isVisible());
+        sheet->dismiss();
+        QTRY_VERIFY(sheet.isNull());
+    }
+
+    void pointingHandOnlyOverClickableParts()
+    {
+        QWidget w;
+        w.resize(100, 40);
+        PointingHand::applyWhere(&w, [](const QPoint &p) { return p.x() < 50; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseMove(&w, QPoint(10, 10));
+        QTRY_COMPARE(w.cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(&w, QPoint(80, 10));
+        QTRY_COMPARE(w.cursor().shape(), Qt::ArrowCursor);
+
+        SymbolButton button(QStringLiteral("xmark.circle.fill"), TextStyle::Caption);
+        QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
+        QSignalSpy clicked(&button, &QAbstractButton::clicked);
+        button.resize(button.sizeHint());
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // One sheet of every kit piece; written to $QUENLARK_SCREENSHOT_DIR/kit.png when that is set.
+    void sampleSheetRenders()
+    {
+        QWidget sheet;
+        sheet.setPalette(lightPalette());
+        sheet.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&sheet);
+
+        auto *symbols = new QGridLayout;
+        const QStringList names = Symbols::knownNames();
+        for (int i = 0; i < names.size(); ++i) {
+            auto *label = new SymbolLabel(names[i], TextStyle::Title);
+            label->setToolTip(names[i]);
+            symbols->addWidget(label, i / 14, i % 14);
+        }
+        layout->addLayout(symbols);
+
+        auto *styles = new QHBoxLayout;
+        const QList<QPair<QString, TextStyle>> ramp = {
+            {"Large title", TextStyle::LargeTitle}, {"Title", TextStyle::Title}, {"Title 3", TextStyle::Title3},
+            {"Headline", TextStyle::Headline},       {"Body", TextStyle::Body},   {"Callout", TextStyle::Callout},
+            {"Caption", TextStyle::Caption},         {"Caption 2", TextStyle::Caption2}};
+        for (const auto &[text, style] : ramp) {
+            auto *label = new QLabel(text);
+            label->setFont(TextStyles::font(style));
+            styles->addWidget(label);
+        }
+        layout->addLayout(styles);
+
+        auto *dr = new QHBoxLayout;
+        for (int value : {4, 6, 7, 9, 10, 12, 13, 14, 16})
+            dr->addWidget(new DRBadge(value));
+        for (int value : {5, 10, 15, 20}) {
+            auto *bar = new DRBar(value);
+            bar->setFixedSize(60, 6);
+            dr->addWidget(bar);
+        }
+        layout->addLayout(dr);
+
+        auto *formats = new QHBoxLayout;
+        for (const QString format : {"DSF / FLAC", "FLAC", "MQA", "MP3", "OGG"}) {
+            auto *label = new QLabel(format);
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, SystemColors::color(DisplayRules::formatColor(format), lightPalette()));
+            label->setPalette(p);
+            label->setFont(TextStyles::font(TextStyle::Caption, TextStyles::Bold));
+            formats->addWidget(label);
+        }
+        for (const AppTheme &theme : AppTheme::allThemes()) {
+            for (const QColor &c : theme.chartColors) {
+                auto *swatch = new QWidget;
+                swatch->setFixedSize(12, 12);
+                swatch->setAutoFillBackground(true);
+                QPalette p;
+                p.setColor(QPalette::Window, c);
+                swatch->setPalette(p);
+                formats->addWidget(swatch);
+            }
+        }
+        layout->addLayout(formats);
+
+        auto *material = new MaterialBackground;
+        auto *materialRow = new QHBoxLayout(material);
+        materialRow->addWidget(new ProminentButton(QStringLiteral("Load library"), QStringLiteral("arrow.down.circle")));
+        materialRow->addWidget(new SymbolButton(QStringLiteral("xmark.circle.fill"), TextStyle::Caption));
+        auto *caption = new QLabel(QStringLiteral("12 albums · 148 tracks"));
+        caption->setFont(TextStyles::font(TextStyle::Caption2));
+        materialRow->addWidget(caption);
+        layout->addWidget(material);
+
+        sheet.resize(sheet.sizeHint());
+        const QImage image = sheet.grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QStringLiteral("/kit.png")));
+    }
+};
+
+QUENLARK_TEST_MAIN(TestKit)
+#include "tst_kit.moc"
