@@ -1,123 +1,680 @@
 #include "core/AppSettings.h"
 
-#include <QMutex>
-#include <QSettings>
-#include <QStandardPaths>
+#include "core/AtomicFile.h"
+#include "core/MPDConfSyntax.h"
+#include "core/Text.h"
+#include "platform/CredentialStore.h"
 
-// Interim store: plain QSettings for everything, credentials held in memory only.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QReadWriteLock>
+#include <QSettings>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace {
+
+const QString keyMusicLibraryPath = QStringLiteral("musicLibraryPath");
+const QString keyMpdHost = QStringLiteral("mpdHost");
+const QString keyMpdPort = QStringLiteral("mpdPort");
+const QString keyMpdPassword = QStringLiteral("mpdPassword");
+const QString keyHasCompletedSetup = QStringLiteral("hasCompletedSetup");
+const QString keyLastfmApiKey = QStringLiteral("lastfmApiKey");
+const QString keyDiscogsKey = QStringLiteral("discogsKey");
+const QString keyDiscogsSecret = QStringLiteral("discogsSecret");
+const QString keySampleRateDeviceUID = QStringLiteral("sampleRateDeviceUID");
+
+constexpr qint64 defaultPort = 6600;
+
+bool isPort(qint64 port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+// Set once the secure store has failed; from then on credentials are held in memory only.
+std::atomic<bool> secureStoreFailed{false};
+
+void secureStoreUnavailable(const QString &reason)
+{
+    if (!secureStoreFailed.exchange(true))
+        qWarning("[Settings] No secret service (%s): credentials are kept in memory for this run only",
+                 qPrintable(reason));
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString reason(const std::error_code &error)
+{
+    return QString::fromLocal8Bit(error.message());
+}
+
+Result<void> makeFolder(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(fsPath(path), error);
+    if (error)
+        return Failure{QStringLiteral("Could not create the folder \"%1\": %2").arg(path, reason(error))};
+    return {};
+}
+
+Result<void> checkSourceName(const QString &name)
+{
+    if (name.isEmpty() || name == u'.' || name == QStringLiteral("..") || name.contains(u'/')
+        || name.contains(QChar(0)))
+        return Failure{QStringLiteral("\"%1\" is not a valid source name.").arg(name)};
+    return {};
+}
+
+// A link's destination exactly as stored in it.
+std::optional<QString> readLink(const QString &path)
+{
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(fsPath(path), error);
+    if (error)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray::fromStdString(target.string()));
+}
+
+Result<QString> readConfText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString())};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Failure{QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString())};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return Failure{QStringLiteral("\"%1\" is not UTF-8 text.").arg(path)};
+    return text;
+}
+
+const QString fifoOutputBlock = QStringLiteral(
+    "audio_output {\n"
+    "    type            \"fifo\"\n"
+    "    name            \"Visualizer\"\n"
+    "    path            \"/tmp/mpd.fifo\"\n"
+    "    format          \"44100:16:2\"\n"
+    "}");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The settings object
+
 struct AppSettings::Private {
-    mutable QMutex mutex;
-    QString mpdPassword, lastfmApiKey, discogsKey, discogsSecret;
+    mutable QReadWriteLock lock;
+    QString musicLibraryPath;
+    QString mpdHost;
+    qint64 mpdPort = defaultPort;
+    bool hasCompletedSetup = false;
+    QString sampleRateDeviceUID;
+    QString mpdPassword;
+    QString lastfmApiKey;
+    QString discogsKey;
+    QString discogsSecret;
+
+    template <typename T>
+    T get(T Private::*field) const
+    {
+        QReadLocker locker(&lock);
+        return this->*field;
+    }
+
+    // Stores the value; true when it differs from the one held.
+    template <typename T>
+    bool put(T Private::*field, const T &value)
+    {
+        QWriteLocker locker(&lock);
+        const bool changed = this->*field != value;
+        this->*field = value;
+        return changed;
+    }
 };
+
+namespace {
+
+// The credential under key: from the secure store, else moved there from plain preferences. The
+// preference is removed only once the store confirmed the write.
+QString loadCredential(QSettings &preferences, const QString &key)
+{
+    CredentialStore &store = CredentialStore::shared();
+    const QString plain = preferences.value(key).toString();
+    if (secureStoreFailed.load())
+        return plain;
+    const CredentialStore::Entry entry = store.read(key);
+    switch (entry.status) {
+    case CredentialStore::Status::Found:
+        return entry.value;
+    case CredentialStore::Status::Unavailable:
+        secureStoreUnavailable(entry.error);
+        return plain;
+    case CredentialStore::Status::Missing:
+        break;
+    }
+    if (plain.isEmpty())
+        return {};
+    const QString error = store.write(key, plain);
+    if (!error.isEmpty()) {
+        secureStoreUnavailable(error);
+        return plain;
+    }
+    preferences.remove(key);
+    preferences.sync();
+    return plain;
+}
+
+void saveCredential(const QString &key, const QString &value)
+{
+    if (secureStoreFailed.load())
+        return;
+    CredentialStore::shared().writeLater(key, value, [](const QString &error) {
+        if (!error.isEmpty())
+            secureStoreUnavailable(error);
+    });
+}
+
+} // namespace
 
 AppSettings *AppSettings::shared()
 {
-    static AppSettings *instance = new AppSettings;
+    static AppSettings *const instance = new AppSettings(detectFromMPDConf());
     return instance;
 }
 
-AppSettings::AppSettings() : d(new Private) {}
-
-QString AppSettings::musicLibraryPath() const
+AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(parent), d(new Private)
 {
-    return QSettings().value(QStringLiteral("musicLibraryPath")).toString();
+    QSettings preferences;
+
+    const QString storedPath = preferences.value(keyMusicLibraryPath).toString();
+    if (detected.musicDir && !detected.musicDir->isEmpty())
+        d->musicLibraryPath = *detected.musicDir;
+    else if (!storedPath.isEmpty())
+        d->musicLibraryPath = storedPath;
+    else
+        d->musicLibraryPath = QDir::homePath() + QStringLiteral("/.mpd/music");
+
+    const QString storedHost = preferences.value(keyMpdHost).toString();
+    if (!storedHost.isEmpty())
+        d->mpdHost = storedHost;
+    else if (detected.host && !detected.host->isEmpty())
+        d->mpdHost = *detected.host;
+    else
+        d->mpdHost = QStringLiteral("localhost");
+
+    const qint64 storedPort = preferences.value(keyMpdPort).toLongLong();
+    if (isPort(storedPort))
+        d->mpdPort = storedPort;
+    else if (detected.port && isPort(*detected.port))
+        d->mpdPort = *detected.port;
+
+    d->hasCompletedSetup = preferences.value(keyHasCompletedSetup, false).toBool();
+    d->sampleRateDeviceUID = preferences.value(keySampleRateDeviceUID).toString();
+
+    d->mpdPassword = loadCredential(preferences, keyMpdPassword);
+    d->lastfmApiKey = loadCredential(preferences, keyLastfmApiKey);
+    d->discogsKey = loadCredential(preferences, keyDiscogsKey);
+    d->discogsSecret = loadCredential(preferences, keyDiscogsSecret);
 }
+
+AppSettings::~AppSettings()
+{
+    delete d;
+}
+
+QString AppSettings::musicLibraryPath() const { return d->get(&Private::musicLibraryPath); }
+QString AppSettings::mpdHost() const { return d->get(&Private::mpdHost); }
+qint64 AppSettings::mpdPort() const { return d->get(&Private::mpdPort); }
+QString AppSettings::mpdPassword() const { return d->get(&Private::mpdPassword); }
+bool AppSettings::hasCompletedSetup() const { return d->get(&Private::hasCompletedSetup); }
+QString AppSettings::lastfmApiKey() const { return d->get(&Private::lastfmApiKey); }
+QString AppSettings::discogsKey() const { return d->get(&Private::discogsKey); }
+QString AppSettings::discogsSecret() const { return d->get(&Private::discogsSecret); }
+QString AppSettings::sampleRateDeviceUID() const { return d->get(&Private::sampleRateDeviceUID); }
+
 void AppSettings::setMusicLibraryPath(const QString &value)
 {
-    const bool changed = musicLibraryPath() != value;
-    QSettings().setValue(QStringLiteral("musicLibraryPath"), value);
+    const bool changed = d->put(&Private::musicLibraryPath, value);
+    QSettings().setValue(keyMusicLibraryPath, value);
     if (changed)
         Q_EMIT musicLibraryPathChanged();
 }
-QString AppSettings::mpdHost() const
-{
-    return QSettings().value(QStringLiteral("mpdHost"), QStringLiteral("127.0.0.1")).toString();
-}
+
 void AppSettings::setMpdHost(const QString &value)
 {
-    const bool changed = mpdHost() != value;
-    QSettings().setValue(QStringLiteral("mpdHost"), value);
+    const bool changed = d->put(&Private::mpdHost, value);
+    QSettings().setValue(keyMpdHost, value);
     if (changed)
         Q_EMIT mpdHostChanged();
 }
-qint64 AppSettings::mpdPort() const
-{
-    const qint64 port = QSettings().value(QStringLiteral("mpdPort"), 6600).toLongLong();
-    return port >= 1 && port <= 65535 ? port : 6600;
-}
+
 void AppSettings::setMpdPort(qint64 value)
 {
-    const bool changed = mpdPort() != value;
-    QSettings().setValue(QStringLiteral("mpdPort"), value);
+    if (!isPort(value))
+        return;
+    const bool changed = d->put(&Private::mpdPort, value);
+    QSettings().setValue(keyMpdPort, value);
     if (changed)
         Q_EMIT mpdPortChanged();
 }
-bool AppSettings::hasCompletedSetup() const
-{
-    return QSettings().value(QStringLiteral("hasCompletedSetup"), false).toBool();
-}
+
 void AppSettings::setHasCompletedSetup(bool value)
 {
-    const bool changed = hasCompletedSetup() != value;
-    QSettings().setValue(QStringLiteral("hasCompletedSetup"), value);
+    const bool changed = d->put(&Private::hasCompletedSetup, value);
+    QSettings().setValue(keyHasCompletedSetup, value);
     if (changed)
         Q_EMIT hasCompletedSetupChanged();
 }
-QString AppSettings::sampleRateDeviceUID() const
-{
-    return QSettings().value(QStringLiteral("sampleRateDeviceUID")).toString();
-}
+
 void AppSettings::setSampleRateDeviceUID(const QString &value)
 {
-    const bool changed = sampleRateDeviceUID() != value;
-    QSettings().setValue(QStringLiteral("sampleRateDeviceUID"), value);
+    const bool changed = d->put(&Private::sampleRateDeviceUID, value);
+    QSettings().setValue(keySampleRateDeviceUID, value);
     if (changed)
         Q_EMIT sampleRateDeviceUIDChanged();
 }
 
-#define QUENLARK_SECRET(getter, setter, field)                                                                \
-    QString AppSettings::getter() const                                                                       \
-    {                                                                                                         \
-        QMutexLocker lock(&d->mutex);                                                                         \
-        return d->field;                                                                                      \
-    }                                                                                                         \
-    void AppSettings::setter(const QString &value)                                                            \
-    {                                                                                                         \
-        bool changed;                                                                                         \
-        {                                                                                                     \
-            QMutexLocker lock(&d->mutex);                                                                     \
-            changed = d->field != value;                                                                      \
-            d->field = value;                                                                                 \
-        }                                                                                                     \
-        if (changed)                                                                                          \
-            Q_EMIT getter##Changed();                                                                         \
-    }
-
-QUENLARK_SECRET(mpdPassword, setMpdPassword, mpdPassword)
-QUENLARK_SECRET(lastfmApiKey, setLastfmApiKey, lastfmApiKey)
-QUENLARK_SECRET(discogsKey, setDiscogsKey, discogsKey)
-QUENLARK_SECRET(discogsSecret, setDiscogsSecret, discogsSecret)
-
-static std::optional<QString> findTool(const QString &name)
+void AppSettings::setMpdPassword(const QString &value)
 {
-    const QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    const bool changed = d->put(&Private::mpdPassword, value);
+    saveCredential(keyMpdPassword, value);
+    if (changed)
+        Q_EMIT mpdPasswordChanged();
+}
+
+void AppSettings::setLastfmApiKey(const QString &value)
+{
+    const bool changed = d->put(&Private::lastfmApiKey, value);
+    saveCredential(keyLastfmApiKey, value);
+    if (changed)
+        Q_EMIT lastfmApiKeyChanged();
+}
+
+void AppSettings::setDiscogsKey(const QString &value)
+{
+    const bool changed = d->put(&Private::discogsKey, value);
+    saveCredential(keyDiscogsKey, value);
+    if (changed)
+        Q_EMIT discogsKeyChanged();
+}
+
+void AppSettings::setDiscogsSecret(const QString &value)
+{
+    const bool changed = d->put(&Private::discogsSecret, value);
+    saveCredential(keyDiscogsSecret, value);
+    if (changed)
+        Q_EMIT discogsSecretChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Outside programs
+
+AppSettings::ToolSearch AppSettings::ToolSearch::standard()
+{
+    // A desktop session's program path often lacks the package managers' folders, hence the folders.
+    return {QStringLiteral("/usr/bin/which"),
+            {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"),
+             QStringLiteral("/bin"), QStringLiteral("/opt/local/bin")}};
+}
+
+std::optional<QString> AppSettings::findBinary(const QString &name)
+{
+    return findBinary(name, ToolSearch::standard());
+}
+
+std::optional<QString> AppSettings::findBinary(const QString &name, const ToolSearch &search)
+{
+    QProcess which;
+    which.setProgram(search.which);
+    which.setArguments({name});
+    which.setStandardErrorFile(QProcess::nullDevice());
+    which.start();
+    if (which.waitForStarted(5000)) {
+        if (!which.waitForFinished(10000)) {
+            which.kill();
+            which.waitForFinished();
+        } else if (which.exitStatus() == QProcess::NormalExit && which.exitCode() == 0) {
+            const QString found = QString::fromUtf8(which.readAllStandardOutput()).trimmed();
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    for (const QString &folder : search.folders) {
+        const QString path = folder + u'/' + name;
+        const QFileInfo info(path);
+        if (info.isFile() && info.isExecutable())
+            return path;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> AppSettings::ffmpegPath()
 {
-    static const auto path = findTool(QStringLiteral("ffmpeg"));
+    static const std::optional<QString> path = findBinary(QStringLiteral("ffmpeg"));
     return path;
 }
+
 std::optional<QString> AppSettings::ffprobePath()
 {
-    static const auto path = findTool(QStringLiteral("ffprobe"));
+    static const std::optional<QString> path = findBinary(QStringLiteral("ffprobe"));
     return path;
 }
+
 std::optional<QString> AppSettings::mpdPath()
 {
-    static const auto path = findTool(QStringLiteral("mpd"));
+    static const std::optional<QString> path = findBinary(QStringLiteral("mpd"));
     return path;
+}
+
+QStringList AppSettings::DependencyStatus::missing() const
+{
+    QStringList names;
+    if (!mpd)
+        names << QStringLiteral("mpd");
+    if (!ffmpeg)
+        names << QStringLiteral("ffmpeg");
+    if (!ffprobe)
+        names << QStringLiteral("ffprobe");
+    return names;
+}
+
+AppSettings::DependencyStatus AppSettings::dependencyStatus()
+{
+    return {mpdPath(), ffmpegPath(), ffprobePath(), detectFromMPDConf().confPath};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Music sources
+
+QList<AppSettings::MusicSource> AppSettings::listMusicSources() const
+{
+    const QString folder = musicLibraryPath();
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                   | QDir::NoDotAndDotDot,
+                                               QDir::NoSort);
+    std::sort(names.begin(), names.end(), Text::codePointLess);
+    QList<MusicSource> sources;
+    for (const QString &name : std::as_const(names)) {
+        const QString path = folder + u'/' + name;
+        const QFileInfo entry(path);
+        if (!entry.exists()) // also a link whose destination is gone
+            continue;
+        if (entry.isSymLink())
+            sources.append({name, name, readLink(path).value_or(path)});
+        else if (entry.isDir())
+            sources.append({name, name, path});
+    }
+    return sources;
+}
+
+Result<void> AppSettings::addMusicSource(const QString &name, const QString &targetPath)
+{
+    if (const Result<void> valid = checkSourceName(name); !valid)
+        return valid;
+    const QString folder = musicLibraryPath();
+    if (const Result<void> made = makeFolder(folder); !made)
+        return made;
+    const QString link = folder + u'/' + name;
+    std::error_code error;
+    std::filesystem::create_symlink(fsPath(targetPath), fsPath(link), error);
+    if (error)
+        return Failure{QStringLiteral("Could not add \"%1\": %2").arg(link, reason(error))};
+    return {};
+}
+
+Result<void> AppSettings::removeMusicSource(const QString &name)
+{
+    if (const Result<void> valid = checkSourceName(name); !valid)
+        return valid;
+    const QString link = musicLibraryPath() + u'/' + name;
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(fsPath(link), error);
+    if (error)
+        return Failure{QStringLiteral("Could not remove \"%1\": %2").arg(link, reason(error))};
+    if (!std::filesystem::is_symlink(status))
+        return {}; // a real folder is never deleted here
+    std::filesystem::remove(fsPath(link), error);
+    if (error)
+        return Failure{QStringLiteral("Could not remove \"%1\": %2").arg(link, reason(error))};
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// MPD's configuration file
+
+QStringList AppSettings::mpdConfCandidates()
+{
+    const QString home = QDir::homePath();
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(config))
+        config = home + QStringLiteral("/.config");
+    return {config + QStringLiteral("/mpd/mpd.conf"),
+            home + QStringLiteral("/.mpd/mpd.conf"),
+            home + QStringLiteral("/.mpdconf"),
+            QStringLiteral("/etc/mpd.conf"),
+            QStringLiteral("/usr/local/etc/mpd.conf"),
+            QStringLiteral("/opt/homebrew/etc/mpd.conf")};
+}
+
+QString AppSettings::installedMPDConfPath()
+{
+    return mpdConfCandidates().constFirst();
+}
+
+AppSettings::MPDConf AppSettings::detectFromMPDConf(const QStringList &candidates)
+{
+    for (const QString &path : candidates) {
+        if (std::optional<MPDConf> conf = parseMPDConf(path))
+            return *conf;
+    }
+    return {};
+}
+
+std::optional<AppSettings::MPDConf> AppSettings::parseMPDConf(const QString &path)
+{
+    const Result<QString> text = readConfText(path);
+    if (!text)
+        return std::nullopt;
+    using MPDConfSyntax::expandTilde;
+    MPDConf conf;
+    conf.confPath = path;
+    bool namesMusicFolder = false;
+    bool inBlock = false;
+    for (const QString &rawLine : text.value().split(u'\n')) {
+        const QString line = rawLine.trimmed();
+        if (MPDConfSyntax::isBlank(line))
+            continue;
+        if (inBlock) {
+            inBlock = !MPDConfSyntax::closesBlock(line);
+            continue;
+        }
+        const MPDConfSyntax::Setting setting = MPDConfSyntax::readSetting(line);
+        if (setting.opensBlock) {
+            inBlock = true;
+            continue;
+        }
+        const QString &key = setting.key;
+        const QString &value = setting.value;
+        if (key == QLatin1String("music_directory")) {
+            conf.musicDir = expandTilde(value);
+            namesMusicFolder = true;
+        } else if (key == QLatin1String("bind_to_address")) {
+            conf.host = value;
+        } else if (key == QLatin1String("port")) {
+            bool ok = false;
+            const qint64 port = value.toLongLong(&ok, 10);
+            conf.port = ok ? std::optional<qint64>(port) : std::nullopt;
+        } else if (key == QLatin1String("sticker_file")) {
+            conf.stickerFile = expandTilde(value);
+        } else if (key == QLatin1String("follow_outside_symlinks")) {
+            conf.followOutsideSymlinks = value.toLower() == QLatin1String("yes");
+        } else if (key == QLatin1String("follow_inside_symlinks")) {
+            conf.followInsideSymlinks = value.toLower() == QLatin1String("yes");
+        } else if (key == QLatin1String("replaygain")) {
+            conf.replaygain = value;
+        } else if (key == QLatin1String("auto_update")) {
+            conf.autoUpdate = value.toLower() == QLatin1String("yes");
+        } else if (key == QLatin1String("db_file")) {
+            conf.dbFile = expandTilde(value);
+        }
+    }
+    if (!namesMusicFolder)
+        return std::nullopt;
+    conf.outputs = parseAudioOutputs(text.value());
+    return conf;
+}
+
+QList<AppSettings::MPDOutput> AppSettings::parseAudioOutputs(const QString &text)
+{
+    QList<MPDOutput> outputs;
+    std::optional<MPDOutput> output; // inside an "audio_output" block
+    bool inOtherBlock = false;
+    for (const QString &rawLine : text.split(u'\n')) {
+        const QString line = rawLine.trimmed();
+        if (MPDConfSyntax::isBlank(line))
+            continue;
+        if (output || inOtherBlock) {
+            if (MPDConfSyntax::closesBlock(line)) {
+                if (output && !output->name.isEmpty())
+                    outputs.append(*output);
+                output.reset();
+                inOtherBlock = false;
+                continue;
+            }
+            if (!output)
+                continue;
+            const MPDConfSyntax::Setting setting = MPDConfSyntax::readSetting(line);
+            if (setting.key == QLatin1String("name"))
+                output->name = setting.value;
+            else if (setting.key == QLatin1String("type"))
+                output->type = setting.value;
+            else if (setting.key == QLatin1String("device"))
+                output->device = setting.value;
+            else if (setting.key == QLatin1String("mixer_type"))
+                output->mixerType = setting.value;
+            continue;
+        }
+        const MPDConfSyntax::Setting setting = MPDConfSyntax::readSetting(line);
+        if (!setting.opensBlock)
+            continue;
+        if (setting.key == QLatin1String("audio_output"))
+            output = MPDOutput{};
+        else
+            inOtherBlock = true;
+    }
+    return outputs;
+}
+
+Result<QString> AppSettings::generateMPDConf(const QString &musicDir, const QString &host, qint64 port)
+{
+    if (!isPort(port))
+        return Failure{QStringLiteral("The port must be a number from 1 to 65535.")};
+    if (const Result<void> valid = MPDConfSyntax::checkValue(musicDir, QStringLiteral("The music folder")); !valid)
+        return Failure{valid.error()};
+    if (const Result<void> valid = MPDConfSyntax::checkValue(host, QStringLiteral("The host")); !valid)
+        return Failure{valid.error()};
+    const QString home = QDir::homePath();
+    if (const Result<void> valid = MPDConfSyntax::checkValue(home, QStringLiteral("The home folder")); !valid)
+        return Failure{valid.error()};
+    const auto q = MPDConfSyntax::quote;
+    const auto inHome = [&](const char *file) { return q(home + QStringLiteral("/.mpd/") + QLatin1String(file)); };
+    return QStringLiteral(
+               "music_directory     %1\n"
+               "follow_outside_symlinks \"yes\"\n"
+               "follow_inside_symlinks  \"yes\"\n"
+               "playlist_directory  %2\n"
+               "db_file             %3\n"
+               "state_file          %4\n"
+               "sticker_file        %5\n"
+               "log_file            %6\n"
+               "\n"
+               "bind_to_address     %7\n"
+               "port                %8\n"
+               "\n"
+               "auto_update         \"yes\"\n"
+               "replaygain          \"off\"\n"
+               "\n"
+               "audio_output {\n"
+               "    type            \"alsa\"\n"
+               "    name            \"Default Output\"\n"
+               "    mixer_type      \"none\"\n"
+               "}\n"
+               "\n")
+               .arg(q(musicDir), inHome("playlists"), inHome("database"), inHome("state"), inHome("sticker.sql"),
+                    inHome("log"), q(host), q(QString::number(port)))
+           + fifoOutputBlock;
+}
+
+Result<void> AppSettings::installMPDConf(const QString &musicDir, const QString &host, qint64 port)
+{
+    const Result<QString> text = generateMPDConf(musicDir, host, port);
+    if (!text)
+        return Failure{text.error()};
+    const QString mpdFolder = QDir::homePath() + QStringLiteral("/.mpd");
+    const QString musicFolder = MPDConfSyntax::expandTilde(musicDir);
+    const QString confPath = installedMPDConfPath();
+    for (const QString &folder : {mpdFolder, mpdFolder + QStringLiteral("/playlists"), musicFolder,
+                                  QFileInfo(confPath).absolutePath()}) {
+        if (const Result<void> made = makeFolder(folder); !made)
+            return made;
+    }
+    if (const Result<void> written = AtomicFile::write(confPath, text.value().toUtf8(), true); !written)
+        return written;
+    const QString ignore = musicFolder + QStringLiteral("/.mpdignore");
+    const QFileInfo ignoreInfo(ignore);
+    if (ignoreInfo.exists() || ignoreInfo.isSymLink())
+        return {};
+    return AtomicFile::write(ignore, QByteArrayLiteral("*.cue\n"));
+}
+
+void AppSettings::ensureFifoOutput(const QStringList &candidates)
+{
+    const MPDConf conf = detectFromMPDConf(candidates);
+    if (!conf.confPath)
+        return;
+    const Result<QString> text = readConfText(*conf.confPath);
+    if (!text || text.value().contains(QStringLiteral("\"fifo\"")))
+        return;
+    const QString updated = text.value() + u'\n' + fifoOutputBlock;
+    (void)AtomicFile::write(*conf.confPath, updated.toUtf8(), true);
+}
+
+Result<QString> AppSettings::addAudioOutput(const QString &name, const QString &device, const QStringList &candidates)
+{
+    const MPDConf conf = detectFromMPDConf(candidates);
+    if (!conf.confPath)
+        return Failure{QStringLiteral("mpd.conf not found")};
+    const QString inUse = name.isEmpty() ? device : name;
+    if (const Result<void> valid = MPDConfSyntax::checkValue(inUse, QStringLiteral("The output name")); !valid)
+        return Failure{valid.error()};
+    if (const Result<void> valid = MPDConfSyntax::checkValue(device, QStringLiteral("The device name")); !valid)
+        return Failure{valid.error()};
+    const Result<QString> text = readConfText(*conf.confPath);
+    if (!text)
+        return Failure{text.error()};
+    const QString block = QStringLiteral(
+                              "audio_output {\n"
+                              "    type            \"alsa\"\n"
+                              "    name            %1\n"
+                              "    device          %2\n"
+                              "    mixer_type      \"none\"\n"
+                              "    dop             \"yes\"\n"
+                              "}")
+                              .arg(MPDConfSyntax::quote(inUse), MPDConfSyntax::quote(device));
+    const QString updated = text.value() + QStringLiteral("\n\n") + block;
+    if (const Result<void> written = AtomicFile::write(*conf.confPath, updated.toUtf8(), true); !written)
+        return Failure{written.error()};
+    return inUse;
 }

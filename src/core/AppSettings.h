@@ -1,12 +1,32 @@
 #pragma once
 
+#include "core/Result.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// The process-wide settings object. Plain settings persist in QSettings, credentials in the secure
-// credential store. Every getter may be called from any thread.
+// The process-wide settings object and the operations around it: where MPD listens and how to log in,
+// MPD's music folder, the first-run flag, the web services' credentials and the device whose sample
+// rate follows the music; the outside programs' locations; the music sources (links inside the music
+// folder); and MPD's own configuration file.
+//
+// Plain settings persist in QSettings (organisation and application "Quenlark") under the keys
+// "musicLibraryPath", "mpdHost", "mpdPort" (an integer), "hasCompletedSetup" (a boolean) and
+// "sampleRateDeviceUID". The credentials ("mpdPassword", "lastfmApiKey", "discogsKey",
+// "discogsSecret") live in the secure credential store (service "Quenlark", the key as the entry
+// name) and never in plain preferences; they are read once, when the object is made, and then held
+// in memory. Without a secret service they are held for the run only, and one warning says so.
+//
+// Every assignment writes its store, also when the value is the same; the change signal is emitted
+// only when the value differs. Settings are assigned on the GUI thread; every getter may be called
+// from any thread. mpdPort() always lies within 1 to 65535.
+//
+// Operations that can fail return a Result (core/Result.h) whose failure carries a description for
+// the user; they never throw.
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString musicLibraryPath READ musicLibraryPath WRITE setMusicLibraryPath NOTIFY musicLibraryPathChanged)
@@ -20,7 +40,67 @@ class AppSettings : public QObject {
     Q_PROPERTY(QString sampleRateDeviceUID READ sampleRateDeviceUID WRITE setSampleRateDeviceUID NOTIFY sampleRateDeviceUIDChanged)
 
 public:
+    // One "audio_output" block of MPD's configuration.
+    struct MPDOutput {
+        QString name; // never empty in a parsed output
+        QString type; // the output plugin; empty when the block names none
+        std::optional<QString> device;
+        std::optional<QString> mixerType;
+        bool operator==(const MPDOutput &) const = default;
+    };
+
+    // What Quenlark reads of one MPD configuration file. Paths have a leading "~" expanded. A detection
+    // that found no usable file gives the empty description.
+    struct MPDConf {
+        std::optional<QString> musicDir;
+        std::optional<QString> host;
+        std::optional<qint64> port;
+        std::optional<QString> confPath; // the file that was read
+        std::optional<QString> stickerFile;
+        bool followOutsideSymlinks = false;
+        bool followInsideSymlinks = false;
+        std::optional<QString> replaygain;
+        bool autoUpdate = false;
+        std::optional<QString> dbFile;
+        QList<MPDOutput> outputs; // in file order
+        bool operator==(const MPDConf &) const = default;
+    };
+
+    // One music source: an entry of the music folder that MPD serves, a link to a folder elsewhere or
+    // a plain sub-folder.
+    struct MusicSource {
+        QString id;     // the same as name
+        QString name;   // the entry's file name inside the music folder
+        QString target; // a link's destination as stored in it; a folder's own path
+        bool operator==(const MusicSource &) const = default;
+    };
+
+    // The prerequisites the first-run wizard checks.
+    struct DependencyStatus {
+        std::optional<QString> mpd;
+        std::optional<QString> ffmpeg;
+        std::optional<QString> ffprobe;
+        std::optional<QString> mpdConf; // the detected configuration file
+        // The programs without a path, in the order "mpd", "ffmpeg", "ffprobe".
+        QStringList missing() const;
+    };
+
+    // Where findBinary looks: the program that searches the program path, then folders in order.
+    struct ToolSearch {
+        QString which;
+        QStringList folders;
+        // "/usr/bin/which", then the usual folders of package managers and the system.
+        static ToolSearch standard();
+    };
+
+    // The one settings object, made on first use from the preferences, the credential store and the
+    // detected MPD configuration.
     static AppSettings *shared();
+
+    // Makes a settings object as shared() does, from the stores and the given detection result. The
+    // program uses shared(); separate objects are for tests, which need to re-read the stores.
+    explicit AppSettings(const MPDConf &detected, QObject *parent = nullptr);
+    ~AppSettings() override;
 
     QString musicLibraryPath() const;
     QString mpdHost() const;
@@ -34,6 +114,7 @@ public:
 
     void setMusicLibraryPath(const QString &value);
     void setMpdHost(const QString &value);
+    // A port outside 1 to 65535 is ignored (the setting keeps its value).
     void setMpdPort(qint64 value);
     void setMpdPassword(const QString &value);
     void setHasCompletedSetup(bool value);
@@ -42,10 +123,57 @@ public:
     void setDiscogsSecret(const QString &value);
     void setSampleRateDeviceUID(const QString &value);
 
-    // Locations of the outside programs, looked up once per run; none when not found.
+    // Outside programs.
+    // The full path of a program, or none. Runs `which` (its error output discarded), then tries the
+    // folders; blocks until done. Each call searches anew.
+    static std::optional<QString> findBinary(const QString &name);
+    static std::optional<QString> findBinary(const QString &name, const ToolSearch &search);
+    // Looked up once per run, at first use (also when used from several threads at once).
     static std::optional<QString> ffmpegPath();
     static std::optional<QString> ffprobePath();
     static std::optional<QString> mpdPath();
+    static DependencyStatus dependencyStatus();
+
+    // Music sources.
+    // The sources in the music folder, by name in code-point order: links (to anything that exists)
+    // and plain folders. Dangling links and plain files are left out; an unreadable folder gives none.
+    QList<MusicSource> listMusicSources() const;
+    // Creates the music folder when missing and links name inside it to targetPath (stored as given).
+    // name must be one path component; an existing entry of that name is left as it is and refused.
+    Result<void> addMusicSource(const QString &name, const QString &targetPath);
+    // Removes the link name; a real folder of that name is left alone without an error. A missing
+    // entry, or a name that is not one path component, fails.
+    Result<void> removeMusicSource(const QString &name);
+
+    // MPD's configuration file. Every call reads the file system anew.
+    // The files tried, in order: MPD's own first choice "$XDG_CONFIG_HOME/mpd/mpd.conf", then
+    // "~/.mpd/mpd.conf", "~/.mpdconf", "/etc/mpd.conf", "/usr/local/etc/mpd.conf",
+    // "/opt/homebrew/etc/mpd.conf".
+    static QStringList mpdConfCandidates();
+    // The file installMPDConf writes: the first candidate, so that both MPD and this detection find it.
+    static QString installedMPDConfPath();
+    // The first candidate that parseMPDConf accepts, else the empty description.
+    static MPDConf detectFromMPDConf(const QStringList &candidates = mpdConfCandidates());
+    // None when the file cannot be read as UTF-8 or names no music folder.
+    static std::optional<MPDConf> parseMPDConf(const QString &path);
+    // The named "audio_output" blocks of a configuration text, in file order.
+    static QList<MPDOutput> parseAudioOutputs(const QString &text);
+    // The complete configuration Quenlark installs. Fails for a port outside 1 to 65535 or a value
+    // holding a line break; values are quoted as MPD reads them.
+    static Result<QString> generateMPDConf(const QString &musicDir, const QString &host, qint64 port);
+    // Creates "~/.mpd" with its "playlists" folder and the music folder, writes the generated file to
+    // installedMPDConfPath() (keeping a replaced file as "mpd.conf.bak") and an ".mpdignore" that skips
+    // cue sheets into the music folder unless it has one. Stops at the first failure.
+    static Result<void> installMPDConf(const QString &musicDir, const QString &host, qint64 port);
+    // Appends the visualizer's FIFO output ("/tmp/mpd.fifo") to the detected file unless it mentions
+    // "fifo" already. Reports nothing: without a file, or when it cannot be written, nothing changes.
+    static void ensureFifoOutput(const QStringList &candidates = mpdConfCandidates());
+    // Appends an ALSA output named name (device when name is empty) that plays to the ALSA device
+    // `device` without a mixer and sends DSD as DoP. Returns the output name used. Fails with
+    // "mpd.conf not found" when no configuration file is detected, and with the file's error when it
+    // cannot be read or written.
+    static Result<QString> addAudioOutput(const QString &name, const QString &device,
+                                          const QStringList &candidates = mpdConfCandidates());
 
 Q_SIGNALS:
     void musicLibraryPathChanged();
@@ -59,7 +187,6 @@ Q_SIGNALS:
     void sampleRateDeviceUIDChanged();
 
 private:
-    AppSettings();
     struct Private;
     Private *d;
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file writes that a reader never sees half done: the data go to a temporary file beside the
+// target, which is then renamed over it (QSaveFile). A file that is replaced keeps its mode; a link is
+// followed and its destination replaced.
+namespace AtomicFile {
+
+// Writes data to path. With keepBackup, an existing file's current content is first saved (also
+// atomically, with the same mode) as "<path>.bak", replacing an older backup. The failure describes
+// the step that failed and the system's reason.
+Result<void> write(const QString &path, const QByteArray &data, bool keepBackup = false);
+
+} // namespace AtomicFile
