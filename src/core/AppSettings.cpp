@@ -1,14 +1,15 @@
 #include "core/AppSettings.h"
 
 #include "core/AtomicFile.h"
+#include "core/Diagnostics.h"
 #include "core/MPDConfSyntax.h"
+#include "core/ProcessRunner.h"
 #include "core/Text.h"
 #include "platform/CredentialStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QReadWriteLock>
 #include <QSettings>
 #include <QStringDecoder>
@@ -45,8 +46,9 @@ std::atomic<bool> secureStoreFailed{false};
 void secureStoreUnavailable(const QString &reason)
 {
     if (!secureStoreFailed.exchange(true))
-        qWarning("[Settings] No secret service (%s): credentials are kept in memory for this run only",
-                 qPrintable(reason));
+        Diagnostics::write(QStringLiteral("[Settings] No secret service (%1): credentials are kept in memory "
+                                          "for this run only")
+                               .arg(reason));
 }
 
 std::filesystem::path fsPath(const QString &path)
@@ -336,20 +338,11 @@ std::optional<QString> AppSettings::findBinary(const QString &name)
 
 std::optional<QString> AppSettings::findBinary(const QString &name, const ToolSearch &search)
 {
-    QProcess which;
-    which.setProgram(search.which);
-    which.setArguments({name});
-    which.setStandardErrorFile(QProcess::nullDevice());
-    which.start();
-    if (which.waitForStarted(5000)) {
-        if (!which.waitForFinished(10000)) {
-            which.kill();
-            which.waitForFinished();
-        } else if (which.exitStatus() == QProcess::NormalExit && which.exitCode() == 0) {
-            const QString found = QString::fromUtf8(which.readAllStandardOutput()).trimmed();
-            if (!found.isEmpty())
-                return found;
-        }
+    QByteArray output;
+    if (ProcessRunner::capture(search.which, {name}, &output, std::chrono::seconds(10)).succeeded()) {
+        const QString found = QString::fromUtf8(output).trimmed();
+        if (!found.isEmpty())
+            return found;
     }
     for (const QString &folder : search.folders) {
         const QString path = folder + u'/' + name;

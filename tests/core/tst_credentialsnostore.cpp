@@ -1,7 +1,7 @@
 #include "core/AppSettings.h"
+#include "core/Diagnostics.h"
 #include "support/TestEnvironment.h"
 
-#include <QRegularExpression>
 #include <QSettings>
 
 // This process has no secret service: its D-Bus session address leads nowhere. Set before main, so
@@ -19,9 +19,8 @@ private Q_SLOTS:
     {
         QVERIFY(unreachableBus);
         QSettings().setValue(QStringLiteral("mpdPassword"), QStringLiteral("plain secret"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^\\[Settings\\] No secret service .*kept in memory")));
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QStringList lines;
+        Diagnostics::setSink([&lines](const QString &line) { lines << line; });
 
         AppSettings settings{AppSettings::MPDConf{}};
         QCOMPARE(settings.mpdPassword(), QStringLiteral("plain secret"));
@@ -38,6 +37,11 @@ private Q_SLOTS:
         const AppSettings nextRun{AppSettings::MPDConf{}};
         QCOMPARE(nextRun.lastfmApiKey(), QString());
         QCOMPARE(nextRun.mpdPassword(), QStringLiteral("plain secret"));
+
+        Diagnostics::setSink({});
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("[Settings] No secret service")), qPrintable(lines.first()));
+        QVERIFY(lines.first().contains(QStringLiteral("kept in memory for this run only")));
     }
 };
 
