@@ -1,0 +1,184 @@
+#include "services/WebClient.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWeb, "quenlark.web", QtWarningMsg)
+
+std::atomic<std::chrono::milliseconds::rep> g_transferTimeoutMs{60'000};
+
+bool isWebScheme(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// Whether the reply's error still means a complete HTTP answer arrived: none at all, or one that only
+// restates an HTTP error status (Qt reports 4xx and 5xx answers as content, protocol and server errors).
+bool isHttpLevel(QNetworkReply::NetworkError error)
+{
+    const int code = error;
+    return code == QNetworkReply::NoError || (code >= 201 && code <= 299)
+           || code == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+bool WebReply::isPassingFailure() const
+{
+    return !answered || status >= 500 || status == 408 || status == 429;
+}
+
+QByteArray WebReply::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+namespace WebClient {
+
+std::chrono::milliseconds transferTimeout()
+{
+    return std::chrono::milliseconds(g_transferTimeoutMs.load());
+}
+
+void setTransferTimeout(std::chrono::milliseconds timeout)
+{
+    g_transferTimeoutMs.store(timeout.count());
+}
+
+QNetworkAccessManager *network()
+{
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (manager)
+        return manager;
+    manager = new QNetworkAccessManager;
+    QThread *thread = QThread::currentThread();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == thread) {
+        manager->setParent(app);
+    } else {
+        QNetworkAccessManager *owned = manager;
+        QObject::connect(thread, &QThread::finished, owned, [owned] { delete owned; }, Qt::DirectConnection);
+    }
+    return manager;
+}
+
+QCoro::Task<WebReply> get(WebRequest request)
+{
+    WebReply result;
+    if (!request.url.isValid() || !isWebScheme(request.url) || request.url.host().isEmpty())
+        co_return result;
+
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(int(transferTimeout().count()));
+    if (request.maxRedirects > 0) {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::NoLessSafeRedirectPolicy);
+        networkRequest.setMaximumRedirectsAllowed(request.maxRedirects);
+    } else {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::ManualRedirectPolicy);
+    }
+    if (!request.userAgent.isEmpty())
+        networkRequest.setRawHeader("User-Agent", request.userAgent);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network()->get(networkRequest));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && isHttpLevel(reply->error())) {
+        result.answered = true;
+        result.status = status.toInt();
+        result.body = reply->readAll();
+        result.headers = reply->rawHeaderPairs();
+    }
+    qCDebug(lcWeb).noquote() << "GET" << loggableUrl(request.url) << "->"
+                             << (result.answered ? QString::number(result.status) : reply->errorString());
+    co_return result;
+}
+
+QString encodeQueryValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString encodePathSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!$&'()*+,;=:@"));
+}
+
+QUrl webUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
+        return {};
+    return url;
+}
+
+QString loggableUrl(const QUrl &url)
+{
+    static const QStringList secretNames{QStringLiteral("key"),   QStringLiteral("secret"),
+                                         QStringLiteral("api_key"), QStringLiteral("token"),
+                                         QStringLiteral("password"), QStringLiteral("sk")};
+    QUrl shown = url.adjusted(QUrl::RemoveUserInfo);
+    if (shown.hasQuery()) {
+        QStringList parts = shown.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
+        for (QString &part : parts) {
+            const QString name = part.section(QLatin1Char('='), 0, 0);
+            if (secretNames.contains(QUrl::fromPercentEncoding(name.toLatin1()).toLower()))
+                part = name + QStringLiteral("=REDACTED");
+        }
+        shown.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    return shown.toString(QUrl::FullyEncoded);
+}
+
+} // namespace WebClient
+
+namespace UserAgent {
+
+QByteArray musicBrainz()
+{
+    return QByteArray("Quenlark/1.0 (") + kContact + ')';
+}
+
+QByteArray plain()
+{
+    return "Quenlark/1.0";
+}
+
+QByteArray lrclib()
+{
+    return QByteArray("Quenlark/1.0 (") + kContact + ')';
+}
+
+QByteArray musicPlayer()
+{
+    return "Quenlark/1.0 (music player)";
+}
+
+QByteArray artistPictures()
+{
+    return QByteArray("Quenlark/1.0 (music player; ") + kContact + ')';
+}
+
+} // namespace UserAgent

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+
+// One GET request as every web look-up makes it.
+struct WebRequest {
+    QUrl url;
+    // The User-Agent header; empty sends the HTTP client's own.
+    QByteArray userAgent;
+    // Further headers, e.g. {"Accept", "application/json"}.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // How many redirects the client follows by itself (only to http or https, never from https to
+    // http). 0 hands a redirect answer, with its "Location" header, to the caller.
+    int maxRedirects = 5;
+};
+
+// What came back. `answered` is false when no complete HTTP answer arrived (invalid or non-web URL,
+// no network, refused connection, time-out, cut-off transfer); then status is 0 and body empty.
+struct WebReply {
+    bool answered = false;
+    int status = 0;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    // The answer every look-up accepts: status 200.
+    bool isOk() const { return answered && status == 200; }
+    // A failure that says nothing about the thing asked for and may well pass: no answer, a server
+    // error (5xx), "Request Timeout" (408) or "Too Many Requests" (429). Such a failure is never
+    // remembered as "nothing found".
+    bool isPassingFailure() const;
+    // The value of the first header of that name (compared case-insensitively), or empty.
+    QByteArray header(const QByteArray &name) const;
+};
+
+// The request layer shared by every web service: one GET, a bounded transfer time, the status code,
+// the headers and the body of the answer. No retries and no user-visible messages; a failure is a
+// reply that is not ok. Requests go through one QNetworkAccessManager per thread; a request must be
+// awaited on a thread that runs an event loop.
+//
+// Requests are logged only under the debug category "quenlark.web" (off by default), with their
+// address passed through loggableUrl().
+namespace WebClient {
+
+QCoro::Task<WebReply> get(WebRequest request);
+
+// The longest a transfer may stall before it counts as failed: 60 s. Tests shorten it.
+std::chrono::milliseconds transferTimeout();
+void setTransferTimeout(std::chrono::milliseconds timeout);
+
+// The QNetworkAccessManager of the calling thread, made on first use and deleted with the thread
+// (with the application object on the main thread).
+QNetworkAccessManager *network();
+
+// A free-text value made safe to place in a query string as one value: every byte of its UTF-8 form
+// other than A–Z, a–z, 0–9 and "-", ".", "_", "~" becomes "%" and two upper-case hexadecimal digits
+// (a space is "%20", "+" is "%2B"). Every service encodes its query values with this.
+QString encodeQueryValue(const QString &value);
+
+// A text made one path segment: as encodeQueryValue, but "!", "$", "&", "'", "(", ")", "*", "+",
+// ",", ";", "=", ":" and "@" stay as they are ("/", "?", "#" and "%" are encoded).
+QString encodePathSegment(const QString &text);
+
+// `text` parsed as a request address, or an invalid URL when it is not a complete http or https
+// address. Keeps percent-encoding as written.
+QUrl webUrl(const QString &text);
+
+// The address as it may appear in a log: without user name and password, and with the values of
+// query parameters that carry credentials (key, secret, api_key, token, password, sk) replaced by
+// "REDACTED".
+QString loggableUrl(const QUrl &url);
+
+} // namespace WebClient
+
+// The User-Agent header of each service.
+namespace UserAgent {
+
+// Where the operators of a web service can reach Quenlark's developers.
+inline constexpr char kContact[] = "https://github.com/quenlark/quenlark";
+
+QByteArray musicBrainz();    // "Quenlark/1.0 (<contact>)"
+QByteArray plain();          // "Quenlark/1.0": Wikipedia, Discogs
+QByteArray lrclib();         // "Quenlark/1.0 (<contact>)"
+QByteArray musicPlayer();    // "Quenlark/1.0 (music player)": DR database, cover images
+QByteArray artistPictures(); // "Quenlark/1.0 (music player; <contact>)"
+
+} // namespace UserAgent

@@ -1,0 +1,231 @@
+#include "services/Endpoints.h"
+#include "services/WebClient.h"
+#include "support/HttpFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThread>
+
+using test::HttpFixture;
+Q_DECLARE_METATYPE(test::HttpFixture::Reply)
+using namespace std::chrono_literals;
+
+namespace {
+
+WebReply getNow(const QUrl &url, QByteArray userAgent = {}, QList<QPair<QByteArray, QByteArray>> headers = {},
+                int maxRedirects = 5)
+{
+    WebRequest request;
+    request.url = url;
+    request.userAgent = std::move(userAgent);
+    request.headers = std::move(headers);
+    request.maxRedirects = maxRedirects;
+    return QCoro::waitFor(WebClient::get(request));
+}
+
+} // namespace
+
+class WebClientTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void queryValuesAreEncodedWhole_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("space") << "Blue Hour" << "Blue%20Hour";
+        QTest::newRow("query syntax") << "a&b=c+d#e?f/g" << "a%26b%3Dc%2Bd%23e%3Ff%2Fg";
+        QTest::newRow("apostrophe") << "Guns N' Roses" << "Guns%20N%27%20Roses";
+        QTest::newRow("unreserved kept") << "Az09-._~" << "Az09-._~";
+        QTest::newRow("UTF-8 bytes, upper-case hex") << QString::fromUtf8("Sigur Rós") << "Sigur%20R%C3%B3s";
+        QTest::newRow("percent") << "100%" << "100%25";
+    }
+    void queryValuesAreEncodedWhole()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, encoded);
+        QCOMPARE(WebClient::encodeQueryValue(value), encoded);
+
+        // ... and arrive at the server exactly so, as one value.
+        HttpFixture server;
+        const WebReply reply = getNow(WebClient::webUrl(server.baseUrl() + "/q?v=" + encoded + "&fmt=json"));
+        QCOMPARE(reply.status, 404);
+        QCOMPARE(server.requests().first().query, ("v=" + encoded + "&fmt=json").toLatin1());
+    }
+
+    void pathSegmentKeepsSubDelimitersOnly()
+    {
+        QCOMPARE(WebClient::encodePathSegment(QString::fromUtf8("AC/DC (band)!$&'*+,;=:@ é?#%")),
+                 QStringLiteral("AC%2FDC%20(band)!$&'*+,;=:@%20%C3%A9%3F%23%25"));
+    }
+
+    void statusRules_data()
+    {
+        QTest::addColumn<HttpFixture::Reply>("reply");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("passing");
+        QTest::newRow("200") << HttpFixture::Reply(200, "{}") << true << 200 << true << false;
+        QTest::newRow("203 is not ok") << HttpFixture::Reply(203, "{}") << true << 203 << false << false;
+        QTest::newRow("404 is a definite answer") << HttpFixture::Reply(404, "{}") << true << 404 << false << false;
+        QTest::newRow("400") << HttpFixture::Reply(400, "{}") << true << 400 << false << false;
+        QTest::newRow("503 passes") << HttpFixture::Reply(503, "busy") << true << 503 << false << true;
+        QTest::newRow("500 passes") << HttpFixture::Reply(500) << true << 500 << false << true;
+        QTest::newRow("429 passes") << HttpFixture::Reply(429) << true << 429 << false << true;
+        QTest::newRow("silence times out") << HttpFixture::Reply().never() << false << 0 << false << true;
+        QTest::newRow("dropped connection") << HttpFixture::Reply().dropped() << false << 0 << false << true;
+        QTest::newRow("cut-off body") << HttpFixture::Reply(200, "{}", {{"Content-Length", "100"}}).delayed(0)
+                                      << false << 0 << false << true;
+    }
+    void statusRules()
+    {
+        QFETCH(HttpFixture::Reply, reply);
+        QFETCH(bool, answered);
+        QFETCH(int, status);
+        QFETCH(bool, ok);
+        QFETCH(bool, passing);
+        HttpFixture server;
+        server.serve("/x", reply);
+        WebClient::setTransferTimeout(300ms);
+        const WebReply result = getNow(server.url("/x"));
+        WebClient::setTransferTimeout(60s);
+        QCOMPARE(result.answered, answered);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.isOk(), ok);
+        QCOMPARE(result.isPassingFailure(), passing);
+        if (answered)
+            QCOMPARE(result.body, reply.body);
+    }
+
+    void refusedConnectionIsPassingFailure()
+    {
+        quint16 port;
+        {
+            HttpFixture closed;
+            port = closed.port();
+        }
+        const WebReply reply = getNow(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)));
+        QVERIFY(!reply.answered);
+        QVERIFY(reply.isPassingFailure());
+    }
+
+    void onlyWebAddressesAreRequested_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file") << "file:///etc/passwd";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x";
+        QTest::newRow("no host") << "http:///x";
+        QTest::newRow("not an address") << "not a url";
+    }
+    void onlyWebAddressesAreRequested()
+    {
+        QFETCH(QString, address);
+        QVERIFY(!WebClient::webUrl(address).isValid());
+        const WebReply reply = getNow(QUrl(address));
+        QVERIFY(!reply.answered);
+    }
+
+    void sendsUserAgentAndHeaders()
+    {
+        HttpFixture server;
+        getNow(server.url("/x"), UserAgent::musicBrainz(), {{"Accept", "application/json"}});
+        getNow(server.url("/x"));
+        const auto requests = server.requests();
+        QCOMPARE(requests[0].header("User-Agent"), QByteArray("Quenlark/1.0 (https://github.com/quenlark/quenlark)"));
+        QCOMPARE(requests[0].header("Accept"), QByteArray("application/json"));
+        QVERIFY(!requests[1].header("User-Agent").startsWith("Quenlark"));
+    }
+
+    void followsRedirectsWithinBound()
+    {
+        HttpFixture server;
+        server.serve("/moved", HttpFixture::Reply(302, {}, {{"Location", "/final"}}));
+        server.serve("/final", HttpFixture::Reply(200, "here"));
+        server.serve("/loop", HttpFixture::Reply(302, {}, {{"Location", "/loop"}}));
+
+        QCOMPARE(getNow(server.url("/moved")).body, QByteArray("here"));
+
+        const WebReply manual = getNow(server.url("/moved"), {}, {}, 0);
+        QCOMPARE(manual.status, 302);
+        QCOMPARE(manual.header("location"), QByteArray("/final"));
+
+        server.clearRequests();
+        QVERIFY(!getNow(server.url("/loop")).isOk());
+        // The request and five redirects; Qt may send a hop a second time when it moves the chain to a
+        // fresh connection, but the chain ends.
+        QVERIFY(server.requestCount("/loop") >= 6);
+        QVERIFY(server.requestCount("/loop") <= 12);
+    }
+
+    void loggableUrlHidesCredentials_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("user info") << "https://user:pw@api.example.org/a?q=1" << "https://api.example.org/a?q=1";
+        QTest::newRow("key and secret") << "https://api.discogs.com/database/search?q=x&key=K1&secret=S2"
+                                        << "https://api.discogs.com/database/search?q=x&key=REDACTED&secret=REDACTED";
+        QTest::newRow("api_key") << "http://ws.audioscrobbler.com/2.0?method=a&api_key=abc&format=json"
+                                 << "http://ws.audioscrobbler.com/2.0?method=a&api_key=REDACTED&format=json";
+        QTest::newRow("nothing secret") << "https://musicbrainz.org/ws/2/release/?query=a%20b&fmt=json"
+                                        << "https://musicbrainz.org/ws/2/release/?query=a%20b&fmt=json";
+    }
+    void loggableUrlHidesCredentials()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        QCOMPARE(WebClient::loggableUrl(QUrl(url, QUrl::StrictMode)), shown);
+    }
+
+    void oneNetworkManagerPerThread()
+    {
+        QNetworkAccessManager *main = WebClient::network();
+        QCOMPARE(WebClient::network(), main);
+
+        QPointer<QNetworkAccessManager> other;
+        QThread *thread = QThread::create([&] { other = WebClient::network(); });
+        thread->start();
+        QVERIFY(thread->wait(5000));
+        delete thread;
+        QVERIFY(other != main);
+        QVERIFY(other.isNull()); // deleted when its thread ended
+    }
+
+    void endpointOverrides_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("accepted"); // -1: none, with a warning
+        QTest::newRow("two services") << "musicbrainz=http://127.0.0.1:9/,wikipedia=http://127.0.0.1:9/{lang}" << 2;
+        QTest::newRow("unknown name ignored") << "nosuch=http://127.0.0.1:9" << -1;
+        QTest::newRow("non-web address ignored") << "lrclib=file:///tmp" << -1;
+        QTest::newRow("no equals ignored") << "musicbrainz" << -1;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void endpointOverrides()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, accepted);
+        if (accepted < 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QUENLARK_ENDPOINTS: ignoring.*"));
+        const auto pairs = Endpoints::parseOverrides(text);
+        QCOMPARE(pairs.size(), std::max(accepted, 0));
+        if (accepted == 2) {
+            QCOMPARE(pairs[0].first, Endpoints::Service::MusicBrainz);
+            QCOMPARE(pairs[0].second, QStringLiteral("http://127.0.0.1:9"));
+        }
+    }
+
+    void endpointTableDefaultsAndOverride()
+    {
+        QCOMPARE(Endpoints::base(Endpoints::Service::MusicBrainz), QStringLiteral("https://musicbrainz.org"));
+        QCOMPARE(Endpoints::wikipedia("es"), QStringLiteral("https://es.wikipedia.org"));
+
+        Endpoints::setOverride(Endpoints::Service::Wikipedia, "http://127.0.0.1:9/{lang}/");
+        QCOMPARE(Endpoints::wikipedia("en"), QStringLiteral("http://127.0.0.1:9/en"));
+        Endpoints::clearOverrides();
+        QCOMPARE(Endpoints::wikipedia("en"), QStringLiteral("https://en.wikipedia.org"));
+    }
+};
+
+QUENLARK_TEST_MAIN(WebClientTest)
+#include "tst_webclient.moc"
