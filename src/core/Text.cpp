@@ -91,4 +91,27 @@ QString durationText(double seconds)
     return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
+std::optional<qint64> toInt64(QStringView text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative || text.startsWith(QLatin1Char('+')))
+        text = text.mid(1);
+    if (text.isEmpty())
+        return std::nullopt;
+    // Accumulated as a negative number, whose range reaches one further than the positive one.
+    qint64 value = 0;
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        const int digit = c.unicode() - '0';
+        if (value < (lowest + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative && value == lowest)
+        return std::nullopt;
+    return negative ? value : -value;
+}
+
 } // namespace Text

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 // The one text module: every comparison, folding and formatting of user-visible text goes through here,
 // so that album grouping, search, version keys and sorting agree with each other.
@@ -28,5 +31,9 @@ bool localizedCaseInsensitiveLess(const QString &a, const QString &b);
 
 // Minutes and seconds, "%d:%02d"; a non-finite or negative number of seconds reads as "0:00".
 QString durationText(double seconds);
+
+// A decimal integer as MPD and the stores write numbers: an optional leading "+" or "-", then digits and
+// nothing else. None for anything else, including a number outside the 64-bit range.
+std::optional<qint64> toInt64(QStringView text);
 
 } // namespace Text

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TextTest : public QObject {
     Q_OBJECT
@@ -80,6 +83,30 @@ private Q_SLOTS:
         QFETCH(double, seconds);
         QFETCH(QString, text);
         QCOMPARE(Text::durationText(seconds), text);
+    }
+
+    void toInt64ReadsOnlyWholeDecimalNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("number");
+        QTest::newRow("plain") << "42" << std::optional<qint64>(42);
+        QTest::newRow("leading plus") << "+7" << std::optional<qint64>(7);
+        QTest::newRow("negative") << "-3" << std::optional<qint64>(-3);
+        QTest::newRow("largest") << "9223372036854775807" << std::optional<qint64>(std::numeric_limits<qint64>::max());
+        QTest::newRow("smallest") << "-9223372036854775808" << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("one past the largest") << "9223372036854775808" << std::optional<qint64>();
+        QTest::newRow("empty") << "" << std::optional<qint64>();
+        QTest::newRow("sign alone") << "-" << std::optional<qint64>();
+        QTest::newRow("spaces") << " 4" << std::optional<qint64>();
+        QTest::newRow("fraction") << "4.0" << std::optional<qint64>();
+        QTest::newRow("letters") << "4a" << std::optional<qint64>();
+        QTest::newRow("non-ASCII digits") << QString::fromUtf8("٤") << std::optional<qint64>();
+    }
+    void toInt64ReadsOnlyWholeDecimalNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, number);
+        QCOMPARE(Text::toInt64(text), number);
     }
 };
 

@@ -1,0 +1,384 @@
+#include "core/MPDClient.h"
+
+#include "core/AppSettings.h"
+#include "core/Text.h"
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <array>
+#include <coroutine>
+#include <limits>
+#include <memory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMpd, "quenlark.mpd", QtInfoMsg)
+
+using Reply = MPDClient::Reply;
+using Failure = MPDClient::Failure;
+using std::chrono::milliseconds;
+
+// Suspends the calling coroutine until the socket has news: bytes to read, a change of state, an error, or
+// the time limit. It resumes exactly once, from the event loop rather than from inside the socket's own
+// signal, so the coroutine may end (and destroy the socket) right away. Yields false when time ran out.
+class SocketNews {
+public:
+    SocketNews(QTcpSocket &socket, milliseconds limit) : m_socket(socket), m_limit(limit) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_handle = handle;
+        const auto news = [this] { wake(false); };
+        m_connections = {
+            QObject::connect(&m_socket, &QTcpSocket::readyRead, news),
+            QObject::connect(&m_socket, &QTcpSocket::stateChanged, news),
+            QObject::connect(&m_socket, &QTcpSocket::errorOccurred, news),
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this] { wake(true); }),
+        };
+        m_timer->setSingleShot(true);
+        m_timer->start(m_limit);
+    }
+    bool await_resume() const noexcept { return !m_timedOut; }
+
+private:
+    void wake(bool timedOut)
+    {
+        for (const auto &connection : m_connections)
+            QObject::disconnect(connection);
+        m_timer->stop();
+        m_timedOut = timedOut;
+        QTimer::singleShot(0, [handle = m_handle] { handle.resume(); });
+    }
+
+    QTcpSocket &m_socket;
+    milliseconds m_limit;
+    std::unique_ptr<QTimer> m_timer = std::make_unique<QTimer>();
+    std::array<QMetaObject::Connection, 4> m_connections;
+    std::coroutine_handle<> m_handle;
+    bool m_timedOut = false;
+};
+
+Reply failed(Failure::Kind kind, const QString &message)
+{
+    qCDebug(lcMpd) << "failed:" << message;
+    Reply reply;
+    reply.failure = Failure{kind, message};
+    return reply;
+}
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// "ACK [code@index] {command} message"; an ACK line of another shape keeps its text as the message.
+MPDClient::Ack parseAck(const QString &line)
+{
+    static const QRegularExpression shape(QStringLiteral("^ACK \\[(\\d+)@(\\d+)\\] \\{([^}]*)\\} ?(.*)$"));
+    const QRegularExpressionMatch match = shape.match(line);
+    if (!match.hasMatch())
+        return MPDClient::Ack{0, 0, QString(), line.mid(3).trimmed()};
+    return MPDClient::Ack{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3), match.captured(4)};
+}
+
+bool isOkLine(QByteArrayView line)
+{
+    return line.startsWith("OK") && (line.size() == 2 || line.at(2) == ' ');
+}
+
+// Reads one reply up to its end line. Bytes are split at line feeds as they arrive and each complete line is
+// decoded once, so the work stays linear in the reply's size.
+QCoro::Task<Reply> readReply(QTcpSocket &socket, milliseconds limit)
+{
+    Reply reply;
+    QByteArray pending; // the start of a line whose line feed has not arrived yet
+    for (;;) {
+        const qsizetype searched = pending.size(); // holds no line feed
+        pending += socket.readAll();
+        qsizetype start = 0;
+        for (qsizetype end = pending.indexOf('\n', searched); end >= 0; end = pending.indexOf('\n', start)) {
+            const QByteArrayView line(pending.constData() + start, end - start);
+            start = end + 1;
+            if (isOkLine(line))
+                co_return reply;
+            if (line.startsWith("ACK")) {
+                reply.ack = parseAck(QString::fromUtf8(line));
+                co_return reply;
+            }
+            if (!line.isEmpty())
+                reply.lines.append(QString::fromUtf8(line));
+        }
+        pending.remove(0, start);
+        if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
+            co_return failed(Failure::Kind::Closed, QStringLiteral("MPD closed the connection before the end of its reply"));
+        const bool news = co_await SocketNews(socket, limit);
+        if (!news && socket.bytesAvailable() == 0)
+            co_return failed(Failure::Kind::TimedOut, QStringLiteral("MPD did not answer within %1 s").arg(limit.count() / 1000.0));
+    }
+}
+
+// Starts the connection and waits until it is made or has failed. Awaiting QCoro's connectToHost would wait
+// out the whole time limit on a refused port; watching the state ends such a call at once.
+QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString host, quint16 port, milliseconds limit)
+{
+    socket.connectToHost(host, port);
+    const QDeadlineTimer deadline(limit);
+    while (socket.state() != QAbstractSocket::ConnectedState) {
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            co_return Failure{Failure::Kind::Unreachable, socket.errorString()};
+        if (deadline.hasExpired())
+            co_return Failure{Failure::Kind::Unreachable,
+                              QStringLiteral("No connection to %1:%2 within %3 s").arg(host).arg(port).arg(limit.count() / 1000.0)};
+        co_await SocketNews(socket, milliseconds(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString command)
+{
+    if (holdsLineBreak(command))
+        co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The command holds a line break"));
+    const QString password = AppSettings::shared()->mpdPassword();
+    if (holdsLineBreak(password))
+        co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The MPD password holds a line break"));
+
+    qCDebug(lcMpd) << "->" << host << port << command;
+    QTcpSocket socket;
+    if (const std::optional<Failure> failure = co_await connectSocket(socket, host, port, timeouts.connect)) {
+        co_return failed(failure->kind, failure->message);
+    }
+
+    const Reply greeting = co_await readReply(socket, timeouts.read);
+    if (greeting.failed())
+        co_return greeting;
+
+    std::optional<MPDClient::Ack> passwordRefusal;
+    if (!password.isEmpty()) {
+        socket.write(QByteArrayLiteral("password ") + MPDClient::quoteArgument(password).toUtf8() + '\n');
+        const Reply login = co_await readReply(socket, timeouts.read);
+        if (login.failed())
+            co_return login;
+        passwordRefusal = login.ack;
+    }
+
+    socket.write(command.toUtf8() + '\n');
+    Reply reply = co_await readReply(socket, timeouts.read);
+    socket.abort();
+    if (passwordRefusal && !reply.failed())
+        reply.ack = passwordRefusal;
+    if (reply.ack)
+        qCDebug(lcMpd) << "refused:" << reply.ack->command << reply.ack->message;
+    co_return reply;
+}
+
+// "name=value" where the name is the first run of characters that are not "="; none unless both are non-empty.
+std::optional<std::pair<QString, QString>> splitAttribute(const QString &text)
+{
+    qsizetype nameStart = 0;
+    while (nameStart < text.size() && text.at(nameStart) == QLatin1Char('='))
+        ++nameStart;
+    const qsizetype equals = text.indexOf(QLatin1Char('='), nameStart);
+    if (nameStart >= text.size() || equals < 0 || equals + 1 >= text.size())
+        return std::nullopt;
+    return std::pair{text.mid(nameStart, equals - nameStart), text.mid(equals + 1)};
+}
+
+// The value of a sticker line ("sticker: name=value"), split as an output attribute is.
+std::optional<QString> stickerValue(const QString &line)
+{
+    if (!line.startsWith(QLatin1String("sticker:")))
+        return std::nullopt;
+    if (const auto attribute = splitAttribute(line))
+        return attribute->second;
+    return std::nullopt;
+}
+
+// "sticker <verb> song" and the quoted arguments.
+QString stickerCommand(const char *verb, const QStringList &arguments)
+{
+    QString line = QStringLiteral("sticker ") + QLatin1String(verb) + QStringLiteral(" song");
+    for (const QString &argument : arguments)
+        line += QLatin1Char(' ') + MPDClient::quoteArgument(argument);
+    return line;
+}
+
+template<typename T>
+MPDClient::Result<T> resultOf(const Reply &reply)
+{
+    MPDClient::Result<T> result;
+    result.ack = reply.ack;
+    result.failure = reply.failure;
+    return result;
+}
+
+QCoro::Task<MPDClient::Result<std::optional<QString>>> getStickerOf(MPDClient client, QString uri, QString name)
+{
+    const QString command = stickerCommand("get", QStringList() << uri << name);
+    const Reply reply = co_await client.send(command);
+    auto result = resultOf<std::optional<QString>>(reply);
+    for (const QString &line : reply.lines) {
+        if ((result.value = stickerValue(line)))
+            break;
+    }
+    co_return result;
+}
+
+QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient client, QString name)
+{
+    const QString command = stickerCommand("find", QStringList() << QString() << name);
+    const Reply reply = co_await client.send(command);
+    auto result = resultOf<QMap<QString, QString>>(reply);
+    QString file;
+    for (const QString &line : reply.lines) {
+        if (line.startsWith(QLatin1String("file:")))
+            file = line.mid(6);
+        else if (const std::optional<QString> value = stickerValue(line))
+            result.value.insert(file, *value);
+    }
+    co_return result;
+}
+
+QCoro::Task<MPDClient::Result<qint64>> incrementStickerOf(MPDClient client, QString uri, QString name)
+{
+    const auto read = co_await getStickerOf(client, uri, name);
+    const qint64 count = read.value ? Text::toInt64(*read.value).value_or(0) : 0;
+    const qint64 next = count == std::numeric_limits<qint64>::max() ? count : count + 1;
+    const QString command = stickerCommand("set", QStringList() << uri << name << QString::number(next));
+    const Reply written = co_await client.send(command);
+    auto result = resultOf<qint64>(written);
+    result.value = next;
+    co_return result;
+}
+
+// Splits "key: value" at the first colon, trimming spaces and tabs from both; none without a colon.
+std::optional<std::pair<QString, QString>> splitLine(const QString &line)
+{
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return std::nullopt;
+    const auto trimmed = [](QStringView text) {
+        const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+        while (!text.isEmpty() && blank(text.front()))
+            text = text.mid(1);
+        while (!text.isEmpty() && blank(text.back()))
+            text.chop(1);
+        return text.toString();
+    };
+    return std::pair{trimmed(QStringView(line).left(colon)), trimmed(QStringView(line).mid(colon + 1))};
+}
+
+} // namespace
+
+MPDClient::MPDClient(const QString &host, quint16 port) : MPDClient(host, port, Timeouts()) {}
+
+MPDClient::MPDClient(const QString &host, quint16 port, Timeouts timeouts)
+    : m_host(host), m_port(port), m_timeouts(timeouts)
+{
+}
+
+QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
+{
+    return exchange(m_host, m_port, m_timeouts, command);
+}
+
+QCoro::Task<MPDClient::Result<std::optional<QString>>> MPDClient::getSticker(const QString &uri,
+                                                                              const QString &name) const
+{
+    return getStickerOf(*this, uri, name);
+}
+
+QCoro::Task<MPDClient::Reply> MPDClient::setSticker(const QString &uri, const QString &name, const QString &value) const
+{
+    return send(stickerCommand("set", {uri, name, value}));
+}
+
+QCoro::Task<MPDClient::Result<QMap<QString, QString>>> MPDClient::findSticker(const QString &name) const
+{
+    return findStickerOf(*this, name);
+}
+
+QCoro::Task<MPDClient::Result<qint64>> MPDClient::incrementSticker(const QString &uri, const QString &name) const
+{
+    return incrementStickerOf(*this, uri, name);
+}
+
+QString MPDClient::quoteArgument(const QString &argument)
+{
+    QString quoted;
+    quoted.reserve(argument.size() + 2);
+    quoted += QLatin1Char('"');
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    return quoted;
+}
+
+MPDRecord MPDClient::parseResponse(const QStringList &lines)
+{
+    MPDRecord record;
+    for (const QString &line : lines) {
+        if (const auto pair = splitLine(line))
+            record.insert(pair->first, pair->second);
+    }
+    return record;
+}
+
+QList<MPDRecord> MPDClient::parsePlaylist(const QStringList &lines)
+{
+    QList<MPDRecord> records;
+    MPDRecord current;
+    for (const QString &line : lines) {
+        const auto pair = splitLine(line);
+        if (!pair)
+            continue;
+        if (pair->first == QLatin1String("file") && !current.isEmpty()) {
+            records.append(current);
+            current.clear();
+        }
+        current.insert(pair->first, pair->second);
+    }
+    if (!current.isEmpty())
+        records.append(current);
+    return records;
+}
+
+QList<MPDClient::AudioOutput> MPDClient::parseOutputs(const QStringList &lines)
+{
+    QList<AudioOutput> outputs;
+    std::optional<AudioOutput> current;
+    for (const QString &line : lines) {
+        const auto pair = splitLine(line);
+        if (!pair)
+            continue;
+        const auto &[key, value] = *pair;
+        if (key == QLatin1String("outputid")) {
+            if (current)
+                outputs.append(*current);
+            current.reset();
+            if (const std::optional<qint64> id = Text::toInt64(value))
+                current = AudioOutput{*id, {}, {}, false, {}};
+        } else if (!current) {
+            continue;
+        } else if (key == QLatin1String("outputname")) {
+            current->name = value;
+        } else if (key == QLatin1String("plugin")) {
+            current->plugin = value;
+        } else if (key == QLatin1String("outputenabled")) {
+            current->enabled = value == QLatin1String("1");
+        } else if (key == QLatin1String("attribute")) {
+            if (const auto attribute = splitAttribute(value))
+                current->attributes.insert(attribute->first, attribute->second);
+        }
+    }
+    if (current)
+        outputs.append(*current);
+    return outputs;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/MPDRecord.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+// The only component that speaks MPD's text protocol.
+//
+// Contract:
+// - Every call opens its own TCP connection to host:port, reads MPD's greeting, logs in with
+//   AppSettings::shared()->mpdPassword() when that is not empty (read anew for every call), writes one
+//   command line, reads the reply up to MPD's end line ("OK" or "ACK …") and closes the connection.
+//   Nothing is shared between calls but the read-only host, port and time limits, so any number of calls
+//   may run at once; a caller that needs an order awaits each call before sending the next.
+// - Calls are QCoro tasks run on the thread that owns the event loop (the GUI thread). A client is a
+//   small value: copy it freely; a running call keeps what it needs and outlives the client it came from.
+// - Every call completes exactly once with a Reply (or a Result of one of the sticker operations); nothing
+//   is thrown. A reply carries, beside its lines, either MPD's refusal (`ack`) or a connection failure
+//   (`failure`):
+//     * failure: MPD could not be reached, did not answer within the time limits, closed the connection
+//       before its end line, or the command was refused here because it holds a line break (MPD's
+//       protocol cannot carry one; nothing is sent). `lines` is then empty.
+//     * ack: MPD refused. A refused password is reported even when the command itself then succeeded,
+//       since every command that needs the password will fail; otherwise it is the command's own refusal.
+//       `lines` holds what MPD sent before its ACK line (usually nothing).
+//   Callers that only want the data read `lines`: a refusal or a failure reads as an empty reply.
+// - Lines are decoded as UTF-8 one complete line at a time (invalid bytes become U+FFFD), so a reply of
+//   any size is read in linear time and a character split between two reads decodes correctly.
+// - The password line is never logged. Command lines are logged to the "quenlark.mpd" category at debug
+//   level.
+class MPDClient {
+public:
+    struct AudioOutput {
+        qint64 id = 0;
+        QString name;
+        QString plugin;
+        bool enabled = false;
+        QMap<QString, QString> attributes;
+
+        bool operator==(const AudioOutput &) const = default;
+    };
+
+    // MPD's refusal: "ACK [code@index] {command} message".
+    struct Ack {
+        int code = 0;
+        int index = 0;
+        QString command;
+        QString message;
+
+        bool operator==(const Ack &) const = default;
+    };
+
+    struct Failure {
+        enum class Kind {
+            Unreachable,   // the connection could not be made (refused, no route, unknown host, connect time limit)
+            TimedOut,      // connected, but MPD sent nothing within the read time limit
+            Closed,        // MPD closed the connection before its end line
+            InvalidCommand // the command or the password holds a line break; nothing was sent
+        };
+        Kind kind = Kind::Unreachable;
+        QString message; // a readable explanation, e.g. "Connection refused"
+    };
+
+    struct Outcome {
+        std::optional<Ack> ack;
+        std::optional<Failure> failure;
+
+        bool ok() const { return !ack && !failure; }
+        bool refused() const { return ack.has_value(); }
+        bool failed() const { return failure.has_value(); }
+    };
+
+    struct Reply : Outcome {
+        QStringList lines; // the reply's lines without the end line; empty lines are dropped
+    };
+
+    template<typename T>
+    struct Result : Outcome {
+        T value{};
+    };
+
+    struct Timeouts {
+        std::chrono::milliseconds connect{5000};
+        std::chrono::milliseconds read{15000}; // longest wait for the next bytes of a reply
+    };
+
+    MPDClient(const QString &host, quint16 port);
+    MPDClient(const QString &host, quint16 port, Timeouts timeouts);
+
+    QString host() const { return m_host; }
+    quint16 port() const { return m_port; }
+
+    // Runs one command, given without its line feed, e.g. "status" or
+    // "add " + quoteArgument(file). Text arguments must be written with quoteArgument.
+    QCoro::Task<Reply> send(const QString &command) const;
+
+    // Song stickers. `uri` is a song's path relative to the music folder, as in MPD's "file:" lines.
+    // The value of a sticker MPD does not have is std::nullopt (MPD refuses the read: `ack` is set).
+    QCoro::Task<Result<std::optional<QString>>> getSticker(const QString &uri, const QString &name) const;
+    QCoro::Task<Reply> setSticker(const QString &uri, const QString &name, const QString &value) const;
+    // Every song that has the sticker, song file to value.
+    QCoro::Task<Result<QMap<QString, QString>>> findSticker(const QString &name) const;
+    // Adds one to a numeric sticker (missing or not a number counts as 0) and returns the new count;
+    // a count at the largest 64-bit value stays there. A failed read counts as missing; the outcome is
+    // that of the write.
+    QCoro::Task<Result<qint64>> incrementSticker(const QString &uri, const QString &name) const;
+
+    // One text argument in protocol quoting: in double quotes, with a backslash before every backslash and
+    // double quote. Command words and numbers are written bare.
+    static QString quoteArgument(const QString &argument);
+
+    // Reply parsers. Each line is split at its first colon into key and value, both trimmed of spaces and
+    // tabs; lines without a colon are skipped.
+    // One record; a repeated key keeps its last value.
+    static MPDRecord parseResponse(const QStringList &lines);
+    // Song records, a new one at every "file" key; lines before the first "file" form a record of their own.
+    static QList<MPDRecord> parsePlaylist(const QStringList &lines);
+    // The reply of "outputs"; an output whose "outputid" is not an integer is dropped with its lines.
+    static QList<AudioOutput> parseOutputs(const QStringList &lines);
+
+private:
+    QString m_host;
+    quint16 m_port;
+    Timeouts m_timeouts;
+};
