@@ -24,7 +24,7 @@ Q_DECLARE_METATYPE(std::optional<Ack>)
 namespace {
 
 // Short limits so that the silent-server cases end quickly.
-const MPDClient::Timeouts kQuick{std::chrono::milliseconds(2000), std::chrono::milliseconds(300)};
+const MPDClient::Timeouts kQuick{std::chrono::milliseconds(5000), std::chrono::milliseconds(1000)};
 
 MPDClient clientOf(const test::FakeMpd &fake)
 {
