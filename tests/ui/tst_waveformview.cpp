@@ -1,0 +1,123 @@
+#include "audio/widgets/WaveformView.h"
+#include "support/TestEnvironment.h"
+
+#include <QImage>
+
+namespace {
+
+const QColor kPlayed(255, 0, 0);
+const QColor kUnplayed(0, 0, 255);
+
+// The view drawn on a transparent 400 x 40 canvas.
+QImage render(const QList<float> &peaks, double progress)
+{
+    WaveformView view;
+    view.resize(400, 40);
+    view.setPeaks(peaks);
+    view.setProgress(progress);
+    view.setPlayedColor(kPlayed);
+    view.setUnplayedColor(kUnplayed);
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// The rows of column x that are painted (mostly opaque), as [first, last]; {-1, -1} when none.
+QPair<int, int> paintedRows(const QImage &image, int x)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (qAlpha(image.pixel(x, y)) > 128) {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    }
+    return {first, last};
+}
+
+bool onlyColour(const QImage &image, const QColor &colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            const QColor other = colour == kPlayed ? kUnplayed : kPlayed;
+            if (other == QColor(qRed(pixel), qGreen(pixel), qBlue(pixel)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool isEmpty(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+    return true;
+}
+
+// 400 points: the first 200 at half height, the last 200 at full height.
+QList<float> twoLevels()
+{
+    QList<float> peaks(400, 0.5f);
+    std::fill(peaks.begin() + 200, peaks.end(), 1.0f);
+    return peaks;
+}
+
+} // namespace
+
+class WaveformViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void drawsNothingWithFewerThanTwoValues()
+    {
+        QVERIFY(isEmpty(render({}, 0.5)));
+        QVERIFY(isEmpty(render({1.0f}, 0.5)));
+    }
+
+    void heightFollowsTheValues()
+    {
+        // Half the canvas is 20 pixels: value 1 reaches 19 pixels either side, value 0.5 reaches 9.5.
+        const QImage image = render(twoLevels(), 0);
+        QCOMPARE(paintedRows(image, 100), qMakePair(11, 28));
+        QCOMPARE(paintedRows(image, 300), qMakePair(1, 38));
+    }
+
+    void silenceIsABandAroundTheCentreLine()
+    {
+        const QImage image = render(QList<float>(400, 0.0f), 0);
+        for (int x : {0, 150, 399})
+            QCOMPARE(paintedRows(image, x), qMakePair(19, 20));
+    }
+
+    void progressSplitsTheColours_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+        QTest::newRow("start: all unplayed") << 0.0 << kUnplayed << kUnplayed;
+        QTest::newRow("middle") << 0.5 << kPlayed << kUnplayed;
+        QTest::newRow("end: all played") << 1.0 << kPlayed << kPlayed;
+        QTest::newRow("beyond the end is held at the end") << 1.7 << kPlayed << kPlayed;
+        QTest::newRow("before the start is held at the start") << -0.3 << kUnplayed << kUnplayed;
+    }
+    void progressSplitsTheColours()
+    {
+        QFETCH(double, progress);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+        const QImage image = render(twoLevels(), progress);
+        QCOMPARE(QColor(image.pixel(10, 20)), left);
+        QCOMPARE(QColor(image.pixel(390, 20)), right);
+        if (left == right)
+            QVERIFY(onlyColour(image, left));
+    }
+};
+
+QUENLARK_TEST_MAIN(WaveformViewTest)
+#include "tst_waveformview.moc"
