@@ -61,6 +61,7 @@ HttpFixture::HttpFixture(QObject *parent)
     if (!m_server->listen(QHostAddress::LocalHost, 0))
         qFatal("HttpFixture: cannot listen on 127.0.0.1: %s", qPrintable(m_server->errorString()));
     connect(m_server, &QTcpServer::newConnection, this, &HttpFixture::accept);
+    m_clock.start();
 }
 
 HttpFixture::~HttpFixture()
@@ -114,6 +115,14 @@ void HttpFixture::clearRoutes()
 void HttpFixture::setKeepAlive(bool keepAlive)
 {
     m_keepAlive = keepAlive;
+}
+
+QList<QByteArray> HttpFixture::targets() const
+{
+    QList<QByteArray> list;
+    for (const Request &request : m_requests)
+        list.append(request.target);
+    return list;
 }
 
 int HttpFixture::requestCount(const QByteArray &path) const
@@ -184,6 +193,7 @@ void HttpFixture::processBuffer(QTcpSocket *socket)
             = connectionHeader == "close" || (http10 && connectionHeader != "keep-alive");
         const bool close = clientWantsClose || !m_keepAlive;
 
+        request.receivedMs = m_clock.elapsed();
         m_requests.append(request);
         Q_EMIT requestReceived(request);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -56,6 +57,7 @@ public:
         std::optional<QByteArray> query; // without the "?"; none when the target has no "?"
         Headers headers;   // in arrival order, names as sent
         int connection = 0; // which connection carried it, counting from 1
+        qint64 receivedMs = 0; // when it was complete, in ms since the fixture started
 
         // The value of the first header of that name (compared case-insensitively), or empty.
         QByteArray header(const QByteArray &name) const;
@@ -83,6 +85,8 @@ public:
     void setKeepAlive(bool keepAlive);
 
     QList<Request> requests() const { return m_requests; }
+    // The raw targets (path and query) of the requests, in arrival order.
+    QList<QByteArray> targets() const;
     void clearRequests() { m_requests.clear(); }
     // Requests whose path is `path`.
     int requestCount(const QByteArray &path) const;
@@ -112,6 +116,7 @@ private:
     std::optional<Reply> routeFor(const Request &request) const;
 
     QTcpServer *m_server;
+    QElapsedTimer m_clock;
     QHash<QTcpSocket *, Connection> m_connections;
     QList<Route> m_routes;
     QList<Request> m_requests;
