@@ -3,6 +3,7 @@
 #include "audio/DR14Meter.h"
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/AtomicFile.h"
 #include "core/CacheKey.h"
 #include "core/ProcessRunner.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QtEndian>
@@ -75,9 +75,7 @@ std::optional<Result> loadCache(const QString &resolvedPath)
 
 void saveCache(const QString &resolvedPath, const Result &result)
 {
-    QSaveFile file(cacheFilePath(resolvedPath));
-    if (file.open(QIODevice::WriteOnly) && file.write(formatCacheEntry(result)) >= 0)
-        file.commit();
+    (void)AtomicFile::write(cacheFilePath(resolvedPath), formatCacheEntry(result)); // a cache: failure is a later miss
 }
 
 // Turns the decoder's byte stream into samples for the meter. Bytes that arrive before the sample

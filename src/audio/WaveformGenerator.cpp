@@ -2,13 +2,13 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/AtomicFile.h"
 #include "core/CacheKey.h"
 #include "core/ProcessRunner.h"
 
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -39,9 +39,7 @@ std::optional<QList<float>> loadCache(const QString &resolvedPath)
 
 void saveCache(const QString &resolvedPath, const QList<float> &peaks)
 {
-    QSaveFile file(cacheFilePath(resolvedPath));
-    if (file.open(QIODevice::WriteOnly) && file.write(encodeCacheEntry(peaks)) == kPointCount)
-        file.commit();
+    (void)AtomicFile::write(cacheFilePath(resolvedPath), encodeCacheEntry(peaks)); // a cache: failure is a later miss
 }
 
 } // namespace
