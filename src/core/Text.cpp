@@ -1,6 +1,7 @@
 #include "core/Text.h"
 
 #include <QCollator>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -112,6 +113,111 @@ std::optional<qint64> toInt64(QStringView text)
     if (!negative && value == lowest)
         return std::nullopt;
     return negative ? value : -value;
+}
+
+static bool isSpaceOrTab(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceOrTab(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceOrTab(text.at(end - 1)))
+        --end;
+    if (begin == 0 && end == text.size())
+        return text;
+    return text.mid(begin, end - begin);
+}
+
+QStringList distinctInCodePointOrder(const QStringList &texts)
+{
+    std::vector<std::pair<QString, qsizetype>> composed; // (composed form, index of the text)
+    composed.reserve(size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        composed.emplace_back(nfc(texts[i]), i);
+    std::stable_sort(composed.begin(), composed.end(),
+                     [](const auto &a, const auto &b) { return codePointLess(a.first, b.first); });
+    QStringList distinct;
+    distinct.reserve(texts.size());
+    for (size_t i = 0; i < composed.size(); ++i) {
+        if (i == 0 || composed[i].first != composed[i - 1].first)
+            distinct.append(texts[composed[i].second]);
+    }
+    return distinct;
+}
+
+// Removes the leftmost match of pattern for as long as there is one.
+static QString removeWhileMatching(QString text, const QRegularExpression &pattern)
+{
+    for (;;) {
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (!match.hasMatch())
+            return text;
+        text.remove(match.capturedStart(), match.capturedLength());
+    }
+}
+
+// The text ends with close, possibly followed by white space: the only texts a trailing group can match.
+static bool endsWithGroup(const QString &text, QChar close)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return end > 0 && text.at(end - 1) == close;
+}
+
+QString removeTrailingGroups(const QString &text)
+{
+    // Each thread keeps its own compiled patterns.
+    static thread_local const QRegularExpression parenthesised(QStringLiteral("\\s*\\([^)]*\\)\\s*$"),
+                                                               QRegularExpression::UseUnicodePropertiesOption);
+    static thread_local const QRegularExpression bracketed(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"),
+                                                           QRegularExpression::UseUnicodePropertiesOption);
+    QString result = text;
+    if (endsWithGroup(result, QLatin1Char(')')))
+        result = removeWhileMatching(result, parenthesised);
+    if (endsWithGroup(result, QLatin1Char(']')))
+        result = removeWhileMatching(result, bracketed);
+    return result;
+}
+
+QString removeRemasterSuffix(const QString &text)
+{
+    static thread_local const QRegularExpression suffix(
+        QStringLiteral("\\s*-\\s*remaster.*$"),
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
+    if (!text.contains(QLatin1String("remaster"), Qt::CaseInsensitive))
+        return text;
+    const QRegularExpressionMatch match = suffix.match(text);
+    if (!match.hasMatch())
+        return text;
+    QString result = text;
+    result.remove(match.capturedStart(), match.capturedLength());
+    return result;
+}
+
+QString albumTitleKey(const QString &title)
+{
+    return foldDiacritics(trimmedSpaces(lower(removeTrailingGroups(title))));
+}
+
+QString trackTitleKey(const QString &title)
+{
+    return foldDiacritics(trimmedSpaces(lower(removeRemasterSuffix(removeTrailingGroups(title)))));
+}
+
+QCollatorSortKey titleSortKey(const QString &text)
+{
+    // In the C locale the collator compares the texts themselves, ignoring case, but its sort keys are the
+    // plain texts; case-folding them first keeps the keys in the collator's order.
+    const QCollator &c = collator();
+    if (c.locale().language() == QLocale::C)
+        return c.sortKey(text.toCaseFolded());
+    return c.sortKey(text);
 }
 
 } // namespace Text

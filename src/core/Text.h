@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QCollatorSortKey>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 // The one text module: every comparison, folding and formatting of user-visible text goes through here,
 // so that album grouping, search, version keys and sorting agree with each other.
@@ -35,5 +41,55 @@ QString durationText(double seconds);
 // A decimal integer as MPD and the stores write numbers: an optional leading "+" or "-", then digits and
 // nothing else. None for anything else, including a number outside the 64-bit range.
 std::optional<qint64> toInt64(QStringView text);
+// Trims white space from both ends: space characters of every kind (Unicode category Zs) and tabs.
+// Line breaks are not white space here.
+QString trimmedSpaces(const QString &text);
+
+// Each text once, in code-point order of their canonical composed forms. Canonically equivalent texts
+// count as one text (the first of them is kept, as it was given).
+QStringList distinctInCodePointOrder(const QStringList &texts);
+
+// Removes trailing parenthesised groups, with the white space around each, for as long as the text ends
+// with one; then trailing bracketed groups the same way. Parentheses are not looked at again after the
+// brackets, so "Song (Live) [2011]" keeps "(Live)" while "Song [Live] (2011)" loses both. Case-sensitive.
+QString removeTrailingGroups(const QString &text);
+
+// Removes one trailing remaster suffix: a dash with optional white space around it, a word beginning with
+// "remaster" in any case, and the rest of the text ("Song - Remastered 2011" -> "Song").
+QString removeRemasterSuffix(const QString &text);
+
+// The key under which two album titles name the same album (other editions): trailing groups removed,
+// then lower-cased, trimmed of spaces and tabs and diacritic-folded.
+QString albumTitleKey(const QString &title);
+
+// The key under which two track titles name the same song: as the album-title key, and the title also
+// loses one trailing remaster suffix before it is lower-cased.
+QString trackTitleKey(const QString &title);
+
+// The sort key of a text in title order (the locale's case-insensitive order), for sorting many items
+// without comparing them through the collator again and again.
+QCollatorSortKey titleSortKey(const QString &text);
+
+// Sorts items by titleOf(item) in title order. Items whose titles compare equal are ordered by tieLess, so
+// the result does not depend on the order in which the items came.
+template <typename T, typename TitleOf, typename TieLess>
+void sortInTitleOrder(QList<T> &items, TitleOf titleOf, TieLess tieLess)
+{
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(items.size());
+    for (const T &item : items)
+        keys.push_back(titleSortKey(titleOf(item)));
+    std::vector<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : tieLess(items[a], items[b]);
+    });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(items[index]));
+    items = std::move(sorted);
+}
 
 } // namespace Text

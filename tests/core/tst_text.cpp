@@ -108,6 +108,81 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, number);
         QCOMPARE(Text::toInt64(text), number);
     }
+
+    void trimmedSpacesKeepsLineBreaks()
+    {
+        QCOMPARE(Text::trimmedSpaces(QString::fromUtf8("\t\u00a0\u2003 a b \t")), QStringLiteral("a b"));
+        QCOMPARE(Text::trimmedSpaces(QStringLiteral("\na\n")), QStringLiteral("\na\n"));
+        QCOMPARE(Text::trimmedSpaces(QStringLiteral(" \t ")), QString());
+    }
+
+    void distinctInCodePointOrderComparesComposedForms()
+    {
+        const QString composedE = QString::fromUtf8("\u00e9");
+        const QString decomposedE = QString::fromUtf8("e\u0301"); // sorts as U+00E9, after "z"
+        const QStringList texts{QStringLiteral("b"), decomposedE, QStringLiteral("z"), QStringLiteral("B"),
+                                QStringLiteral("a"), composedE, QStringLiteral("b")};
+        QCOMPARE(Text::distinctInCodePointOrder(texts),
+                 (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z"),
+                              decomposedE}));
+    }
+
+    void titleKeys_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("trackKey");
+        QTest::addColumn<QString>("albumKey");
+        QTest::newRow("bracket after parenthesis: only the bracket goes")
+            << "Song (Live) [Remastered]" << "song (live)" << "song (live)";
+        QTest::newRow("parenthesis after bracket: both go") << "Song [Live] (Remastered)" << "song" << "song";
+        QTest::newRow("every trailing parenthesised group") << "Song (A) (B)" << "song" << "song";
+        QTest::newRow("remaster suffix, tracks only") << "Song - Remastered 2011" << "song" << "song - remastered 2011";
+        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER" << "song" << "song - remaster";
+        QTest::newRow("remaster not right after the dash stays")
+            << "Song - 2011 Remaster" << "song - 2011 remaster" << "song - 2011 remaster";
+        QTest::newRow("groups go before the suffix is looked at")
+            << "Song - Remastered (Live)" << "song" << "song - remastered";
+        QTest::newRow("spaces trimmed, accents folded")
+            << QString::fromUtf8("  Caf\u00e9  ") << "cafe" << "cafe";
+        QTest::newRow("only a group") << "(Untitled)" << "" << "";
+        QTest::newRow("inner group kept") << "A (B) C" << "a (b) c" << "a (b) c";
+        QTest::newRow("unclosed group kept") << "Song (Live" << "song (live" << "song (live";
+    }
+    void titleKeys()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, trackKey);
+        QFETCH(QString, albumKey);
+        QCOMPARE(Text::trackTitleKey(title), trackKey);
+        QCOMPARE(Text::albumTitleKey(title), albumKey);
+    }
+
+    void removeTrailingGroupsKeepsCase()
+    {
+        QCOMPARE(Text::removeTrailingGroups(QStringLiteral("Blue Hour (Remastered) [Hi-Res]")),
+                 QStringLiteral("Blue Hour (Remastered)"));
+        QCOMPARE(Text::removeRemasterSuffix(QStringLiteral("Blue Hour - Remastered 2011")),
+                 QStringLiteral("Blue Hour"));
+    }
+
+    void sortInTitleOrderIgnoresCaseAndBreaksTies()
+    {
+        struct Item {
+            QString title;
+            int tie;
+        };
+        QList<Item> items{{QStringLiteral("beta"), 0},  {QString::fromUtf8("\u00c9cho"), 0},
+                          {QStringLiteral("Alpha"), 2}, {QStringLiteral("alpha"), 1},
+                          {QStringLiteral("delta"), 0}};
+        Text::sortInTitleOrder(
+            items, [](const Item &item) { return item.title; },
+            [](const Item &a, const Item &b) { return a.tie < b.tie; });
+        QStringList titles;
+        for (const Item &item : items)
+            titles << item.title;
+        QCOMPARE(titles, (QStringList{QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                      QStringLiteral("delta"), QString::fromUtf8("\u00c9cho")}));
+    }
 };
 
 QUENLARK_TEST_MAIN(TextTest)

@@ -1,0 +1,554 @@
+#include "core/LibraryModel.h"
+
+#include "core/Text.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QVarLengthArray>
+
+#include <array>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <locale.h>
+
+namespace LibraryModel {
+
+namespace {
+
+// The tags a track or an album reads from a song record.
+enum Tag {
+    File,
+    Title,
+    Artist,
+    AlbumArtist,
+    AlbumTag,
+    Duration,
+    Time,
+    Genre,
+    Date,
+    TrackNumber,
+    Disc,
+    Composer,
+    Performer,
+    Conductor,
+    Label,
+    OriginalDate,
+    CatalogNumber,
+    MusicbrainzTrackId,
+    MusicbrainzAlbumId,
+    Country,
+    Pos,
+    TagCount
+};
+
+std::optional<Tag> tagOf(const QString &key)
+{
+    // By length first: most keys are told apart without comparing any text.
+    const std::u16string_view text(reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size()));
+    const auto is = [text](std::u16string_view name) { return text == name; };
+    switch (key.size()) {
+    case 3:
+        if (is(u"Pos"))
+            return Pos;
+        break;
+    case 4:
+        if (is(u"file"))
+            return File;
+        if (is(u"Time"))
+            return Time;
+        if (is(u"Date"))
+            return Date;
+        if (is(u"Disc"))
+            return Disc;
+        break;
+    case 5:
+        if (is(u"Title"))
+            return Title;
+        if (is(u"Album"))
+            return AlbumTag;
+        if (is(u"Genre"))
+            return Genre;
+        if (is(u"Track"))
+            return TrackNumber;
+        if (is(u"Label"))
+            return Label;
+        break;
+    case 6:
+        if (is(u"Artist"))
+            return Artist;
+        break;
+    case 8:
+        if (is(u"duration"))
+            return Duration;
+        if (is(u"Composer"))
+            return Composer;
+        break;
+    case 9:
+        if (is(u"Performer"))
+            return Performer;
+        if (is(u"Conductor"))
+            return Conductor;
+        break;
+    case 11:
+        if (is(u"AlbumArtist"))
+            return AlbumArtist;
+        break;
+    case 12:
+        if (is(u"OriginalDate"))
+            return OriginalDate;
+        break;
+    case 13:
+        if (is(u"CATALOGNUMBER"))
+            return CatalogNumber;
+        break;
+    case 14:
+        if (is(u"RELEASECOUNTRY"))
+            return Country;
+        break;
+    case 19:
+        if (is(u"MUSICBRAINZ_TRACKID"))
+            return MusicbrainzTrackId;
+        if (is(u"MUSICBRAINZ_ALBUMID"))
+            return MusicbrainzAlbumId;
+        break;
+    }
+    return std::nullopt;
+}
+
+// The values of the tags of one record, found in one walk over it (a library holds many records).
+class SongTags {
+public:
+    explicit SongTags(const MPDRecord &record)
+    {
+        for (auto it = record.cbegin(); it != record.cend(); ++it) {
+            if (const std::optional<Tag> tag = tagOf(it.key()))
+                m_values[*tag] = &it.value();
+        }
+    }
+
+    // The value, or null when the record has no such key.
+    const QString *find(Tag tag) const { return m_values[tag]; }
+
+    QString value(Tag tag) const { return m_values[tag] ? *m_values[tag] : QString(); }
+
+    // The value of tag, else of fallback; a present but empty value counts as present.
+    QString value(Tag tag, Tag fallback) const { return m_values[tag] ? *m_values[tag] : value(fallback); }
+
+private:
+    std::array<const QString *, TagCount> m_values{};
+};
+
+// No real recording lasts this long (about 115 days); a longer duration is a corrupt tag.
+constexpr double kLongestDuration = 1e7;
+
+// The text as ASCII bytes, or nothing when it holds anything else (which no number can contain).
+std::optional<QVarLengthArray<char, 64>> asciiBytes(const QString &text)
+{
+    QVarLengthArray<char, 64> bytes;
+    bytes.reserve(text.size() + 1);
+    for (const QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() > 0x7f)
+            return std::nullopt;
+        bytes.append(char(c.unicode()));
+    }
+    bytes.append('\0');
+    return bytes;
+}
+
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+QString trimmedAsterisks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char('*'))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char('*'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// A word with its first character (grapheme) upper-cased and the rest unchanged; a word of at most
+// two characters written in capitals (an abbreviation) stays as it is.
+QString capitalized(const QString &word)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype firstEnd = graphemes.toNextBoundary();
+    const qsizetype secondEnd = firstEnd == word.size() ? firstEnd : graphemes.toNextBoundary();
+    if (secondEnd == word.size() && word == word.toUpper())
+        return word;
+    return word.left(firstEnd).toUpper() + word.mid(firstEnd);
+}
+
+QString titleCased(const QString &name)
+{
+    QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &word : words)
+        word = capitalized(word);
+    return words.join(QLatin1Char(' '));
+}
+
+// Folds names into grouping keys, remembering the keys of names it has seen: a library repeats few
+// names many times.
+class KeyMemo {
+public:
+    QString keyOf(const QString &name)
+    {
+        const auto it = m_keys.constFind(name);
+        if (it != m_keys.cend())
+            return it.value();
+        return m_keys.insert(name, Text::foldKey(name)).value();
+    }
+
+private:
+    QHash<QString, QString> m_keys;
+};
+
+// Orders rows whose names compare equal in title order.
+constexpr auto codePointLessById = [](const auto &a, const auto &b) { return Text::codePointLess(a.id, b.id); };
+
+// Label and artist rows: the albums grouped by the key of nameOf(album), in title order of the names.
+template <typename Row, typename NameOf>
+QList<Row> albumsGroupedBy(const QList<Album> &albums, NameOf nameOf)
+{
+    struct Group {
+        QString key;
+        QString name;
+        QSet<QString> albumIds;
+        QList<Album> albumList;
+        qint64 trackCount = 0;
+    };
+    KeyMemo keys;
+    QHash<QString, qsizetype> groupOfKey;
+    std::vector<Group> groups;
+    for (const Album &album : albums) {
+        const QString name = nameOf(album);
+        const QString key = keys.keyOf(name);
+        auto it = groupOfKey.constFind(key);
+        if (it == groupOfKey.cend()) {
+            it = groupOfKey.insert(key, qsizetype(groups.size()));
+            groups.push_back(Group{key, name, {}, {}, 0});
+        }
+        Group &group = groups[size_t(it.value())];
+        if (!group.albumIds.contains(album.id)) {
+            group.albumIds.insert(album.id);
+            group.albumList.append(album);
+        }
+        group.trackCount += album.tracks.size();
+    }
+    QList<Row> rows;
+    rows.reserve(qsizetype(groups.size()));
+    for (Group &group : groups)
+        rows.append(Row{{group.key, group.name, group.albumIds.size(), group.trackCount,
+                          std::move(group.albumList)}});
+    Text::sortInTitleOrder(rows, [](const Row &row) { return row.name; }, codePointLessById);
+    return rows;
+}
+
+// One folder of the listing while it is grouped: the album with its own texts from the folder's first
+// record, and the indexes of its records in the listing.
+struct AlbumAccum {
+    Album album;
+    std::vector<qsizetype> members;
+};
+
+AlbumAccum startAlbum(const QString &folder, const SongTags &first)
+{
+    AlbumAccum accum;
+    Album &album = accum.album;
+    album.id = folder;
+    album.folder = folder;
+    const QString *title = first.find(AlbumTag);
+    album.title = title ? *title : folder;
+    album.artist = first.value(AlbumArtist, Artist);
+    album.date = first.value(Date);
+    album.originalDate = first.value(OriginalDate);
+    album.label = first.value(Label);
+    album.catalogNumber = first.value(CatalogNumber);
+    album.country = first.value(Country);
+    album.musicbrainzAlbumId = first.value(MusicbrainzAlbumId);
+    return accum;
+}
+
+Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
+{
+    Track track;
+    track.id = id;
+    track.pos = pos;
+    const QString *title = tags.find(Title);
+    if (!title)
+        title = tags.find(File);
+    track.title = title ? *title : QStringLiteral("?");
+    track.artist = tags.value(Artist);
+    track.albumArtist = tags.value(AlbumArtist);
+    track.album = tags.value(AlbumTag);
+    track.file = tags.value(File);
+    track.duration = readDuration(tags.value(Duration, Time));
+    track.genre = tags.value(Genre);
+    track.date = tags.value(Date);
+    track.trackNumber = tags.value(TrackNumber);
+    track.disc = tags.value(Disc);
+    track.composer = tags.value(Composer);
+    track.performer = tags.value(Performer);
+    track.conductor = tags.value(Conductor);
+    track.label = tags.value(Label);
+    track.originalDate = tags.value(OriginalDate);
+    track.musicbrainzTrackId = tags.value(MusicbrainzTrackId);
+    track.musicbrainzAlbumId = tags.value(MusicbrainzAlbumId);
+    track.country = tags.value(Country);
+    return track;
+}
+
+// One record of a listing read into its track, before the tracks are placed into their albums.
+struct ReadSong {
+    bool hasFile = false; // records without a file take no part
+    Track track; // without its id and position
+    QStringList genreNames;
+};
+
+// Grouping a large library is bound by touching every tag of every record and by building every track.
+// Both are done for blocks of records or of albums at a time on the thread pool; only the one walk that
+// assigns the records to their folders runs in listing order.
+constexpr qsizetype kRecordsPerBlock = 2048;
+
+// Reads every record into its track.
+std::vector<ReadSong> readSongs(const QList<MPDRecord> &records)
+{
+    std::vector<ReadSong> songs(size_t(records.size()));
+    std::vector<qsizetype> blockStarts;
+    for (qsizetype start = 0; start < records.size(); start += kRecordsPerBlock)
+        blockStarts.push_back(start);
+    QtConcurrent::blockingMap(blockStarts, [&](qsizetype start) {
+        QHash<QString, QStringList> genreNames; // a library repeats few genre tags many times
+        const qsizetype end = qMin(start + kRecordsPerBlock, records.size());
+        for (qsizetype i = start; i < end; ++i) {
+            const SongTags tags(records[i]);
+            ReadSong &song = songs[size_t(i)];
+            song.hasFile = tags.find(File) != nullptr;
+            if (!song.hasFile)
+                continue;
+            song.track = trackFrom(QString(), 0, tags);
+            const QString &genre = song.track.genre;
+            if (genre.isEmpty())
+                continue;
+            auto names = genreNames.constFind(genre);
+            if (names == genreNames.cend())
+                names = genreNames.insert(genre, parseGenres(genre));
+            song.genreNames = names.value();
+        }
+    });
+    return songs;
+}
+
+// Assigns every record with a file to its folder's album, in listing order.
+std::vector<AlbumAccum> collectAlbums(const QList<MPDRecord> &records, const std::vector<ReadSong> &songs)
+{
+    QHash<QString, qsizetype> accumOfFolder;
+    std::vector<AlbumAccum> accums;
+    // A listing names the songs of one directory one after the other: the previous song's directory
+    // finds the album again without building its key.
+    QStringView previousDirectory;
+    AlbumAccum *current = nullptr;
+    for (size_t i = 0; i < songs.size(); ++i) {
+        const ReadSong &song = songs[i];
+        if (!song.hasFile)
+            continue;
+        const QString &file = song.track.file;
+        const QStringView directory = QStringView(file).left(qMax(file.lastIndexOf(QLatin1Char('/')), 0));
+        if (!current || directory != previousDirectory) {
+            const QString folder = folderKey(file);
+            auto it = accumOfFolder.constFind(folder);
+            if (it == accumOfFolder.cend()) {
+                it = accumOfFolder.insert(folder, qsizetype(accums.size()));
+                accums.push_back(startAlbum(folder, SongTags(records[qsizetype(i)])));
+            }
+            current = &accums[size_t(it.value())];
+            previousDirectory = directory;
+        }
+        current->members.push_back(qsizetype(i));
+    }
+    return accums;
+}
+
+// Moves the albums' tracks in, numbered in listing order, and settles the genre and composer lists.
+QList<Album> finishAlbums(std::vector<AlbumAccum> &accums, std::vector<ReadSong> &songs)
+{
+    QtConcurrent::blockingMap(accums, [&songs](AlbumAccum &accum) {
+        Album &album = accum.album;
+        QStringList genres;
+        QStringList composers;
+        const QString idPrefix = album.folder + QLatin1Char('-');
+        album.tracks.reserve(qsizetype(accum.members.size()));
+        for (const qsizetype member : accum.members) {
+            ReadSong &song = songs[size_t(member)];
+            Track &track = song.track;
+            // Neighbouring tracks mostly share their tags: leave out a repeat of the previous one.
+            if (!track.genre.isEmpty() && (genres.isEmpty() || album.tracks.constLast().genre != track.genre))
+                genres.append(song.genreNames);
+            if (!track.composer.isEmpty() && (composers.isEmpty() || composers.constLast() != track.composer))
+                composers.append(track.composer);
+            track.pos = album.tracks.size();
+            track.id = idPrefix + QString::number(track.pos);
+            album.tracks.append(std::move(track));
+        }
+        album.genres = Text::distinctInCodePointOrder(genres);
+        album.composers = Text::distinctInCodePointOrder(composers);
+    });
+    QList<Album> albums;
+    albums.reserve(qsizetype(accums.size()));
+    for (AlbumAccum &accum : accums)
+        albums.append(std::move(accum.album));
+    return albums;
+}
+
+} // namespace
+
+double readDuration(const QString &text)
+{
+    const auto bytes = asciiBytes(text);
+    // The C library skips leading white space, which must not make a number here.
+    if (!bytes || text.isEmpty() || std::strchr(" \t\n\v\f\r", bytes->front()))
+        return 0;
+    char *stop = nullptr;
+    const double value = strtod_l(bytes->data(), &stop, cLocale());
+    if (stop != bytes->data() + text.size())
+        return 0;
+    if (!(value > 0) || value > kLongestDuration) // also not-a-number and infinity
+        return 0;
+    return value;
+}
+
+Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record)
+{
+    return trackFrom(id, pos, SongTags(record));
+}
+
+QList<Track> parseTracks(const QList<MPDRecord> &records)
+{
+    QList<Track> tracks;
+    tracks.reserve(records.size());
+    for (const MPDRecord &record : records) {
+        const QString *posText = SongTags(record).find(Pos);
+        if (!posText)
+            continue;
+        if (const std::optional<qint64> pos = Text::toInt64(*posText))
+            tracks.append(makeTrack(*posText, *pos, record));
+    }
+    return tracks;
+}
+
+QString folderKey(const QString &file)
+{
+    qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    // MPD lists the tracks of a cue sheet as the sheet's path followed by a track name.
+    if (QStringView(file).left(slash).endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
+        slash = file.lastIndexOf(QLatin1Char('/'), slash - 1);
+    return slash < 0 ? QString() : file.left(slash);
+}
+
+QList<Album> groupIntoAlbums(const QList<MPDRecord> &records)
+{
+    std::vector<ReadSong> songs = readSongs(records);
+    std::vector<AlbumAccum> accums = collectAlbums(records, songs);
+    QList<Album> albums = finishAlbums(accums, songs);
+    Text::sortInTitleOrder(
+        albums, [](const Album &album) { return album.title; },
+        [](const Album &a, const Album &b) { return Text::codePointLess(a.folder, b.folder); });
+    return albums;
+}
+
+QStringList parseGenres(const QString &tag)
+{
+    QStringList pieces{tag};
+    for (const QString &separator : {QStringLiteral(" / "), QStringLiteral(", "), QStringLiteral("/"),
+                                    QStringLiteral(";")}) {
+        QStringList split;
+        for (const QString &piece : std::as_const(pieces))
+            split.append(piece.split(separator));
+        pieces = split;
+    }
+    QStringList names;
+    for (const QString &piece : std::as_const(pieces)) {
+        // A piece of asterisks and spaces would title-case to nothing: it names no genre.
+        const QString name = titleCased(trimmedAsterisks(Text::trimmedSpaces(piece)));
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+QList<LabelInfo> allLabels(const QList<Album> &albums)
+{
+    return albumsGroupedBy<LabelInfo>(albums, [](const Album &album) {
+        return album.label.isEmpty() ? QStringLiteral("Unknown") : album.label;
+    });
+}
+
+QList<ArtistInfo> allArtists(const QList<Album> &albums)
+{
+    return albumsGroupedBy<ArtistInfo>(albums, [](const Album &album) { return album.artist; });
+}
+
+QList<ComposerInfo> allComposers(const QList<Album> &albums)
+{
+    struct Group {
+        QString key;
+        QString name;
+        qint64 trackCount = 0;
+        QStringList genres; // repeats included, dropped when the row is made
+    };
+    KeyMemo keys;
+    QHash<QString, qsizetype> groupOfKey;
+    std::vector<Group> groups;
+    for (const Album &album : albums) {
+        for (const Track &track : album.tracks) {
+            if (track.composer.isEmpty())
+                continue;
+            const QString key = keys.keyOf(track.composer);
+            auto it = groupOfKey.constFind(key);
+            if (it == groupOfKey.cend()) {
+                it = groupOfKey.insert(key, qsizetype(groups.size()));
+                groups.push_back(Group{key, track.composer, 0, {}});
+            }
+            Group &group = groups[size_t(it.value())];
+            ++group.trackCount;
+            if (!track.genre.isEmpty() && (group.genres.isEmpty() || group.genres.constLast() != track.genre))
+                group.genres.append(track.genre);
+        }
+    }
+    QList<ComposerInfo> rows;
+    rows.reserve(qsizetype(groups.size()));
+    for (const Group &group : groups)
+        rows.append(ComposerInfo{group.key, group.name, group.trackCount, Text::distinctInCodePointOrder(group.genres)});
+    Text::sortInTitleOrder(
+        rows, [](const ComposerInfo &row) { return row.name; }, codePointLessById);
+    return rows;
+}
+
+QList<Track> allTracks(const QList<Album> &albums)
+{
+    QList<Track> tracks;
+    qsizetype count = 0;
+    for (const Album &album : albums)
+        count += album.tracks.size();
+    tracks.reserve(count);
+    for (const Album &album : albums)
+        tracks.append(album.tracks);
+    return tracks;
+}
+
+} // namespace LibraryModel

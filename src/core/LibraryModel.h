@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/Album.h"
+#include "core/LibraryRows.h"
+#include "core/MPDRecord.h"
+#include "core/Track.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Turns MPD's song records into tracks and albums, and the albums into the rows of the browsers.
+//
+// Every function is pure: it keeps nothing, never fails and may run on any thread. Missing tags take
+// their documented fallbacks; a record without "file" takes no part in the grouping.
+namespace LibraryModel {
+
+// One song record as a track. Each text field takes its tag ("Title", "Artist", "AlbumArtist", "Album",
+// "file", "Genre", "Date", "Track", "Disc", "Composer", "Performer", "Conductor", "Label",
+// "OriginalDate", "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_ALBUMID", "RELEASECOUNTRY") or the empty text;
+// the title falls back to "file", then to "?". The duration is "duration", or "Time" when the record has
+// no "duration"; see readDuration.
+Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record);
+
+// The seconds of a duration tag: the whole text must be a number as the C library reads it in the C
+// locale; anything else, and a negative, non-finite or absurdly long duration, reads as 0.
+double readDuration(const QString &text);
+
+// The entries of a "playlistinfo" reply, in MPD's order. An entry takes part when its "Pos" is a decimal
+// integer (optional sign, digits, nothing else); its id is that text and its pos that number.
+QList<Track> parseTracks(const QList<MPDRecord> &records);
+
+// The folder an album is grouped under for a song file: the path without its last component, and for a
+// track listed inside a cue sheet ("dir/album.cue/track0001") the folder that holds the sheet.
+QString folderKey(const QString &file);
+
+// Groups a library listing into one album per folder, sorted by title in title order (albums with equal
+// titles by folder). An album's own fields come from the first record of its folder; its tracks keep the
+// order of the listing and get the ids folder + "-" + n and the positions n, from 0.
+QList<Album> groupIntoAlbums(const QList<MPDRecord> &records);
+
+// Splits a genre tag into genre names at " / ", ", ", "/" and ";" (in that order), trims each name of
+// white space and asterisks, drops empty ones and upper-cases the first letter of each word
+// ("rock; post-punk / new wave" -> Rock, Post-punk, New Wave). Repeats are kept.
+QStringList parseGenres(const QString &tag);
+
+// The browsers group names by Text::foldKey, so names that differ only in case or accents share a row.
+
+// The label browser's rows: albums grouped by label ("Unknown" for an empty label), sorted by name in
+// title order. A group is named by its first album.
+QList<LabelInfo> allLabels(const QList<Album> &albums);
+
+// The artist browser's rows: albums grouped by album artist; albums without one form a row with the
+// empty name.
+QList<ArtistInfo> allArtists(const QList<Album> &albums);
+
+// The composer browser's rows: tracks grouped by composer (tracks without one are left out), each row
+// with its track count and the tracks' whole genre tags.
+QList<ComposerInfo> allComposers(const QList<Album> &albums);
+
+// Every album's tracks, one album after the other.
+QList<Track> allTracks(const QList<Album> &albums);
+
+} // namespace LibraryModel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One song: a song of the library or an entry of MPD's queue, as MPD describes it in a reply record.
+// A plain value; lists identify their tracks by `id`.
+//
+// Texts are the tags exactly as MPD reports them (an absent tag is the empty text); `trackNumber` and
+// `disc` keep any total after a slash and are never parsed. `duration` is in seconds, never negative
+// nor infinite.
+struct Track {
+    // In the library: the album's folder key, "-" and the track's index within the album.
+    // In the queue: the entry's "Pos" text.
+    QString id;
+    QString title; // the file path when the song has no title tag
+    QString artist;
+    QString albumArtist;
+    QString album;
+    QString file; // relative to MPD's music folder
+    qint64 pos = 0; // queue position, or the index within the album (from 0)
+    double duration = 0;
+    QString genre; // the whole tag, not split
+    QString date;
+    QString trackNumber;
+    QString disc;
+    QString composer;
+    QString performer;
+    QString conductor;
+    QString label;
+    QString originalDate;
+    QString musicbrainzTrackId;
+    QString musicbrainzAlbumId;
+    QString country;
+    qint64 rating = 0; // 0 to 5
+    std::optional<qint64> dr;
+};
+
+// Every member moves by a plain copy of its bytes.
+Q_DECLARE_TYPEINFO(Track, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,519 @@
+#include "core/LibraryModel.h"
+#include "support/TestEnvironment.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The records of a reply, split the way MPD's replies are read: "key: value" lines, a new record at
+// every "file" line, lines before the first "file" line forming a record of their own.
+QList<MPDRecord> records(const QStringList &lines)
+{
+    QList<MPDRecord> result;
+    MPDRecord current;
+    for (const QString &line : lines) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        const QString key = line.left(colon).trimmed();
+        if (key == QLatin1String("file") && !current.isEmpty()) {
+            result.append(current);
+            current.clear();
+        }
+        current.insert(key, line.mid(colon + 1).trimmed());
+    }
+    if (!current.isEmpty())
+        result.append(current);
+    return result;
+}
+
+MPDRecord record(const QStringList &lines)
+{
+    const QList<MPDRecord> all = records(lines);
+    return all.isEmpty() ? MPDRecord() : all.first();
+}
+
+// One line per album: "title @folder: file, file, ...", in the albums' order.
+QStringList outline(const QList<Album> &albums)
+{
+    QStringList lines;
+    for (const Album &album : albums) {
+        QStringList files;
+        for (const Track &track : album.tracks)
+            files << track.file;
+        lines << QStringLiteral("%1 @%2: %3").arg(album.title, album.folder, files.join(QStringLiteral(", ")));
+    }
+    return lines;
+}
+
+Album albumOf(const QString &id, const QString &artist, const QString &label, const QList<Track> &tracks)
+{
+    Album album;
+    album.id = id;
+    album.folder = id;
+    album.title = id;
+    album.artist = artist;
+    album.label = label;
+    album.tracks = tracks;
+    return album;
+}
+
+Album albumOfLength(const QList<double> &durations)
+{
+    Album album;
+    for (const double duration : durations) {
+        Track track;
+        track.duration = duration;
+        album.tracks << track;
+    }
+    return album;
+}
+
+Album albumOfFiles(const QStringList &files)
+{
+    Album album;
+    for (const QString &file : files) {
+        Track track;
+        track.file = file;
+        album.tracks << track;
+    }
+    return album;
+}
+
+Track composedTrack(const QString &composer, const QString &genre)
+{
+    Track track;
+    track.composer = composer;
+    track.genre = genre;
+    return track;
+}
+
+// "name: albums/tracks [album ids]" per row of a label or artist list.
+template <typename Row>
+QStringList rowsOutline(const QList<Row> &rows)
+{
+    QStringList lines;
+    for (const Row &row : rows) {
+        QStringList ids;
+        for (const Album &album : row.albums)
+            ids << album.id;
+        lines << QStringLiteral("%1: %2/%3 [%4]")
+                     .arg(row.name)
+                     .arg(row.albumCount)
+                     .arg(row.trackCount)
+                     .arg(ids.join(QLatin1Char(',')));
+    }
+    return lines;
+}
+
+} // namespace
+
+class LibraryModelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void makeTrackTakesEveryTag()
+    {
+        const Track track = LibraryModel::makeTrack(
+            QStringLiteral("Jazz/Kind-3"), 3,
+            record({"file: Jazz/Kind/01 So What.flac", "Title: So What", "Artist: Miles Davis",
+                    "AlbumArtist: Miles Davis Sextet", "Album: Kind of Blue", "duration: 562.125", "Time: 562",
+                    "Genre: Jazz; Modal", "Date: 1959-08-17", "Track: 1/5", "Disc: 1/1",
+                    "Composer: Miles Davis", "Performer: John Coltrane", "Conductor: Nobody", "Label: Columbia",
+                    "OriginalDate: 1959", "MUSICBRAINZ_TRACKID: t-1", "MUSICBRAINZ_ALBUMID: a-1",
+                    "RELEASECOUNTRY: US", "Pos: 7", "Format: 44100:16:2"}));
+        QCOMPARE(track.id, QStringLiteral("Jazz/Kind-3"));
+        QCOMPARE(track.pos, 3);
+        QCOMPARE(track.title, QStringLiteral("So What"));
+        QCOMPARE(track.artist, QStringLiteral("Miles Davis"));
+        QCOMPARE(track.albumArtist, QStringLiteral("Miles Davis Sextet"));
+        QCOMPARE(track.album, QStringLiteral("Kind of Blue"));
+        QCOMPARE(track.file, QStringLiteral("Jazz/Kind/01 So What.flac"));
+        QCOMPARE(track.duration, 562.125);
+        QCOMPARE(track.genre, QStringLiteral("Jazz; Modal"));
+        QCOMPARE(track.date, QStringLiteral("1959-08-17"));
+        QCOMPARE(track.trackNumber, QStringLiteral("1/5"));
+        QCOMPARE(track.disc, QStringLiteral("1/1"));
+        QCOMPARE(track.composer, QStringLiteral("Miles Davis"));
+        QCOMPARE(track.performer, QStringLiteral("John Coltrane"));
+        QCOMPARE(track.conductor, QStringLiteral("Nobody"));
+        QCOMPARE(track.label, QStringLiteral("Columbia"));
+        QCOMPARE(track.originalDate, QStringLiteral("1959"));
+        QCOMPARE(track.musicbrainzTrackId, QStringLiteral("t-1"));
+        QCOMPARE(track.musicbrainzAlbumId, QStringLiteral("a-1"));
+        QCOMPARE(track.country, QStringLiteral("US"));
+        QCOMPARE(track.rating, 0);
+        QVERIFY(!track.dr.has_value());
+    }
+
+    void makeTrackTitleFallsBack_data()
+    {
+        QTest::addColumn<MPDRecord>("record");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title tag") << record({"file: a/b.flac", "Title: Song"}) << "Song";
+        QTest::newRow("no title: the file path") << record({"file: a/b.flac"}) << "a/b.flac";
+        QTest::newRow("neither title nor file") << record({"Artist: Someone"}) << "?";
+        QTest::newRow("an empty title counts as a title") << record({"file: a/b.flac", "Title:"}) << "";
+    }
+    void makeTrackTitleFallsBack()
+    {
+        QFETCH(MPDRecord, record);
+        QFETCH(QString, title);
+        QCOMPARE(LibraryModel::makeTrack(QStringLiteral("x"), 0, record).title, title);
+    }
+
+    void makeTrackDuration_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("duration preferred to Time") << QStringList{"duration: 245.5", "Time: 246"} << 245.5;
+        QTest::newRow("Time in whole seconds") << QStringList{"Time: 245"} << 245.0;
+        QTest::newRow("bad duration does not fall back to Time")
+            << QStringList{"duration: n/a", "Time: 245"} << 0.0;
+        QTest::newRow("neither") << QStringList{} << 0.0;
+        QTest::newRow("exponent") << QStringList{"duration: 1.5e2"} << 150.0;
+        QTest::newRow("hexadecimal") << QStringList{"duration: 0x1p4"} << 16.0;
+        QTest::newRow("plus sign") << QStringList{"duration: +12"} << 12.0;
+        QTest::newRow("empty") << QStringList{"duration:"} << 0.0;
+        QTest::newRow("comma is not a decimal point") << QStringList{"duration: 3,5"} << 0.0;
+        QTest::newRow("trailing text") << QStringList{"duration: 12s"} << 0.0;
+        QTest::newRow("negative") << QStringList{"duration: -5"} << 0.0;
+        QTest::newRow("infinity") << QStringList{"duration: inf"} << 0.0;
+        QTest::newRow("not a number") << QStringList{"duration: nan"} << 0.0;
+        QTest::newRow("absurdly long") << QStringList{"duration: 1e300"} << 0.0;
+        QTest::newRow("non-ASCII digits") << QStringList{QString::fromUtf8("duration: \u0661\u0662")} << 0.0;
+    }
+    void makeTrackDuration()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(double, seconds);
+        lines.prepend(QStringLiteral("file: a.flac"));
+        QCOMPARE(LibraryModel::makeTrack(QStringLiteral("x"), 0, record(lines)).duration, seconds);
+    }
+
+    void durationTextMustBeWholeNumber()
+    {
+        // The parser trims values; a record built otherwise must not gain a number from white space.
+        QCOMPARE(LibraryModel::readDuration(QStringLiteral(" 12")), 0.0);
+        QCOMPARE(LibraryModel::readDuration(QStringLiteral("12 ")), 0.0);
+        QCOMPARE(LibraryModel::readDuration(QStringLiteral("12\u0000")), 0.0);
+    }
+
+    void parseTracksKeepsIntegerPositions_data()
+    {
+        QTest::addColumn<QString>("pos");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("digits") << "12" << true << qint64(12);
+        QTest::newRow("plus sign") << "+3" << true << qint64(3);
+        QTest::newRow("minus sign") << "-1" << true << qint64(-1);
+        QTest::newRow("largest") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("out of range") << "9223372036854775808" << false << qint64(0);
+        QTest::newRow("leading space") << " 1" << false << qint64(0);
+        QTest::newRow("fraction") << "1.0" << false << qint64(0);
+        QTest::newRow("no digits") << "-" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("two signs") << "+-1" << false << qint64(0);
+        QTest::newRow("hexadecimal") << "0x1" << false << qint64(0);
+    }
+    void parseTracksKeepsIntegerPositions()
+    {
+        QFETCH(QString, pos);
+        QFETCH(bool, kept);
+        QFETCH(qint64, value);
+        MPDRecord entry{{QStringLiteral("file"), QStringLiteral("b.flac")}, {QStringLiteral("Pos"), pos}};
+        const QList<Track> tracks = LibraryModel::parseTracks(
+            {record({"file: a.flac", "Pos: 0"}), entry, record({"file: c.flac", "Pos: 2"})});
+        QStringList files;
+        for (const Track &track : tracks)
+            files << track.file;
+        QCOMPARE(files, kept ? QStringList({"a.flac", "b.flac", "c.flac"}) : QStringList({"a.flac", "c.flac"}));
+        if (kept) {
+            QCOMPARE(tracks[1].id, pos); // the text exactly as received
+            QCOMPARE(tracks[1].pos, value);
+        }
+    }
+
+    void parseTracksDropsEntriesWithoutPosition()
+    {
+        const QList<Track> tracks = LibraryModel::parseTracks(records(
+            {"volume: 100", "file: b.flac", "Pos: 1", "Id: 9", "file: no-pos.flac", "file: a.flac", "Pos: 0"}));
+        QCOMPARE(tracks.size(), 2);
+        QCOMPARE(tracks[0].file, QStringLiteral("b.flac")); // MPD's order, not sorted by position
+        QCOMPARE(tracks[0].id, QStringLiteral("1"));
+        QCOMPARE(tracks[1].file, QStringLiteral("a.flac"));
+        QCOMPARE(tracks[1].pos, 0);
+    }
+
+    void folderKey_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("folder") << "Rock/Album/01.flac" << "Rock/Album";
+        QTest::newRow("top of the music folder") << "01.flac" << "";
+        QTest::newRow("cue sheet track") << "Rock/Album/disc.cue/track0001" << "Rock/Album";
+        QTest::newRow("cue sheet in capitals") << "Rock/Album/DISC.CUE/track0001" << "Rock/Album";
+        QTest::newRow("cue sheet at the top") << "disc.cue/track0001" << "";
+        QTest::newRow("folder named like a sheet") << "Rock/Live.Cue/01.flac" << "Rock";
+        QTest::newRow("only one component goes") << "a.cue/b.cue/track0001" << "a.cue";
+        QTest::newRow("cue in the middle of a name") << "Rock/Cueva/01.flac" << "Rock/Cueva";
+    }
+    void folderKey()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        QCOMPARE(LibraryModel::folderKey(file), folder);
+    }
+
+    void groupIntoAlbums_data()
+    {
+        QTest::addColumn<QStringList>("listing");
+        QTest::addColumn<QStringList>("albums");
+        QTest::newRow("one album per folder, sorted by title")
+            << QStringList{"directory: B", "file: B/1.flac", "Album: Zebra", "file: B/2.flac", "Album: Zebra",
+                           "directory: A", "file: A/1.flac", "Album: Apple"}
+            << QStringList{"Apple @A: A/1.flac", "Zebra @B: B/1.flac, B/2.flac"};
+        QTest::newRow("cue sheet tracks join the sheet's folder")
+            << QStringList{"file: Live/show.flac", "Album: Live", "file: Live/show.cue/track0001",
+                           "Album: Live", "file: Live/SHOW.CUE/track0002"}
+            << QStringList{"Live @Live: Live/show.flac, Live/show.cue/track0001, Live/SHOW.CUE/track0002"};
+        QTest::newRow("files at the top form one album")
+            << QStringList{"file: loose.mp3", "Album: Singles", "file: other.mp3", "Album: Other"}
+            << QStringList{"Singles @: loose.mp3, other.mp3"};
+        QTest::newRow("top album without album tag has an empty title")
+            << QStringList{"file: loose.mp3", "file: other.mp3", "Album: Other"}
+            << QStringList{" @: loose.mp3, other.mp3"};
+        QTest::newRow("folder without album tag is titled by its folder")
+            << QStringList{"file: Rock/Untagged/1.flac"} << QStringList{"Rock/Untagged @Rock/Untagged: Rock/Untagged/1.flac"};
+        QTest::newRow("a later album tag neither splits nor renames")
+            << QStringList{"file: X/1.flac", "Album: First", "file: X/2.flac", "Album: Second"}
+            << QStringList{"First @X: X/1.flac, X/2.flac"};
+        QTest::newRow("tracks keep listing order across interleaved folders")
+            << QStringList{"file: A/2.flac", "Album: A", "file: B/1.flac", "Album: B", "file: A/1.flac"}
+            << QStringList{"A @A: A/2.flac, A/1.flac", "B @B: B/1.flac"};
+        QTest::newRow("equal titles ordered by folder")
+            << QStringList{"file: Z/1.flac", "Album: Same", "file: M/1.flac", "Album: same"}
+            << QStringList{"same @M: M/1.flac", "Same @Z: Z/1.flac"};
+        QTest::newRow("title order ignores case and accents")
+            << QStringList{"file: 1/a", "Album: beta", "file: 2/a", QString::fromUtf8("Album: \u00c9cho"),
+                           "file: 3/a", "Album: Alpha", "file: 4/a", "Album: delta"}
+            << QStringList{"Alpha @3: 3/a", "beta @1: 1/a", "delta @4: 4/a", QString::fromUtf8("\u00c9cho @2: 2/a")};
+        QTest::newRow("records without a file are skipped")
+            << QStringList{"directory: A", "Last-Modified: 2024-01-01", "file: A/1.flac", "Album: A"}
+            << QStringList{"A @A: A/1.flac"};
+        QTest::newRow("empty listing") << QStringList{} << QStringList{};
+    }
+    void groupIntoAlbums()
+    {
+        QFETCH(QStringList, listing);
+        QFETCH(QStringList, albums);
+        QCOMPARE(outline(LibraryModel::groupIntoAlbums(records(listing))), albums);
+    }
+
+    void albumFieldsComeFromTheFirstRecord()
+    {
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(records(
+            {"file: Jazz/Kind/1.flac", "Album: Kind of Blue", "Artist: Miles Davis", "Date: 1959",
+             "OriginalDate: 1959-08-17", "Label: Columbia", "CATALOGNUMBER: CL 1355", "RELEASECOUNTRY: US",
+             "MUSICBRAINZ_ALBUMID: mb-1", "file: Jazz/Kind/2.flac", "Album: Kind of Blue",
+             "AlbumArtist: Other", "Label: Other", "Date: 2000"}));
+        QCOMPARE(albums.size(), 1);
+        const Album &album = albums[0];
+        QCOMPARE(album.id, QStringLiteral("Jazz/Kind"));
+        QCOMPARE(album.folder, QStringLiteral("Jazz/Kind"));
+        QCOMPARE(album.title, QStringLiteral("Kind of Blue"));
+        QCOMPARE(album.artist, QStringLiteral("Miles Davis")); // no album artist on the first record
+        QCOMPARE(album.date, QStringLiteral("1959"));
+        QCOMPARE(album.originalDate, QStringLiteral("1959-08-17"));
+        QCOMPARE(album.label, QStringLiteral("Columbia"));
+        QCOMPARE(album.catalogNumber, QStringLiteral("CL 1355"));
+        QCOMPARE(album.country, QStringLiteral("US"));
+        QCOMPARE(album.musicbrainzAlbumId, QStringLiteral("mb-1"));
+        QVERIFY(!album.avgDR.has_value());
+    }
+
+    void albumArtistPreferredToArtist()
+    {
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(
+            records({"file: A/1.flac", "Artist: Track Artist", "AlbumArtist: Album Artist", "file: B/1.flac",
+                     "AlbumArtist:", "Artist: Ignored"}));
+        QCOMPARE(albums[0].artist, QStringLiteral("Album Artist"));
+        QCOMPARE(albums[1].artist, QString()); // an empty album artist is still the album artist
+    }
+
+    void albumTracksGetFolderIdsAndPositions()
+    {
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(records(
+            {"file: Rock/A/3.flac", "Title: Three", "Pos: 9", "file: Rock/A/1.flac", "file: Rock/A/2.flac"}));
+        QCOMPARE(albums.size(), 1);
+        QStringList ids;
+        QList<qint64> positions;
+        for (const Track &track : albums[0].tracks) {
+            ids << track.id;
+            positions << track.pos;
+        }
+        QCOMPARE(ids, (QStringList{"Rock/A-0", "Rock/A-1", "Rock/A-2"}));
+        QCOMPARE(positions, (QList<qint64>{0, 1, 2}));
+        QCOMPARE(albums[0].tracks[0].title, QStringLiteral("Three"));
+    }
+
+    void albumGenresAndComposersAreSortedOnce()
+    {
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(records(
+            {"file: A/1.flac", "Genre: rock; jazz", "Composer: bach", "file: A/2.flac", "Genre: Rock",
+             "Composer: Bach", "file: A/3.flac", "Genre: ROCK / Jazz", "Composer: Bach; Handel",
+             "file: A/4.flac", "Genre:", "Composer:"}));
+        QCOMPARE(albums[0].genres, (QStringList{"Jazz", "ROCK", "Rock"}));
+        QCOMPARE(albums[0].composers, (QStringList{"Bach", "Bach; Handel", "bach"}));
+    }
+
+    void largeListingKeepsListingOrder()
+    {
+        // Enough records to be read in several blocks, two folders taking turns.
+        QList<MPDRecord> listing;
+        for (int i = 0; i < 5000; ++i) {
+            const QString folder = i % 2 ? QStringLiteral("Odd") : QStringLiteral("Even");
+            listing.append({{QStringLiteral("file"), QStringLiteral("%1/%2.flac").arg(folder).arg(i)},
+                            {QStringLiteral("Genre"), i == 4999 ? QStringLiteral("late") : QStringLiteral("rock")},
+                            {QStringLiteral("Album"), folder}});
+        }
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(listing);
+        QCOMPARE(albums.size(), 2);
+        const Album &odd = albums[1];
+        QCOMPARE(odd.title, QStringLiteral("Odd"));
+        QCOMPARE(odd.tracks.size(), 2500);
+        for (qsizetype n = 0; n < odd.tracks.size(); ++n) {
+            QCOMPARE(odd.tracks[n].pos, n);
+            QCOMPARE(odd.tracks[n].id, QStringLiteral("Odd-%1").arg(n));
+            QCOMPARE(odd.tracks[n].file, QStringLiteral("Odd/%1.flac").arg(2 * n + 1));
+        }
+        QCOMPARE(odd.genres, (QStringList{"Late", "Rock"}));
+        QCOMPARE(albums[0].genres, QStringList{"Rock"});
+    }
+
+    void parseGenres_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("mixed separators") << "rock; post-punk / new wave" << QStringList{"Rock", "Post-punk", "New Wave"};
+        QTest::newRow("capitals stay") << "ROCK" << QStringList{"ROCK"};
+        QTest::newRow("comma and space") << "rock, pop" << QStringList{"Rock", "Pop"};
+        QTest::newRow("comma without space does not split") << "rock,pop" << QStringList{"Rock,pop"};
+        QTest::newRow("slash without spaces") << "jazz/fusion" << QStringList{"Jazz", "Fusion"};
+        QTest::newRow("nothing is lower-cased") << "hIP hOP" << QStringList{"HIP HOP"};
+        QTest::newRow("short abbreviation") << "UK garage" << QStringList{"UK Garage"};
+        QTest::newRow("white space and asterisks trimmed")
+            << QString::fromUtf8("\t*electronic*\u00a0") << QStringList{"Electronic"};
+        QTest::newRow("inner spaces collapse") << "hip  hop" << QStringList{"Hip Hop"};
+        QTest::newRow("tabs inside a name are not word breaks") << "trip\thop" << QStringList{"Trip\thop"};
+        QTest::newRow("empty pieces dropped") << "rock;; ;pop" << QStringList{"Rock", "Pop"};
+        QTest::newRow("repeats kept") << "rock / Rock" << QStringList{"Rock", "Rock"};
+        QTest::newRow("accented first letter") << QString::fromUtf8("\u00e9lectro") << QStringList{QString::fromUtf8("\u00c9lectro")};
+        QTest::newRow("decomposed first letter")
+            << QString::fromUtf8("e\u0301lectro") << QStringList{QString::fromUtf8("E\u0301lectro")};
+        QTest::newRow("only asterisks and spaces") << "* *" << QStringList{};
+        QTest::newRow("empty tag") << "" << QStringList{};
+    }
+    void parseGenres()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QStringList, names);
+        QCOMPARE(LibraryModel::parseGenres(tag), names);
+    }
+
+    void format_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("two types in code-point order") << QStringList{"A/1.mp3", "A/2.flac", "A/3.mp3"} << "FLAC / MP3";
+        QTest::newRow("case does not make another type") << QStringList{"A/1.flac", "A/2.FLAC"} << "FLAC";
+        QTest::newRow("cue sheet tracks have no type") << QStringList{"A/x.cue/track0001", "A/x.cue/track0002"} << "";
+        QTest::newRow("files without a type add nothing") << QStringList{"A/x.cue/track0001", "A/1.dsf"} << "DSF";
+        QTest::newRow("a dot in the folder is no type") << QStringList{"Vol.2/track"} << "";
+        QTest::newRow("last dot counts") << QStringList{"A/1.tar.wav"} << "WAV";
+        QTest::newRow("no tracks") << QStringList{} << "";
+    }
+    void format()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, format);
+        QCOMPARE(albumOfFiles(files).format(), format);
+    }
+
+    void formattedDuration_data()
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::addColumn<QList<double>>("durations");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no tracks") << QList<double>{} << "0 min";
+        QTest::newRow("just under an hour") << QList<double>{1800, 1799.9} << "59 min";
+        QTest::newRow("exactly an hour") << QList<double>{3600} << "1h 0min";
+        QTest::newRow("hours and minutes") << QList<double>{3000, 725} << "1h 2min";
+        QTest::newRow("hours are not limited") << QList<double>{360000 + 59 * 60} << "100h 59min";
+        QTest::newRow("infinite sum") << QList<double>{60, inf} << "0 min";
+        QTest::newRow("not a number") << QList<double>{std::nan("")} << "0 min";
+        QTest::newRow("beyond whole seconds") << QList<double>{1e300} << "0 min";
+    }
+    void formattedDuration()
+    {
+        QFETCH(QList<double>, durations);
+        QFETCH(QString, text);
+        QCOMPARE(albumOfLength(durations).formattedDuration(), text);
+    }
+
+    void allLabelsGroupsFoldedLabels()
+    {
+        const QList<Album> albums{
+            albumOf("a1", "", "", {Track{}}),
+            albumOf("a2", "", "Unknown", {Track{}, Track{}}),
+            albumOf("a3", "", QString::fromUtf8("S\u00f3ny"), {Track{}}),
+            albumOf("a4", "", "sony", {Track{}, Track{}, Track{}}),
+            albumOf("a5", "", "ECM", {}),
+        };
+        QCOMPARE(rowsOutline(LibraryModel::allLabels(albums)),
+                 (QStringList{"ECM: 1/0 [a5]", QString::fromUtf8("S\u00f3ny: 2/4 [a3,a4]"), "Unknown: 2/3 [a1,a2]"}));
+        QCOMPARE(LibraryModel::allLabels(albums)[1].id, QStringLiteral("sony"));
+    }
+
+    void allArtistsKeepsTheEmptyArtist()
+    {
+        const QList<Album> albums{
+            albumOf("a1", "beta", "", {Track{}}),
+            albumOf("a2", "", "", {Track{}, Track{}}),
+            albumOf("a3", "Alpha", "", {Track{}}),
+            albumOf("a4", "BETA", "", {Track{}}),
+        };
+        QCOMPARE(rowsOutline(LibraryModel::allArtists(albums)),
+                 (QStringList{": 1/2 [a2]", "Alpha: 1/1 [a3]", "beta: 2/2 [a1,a4]"}));
+    }
+
+    void allComposersCountsTracksAcrossAlbums()
+    {
+        const QList<Album> albums{
+            albumOf("a1", "", "",
+                    {composedTrack("Bach", "Baroque; Choral"), composedTrack("", "Rock"),
+                     composedTrack("handel", "")}),
+            albumOf("a2", "", "", {composedTrack("BACH", "Baroque"), composedTrack("Bach", "Baroque")}),
+        };
+        const QList<ComposerInfo> rows = LibraryModel::allComposers(albums);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].id, QStringLiteral("bach"));
+        QCOMPARE(rows[0].name, QStringLiteral("Bach"));
+        QCOMPARE(rows[0].trackCount, 3);
+        QCOMPARE(rows[0].genres, (QStringList{"Baroque", "Baroque; Choral"}));
+        QCOMPARE(rows[1].name, QStringLiteral("handel"));
+        QCOMPARE(rows[1].trackCount, 1);
+        QCOMPARE(rows[1].genres, QStringList());
+    }
+
+    void allTracksFollowsAlbumOrder()
+    {
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(
+            records({"file: B/1.flac", "Album: Second", "file: A/1.flac", "Album: First", "file: A/2.flac"}));
+        QStringList files;
+        for (const Track &track : LibraryModel::allTracks(albums))
+            files << track.file;
+        QCOMPARE(files, (QStringList{"A/1.flac", "A/2.flac", "B/1.flac"}));
+    }
+};
+
+QUENLARK_TEST_MAIN(LibraryModelTest)
+#include "tst_librarymodel.moc"
