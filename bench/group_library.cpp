@@ -4,6 +4,7 @@
 //   group_library [songs] [runs]
 
 #include "core/LibraryModel.h"
+#include "core/MPDClient.h"
 #include "core/MPDRecord.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -103,7 +103,7 @@ QList<QByteArray> pages(const QByteArray &listing, int songsPerPage)
 }
 
 // The lines of one reply, as the client hands them over: decoded, split at line feeds, without the
-// empty lines and the closing "OK" or "ACK" line.
+// empty lines and the closing "OK" line.
 QStringList replyLines(const QByteArray &reply)
 {
     const QString text = QString::fromUtf8(reply);
@@ -116,54 +116,11 @@ QStringList replyLines(const QByteArray &reply)
     return lines;
 }
 
-QStringView trimmed(QStringView view)
-{
-    while (!view.isEmpty() && (view.front() == u' ' || view.front() == u'\t'))
-        view = view.mid(1);
-    while (!view.isEmpty() && (view.back() == u' ' || view.back() == u'\t'))
-        view.chop(1);
-    return view;
-}
-
-// The song records of reply lines, as the client's playlist parser gives them: each line split at its
-// first colon, key and value trimmed of spaces and tabs, a new record at every "file" line. Keys repeat
-// on every song, so each is made once and shared.
-QList<MPDRecord> parsePlaylist(const QStringList &lines)
-{
-    std::unordered_map<std::u16string_view, QString> keys;
-    auto internedKey = [&keys](QStringView key) -> const QString & {
-        const std::u16string_view view(key.utf16(), size_t(key.size()));
-        auto it = keys.find(view);
-        if (it == keys.end()) {
-            QString made = key.toString();
-            const std::u16string_view own(reinterpret_cast<const char16_t *>(made.constData()), size_t(made.size()));
-            it = keys.emplace(own, std::move(made)).first;
-        }
-        return it->second;
-    };
-    QList<MPDRecord> records;
-    MPDRecord current;
-    for (const QString &line : lines) {
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        const QString &key = internedKey(trimmed(QStringView(line).left(colon)));
-        if (key == QLatin1String("file") && !current.isEmpty()) {
-            records.append(std::move(current));
-            current = MPDRecord();
-        }
-        current.insert(key, trimmed(QStringView(line).mid(colon + 1)).toString());
-    }
-    if (!current.isEmpty())
-        records.append(std::move(current));
-    return records;
-}
-
 // Reads the pages' records, the pages side by side, and joins them in listing order.
 QList<MPDRecord> parseListing(const QList<QByteArray> &replies)
 {
     const QList<QList<MPDRecord>> perPage = QtConcurrent::blockingMapped(
-        replies, [](const QByteArray &reply) { return parsePlaylist(replyLines(reply)); });
+        replies, [](const QByteArray &reply) { return MPDClient::parsePlaylist(replyLines(reply)); });
     QList<MPDRecord> records;
     for (const QList<MPDRecord> &page : perPage)
         records.append(page);
@@ -200,13 +157,16 @@ int main(int argc, char *argv[])
     }
     std::sort(parseMs.begin(), parseMs.end());
     std::sort(groupMs.begin(), groupMs.end());
-    const double parse = parseMs[parseMs.size() / 2];
-    const double group = groupMs[groupMs.size() / 2];
-    const double perMB = (parse + group) / megabytes;
     std::printf("albums: %lld\n", static_cast<long long>(albumCount));
-    std::printf("median of %d runs: parse %.1f ms, group %.1f ms, total %.1f ms\n", runs, parse, group,
-                parse + group);
-    std::printf("parse %.2f ms/MB, group %.2f ms/MB, total %.2f ms/MB (goal %.1f ms/MB, ratio %.2f)\n",
-                parse / megabytes, group / megabytes, perMB, kGoalMsPerMB, perMB / kGoalMsPerMB);
+    // The median says what a load costs; the best run what the code costs on a machine that is not busy.
+    const auto report = [&](const char *name, double parse, double group) {
+        const double perMB = (parse + group) / megabytes;
+        std::printf("%s: parse %.1f ms + group %.1f ms = %.1f ms; %.2f + %.2f = %.2f ms/MB "
+                    "(goal %.1f ms/MB, ratio %.2f)\n",
+                    name, parse, group, parse + group, parse / megabytes, group / megabytes, perMB, kGoalMsPerMB,
+                    perMB / kGoalMsPerMB);
+    };
+    report("median", parseMs[parseMs.size() / 2], groupMs[groupMs.size() / 2]);
+    report("best", parseMs.front(), groupMs.front());
     return 0;
 }
