@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
+
 using test::HttpFixture;
 Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 using namespace std::chrono_literals;
@@ -189,6 +191,32 @@ private Q_SLOTS:
         delete thread;
         QVERIFY(other != main);
         QVERIFY(other.isNull()); // deleted when its thread ended
+    }
+
+    void requestFromAWorkerThread()
+    {
+        HttpFixture server;
+        server.serve("/x", HttpFixture::Reply(200, "from the worker"));
+        QThread thread;
+        auto *context = new QObject;
+        context->moveToThread(&thread);
+        connect(&thread, &QThread::finished, context, &QObject::deleteLater);
+        thread.start();
+
+        std::atomic<bool> done = false;
+        QByteArray body;
+        QMetaObject::invokeMethod(context, [&, context] {
+            WebRequest request;
+            request.url = server.url("/x");
+            QCoro::connect(WebClient::get(request), context, [&](const WebReply &reply) {
+                body = reply.body;
+                done = true;
+            });
+        });
+        QTRY_VERIFY(done);
+        QCOMPARE(body, QByteArray("from the worker"));
+        thread.quit();
+        QVERIFY(thread.wait(5000));
     }
 
     void endpointOverrides_data()
