@@ -1,6 +1,7 @@
 #include "services/RequestSpacing.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 
 RequestSpacing::RequestSpacing(std::chrono::milliseconds interval)
     : m_interval(interval)
@@ -15,9 +16,14 @@ QCoro::Task<> RequestSpacing::wait()
         slot = std::max(Clock::now(), m_nextSlot);
         m_nextSlot = slot + m_interval;
     }
-    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(slot - Clock::now());
-    if (delay.count() > 0)
-        co_await QCoro::sleepFor(delay);
+    // A precise timer, checked again on waking: a coarse one may fire up to 5 % early.
+    for (auto now = Clock::now(); now < slot; now = Clock::now()) {
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        timer.start(std::chrono::ceil<std::chrono::milliseconds>(slot - now));
+        co_await qCoro(timer).waitForTimeout();
+    }
 }
 
 std::chrono::milliseconds RequestSpacing::interval() const

@@ -1,4 +1,5 @@
 #include "services/Endpoints.h"
+#include "services/RequestSpacing.h"
 #include "services/WebClient.h"
 #include "support/HttpFixture.h"
 #include "support/TestEnvironment.h"
@@ -217,6 +218,25 @@ private Q_SLOTS:
         QCOMPARE(body, QByteArray("from the worker"));
         thread.quit();
         QVERIFY(thread.wait(5000));
+    }
+
+    void spacingGivesEachCallerItsTurn()
+    {
+        RequestSpacing spacing(100ms);
+        const auto start = std::chrono::steady_clock::now();
+        QList<std::chrono::milliseconds> resumed(3);
+        std::vector<QCoro::Task<>> callers;
+        for (int i = 0; i < 3; ++i) {
+            callers.push_back([](RequestSpacing &spacing, auto start, std::chrono::milliseconds &at) -> QCoro::Task<> {
+                co_await spacing.wait();
+                at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            }(spacing, start, resumed[i]));
+        }
+        for (auto &caller : callers)
+            QCoro::waitFor(std::move(caller));
+        QVERIFY(resumed[0] < 100ms); // the first goes at once
+        QVERIFY(resumed[1] >= 100ms);
+        QVERIFY(resumed[2] >= 200ms);
     }
 
     void endpointOverrides_data()
