@@ -12,6 +12,12 @@ using test::HttpFixture;
 
 namespace {
 
+// The coroutine resumes inside the reply's finished signal: the reply is deleted later, not there.
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
+
 struct Answer {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     int status = 0;
@@ -26,7 +32,7 @@ Answer get(QNetworkAccessManager &network, const QUrl &url, int timeoutMs = 5000
         request.setRawHeader("User-Agent", "FixtureTest/1");
         request.setTransferTimeout(timeoutMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        ReplyPointer reply(network.get(request));
         co_await reply.get();
         co_return Answer{reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                          reply->isOpen() ? reply->readAll() : QByteArray(), reply->rawHeader("Content-Type")};
@@ -79,7 +85,7 @@ private Q_SLOTS:
         auto task = [&]() -> QCoro::Task<QByteArray> {
             QNetworkRequest request(server.url(QStringLiteral("/front")));
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-            std::unique_ptr<QNetworkReply> reply(network.get(request));
+            ReplyPointer reply(network.get(request));
             co_await reply.get();
             co_return reply->rawHeader("Location");
         };
