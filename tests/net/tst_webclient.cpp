@@ -32,6 +32,9 @@ WebReply getNow(const QUrl &url, QByteArray userAgent = {}, QList<QPair<QByteArr
 class WebClientTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Read once, on the first use of the endpoint table, which no test has made yet.
+    void initTestCase() { qputenv("QUENLARK_ENDPOINTS", "lrclib=http://127.0.0.1:9/lrclib/"); }
+
     void queryValuesAreEncodedWhole_data()
     {
         QTest::addColumn<QString>("value");
@@ -272,6 +275,15 @@ private Q_SLOTS:
         QCOMPARE(Endpoints::wikipedia("en"), QStringLiteral("http://127.0.0.1:9/en"));
         Endpoints::clearOverrides();
         QCOMPARE(Endpoints::wikipedia("en"), QStringLiteral("https://en.wikipedia.org"));
+    }
+
+    void environmentPointsAServiceElsewhere()
+    {
+        QCOMPARE(Endpoints::base(Endpoints::Service::Lrclib), QStringLiteral("http://127.0.0.1:9/lrclib"));
+        Endpoints::setOverride(Endpoints::Service::Lrclib, "http://127.0.0.1:10");
+        QCOMPARE(Endpoints::base(Endpoints::Service::Lrclib), QStringLiteral("http://127.0.0.1:10"));
+        Endpoints::clearOverrides();
+        QCOMPARE(Endpoints::base(Endpoints::Service::Lrclib), QStringLiteral("http://127.0.0.1:9/lrclib"));
     }
 };
 
