@@ -110,7 +110,8 @@ CredentialStore::~CredentialStore()
 CredentialStore &CredentialStore::shared()
 {
     static CredentialStore *store = [] {
-        auto *created = new CredentialStore(QStringLiteral("Quenlark"));
+        auto *created = new CredentialStore(
+            qEnvironmentVariable("QUENLARK_CREDENTIAL_SERVICE", QStringLiteral("Quenlark")));
         // The thread must end while the application object still exists.
         qAddPostRoutine([] { shared().d->stop(); });
         return created;

@@ -30,7 +30,9 @@ public:
     CredentialStore(const CredentialStore &) = delete;
     CredentialStore &operator=(const CredentialStore &) = delete;
 
-    // The program's store, service name "Quenlark".
+    // The program's store, service name "Quenlark". The environment variable
+    // QUENLARK_CREDENTIAL_SERVICE names another service instead (tests give each process its own, so
+    // that test programs running side by side never read each other's entries).
     static CredentialStore &shared();
 
     // Blocks until the store answered (bounded: a store that does not answer counts as unavailable).

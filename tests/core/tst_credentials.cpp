@@ -1,6 +1,3 @@
-// ctest-serial
-// Writes the program's entries in the session's secret service, so it must not run beside other tests
-// that read them.
 #include "core/AppSettings.h"
 #include "platform/CredentialStore.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -24,6 +25,8 @@ TestEnvironment::TestEnvironment()
         make("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         make("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
+    // Test programs share one secret service; each keeps its credentials under a service of its own.
+    qputenv("QUENLARK_CREDENTIAL_SERVICE", "Quenlark-test-" + QByteArray::number(QCoreApplication::applicationPid()));
 }
 
 QString dataDir()

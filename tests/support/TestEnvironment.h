@@ -7,7 +7,8 @@
 namespace test {
 
 // Points HOME and the XDG folders at a private temporary folder for the life of the test process, so
-// no test reads or writes the real home folder. Made before the application object.
+// no test reads or writes the real home folder, and gives the process secret-service entries of its own
+// (service "Quenlark-test-<pid>"). Made before the application object.
 class TestEnvironment {
 public:
     TestEnvironment();
