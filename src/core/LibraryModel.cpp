@@ -9,8 +9,6 @@
 #include <QVarLengthArray>
 
 #include <array>
-#include <clocale>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -311,97 +309,58 @@ Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
     return track;
 }
 
-// One record of a listing read into its track, before the tracks are placed into their albums.
-struct ReadSong {
-    bool hasFile = false; // records without a file take no part
-    Track track; // without its id and position
-    QStringList genreNames;
-};
-
-// Grouping a large library is bound by touching every tag of every record and by building every track.
-// Both are done for blocks of records or of albums at a time on the thread pool; only the one walk that
-// assigns the records to their folders runs in listing order.
-constexpr qsizetype kRecordsPerBlock = 2048;
-
-// Reads every record into its track.
-std::vector<ReadSong> readSongs(const QList<MPDRecord> &records)
-{
-    std::vector<ReadSong> songs(size_t(records.size()));
-    std::vector<qsizetype> blockStarts;
-    for (qsizetype start = 0; start < records.size(); start += kRecordsPerBlock)
-        blockStarts.push_back(start);
-    QtConcurrent::blockingMap(blockStarts, [&](qsizetype start) {
-        QHash<QString, QStringList> genreNames; // a library repeats few genre tags many times
-        const qsizetype end = qMin(start + kRecordsPerBlock, records.size());
-        for (qsizetype i = start; i < end; ++i) {
-            const SongTags tags(records[i]);
-            ReadSong &song = songs[size_t(i)];
-            song.hasFile = tags.find(File) != nullptr;
-            if (!song.hasFile)
-                continue;
-            song.track = trackFrom(QString(), 0, tags);
-            const QString &genre = song.track.genre;
-            if (genre.isEmpty())
-                continue;
-            auto names = genreNames.constFind(genre);
-            if (names == genreNames.cend())
-                names = genreNames.insert(genre, parseGenres(genre));
-            song.genreNames = names.value();
-        }
-    });
-    return songs;
-}
-
 // Assigns every record with a file to its folder's album, in listing order.
-std::vector<AlbumAccum> collectAlbums(const QList<MPDRecord> &records, const std::vector<ReadSong> &songs)
+std::vector<AlbumAccum> collectAlbums(const QList<MPDRecord> &records)
 {
+    const QString fileKey = QStringLiteral("file");
     QHash<QString, qsizetype> accumOfFolder;
     std::vector<AlbumAccum> accums;
     // A listing names the songs of one directory one after the other: the previous song's directory
     // finds the album again without building its key.
     QStringView previousDirectory;
     AlbumAccum *current = nullptr;
-    for (size_t i = 0; i < songs.size(); ++i) {
-        const ReadSong &song = songs[i];
-        if (!song.hasFile)
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const auto found = records[i].constFind(fileKey);
+        if (found == records[i].cend())
             continue;
-        const QString &file = song.track.file;
+        const QString &file = found.value();
         const QStringView directory = QStringView(file).left(qMax(file.lastIndexOf(QLatin1Char('/')), 0));
         if (!current || directory != previousDirectory) {
             const QString folder = folderKey(file);
             auto it = accumOfFolder.constFind(folder);
             if (it == accumOfFolder.cend()) {
                 it = accumOfFolder.insert(folder, qsizetype(accums.size()));
-                accums.push_back(startAlbum(folder, SongTags(records[qsizetype(i)])));
+                accums.push_back(startAlbum(folder, SongTags(records[i])));
             }
             current = &accums[size_t(it.value())];
             previousDirectory = directory;
         }
-        current->members.push_back(qsizetype(i));
+        current->members.push_back(i);
     }
     return accums;
 }
 
-// Moves the albums' tracks in, numbered in listing order, and settles the genre and composer lists.
-QList<Album> finishAlbums(std::vector<AlbumAccum> &accums, std::vector<ReadSong> &songs)
+// Makes the albums' tracks, numbered in listing order, and their genre and composer lists. Reading every
+// tag of every record and building every track is the bulk of the grouping of a large library; the
+// albums are independent of each other, so they are finished side by side on the thread pool.
+QList<Album> finishAlbums(std::vector<AlbumAccum> &accums, const QList<MPDRecord> &records)
 {
-    QtConcurrent::blockingMap(accums, [&songs](AlbumAccum &accum) {
+    QtConcurrent::blockingMap(accums, [&records](AlbumAccum &accum) {
         Album &album = accum.album;
         QStringList genres;
         QStringList composers;
         const QString idPrefix = album.folder + QLatin1Char('-');
         album.tracks.reserve(qsizetype(accum.members.size()));
         for (const qsizetype member : accum.members) {
-            ReadSong &song = songs[size_t(member)];
-            Track &track = song.track;
-            // Neighbouring tracks mostly share their tags: leave out a repeat of the previous one.
-            if (!track.genre.isEmpty() && (genres.isEmpty() || album.tracks.constLast().genre != track.genre))
-                genres.append(song.genreNames);
-            if (!track.composer.isEmpty() && (composers.isEmpty() || composers.constLast() != track.composer))
+            const qsizetype pos = album.tracks.size();
+            album.tracks.append(trackFrom(idPrefix + QString::number(pos), pos, SongTags(records[member])));
+            const Track &track = album.tracks.constLast();
+            // Neighbouring tracks mostly share their tags: a repeat of the previous track's is left out.
+            const Track *previous = pos > 0 ? &album.tracks.at(pos - 1) : nullptr;
+            if (!track.genre.isEmpty() && !(previous && previous->genre == track.genre))
+                genres.append(parseGenres(track.genre));
+            if (!track.composer.isEmpty() && !(previous && previous->composer == track.composer))
                 composers.append(track.composer);
-            track.pos = album.tracks.size();
-            track.id = idPrefix + QString::number(track.pos);
-            album.tracks.append(std::move(track));
         }
         album.genres = Text::distinctInCodePointOrder(genres);
         album.composers = Text::distinctInCodePointOrder(composers);
@@ -462,9 +421,8 @@ QString folderKey(const QString &file)
 
 QList<Album> groupIntoAlbums(const QList<MPDRecord> &records)
 {
-    std::vector<ReadSong> songs = readSongs(records);
-    std::vector<AlbumAccum> accums = collectAlbums(records, songs);
-    QList<Album> albums = finishAlbums(accums, songs);
+    std::vector<AlbumAccum> accums = collectAlbums(records);
+    QList<Album> albums = finishAlbums(accums, records);
     Text::sortInTitleOrder(
         albums, [](const Album &album) { return album.title; },
         [](const Album &a, const Album &b) { return Text::codePointLess(a.folder, b.folder); });

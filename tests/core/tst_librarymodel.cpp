@@ -367,7 +367,7 @@ private Q_SLOTS:
 
     void largeListingKeepsListingOrder()
     {
-        // Enough records to be read in several blocks, two folders taking turns.
+        // Two large folders taking turns, finished side by side: each keeps its own listing order.
         QList<MPDRecord> listing;
         for (int i = 0; i < 5000; ++i) {
             const QString folder = i % 2 ? QStringLiteral("Odd") : QStringLiteral("Even");
