@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <system_error>
+
 namespace AtomicFile {
 
 namespace {
@@ -38,6 +41,16 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
         }
     }
     return save(path, data, mode);
+}
+
+Result<void> makeFolder(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error)
+        return Failure{QStringLiteral("Could not create the folder \"%1\": %2")
+                           .arg(path, QString::fromLocal8Bit(error.message()))};
+    return {};
 }
 
 } // namespace AtomicFile

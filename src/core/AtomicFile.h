@@ -15,4 +15,8 @@ namespace AtomicFile {
 // the step that failed and the system's reason.
 Result<void> write(const QString &path, const QByteArray &data, bool keepBackup = false);
 
+// Creates the folder with any missing parents; an existing folder is fine. The failure gives the
+// system's reason.
+Result<void> makeFolder(const QString &path);
+
 } // namespace AtomicFile
