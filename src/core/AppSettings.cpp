@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 namespace {
 
 const QString keyMusicLibraryPath = QStringLiteral("musicLibraryPath");
