@@ -209,12 +209,12 @@ QMap<QString, QString> runReadTags(const QString &path)
     return output ? parseTagsOutput(*output) : QMap<QString, QString>();
 }
 
-QCoro::Task<TrackMetadata> probe(const QString &path)
+QCoro::Task<TrackMetadata> probe(QString path)
 {
     co_return co_await QtConcurrent::run(&runProbe, path);
 }
 
-QCoro::Task<QMap<QString, QString>> readFileTags(const QString &path)
+QCoro::Task<QMap<QString, QString>> readFileTags(QString path)
 {
     co_return co_await QtConcurrent::run(&runReadTags, path);
 }

@@ -20,11 +20,12 @@
 namespace TrackProbe {
 
 // The file's format and first audio stream. The output is read whatever ffprobe's exit status was.
-QCoro::Task<TrackMetadata> probe(const QString &path);
+// (Coroutines take their arguments by value: they outlive the caller's temporaries.)
+QCoro::Task<TrackMetadata> probe(QString path);
 
 // The container's tags, keys upper-cased (values unchanged). Of keys that differ only in case, the
 // one first in code-point order wins, which is the one already upper-case when there is one.
-QCoro::Task<QMap<QString, QString>> readFileTags(const QString &path);
+QCoro::Task<QMap<QString, QString>> readFileTags(QString path);
 
 // The blocking forms of the two operations, for callers already off the GUI thread.
 TrackMetadata runProbe(const QString &path);
