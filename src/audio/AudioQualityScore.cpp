@@ -33,7 +33,7 @@ bool isLossy(const QString &format)
     return containsAny(format.toUpper(), {"MP3", "AAC", "OGG", nullptr});
 }
 
-int drPoints(std::optional<int> dr)
+int drPoints(std::optional<qint64> dr)
 {
     if (!dr || *dr <= 0)
         return 0;
@@ -74,7 +74,7 @@ int formatScore(const QString &format)
     return otherFormatPoints;
 }
 
-Badge classifyBadge(std::optional<int> dr, const QString &format)
+Badge classifyBadge(std::optional<qint64> dr, const QString &format)
 {
     const bool lossy = isLossy(format);
     if (!dr || *dr < 1)
@@ -82,7 +82,7 @@ Badge classifyBadge(std::optional<int> dr, const QString &format)
     return (*dr < 8 || lossy) ? Badge::warning : Badge::good;
 }
 
-Score score(std::optional<int> dr, const QString &format)
+Score score(std::optional<qint64> dr, const QString &format)
 {
     Score s;
     s.drScore = drPoints(dr);
@@ -92,23 +92,23 @@ Score score(std::optional<int> dr, const QString &format)
     return s;
 }
 
-QList<Ranking> rank(const QList<std::pair<std::optional<int>, QString>> &versions)
+QList<RankedVersion> rankVersions(const QList<Version> &versions)
 {
-    QList<Ranking> ranked;
+    QList<RankedVersion> ranked;
     ranked.reserve(versions.size());
     int bestTotal = 0;
-    for (qsizetype i = 0; i < versions.size(); ++i) {
-        const Score s = score(versions[i].first, versions[i].second);
+    for (const Version &version : versions) {
+        const Score s = score(version.track.dr, version.album.format());
         bestTotal = std::max(bestTotal, s.total);
-        ranked.append({i, s, false});
+        ranked.append({version.track, version.album, s, false});
     }
-    for (Ranking &r : ranked) {
+    for (RankedVersion &r : ranked) {
         r.isBest = bestTotal > 0 && r.score.total == bestTotal;
         if (r.isBest)
             r.score.badge = Badge::best;
     }
     std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Ranking &a, const Ranking &b) { return a.score.total > b.score.total; });
+                     [](const RankedVersion &a, const RankedVersion &b) { return a.score.total > b.score.total; });
     return ranked;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Album.h"
+#include "core/Track.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,21 +40,27 @@ struct Score {
 int formatScore(const QString &format);
 
 // good or warning, never best: warning for a lossy format (MP3, AAC, OGG) or a measured DR below 8.
-Badge classifyBadge(std::optional<int> dr, const QString &format);
+Badge classifyBadge(std::optional<qint64> dr, const QString &format);
 
 // DR points (4 per dB, at most 50, none without a DR above 0) plus format points, and the badge.
-Score score(std::optional<int> dr, const QString &format);
+Score score(std::optional<qint64> dr, const QString &format);
 
-// One version's place in a ranking: its position in the list that was ranked, its score, and
-// whether it shares the highest total (its badge is then best).
-struct Ranking {
-    qsizetype index = 0;
-    Score score;
-    bool isBest = false;
+// A version of a track: the track and the album it belongs to.
+struct Version {
+    Track track;
+    Album album;
 };
 
-// Scores every (dr, format) pair and returns them highest total first; equal totals keep their
-// input order. Every version with the highest total is best.
-QList<Ranking> rank(const QList<std::pair<std::optional<int>, QString>> &versions);
+struct RankedVersion {
+    Track track;
+    Album album;
+    Score score;
+    bool isBest = false; // shares the highest total; the badge is then best
+};
+
+// Scores every version from its track's DR and its album's format and returns them highest total
+// first; versions with equal totals keep their input order. Every version with the highest total is
+// best (there is always one in a non-empty list: every format earns points).
+QList<RankedVersion> rankVersions(const QList<Version> &versions);
 
 } // namespace AudioQualityScore

@@ -8,14 +8,36 @@ using AudioQualityScore::Badge;
 namespace {
 
 struct ScoreRow {
-    std::optional<int> dr;
+    std::optional<qint64> dr;
     QString format;
     int drScore;
     int formatScore;
     Badge badge;
 };
 
-using Version = std::pair<std::optional<int>, QString>;
+using AudioQualityScore::Version;
+
+// A version whose album holds one file of the given name, so the album's format is its extension.
+Version version(const QString &albumId, std::optional<qint64> dr, const QString &file)
+{
+    Track track;
+    track.id = albumId + QStringLiteral("-0");
+    track.file = albumId + QLatin1Char('/') + file;
+    track.dr = dr;
+    Album album;
+    album.id = albumId;
+    album.folder = albumId;
+    album.tracks = {track};
+    return {track, album};
+}
+
+QStringList albumIds(const QList<AudioQualityScore::RankedVersion> &ranked)
+{
+    QStringList ids;
+    for (const auto &r : ranked)
+        ids << r.album.id;
+    return ids;
+}
 
 } // namespace
 
@@ -87,43 +109,52 @@ private Q_SLOTS:
     void rankingPutsHighestTotalFirstAndMarksIt()
     {
         // DSF without DR: 0 + 50; FLAC DR 14: 50 + 40; MP3 DR 12: 48 + 10.
-        const QList<Version> versions{{std::nullopt, "DSF"}, {14, "FLAC"}, {12, "MP3"}};
-        const auto ranked = AudioQualityScore::rank(versions);
-        QCOMPARE(ranked.size(), 3);
-        QCOMPARE(ranked[0].index, 1);
+        const auto ranked = AudioQualityScore::rankVersions(
+            {version("dsd", std::nullopt, "a.dsf"), version("cd", 14, "a.flac"), version("web", 12, "a.mp3")});
+        QCOMPARE(albumIds(ranked), QStringList({"cd", "web", "dsd"}));
         QCOMPARE(ranked[0].score.total, 90);
         QVERIFY(ranked[0].isBest);
         QCOMPARE(ranked[0].score.badge, Badge::best);
-        QCOMPARE(ranked[1].index, 2);
+        QCOMPARE(ranked[0].track.dr, 14);
         QCOMPARE(ranked[1].score.total, 58);
         QVERIFY(!ranked[1].isBest);
         QCOMPARE(ranked[1].score.badge, Badge::warning);
-        QCOMPARE(ranked[2].index, 0);
         QCOMPARE(ranked[2].score.total, 50);
         QCOMPARE(ranked[2].score.badge, Badge::good);
     }
 
     void equalTotalsAreAllBestInInputOrder()
     {
-        // 48 + 40 twice and 40 + 40 once: the two best keep their order ahead of the third.
-        const QList<Version> versions{{10, "FLAC"}, {12, "FLAC"}, {12, "WAV"}};
-        const auto ranked = AudioQualityScore::rank(versions);
-        QCOMPARE(ranked[0].index, 1);
-        QCOMPARE(ranked[1].index, 2);
-        QCOMPARE(ranked[2].index, 0);
+        // 40 + 40, then 48 + 40 twice: the two best keep their order ahead of the third.
+        const auto ranked = AudioQualityScore::rankVersions(
+            {version("first", 10, "a.flac"), version("second", 12, "a.flac"), version("third", 12, "a.wav")});
+        QCOMPARE(albumIds(ranked), QStringList({"second", "third", "first"}));
         QVERIFY(ranked[0].isBest && ranked[1].isBest && !ranked[2].isBest);
+        QCOMPARE(ranked[1].score.badge, Badge::best);
         QCOMPARE(ranked[2].score.badge, Badge::good);
     }
 
-    void lossyBestVersionStillGetsTheStar()
+    void albumFormatCountsByItsBestFile()
     {
-        const auto ranked = AudioQualityScore::rank({{12, "MP3"}});
+        Version mixed = version("mixed", 10, "a.mp3");
+        Track flac = mixed.track;
+        flac.file = QStringLiteral("mixed/b.flac");
+        mixed.album.tracks.append(flac);
+        const auto ranked = AudioQualityScore::rankVersions({version("lossy", 10, "a.mp3"), mixed});
+        QCOMPARE(albumIds(ranked), QStringList({"mixed", "lossy"}));
+        QCOMPARE(ranked[0].score.formatScore, 40);
+        QCOMPARE(ranked[0].score.badge, Badge::best);
+    }
+
+    void lonelyLossyVersionStillGetsTheStar()
+    {
+        const auto ranked = AudioQualityScore::rankVersions({version("web", 12, "a.mp3")});
         QCOMPARE(ranked.size(), 1);
         QVERIFY(ranked[0].isBest);
         QCOMPARE(ranked[0].score.badge, Badge::best);
     }
 
-    void emptyListRanksToEmpty() { QVERIFY(AudioQualityScore::rank({}).isEmpty()); }
+    void emptyListRanksToEmpty() { QVERIFY(AudioQualityScore::rankVersions({}).isEmpty()); }
 };
 
 QUENLARK_TEST_MAIN(AudioQualityScoreTest)
