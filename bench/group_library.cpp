@@ -1,7 +1,7 @@
 // Parses and groups a generated library listing of 100,000 songs, as a library load does, and prints the
 // time per megabyte of reply text against the goal of 5 ms/MB.
 //
-//   group_library [songs] [runs]
+//   group_library [songs] [runs] [threads]
 
 #include "core/LibraryModel.h"
 #include "core/MPDClient.h"
@@ -135,6 +135,8 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     const int songs = args.size() > 1 ? args[1].toInt() : 100000;
     const int runs = args.size() > 2 ? args[2].toInt() : 5;
+    if (args.size() > 3)
+        QThreadPool::globalInstance()->setMaxThreadCount(args[3].toInt());
 
     const QByteArray listing = generateListing(songs);
     const double megabytes = double(listing.size()) / (1024.0 * 1024.0);

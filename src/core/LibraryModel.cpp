@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -309,10 +310,40 @@ Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
     return track;
 }
 
+// The "file" value of a record, or null when it has none.
+const QString *fileOf(const MPDRecord &record)
+{
+    static const QString fileKey = QStringLiteral("file");
+    if (record.isEmpty())
+        return nullptr;
+    // Records are sorted by key, and MPD's other keys sort before "file": it is mostly the last one.
+    const auto last = std::prev(record.cend());
+    if (last.key() == fileKey)
+        return &last.value();
+    const auto found = record.constFind(fileKey);
+    return found == record.cend() ? nullptr : &found.value();
+}
+
+// The file of every record, looked up on the thread pool: one walk per record is what grouping a large
+// library spends its time on, so only the short walk that follows runs in listing order.
+std::vector<const QString *> filesOf(const QList<MPDRecord> &records)
+{
+    constexpr qsizetype kBlock = 4096;
+    std::vector<const QString *> files(size_t(records.size()));
+    std::vector<qsizetype> blockStarts;
+    for (qsizetype start = 0; start < records.size(); start += kBlock)
+        blockStarts.push_back(start);
+    QtConcurrent::blockingMap(blockStarts, [&](qsizetype start) {
+        for (qsizetype i = start; i < qMin(start + kBlock, records.size()); ++i)
+            files[size_t(i)] = fileOf(records[i]);
+    });
+    return files;
+}
+
 // Assigns every record with a file to its folder's album, in listing order.
 std::vector<AlbumAccum> collectAlbums(const QList<MPDRecord> &records)
 {
-    const QString fileKey = QStringLiteral("file");
+    const std::vector<const QString *> files = filesOf(records);
     QHash<QString, qsizetype> accumOfFolder;
     std::vector<AlbumAccum> accums;
     // A listing names the songs of one directory one after the other: the previous song's directory
@@ -320,13 +351,12 @@ std::vector<AlbumAccum> collectAlbums(const QList<MPDRecord> &records)
     QStringView previousDirectory;
     AlbumAccum *current = nullptr;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const auto found = records[i].constFind(fileKey);
-        if (found == records[i].cend())
+        const QString *file = files[size_t(i)];
+        if (!file)
             continue;
-        const QString &file = found.value();
-        const QStringView directory = QStringView(file).left(qMax(file.lastIndexOf(QLatin1Char('/')), 0));
+        const QStringView directory = QStringView(*file).left(qMax(file->lastIndexOf(QLatin1Char('/')), 0));
         if (!current || directory != previousDirectory) {
-            const QString folder = folderKey(file);
+            const QString folder = folderKey(*file);
             auto it = accumOfFolder.constFind(folder);
             if (it == accumOfFolder.cend()) {
                 it = accumOfFolder.insert(folder, qsizetype(accums.size()));
