@@ -8,6 +8,7 @@
 #include "ui/kit/Sheet.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/ProminentButton.h"
 #include "core/AppTheme.h"
@@ -180,6 +181,25 @@ private Q_SLOTS:
         QCOMPARE(px(TextStyle::Caption), 20);
         QApplication::setFont(saved);
         QCOMPARE(TextStyles::systemFont(48).pixelSize(), 48);
+    }
+
+    void textLabelFollowsTheSurroundingPalette()
+    {
+        QWidget parent;
+        parent.setPalette(lightPalette());
+        auto *label = new TextLabel(QStringLiteral("12 albums"), TextStyle::Caption2, TextStyles::Bold,
+                                    SystemColor::Tertiary, &parent);
+        QCOMPARE(label->font(), TextStyles::font(TextStyle::Caption2, TextStyles::Bold));
+        QCOMPARE(label->palette().color(QPalette::WindowText),
+                 SystemColors::color(SystemColor::Tertiary, lightPalette()));
+
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(20, 20, 20));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        parent.setPalette(dark);
+        QCOMPARE(label->palette().color(QPalette::WindowText), SystemColors::color(SystemColor::Tertiary, dark));
+        label->setColor(SystemColor::Red);
+        QCOMPARE(label->palette().color(QPalette::WindowText), SystemColors::color(SystemColor::Red, dark));
     }
 
     void popoverPlacement_data()

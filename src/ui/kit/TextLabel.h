@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/SystemColors.h"
+#include "platform/TextStyles.h"
+
+#include <QLabel>
+
+// A label in a text style and a foreground style or system colour ("caption, bold, secondary"). The
+// colour is taken again from the surrounding palette whenever that changes, so it follows dark and
+// light palettes.
+class TextLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TextLabel(const QString &text = {}, TextStyle style = TextStyle::Body,
+                       TextStyles::FontOptions options = {}, SystemColor color = SystemColor::Primary,
+                       QWidget *parent = nullptr);
+
+    void setTextStyle(TextStyle style, TextStyles::FontOptions options = {});
+    void setColor(SystemColor color);
+    SystemColor colorRole() const { return m_color; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyColor();
+
+    SystemColor m_color;
+    bool m_applying = false;
+};
