@@ -50,7 +50,7 @@ QStringList parseGenres(const QString &tag);
 // title order. A group is named by its first album.
 QList<LabelInfo> allLabels(const QList<Album> &albums);
 
-// The artist browser's rows: albums grouped by album artist; albums without one form a row with the
+// The artist browser's rows: albums grouped by their artist; albums without one form a row with the
 // empty name.
 QList<ArtistInfo> allArtists(const QList<Album> &albums);
 
