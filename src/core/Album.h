@@ -37,6 +37,8 @@ struct Album {
 
     // The length of all tracks in whole seconds, as "42 min" below an hour and "1h 5min" from an hour on.
     QString formattedDuration() const;
+
+    bool operator==(const Album &) const = default;
 };
 
 // Every member moves by a plain copy of its bytes.

@@ -36,6 +36,8 @@ struct Track {
     QString country;
     qint64 rating = 0; // 0 to 5
     std::optional<qint64> dr;
+
+    bool operator==(const Track &) const = default;
 };
 
 // Every member moves by a plain copy of its bytes.

@@ -115,10 +115,11 @@ void RealMpd::writeConfig() const
     file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
-bool RealMpd::start()
+bool RealMpd::start(bool samePort)
 {
     m_error.clear();
-    m_port = freeLoopbackPort();
+    if (!samePort)
+        m_port = freeLoopbackPort();
     QFile::remove(m_dir.filePath(QStringLiteral("database")));
     writeConfig();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -151,6 +152,12 @@ bool RealMpd::waitUntilReady()
         m_process.waitForFinished(20);
     }
     return false;
+}
+
+bool RealMpd::restart()
+{
+    stop();
+    return start(true);
 }
 
 void RealMpd::stop()

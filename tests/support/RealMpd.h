@@ -44,11 +44,15 @@ public:
     // For setting up and checking state in tests, not a client under test.
     QStringList command(const QString &line) const;
 
+    // Stops MPD (SIGTERM to its pid, then waits), as when the server goes away under a client.
+    void stop();
+    // Starts MPD again on the same port after stop(); true once it answers.
+    bool restart();
+
 private:
-    bool start();
+    bool start(bool samePort = false);
     void writeConfig() const;
     bool waitUntilReady();
-    void stop();
 
     QTemporaryDir m_dir;
     QString m_musicDirectory;

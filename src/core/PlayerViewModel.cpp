@@ -1,0 +1,726 @@
+#include "core/PlayerViewModel.h"
+
+#include "core/AppNotifications.h"
+#include "core/AppSettings.h"
+#include "core/LibraryModel.h"
+#include "core/Text.h"
+
+#include <QCoroSignal>
+
+#include <cmath>
+
+namespace {
+
+const QString kPlay = QStringLiteral("play");
+const QString kStop = QStringLiteral("stop");
+
+// MPD's refusal codes for a wrong password and a missing permission.
+constexpr int kAckPassword = 3;
+constexpr int kAckPermission = 4;
+
+// Outputs are re-read on the 1st, 11th, 21st … successful refresh.
+constexpr qint64 kOutputPollEvery = 10;
+
+QPointer<PlayerViewModel> &currentModel()
+{
+    static QPointer<PlayerViewModel> model;
+    return model;
+}
+
+MPDClient clientFromSettings()
+{
+    const AppSettings *settings = AppSettings::shared();
+    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()));
+}
+
+// The song id of an "addid" reply: the first line that begins with "Id:", cut at its colons, the last
+// piece trimmed. Only a decimal number is an id; anything else is not sent back to MPD.
+std::optional<QString> songIdOf(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("Id:")))
+            continue;
+        const QStringList pieces = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        const QString id = pieces.isEmpty() ? QString() : Text::trimmedSpaces(pieces.last());
+        const bool digits = !id.isEmpty()
+            && std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!digits)
+            return std::nullopt;
+        return id;
+    }
+    return std::nullopt;
+}
+
+QString accessRefusedText(const MPDClient::Ack &ack)
+{
+    return QStringLiteral("MPD rechaza el acceso: ") + ack.message;
+}
+
+} // namespace
+
+PlayerViewModel::PlayerViewModel(QObject *parent) : QObject(parent), m_mpd(clientFromSettings())
+{
+    connect(&m_timer, &QTimer::timeout, this, &PlayerViewModel::onTimerTick);
+    connect(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt, this, [this] {
+        setAlbums({});
+        loadLibrary();
+    });
+}
+
+PlayerViewModel::~PlayerViewModel() = default;
+
+PlayerViewModel *PlayerViewModel::current()
+{
+    return currentModel();
+}
+
+void PlayerViewModel::setCurrent(PlayerViewModel *model)
+{
+    currentModel() = model;
+}
+
+// --- lifecycle ---
+
+void PlayerViewModel::start()
+{
+    ensureAggregateDevices();
+    setUpRemoteCommands();
+    m_timer.start(m_tickInterval);
+    startUp();
+}
+
+QCoro::Task<> PlayerViewModel::startUp()
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await refreshOutputs();
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (!self || !m_albums.isEmpty())
+        co_return;
+    co_await loadLibrary();
+}
+
+void PlayerViewModel::stop()
+{
+    m_timer.stop();
+}
+
+void PlayerViewModel::reconnect()
+{
+    m_mpd = clientFromSettings();
+    m_lastPlaylistVersion.clear();
+    reconnectAndReload();
+}
+
+QCoro::Task<> PlayerViewModel::reconnectAndReload()
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await refresh();
+    if (!self)
+        co_return;
+    co_await loadLibrary();
+}
+
+// --- polling ---
+
+void PlayerViewModel::onTimerTick()
+{
+    if (m_refreshing)
+        return; // the previous tick is still waiting for MPD
+    refresh();
+}
+
+QCoro::Task<> PlayerViewModel::refresh()
+{
+    if (m_refreshing) {
+        // Read MPD once more after the running refresh, so the caller sees what its command did.
+        m_refreshAgain = true;
+        co_await qCoro(this, &PlayerViewModel::refreshFinished);
+        co_return;
+    }
+    m_refreshing = true;
+    bool again = true;
+    while (again) {
+        m_refreshAgain = false;
+        const bool alive = co_await runTick();
+        if (!alive)
+            co_return; // destroyed meanwhile
+        again = m_refreshAgain;
+    }
+    m_refreshing = false;
+    Q_EMIT refreshFinished();
+}
+
+// One reading of MPD and everything that follows from it. False when the object was destroyed meanwhile.
+QCoro::Task<bool> PlayerViewModel::runTick()
+{
+    QPointer<PlayerViewModel> self(this);
+    // Queue fills and stops that start after this point are newer than what the status will say; while a
+    // fill runs, the status shows a queue on its way in.
+    const std::optional<quint64> quietSince =
+        m_queueFillsRunning == 0 ? std::optional(m_queueFillsStarted) : std::nullopt;
+    const quint64 stopsAtStatus = m_userStops;
+
+    const Poll poll = co_await readMpd(m_mpd, m_lastPlaylistVersion);
+    if (!self)
+        co_return false;
+    if (poll.failure) {
+        publishFailure(*poll.failure);
+        co_return true;
+    }
+    if (poll.queue)
+        m_lastPlaylistVersion = poll.queueVersion;
+    publish(poll);
+
+    const QString st = poll.status.value(QStringLiteral("state"), kStop);
+    const QString fmt = poll.status.value(QStringLiteral("audio"));
+
+    if (!AppSettings::shared()->sampleRateDeviceUID().isEmpty() && st == kPlay && !fmt.isEmpty()) {
+        co_await handleSampleRateMatching(fmt);
+        if (!self)
+            co_return false;
+    } else if (st == kStop) {
+        resetSampleRateMatch();
+    }
+
+    ++m_outputPollCounter;
+    if (m_outputPollCounter % kOutputPollEvery == 1) {
+        co_await refreshOutputs();
+        if (!self)
+            co_return false;
+    }
+
+    if (autoRadioDue(st, quietSince)) {
+        co_await continueWithRadio();
+        if (!self)
+            co_return false;
+    }
+
+    // A stop pressed after the status was read is newer than this "play".
+    if (st == kPlay && m_userStopped && m_userStops == stopsAtStatus)
+        m_userStopped = false;
+
+    co_await updateNowPlaying(st);
+    co_return bool(self);
+}
+
+QCoro::Task<PlayerViewModel::Poll> PlayerViewModel::readMpd(MPDClient mpd, QString lastPlaylistVersion)
+{
+    Poll poll;
+    const MPDClient::Reply status = co_await mpd.send(QStringLiteral("status"));
+    if (status.failed()) {
+        poll.failure = noConnectionText();
+        co_return poll;
+    }
+    if (status.ack && (status.ack->code == kAckPassword || status.ack->code == kAckPermission)) {
+        poll.failure = accessRefusedText(*status.ack);
+        co_return poll;
+    }
+    poll.status = MPDClient::parseResponse(status.lines);
+
+    const MPDClient::Reply song = co_await mpd.send(QStringLiteral("currentsong"));
+    if (song.failed()) {
+        poll.failure = noConnectionText();
+        co_return poll;
+    }
+    poll.song = MPDClient::parseResponse(song.lines);
+
+    poll.queueVersion = poll.status.value(QStringLiteral("playlist"));
+    if (poll.queueVersion != lastPlaylistVersion) {
+        const MPDClient::Reply queue = co_await mpd.send(QStringLiteral("playlistinfo"));
+        if (queue.failed()) {
+            poll.failure = noConnectionText();
+            co_return poll;
+        }
+        poll.queue = MPDClient::parsePlaylist(queue.lines);
+    }
+    co_return poll;
+}
+
+void PlayerViewModel::publishFailure(const QString &error)
+{
+    setConnected(false);
+    setError(error);
+}
+
+// Mirrors one reading into the fields, in one go on the GUI thread.
+void PlayerViewModel::publish(const Poll &poll)
+{
+    const MPDRecord &status = poll.status;
+    const MPDRecord &song = poll.song;
+    const QString file = song.value(QStringLiteral("file"));
+
+    setState(status.value(QStringLiteral("state"), kStop));
+    setCurrentTitle(song.value(QStringLiteral("Title"), song.value(QStringLiteral("file"), QStringLiteral("---"))));
+    setCurrentArtist(song.value(QStringLiteral("Artist")));
+    setCurrentAlbum(song.value(QStringLiteral("Album")));
+    setCurrentFile(file);
+    const auto pos = song.constFind(QStringLiteral("Pos"));
+    setCurrentPos(pos == song.cend() ? std::nullopt : Text::toInt64(*pos));
+    setAudioFormat(status.value(QStringLiteral("audio")));
+    setElapsed(LibraryModel::readDuration(status.value(QStringLiteral("elapsed"))));
+    setDuration(LibraryModel::readDuration(status.value(QStringLiteral("duration"))));
+    setBitrate(status.value(QStringLiteral("bitrate")));
+    if (!file.isEmpty())
+        analyzeDR14(file);
+    setConnected(true);
+    setError(std::nullopt);
+    if (poll.queue)
+        setPlaylist(LibraryModel::parseTracks(*poll.queue));
+    followPlayCount(file);
+    if (!file.isEmpty() && file != m_waveformFile) {
+        setWaveformFile(file);
+        setWaveformPeaks({});
+        generateWaveform(file);
+    }
+    updateSampleFeed(file, m_elapsed, m_state == kPlay);
+}
+
+// One count per arrival of a file, once it has played past half its length.
+void PlayerViewModel::followPlayCount(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    if (file != m_lastCountedFile) {
+        m_playMarked = false;
+        m_lastCountedFile = file;
+    }
+    if (!m_playMarked && m_duration > 0 && m_elapsed > m_duration * 0.5 && m_state == kPlay) {
+        m_playMarked = true;
+        recordPlay(file);
+    }
+}
+
+// MPD stopped: the next stream sets the device's rate anew.
+void PlayerViewModel::resetSampleRateMatch()
+{
+    setSampleRateMatched(false);
+    setMatchedSampleRate(0);
+}
+
+// MPD stopped by itself with tracks still queued: the user did not stop it, and no queue fill ran from
+// before the status was read until now.
+bool PlayerViewModel::autoRadioDue(const QString &state, std::optional<quint64> quietSince) const
+{
+    return state == kStop && !m_playlist.isEmpty() && !m_userStopped && quietSince
+        && *quietSince == m_queueFillsStarted;
+}
+
+QCoro::Task<> PlayerViewModel::refreshOutputs()
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("outputs"));
+    if (!self || reply.failed())
+        co_return;
+    setAudioOutputs(MPDClient::parseOutputs(reply.lines));
+}
+
+QCoro::Task<> PlayerViewModel::refreshPlaylist()
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("playlistinfo"));
+    if (!self || reply.failed())
+        co_return;
+    setPlaylist(LibraryModel::parseTracks(MPDClient::parsePlaylist(reply.lines)));
+}
+
+// --- playback and queue commands ---
+
+QCoro::Task<> PlayerViewModel::sendIgnoringErrors(QString command)
+{
+    const MPDClient mpd = m_mpd;
+    co_await mpd.send(command);
+}
+
+QCoro::Task<> PlayerViewModel::addAlbum(Album album)
+{
+    QPointer<PlayerViewModel> self(this);
+    if (!album.folder.isEmpty()) {
+        co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(album.folder));
+        co_return;
+    }
+    for (const Track &track : std::as_const(album.tracks)) {
+        co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(track.file));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> PlayerViewModel::togglePlayPause()
+{
+    QPointer<PlayerViewModel> self(this);
+    QString command = QStringLiteral("pause 1");
+    if (m_state != kPlay) {
+        m_userStopped = false;
+        command = m_state == kStop && !m_playlist.isEmpty() ? QStringLiteral("play") : QStringLiteral("pause 0");
+    }
+    co_await sendIgnoringErrors(command);
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::stopPlayback()
+{
+    QPointer<PlayerViewModel> self(this);
+    m_userStopped = true;
+    ++m_userStops;
+    setRadioEnabled(false);
+    setRadioContext(std::nullopt);
+    co_await sendIgnoringErrors(QStringLiteral("stop"));
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::seek(double position)
+{
+    if (!std::isfinite(position))
+        co_return;
+    position = std::max(position, 0.0);
+    if (m_duration > 0)
+        position = std::min(position, m_duration);
+    // Whole seconds must fit a signed 64-bit number (a song of unknown length has no upper bound).
+    if (position >= 9.2e18)
+        co_return;
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(QStringLiteral("seekcur ") + QString::number(qint64(position)));
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::next()
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(QStringLiteral("next"));
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::prev()
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(QStringLiteral("previous"));
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::playTrack(qint64 pos)
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(QStringLiteral("play ") + QString::number(pos));
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::playAlbum(Album album)
+{
+    QPointer<PlayerViewModel> self(this);
+    {
+        const QueueFill fill(this);
+        co_await sendIgnoringErrors(QStringLiteral("clear"));
+        if (!self)
+            co_return;
+        co_await addAlbum(album);
+        if (!self)
+            co_return;
+        co_await sendIgnoringErrors(QStringLiteral("play"));
+        if (!self)
+            co_return;
+    }
+    co_await refreshPlaylist();
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::enqueueAlbum(Album album)
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await addAlbum(album);
+    if (self)
+        co_await refreshPlaylist();
+}
+
+QCoro::Task<> PlayerViewModel::enqueueTrack(QString file)
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(file));
+    if (self)
+        co_await refreshPlaylist();
+}
+
+QCoro::Task<> PlayerViewModel::enqueueAndPlay(QString file)
+{
+    QPointer<PlayerViewModel> self(this);
+    {
+        const QueueFill fill(this);
+        const MPDClient mpd = m_mpd;
+        const MPDClient::Reply added = co_await mpd.send(QStringLiteral("addid ") + MPDClient::quoteArgument(file));
+        if (!self)
+            co_return;
+        if (const std::optional<QString> id = songIdOf(added.lines)) {
+            co_await sendIgnoringErrors(QStringLiteral("playid ") + *id);
+            if (!self)
+                co_return;
+        }
+    }
+    co_await refreshPlaylist();
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::removeFromQueue(qint64 pos)
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(QStringLiteral("delete ") + QString::number(pos));
+    if (self)
+        co_await refreshPlaylist();
+}
+
+QCoro::Task<> PlayerViewModel::clearQueue()
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(QStringLiteral("clear"));
+    if (self)
+        co_await refreshPlaylist();
+}
+
+QCoro::Task<> PlayerViewModel::enqueueAndPlayAll(QStringList files)
+{
+    QPointer<PlayerViewModel> self(this);
+    {
+        const QueueFill fill(this);
+        co_await sendIgnoringErrors(QStringLiteral("clear"));
+        if (!self)
+            co_return;
+        for (const QString &file : std::as_const(files)) {
+            co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(file));
+            if (!self)
+                co_return;
+        }
+        co_await sendIgnoringErrors(QStringLiteral("play"));
+        if (!self)
+            co_return;
+    }
+    co_await refreshPlaylist();
+}
+
+PlayerViewModel::QueueFill::QueueFill(PlayerViewModel *model) : m_model(model)
+{
+    ++model->m_queueFillsRunning;
+    ++model->m_queueFillsStarted;
+}
+
+PlayerViewModel::QueueFill::~QueueFill()
+{
+    if (m_model)
+        --m_model->m_queueFillsRunning;
+}
+
+// --- steps wired by the features built on the player state ---
+
+QCoro::Task<> PlayerViewModel::loadLibrary()
+{
+    co_return; // library loading
+}
+
+QCoro::Task<> PlayerViewModel::recordPlay(QString file)
+{
+    Q_UNUSED(file);
+    co_return; // play counting
+}
+
+void PlayerViewModel::ensureAggregateDevices() {}
+
+void PlayerViewModel::setUpRemoteCommands() {}
+
+void PlayerViewModel::analyzeDR14(const QString &file)
+{
+    Q_UNUSED(file);
+}
+
+void PlayerViewModel::generateWaveform(const QString &file)
+{
+    Q_UNUSED(file);
+}
+
+void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool playing)
+{
+    Q_UNUSED(file);
+    Q_UNUSED(elapsed);
+    Q_UNUSED(playing);
+}
+
+QCoro::Task<> PlayerViewModel::handleSampleRateMatching(QString audioFormat)
+{
+    Q_UNUSED(audioFormat);
+    co_return;
+}
+
+QCoro::Task<> PlayerViewModel::continueWithRadio()
+{
+    co_return;
+}
+
+QCoro::Task<> PlayerViewModel::updateNowPlaying(QString state)
+{
+    Q_UNUSED(state);
+    co_return;
+}
+
+// --- fields ---
+
+template<typename T>
+void PlayerViewModel::update(T &field, const T &value, void (PlayerViewModel::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*changed)();
+}
+
+void PlayerViewModel::setCurrentTitle(const QString &title)
+{
+    update(m_currentTitle, title, &PlayerViewModel::currentTitleChanged);
+}
+
+void PlayerViewModel::setCurrentArtist(const QString &artist)
+{
+    update(m_currentArtist, artist, &PlayerViewModel::currentArtistChanged);
+}
+
+void PlayerViewModel::setCurrentAlbum(const QString &album)
+{
+    update(m_currentAlbum, album, &PlayerViewModel::currentAlbumChanged);
+}
+
+void PlayerViewModel::setCurrentFile(const QString &file)
+{
+    update(m_currentFile, file, &PlayerViewModel::currentFileChanged);
+}
+
+void PlayerViewModel::setState(const QString &state)
+{
+    update(m_state, state, &PlayerViewModel::stateChanged);
+}
+
+void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
+{
+    update(m_playlist, playlist, &PlayerViewModel::playlistChanged);
+}
+
+void PlayerViewModel::setAlbums(const QList<Album> &albums)
+{
+    update(m_albums, albums, &PlayerViewModel::albumsChanged);
+}
+
+void PlayerViewModel::setCurrentPos(std::optional<qint64> pos)
+{
+    update(m_currentPos, pos, &PlayerViewModel::currentPosChanged);
+}
+
+void PlayerViewModel::setConnected(bool connected)
+{
+    update(m_connected, connected, &PlayerViewModel::connectedChanged);
+}
+
+void PlayerViewModel::setError(const std::optional<QString> &error)
+{
+    update(m_error, error, &PlayerViewModel::errorChanged);
+}
+
+void PlayerViewModel::setAudioFormat(const QString &format)
+{
+    update(m_audioFormat, format, &PlayerViewModel::audioFormatChanged);
+}
+
+void PlayerViewModel::setElapsed(double elapsed)
+{
+    update(m_elapsed, elapsed, &PlayerViewModel::elapsedChanged);
+}
+
+void PlayerViewModel::setDuration(double duration)
+{
+    update(m_duration, duration, &PlayerViewModel::durationChanged);
+}
+
+void PlayerViewModel::setBitrate(const QString &bitrate)
+{
+    update(m_bitrate, bitrate, &PlayerViewModel::bitrateChanged);
+}
+
+void PlayerViewModel::setCurrentTrackDR(std::optional<qint64> dr)
+{
+    update(m_currentTrackDR, dr, &PlayerViewModel::currentTrackDRChanged);
+}
+
+void PlayerViewModel::setWaveformPeaks(const QList<float> &peaks)
+{
+    update(m_waveformPeaks, peaks, &PlayerViewModel::waveformPeaksChanged);
+}
+
+void PlayerViewModel::setWaveformFile(const QString &file)
+{
+    update(m_waveformFile, file, &PlayerViewModel::waveformFileChanged);
+}
+
+void PlayerViewModel::setAudioOutputs(const QList<MPDClient::AudioOutput> &outputs)
+{
+    update(m_audioOutputs, outputs, &PlayerViewModel::audioOutputsChanged);
+}
+
+void PlayerViewModel::setRadioEnabled(bool enabled)
+{
+    update(m_radioEnabled, enabled, &PlayerViewModel::radioEnabledChanged);
+}
+
+void PlayerViewModel::setRadioContext(const std::optional<RadioEngine::SeedContext> &context)
+{
+    update(m_radioContext, context, &PlayerViewModel::radioContextChanged);
+}
+
+void PlayerViewModel::setSampleRateMatched(bool matched)
+{
+    update(m_sampleRateMatched, matched, &PlayerViewModel::sampleRateMatchedChanged);
+}
+
+void PlayerViewModel::setMatchedSampleRate(double rate)
+{
+    update(m_matchedSampleRate, rate, &PlayerViewModel::matchedSampleRateChanged);
+}
+
+void PlayerViewModel::setMatchedDeviceName(const QString &name)
+{
+    update(m_matchedDeviceName, name, &PlayerViewModel::matchedDeviceNameChanged);
+}
+
+void PlayerViewModel::setGenreEnrichProgress(GenreEnrichProgress progress)
+{
+    update(m_genreEnrichProgress, progress, &PlayerViewModel::genreEnrichProgressChanged);
+}
+
+void PlayerViewModel::setGenreEnrichRunning(bool running)
+{
+    update(m_genreEnrichRunning, running, &PlayerViewModel::genreEnrichRunningChanged);
+}
+
+void PlayerViewModel::setDr14CacheCount(qint64 count)
+{
+    update(m_dr14CacheCount, count, &PlayerViewModel::dr14CacheCountChanged);
+}
+
+void PlayerViewModel::setWaveformCacheCount(qint64 count)
+{
+    update(m_waveformCacheCount, count, &PlayerViewModel::waveformCacheCountChanged);
+}
+
+void PlayerViewModel::setPreferredFiles(const QSet<QString> &files)
+{
+    update(m_preferredFiles, files, &PlayerViewModel::preferredFilesChanged);
+}
+
+void PlayerViewModel::setVersionIndex(const VersionIndex &index)
+{
+    update(m_versionIndex, index, &PlayerViewModel::versionIndexChanged);
+}

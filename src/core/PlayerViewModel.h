@@ -1,0 +1,370 @@
+#pragma once
+
+#include "core/Album.h"
+#include "core/MPDClient.h"
+#include "core/MPDRecord.h"
+#include "core/RadioEngine.h"
+#include "core/Track.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+// Progress of the background genre pass of a library load: albums handled and albums to handle.
+struct GenreEnrichProgress {
+    qint64 done = 0;
+    qint64 total = 0;
+
+    bool operator==(const GenreEnrichProgress &) const = default;
+};
+
+// A track's version key to the number of copies of that track in the library.
+using VersionIndex = QHash<QString, qint64>;
+
+// The observable player state of one main window: what MPD plays, the queue, the library, the outputs,
+// whether MPD answers, and the bookkeeping of the features built on it (radio, play counting, analysis
+// of the playing file, sample-rate matching, preferred versions, the version index).
+//
+// Every MPD command of the main window and the now-playing views goes through its one MPDClient.
+// While polling runs (start() to stop()), a tick every second (refresh) mirrors MPD's "status",
+// "currentsong" and, when the queue version changed, "playlistinfo" into the fields, and re-reads the
+// outputs on the 1st, 11th, 21st … successful refresh.
+//
+// Contract:
+// - Lives on the GUI thread; every field is written there. Each field has a change signal that is
+//   emitted only when its value really changes, so the once-a-second change of `elapsed` redraws only
+//   what shows the position.
+// - Refreshes never overlap. A timer tick that finds a refresh still running is skipped; a refresh asked
+//   for by a command while one runs makes the running one read MPD once more before it ends, and the
+//   caller resumes when that reading has been published.
+// - Operations are QCoro tasks that never throw and report nothing: MPD refusals and connection failures
+//   of commands are ignored, and the following refresh shows MPD's actual state. A task may be dropped
+//   by its caller; it runs to its end by itself. Work still running when the object is destroyed stops
+//   at its next step and writes nothing.
+// - A failed poll sets `connected` false and `error` to "Sin conexion a MPD"; a refused password or
+//   permission on "status" sets `connected` false with an error that says what MPD refused. The next
+//   successful poll clears both.
+class PlayerViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY currentTitleChanged)
+    Q_PROPERTY(QString currentArtist READ currentArtist NOTIFY currentArtistChanged)
+    Q_PROPERTY(QString currentAlbum READ currentAlbum NOTIFY currentAlbumChanged)
+    Q_PROPERTY(QString currentFile READ currentFile NOTIFY currentFileChanged)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QList<Track> playlist READ playlist NOTIFY playlistChanged)
+    Q_PROPERTY(QList<Album> albums READ albums NOTIFY albumsChanged)
+    Q_PROPERTY(std::optional<qint64> currentPos READ currentPos NOTIFY currentPosChanged)
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
+    Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QString audioFormat READ audioFormat NOTIFY audioFormatChanged)
+    Q_PROPERTY(double elapsed READ elapsed NOTIFY elapsedChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(QString bitrate READ bitrate NOTIFY bitrateChanged)
+    Q_PROPERTY(std::optional<qint64> currentTrackDR READ currentTrackDR NOTIFY currentTrackDRChanged)
+    Q_PROPERTY(QList<float> waveformPeaks READ waveformPeaks NOTIFY waveformPeaksChanged)
+    Q_PROPERTY(QString waveformFile READ waveformFile NOTIFY waveformFileChanged)
+    Q_PROPERTY(QList<MPDClient::AudioOutput> audioOutputs READ audioOutputs NOTIFY audioOutputsChanged)
+    Q_PROPERTY(bool radioEnabled READ radioEnabled NOTIFY radioEnabledChanged)
+    Q_PROPERTY(std::optional<RadioEngine::SeedContext> radioContext READ radioContext NOTIFY radioContextChanged)
+    Q_PROPERTY(bool sampleRateMatched READ sampleRateMatched NOTIFY sampleRateMatchedChanged)
+    Q_PROPERTY(double matchedSampleRate READ matchedSampleRate NOTIFY matchedSampleRateChanged)
+    Q_PROPERTY(QString matchedDeviceName READ matchedDeviceName NOTIFY matchedDeviceNameChanged)
+    Q_PROPERTY(GenreEnrichProgress genreEnrichProgress READ genreEnrichProgress NOTIFY genreEnrichProgressChanged)
+    Q_PROPERTY(bool genreEnrichRunning READ genreEnrichRunning NOTIFY genreEnrichRunningChanged)
+    Q_PROPERTY(qint64 dr14CacheCount READ dr14CacheCount NOTIFY dr14CacheCountChanged)
+    Q_PROPERTY(qint64 waveformCacheCount READ waveformCacheCount NOTIFY waveformCacheCountChanged)
+    Q_PROPERTY(QSet<QString> preferredFiles READ preferredFiles NOTIFY preferredFilesChanged)
+    Q_PROPERTY(VersionIndex versionIndex READ versionIndex NOTIFY versionIndexChanged)
+
+public:
+    // The error text of a poll that could not reach MPD.
+    static QString noConnectionText() { return QStringLiteral("Sin conexion a MPD"); }
+
+    // Makes the client from AppSettings' host and port and starts listening for "mpdDatabaseRebuilt".
+    // Polling starts with start().
+    explicit PlayerViewModel(QObject *parent = nullptr);
+    ~PlayerViewModel() override;
+
+    // The player state of the main window that appeared last; empty when none. Never keeps it alive.
+    static PlayerViewModel *current();
+    static void setCurrent(PlayerViewModel *model);
+
+    // --- lifecycle (GUI thread, returns at once) ---
+
+    // Starts polling: a refresh every tick interval, and at once the outputs, one refresh and, while the
+    // library is empty, a library load.
+    void start();
+    // Stops polling (the window closed). Refreshes already running finish.
+    void stop();
+    // Makes a new client from the current settings and reads everything anew (after the first-run setup).
+    void reconnect();
+    bool isPolling() const { return m_timer.isActive(); }
+
+    // One second; tests shorten it. Takes effect at the next start().
+    void setTickInterval(std::chrono::milliseconds interval) { m_tickInterval = interval; }
+
+    // --- polling ---
+
+    // One tick: reads MPD's state and publishes it (see the class comment on overlapping refreshes).
+    QCoro::Task<> refresh();
+    // Reads MPD's outputs into audioOutputs; a failed read keeps the list last read.
+    QCoro::Task<> refreshOutputs();
+    // Reads MPD's queue into playlist; a failed read keeps the queue last read.
+    QCoro::Task<> refreshPlaylist();
+
+    // --- playback and queue commands ---
+
+    // Pauses while playing; otherwise starts ("play") a stopped, non-empty queue or resumes ("pause 0").
+    QCoro::Task<> togglePlayPause();
+    // Stops playback and switches radio off; a queue stopped by the user is never taken over by radio.
+    QCoro::Task<> stopPlayback();
+    // Seeks the current song to whole seconds (toward zero), held within 0 … duration. A position that
+    // is not a finite number is ignored.
+    QCoro::Task<> seek(double position);
+    QCoro::Task<> next();
+    QCoro::Task<> prev();
+    // Plays the queue entry at a 0-based position.
+    QCoro::Task<> playTrack(qint64 pos);
+    // Replaces the queue with the album and plays it.
+    QCoro::Task<> playAlbum(Album album);
+    // Appends the album to the queue.
+    QCoro::Task<> enqueueAlbum(Album album);
+    // Appends one song file (relative to MPD's music folder) to the queue.
+    QCoro::Task<> enqueueTrack(QString file);
+    // Appends one song file and plays it.
+    QCoro::Task<> enqueueAndPlay(QString file);
+    QCoro::Task<> removeFromQueue(qint64 pos);
+    QCoro::Task<> clearQueue();
+    // Replaces the queue with the files, in order, and plays it.
+    QCoro::Task<> enqueueAndPlayAll(QStringList files);
+
+    // --- operations of the features built on the player state ---
+
+    // Loads the library into albums, playlist and the version index; reports its own failures.
+    QCoro::Task<> loadLibrary();
+    // Counts one play of a file.
+    QCoro::Task<> recordPlay(QString file);
+
+    // A queue operation that adds songs and then starts playback holds one of these from before its
+    // first change to the queue until after its "play": meanwhile MPD stands stopped with a queue that
+    // has not run out, and the poll must not take that for the end of the queue.
+    class QueueFill {
+    public:
+        explicit QueueFill(PlayerViewModel *model);
+        ~QueueFill();
+        QueueFill(const QueueFill &) = delete;
+        QueueFill &operator=(const QueueFill &) = delete;
+
+    private:
+        QPointer<PlayerViewModel> m_model;
+    };
+
+    // --- fields ---
+
+    QString currentTitle() const { return m_currentTitle; }
+    QString currentArtist() const { return m_currentArtist; }
+    QString currentAlbum() const { return m_currentAlbum; }
+    QString currentFile() const { return m_currentFile; }
+    QString state() const { return m_state; }
+    QList<Track> playlist() const { return m_playlist; }
+    QList<Album> albums() const { return m_albums; }
+    std::optional<qint64> currentPos() const { return m_currentPos; }
+    bool connected() const { return m_connected; }
+    std::optional<QString> error() const { return m_error; }
+    QString audioFormat() const { return m_audioFormat; }
+    double elapsed() const { return m_elapsed; }
+    double duration() const { return m_duration; }
+    QString bitrate() const { return m_bitrate; }
+    std::optional<qint64> currentTrackDR() const { return m_currentTrackDR; }
+    QList<float> waveformPeaks() const { return m_waveformPeaks; }
+    QString waveformFile() const { return m_waveformFile; }
+    QList<MPDClient::AudioOutput> audioOutputs() const { return m_audioOutputs; }
+    bool radioEnabled() const { return m_radioEnabled; }
+    std::optional<RadioEngine::SeedContext> radioContext() const { return m_radioContext; }
+    bool sampleRateMatched() const { return m_sampleRateMatched; }
+    double matchedSampleRate() const { return m_matchedSampleRate; }
+    QString matchedDeviceName() const { return m_matchedDeviceName; }
+    GenreEnrichProgress genreEnrichProgress() const { return m_genreEnrichProgress; }
+    bool genreEnrichRunning() const { return m_genreEnrichRunning; }
+    qint64 dr14CacheCount() const { return m_dr14CacheCount; }
+    qint64 waveformCacheCount() const { return m_waveformCacheCount; }
+    QSet<QString> preferredFiles() const { return m_preferredFiles; }
+    VersionIndex versionIndex() const { return m_versionIndex; }
+
+    // The client every MPD command of this player state goes through.
+    MPDClient mpd() const { return m_mpd; }
+    // The user stopped playback; while set, MPD's stopped state does not start radio. A player state
+    // starts with it set, so a queue found stopped when the window opens is left as it is.
+    bool userStopped() const { return m_userStopped; }
+
+    // Writers for the features that fill these fields (library load, plays, radio, analysis,
+    // sample-rate matching). GUI thread only.
+    void setPlaylist(const QList<Track> &playlist);
+    void setAlbums(const QList<Album> &albums);
+    void setError(const std::optional<QString> &error);
+    void setCurrentTrackDR(std::optional<qint64> dr);
+    void setWaveformPeaks(const QList<float> &peaks);
+    void setRadioEnabled(bool enabled);
+    void setRadioContext(const std::optional<RadioEngine::SeedContext> &context);
+    void setSampleRateMatched(bool matched);
+    void setMatchedSampleRate(double rate);
+    void setMatchedDeviceName(const QString &name);
+    void setGenreEnrichProgress(GenreEnrichProgress progress);
+    void setGenreEnrichRunning(bool running);
+    void setDr14CacheCount(qint64 count);
+    void setWaveformCacheCount(qint64 count);
+    void setPreferredFiles(const QSet<QString> &files);
+    void setVersionIndex(const VersionIndex &index);
+
+Q_SIGNALS:
+    void currentTitleChanged();
+    void currentArtistChanged();
+    void currentAlbumChanged();
+    void currentFileChanged();
+    void stateChanged();
+    void playlistChanged();
+    void albumsChanged();
+    void currentPosChanged();
+    void connectedChanged();
+    void errorChanged();
+    void audioFormatChanged();
+    void elapsedChanged();
+    void durationChanged();
+    void bitrateChanged();
+    void currentTrackDRChanged();
+    void waveformPeaksChanged();
+    void waveformFileChanged();
+    void audioOutputsChanged();
+    void radioEnabledChanged();
+    void radioContextChanged();
+    void sampleRateMatchedChanged();
+    void matchedSampleRateChanged();
+    void matchedDeviceNameChanged();
+    void genreEnrichProgressChanged();
+    void genreEnrichRunningChanged();
+    void dr14CacheCountChanged();
+    void waveformCacheCountChanged();
+    void preferredFilesChanged();
+    void versionIndexChanged();
+
+    // A refresh (with any reading asked for while it ran) has finished, successful or not.
+    void refreshFinished();
+
+private:
+    // What one tick read of MPD; `failure` is the error text when the reading failed.
+    struct Poll {
+        std::optional<QString> failure;
+        MPDRecord status;
+        MPDRecord song;
+        std::optional<QList<MPDRecord>> queue; // set when the queue was re-read
+        QString queueVersion;
+    };
+
+    void onTimerTick();
+    QCoro::Task<> startUp();
+    QCoro::Task<> reconnectAndReload();
+    QCoro::Task<bool> runTick();
+    static QCoro::Task<Poll> readMpd(MPDClient mpd, QString lastPlaylistVersion);
+    void publishFailure(const QString &error);
+    void publish(const Poll &poll);
+    void followPlayCount(const QString &file);
+    void resetSampleRateMatch();
+    bool autoRadioDue(const QString &state, std::optional<quint64> quietSince) const;
+
+    // Sends one command whose outcome the caller does not need: refusals and failures are dropped.
+    QCoro::Task<> sendIgnoringErrors(QString command);
+    // Adds an album's songs to the queue: its folder, or its files one by one when the album lies at
+    // the top of the music folder (an empty folder would add the whole library).
+    QCoro::Task<> addAlbum(Album album);
+
+    // --- steps wired by the features built on the player state ---
+
+    // Output devices: creates the devices that sample-rate matching switches (at start).
+    void ensureAggregateDevices();
+    // Desktop now-playing: hands the remote commands (play/pause, next, previous, seek) to the bridge.
+    void setUpRemoteCommands();
+    // DR of the playing file: measures a file other than the one measured last.
+    void analyzeDR14(const QString &file);
+    // Waveform of the playing file: fills waveformPeaks once ready, if the file is still waveformFile.
+    void generateWaveform(const QString &file);
+    // Visualizer feed: keeps the sample feed in step with playback.
+    void updateSampleFeed(const QString &file, double elapsed, bool playing);
+    // Sample-rate matching: switches the chosen device to the rate of MPD's "audio" format.
+    QCoro::Task<> handleSampleRateMatching(QString audioFormat);
+    // Auto-radio: MPD stopped by itself with tracks queued; seeds radio from the queue when it is off,
+    // clears the queue and fills it with radio tracks.
+    QCoro::Task<> continueWithRadio();
+    // Desktop now-playing: publishes the current song, or clears the entry while stopped.
+    QCoro::Task<> updateNowPlaying(QString state);
+
+    // Stores a field's new value and announces it, only when it differs from the old one.
+    template<typename T>
+    void update(T &field, const T &value, void (PlayerViewModel::*changed)());
+
+    void setCurrentTitle(const QString &title);
+    void setCurrentArtist(const QString &artist);
+    void setCurrentAlbum(const QString &album);
+    void setCurrentFile(const QString &file);
+    void setState(const QString &state);
+    void setCurrentPos(std::optional<qint64> pos);
+    void setConnected(bool connected);
+    void setAudioFormat(const QString &format);
+    void setElapsed(double elapsed);
+    void setDuration(double duration);
+    void setBitrate(const QString &bitrate);
+    void setWaveformFile(const QString &file);
+    void setAudioOutputs(const QList<MPDClient::AudioOutput> &outputs);
+
+    QString m_currentTitle = QStringLiteral("---");
+    QString m_currentArtist;
+    QString m_currentAlbum;
+    QString m_currentFile;
+    QString m_state = QStringLiteral("stop");
+    QList<Track> m_playlist;
+    QList<Album> m_albums;
+    std::optional<qint64> m_currentPos;
+    bool m_connected = false;
+    std::optional<QString> m_error;
+    QString m_audioFormat;
+    double m_elapsed = 0;
+    double m_duration = 0;
+    QString m_bitrate;
+    std::optional<qint64> m_currentTrackDR;
+    QList<float> m_waveformPeaks;
+    QString m_waveformFile;
+    QList<MPDClient::AudioOutput> m_audioOutputs;
+    bool m_radioEnabled = false;
+    std::optional<RadioEngine::SeedContext> m_radioContext;
+    bool m_sampleRateMatched = false;
+    double m_matchedSampleRate = 0;
+    QString m_matchedDeviceName;
+    GenreEnrichProgress m_genreEnrichProgress;
+    bool m_genreEnrichRunning = false;
+    qint64 m_dr14CacheCount = 0;
+    qint64 m_waveformCacheCount = 0;
+    QSet<QString> m_preferredFiles;
+    VersionIndex m_versionIndex;
+
+    MPDClient m_mpd;
+    QTimer m_timer;
+    std::chrono::milliseconds m_tickInterval{1000};
+    qint64 m_outputPollCounter = 0;
+    QString m_lastCountedFile;
+    bool m_playMarked = false;
+    bool m_userStopped = true;
+    QString m_lastPlaylistVersion;
+
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
+    quint64 m_userStops = 0; // grows at every stopPlayback, so a tick sees a stop made while it ran
+    int m_queueFillsRunning = 0;
+    quint64 m_queueFillsStarted = 0; // grows at every QueueFill, so a tick sees one that came and went
+};
