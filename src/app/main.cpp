@@ -1,21 +1,21 @@
+#include "ui/app/QuenlarkApp.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QUrl>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quenlark"));
-    QApplication::setApplicationName(QStringLiteral("Quenlark"));
-    QApplication::setApplicationVersion(QStringLiteral(QUENLARK_VERSION));
+    QApplication application(argc, argv);
+    QuenlarkApp::configure(application);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quenlark"));
-    window.setMinimumSize(600, 500);
-    window.resize(900, 700);
-    auto *placeholder = new QLabel(QStringLiteral("Quenlark"), &window);
-    placeholder->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(placeholder);
-    window.show();
-    return app.exec();
+    QuenlarkApp app;
+    app.launch();
+    // The desktop hands "quenlark:" URLs over as arguments.
+    const QStringList arguments = application.arguments().mid(1);
+    for (const QString &argument : arguments) {
+        const QUrl url(argument);
+        if (url.isValid() && !url.scheme().isEmpty())
+            app.openUrl(url);
+    }
+    return application.exec();
 }

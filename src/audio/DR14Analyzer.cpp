@@ -67,12 +67,10 @@ QByteArray formatFloat(float value)
 
 std::optional<Result> loadCache(const QString &resolvedPath)
 {
-    // A valid entry is a few dozen bytes; anything much longer is not read.
-    constexpr qint64 kMaxEntryBytes = 256;
     QFile file(cacheFilePath(resolvedPath));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parseCacheEntry(file.read(kMaxEntryBytes));
+    return parseCacheEntry(file.readAll());
 }
 
 void saveCache(const QString &resolvedPath, const Result &result)

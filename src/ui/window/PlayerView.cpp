@@ -1,0 +1,402 @@
+#include "ui/window/PlayerView.h"
+
+#include "core/AppSettings.h"
+#include "core/PlayerViewModel.h"
+#include "ui/kit/Sheet.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/window/BrowseTabBar.h"
+#include "ui/window/LibraryPlaceholder.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int lyricsPanelWidth = 320;
+constexpr int queuePanelWidth = 300;
+constexpr int oscilloscopeHeight = 120;
+
+QWidget *panelSlot(const QString &name, int width, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(name);
+    panel->setFixedWidth(width);
+    panel->hide();
+    return panel;
+}
+
+// Whether the composer browser would list anyone: some track carries a composer.
+bool hasComposers(const QList<Album> &albums)
+{
+    return std::any_of(albums.cbegin(), albums.cend(), [](const Album &album) {
+        return std::any_of(album.tracks.cbegin(), album.tracks.cend(),
+                           [](const Track &track) { return !track.composer.isEmpty(); });
+    });
+}
+
+} // namespace
+
+PlayerView::PlayerView(QWidget *parent)
+    : QWidget(parent)
+    , m_vm(new PlayerViewModel(this))
+    , m_showSetup(!AppSettings::shared()->hasCompletedSetup())
+{
+    buildLayout();
+    connectPlayerState();
+    updateLibrary();
+    updateOscilloscope();
+    updateError();
+}
+
+PlayerView::~PlayerView()
+{
+    stopPolling();
+}
+
+QList<Album> PlayerView::filteredAlbums(const QList<Album> &albums, const std::optional<AlbumFilter> &filter)
+{
+    return AlbumFilters::filtered(albums, filter);
+}
+
+QString PlayerView::libraryStats(const QList<Album> &albums)
+{
+    qint64 tracks = 0;
+    for (const Album &album : albums)
+        tracks += album.tracks.size();
+    return QStringLiteral("%1 albums \u00b7 %2 tracks").arg(albums.size()).arg(tracks);
+}
+
+// Layout
+
+void PlayerView::buildLayout()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_nowPlayingSlot = new QWidget(this);
+    m_nowPlayingSlot->setObjectName(QStringLiteral("nowPlayingBar"));
+    column->addWidget(m_nowPlayingSlot);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    column->addWidget(divider);
+
+    auto *central = new QHBoxLayout;
+    central->setContentsMargins(0, 0, 0, 0);
+    central->setSpacing(0);
+    central->addWidget(buildContentStack(), 1);
+    m_lyricsPanel = panelSlot(QStringLiteral("lyricsPanel"), lyricsPanelWidth, this);
+    m_queuePanel = panelSlot(QStringLiteral("queuePanel"), queuePanelWidth, this);
+    central->addWidget(m_lyricsPanel);
+    central->addWidget(m_queuePanel);
+    column->addLayout(central, 1);
+
+    m_oscilloscopeSlot = new QWidget(this);
+    m_oscilloscopeSlot->setObjectName(QStringLiteral("oscilloscope"));
+    m_oscilloscopeSlot->setFixedHeight(oscilloscopeHeight);
+    m_oscilloscopeSlot->hide();
+    column->addWidget(m_oscilloscopeSlot);
+
+    m_errorLine = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Red, this);
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    m_errorLine->setContentsMargins(4, 4, 4, 4);
+    m_errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorLine->hide();
+    column->addWidget(m_errorLine);
+
+    // The full-screen player lies over the whole column, above everything else.
+    m_fullPlayerLayer = new QWidget(this);
+    m_fullPlayerLayer->setObjectName(QStringLiteral("fullPlayer"));
+    m_fullPlayerLayer->setAutoFillBackground(true);
+    m_fullPlayerLayer->hide();
+    m_exitFullPlayer = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_exitFullPlayer->setEnabled(false);
+    connect(m_exitFullPlayer, &QShortcut::activated, this, [this] { setShowFullPlayer(false); });
+}
+
+QWidget *PlayerView::buildContentStack()
+{
+    m_contentStack = new QWidget(this);
+    m_contentStack->setObjectName(QStringLiteral("contentStack"));
+    m_contentLayers = new QStackedLayout(m_contentStack);
+    m_contentLayers->setStackingMode(QStackedLayout::StackAll);
+
+    m_placeholder = new LibraryPlaceholder(m_contentStack);
+    connect(m_placeholder, &LibraryPlaceholder::loadRequested, this, &PlayerView::loadLibrary);
+    m_contentLayers->addWidget(m_placeholder);
+
+    m_mainContent = new QWidget(m_contentStack);
+    m_mainContent->setObjectName(QStringLiteral("mainContent"));
+    auto *main = new QVBoxLayout(m_mainContent);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    m_tabBar = new BrowseTabBar(m_mainContent);
+    connect(m_tabBar, &BrowseTabBar::modeClicked, this, &PlayerView::setBrowseMode);
+    connect(m_tabBar, &BrowseTabBar::clearFilterClicked, this, [this] { setAlbumFilter(std::nullopt); });
+    main->addWidget(m_tabBar);
+    m_tabContent = new QStackedWidget(m_mainContent);
+    main->addWidget(m_tabContent, 1);
+    m_contentLayers->addWidget(m_mainContent);
+
+    rebuildTabContent();
+    return m_contentStack;
+}
+
+QWidget *PlayerView::makeTabContent(BrowseMode mode)
+{
+    // Each tab's view is built anew when the tab is selected, so it starts from its initial state.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+    if (mode == BrowseMode::Producers)
+        m_navigateToProducer.reset(); // the Producers tab takes the name once, when it comes on screen
+    return content;
+}
+
+void PlayerView::rebuildTabContent()
+{
+    while (m_tabContent->count() > 0) {
+        QWidget *old = m_tabContent->widget(0);
+        m_tabContent->removeWidget(old);
+        old->deleteLater();
+    }
+    m_tabContent->addWidget(makeTabContent(m_browseMode));
+}
+
+// Player state
+
+void PlayerView::connectPlayerState()
+{
+    connect(m_vm, &PlayerViewModel::albumsChanged, this, &PlayerView::updateLibrary);
+    connect(m_vm, &PlayerViewModel::stateChanged, this, &PlayerView::updateOscilloscope);
+    connect(m_vm, &PlayerViewModel::errorChanged, this, &PlayerView::updateError);
+}
+
+void PlayerView::updateLibrary()
+{
+    updateTabBar();
+    updateCentralVisibility();
+}
+
+void PlayerView::updateTabBar()
+{
+    m_tabBar->setSelectedMode(m_browseMode);
+    m_tabBar->setComposersShown(hasComposers(m_vm->albums()));
+    m_tabBar->setFilterChip(m_browseMode == BrowseMode::Albums ? m_albumFilter : std::nullopt);
+    m_tabBar->setCaption(libraryStats(m_vm->albums()));
+}
+
+void PlayerView::updateCentralVisibility()
+{
+    const bool empty = m_vm->albums().isEmpty();
+    m_placeholder->setVisible(empty);
+    // Hidden, not removed, under an album page or the search: the browse views keep their state.
+    m_mainContent->setVisible(!empty && !m_selectedAlbum && !m_showSearch);
+    m_lyricsPanel->setVisible(m_showLyrics);
+    m_queuePanel->setVisible(m_showQueue);
+}
+
+void PlayerView::updateOscilloscope()
+{
+    m_oscilloscopeSlot->setVisible(m_showVisualizer && m_vm->state() == QLatin1String("play"));
+}
+
+void PlayerView::updateError()
+{
+    const std::optional<QString> error = m_vm->error();
+    m_errorLine->setText(error.value_or(QString()));
+    m_errorLine->setVisible(error.has_value());
+}
+
+// Navigation state
+
+void PlayerView::setBrowseMode(BrowseMode mode)
+{
+    m_browseMode = mode;
+    updateTabBar();
+    rebuildTabContent();
+}
+
+void PlayerView::setAlbumFilter(const std::optional<AlbumFilter> &filter)
+{
+    m_albumFilter = filter;
+    updateTabBar();
+}
+
+void PlayerView::setSelectedAlbum(const std::optional<Album> &album)
+{
+    m_selectedAlbum = album;
+    updateCentralVisibility();
+}
+
+void PlayerView::setShowQueue(bool show)
+{
+    m_showQueue = show;
+    updateCentralVisibility();
+}
+
+void PlayerView::setShowLyrics(bool show)
+{
+    m_showLyrics = show;
+    updateCentralVisibility();
+}
+
+void PlayerView::setShowVisualizer(bool show)
+{
+    m_showVisualizer = show;
+    updateOscilloscope();
+}
+
+void PlayerView::setShowSearch(bool show)
+{
+    m_showSearch = show;
+    updateCentralVisibility();
+}
+
+void PlayerView::setSearchText(const QString &text)
+{
+    m_searchText = text;
+}
+
+void PlayerView::setShowFullPlayer(bool show)
+{
+    m_showFullPlayer = show;
+    m_fullPlayerLayer->setGeometry(rect());
+    m_fullPlayerLayer->setVisible(show);
+    m_exitFullPlayer->setEnabled(show);
+    if (show)
+        m_fullPlayerLayer->raise();
+}
+
+void PlayerView::setNavigateToProducer(const std::optional<QString> &name)
+{
+    m_navigateToProducer = name;
+}
+
+// Album pages
+
+void PlayerView::openAlbum(const Album &album)
+{
+    m_lastAlbumId = album.id;
+    openAlbumAfterRatings(album, ++m_albumPicks);
+}
+
+QCoro::Task<> PlayerView::openAlbumAfterRatings(Album album, quint64 pick)
+{
+    QPointer<PlayerView> self(this);
+    co_await readRatings(album);
+    if (!self || pick != self->m_albumPicks)
+        co_return;
+    self->setSelectedAlbum(album);
+}
+
+QCoro::Task<> PlayerView::readRatings(Album &album)
+{
+    // The player state does not read rating stickers yet; the page opens with the ratings the
+    // library load gave the tracks.
+    Q_UNUSED(album);
+    co_return;
+}
+
+void PlayerView::pickLabel(const QString &name, const QList<Album> &albums)
+{
+    setAlbumFilter(AlbumFilter::label(name));
+    setBrowseMode(BrowseMode::Albums);
+    if (!albums.isEmpty())
+        openAlbum(albums.first());
+}
+
+void PlayerView::pickArtist(const QList<Album> &albums)
+{
+    setAlbumFilter(std::nullopt);
+    setBrowseMode(BrowseMode::Albums);
+    if (!albums.isEmpty())
+        openAlbum(albums.first());
+}
+
+// Requests
+
+void PlayerView::playFile(const QString &file)
+{
+    m_vm->enqueueAndPlay(file);
+}
+
+void PlayerView::enqueueFile(const QString &file)
+{
+    m_vm->enqueueTrack(file);
+}
+
+void PlayerView::loadLibrary()
+{
+    m_vm->loadLibrary();
+}
+
+// Window life
+
+void PlayerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    m_watchedWindow = window();
+    m_watchedWindow->installEventFilter(this);
+    PlayerViewModel::setCurrent(m_vm);
+    m_vm->start();
+    if (m_showSetup)
+        presentFirstRunSheet();
+}
+
+bool PlayerView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Polling follows the window's closing, not its minimising (the mini player minimises it).
+    if (watched == m_watchedWindow && event->type() == QEvent::Close)
+        stopPolling();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlayerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_fullPlayerLayer->setGeometry(rect());
+}
+
+void PlayerView::stopPolling()
+{
+    m_vm->stop();
+}
+
+// First run
+
+QWidget *PlayerView::createFirstRunView(std::function<void()>)
+{
+    return nullptr;
+}
+
+void PlayerView::presentFirstRunSheet()
+{
+    QWidget *wizard = createFirstRunView([self = QPointer<PlayerView>(this)] {
+        if (self)
+            self->finishFirstRun();
+    });
+    if (!wizard)
+        return;
+    m_setupSheet = Sheet::present(this, wizard, Sheet::Dismissal::OnlyByCode);
+}
+
+void PlayerView::finishFirstRun()
+{
+    m_showSetup = false;
+    if (m_setupSheet)
+        m_setupSheet->dismiss();
+    m_vm->reconnect();
+}
