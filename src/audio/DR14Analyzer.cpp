@@ -67,10 +67,12 @@ QByteArray formatFloat(float value)
 
 std::optional<Result> loadCache(const QString &resolvedPath)
 {
+    // A valid entry is a few dozen bytes; anything much longer is not read.
+    constexpr qint64 kMaxEntryBytes = 256;
     QFile file(cacheFilePath(resolvedPath));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
         return std::nullopt;
-    return parseCacheEntry(file.readAll());
+    return parseCacheEntry(file.read(kMaxEntryBytes));
 }
 
 void saveCache(const QString &resolvedPath, const Result &result)

@@ -5,7 +5,6 @@
 #include "core/AppSettings.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -28,6 +27,12 @@ QThreadPool *albumScanPool()
     return pool;
 }
 
+// The album list may have been reloaded while a scan ran: its results go only onto the album scanned.
+bool holdsAlbum(const QList<Album> &albums, int albumIdx, const QString &albumId)
+{
+    return albumIdx < albums.size() && albums[albumIdx].id == albumId;
+}
+
 QCoro::Task<> nothingToDo()
 {
     co_return;
@@ -35,25 +40,15 @@ QCoro::Task<> nothingToDo()
 
 } // namespace
 
-PlayerAnalysis::PlayerAnalysis(AlbumList *albums, QObject *parent) : QObject(parent), m_albums(albums) {}
+PlayerAnalysis::PlayerAnalysis(PlayerState *player, QObject *parent) : QObject(parent), m_player(player) {}
 
 QCoro::Task<> PlayerAnalysis::analyzeDR14(const QString &file)
 {
     if (file.isEmpty() || file == m_dr14File)
         return nothingToDo();
     m_dr14File = file;
-    setCurrentTrackDR(std::nullopt);
+    m_player->setCurrentTrackDR(std::nullopt);
     return measurePlayingFile(this, file);
-}
-
-QCoro::Task<> PlayerAnalysis::followWaveform(const QString &file)
-{
-    if (file.isEmpty() || file == m_waveformFile)
-        return nothingToDo();
-    m_waveformFile = file;
-    Q_EMIT waveformFileChanged();
-    setWaveformPeaks({});
-    return generateWaveform(file);
 }
 
 QCoro::Task<> PlayerAnalysis::generateWaveform(const QString &file)
@@ -71,42 +66,41 @@ QCoro::Task<> PlayerAnalysis::measurePlayingFile(QPointer<PlayerAnalysis> self, 
     const auto result =
         co_await DR14Analyzer::analyze(libraryFile(AppSettings::shared()->musicLibraryPath(), file));
     if (self && self->m_dr14File == file && result)
-        self->setCurrentTrackDR(result->dr);
+        self->m_player->setCurrentTrackDR(result->dr);
 }
 
 QCoro::Task<> PlayerAnalysis::makeWaveform(QPointer<PlayerAnalysis> self, QString file)
 {
     const QList<float> peaks =
         co_await WaveformGenerator::generatePeaks(libraryFile(AppSettings::shared()->musicLibraryPath(), file));
-    if (self && self->m_waveformFile == file)
-        self->setWaveformPeaks(peaks);
+    if (self && self->m_player->waveformFile() == file)
+        self->m_player->setWaveformPeaks(peaks);
 }
 
 QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, int albumIdx)
 {
     const QString libraryPath = AppSettings::shared()->musicLibraryPath();
-    if (!self || albumIdx < 0 || albumIdx >= self->m_albums->albumCount())
+    if (!self)
         co_return;
-    const QString albumId = self->m_albums->albumId(albumIdx);
-    const QList<AlbumList::Track> tracks = self->m_albums->albumTracks(albumIdx);
-    if (std::all_of(tracks.begin(), tracks.end(), [](const AlbumList::Track &t) { return t.dr.has_value(); }))
+    const QList<Album> albums = self->m_player->albums();
+    if (albumIdx < 0 || albumIdx >= albums.size())
+        co_return;
+    const Album album = albums[albumIdx];
+    const QList<Track> &tracks = album.tracks;
+    if (std::all_of(tracks.begin(), tracks.end(), [](const Track &t) { return t.dr.has_value(); }))
         co_return;
 
     QList<int> drs;
     QList<QPair<int, QFuture<std::optional<DR14Analyzer::Result>>>> running;
     for (int pos = 0; pos < tracks.size(); ++pos) {
         if (tracks[pos].dr) {
-            drs << *tracks[pos].dr;
+            drs << int(*tracks[pos].dr);
             continue;
         }
         running.append({pos, QtConcurrent::run(albumScanPool(), DR14Analyzer::analyzeBlocking,
                                                libraryFile(libraryPath, tracks[pos].file))});
     }
 
-    // The album list may have been reloaded meanwhile: write only onto the album and file measured.
-    const auto sameAlbum = [&] {
-        return self && albumIdx < self->m_albums->albumCount() && self->m_albums->albumId(albumIdx) == albumId;
-    };
     for (qsizetype i = 0; i < running.size(); ++i) {
         const auto [pos, future] = running[i];
         const auto result = co_await future;
@@ -119,28 +113,22 @@ QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, int album
         if (!result)
             continue;
         drs << result->dr;
-        if (!sameAlbum())
+        QList<Album> current = self->m_player->albums();
+        if (!holdsAlbum(current, albumIdx, album.id))
             continue;
-        const QList<AlbumList::Track> current = self->m_albums->albumTracks(albumIdx);
-        if (pos < current.size() && current[pos].file == tracks[pos].file)
-            self->m_albums->setTrackDR(albumIdx, pos, result->dr);
+        QList<Track> &currentTracks = current[albumIdx].tracks;
+        if (pos < currentTracks.size() && currentTracks[pos].file == tracks[pos].file) {
+            currentTracks[pos].dr = result->dr;
+            self->m_player->setAlbums(current);
+        }
     }
 
     const std::optional<int> albumDR = DR14Analyzer::albumDR(drs);
-    if (albumDR && sameAlbum())
-        self->m_albums->setAlbumDR(albumIdx, *albumDR);
-}
-
-void PlayerAnalysis::setCurrentTrackDR(std::optional<int> dr)
-{
-    if (dr == m_currentTrackDR)
-        return;
-    m_currentTrackDR = dr;
-    Q_EMIT currentTrackDRChanged();
-}
-
-void PlayerAnalysis::setWaveformPeaks(const QList<float> &peaks)
-{
-    m_waveformPeaks = peaks;
-    Q_EMIT waveformPeaksChanged();
+    if (!albumDR || !self)
+        co_return;
+    QList<Album> current = self->m_player->albums();
+    if (!holdsAlbum(current, albumIdx, album.id))
+        co_return;
+    current[albumIdx].avgDR = *albumDR;
+    self->m_player->setAlbums(current);
 }

@@ -12,31 +12,65 @@
 
 namespace {
 
-using Track = PlayerAnalysis::AlbumList::Track;
-
-// The player state's album list as the scan sees it, recording every write.
-class FakeAlbums : public PlayerAnalysis::AlbumList {
+// The player state's fields that the analyses use, recording every write.
+class FakePlayer : public PlayerAnalysis::PlayerState {
 public:
-    QList<QList<Track>> albums;
-    QList<std::optional<int>> albumDRs;
-    QStringList writes;
+    QString m_waveformFile;
+    std::optional<qint64> currentTrackDR;
+    QList<std::optional<qint64>> drValues; // every value set, in order
+    QList<float> waveformPeaks;
+    QList<QList<float>> peaksSet; // every waveform set, in order
+    QList<Album> m_albums;
+    QStringList albumWrites;
 
-    explicit FakeAlbums(QList<QList<Track>> list = {}) : albums(std::move(list)), albumDRs(albums.size()) {}
-    int albumCount() const override { return int(albums.size()); }
-    // Here an album is known by its first file.
-    QString albumId(int albumIdx) const override { return albums[albumIdx].value(0).file; }
-    QList<Track> albumTracks(int albumIdx) const override { return albums[albumIdx]; }
-    void setTrackDR(int albumIdx, int trackPos, int dr) override
+    QString waveformFile() const override { return m_waveformFile; }
+    void setCurrentTrackDR(std::optional<qint64> dr) override
     {
-        albums[albumIdx][trackPos].dr = dr;
-        writes << QStringLiteral("track %1/%2 = %3").arg(albumIdx).arg(trackPos).arg(dr);
+        currentTrackDR = dr;
+        drValues << dr;
     }
-    void setAlbumDR(int albumIdx, int dr) override
+    void setWaveformPeaks(const QList<float> &peaks) override
     {
-        albumDRs[albumIdx] = dr;
-        writes << QStringLiteral("album %1 = %2").arg(albumIdx).arg(dr);
+        waveformPeaks = peaks;
+        peaksSet << peaks;
+    }
+    QList<Album> albums() const override { return m_albums; }
+    void setAlbums(const QList<Album> &albums) override
+    {
+        // Record what changed, as "track <album>/<pos> = <dr>" and "album <album> = <dr>".
+        for (int a = 0; a < albums.size() && a < m_albums.size(); ++a) {
+            if (albums[a].avgDR != m_albums[a].avgDR)
+                albumWrites << QStringLiteral("album %1 = %2").arg(a).arg(*albums[a].avgDR);
+            for (int t = 0; t < albums[a].tracks.size() && t < m_albums[a].tracks.size(); ++t) {
+                if (albums[a].tracks[t].dr != m_albums[a].tracks[t].dr)
+                    albumWrites << QStringLiteral("track %1/%2 = %3").arg(a).arg(t).arg(*albums[a].tracks[t].dr);
+            }
+        }
+        m_albums = albums;
+    }
+
+    // The poll's waveform step: a new file empties the peaks and asks for them.
+    QCoro::Task<> followWaveform(PlayerAnalysis &analysis, const QString &file)
+    {
+        m_waveformFile = file;
+        waveformPeaks.clear();
+        return analysis.generateWaveform(file);
     }
 };
+
+// An album of the given files and known DR values, identified by its folder.
+Album album(const QString &folder, const QList<QPair<QString, std::optional<qint64>>> &tracks)
+{
+    Album a;
+    a.id = a.folder = folder;
+    for (const auto &[file, dr] : tracks) {
+        Track t;
+        t.file = file;
+        t.dr = dr;
+        a.tracks << t;
+    }
+    return a;
+}
 
 const QString kTwelve = QStringLiteral("Album/01 twelve.wav");
 const QString kThirteen = QStringLiteral("Album/02 thirteen.wav");
@@ -50,8 +84,7 @@ QList<float> peaksOf(const QString &file)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<Track>)
-Q_DECLARE_METATYPE(QList<QList<Track>>)
+Q_DECLARE_METATYPE(Album)
 
 class PlayerAnalysisTest : public QObject {
     Q_OBJECT
@@ -78,31 +111,28 @@ private Q_SLOTS:
 
     void playingFileIsMeasuredOnce()
     {
-        PlayerAnalysis analysis(nullptr);
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
         QCoro::waitFor(analysis.analyzeDR14(kTwelve));
-        QCOMPARE(analysis.currentTrackDR(), std::optional(12));
+        QCOMPARE(player.currentTrackDR, std::optional<qint64>(12));
         QCOMPARE(analysis.dr14File(), kTwelve);
 
-        // The next ticks hand over the same file: nothing is cleared or started.
-        QSignalSpy changes(&analysis, &PlayerAnalysis::currentTrackDRChanged);
+        // The next polls hand over the same file: nothing is cleared or started.
         auto again = analysis.analyzeDR14(kTwelve);
         QVERIFY(again.isReady());
-        QCOMPARE(analysis.currentTrackDR(), std::optional(12));
-        QCOMPARE(changes.count(), 0);
+        QCOMPARE(player.drValues, (QList<std::optional<qint64>>{std::nullopt, 12}));
     }
 
     void newFileClearsAtOnceAndDropsTheLateResult()
     {
-        PlayerAnalysis analysis(nullptr);
-        QList<std::optional<int>> seen;
-        connect(&analysis, &PlayerAnalysis::currentTrackDRChanged, [&] { seen << analysis.currentTrackDR(); });
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
         auto first = analysis.analyzeDR14(kTwelve);
         auto second = analysis.analyzeDR14(kThirteen);
-        QCOMPARE(analysis.currentTrackDR(), std::nullopt);
+        QCOMPARE(player.currentTrackDR, std::nullopt);
         QCoro::waitFor(first);
         QCoro::waitFor(second);
-        QCOMPARE(analysis.currentTrackDR(), std::optional(13));
-        QVERIFY2(!seen.contains(std::optional(12)), "the first file's result must be dropped");
+        QCOMPARE(player.drValues, (QList<std::optional<qint64>>{std::nullopt, std::nullopt, 13}));
     }
 
     void unmeasurableFileLeavesNoDR_data()
@@ -115,119 +145,124 @@ private Q_SLOTS:
     void unmeasurableFileLeavesNoDR()
     {
         QFETCH(QString, file);
-        PlayerAnalysis analysis(nullptr);
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
         QCoro::waitFor(analysis.analyzeDR14(kTwelve));
         QCoro::waitFor(analysis.analyzeDR14(file));
-        QCOMPARE(analysis.currentTrackDR(), std::nullopt);
+        QCOMPARE(player.currentTrackDR, std::nullopt);
         QCOMPARE(analysis.dr14File(), file);
     }
 
     // --- the playing file's waveform -------------------------------------------------------------
 
-    void waveformFollowsThePlayingFile()
+    void waveformArrivesForTheCurrentFile()
     {
-        PlayerAnalysis analysis(nullptr);
-        QSignalSpy fileChanges(&analysis, &PlayerAnalysis::waveformFileChanged);
-        auto task = analysis.followWaveform(kTwelve);
-        QCOMPARE(analysis.waveformFile(), kTwelve);
-        QVERIFY(analysis.waveformPeaks().isEmpty());
-        QCoro::waitFor(task);
-        QCOMPARE(analysis.waveformPeaks(), peaksOf(kTwelve));
-        QCOMPARE(analysis.waveformPeaks().size(), 400);
-
-        QVERIFY(analysis.followWaveform(kTwelve).isReady());
-        QCOMPARE(fileChanges.count(), 1);
-        QCOMPARE(analysis.waveformPeaks().size(), 400);
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        QCoro::waitFor(player.followWaveform(analysis, kTwelve));
+        QCOMPARE(player.waveformPeaks.size(), 400);
+        QCOMPARE(player.waveformPeaks, peaksOf(kTwelve));
     }
 
     void waveformOfAnEarlierFileIsDropped()
     {
-        PlayerAnalysis analysis(nullptr);
-        auto first = analysis.followWaveform(kTwelve);
-        auto second = analysis.followWaveform(kSilence);
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        auto first = player.followWaveform(analysis, kTwelve);
+        auto second = player.followWaveform(analysis, kSilence);
         QCoro::waitFor(first);
         QCoro::waitFor(second);
-        QCOMPARE(analysis.waveformFile(), kSilence);
-        QCOMPARE(analysis.waveformPeaks(), QList<float>(400, 0.0f));
+        QCOMPARE(player.peaksSet, QList<QList<float>>{QList<float>(400, 0.0f)});
     }
 
     void failedWaveformIsPublishedAsZeros()
     {
-        PlayerAnalysis analysis(nullptr);
-        QCoro::waitFor(analysis.followWaveform(kMissing));
-        QCOMPARE(analysis.waveformPeaks(), QList<float>(400, 0.0f));
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        QCoro::waitFor(player.followWaveform(analysis, kMissing));
+        QCOMPARE(player.waveformPeaks, QList<float>(400, 0.0f));
     }
 
     // --- album scans -----------------------------------------------------------------------------
 
     void albumScan_data()
     {
-        QTest::addColumn<QList<Track>>("tracks");
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        QTest::addColumn<Album>("scanned");
         QTest::addColumn<int>("albumIdx");
         QTest::addColumn<QStringList>("writes");
         QTest::newRow("two measured, one not: mean of the two")
-            << QList<Track>{{kTwelve, {}}, {kThirteen, {}}, {kSilence, {}}} << 0
+            << album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}, {kSilence, {}}}) << 0
             << QStringList{"track 0/0 = 12", "track 0/1 = 13", "album 0 = 12"};
         QTest::newRow("known values count toward the album")
-            << QList<Track>{{kTwelve, {}}, {kThirteen, 20}} << 0 << QStringList{"track 0/0 = 12", "album 0 = 16"};
+            << album("Album", Tracks{{kTwelve, {}}, {kThirteen, 20}}) << 0
+            << QStringList{"track 0/0 = 12", "album 0 = 16"};
         QTest::newRow("every track known: nothing, album DR untouched")
-            << QList<Track>{{kTwelve, 5}, {kThirteen, 6}} << 0 << QStringList{};
+            << album("Album", Tracks{{kTwelve, 5}, {kThirteen, 6}}) << 0 << QStringList{};
         QTest::newRow("nothing measurable: album DR untouched")
-            << QList<Track>{{kSilence, {}}, {kMissing, {}}} << 0 << QStringList{};
-        QTest::newRow("index beyond the albums") << QList<Track>{{kTwelve, {}}} << 1 << QStringList{};
-        QTest::newRow("negative index") << QList<Track>{{kTwelve, {}}} << -1 << QStringList{};
+            << album("Album", Tracks{{kSilence, {}}, {kMissing, {}}}) << 0 << QStringList{};
+        QTest::newRow("index beyond the albums") << album("Album", Tracks{{kTwelve, {}}}) << 1 << QStringList{};
+        QTest::newRow("negative index") << album("Album", Tracks{{kTwelve, {}}}) << -1 << QStringList{};
     }
     void albumScan()
     {
-        QFETCH(QList<Track>, tracks);
+        QFETCH(Album, scanned);
         QFETCH(int, albumIdx);
         QFETCH(QStringList, writes);
-        FakeAlbums albums({tracks});
-        PlayerAnalysis analysis(&albums);
+        FakePlayer player;
+        player.m_albums = {scanned};
+        PlayerAnalysis analysis(&player);
         QCoro::waitFor(analysis.scanDR14ForAlbum(albumIdx));
         if (!writes.isEmpty())
-            QCOMPARE(albums.writes.value(albums.writes.size() - 1), writes.last()); // the album's value comes last
-        albums.writes.sort(); // tracks are measured at once and may finish in any order
+            QCOMPARE(player.albumWrites.value(player.albumWrites.size() - 1), writes.last()); // album last
+        player.albumWrites.sort(); // tracks are measured at once and may finish in any order
         writes.sort();
-        QCOMPARE(albums.writes, writes);
+        QCOMPARE(player.albumWrites, writes);
     }
 
     void reloadDuringTheScanWritesOnlyOntoTheSameAlbumAndFiles_data()
     {
-        QTest::addColumn<QList<QList<Track>>>("reloaded");
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        QTest::addColumn<QList<Album>>("reloaded");
         QTest::addColumn<QStringList>("writes");
         QTest::newRow("another album at the index")
-            << QList<QList<Track>>{{{kSilence, {}}, {kThirteen, {}}}} << QStringList{};
-        QTest::newRow("no album at the index any more") << QList<QList<Track>>{} << QStringList{};
-        QTest::newRow("same album, a track gone")
-            << QList<QList<Track>>{{{kTwelve, {}}}} << QStringList{"album 0 = 12", "track 0/0 = 12"};
+            << QList<Album>{album("Other", Tracks{{kTwelve, {}}, {kThirteen, {}}})} << QStringList{};
+        QTest::newRow("no album at the index any more") << QList<Album>{} << QStringList{};
+        QTest::newRow("same album, a track replaced")
+            << QList<Album>{album("Album", Tracks{{kTwelve, {}}, {kSilence, {}}})}
+            << QStringList{"album 0 = 12", "track 0/0 = 12"};
     }
     void reloadDuringTheScanWritesOnlyOntoTheSameAlbumAndFiles()
     {
-        QFETCH(QList<QList<Track>>, reloaded);
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        QFETCH(QList<Album>, reloaded);
         QFETCH(QStringList, writes);
-        FakeAlbums albums({{{kTwelve, {}}, {kThirteen, {}}}});
-        PlayerAnalysis analysis(&albums);
+        FakePlayer player;
+        player.m_albums = {album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})};
+        PlayerAnalysis analysis(&player);
         auto scan = analysis.scanDR14ForAlbum(0);
-        albums.albums = reloaded;
-        albums.albumDRs.resize(reloaded.size());
+        player.m_albums = reloaded;
         QCoro::waitFor(scan);
-        albums.writes.sort();
-        QCOMPARE(albums.writes, writes);
+        player.albumWrites.sort();
+        QCOMPARE(player.albumWrites, writes);
     }
 
     void closedWindowReceivesNothing()
     {
-        FakeAlbums albums({{{kTwelve, {}}, {kThirteen, {}}}});
-        auto *analysis = new PlayerAnalysis(&albums);
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        FakePlayer player;
+        player.m_albums = {album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})};
+        auto *analysis = new PlayerAnalysis(&player);
         auto dr = analysis->analyzeDR14(kTwelve);
-        auto waveform = analysis->followWaveform(kTwelve);
+        auto waveform = player.followWaveform(*analysis, kTwelve);
         auto scan = analysis->scanDR14ForAlbum(0);
         delete analysis;
         QCoro::waitFor(dr);
         QCoro::waitFor(waveform);
         QCoro::waitFor(scan);
-        QCOMPARE(albums.writes, QStringList{});
+        QCOMPARE(player.drValues, QList<std::optional<qint64>>{std::nullopt});
+        QVERIFY(player.peaksSet.isEmpty());
+        QCOMPARE(player.albumWrites, QStringList{});
     }
 };
 
