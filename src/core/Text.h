@@ -41,6 +41,10 @@ QString durationText(double seconds);
 // A decimal integer as MPD and the stores write numbers: an optional leading "+" or "-", then digits and
 // nothing else. None for anything else, including a number outside the 64-bit range.
 std::optional<qint64> toInt64(QStringView text);
+// A decimal number written as the whole text: an optional sign, digits with an optional fraction (or a
+// fraction alone, ".5") and an optional exponent; no white space. None for anything else, including
+// values too large to be finite ("1e999").
+std::optional<double> toFiniteDouble(QStringView text);
 // Trims white space from both ends: space characters of every kind (Unicode category Zs) and tabs.
 // Line breaks are not white space here.
 QString trimmedSpaces(const QString &text);

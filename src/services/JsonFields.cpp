@@ -43,4 +43,14 @@ QJsonArray array(const QJsonObject &object, const QString &key)
     return object.value(key).toArray();
 }
 
+QStringList namesOf(const QJsonArray &list)
+{
+    QStringList names;
+    for (const QJsonValue &value : list) {
+        if (const auto name = optionalText(value.toObject(), QStringLiteral("name")))
+            names.append(*name);
+    }
+    return names;
+}
+
 } // namespace JsonFields

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,5 +21,8 @@ QString text(const QJsonObject &object, const QString &key);
 std::optional<QString> optionalText(const QJsonObject &object, const QString &key);
 QJsonObject object(const QJsonObject &object, const QString &key);
 QJsonArray array(const QJsonObject &object, const QString &key);
+
+// The text "name" of every element of `list` that is an object with one, in list order.
+QStringList namesOf(const QJsonArray &list);
 
 } // namespace JsonFields

@@ -95,16 +95,6 @@ QList<MBRelease::Credit> creditsOf(const QJsonObject &release)
     return credits;
 }
 
-QStringList namesOf(const QJsonArray &list)
-{
-    QStringList names;
-    for (const QJsonValue &value : list) {
-        if (const auto name = optionalText(value.toObject(), QStringLiteral("name")))
-            names.append(*name);
-    }
-    return names;
-}
-
 bool hasFormat(const QJsonObject &release, const QString &wanted)
 {
     const QJsonArray media = array(release, QStringLiteral("media"));

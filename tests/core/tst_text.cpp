@@ -7,6 +7,7 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 class TextTest : public QObject {
     Q_OBJECT
@@ -107,6 +108,30 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(std::optional<qint64>, number);
         QCOMPARE(Text::toInt64(text), number);
+    }
+
+    void toFiniteDoubleReadsOnlyWholeDecimalNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("number");
+        QTest::newRow("fraction") << "0.85" << std::optional<double>(0.85);
+        QTest::newRow("whole") << "1" << std::optional<double>(1);
+        QTest::newRow("fraction alone") << ".5" << std::optional<double>(0.5);
+        QTest::newRow("signed with exponent") << "-2.5e1" << std::optional<double>(-25);
+        QTest::newRow("too large") << "1e999" << std::optional<double>();
+        QTest::newRow("not a number") << "nan" << std::optional<double>();
+        QTest::newRow("infinity") << "inf" << std::optional<double>();
+        QTest::newRow("leading space") << " 0.5" << std::optional<double>();
+        QTest::newRow("trailing line break") << "0.5\n" << std::optional<double>();
+        QTest::newRow("comma") << "0,5" << std::optional<double>();
+        QTest::newRow("empty") << "" << std::optional<double>();
+        QTest::newRow("point alone") << "." << std::optional<double>();
+    }
+    void toFiniteDoubleReadsOnlyWholeDecimalNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, number);
+        QCOMPARE(Text::toFiniteDouble(text), number);
     }
 
     void trimmedSpacesKeepsLineBreaks()
