@@ -537,12 +537,17 @@ void PlayerViewModel::setUpRemoteCommands() {}
 
 void PlayerViewModel::analyzeDR14(const QString &file)
 {
-    Q_UNUSED(file);
+    m_analysis.analyzeDR14(file);
 }
 
 void PlayerViewModel::generateWaveform(const QString &file)
 {
-    Q_UNUSED(file);
+    m_analysis.generateWaveform(file);
+}
+
+QCoro::Task<> PlayerViewModel::scanDR14ForAlbum(int albumIdx)
+{
+    return m_analysis.scanDR14ForAlbum(albumIdx);
 }
 
 void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool playing)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/PlayerAnalysis.h"
 #include "core/Album.h"
 #include "core/MPDClient.h"
 #include "core/MPDRecord.h"
@@ -52,7 +53,7 @@ using VersionIndex = QHash<QString, qint64>;
 // - A failed poll sets `connected` false and `error` to "Sin conexion a MPD"; a refused password or
 //   permission on "status" sets `connected` false with an error that says what MPD refused. The next
 //   successful poll clears both.
-class PlayerViewModel : public QObject {
+class PlayerViewModel : public QObject, public PlayerAnalysis::PlayerState {
     Q_OBJECT
     Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY currentTitleChanged)
     Q_PROPERTY(QString currentArtist READ currentArtist NOTIFY currentArtistChanged)
@@ -152,6 +153,8 @@ public:
     QCoro::Task<> loadLibrary();
     // Counts one play of a file.
     QCoro::Task<> recordPlay(QString file);
+    // Measures the DR of the tracks of albums[albumIdx] that have none, then the album's DR.
+    QCoro::Task<> scanDR14ForAlbum(int albumIdx);
 
     // A queue operation that adds songs and then starts playback holds one of these from before its
     // first change to the queue until after its "play": meanwhile MPD stands stopped with a queue that
@@ -175,7 +178,7 @@ public:
     QString currentFile() const { return m_currentFile; }
     QString state() const { return m_state; }
     QList<Track> playlist() const { return m_playlist; }
-    QList<Album> albums() const { return m_albums; }
+    QList<Album> albums() const override { return m_albums; }
     std::optional<qint64> currentPos() const { return m_currentPos; }
     bool connected() const { return m_connected; }
     std::optional<QString> error() const { return m_error; }
@@ -185,7 +188,7 @@ public:
     QString bitrate() const { return m_bitrate; }
     std::optional<qint64> currentTrackDR() const { return m_currentTrackDR; }
     QList<float> waveformPeaks() const { return m_waveformPeaks; }
-    QString waveformFile() const { return m_waveformFile; }
+    QString waveformFile() const override { return m_waveformFile; }
     QList<MPDClient::AudioOutput> audioOutputs() const { return m_audioOutputs; }
     bool radioEnabled() const { return m_radioEnabled; }
     std::optional<RadioEngine::SeedContext> radioContext() const { return m_radioContext; }
@@ -208,10 +211,10 @@ public:
     // Writers for the features that fill these fields (library load, plays, radio, analysis,
     // sample-rate matching). GUI thread only.
     void setPlaylist(const QList<Track> &playlist);
-    void setAlbums(const QList<Album> &albums);
+    void setAlbums(const QList<Album> &albums) override;
     void setError(const std::optional<QString> &error);
-    void setCurrentTrackDR(std::optional<qint64> dr);
-    void setWaveformPeaks(const QList<float> &peaks);
+    void setCurrentTrackDR(std::optional<qint64> dr) override;
+    void setWaveformPeaks(const QList<float> &peaks) override;
     void setRadioEnabled(bool enabled);
     void setRadioContext(const std::optional<RadioEngine::SeedContext> &context);
     void setSampleRateMatched(bool matched);
@@ -354,6 +357,7 @@ private:
     VersionIndex m_versionIndex;
 
     MPDClient m_mpd;
+    PlayerAnalysis m_analysis{this};
     QTimer m_timer;
     std::chrono::milliseconds m_tickInterval{1000};
     qint64 m_outputPollCounter = 0;
