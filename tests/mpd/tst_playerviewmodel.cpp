@@ -470,6 +470,9 @@ private Q_SLOTS:
         Player player;
         player.script(kPlaying);
         player.refresh();
+        // The new file's waveform arrives in the background (400 zeros: the file is not on this disk);
+        // let it land before counting what the next ticks announce.
+        QTRY_COMPARE(player.model->waveformPeaks().size(), 400);
 
         QList<std::pair<QString, std::shared_ptr<QSignalSpy>>> spies;
         const QMetaObject *meta = player.model->metaObject();
