@@ -58,8 +58,21 @@ QString accessRefusedText(const MPDClient::Ack &ack)
 
 } // namespace
 
-PlayerViewModel::PlayerViewModel(QObject *parent) : QObject(parent), m_mpd(clientFromSettings())
+PlayerViewModel::PlayerViewModel(QObject *parent)
+    : QObject(parent),
+      m_mpd(clientFromSettings()),
+      m_sampleRate(SampleRateMatcher::Player{
+          [this] { return m_audioOutputs; },
+          [this](const QString &command) { return sendIgnoringErrors(command); },
+          [this] { return refreshOutputs(); },
+      })
 {
+    connect(&m_sampleRate, &SampleRateMatcher::sampleRateMatchedChanged, this,
+            &PlayerViewModel::sampleRateMatchedChanged);
+    connect(&m_sampleRate, &SampleRateMatcher::matchedSampleRateChanged, this,
+            &PlayerViewModel::matchedSampleRateChanged);
+    connect(&m_sampleRate, &SampleRateMatcher::matchedDeviceNameChanged, this,
+            &PlayerViewModel::matchedDeviceNameChanged);
     connect(&m_timer, &QTimer::timeout, this, &PlayerViewModel::onTimerTick);
     connect(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt, this, [this] {
         setAlbums({});
@@ -176,13 +189,10 @@ QCoro::Task<bool> PlayerViewModel::runTick()
     const QString st = poll.status.value(QStringLiteral("state"), kStop);
     const QString fmt = poll.status.value(QStringLiteral("audio"));
 
-    if (!AppSettings::shared()->sampleRateDeviceUID().isEmpty() && st == kPlay && !fmt.isEmpty()) {
-        co_await handleSampleRateMatching(fmt);
-        if (!self)
-            co_return false;
-    } else if (st == kStop) {
-        resetSampleRateMatch();
-    }
+    // Sample-rate matching: a playing stream sets the chosen device's rate; a stop forgets the match.
+    co_await m_sampleRate.followStatus(st, fmt);
+    if (!self)
+        co_return false;
 
     ++m_outputPollCounter;
     if (m_outputPollCounter % kOutputPollEvery == 1) {
@@ -290,13 +300,6 @@ void PlayerViewModel::followPlayCount(const QString &file)
         m_playMarked = true;
         recordPlay(file);
     }
-}
-
-// MPD stopped: the next stream sets the device's rate anew.
-void PlayerViewModel::resetSampleRateMatch()
-{
-    setSampleRateMatched(false);
-    setMatchedSampleRate(0);
 }
 
 // MPD stopped by itself with tracks still queued: the user did not stop it, and no queue fill ran from
@@ -531,6 +534,8 @@ QCoro::Task<> PlayerViewModel::recordPlay(QString file)
     co_return; // play counting
 }
 
+// Nothing to create here: MPD reaches every ALSA device by its own name (see
+// AudioDevices::createOutputAggregate), so the devices that sample-rate matching switches always exist.
 void PlayerViewModel::ensureAggregateDevices() {}
 
 void PlayerViewModel::setUpRemoteCommands() {}
@@ -555,12 +560,6 @@ void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool
     Q_UNUSED(file);
     Q_UNUSED(elapsed);
     Q_UNUSED(playing);
-}
-
-QCoro::Task<> PlayerViewModel::handleSampleRateMatching(QString audioFormat)
-{
-    Q_UNUSED(audioFormat);
-    co_return;
 }
 
 QCoro::Task<> PlayerViewModel::continueWithRadio()
@@ -683,21 +682,6 @@ void PlayerViewModel::setRadioEnabled(bool enabled)
 void PlayerViewModel::setRadioContext(const std::optional<RadioEngine::SeedContext> &context)
 {
     update(m_radioContext, context, &PlayerViewModel::radioContextChanged);
-}
-
-void PlayerViewModel::setSampleRateMatched(bool matched)
-{
-    update(m_sampleRateMatched, matched, &PlayerViewModel::sampleRateMatchedChanged);
-}
-
-void PlayerViewModel::setMatchedSampleRate(double rate)
-{
-    update(m_matchedSampleRate, rate, &PlayerViewModel::matchedSampleRateChanged);
-}
-
-void PlayerViewModel::setMatchedDeviceName(const QString &name)
-{
-    update(m_matchedDeviceName, name, &PlayerViewModel::matchedDeviceNameChanged);
 }
 
 void PlayerViewModel::setGenreEnrichProgress(GenreEnrichProgress progress)

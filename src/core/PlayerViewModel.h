@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/PlayerAnalysis.h"
+#include "audio/SampleRateMatcher.h"
 #include "core/Album.h"
 #include "core/MPDClient.h"
 #include "core/MPDRecord.h"
@@ -192,9 +193,9 @@ public:
     QList<MPDClient::AudioOutput> audioOutputs() const { return m_audioOutputs; }
     bool radioEnabled() const { return m_radioEnabled; }
     std::optional<RadioEngine::SeedContext> radioContext() const { return m_radioContext; }
-    bool sampleRateMatched() const { return m_sampleRateMatched; }
-    double matchedSampleRate() const { return m_matchedSampleRate; }
-    QString matchedDeviceName() const { return m_matchedDeviceName; }
+    bool sampleRateMatched() const { return m_sampleRate.sampleRateMatched(); }
+    double matchedSampleRate() const { return m_sampleRate.matchedSampleRate(); }
+    QString matchedDeviceName() const { return m_sampleRate.matchedDeviceName(); }
     GenreEnrichProgress genreEnrichProgress() const { return m_genreEnrichProgress; }
     bool genreEnrichRunning() const { return m_genreEnrichRunning; }
     qint64 dr14CacheCount() const { return m_dr14CacheCount; }
@@ -208,8 +209,8 @@ public:
     // starts with it set, so a queue found stopped when the window opens is left as it is.
     bool userStopped() const { return m_userStopped; }
 
-    // Writers for the features that fill these fields (library load, plays, radio, analysis,
-    // sample-rate matching). GUI thread only.
+    // Writers for the features that fill these fields (library load, plays, radio, analysis).
+    // GUI thread only.
     void setPlaylist(const QList<Track> &playlist);
     void setAlbums(const QList<Album> &albums) override;
     void setError(const std::optional<QString> &error);
@@ -217,9 +218,6 @@ public:
     void setWaveformPeaks(const QList<float> &peaks) override;
     void setRadioEnabled(bool enabled);
     void setRadioContext(const std::optional<RadioEngine::SeedContext> &context);
-    void setSampleRateMatched(bool matched);
-    void setMatchedSampleRate(double rate);
-    void setMatchedDeviceName(const QString &name);
     void setGenreEnrichProgress(GenreEnrichProgress progress);
     void setGenreEnrichRunning(bool running);
     void setDr14CacheCount(qint64 count);
@@ -279,7 +277,6 @@ private:
     void publishFailure(const QString &error);
     void publish(const Poll &poll);
     void followPlayCount(const QString &file);
-    void resetSampleRateMatch();
     bool autoRadioDue(const QString &state, std::optional<quint64> quietSince) const;
 
     // Sends one command whose outcome the caller does not need: refusals and failures are dropped.
@@ -300,8 +297,6 @@ private:
     void generateWaveform(const QString &file);
     // Visualizer feed: keeps the sample feed in step with playback.
     void updateSampleFeed(const QString &file, double elapsed, bool playing);
-    // Sample-rate matching: switches the chosen device to the rate of MPD's "audio" format.
-    QCoro::Task<> handleSampleRateMatching(QString audioFormat);
     // Auto-radio: MPD stopped by itself with tracks queued; seeds radio from the queue when it is off,
     // clears the queue and fills it with radio tracks.
     QCoro::Task<> continueWithRadio();
@@ -346,9 +341,6 @@ private:
     QList<MPDClient::AudioOutput> m_audioOutputs;
     bool m_radioEnabled = false;
     std::optional<RadioEngine::SeedContext> m_radioContext;
-    bool m_sampleRateMatched = false;
-    double m_matchedSampleRate = 0;
-    QString m_matchedDeviceName;
     GenreEnrichProgress m_genreEnrichProgress;
     bool m_genreEnrichRunning = false;
     qint64 m_dr14CacheCount = 0;
@@ -358,6 +350,7 @@ private:
 
     MPDClient m_mpd;
     PlayerAnalysis m_analysis{this};
+    SampleRateMatcher m_sampleRate;
     QTimer m_timer;
     std::chrono::milliseconds m_tickInterval{1000};
     qint64 m_outputPollCounter = 0;

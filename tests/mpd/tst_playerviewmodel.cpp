@@ -1,6 +1,7 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/PlayerViewModel.h"
+#include "support/FakeAudioHardware.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 
@@ -499,6 +500,37 @@ private Q_SLOTS:
         player.script(later);
         player.refresh();
         QCOMPARE(announced(), QStringList{"elapsedChanged"});
+    }
+
+    void sampleRateFollowsThePoll()
+    {
+        const QString dac = QStringLiteral("hw:CARD=DAC,DEV=0");
+        const auto hardware = test::FakeAudioHardware::install();
+        hardware->setDevices({test::FakeAudioHardware::outputDevice(7, "DAC", dac, 48000)});
+        AppSettings::shared()->setSampleRateDeviceUID(dac);
+        Player player;
+        player.fake.setReply(QStringLiteral("outputs"),
+                             "outputid: 0\noutputname: DAC\nplugin: alsa\noutputenabled: 1\nOK\n");
+        QCoro::waitFor(player.model->refreshOutputs()); // as start() does before the first poll
+
+        player.script("state: play\nplaylist: 4\naudio: 96000:24:2\nOK\n");
+        player.refresh();
+        QCOMPARE(player.model->sampleRateMatched(), true);
+        QCOMPARE(player.model->matchedSampleRate(), 96000.0);
+        QCOMPARE(player.model->matchedDeviceName(), QStringLiteral("DAC"));
+        QCOMPARE(hardware->requests().size(), 1);
+
+        // Paused, nothing changes; stopped, the match is forgotten.
+        player.script("state: pause\nplaylist: 4\naudio: 96000:24:2\nOK\n");
+        player.refresh();
+        QCOMPARE(player.model->sampleRateMatched(), true);
+        player.script(kStopped);
+        player.refresh();
+        QCOMPARE(player.model->sampleRateMatched(), false);
+        QCOMPARE(player.model->matchedSampleRate(), 0.0);
+
+        AppSettings::shared()->setSampleRateDeviceUID(QString());
+        test::FakeAudioHardware::uninstall();
     }
 
     // --- refreshes never overlap ---
