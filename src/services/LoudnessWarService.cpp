@@ -1,0 +1,184 @@
+#include "services/LoudnessWarService.h"
+
+#include "core/Text.h"
+#include "services/Endpoints.h"
+#include "services/WebClient.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr auto kTitleOptions
+    = QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption;
+constexpr auto kPageOptions
+    = QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::DotMatchesEverythingOption;
+
+QString removeFirst(const QString &text, const QRegularExpression &pattern)
+{
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return text;
+    return QString(text).remove(match.capturedStart(), match.capturedLength());
+}
+
+QString trimQuotes(QString text)
+{
+    static const QString quotes = QString::fromUtf8("\"\u201C\u201D\u00AB\u00BB");
+    while (!text.isEmpty() && quotes.contains(text.front()))
+        text.remove(0, 1);
+    while (!text.isEmpty() && quotes.contains(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// The page's text when the site answered with status 200 and UTF-8; none otherwise.
+QCoro::Task<std::optional<QString>> readPage(QUrl url)
+{
+    if (!url.isValid())
+        co_return std::nullopt;
+    WebRequest request;
+    request.url = url;
+    request.userAgent = UserAgent::musicPlayer();
+    const WebReply reply = co_await WebClient::get(request);
+    if (!reply.isOk())
+        co_return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString page = decoder.decode(reply.body);
+    if (decoder.hasError())
+        co_return std::nullopt;
+    co_return page;
+}
+
+QUrl listUrl(const QString &artist, const QString &album)
+{
+    return WebClient::webUrl(Endpoints::base(Endpoints::Service::DrDatabase) + QStringLiteral("/album/list?artist=")
+                             + WebClient::encodeQueryValue(artist) + QStringLiteral("&album=")
+                             + WebClient::encodeQueryValue(album));
+}
+
+std::optional<int> drValue(const QString &cell)
+{
+    const std::optional<qint64> value = Text::toInt64(cell);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
+}
+
+// The entry of one table row, without its id; none when the row is no entry.
+std::optional<LoudnessWarEntry> entryOfRow(const QString &row)
+{
+    static const QRegularExpression cellPattern(QStringLiteral("<td[^>]*>(.*?)</td>"), kPageOptions);
+    QStringList cells;
+    for (auto it = cellPattern.globalMatch(row); it.hasNext();)
+        cells.append(LoudnessWarService::stripHTML(it.next().captured(1)));
+    if (cells.size() < 8)
+        return std::nullopt;
+    const std::optional<int> average = drValue(cells[3]);
+    const std::optional<int> lowest = drValue(cells[4]);
+    const std::optional<int> highest = drValue(cells[5]);
+    if (!average || !lowest || !highest)
+        return std::nullopt;
+    LoudnessWarEntry entry;
+    entry.artist = cells[0];
+    entry.album = cells[1];
+    entry.year = cells[2];
+    entry.drAvg = *average;
+    entry.drMin = *lowest;
+    entry.drMax = *highest;
+    entry.codec = cells[6];
+    entry.source = cells[7];
+    return entry;
+}
+
+bool isAlbumId(const QString &id)
+{
+    return !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+QCoro::Task<QList<LoudnessWarEntry>> LoudnessWarService::search(QString artist, QString album)
+{
+    const std::optional<QString> page = co_await readPage(listUrl(artist, cleanAlbumTitle(album)));
+    const QList<LoudnessWarEntry> entries = page ? parseAlbumList(*page) : QList<LoudnessWarEntry>();
+    if (entries.isEmpty() && artist.contains(QLatin1Char('-')))
+        co_return co_await search(QString(artist).replace(QLatin1Char('-'), QLatin1Char('/')), album);
+    co_return entries;
+}
+
+QCoro::Task<LoudnessWarEntry> LoudnessWarService::fetchDetail(LoudnessWarEntry entry)
+{
+    if (!isAlbumId(entry.id))
+        co_return entry;
+    const std::optional<QString> page = co_await readPage(WebClient::webUrl(
+        Endpoints::base(Endpoints::Service::DrDatabase) + QStringLiteral("/album/view/") + entry.id));
+    if (!page)
+        co_return entry;
+    entry.label = extractField(*page, QStringLiteral("Label"));
+    entry.catalogNumber = extractField(*page, QStringLiteral("Catalog number"));
+    entry.country = extractField(*page, QStringLiteral("Country"));
+    co_return entry;
+}
+
+QString LoudnessWarService::cleanAlbumTitle(const QString &title)
+{
+    static const QRegularExpression leadingYear(QStringLiteral("^\\d{4}\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression discTechnology(
+        QStringLiteral("\\s+(SHM-CD|SHM-SACD|HDCD|MQA-CD|XRCD|K2HD|HQCD|Blu-spec CD|UHQCD).*$"), kTitleOptions);
+    static const QRegularExpression edition(
+        QStringLiteral("\\s+(Legacy|Anniversary|Collector|Limited|Special)\\s+(Collection|Edition).*$"), kTitleOptions);
+    static const QRegularExpression versionSuffix(QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"), kTitleOptions);
+    static const QRegularExpression discSuffix(QStringLiteral("\\s*-\\s*(CD|Disc)\\s.*$"), kTitleOptions);
+    static const QRegularExpression trailingYear(QStringLiteral("\\s+\\d{4}\\s*$"), QRegularExpression::UseUnicodePropertiesOption);
+
+    QString cleaned = removeFirst(trimQuotes(title), leadingYear);
+    cleaned = Text::removeTrailingGroups(cleaned);
+    for (const QRegularExpression *pattern : {&discTechnology, &edition, &versionSuffix, &discSuffix, &trailingYear})
+        cleaned = removeFirst(cleaned, *pattern);
+    return Text::trimmedSpaces(cleaned);
+}
+
+QList<LoudnessWarEntry> LoudnessWarService::parseAlbumList(const QString &html)
+{
+    static const QRegularExpression rowPattern(QStringLiteral("<tr>(.*?)</tr>"), kPageOptions);
+    static const QRegularExpression viewLink(QStringLiteral("album/view/(\\d+)"), kPageOptions);
+    QList<LoudnessWarEntry> entries;
+    for (auto it = rowPattern.globalMatch(html); it.hasNext();) {
+        const QString row = it.next().captured(0);
+        std::optional<LoudnessWarEntry> entry = entryOfRow(row);
+        if (!entry)
+            continue;
+        const QRegularExpressionMatch link = viewLink.match(row);
+        entry->id = link.hasMatch() ? link.captured(1) : QStringLiteral("row-") + QString::number(entries.size());
+        entries.append(*entry);
+    }
+    return entries;
+}
+
+QString LoudnessWarService::extractField(const QString &html, const QString &field)
+{
+    const QString label = QRegularExpression::escape(field);
+    for (const QString &pattern : {QStringLiteral("<th[^>]*>\\s*") + label + QStringLiteral("\\s*</th>\\s*<td[^>]*>(.*?)</td>"),
+                                   QStringLiteral("<dt[^>]*>\\s*") + label + QStringLiteral("\\s*</dt>\\s*<dd[^>]*>(.*?)</dd>")}) {
+        const QRegularExpressionMatch match = QRegularExpression(pattern, kPageOptions).match(html);
+        if (match.hasMatch())
+            return stripHTML(match.captured(1));
+    }
+    return {};
+}
+
+QString LoudnessWarService::stripHTML(const QString &html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    QString text = QString(html).remove(tag);
+    text.replace(QLatin1String("&#039;"), QLatin1String("'"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    return text.trimmed();
+}

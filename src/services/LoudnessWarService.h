@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/LoudnessWarEntry.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+// Reads the Loudness War DR database web site, which lists measured dynamic-range values of released
+// albums. The site has no API: its album list page is taken apart table row by table row, each row
+// giving one entry together with the album id its own link names, and an album's page gives label,
+// catalogue number and country. Nothing is cached and no account is needed; look-ups never throw.
+class LoudnessWarService {
+public:
+    // The entries the site lists for an artist and an album title (reduced by cleanAlbumTitle). When
+    // nothing is found for an artist with a "-" in its name, the search is made once more with "/" in
+    // its place. Empty when nothing is found or the site cannot be read.
+    static QCoro::Task<QList<LoudnessWarEntry>> search(QString artist, QString album);
+    // The entry with label, catalogue number and country from its album page; the entry unchanged when
+    // it has no page or the page cannot be read.
+    static QCoro::Task<LoudnessWarEntry> fetchDetail(LoudnessWarEntry entry);
+
+    // An album title in the form the site lists it: without surrounding quotes and guillemets, a leading
+    // year, trailing bracketed remarks, disc-technology and edition suffixes, "- Remaster…",
+    // "- Deluxe…", "- Bonus…", "- CD n" and a trailing year.
+    static QString cleanAlbumTitle(const QString &title);
+    // The entries of an album list page, one per table row that carries the eight cells of an entry
+    // (artist, album, year, DR, DR min, DR max, codec, source) with whole-number DR cells.
+    static QList<LoudnessWarEntry> parseAlbumList(const QString &html);
+    // The value next to a field label on an album page ("<th>Label</th><td>…</td>" or
+    // "<dt>Label</dt><dd>…</dd>"), markup removed; empty when the page has no such field.
+    static QString extractField(const QString &html, const QString &field);
+    // Text without markup, the entities &#039; &amp; &lt; &gt; &quot; decoded, trimmed.
+    static QString stripHTML(const QString &html);
+};
