@@ -5,7 +5,9 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoroTask>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -289,6 +291,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("text") << QByteArray("not audio at all\n");
         QTest::newRow("empty") << QByteArray();
+        // ffprobe reads it fine but finds no audio stream, and prints no rate.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+        QTest::newRow("an image") << png;
     }
     void fileThatIsNotAudioGivesNoResult()
     {
