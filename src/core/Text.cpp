@@ -94,7 +94,7 @@ QString durationText(double seconds)
 
 std::optional<double> toFiniteDouble(QStringView text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
+    static thread_local const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
     if (!decimal.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;

@@ -53,7 +53,7 @@ bool isDefinitive(const WebReply &reply)
 // A credit or company name without Discogs' disambiguation number: "Lena Vark (2)" -> "Lena Vark".
 QString cleanName(QString name)
 {
-    static const QRegularExpression number(QStringLiteral("\\s*\\(\\d+\\)$"),
+    static thread_local const QRegularExpression number(QStringLiteral("\\s*\\(\\d+\\)$"),
                                            QRegularExpression::UseUnicodePropertiesOption);
     return name.remove(number);
 }

@@ -53,7 +53,7 @@ bool isDefinitive(const WebReply &reply)
 
 QString withoutMarkup(QString text)
 {
-    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    static thread_local const QRegularExpression tag(QStringLiteral("<[^>]+>"));
     return text.remove(tag).trimmed();
 }
 

@@ -71,7 +71,7 @@ std::optional<int> drValue(const QString &cell)
 // The entry of one table row, without its id; none when the row is no entry.
 std::optional<LoudnessWarEntry> entryOfRow(const QString &row)
 {
-    static const QRegularExpression cellPattern(QStringLiteral("<td[^>]*>(.*?)</td>"), kPageOptions);
+    static thread_local const QRegularExpression cellPattern(QStringLiteral("<td[^>]*>(.*?)</td>"), kPageOptions);
     QStringList cells;
     for (auto it = cellPattern.globalMatch(row); it.hasNext();)
         cells.append(LoudnessWarService::stripHTML(it.next().captured(1)));
@@ -126,14 +126,14 @@ QCoro::Task<LoudnessWarEntry> LoudnessWarService::fetchDetail(LoudnessWarEntry e
 
 QString LoudnessWarService::cleanAlbumTitle(const QString &title)
 {
-    static const QRegularExpression leadingYear(QStringLiteral("^\\d{4}\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression discTechnology(
+    static thread_local const QRegularExpression leadingYear(QStringLiteral("^\\d{4}\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static thread_local const QRegularExpression discTechnology(
         QStringLiteral("\\s+(SHM-CD|SHM-SACD|HDCD|MQA-CD|XRCD|K2HD|HQCD|Blu-spec CD|UHQCD).*$"), kTitleOptions);
-    static const QRegularExpression edition(
+    static thread_local const QRegularExpression edition(
         QStringLiteral("\\s+(Legacy|Anniversary|Collector|Limited|Special)\\s+(Collection|Edition).*$"), kTitleOptions);
-    static const QRegularExpression versionSuffix(QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"), kTitleOptions);
-    static const QRegularExpression discSuffix(QStringLiteral("\\s*-\\s*(CD|Disc)\\s.*$"), kTitleOptions);
-    static const QRegularExpression trailingYear(QStringLiteral("\\s+\\d{4}\\s*$"), QRegularExpression::UseUnicodePropertiesOption);
+    static thread_local const QRegularExpression versionSuffix(QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"), kTitleOptions);
+    static thread_local const QRegularExpression discSuffix(QStringLiteral("\\s*-\\s*(CD|Disc)\\s.*$"), kTitleOptions);
+    static thread_local const QRegularExpression trailingYear(QStringLiteral("\\s+\\d{4}\\s*$"), QRegularExpression::UseUnicodePropertiesOption);
 
     QString cleaned = removeFirst(trimQuotes(title), leadingYear);
     cleaned = Text::removeTrailingGroups(cleaned);
@@ -144,8 +144,8 @@ QString LoudnessWarService::cleanAlbumTitle(const QString &title)
 
 QList<LoudnessWarEntry> LoudnessWarService::parseAlbumList(const QString &html)
 {
-    static const QRegularExpression rowPattern(QStringLiteral("<tr>(.*?)</tr>"), kPageOptions);
-    static const QRegularExpression viewLink(QStringLiteral("album/view/(\\d+)"), kPageOptions);
+    static thread_local const QRegularExpression rowPattern(QStringLiteral("<tr>(.*?)</tr>"), kPageOptions);
+    static thread_local const QRegularExpression viewLink(QStringLiteral("album/view/(\\d+)"), kPageOptions);
     QList<LoudnessWarEntry> entries;
     for (auto it = rowPattern.globalMatch(html); it.hasNext();) {
         const QString row = it.next().captured(0);
@@ -173,7 +173,7 @@ QString LoudnessWarService::extractField(const QString &html, const QString &fie
 
 QString LoudnessWarService::stripHTML(const QString &html)
 {
-    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    static thread_local const QRegularExpression tag(QStringLiteral("<[^>]+>"));
     QString text = QString(html).remove(tag);
     text.replace(QLatin1String("&#039;"), QLatin1String("'"));
     text.replace(QLatin1String("&amp;"), QLatin1String("&"));
