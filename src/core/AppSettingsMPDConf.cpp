@@ -1,6 +1,7 @@
 // AppSettings: reading, generating and editing MPD's configuration file.
 #include "core/AppSettings.h"
 
+#include "audio/AudioDevices.h"
 #include "core/AtomicFile.h"
 #include "core/MPDConfSyntax.h"
 
@@ -249,6 +250,10 @@ Result<QString> AppSettings::addAudioOutput(const QString &name, const QString &
         return Failure{valid.error()};
     if (const Result<void> valid = MPDConfSyntax::checkValue(device, QStringLiteral("The device name")); !valid)
         return Failure{valid.error()};
+    // A converter's input and output may share a display name; the ALSA name in `device` still reaches
+    // the output alone, so no aggregate device is made and the name stays as it is.
+    if (AudioDevices::hasNameConflict(inUse))
+        (void)AudioDevices::createOutputAggregate(inUse);
     const Result<QString> text = readConfText(*conf.confPath);
     if (!text)
         return Failure{text.error()};

@@ -1,4 +1,6 @@
 #include "core/AppSettings.h"
+#include "core/Diagnostics.h"
+#include "support/FakeAudioHardware.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -402,6 +404,31 @@ private Q_SLOTS:
         QCOMPARE(unnamed.value(), QStringLiteral("hw:1"));
         QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(),
                  output("hw:1", "alsa", QStringLiteral("hw:1"), QStringLiteral("none")));
+    }
+
+    void addAudioOutputKeepsASharedDeviceName()
+    {
+        // A converter whose input and output carry one name: the output still names itself plainly.
+        auto hardware = test::FakeAudioHardware::install();
+        AudioHardware::Device input;
+        input.id = 1;
+        input.name = QStringLiteral("E30");
+        input.inputChannels = 2;
+        hardware->setDevices({input, test::FakeAudioHardware::outputDevice(2, QStringLiteral("E30"),
+                                                                           QStringLiteral("hw:CARD=E30,DEV=0"))});
+        QStringList lines;
+        Diagnostics::setSink([&lines](const QString &line) { lines.append(line); });
+        const QString conf = path(QStringLiteral("shared-name.conf"));
+        writeText(conf, plainConf);
+        const Result<QString> added = AppSettings::addAudioOutput(QStringLiteral("E30"), QStringLiteral("hw:CARD=E30,DEV=0"), {conf});
+        Diagnostics::setSink({});
+        test::FakeAudioHardware::uninstall();
+
+        QCOMPARE(added.value(), QStringLiteral("E30"));
+        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(),
+                 output("E30", "alsa", QStringLiteral("hw:CARD=E30,DEV=0"), QStringLiteral("none")));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith(QStringLiteral("[CoreAudio] No aggregate made for E30")));
     }
 
     void addAudioOutputWithoutConfigurationFails()
