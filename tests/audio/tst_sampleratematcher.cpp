@@ -66,7 +66,10 @@ private Q_SLOTS:
         m_log.clear();
         m_sentAtMs.clear();
         m_outputRefreshes = 0;
-        Diagnostics::setSink([this](const QString &line) { m_log.append(line); });
+        Diagnostics::setSink([this](const QString &line) {
+            if (line.startsWith(QLatin1String("[SampleRate]")) || line.startsWith(QLatin1String("[CoreAudio]")))
+                m_log.append(line);
+        });
         AppSettings::shared()->setSampleRateDeviceUID(DacUid);
 
         const MPDClient client(m_mpd->host(), m_mpd->port());
