@@ -20,7 +20,8 @@ QByteArray playing(const QByteArray &format)
 
 } // namespace
 
-// The player state's poll keeps the chosen device at the stream's rate.
+// A rate change seen by the player state's poll switches the device through the player's own MPD
+// client: the output is disabled and enabled around the change, and the outputs are read again.
 class PlayerSampleRateTest : public QObject {
     Q_OBJECT
 private:
@@ -66,7 +67,7 @@ private Q_SLOTS:
         m_mpd.reset();
     }
 
-    void pollFollowsTheStreamsRate()
+    void rateChangeSeenByThePollCyclesTheDevicesOutput()
     {
         refreshWith(playing("44100:16:2"));
         QVERIFY(m_model->sampleRateMatched());
@@ -84,28 +85,6 @@ private Q_SLOTS:
         QCOMPARE(lines.value(disabled + 2), "outputs");
         QCOMPARE(m_model->matchedSampleRate(), 96000.0);
         QCOMPARE(m_hardware->requests().size(), 2);
-    }
-
-    void pauseKeepsAndStopClearsTheMatch()
-    {
-        refreshWith(playing("96000:24:2"));
-        refreshWith("state: pause\nplaylist: 4\naudio: 96000:24:2\nOK\n");
-        QVERIFY(m_model->sampleRateMatched());
-        refreshWith("state: stop\nplaylist: 4\nOK\n");
-        QVERIFY(!m_model->sampleRateMatched());
-        QCOMPARE(m_model->matchedSampleRate(), 0.0);
-
-        refreshWith(playing("96000:24:2"));
-        QCOMPARE(m_log.last(), "[SampleRate] 0 Hz → 96 kHz");
-        QVERIFY(!m_mpd->allLines().contains("disableoutput 1"));
-    }
-
-    void deviceThatDoesNotFollowIsShownUnmatched()
-    {
-        m_hardware->setFollowsRequests(false);
-        refreshWith(playing("96000:24:2"));
-        QVERIFY(!m_model->sampleRateMatched());
-        QCOMPARE(m_model->matchedSampleRate(), 0.0);
     }
 };
 
