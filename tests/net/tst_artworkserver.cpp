@@ -1,0 +1,201 @@
+#include "services/ArtworkServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+namespace {
+
+const QByteArray kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Sends `request` to the server and reads until the server closes the connection.
+QByteArray exchange(const QByteArray &request, quint16 port = ArtworkServer::kPort)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return "(not connected)";
+    socket.write(request);
+    socket.waitForBytesWritten(2000);
+    QByteArray reply;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    return reply;
+}
+
+QByteArray get(const QByteArray &target)
+{
+    return exchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:18923\r\nUser-Agent: scanner\r\n\r\n");
+}
+
+bool listensOn(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(1000);
+}
+
+} // namespace
+
+class ArtworkServerTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0 not much of a picture \x00\x01\xFF\xD9", 30);
+
+private Q_SLOTS:
+    // Must run first: the shared server starts with the first hand-off of the run.
+    void nothingListensBeforeTheFirstHandOff()
+    {
+        QVERIFY(!listensOn(ArtworkServer::kPort));
+        QVERIFY(!ArtworkServer::shared()->isListening());
+    }
+
+    void scanHandOffServesThePictureAndNothingElse()
+    {
+        const QString picture = writeFile(dir.filePath("cover.JPG"), jpeg);
+        const Result<QUrl> url = ArtworkServer::shared()->serve(picture);
+        QVERIFY2(url.ok(), qPrintable(url.error()));
+        QCOMPARE(url.value().toString(QUrl::FullyEncoded),
+                 QStringLiteral("velmora://scan?server=http%3A%2F%2F127.0.0.1%3A18923&path=cover.JPG"));
+        QVERIFY(ArtworkServer::shared()->isListening());
+
+        QCOMPARE(get("/cover.JPG"), "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 30\r\n\r\n" + jpeg);
+        // The name may come percent-encoded, with a query.
+        QCOMPARE(get("/cover%2EJPG?size=full").left(15), QByteArray("HTTP/1.1 200 OK"));
+    }
+
+    void everyOtherRequestIsNotFound_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("root") << QByteArray("GET / HTTP/1.1\r\n\r\n");
+        QTest::newRow("another file") << QByteArray("GET /back.jpg HTTP/1.1\r\n\r\n");
+        QTest::newRow("the picture's folder") << QByteArray("GET /../cover.JPG HTTP/1.1\r\n\r\n");
+        QTest::newRow("the picture's full path") << ("GET " + dir.filePath("cover.JPG").toUtf8() + " HTTP/1.1\r\n\r\n");
+        QTest::newRow("other letter case") << QByteArray("GET /cover.jpg HTTP/1.1\r\n\r\n");
+        QTest::newRow("POST") << QByteArray("POST /cover.JPG HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
+        QTest::newRow("HEAD") << QByteArray("HEAD /cover.JPG HTTP/1.1\r\n\r\n");
+        QTest::newRow("not HTTP") << QByteArray("hello\r\n\r\n");
+        QTest::newRow("head over 8 KiB") << ("GET /cover.JPG HTTP/1.1\r\nX-Pad: " + QByteArray(9000, 'a'));
+    }
+    void everyOtherRequestIsNotFound()
+    {
+        QFETCH(QByteArray, request);
+        QVERIFY(ArtworkServer::shared()->serve(dir.filePath("cover.JPG")).ok());
+        QCOMPARE(exchange(request), kNotFound);
+    }
+
+    void identifyHandOffCarriesTheAlbumFolder()
+    {
+        const QString album = QStringLiteral("/music/Nova Lux/Blue Hour & Co + 100% #1 (Sigur Rós)");
+        const QString picture = writeFile(dir.filePath("front.png"), "png bytes");
+        const Result<QUrl> url = ArtworkServer::shared()->serveForIdentify(picture, album);
+        QVERIFY2(url.ok(), qPrintable(url.error()));
+        QCOMPARE(url.value().toString(QUrl::FullyEncoded),
+                 QStringLiteral("velmora://identify?server=http%3A%2F%2F127.0.0.1%3A18923&path=front.png"
+                                "&album=%2Fmusic%2FNova%20Lux%2FBlue%20Hour%20%26%20Co%20%2B%20100%25%20%231%20"
+                                "%28Sigur%20R%C3%B3s%29&callback=quenlark"));
+        // A standard URL parser gets every value back as it was.
+        const QUrlQuery query(url.value());
+        QCOMPARE(query.queryItemValue("album", QUrl::FullyDecoded), album);
+        QCOMPARE(query.queryItemValue("server", QUrl::FullyDecoded), QStringLiteral("http://127.0.0.1:18923"));
+        QCOMPARE(query.queryItemValue("callback"), QStringLiteral("quenlark"));
+        QCOMPARE(get("/front.png"), QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 9\r\n\r\npng bytes"));
+    }
+
+    void eachHandOffReplacesThePicture()
+    {
+        QVERIFY(ArtworkServer::shared()->serve(writeFile(dir.filePath("one.jpg"), "one")).ok());
+        QVERIFY(ArtworkServer::shared()->serve(writeFile(dir.filePath("two.jpg"), "two")).ok());
+        QVERIFY(get("/two.jpg").endsWith("\r\n\r\ntwo"));
+        QCOMPARE(get("/one.jpg"), kNotFound);
+    }
+
+    void aPictureReachedThroughALinkIsServedFromItsTarget()
+    {
+        const QString target = writeFile(dir.filePath("scan.webp"), "webp");
+        QVERIFY(QFile::link(target, dir.filePath("artwork.dat")));
+        const Result<QUrl> url = ArtworkServer::shared()->serve(dir.filePath("artwork.dat"));
+        QCOMPARE(QUrlQuery(url.value()).queryItemValue("path"), QStringLiteral("scan.webp"));
+        QCOMPARE(get("/scan.webp"), QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/webp\r\nContent-Length: 4\r\n\r\nwebp"));
+        QCOMPARE(get("/artwork.dat"), kNotFound);
+    }
+
+    void aPictureGoneSinceItsHandOffIsNotFound()
+    {
+        const QString picture = writeFile(dir.filePath("gone.jpg"), "soon gone");
+        QVERIFY(ArtworkServer::shared()->serve(picture).ok());
+        QVERIFY(QFile::remove(picture));
+        QCOMPARE(get("/gone.jpg"), kNotFound);
+    }
+
+    void aSilentConnectionIsClosed()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, ArtworkServer::kPort);
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write("GET /gone.jpg HTTP/1.1\r\n"); // and never the blank line
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(socket.waitForDisconnected(ArtworkListener::kHeadTimeLimitMs + 3000));
+        QVERIFY(clock.elapsed() >= ArtworkListener::kHeadTimeLimitMs - 500);
+        QCOMPARE(socket.readAll(), QByteArray());
+    }
+
+    void aTakenPortIsReportedAndTriedAgain()
+    {
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::LocalHost));
+        const quint16 port = squatter.serverPort();
+        ArtworkServer server(port);
+        const QString picture = writeFile(dir.filePath("later.png"), "later");
+
+        const Result<QUrl> refused = server.serve(picture);
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.error().startsWith(QStringLiteral("The artwork server could not listen on http://127.0.0.1:%1: ").arg(port)),
+                 qPrintable(refused.error()));
+        QVERIFY(!server.isListening());
+
+        squatter.close();
+        QVERIFY(server.serve(picture).ok());
+        QVERIFY(server.isListening());
+        QVERIFY(exchange("GET /later.png HTTP/1.1\r\n\r\n", port).endsWith("later"));
+    }
+
+    void contentTypeFollowsTheExtension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("JPG") << "/a/cover.JPG" << "image/jpeg";
+        QTest::newRow("jpeg") << "/a/cover.jpeg" << "image/jpeg";
+        QTest::newRow("png") << "/a/cover.png" << "image/png";
+        QTest::newRow("bmp") << "/a/cover.bmp" << "image/bmp";
+        QTest::newRow("tif") << "/a/cover.tif" << "image/tiff";
+        QTest::newRow("TIFF") << "/a/cover.TIFF" << "image/tiff";
+        QTest::newRow("webp") << "/a/cover.webp" << "image/webp";
+        QTest::newRow("jp2") << "/a/cover.jp2" << "application/octet-stream";
+        QTest::newRow("no extension") << "/a/cover" << "application/octet-stream";
+        QTest::newRow("dot only in the folder") << "/a.jpg/cover" << "application/octet-stream";
+    }
+    void contentTypeFollowsTheExtension()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, type);
+        QCOMPARE(ArtworkServer::contentType(path), type);
+    }
+};
+
+QUENLARK_TEST_MAIN(ArtworkServerTest)
+#include "tst_artworkserver.moc"
