@@ -2,7 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -23,7 +31,78 @@ Result<void> save(const QString &path, const QByteArray &data, std::optional<QFi
     return {};
 }
 
+Failure systemFailure(const QString &what, const QString &path, int error)
+{
+    return Failure{QStringLiteral("Could not %1 \"%2\": %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+// Writes all of data to fd and flushes it to the disk; false with errno set when that fails.
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        next += written;
+        left -= written;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Creates a new file with a free temporary name inside the folder; gives its descriptor and name.
+std::pair<int, QByteArray> createTemporary(int folder, const QByteArray &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return {fd, temporary};
+    }
+    return {-1, {}};
+}
+
 } // namespace
+
+Result<void> replaceInFolder(const QString &folder, const QString &name, const QByteArray &data)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    const QByteArray entry = QFile::encodeName(name);
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return Failure{QStringLiteral("Could not write \"%1\": not a file name").arg(path)};
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return systemFailure(QStringLiteral("open the folder"), folder, errno);
+
+    const auto [fd, temporary] = createTemporary(dir, entry);
+    if (fd < 0) {
+        const int error = errno;
+        ::close(dir);
+        return systemFailure(QStringLiteral("write"), path, error);
+    }
+    struct stat existing {};
+    if (::fstatat(dir, entry.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 07777);
+    bool ok = writeAll(fd, data);
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::renameat(dir, temporary.constData(), dir, entry.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        ::unlinkat(dir, temporary.constData(), 0);
+    ::close(dir);
+    if (!ok)
+        return systemFailure(QStringLiteral("write"), path, error);
+    return {};
+}
 
 Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
 {

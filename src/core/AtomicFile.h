@@ -15,6 +15,13 @@ namespace AtomicFile {
 // the step that failed and the system's reason.
 Result<void> write(const QString &path, const QByteArray &data, bool keepBackup = false);
 
+// Writes data as the file `name` inside `folder`: a new file is made beside it and renamed over the
+// name. Unlike write(), an entry of that name that is a symbolic link is replaced itself, never
+// followed, so a link planted in the folder cannot redirect the write. A regular file that is
+// replaced keeps its mode; a new file gets the usual mode (the umask applies). The failure describes
+// the step that failed and the system's reason.
+Result<void> replaceInFolder(const QString &folder, const QString &name, const QByteArray &data);
+
 // Creates the folder with any missing parents; an existing folder is fine. The failure gives the
 // system's reason.
 Result<void> makeFolder(const QString &path);
