@@ -1,4 +1,6 @@
+#include "platform/UrlIntake.h"
 #include "ui/app/QuenlarkApp.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -8,14 +10,25 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QuenlarkApp::configure(application);
 
+    // The desktop hands "quenlark:" links over as arguments. A launch while Quenlark already runs
+    // passes them to the running process and ends before it opens a window or polls MPD.
+    UrlIntake intake;
+    if (intake.start(application.arguments()) == UrlIntake::Launch::Forwarded)
+        return 0;
+
     QuenlarkApp app;
+    QObject::connect(&app, &QuenlarkApp::urlReceived, &intake,
+                     [](const QUrl &url) { UrlIntake::handle(url.toString(QUrl::FullyEncoded)); });
+    QObject::connect(&intake, &UrlIntake::activationRequested, &app, [&app] {
+        const QList<MainWindow *> windows = app.mainWindows();
+        if (windows.isEmpty()) {
+            app.newMainWindow();
+            return;
+        }
+        windows.last()->show();
+        windows.last()->raise();
+        windows.last()->activateWindow();
+    });
     app.launch();
-    // The desktop hands "quenlark:" URLs over as arguments.
-    const QStringList arguments = application.arguments().mid(1);
-    for (const QString &argument : arguments) {
-        const QUrl url(argument);
-        if (url.isValid() && !url.scheme().isEmpty())
-            app.openUrl(url);
-    }
     return application.exec();
 }
