@@ -58,37 +58,43 @@ SingleInstance::~SingleInstance() = default; // the server removes its socket fi
 
 SingleInstance::Role SingleInstance::start(const QStringList &arguments)
 {
-    if (forward(arguments))
+    Delivery delivery = forward(arguments);
+    if (delivery == Delivery::Delivered)
         return Role::Forwarded;
-    if (listen())
+    if (delivery == Delivery::NoListener && listen())
         return Role::Primary;
     // Another process may have started listening between our two tries.
-    if (forward(arguments))
+    if (delivery == Delivery::NoListener)
+        delivery = forward(arguments);
+    if (delivery == Delivery::Delivered)
         return Role::Forwarded;
-    // Nobody answers on the socket: a process that ended without removing it left it behind.
-    if (QFileInfo(m_socketPath).isSymLink() || !QLocalServer::removeServer(m_socketPath) || !listen())
-        Diagnostics::write(QStringLiteral("[Instance] Could not listen on %1: running without hand-over of links")
-                               .arg(m_socketPath));
+    // Nobody listens on the socket: a process that ended without removing it left it behind. A
+    // listener that takes connections but does not answer is left alone.
+    if (delivery == Delivery::NoListener && !QFileInfo(m_socketPath).isSymLink()
+        && QLocalServer::removeServer(m_socketPath) && listen())
+        return Role::Primary;
+    Diagnostics::write(QStringLiteral("[Instance] Could not take over %1: running without the hand-over of links")
+                           .arg(m_socketPath));
     return Role::Primary;
 }
 
-bool SingleInstance::forward(const QStringList &arguments) const
+SingleInstance::Delivery SingleInstance::forward(const QStringList &arguments) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(kConnectTimeLimitMs))
-        return false;
+        return Delivery::NoListener;
     if (!peerIsThisUser(socket.socketDescriptor())) {
         Diagnostics::write(QStringLiteral("[Instance] %1 belongs to another user; not forwarding").arg(m_socketPath));
-        return false;
+        return Delivery::NoAnswer;
     }
     socket.write(message(arguments));
     if (!socket.waitForBytesWritten(kMessageTimeLimitMs))
-        return false;
+        return Delivery::NoAnswer;
     QByteArray answer;
     while (answer.size() < kAnswer.size() && socket.waitForReadyRead(kMessageTimeLimitMs))
         answer += socket.readAll();
-    return answer == kAnswer;
+    return answer == kAnswer ? Delivery::Delivered : Delivery::NoAnswer;
 }
 
 bool SingleInstance::listen()

@@ -45,7 +45,8 @@ Q_SIGNALS:
     void messageReceived(const QStringList &arguments);
 
 private:
-    bool forward(const QStringList &arguments) const;
+    enum class Delivery { Delivered, NoListener, NoAnswer };
+    Delivery forward(const QStringList &arguments) const;
     bool listen();
     void accept();
     void readMessage(QLocalSocket *socket);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -220,6 +221,23 @@ private Q_SLOTS:
         QCOMPARE(role, SingleInstance::Role::Forwarded);
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().first().toStringList(), (QStringList{"quenlark://x", "two words"}));
+    }
+
+    void aListenerThatDoesNotAnswerKeepsItsSocket()
+    {
+        const QString socket = runtime.filePath("hung.socket");
+        QLocalServer hung; // takes connections but never reads them
+        QVERIFY(hung.listen(socket));
+        std::optional<SingleInstance::Role> role;
+        QThread *thread = QThread::create([&] { role = SingleInstance(socket).start({"quenlark://x"}); });
+        thread->start();
+        QVERIFY(thread->wait(SingleInstance::kMessageTimeLimitMs * 3));
+        delete thread;
+        QCOMPARE(role, SingleInstance::Role::Primary);
+        QVERIFY(hung.isListening());
+        QVERIFY(QFileInfo(socket).exists());
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().startsWith("[Instance] Could not take over"), qPrintable(log.first()));
     }
 };
 
