@@ -201,7 +201,12 @@ QCoro::Task<bool> PlayerViewModel::runTick()
             co_return false;
     }
 
-    if (autoRadioDue(st, quietSince)) {
+    const bool radioDue = autoRadioDue(st, quietSince);
+    if (st == kPlay)
+        m_playedSinceStop = true;
+    else if (st == kStop)
+        m_playedSinceStop = false;
+    if (radioDue) {
         co_await continueWithRadio();
         if (!self)
             co_return false;
@@ -302,11 +307,11 @@ void PlayerViewModel::followPlayCount(const QString &file)
     }
 }
 
-// MPD stopped by itself with tracks still queued: the user did not stop it, and no queue fill ran from
-// before the status was read until now.
+// MPD stopped by itself with tracks still queued: it was playing before, the user did not stop it, and no
+// queue fill ran from before the status was read until now.
 bool PlayerViewModel::autoRadioDue(const QString &state, std::optional<quint64> quietSince) const
 {
-    return state == kStop && !m_playlist.isEmpty() && !m_userStopped && quietSince
+    return state == kStop && !m_playlist.isEmpty() && m_playedSinceStop && !m_userStopped && quietSince
         && *quietSince == m_queueFillsStarted;
 }
 

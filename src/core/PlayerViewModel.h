@@ -205,8 +205,7 @@ public:
 
     // The client every MPD command of this player state goes through.
     MPDClient mpd() const { return m_mpd; }
-    // The user stopped playback; while set, MPD's stopped state does not start radio. A player state
-    // starts with it set, so a queue found stopped when the window opens is left as it is.
+    // The user stopped playback; while set, MPD's stopped state does not start radio.
     bool userStopped() const { return m_userStopped; }
 
     // Writers for the features that fill these fields (library load, plays, radio, analysis).
@@ -356,7 +355,10 @@ private:
     qint64 m_outputPollCounter = 0;
     QString m_lastCountedFile;
     bool m_playMarked = false;
-    bool m_userStopped = true;
+    bool m_userStopped = false;
+    // MPD was seen playing since it was last seen stopped. Radio continues only a queue that ran out while
+    // playing: a queue found stopped when the window opens, or filled while MPD stood stopped, is left alone.
+    bool m_playedSinceStop = false;
     QString m_lastPlaylistVersion;
 
     bool m_refreshing = false;

@@ -273,7 +273,8 @@ private Q_SLOTS:
     {
         Player player;
         player.script(kStopped);
-        QVERIFY(player.model->userStopped()); // a queue found stopped is not taken for one that ran out
+        QCoro::waitFor(player.model->stopPlayback());
+        QVERIFY(player.model->userStopped());
         player.refresh();
         QVERIFY(player.model->userStopped());
         player.script(kPlaying);
