@@ -125,7 +125,9 @@ private Q_SLOTS:
 
         model.playTrack(1);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(2).file, kTwoTicks);
-        QCOMPARE(model.state(), QStringLiteral("play"));
+        // "status" and "currentsong" are two exchanges: a tick may catch the one before a command and the
+        // other after it, and the next tick puts that right.
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
 
         model.enqueueAndPlay(transit.tracks.at(0).file);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(0).file, kTwoTicks);
@@ -140,7 +142,7 @@ private Q_SLOTS:
         model.enqueueAndPlayAll({transit.tracks.at(2).file, cafe});
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model), (QStringList{transit.tracks.at(2).file, cafe}), kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(2).file, kTwoTicks);
-        QCOMPARE(model.state(), QStringLiteral("play"));
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
     }
 
     void queueChangedByAnotherClientIsFollowed()
