@@ -147,9 +147,11 @@ void PlayerViewModel::onTimerTick()
 QCoro::Task<> PlayerViewModel::refresh()
 {
     if (m_refreshing) {
-        // Read MPD once more after the running refresh, so the caller sees what its command did.
+        // Read MPD once more after the running refresh, so the caller sees what its command did. A step
+        // of the running tick that asks for a refresh must not wait for the tick it runs in.
         m_refreshAgain = true;
-        co_await qCoro(this, &PlayerViewModel::refreshFinished);
+        if (!m_tickInSteps)
+            co_await qCoro(this, &PlayerViewModel::refreshFinished);
         co_return;
     }
     m_refreshing = true;
@@ -175,7 +177,7 @@ QCoro::Task<bool> PlayerViewModel::runTick()
         m_queueFillsRunning == 0 ? std::optional(m_queueFillsStarted) : std::nullopt;
     const quint64 stopsAtStatus = m_userStops;
 
-    const Poll poll = co_await readMpd(m_mpd, m_lastPlaylistVersion);
+    Poll poll = co_await readMpd(m_mpd, m_lastPlaylistVersion);
     if (!self)
         co_return false;
     if (poll.failure) {
@@ -185,6 +187,17 @@ QCoro::Task<bool> PlayerViewModel::runTick()
     if (poll.queue)
         m_lastPlaylistVersion = poll.queueVersion;
     publish(poll);
+    m_tickInSteps = true;
+    const bool alive = co_await followPoll(std::move(poll), quietSince, stopsAtStatus);
+    if (alive)
+        m_tickInSteps = false;
+    co_return alive;
+}
+
+// The steps that follow a successful reading, in order. False when the object was destroyed meanwhile.
+QCoro::Task<bool> PlayerViewModel::followPoll(Poll poll, std::optional<quint64> quietSince, quint64 stopsAtStatus)
+{
+    QPointer<PlayerViewModel> self(this);
 
     const QString st = poll.status.value(QStringLiteral("state"), kStop);
     const QString fmt = poll.status.value(QStringLiteral("audio"));

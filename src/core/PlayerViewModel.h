@@ -46,7 +46,8 @@ using VersionIndex = QHash<QString, qint64>;
 //   what shows the position.
 // - Refreshes never overlap. A timer tick that finds a refresh still running is skipped; a refresh asked
 //   for by a command while one runs makes the running one read MPD once more before it ends, and the
-//   caller resumes when that reading has been published.
+//   caller resumes when that reading has been published. A step of the tick itself (sample-rate
+//   matching, radio, now-playing) that asks for a refresh gets that extra reading without waiting for it.
 // - Operations are QCoro tasks that never throw and report nothing: MPD refusals and connection failures
 //   of commands are ignored, and the following refresh shows MPD's actual state. A task may be dropped
 //   by its caller; it runs to its end by itself. Work still running when the object is destroyed stops
@@ -272,6 +273,7 @@ private:
     QCoro::Task<> startUp();
     QCoro::Task<> reconnectAndReload();
     QCoro::Task<bool> runTick();
+    QCoro::Task<bool> followPoll(Poll poll, std::optional<quint64> quietSince, quint64 stopsAtStatus);
     static QCoro::Task<Poll> readMpd(MPDClient mpd, QString lastPlaylistVersion);
     void publishFailure(const QString &error);
     void publish(const Poll &poll);
@@ -363,6 +365,7 @@ private:
 
     bool m_refreshing = false;
     bool m_refreshAgain = false;
+    bool m_tickInSteps = false; // the running tick is in the steps after its reading
     quint64 m_userStops = 0; // grows at every stopPlayback, so a tick sees a stop made while it ran
     int m_queueFillsRunning = 0;
     quint64 m_queueFillsStarted = 0; // grows at every QueueFill, so a tick sees one that came and went
