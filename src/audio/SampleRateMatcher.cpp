@@ -132,9 +132,12 @@ QCoro::Task<> SampleRateMatcher::handleSampleRateMatching(QString audioFormat)
     }
     if (!self)
         co_return;
-    if (!co_await setRate(target->deviceId, rate)) {
+    const quint32 deviceId = target->deviceId;
+    if (!co_await setRate(deviceId, rate)) {
         co_await QCoro::sleepFor(pause);
-        co_await setRate(target->deviceId, rate);
+        if (!self)
+            co_return;
+        co_await setRate(deviceId, rate);
     }
     if (previous != 0) {
         co_await QCoro::sleepFor(pause);

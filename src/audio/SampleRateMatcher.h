@@ -74,10 +74,11 @@ private:
         QString uid;
         QString name;
     };
-    QCoro::Task<std::optional<Target>> findTarget(QString uid);
+    // Device work runs on the thread pool; these hold no reference to the matcher while they wait.
+    static QCoro::Task<std::optional<Target>> findTarget(QString uid);
+    static QCoro::Task<bool> setRate(quint32 deviceId, double rate);
+    static QCoro::Task<bool> deviceRunsAt(quint32 deviceId, double rate, std::chrono::milliseconds within);
     std::optional<MPDClient::AudioOutput> chooseOutput(const Target &target) const;
-    QCoro::Task<bool> setRate(quint32 deviceId, double rate);
-    QCoro::Task<bool> deviceRunsAt(quint32 deviceId, double rate, std::chrono::milliseconds within);
     void publish(bool matched, double rate);
     void setDeviceName(const QString &name);
     void matchingSwitchedOff();
