@@ -7,6 +7,7 @@
 
 #include <QCoroSignal>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
