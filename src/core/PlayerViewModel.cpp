@@ -547,12 +547,6 @@ QCoro::Task<> PlayerViewModel::loadLibrary()
     co_return; // library loading
 }
 
-QCoro::Task<> PlayerViewModel::recordPlay(QString file)
-{
-    Q_UNUSED(file);
-    co_return; // play counting
-}
-
 // Nothing to create here: MPD reaches every ALSA device by its own name (see
 // AudioDevices::createOutputAggregate), so the devices that sample-rate matching switches always exist.
 void PlayerViewModel::ensureAggregateDevices() {}

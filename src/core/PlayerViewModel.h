@@ -9,6 +9,7 @@
 #include "core/Track.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -171,6 +172,38 @@ public:
     private:
         QPointer<PlayerViewModel> m_model;
     };
+
+    // --- plays, ratings and preferred versions ---
+    //
+    // Kept as MPD song stickers on the song's file (as MPD reports it in "file:" lines), so every client
+    // of the server shares them: "play_count" (counted plays, decimal), "last_played" (seconds since 1970,
+    // UTC, decimal), "rating" ("0" to "5") and "preferred" ("1" on the preferred version of a track, no
+    // sticker on the others). A value that is not a decimal integer counts as absent. A write that MPD
+    // refuses (no sticker database, no permission) is logged the first time in a run; otherwise failures
+    // read as no data, and nothing here changes `error` or `connected`.
+
+    // One song's play summary.
+    struct PlayStats {
+        QString file;
+        QString title;  // the library track's title; the file's last path component when not in the library
+        QString artist; // empty when not in the library
+        QString album;  // empty when not in the library
+        qint64 playCount = 0; // at least 1
+        std::optional<QDateTime> lastPlayed; // UTC
+
+        bool operator==(const PlayStats &) const = default;
+    };
+
+    // Stores the rating, held within 0 … 5, and sets it on the first track of albums with that file,
+    // also when MPD refused the write.
+    QCoro::Task<> setRating(Track track, qint64 rating);
+    // The album with each track's "rating" sticker read into its rating (one exchange per track, in
+    // order); a track without a readable rating keeps its own. albums is not touched.
+    QCoro::Task<Album> loadRatings(Album album);
+    // Every song played at least once, most played first; empty when the counts cannot be read.
+    QCoro::Task<QList<PlayStats>> loadPlayStats();
+    // Every song's "play_count" that is a number (0 and below included); empty when it cannot be read.
+    QCoro::Task<QHash<QString, qint64>> loadAllPlayCounts();
 
     // --- fields ---
 

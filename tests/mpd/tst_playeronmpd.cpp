@@ -15,21 +15,7 @@ constexpr auto kTick = 100ms;
 // Within one tick or two, with room for a slow machine.
 constexpr int kTwoTicks = 2 * int(kTick.count()) + 400;
 
-Album libraryAlbum(const QString &folder)
-{
-    Album album;
-    album.id = folder;
-    album.folder = folder;
-    for (const test::LibraryTrack &libraryTrack : test::libraryTracks()) {
-        if (!libraryTrack.file.startsWith(folder + QLatin1Char('/')))
-            continue;
-        Track track;
-        track.file = libraryTrack.file;
-        track.title = libraryTrack.title;
-        album.tracks << track;
-    }
-    return album;
-}
+using test::libraryAlbum;
 
 QStringList queuedFiles(const PlayerViewModel &model)
 {

@@ -186,6 +186,25 @@ const QList<LibraryTrack> &libraryTracks()
     return tracks;
 }
 
+Album libraryAlbum(const QString &folder)
+{
+    Album album;
+    album.id = folder;
+    album.folder = folder;
+    for (const LibraryTrack &libraryTrack : libraryTracks()) {
+        if (!libraryTrack.file.startsWith(folder + QLatin1Char('/')))
+            continue;
+        Track track;
+        track.file = libraryTrack.file;
+        track.title = libraryTrack.title;
+        track.artist = libraryTrack.artist;
+        track.albumArtist = libraryTrack.albumArtist;
+        track.album = libraryTrack.album;
+        album.tracks << track;
+    }
+    return album;
+}
+
 QString musicLibrary()
 {
     const QString path = dataDir() + QLatin1Char('/') + kLibraryName;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Album.h"
+
 #include <QList>
 #include <QString>
 
@@ -49,6 +51,11 @@ struct LibraryTrack {
 
 // Every track of the library, in the order of the listing above.
 const QList<LibraryTrack> &libraryTracks();
+
+// The album of one folder of the library (e.g. "Aurora Fields/Northern Lights"), as a library load groups
+// it: id and folder set, and the folder's tracks in listing order with their file, title, artist, album
+// artist and album. Other fields keep their defaults.
+Album libraryAlbum(const QString &folder);
 
 // The library folder, generated on first use (in a temporary folder that is then renamed into place, so
 // test processes running side by side never see half a library). Fails the calling test when ffmpeg fails.

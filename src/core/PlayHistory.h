@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The play history: "~/.quenlark/play_history.tsv", one line for every counted play, oldest first.
+//
+// File format: UTF-8 text without a header. Each line holds six fields separated by one tab and ends with
+// one line feed; nothing is quoted or escaped:
+//   time      whole seconds since 1970-01-01 00:00 UTC when the line was written, decimal
+//   file      the song's path relative to MPD's music folder
+//   artist, album, title    the song's tags as the player showed them
+//   duration  the song's length in whole seconds (toward zero), decimal
+// A tab, carriage return or line feed inside a field is written as a space, so every line keeps its six
+// fields.
+//
+// The file is only ever appended to: each line is one write to a file opened for appending, created
+// readable by the user only. A line that cannot be written is lost (and logged); the lines before it stay.
+namespace PlayHistory {
+
+struct Entry {
+    QDateTime timestamp; // UTC
+    QString file;
+    QString artist;
+    QString album;
+    QString title;
+    double duration = 0; // seconds; 0 when the field is not a number
+
+    bool operator==(const Entry &) const = default;
+};
+
+// Every readable line, in file order. A missing file, or one that is not valid UTF-8, reads as no
+// history. Empty lines, lines with fewer than six fields and lines whose time is not a decimal integer are
+// skipped; fields after the sixth are ignored. Reads the whole file on the calling thread.
+QList<Entry> loadAll();
+
+// Appends one line for a play counted now; the folder is created when missing.
+void append(const QString &file, const QString &artist, const QString &album, const QString &title, double duration);
+
+} // namespace PlayHistory

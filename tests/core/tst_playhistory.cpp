@@ -1,0 +1,124 @@
+#include "core/AppPaths.h"
+#include "core/PlayHistory.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString historyPath()
+{
+    return AppPaths::dataDir() + QStringLiteral("/play_history.tsv");
+}
+
+void writeHistory(const QByteArray &content)
+{
+    QDir().mkpath(AppPaths::dataDir());
+    QFile file(historyPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray readHistory()
+{
+    QFile file(historyPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+PlayHistory::Entry entry(qint64 time, const QString &file, const QString &artist, const QString &album,
+                         const QString &title, double duration)
+{
+    return {QDateTime::fromSecsSinceEpoch(time, Qt::UTC), file, artist, album, title, duration};
+}
+
+struct ReadRow {
+    QByteArray content;
+    QList<PlayHistory::Entry> entries;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ReadRow)
+
+class PlayHistoryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QFile::remove(historyPath()); }
+
+    void readsGoodLinesAndSkipsBadOnes_data()
+    {
+        QTest::addColumn<ReadRow>("row");
+        const auto song = [](double duration) {
+            return entry(1700000000, QStringLiteral("A/01 x.flac"), QStringLiteral("Artist"), QStringLiteral("Album"),
+                         QStringLiteral("Title"), duration);
+        };
+        QTest::newRow("one line") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\n", {song(245)}};
+        QTest::newRow("time not a number")
+            << ReadRow{"abc\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\n1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t1\n",
+                       {song(1)}};
+        QTest::newRow("time with a space") << ReadRow{"17 \tA/01 x.flac\tArtist\tAlbum\tTitle\t245\n", {}};
+        QTest::newRow("five fields") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\n", {}};
+        QTest::newRow("duration not a number") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\tx\n", {song(0)}};
+        QTest::newRow("fractional duration") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t12.5\n", {song(12.5)}};
+        QTest::newRow("seventh field ignored")
+            << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\textra\n", {song(245)}};
+        QTest::newRow("empty album kept")
+            << ReadRow{"5\tf.mp3\tArtist\t\tTitle\t3\n", {entry(5, "f.mp3", "Artist", "", "Title", 3)}};
+        QTest::newRow("signed times")
+            << ReadRow{"+5\tf\ta\tb\tc\t1\n-5\tf\ta\tb\tc\t1\n", {entry(5, "f", "a", "b", "c", 1), entry(-5, "f", "a", "b", "c", 1)}};
+        QTest::newRow("empty lines and no final line feed")
+            << ReadRow{"\n\n1\tf\ta\tb\tc\t1\n\n2\tg\ta\tb\tc\t2",
+                       {entry(1, "f", "a", "b", "c", 1), entry(2, "g", "a", "b", "c", 2)}};
+        QTest::newRow("accented text") << ReadRow{"1\tCafé/Été.flac\tZoë\tCafé\tÉté\t60\n",
+                                                  {entry(1, QString::fromUtf8("Café/Été.flac"), QString::fromUtf8("Zoë"),
+                                                         QString::fromUtf8("Café"), QString::fromUtf8("Été"), 60)}};
+        QTest::newRow("not UTF-8: no history") << ReadRow{"1\tf\ta\tb\tc\t1\n2\t\xff\ta\tb\tc\t1\n", {}};
+    }
+    void readsGoodLinesAndSkipsBadOnes()
+    {
+        QFETCH(ReadRow, row);
+        writeHistory(row.content);
+        QCOMPARE(PlayHistory::loadAll(), row.entries);
+    }
+
+    void missingFileIsNoHistory() { QCOMPARE(PlayHistory::loadAll(), QList<PlayHistory::Entry>()); }
+
+    void appendAddsOneLinePerPlay()
+    {
+        writeHistory("1\told.flac\ta\tb\tc\t1\n");
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        PlayHistory::append(QStringLiteral("Zoë/Été.flac"), QStringLiteral("Zoë Martin"), QString(),
+                            QStringLiteral("Été"), 245.97);
+        PlayHistory::append(QStringLiteral("b.flac"), QStringLiteral("Tab\tArtist"), QStringLiteral("Line\nBreak"),
+                            QStringLiteral("Return\r\nTitle"), 9.5);
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+
+        const QList<QByteArray> lines = readHistory().split('\n');
+        QCOMPARE(lines.size(), 4); // three lines and what follows the last line feed
+        QCOMPARE(lines.at(0), QByteArray("1\told.flac\ta\tb\tc\t1"));
+        QCOMPARE(lines.at(3), QByteArray());
+        const QList<QByteArray> first = lines.at(1).split('\t');
+        QVERIFY(first.at(0).toLongLong() >= before && first.at(0).toLongLong() <= after);
+        QCOMPARE(first.mid(1), (QList<QByteArray>{"Zoë/Été.flac", "Zoë Martin", "", "Été", "245"}));
+        QCOMPARE(lines.at(2).split('\t').mid(1), (QList<QByteArray>{"b.flac", "Tab Artist", "Line Break", "Return  Title", "9"}));
+
+        const QList<PlayHistory::Entry> entries = PlayHistory::loadAll();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(1).album, QString());
+        QCOMPARE(entries.at(2).title, QStringLiteral("Return  Title"));
+    }
+
+    void historyIsCreatedForTheUserOnly()
+    {
+        QDir(AppPaths::dataDir()).removeRecursively();
+        PlayHistory::append(QStringLiteral("a.flac"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), 1);
+        // Owner, group and others (the "user" bits of QFileDevice repeat the owner's).
+        const QFileDevice::Permissions everyone(0x7077);
+        QCOMPARE(QFile::permissions(historyPath()) & everyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(PlayHistory::loadAll().size(), 1);
+    }
+};
+
+QUENLARK_TEST_MAIN(PlayHistoryTest)
+#include "tst_playhistory.moc"
