@@ -261,6 +261,22 @@ private Q_SLOTS:
         QTRY_COMPARE(view.selectedAlbum() ? view.selectedAlbum()->id : QString(), albums[2].id);
     }
 
+    void albumPageOpensWithItsRatingsRead()
+    {
+        PlayerView view;
+        view.show();
+        QVERIFY(waitForLibrary(view));
+        const Album album = view.vm()->albums().first();
+        const QString file = album.tracks.first().file;
+        m_mpd->command(QStringLiteral("sticker set song \"%1\" rating 4").arg(file));
+        view.openAlbum(album);
+        QCOMPARE(view.lastAlbumId(), album.id);
+        QVERIFY(!view.selectedAlbum()); // not before the ratings are read
+        QTRY_VERIFY(view.selectedAlbum());
+        QCOMPARE(view.selectedAlbum()->tracks.first().rating, 4);
+        m_mpd->command(QStringLiteral("sticker delete song \"%1\" rating").arg(file));
+    }
+
     void laterAlbumPickWins()
     {
         PlayerView view;

@@ -293,18 +293,10 @@ void PlayerView::openAlbum(const Album &album)
 QCoro::Task<> PlayerView::openAlbumAfterRatings(Album album, quint64 pick)
 {
     QPointer<PlayerView> self(this);
-    co_await readRatings(album);
+    Album rated = co_await m_vm->loadRatings(std::move(album));
     if (!self || pick != self->m_albumPicks)
         co_return;
-    self->setSelectedAlbum(album);
-}
-
-QCoro::Task<> PlayerView::readRatings(Album &album)
-{
-    // The player state does not read rating stickers yet; the page opens with the ratings the
-    // library load gave the tracks.
-    Q_UNUSED(album);
-    co_return;
+    self->setSelectedAlbum(rated);
 }
 
 void PlayerView::pickLabel(const QString &name, const QList<Album> &albums)

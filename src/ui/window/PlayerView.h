@@ -111,7 +111,6 @@ private:
     void finishFirstRun();
     void stopPolling();
     QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick);
-    QCoro::Task<> readRatings(Album &album);
 
     // Fields of the window, created with it and never persisted.
     PlayerViewModel *m_vm;
