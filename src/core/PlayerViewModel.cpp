@@ -54,7 +54,7 @@ std::optional<QString> songIdOf(const QStringList &lines)
 
 QString accessRefusedText(const MPDClient::Ack &ack)
 {
-    return QStringLiteral("MPD rechaza el acceso: ") + ack.message;
+    return QStringLiteral("MPD refused access: ") + ack.message;
 }
 
 } // namespace

@@ -143,8 +143,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no password") << "" << "MPD rechaza el acceso: you don't have permission for \"status\"";
-        QTest::newRow("wrong password") << "guess" << "MPD rechaza el acceso: incorrect password";
+        QTest::newRow("no password") << "" << "MPD refused access: you don't have permission for \"status\"";
+        QTest::newRow("wrong password") << "guess" << "MPD refused access: incorrect password";
         QTest::newRow("right password") << "s3cret" << "";
     }
     void refusedLoginIsNotAConnection()

@@ -351,10 +351,10 @@ private Q_SLOTS:
         QTest::newRow("queue unreachable") << "" << "playlistinfo" << Reply::thenClose({}) << "Sin conexion a MPD";
         QTest::newRow("no permission")
             << "" << "status" << Reply::text("ACK [4@0] {status} you don't have permission for \"status\"\n")
-            << "MPD rechaza el acceso: you don't have permission for \"status\"";
+            << "MPD refused access: you don't have permission for \"status\"";
         QTest::newRow("wrong password")
             << "guess" << "password \"guess\"" << Reply::text("ACK [3@0] {password} incorrect password\n")
-            << "MPD rechaza el acceso: incorrect password";
+            << "MPD refused access: incorrect password";
     }
     void failedPollKeepsTheFields()
     {
