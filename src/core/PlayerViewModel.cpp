@@ -542,11 +542,6 @@ PlayerViewModel::QueueFill::~QueueFill()
 
 // --- steps wired by the features built on the player state ---
 
-QCoro::Task<> PlayerViewModel::loadLibrary()
-{
-    co_return; // library loading
-}
-
 // Nothing to create here: MPD reaches every ALSA device by its own name (see
 // AudioDevices::createOutputAggregate), so the devices that sample-rate matching switches always exist.
 void PlayerViewModel::ensureAggregateDevices() {}

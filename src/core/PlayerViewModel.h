@@ -3,10 +3,13 @@
 #include "audio/PlayerAnalysis.h"
 #include "audio/SampleRateMatcher.h"
 #include "core/Album.h"
+#include "core/GenreLookup.h"
+#include "core/LibraryReader.h"
 #include "core/MPDClient.h"
 #include "core/MPDRecord.h"
 #include "core/RadioEngine.h"
 #include "core/Track.h"
+#include "core/TrackVersions.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -19,6 +22,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 // Progress of the background genre pass of a library load: albums handled and albums to handle.
@@ -28,9 +32,6 @@ struct GenreEnrichProgress {
 
     bool operator==(const GenreEnrichProgress &) const = default;
 };
-
-// A track's version key to the number of copies of that track in the library.
-using VersionIndex = QHash<QString, qint64>;
 
 // The observable player state of one main window: what MPD plays, the queue, the library, the outputs,
 // whether MPD answers, and the bookkeeping of the features built on it (radio, play counting, analysis
@@ -152,8 +153,40 @@ public:
 
     // --- operations of the features built on the player state ---
 
-    // Loads the library into albums, playlist and the version index; reports its own failures.
+    // --- the library ---
+
+    // The error text of a library load that failed.
+    static QString libraryErrorText() { return QStringLiteral("Error cargando biblioteca"); }
+
+    // Has MPD rescan its music folder and waits for the rescan to finish; then reads the library, a page
+    // of songs at a time, into albums, the queue into playlist, builds the version index and reads the
+    // preferred versions, all published together; starts the genre pass and polls once.
+    // When MPD cannot be reached, fails or refuses the listing, error becomes libraryErrorText() and
+    // nothing else changes; the poll that follows clears it again when MPD answers.
     QCoro::Task<> loadLibrary();
+    // Rescans one path (relative to MPD's music folder), waits for the rescan, and re-reads the whole
+    // library into albums and the version index. Reads neither queue nor stickers, starts no genre pass;
+    // a failure changes nothing and reports nothing.
+    QCoro::Task<> updateDB(QString path);
+    // Reads which files carry the "preferred" sticker into preferredFiles; a failed read keeps the set.
+    QCoro::Task<> loadPreferredStickers();
+    // Rebuilds versionIndex from albums.
+    void buildVersionIndex();
+    // The version key of a track (see TrackVersions::key).
+    static QString normalizeTrackTitle(const QString &title, const QString &artist);
+    // How many other tracks of the library are versions of this one; 0 when none or unknown.
+    qint64 versionCount(const Track &track) const;
+    // The album that is playing: the first album that holds currentFile, else the first whose title and
+    // artist equal currentAlbum and currentArtist, else the first whose title equals currentAlbum.
+    std::optional<Album> currentPlayingAlbum() const;
+
+    // Where the genre pass finds extra genres; GenreLookup::standard() unless set.
+    void setGenreLookup(std::shared_ptr<GenreLookup> lookup) { m_genreLookup = std::move(lookup); }
+    // The pause after each web look-up of the genre pass: one second, which keeps the pass to about one
+    // look-up a second; tests shorten it.
+    void setGenreLookupPause(std::chrono::milliseconds pause) { m_genreLookupPause = pause; }
+    // How long a load waits for MPD's rescan, and how often it looks; tests shorten it.
+    void setUpdateWait(LibraryReader::UpdateWait wait) { m_updateWait = wait; }
     // Counts one play of a file.
     QCoro::Task<> recordPlay(QString file);
     // Measures the DR of the tracks of albums[albumIdx] that have none, then the album's DR.
@@ -337,6 +370,13 @@ private:
     // Desktop now-playing: publishes the current song, or clears the entry while stopped.
     QCoro::Task<> updateNowPlaying(QString state);
 
+    // The background genre pass over the albums of a load (see the .cpp); a newer pass ends an older one.
+    void startGenrePass();
+    QCoro::Task<> runGenrePass(quint64 pass);
+    // Adds new genre names to the albums with those ids (album id to names), in one change of albums.
+    void applyGenres(const QHash<QString, QStringList> &newGenres);
+    void publishCacheCounts(qint64 dr14Count, qint64 waveformCount);
+
     // Stores a field's new value and announces it, only when it differs from the old one.
     template<typename T>
     void update(T &field, const T &value, void (PlayerViewModel::*changed)());
@@ -402,4 +442,9 @@ private:
     quint64 m_userStops = 0; // grows at every stopPlayback, so a tick sees a stop made while it ran
     int m_queueFillsRunning = 0;
     quint64 m_queueFillsStarted = 0; // grows at every QueueFill, so a tick sees one that came and went
+
+    std::shared_ptr<GenreLookup> m_genreLookup = GenreLookup::standard();
+    std::chrono::milliseconds m_genreLookupPause{1000};
+    LibraryReader::UpdateWait m_updateWait;
+    quint64 m_genrePass = 0; // the newest genre pass; the others stop at their next step
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// What the library's genre pass asks of the genre enricher: an album's entry in the genre cache, and a web
+// look-up for an album without one. The pass calls cachedGenres first and enrichGenres only when the cache
+// holds no entry, and pauses after every web look-up.
+class GenreLookup {
+public:
+    virtual ~GenreLookup() = default;
+
+    // The cache's entry for the album, without any network request: none when the cache holds no entry for
+    // it, otherwise the stored list (empty when the entry records that nothing was found). It may read a
+    // file, so the pass calls it on the thread pool: it must be safe on any thread.
+    virtual std::optional<QStringList> cachedGenres(const Album &album) const = 0;
+
+    // Genre names to add to the album, possibly none, looked up on the web and stored in the cache under
+    // the key cachedGenres reads. None of them equals, lower-cased, a lower-cased genre the album already
+    // has. Called on the GUI thread; never fails.
+    virtual QCoro::Task<QStringList> enrichGenres(Album album) = 0;
+
+    // The lookup a player state uses unless it is given another.
+    static std::shared_ptr<GenreLookup> standard();
+};

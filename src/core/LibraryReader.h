@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/Album.h"
+#include "core/MPDClient.h"
+#include "core/TrackVersions.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// Reads MPD's whole library and groups it into albums, and has MPD rescan its music folder first.
+//
+// MPD builds a whole reply in its output buffer before it sends it and drops the connection when the
+// reply outgrows that buffer (8 MiB by default, about 17,000 songs of a full listing). The library is
+// therefore read a window of songs at a time with a filter that every song passes, so a library of any
+// size loads under MPD's default configuration. Each page is parsed on the thread pool while the next one
+// is read; grouping and the version index are built there too, so the GUI thread only moves bytes.
+//
+// Functions are QCoro tasks on the GUI thread that keep nothing between calls and never throw.
+namespace LibraryReader {
+
+struct Library {
+    QList<Album> albums;
+    VersionIndex versionIndex;
+    qint64 songCount = 0;
+};
+
+// Songs per page: a page of well-tagged songs stays far below MPD's default output buffer.
+constexpr qint64 kPageSize = 10000;
+
+// The command that lists the songs from `start` (inclusive) to `end` (exclusive), in database order.
+QString pageCommand(qint64 start, qint64 end);
+
+// Every song of the database, grouped into albums (LibraryModel::groupIntoAlbums) with the version index
+// of their tracks. None when MPD could not be reached, failed, or refused a page: a refused listing is no
+// empty library.
+QCoro::Task<std::optional<Library>> read(MPDClient mpd, qint64 pageSize = kPageSize);
+
+struct UpdateWait {
+    std::chrono::milliseconds limit{std::chrono::minutes(2)}; // longest wait for the rescan to finish
+    std::chrono::milliseconds interval{std::chrono::milliseconds(250)}; // between two looks at "status"
+};
+
+// Asks MPD to rescan `path` (relative to the music folder; the whole folder when there is none) and waits
+// until "status" no longer reports a rescan running, at most `wait.limit`: a listing read during a rescan
+// would show half of what changed. A refused or failed request, or a failed look, ends the wait at once.
+QCoro::Task<> update(MPDClient mpd, std::optional<QString> path, UpdateWait wait = {});
+
+} // namespace LibraryReader

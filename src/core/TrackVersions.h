@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// A track's version key to the number of *other* tracks of the library with the same key: 0 for a track
+// found once; a key that occurs nowhere has no entry.
+using VersionIndex = QHash<QString, qint64>;
+
+// Which tracks of the library are versions of one another (the same song on several editions).
+//
+// Pure functions, safe on any thread.
+namespace TrackVersions {
+
+// The version key of a track: its artist and its title, both lower-cased and diacritic-folded, joined by
+// "|". The title then loses its trailing parenthesised groups, then its trailing bracketed groups, then one
+// remaster suffix ("Héllo (Live) [Remastered]" by "Björk" -> "bjork|hello (live)"). Neither part is
+// trimmed, so two titles that differ only in trailing spaces are different songs.
+QString key(const QString &title, const QString &artist);
+
+// The version index of every track of the albums, keyed by the track's own artist (not the album's).
+// The albums are keyed side by side on the thread pool: folding and matching every title of a large
+// library is the bulk of the work.
+VersionIndex indexOf(const QList<Album> &albums);
+
+} // namespace TrackVersions
