@@ -421,7 +421,9 @@ private Q_SLOTS:
         QSignalSpy refreshed(player.model.get(), &PlayerViewModel::refreshFinished);
         player.model->reconnect();
         QTRY_COMPARE(refreshed.count(), 1);
-        QCOMPARE(queueReads(), 1);
+        QStringList lines = player.newLines();
+        lines = lines.mid(0, lines.indexOf(QStringLiteral("update"))); // the library load that follows reads it too
+        QCOMPARE(lines.count(QStringLiteral("playlistinfo")), 1);
 
         // A status without a version reads as the empty version of a fresh player state.
         Player unversioned;
