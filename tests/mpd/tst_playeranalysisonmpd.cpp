@@ -95,7 +95,8 @@ private Q_SLOTS:
     void albumScanWritesTracksAndAlbum()
     {
         PlayerViewModel &model = *m_model;
-        model.setAlbums({measuredAlbum()});
+        QTRY_COMPARE(model.albums().size(), 1); // the library that start() loads: the measured album
+        QCOMPARE(model.albums().value(0).id, kFolder);
         QCoro::waitFor(model.scanDR14ForAlbum(0));
         const Album album = model.albums().value(0);
         QCOMPARE(album.tracks.size(), 3);
