@@ -420,7 +420,7 @@ private Q_SLOTS:
         // After a reconnection the queue is read whatever its version.
         QSignalSpy refreshed(player.model.get(), &PlayerViewModel::refreshFinished);
         player.model->reconnect();
-        QTRY_COMPARE(refreshed.count(), 1);
+        QTRY_VERIFY(refreshed.count() >= 1); // the load that follows ends with a refresh of its own
         QStringList lines = player.newLines();
         lines = lines.mid(0, lines.indexOf(QStringLiteral("update"))); // the library load that follows reads it too
         QCOMPARE(lines.count(QStringLiteral("playlistinfo")), 1);
