@@ -297,7 +297,10 @@ void PlayerViewModel::publish(const Poll &poll)
     setError(std::nullopt);
     if (poll.queue)
         setPlaylist(LibraryModel::parseTracks(*poll.queue));
-    followPlayCount(file);
+    // A command between the two reads (a skip, say) pairs one song's position with the next song; such a
+    // reading counts no play, and the next tick reads both again.
+    if (status.value(QStringLiteral("songid")) == song.value(QStringLiteral("Id")))
+        followPlayCount(file);
     if (!file.isEmpty() && file != m_waveformFile) {
         setWaveformFile(file);
         setWaveformPeaks({});
@@ -619,6 +622,7 @@ void PlayerViewModel::setState(const QString &state)
 
 void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
 {
+    ++m_playlistWrites;
     update(m_playlist, playlist, &PlayerViewModel::playlistChanged);
 }
 

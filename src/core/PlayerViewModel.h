@@ -447,4 +447,5 @@ private:
     std::chrono::milliseconds m_genreLookupPause{1000};
     LibraryReader::UpdateWait m_updateWait;
     quint64 m_genrePass = 0; // the newest genre pass; the others stop at their next step
+    quint64 m_playlistWrites = 0; // grows at every write of playlist, so a load sees a newer queue
 };

@@ -59,6 +59,7 @@ QCoro::Task<> PlayerViewModel::loadLibrary()
     if (!self)
         co_return;
     std::optional<QList<Track>> queue;
+    const quint64 playlistWrites = m_playlistWrites;
     if (library) {
         const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("playlistinfo"));
         if (!self)
@@ -78,7 +79,9 @@ QCoro::Task<> PlayerViewModel::loadLibrary()
         co_return;
     }
     setAlbums(library->albums);
-    setPlaylist(*queue);
+    // A queue that a poll or a queue command read meanwhile is newer than this one.
+    if (m_playlistWrites == playlistWrites)
+        setPlaylist(*queue);
     setVersionIndex(library->versionIndex);
     co_await loadPreferredStickers();
     if (!self)

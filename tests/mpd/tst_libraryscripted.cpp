@@ -161,6 +161,25 @@ private Q_SLOTS:
         QCOMPARE(player.model->error(), std::nullopt);
     }
 
+    void queueReadMeanwhileIsNotOverwritten()
+    {
+        Player player;
+        QCoro::waitFor(player.model->refresh()); // knows the queue's version
+        const QByteArray older = "file: A/1.flac\nPos: 0\nId: 1\nOK\n";
+        player.fake.setReply(QStringLiteral("playlistinfo"), Reply::split(older, 10));
+        bool done = false;
+        QCoro::connect(player.model->loadLibrary(), this, [&] { done = true; });
+        QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("playlistinfo")) == 2 || done);
+        QVERIFY(!done);
+        Track newer;
+        newer.file = QStringLiteral("B/1.flac");
+        player.model->setPlaylist({newer}); // e.g. a queue command's own read
+
+        QTRY_VERIFY(done);
+        QCOMPARE(player.model->playlist(), QList<Track>{newer});
+        QCOMPARE(player.model->albums().size(), 1);
+    }
+
     void refusedPreferredReadKeepsTheSet()
     {
         Player player;

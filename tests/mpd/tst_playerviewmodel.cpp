@@ -396,6 +396,22 @@ private Q_SLOTS:
         QCOMPARE(player.model->error(), std::nullopt);
     }
 
+    void playIsCountedOnlyWhenStatusAndSongAgree()
+    {
+        Player player;
+        const QByteArray pastHalf = "state: play\nplaylist: 4\nsongid: 1\nelapsed: 6.000\nduration: 10.000\nOK\n";
+        const auto countsSent = [&] { return player.fake.allLines().filter(QStringLiteral("play_count")).size(); };
+        // The status is song 1's, past its half; the song read after it is already the next one.
+        player.script(pastHalf, "file: b.flac\nTitle: B\nPos: 1\nId: 2\nOK\n");
+        player.refresh();
+        QTest::qWait(100);
+        QCOMPARE(countsSent(), 0);
+
+        player.script(pastHalf); // song 1 in both
+        player.refresh();
+        QTRY_VERIFY(countsSent() > 0);
+    }
+
     void queueIsReadWhenItsVersionChanges()
     {
         Player player;
