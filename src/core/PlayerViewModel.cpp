@@ -100,6 +100,7 @@ void PlayerViewModel::start()
     ensureAggregateDevices();
     setUpRemoteCommands();
     m_timer.start(m_tickInterval);
+    claimAutoRadio();
     startUp();
 }
 
@@ -187,6 +188,8 @@ QCoro::Task<bool> PlayerViewModel::runTick()
     }
     if (poll.queue)
         m_lastPlaylistVersion = poll.queueVersion;
+    poll.queueRanOut = m_lastEntryPlaying && ranPastTheEnd(poll.status);
+    m_lastEntryPlaying = lastEntryPlaying(poll.status);
     publish(poll);
     m_tickInSteps = true;
     const bool alive = co_await followPoll(std::move(poll), quietSince, stopsAtStatus);
@@ -215,12 +218,7 @@ QCoro::Task<bool> PlayerViewModel::followPoll(Poll poll, std::optional<quint64> 
             co_return false;
     }
 
-    const bool radioDue = autoRadioDue(st, quietSince);
-    if (st == kPlay)
-        m_playedSinceStop = true;
-    else if (st == kStop)
-        m_playedSinceStop = false;
-    if (radioDue) {
+    if (autoRadioDue(poll, quietSince)) {
         co_await continueWithRadio();
         if (!self)
             co_return false;
@@ -324,12 +322,26 @@ void PlayerViewModel::followPlayCount(const QString &file)
     }
 }
 
-// MPD stopped by itself with tracks still queued: it was playing before, the user did not stop it, and no
-// queue fill ran from before the status was read until now.
-bool PlayerViewModel::autoRadioDue(const QString &state, std::optional<quint64> quietSince) const
+// The queue ran out with its tracks still queued, the user did not stop playback, and no queue fill ran
+// from before the status was read until now.
+bool PlayerViewModel::autoRadioDue(const Poll &poll, std::optional<quint64> quietSince)
 {
-    return state == kStop && !m_playlist.isEmpty() && m_playedSinceStop && !m_userStopped && quietSince
-        && *quietSince == m_queueFillsStarted;
+    return poll.queueRanOut && !m_playlist.isEmpty() && !m_userStopped && quietSince
+        && *quietSince == m_queueFillsStarted && ownsAutoRadio();
+}
+
+// MPD stopped by itself past the end of its queue: it then forgets the current song, which a stop keeps.
+bool PlayerViewModel::ranPastTheEnd(const MPDRecord &status)
+{
+    return status.value(QStringLiteral("state"), kStop) == kStop && !status.contains(QStringLiteral("song"));
+}
+
+// Read from the status alone: the current song, read on a connection of its own, may already be gone.
+bool PlayerViewModel::lastEntryPlaying(const MPDRecord &status)
+{
+    const std::optional<qint64> song = Text::toInt64(status.value(QStringLiteral("song")));
+    const std::optional<qint64> length = Text::toInt64(status.value(QStringLiteral("playlistlength")));
+    return status.value(QStringLiteral("state")) == kPlay && song && length && *song == *length - 1;
 }
 
 QCoro::Task<> PlayerViewModel::refreshOutputs()
@@ -513,12 +525,19 @@ QCoro::Task<> PlayerViewModel::clearQueue()
 
 QCoro::Task<> PlayerViewModel::enqueueAndPlayAll(QStringList files)
 {
+    return addAndPlay(std::move(files), QueueStart::Cleared);
+}
+
+QCoro::Task<> PlayerViewModel::addAndPlay(QStringList files, QueueStart start)
+{
     QPointer<PlayerViewModel> self(this);
     {
         const QueueFill fill(this);
-        co_await sendIgnoringErrors(QStringLiteral("clear"));
-        if (!self)
-            co_return;
+        if (start == QueueStart::Cleared) {
+            co_await sendIgnoringErrors(QStringLiteral("clear"));
+            if (!self)
+                co_return;
+        }
         for (const QString &file : std::as_const(files)) {
             co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(file));
             if (!self)
@@ -571,11 +590,6 @@ void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool
     Q_UNUSED(file);
     Q_UNUSED(elapsed);
     Q_UNUSED(playing);
-}
-
-QCoro::Task<> PlayerViewModel::continueWithRadio()
-{
-    co_return;
 }
 
 QCoro::Task<> PlayerViewModel::updateNowPlaying(QString state)

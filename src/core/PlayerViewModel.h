@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -192,6 +193,22 @@ public:
     // Measures the DR of the tracks of albums[albumIdx] that have none, then the album's DR.
     QCoro::Task<> scanDR14ForAlbum(int albumIdx);
 
+    // --- radio ---
+
+    // Seeds radio with the album, replaces the queue with the album's tracks, plays it and appends radio
+    // tracks.
+    QCoro::Task<> startRadio(Album from);
+    // Seeds radio with the last five queued tracks, or with the playing album when the queue is empty
+    // (keeping the old seed when neither gives one), and appends radio tracks; the queue stays. Does
+    // nothing when there is no seed at all.
+    QCoro::Task<> startRadioFromCurrent();
+    // Radio off; playback and the queue are left as they are.
+    void stopRadio();
+    // The random source of radio generations; tests make it repeatable.
+    void setRadioRandom(const QRandomGenerator &random) { m_radioRandom = random; }
+    // The number of tracks of each radio generation.
+    static constexpr qsizetype radioTrackCount() { return 20; }
+
     // A queue operation that adds songs and then starts playback holds one of these from before its
     // first change to the queue until after its "play": meanwhile MPD stands stopped with a queue that
     // has not run out, and the poll must not take that for the end of the queue.
@@ -333,6 +350,8 @@ private:
         MPDRecord song;
         std::optional<QList<MPDRecord>> queue; // set when the queue was re-read
         QString queueVersion;
+        // The tick before saw the queue's last entry playing, and MPD has since played past it.
+        bool queueRanOut = false;
     };
 
     void onTimerTick();
@@ -344,13 +363,16 @@ private:
     void publishFailure(const QString &error);
     void publish(const Poll &poll);
     void followPlayCount(const QString &file);
-    bool autoRadioDue(const QString &state, std::optional<quint64> quietSince) const;
+    bool autoRadioDue(const Poll &poll, std::optional<quint64> quietSince);
 
     // Sends one command whose outcome the caller does not need: refusals and failures are dropped.
     QCoro::Task<> sendIgnoringErrors(QString command);
     // Adds an album's songs to the queue: its folder, or its files one by one when the album lies at
     // the top of the music folder (an empty folder would add the whole library).
     QCoro::Task<> addAlbum(Album album);
+    // Adds the files one by one after the queue's tracks or in place of them, plays, and re-reads the queue.
+    enum class QueueStart { Kept, Cleared };
+    QCoro::Task<> addAndPlay(QStringList files, QueueStart start);
 
     // --- steps wired by the features built on the player state ---
 
@@ -367,6 +389,15 @@ private:
     // Auto-radio: MPD stopped by itself with tracks queued; seeds radio from the queue when it is off,
     // clears the queue and fills it with radio tracks.
     QCoro::Task<> continueWithRadio();
+    // Appends radio tracks for the seed, leaving out the files of the queue as last read, and plays.
+    QCoro::Task<> generateRadioQueue();
+    // Only one player state of the process continues a queue that ran out with radio: the first that
+    // polls, until it stops polling or goes away, or the last that started radio.
+    bool ownsAutoRadio();
+    void claimAutoRadio();
+    // MPD plays the last entry of its queue (what a tick remembers for the next one).
+    static bool lastEntryPlaying(const MPDRecord &status);
+    static bool ranPastTheEnd(const MPDRecord &status);
     // Desktop now-playing: publishes the current song, or clears the entry while stopped.
     QCoro::Task<> updateNowPlaying(QString state);
 
@@ -431,9 +462,6 @@ private:
     QString m_lastCountedFile;
     bool m_playMarked = false;
     bool m_userStopped = false;
-    // MPD was seen playing since it was last seen stopped. Radio continues only a queue that ran out while
-    // playing: a queue found stopped when the window opens, or filled while MPD stood stopped, is left alone.
-    bool m_playedSinceStop = false;
     QString m_lastPlaylistVersion;
 
     bool m_refreshing = false;
@@ -448,4 +476,7 @@ private:
     LibraryReader::UpdateWait m_updateWait;
     quint64 m_genrePass = 0; // the newest genre pass; the others stop at their next step
     quint64 m_playlistWrites = 0; // grows at every write of playlist, so a load sees a newer queue
+
+    QRandomGenerator m_radioRandom = QRandomGenerator::securelySeeded();
+    bool m_lastEntryPlaying = false; // the last successful tick saw the queue's last entry playing
 };

@@ -145,6 +145,17 @@ QString trimmedSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+QStringList slashSeparated(const QString &text)
+{
+    QStringList pieces;
+    for (const QString &piece : text.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QString trimmed = trimmedSpaces(piece);
+        if (!trimmed.isEmpty())
+            pieces.append(std::move(trimmed));
+    }
+    return pieces;
+}
+
 QStringList distinctInCodePointOrder(const QStringList &texts)
 {
     std::vector<std::pair<QString, qsizetype>> composed; // (composed form, index of the text)

@@ -48,6 +48,9 @@ std::optional<double> toFiniteDouble(QStringView text);
 // Trims white space from both ends: space characters of every kind (Unicode category Zs) and tabs.
 // Line breaks are not white space here.
 QString trimmedSpaces(const QString &text);
+// The pieces of a text between its slashes, each trimmed as trimmedSpaces does; pieces left empty are
+// dropped ("Rock / Pop" -> "Rock", "Pop"). The form in which a genre tag names several genres.
+QStringList slashSeparated(const QString &text);
 
 // Each text once, in code-point order of their canonical composed forms. Canonically equivalent texts
 // count as one text (the first of them is kept, as it was given).
