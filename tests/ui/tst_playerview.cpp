@@ -1,6 +1,5 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
-#include "core/LibraryModel.h"
 #include "core/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
@@ -69,14 +68,11 @@ private:
         AppSettings::shared()->setMpdPort(port);
     }
 
-    // Puts the fixture's library, as MPD lists it, into the window's player state.
+    // Waits for the window's player state to have loaded the fixture's library (it loads it when the
+    // window is first shown).
     static bool waitForLibrary(PlayerView &view)
     {
-        const MPDClient::Reply listing = QCoro::waitFor(view.vm()->mpd().send(QStringLiteral("listallinfo")));
-        if (!listing.ok())
-            return false;
-        view.vm()->setAlbums(LibraryModel::groupIntoAlbums(MPDClient::parsePlaylist(listing.lines)));
-        return !view.vm()->albums().isEmpty();
+        return QTest::qWaitFor([&] { return !view.vm()->albums().isEmpty(); }, 20000);
     }
 
 private Q_SLOTS:
@@ -146,6 +142,17 @@ private Q_SLOTS:
         QTest::mouseClick(bar->button(BrowseMode::Tracks), Qt::LeftButton);
         QCOMPARE(view.browseMode(), BrowseMode::Tracks);
         QVERIFY(bar->button(BrowseMode::Tracks)->isSelected());
+    }
+
+    void loadLibraryButtonLoadsTheLibrary()
+    {
+        PlayerView view; // never shown, so nothing loads by itself
+        auto *placeholder = view.findChild<LibraryPlaceholder *>();
+        QVERIFY(placeholder->isVisibleTo(&view));
+        placeholder->loadButton()->click();
+        QVERIFY(waitForLibrary(view));
+        QVERIFY(!placeholder->isVisibleTo(&view));
+        QVERIFY(child(view, "browseTabBar")->isVisibleTo(&view));
     }
 
     void filterChipOnlyOnTheAlbumsTab()
@@ -275,6 +282,27 @@ private Q_SLOTS:
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->tracks.first().rating, 4);
         m_mpd->command(QStringLiteral("sticker delete song \"%1\" rating").arg(file));
+    }
+
+    void playingAlbumOpensWithoutMovingTheGrid()
+    {
+        PlayerView view;
+        view.show();
+        QVERIFY(waitForLibrary(view));
+        QCoro::waitFor(view.vm()->clearQueue());
+        QTRY_VERIFY(view.vm()->currentFile().isEmpty());
+        view.openPlayingAlbum(); // nothing plays: nothing opens
+        QTest::qWait(100);
+        QVERIFY(!view.selectedAlbum());
+
+        const Album album = view.vm()->albums().last();
+        QCoro::waitFor(view.vm()->playAlbum(album));
+        QTRY_COMPARE(view.vm()->currentFile(), album.tracks.first().file);
+        view.openPlayingAlbum();
+        QTRY_VERIFY(view.selectedAlbum());
+        QCOMPARE(view.selectedAlbum()->id, album.id);
+        QVERIFY(!view.lastAlbumId());
+        QCoro::waitFor(view.vm()->stopPlayback());
     }
 
     void laterAlbumPickWins()

@@ -290,6 +290,12 @@ void PlayerView::openAlbum(const Album &album)
     openAlbumAfterRatings(album, ++m_albumPicks);
 }
 
+void PlayerView::openPlayingAlbum()
+{
+    if (const std::optional<Album> playing = m_vm->currentPlayingAlbum())
+        openAlbumAfterRatings(*playing, ++m_albumPicks);
+}
+
 QCoro::Task<> PlayerView::openAlbumAfterRatings(Album album, quint64 pick)
 {
     QPointer<PlayerView> self(this);

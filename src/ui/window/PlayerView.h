@@ -78,6 +78,9 @@ public:
     // position at once, reads its ratings, then opens its page. A later pick always wins over an
     // earlier one whose ratings arrive late.
     void openAlbum(const Album &album);
+    // Opening the album that is playing (the now-playing bar's album title); the Albums tab's scroll
+    // position stays. Does nothing when no library album matches.
+    void openPlayingAlbum();
     // The label and artist browsers' picks: filter (or clear the filter), go to Albums, open the first album.
     void pickLabel(const QString &name, const QList<Album> &albums);
     void pickArtist(const QList<Album> &albums);
