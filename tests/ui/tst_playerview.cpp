@@ -337,7 +337,11 @@ private Q_SLOTS:
         QCOMPARE(child(view, "fullPlayer")->geometry(), view.rect());
         QTest::keyClick(&view, Qt::Key_Escape);
         QVERIFY(!view.showFullPlayer());
-        QVERIFY(!child(view, "fullPlayer")->isVisible());
+        // It leaves by moving down past the bottom edge.
+        QTRY_VERIFY(child(view, "fullPlayer")->y() > 0);
+        QTRY_VERIFY(!child(view, "fullPlayer")->isVisible());
+        view.setShowFullPlayer(true);
+        QCOMPARE(child(view, "fullPlayer")->geometry(), view.rect());
     }
 
     void pollingFollowsTheWindow()

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -119,6 +120,10 @@ void PlayerView::buildLayout()
     m_fullPlayerLayer->setObjectName(QStringLiteral("fullPlayer"));
     m_fullPlayerLayer->setAutoFillBackground(true);
     m_fullPlayerLayer->hide();
+    m_fullPlayerExit = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
+    m_fullPlayerExit->setDuration(250);
+    m_fullPlayerExit->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_fullPlayerExit, &QPropertyAnimation::finished, m_fullPlayerLayer, &QWidget::hide);
     m_exitFullPlayer = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_exitFullPlayer->setEnabled(false);
     connect(m_exitFullPlayer, &QShortcut::activated, this, [this] { setShowFullPlayer(false); });
@@ -270,11 +275,20 @@ void PlayerView::setSearchText(const QString &text)
 void PlayerView::setShowFullPlayer(bool show)
 {
     m_showFullPlayer = show;
-    m_fullPlayerLayer->setGeometry(rect());
-    m_fullPlayerLayer->setVisible(show);
     m_exitFullPlayer->setEnabled(show);
-    if (show)
+    m_fullPlayerExit->stop();
+    if (show) {
+        // Opening shows the full-screen player at once; closing moves it down past the bottom edge.
+        m_fullPlayerLayer->setGeometry(rect());
+        m_fullPlayerLayer->show();
         m_fullPlayerLayer->raise();
+        return;
+    }
+    if (!m_fullPlayerLayer->isVisible())
+        return;
+    m_fullPlayerExit->setStartValue(m_fullPlayerLayer->pos());
+    m_fullPlayerExit->setEndValue(QPoint(0, height()));
+    m_fullPlayerExit->start();
 }
 
 void PlayerView::setNavigateToProducer(const std::optional<QString> &name)
@@ -365,7 +379,8 @@ bool PlayerView::eventFilter(QObject *watched, QEvent *event)
 void PlayerView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_fullPlayerLayer->setGeometry(rect());
+    if (m_showFullPlayer)
+        m_fullPlayerLayer->setGeometry(rect());
 }
 
 void PlayerView::stopPolling()

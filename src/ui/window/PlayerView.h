@@ -14,6 +14,7 @@
 class BrowseTabBar;
 class LibraryPlaceholder;
 class PlayerViewModel;
+class QPropertyAnimation;
 class QShortcut;
 class QStackedLayout;
 class QStackedWidget;
@@ -147,5 +148,6 @@ private:
     TextLabel *m_errorLine = nullptr;
     QWidget *m_fullPlayerLayer = nullptr;
     QShortcut *m_exitFullPlayer = nullptr;
+    QPropertyAnimation *m_fullPlayerExit = nullptr;
     QPointer<Sheet> m_setupSheet;
 };
