@@ -250,6 +250,10 @@ public:
     // The album with each track's "rating" sticker read into its rating (one exchange per track, in
     // order); a track without a readable rating keeps its own. albums is not touched.
     QCoro::Task<Album> loadRatings(Album album);
+    // Marks the file as the preferred version of its track and removes the mark from every other version
+    // of it in albums (same version key of title and artist). preferredFiles follows with the next
+    // loadPreferredStickers().
+    QCoro::Task<> setPreferredVersion(QString file, QString title, QString artist);
     // Every song played at least once, most played first; empty when the counts cannot be read.
     QCoro::Task<QList<PlayStats>> loadPlayStats();
     // Every song's "play_count" that is a number (0 and below included); empty when it cannot be read.

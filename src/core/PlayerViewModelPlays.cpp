@@ -5,7 +5,9 @@
 #include "core/PlayHistory.h"
 #include "core/Text.h"
 
+#include <QCoroFuture>
 #include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -16,6 +18,7 @@ Q_LOGGING_CATEGORY(lcStickers, "quenlark.stickers", QtInfoMsg)
 const QString kPlayCount = QStringLiteral("play_count");
 const QString kLastPlayed = QStringLiteral("last_played");
 const QString kRating = QStringLiteral("rating");
+const QString kPreferred = QStringLiteral("preferred");
 
 constexpr qint64 kHighestRating = 5;
 
@@ -31,6 +34,21 @@ void noteRefusedWrite(const MPDClient::Outcome &outcome, const QString &sticker)
                                                       "ratings and preferred versions may not be saved "
                                                       "(further refusals are not logged).")
                                            .arg(sticker, outcome.ack->message);
+}
+
+// The files of the other versions of a track: every track of the albums with the version key, except the
+// chosen file, in album and track order. Folding every title of a large library takes a while, so this
+// runs on the thread pool.
+QStringList otherVersions(const QList<Album> &albums, const QString &key, const QString &chosen)
+{
+    QStringList files;
+    for (const Album &album : albums) {
+        for (const Track &track : album.tracks) {
+            if (track.file != chosen && PlayerViewModel::normalizeTrackTitle(track.title, track.artist) == key)
+                files.append(track.file);
+        }
+    }
+    return files;
 }
 
 QString lastPathComponent(const QString &file)
@@ -86,6 +104,25 @@ QCoro::Task<Album> PlayerViewModel::loadRatings(Album album)
             track.rating = *rating;
     }
     co_return album;
+}
+
+QCoro::Task<> PlayerViewModel::setPreferredVersion(QString file, QString title, QString artist)
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    noteRefusedWrite(co_await mpd.setSticker(file, kPreferred, QStringLiteral("1")), kPreferred);
+    if (!self)
+        co_return;
+
+    const QString key = normalizeTrackTitle(title, artist);
+    const QStringList others = co_await QtConcurrent::run(&otherVersions, m_albums, key, file);
+    // MPD refuses to delete a sticker a file does not have; that refusal means there was nothing to do.
+    for (const QString &other : others) {
+        if (!self)
+            co_return;
+        co_await mpd.send(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(other) + QLatin1Char(' ')
+                          + MPDClient::quoteArgument(kPreferred));
+    }
 }
 
 QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayerViewModel::loadPlayStats()

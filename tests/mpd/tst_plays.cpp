@@ -172,6 +172,36 @@ private Q_SLOTS:
         QCOMPARE(model.albums(), QList<Album>{northern});
     }
 
+    void markingAPreferredVersionMovesTheMark()
+    {
+        PlayerViewModel model;
+        const Album northern = test::libraryAlbum(kNorthern);
+        const Album remaster = test::libraryAlbum(kRemaster);
+        Album others = test::libraryAlbum(kTransit);
+        others.tracks[0].title = QStringLiteral("Morning Frost"); // the same title by another artist
+        others.tracks[0].artist = QStringLiteral("Another Band");
+        others.tracks[1].title = QStringLiteral("Morning Frost (Live)"); // a third version, never marked
+        others.tracks[1].artist = QStringLiteral("Aurora Fields");
+        model.setAlbums({northern, remaster, others});
+        const QString chosen = remaster.tracks.at(0).file;
+        const QString formerlyPreferred = northern.tracks.at(0).file;
+        const QString otherSong = northern.tracks.at(1).file;
+        const QString otherArtist = others.tracks.at(0).file;
+        for (const QString &file : {formerlyPreferred, otherSong, otherArtist})
+            setSticker(file, QStringLiteral("preferred"), QStringLiteral("1"));
+
+        QCoro::waitFor(model.setPreferredVersion(chosen, QStringLiteral("Morning Frost"), QStringLiteral("Aurora Fields")));
+        QCOMPARE(sticker(chosen, QStringLiteral("preferred")), std::optional(QStringLiteral("1")));
+        QCOMPARE(sticker(formerlyPreferred, QStringLiteral("preferred")), std::nullopt);
+        QCOMPARE(sticker(others.tracks.at(1).file, QStringLiteral("preferred")), std::nullopt);
+        QCOMPARE(sticker(otherSong, QStringLiteral("preferred")), std::optional(QStringLiteral("1")));
+        QCOMPARE(sticker(otherArtist, QStringLiteral("preferred")), std::optional(QStringLiteral("1")));
+        QCOMPARE(model.preferredFiles(), QSet<QString>()); // follows with the next read
+
+        QCoro::waitFor(model.loadPreferredStickers());
+        QCOMPARE(model.preferredFiles(), (QSet<QString>{chosen, otherSong, otherArtist}));
+    }
+
     void playStatsListPlayedSongsMostPlayedFirst()
     {
         PlayerViewModel model;
