@@ -14,7 +14,10 @@
 #include "core/AppTheme.h"
 #include "core/DisplayRules.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPainter>
@@ -122,6 +125,42 @@ private Q_SLOTS:
                         QVERIFY2(near(c, red, 8), qPrintable(name));
                 }
         }
+    }
+
+    void iconThemeSymbolIsUsedAndRecoloured()
+    {
+        // A one-icon theme whose symbolic play icon is a black square.
+        QTemporaryDir themes;
+        QDir(themes.path()).mkpath(QStringLiteral("Tiny/scalable/actions"));
+        QFile index(themes.filePath(QStringLiteral("Tiny/index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Tiny\nDirectories=scalable/actions\n\n"
+                    "[scalable/actions]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        index.close();
+        QFile svg(themes.filePath(QStringLiteral("Tiny/scalable/actions/media-playback-start-symbolic.svg")));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                  "<rect x='0' y='0' width='16' height='16' fill='#000'/></svg>");
+        svg.close();
+
+        const QStringList savedPaths = QIcon::themeSearchPaths();
+        const QString savedTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("Tiny"));
+        Symbols::setThemeIconsEnabled(true);
+        const QImage themed = Symbols::image(QStringLiteral("play.fill"), QSize(24, 24), Qt::red);
+        const QImage drawn = Symbols::image(QStringLiteral("pause.fill"), QSize(24, 24), Qt::red);
+        Symbols::setThemeIconsEnabled(false);
+        QIcon::setThemeName(savedTheme);
+        QIcon::setThemeSearchPaths(savedPaths);
+
+        QCOMPARE(Symbols::themeIconName(QStringLiteral("play.fill")), QStringLiteral("media-playback-start"));
+        // The theme's square fills the corner the drawn triangle leaves empty, in our colour.
+        QVERIFY(near(themed.pixelColor(1, 1), Qt::red, 8));
+        QCOMPARE(themed.pixelColor(1, 1).alpha(), 255);
+        // A symbol the theme lacks is still drawn here.
+        QCOMPARE(drawn.pixelColor(1, 1).alpha(), 0);
+        QVERIFY(inkedPixels(drawn) > 8);
     }
 
     void unknownNameDrawsPlaceholder()
