@@ -188,7 +188,9 @@ public:
     void setGenreLookupPause(std::chrono::milliseconds pause) { m_genreLookupPause = pause; }
     // How long a load waits for MPD's rescan, and how often it looks; tests shorten it.
     void setUpdateWait(LibraryReader::UpdateWait wait) { m_updateWait = wait; }
-    // Counts one play of a file.
+    // Counts one play of the current song's file (the tick calls it once per play past half the length):
+    // adds one to its "play_count", sets its "last_played" and appends a line to the play history with
+    // the current artist, album, title and duration as they are at the call.
     QCoro::Task<> recordPlay(QString file);
     // Measures the DR of the tracks of albums[albumIdx] that have none, then the album's DR.
     QCoro::Task<> scanDR14ForAlbum(int albumIdx);
