@@ -246,6 +246,13 @@ QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient c
 QCoro::Task<MPDClient::Result<qint64>> incrementStickerOf(MPDClient client, QString uri, QString name)
 {
     const auto read = co_await getStickerOf(client, uri, name);
+    if (read.failed()) {
+        // The stored count is unknown: writing 1 over it would lose it. MPD's "no such sticker"
+        // is a refusal, not a failure, and counts as 0 below.
+        MPDClient::Result<qint64> unknown;
+        unknown.failure = read.failure;
+        co_return unknown;
+    }
     const qint64 count = read.value ? Text::toInt64(*read.value).value_or(0) : 0;
     const qint64 next = count == std::numeric_limits<qint64>::max() ? count : count + 1;
     const QString command = stickerCommand("set", QStringList() << uri << name << QString::number(next));

@@ -108,8 +108,8 @@ public:
     // Every song that has the sticker, song file to value.
     QCoro::Task<Result<QMap<QString, QString>>> findSticker(const QString &name) const;
     // Adds one to a numeric sticker (missing or not a number counts as 0) and returns the new count;
-    // a count at the largest 64-bit value stays there. A failed read counts as missing; the outcome is
-    // that of the write.
+    // a count at the largest 64-bit value stays there. When the read fails (no connection, no answer),
+    // nothing is written and the failure is returned; otherwise the outcome is that of the write.
     QCoro::Task<Result<qint64>> incrementSticker(const QString &uri, const QString &name) const;
 
     // One text argument in protocol quoting: in double quotes, with a backslash before every backslash and

@@ -270,7 +270,16 @@ private Q_SLOTS:
         QTest::newRow("negative") << QByteArray("sticker: play_count=-3\nOK\n") << "-2";
         QTest::newRow("largest value stays") << QByteArray("sticker: play_count=9223372036854775807\nOK\n")
                                              << "9223372036854775807";
-        QTest::newRow("failed read counts as 0") << QByteArray() << "1";
+    }
+
+    void incrementStickerLeavesTheCountAloneWhenItCannotBeRead()
+    {
+        test::FakeMpd fake;
+        const QString read = QStringLiteral("sticker get song \"a.flac\" \"play_count\"");
+        fake.setReply(read, Reply::thenClose({}));
+        const auto result = QCoro::waitFor(clientOf(fake).incrementSticker(QStringLiteral("a.flac"), QStringLiteral("play_count")));
+        QVERIFY(result.failed());
+        QCOMPARE(fake.allLines(), QStringList{read});
     }
     void incrementStickerWritesTheNextCount()
     {
@@ -278,7 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, written);
         test::FakeMpd fake;
         const QString read = QStringLiteral("sticker get song \"a.flac\" \"play_count\"");
-        fake.setReply(read, stored.isEmpty() ? Reply::thenClose({}) : Reply::text(stored));
+        fake.setReply(read, Reply::text(stored));
         const auto result = QCoro::waitFor(clientOf(fake).incrementSticker(QStringLiteral("a.flac"), QStringLiteral("play_count")));
         QVERIFY(result.ok());
         QCOMPARE(result.value, written.toLongLong());
