@@ -281,15 +281,20 @@ AlbumAccum startAlbum(const QString &folder, const SongTags &first)
     return accum;
 }
 
+// The title tag, else the file, else "?".
+QString titleFrom(const QString *title, const QString *file)
+{
+    if (title)
+        return *title;
+    return file ? *file : QStringLiteral("?");
+}
+
 Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
 {
     Track track;
     track.id = id;
     track.pos = pos;
-    const QString *title = tags.find(Title);
-    if (!title)
-        title = tags.find(File);
-    track.title = title ? *title : QStringLiteral("?");
+    track.title = titleFrom(tags.find(Title), tags.find(File));
     track.artist = tags.value(Artist);
     track.albumArtist = tags.value(AlbumArtist);
     track.album = tags.value(AlbumTag);
@@ -422,6 +427,13 @@ double readDuration(const QString &text)
 Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record)
 {
     return trackFrom(id, pos, SongTags(record));
+}
+
+QString trackTitle(const MPDRecord &record)
+{
+    const auto title = record.constFind(QStringLiteral("Title"));
+    const auto file = record.constFind(QStringLiteral("file"));
+    return titleFrom(title == record.cend() ? nullptr : &title.value(), file == record.cend() ? nullptr : &file.value());
 }
 
 QList<Track> parseTracks(const QList<MPDRecord> &records)

@@ -22,6 +22,9 @@ namespace LibraryModel {
 // no "duration"; see readDuration.
 Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record);
 
+// The title a track made from the record gets.
+QString trackTitle(const MPDRecord &record);
+
 // The seconds of a duration tag: the whole text must be a number as the C library reads it in the C
 // locale; anything else, and a negative, non-finite or absurdly long duration, reads as 0.
 double readDuration(const QString &text);

@@ -12,21 +12,46 @@ namespace LibraryReader {
 
 namespace {
 
+// One page of the listing, parsed: its records and how often each version key occurs among its songs.
+struct Page {
+    QList<MPDRecord> records;
+    VersionIndex keyCounts;
+};
+
+Page parsePage(const QStringList &lines)
+{
+    Page page;
+    page.records = MPDClient::parsePlaylist(lines);
+    for (const MPDRecord &record : std::as_const(page.records)) {
+        if (record.contains(QStringLiteral("file"))) // a record without one takes no part in the grouping
+            ++page.keyCounts[TrackVersions::key(LibraryModel::trackTitle(record), record.value(QStringLiteral("Artist")))];
+    }
+    return page;
+}
+
 qint64 songsIn(const QStringList &lines)
 {
     return std::count_if(lines.cbegin(), lines.cend(),
                          [](const QString &line) { return line.startsWith(QLatin1String("file:")); });
 }
 
-Library groupLibrary(const QList<QList<MPDRecord>> &pages, qint64 songCount)
+// Runs on the thread pool after every page's parsing was started there, so the pages it waits for are
+// taken by earlier workers. It takes the pages out of their futures, so the records of a large library are
+// freed here, not on the GUI thread.
+Library groupLibrary(QList<QFuture<Page>> parsing, qint64 songCount)
 {
     QList<MPDRecord> records;
     records.reserve(songCount);
-    for (const QList<MPDRecord> &page : pages)
-        records.append(page);
+    QList<VersionIndex> keyCounts;
+    for (QFuture<Page> &future : parsing) {
+        Page page = future.takeResult();
+        records.append(std::move(page.records));
+        keyCounts.append(std::move(page.keyCounts));
+    }
+    parsing.clear();
     Library library;
     library.albums = LibraryModel::groupIntoAlbums(records);
-    library.versionIndex = TrackVersions::indexOf(library.albums);
+    library.versionIndex = TrackVersions::indexFromCounts(keyCounts);
     library.songCount = songCount;
     return library;
 }
@@ -44,23 +69,24 @@ QString pageCommand(qint64 start, qint64 end)
 QCoro::Task<std::optional<Library>> read(MPDClient mpd, qint64 pageSize)
 {
     pageSize = qMax<qint64>(pageSize, 1);
-    QList<QFuture<QList<MPDRecord>>> parsing;
+    const auto requestPage = [&](qint64 index) { return mpd.send(pageCommand(index * pageSize, (index + 1) * pageSize)); };
+    QList<QFuture<Page>> parsing;
     qint64 songCount = 0;
-    for (qint64 start = 0;; start += pageSize) {
-        const MPDClient::Reply page = co_await mpd.send(pageCommand(start, start + pageSize));
+    // The next page is asked for before this one is read, so MPD writes it while this one is decoded here.
+    QCoro::Task<MPDClient::Reply> current = requestPage(0);
+    for (qint64 index = 0;; ++index) {
+        QCoro::Task<MPDClient::Reply> next = requestPage(index + 1);
+        MPDClient::Reply page = co_await current;
         if (!page.ok())
             co_return std::nullopt;
-        parsing.append(QtConcurrent::run(&MPDClient::parsePlaylist, page.lines));
         const qint64 songs = songsIn(page.lines);
         songCount += songs;
+        parsing.append(QtConcurrent::run(&parsePage, std::move(page.lines)));
         if (songs < pageSize)
-            break;
+            break; // the request for the page after the end is left to finish by itself
+        current = std::move(next);
     }
-    QList<QList<MPDRecord>> pages;
-    pages.reserve(parsing.size());
-    for (const QFuture<QList<MPDRecord>> &future : std::as_const(parsing))
-        pages.append(co_await future);
-    const QFuture<Library> grouping = QtConcurrent::run(&groupLibrary, pages, songCount);
+    const QFuture<Library> grouping = QtConcurrent::run(&groupLibrary, std::move(parsing), songCount);
     co_return co_await grouping;
 }
 

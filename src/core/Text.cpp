@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +16,9 @@ QString lower(const QString &text)
 
 QString foldDiacritics(const QString &text)
 {
+    // Plain ASCII has no marks to drop and is its own normal form; most names and titles are.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text;
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(decomposed.size());

@@ -14,17 +14,21 @@ QString key(const QString &title, const QString &artist)
 
 VersionIndex indexOf(const QList<Album> &albums)
 {
-    const QList<QStringList> keysPerAlbum = QtConcurrent::blockingMapped(albums, [](const Album &album) {
-        QStringList keys;
-        keys.reserve(album.tracks.size());
+    const QList<VersionIndex> keyCounts = QtConcurrent::blockingMapped(albums, [](const Album &album) {
+        VersionIndex counts;
         for (const Track &track : album.tracks)
-            keys.append(key(track.title, track.artist));
-        return keys;
+            ++counts[key(track.title, track.artist)];
+        return counts;
     });
+    return indexFromCounts(keyCounts);
+}
+
+VersionIndex indexFromCounts(const QList<VersionIndex> &keyCounts)
+{
     VersionIndex index;
-    for (const QStringList &keys : keysPerAlbum) {
-        for (const QString &trackKey : keys)
-            ++index[trackKey];
+    for (const VersionIndex &counts : keyCounts) {
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            index[it.key()] += it.value();
     }
     for (qint64 &count : index)
         --count;

@@ -26,4 +26,7 @@ QString key(const QString &title, const QString &artist);
 // library is the bulk of the work.
 VersionIndex indexOf(const QList<Album> &albums);
 
+// The version index from counts of how often each key occurs, summed over the given parts of a library.
+VersionIndex indexFromCounts(const QList<VersionIndex> &keyCounts);
+
 } // namespace TrackVersions

@@ -16,6 +16,7 @@ namespace {
 
 const QByteArray kStopped = "state: stop\nplaylist: 4\nOK\n";
 const QString kFirstPage = LibraryReader::pageCommand(0, LibraryReader::kPageSize);
+const QString kSecondPage = LibraryReader::pageCommand(LibraryReader::kPageSize, 2 * LibraryReader::kPageSize);
 const QString kPreferredRead = QStringLiteral("sticker find song \"\" \"preferred\"");
 
 // One song record of a listing page: folder/file, album title and genre tag.
@@ -96,7 +97,8 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QStringList lines = player.fake.allLines();
         lines.removeDuplicates(); // the looks at "status" while MPD rescans
-        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), kFirstPage,
+        // The second page is asked for while the first is read.
+        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), kFirstPage, kSecondPage,
                                      QStringLiteral("playlistinfo"), kPreferredRead, QStringLiteral("currentsong"),
                                      QStringLiteral("outputs")}));
         QCOMPARE(player.model->albums().size(), 1);
@@ -198,7 +200,7 @@ private Q_SLOTS:
         player.model->setPlaylist({Track()});
         player.model->setError(QStringLiteral("kept"));
         QCoro::waitFor(player.model->updateDB(QStringLiteral("New \"Live\" Albums")));
-        QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"), kFirstPage}));
+        QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"), kFirstPage, kSecondPage}));
         QCOMPARE(player.model->albums().size(), 1);
         QCOMPARE(player.model->versionIndex().size(), 1);
         QCOMPARE(player.model->playlist().size(), 1); // untouched
@@ -233,7 +235,8 @@ private Q_SLOTS:
 
         QCOMPARE(genres.lookedUp(), (QStringList{QStringLiteral("B"), QStringLiteral("E")}));
         // The pause follows the look-up of B; the album with an empty entry costs none.
-        QVERIFY(genres.lookUpTimes().at(1) - genres.lookUpTimes().at(0) >= 100);
+        const qint64 gap = genres.lookUpTimes().at(1) - genres.lookUpTimes().at(0);
+        QVERIFY2(gap >= 90, qPrintable(QString::number(gap))); // a coarse timer may fire 5 % early
         QCOMPARE(running.size(), 2);
         QCOMPARE(progress.first(), (GenreEnrichProgress{0, 5}));
         QCOMPARE(progress.last(), (GenreEnrichProgress{5, 5}));
