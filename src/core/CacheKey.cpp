@@ -1,5 +1,7 @@
 #include "core/CacheKey.h"
 
+#include "core/Text.h"
+
 #include <cstdint>
 
 namespace CacheKey {
@@ -15,6 +17,11 @@ QString hash(const QByteArray &utf8)
 QString hash(const QString &text)
 {
     return hash(text.toUtf8());
+}
+
+QString albumHash(const QString &artist, const QString &album)
+{
+    return hash(Text::lower(artist + QLatin1Char('|') + album));
 }
 
 } // namespace CacheKey

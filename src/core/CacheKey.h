@@ -9,4 +9,7 @@ namespace CacheKey {
 QString hash(const QString &text);
 QString hash(const QByteArray &utf8);
 
+// The key of an album's files in the cover and genre caches: the hash of "artist|album" lower-cased.
+QString albumHash(const QString &artist, const QString &album);
+
 } // namespace CacheKey

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QVarLengthArray>
 
@@ -177,26 +176,6 @@ QString trimmedAsterisks(const QString &text)
     while (end > begin && text.at(end - 1) == QLatin1Char('*'))
         --end;
     return text.mid(begin, end - begin);
-}
-
-// A word with its first character (grapheme) upper-cased and the rest unchanged; a word of at most
-// two characters written in capitals (an abbreviation) stays as it is.
-QString capitalized(const QString &word)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
-    const qsizetype firstEnd = graphemes.toNextBoundary();
-    const qsizetype secondEnd = firstEnd == word.size() ? firstEnd : graphemes.toNextBoundary();
-    if (secondEnd == word.size() && word == word.toUpper())
-        return word;
-    return word.left(firstEnd).toUpper() + word.mid(firstEnd);
-}
-
-QString titleCased(const QString &name)
-{
-    QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (QString &word : words)
-        word = capitalized(word);
-    return words.join(QLatin1Char(' '));
 }
 
 // Folds names into grouping keys, remembering the keys of names it has seen: a library repeats few
@@ -484,7 +463,7 @@ QStringList parseGenres(const QString &tag)
     QStringList names;
     for (const QString &piece : std::as_const(pieces)) {
         // A piece of asterisks and spaces would title-case to nothing: it names no genre.
-        const QString name = titleCased(trimmedAsterisks(Text::trimmedSpaces(piece)));
+        const QString name = Text::titleCased(trimmedAsterisks(Text::trimmedSpaces(piece)));
         if (!name.isEmpty())
             names.append(name);
     }

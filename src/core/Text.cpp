@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +226,43 @@ QString removeRemasterSuffix(const QString &text)
     QString result = text;
     result.remove(match.capturedStart(), match.capturedLength());
     return result;
+}
+
+// A word with its first grapheme upper-cased; an abbreviation of at most two capitals stays as it is.
+static QString capitalized(const QString &word)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype firstEnd = graphemes.toNextBoundary();
+    const qsizetype secondEnd = firstEnd == word.size() ? firstEnd : graphemes.toNextBoundary();
+    if (secondEnd == word.size() && word == word.toUpper())
+        return word;
+    return word.left(firstEnd).toUpper() + word.mid(firstEnd);
+}
+
+QString titleCased(const QString &name)
+{
+    QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &word : words)
+        word = capitalized(word);
+    return words.join(QLatin1Char(' '));
+}
+
+QString titleForSearch(const QString &title)
+{
+    static const QString quotes = QString::fromUtf8("\"\u201C\u201D\u00AB\u00BB");
+    static thread_local const QRegularExpression leadingYear(QStringLiteral("^\\d{4}\\s+"),
+                                                             QRegularExpression::UseUnicodePropertiesOption);
+    qsizetype begin = 0;
+    qsizetype end = title.size();
+    while (begin < end && quotes.contains(title.at(begin)))
+        ++begin;
+    while (end > begin && quotes.contains(title.at(end - 1)))
+        --end;
+    QString result = title.mid(begin, end - begin);
+    const QRegularExpressionMatch year = leadingYear.match(result);
+    if (year.hasMatch())
+        result.remove(year.capturedStart(), year.capturedLength());
+    return removeTrailingGroups(result);
 }
 
 QString albumTitleKey(const QString &title)

@@ -65,6 +65,18 @@ QString removeTrailingGroups(const QString &text);
 // "remaster" in any case, and the rest of the text ("Song - Remastered 2011" -> "Song").
 QString removeRemasterSuffix(const QString &text);
 
+// A name written as a title: split at spaces into words (runs of spaces give no empty words), each word's
+// first character (grapheme) upper-cased and the rest kept, joined again with single spaces. A word of at
+// most two characters already in capitals (an abbreviation: "UK", "DJ", "80") stays as it is:
+// "uk garage" -> "Uk Garage", "hip-hop" -> "Hip-hop".
+QString titleCased(const QString &name);
+
+// An album title reduced for a web search: straight and curly double quotation marks and guillemets
+// trimmed from both ends, a leading four-digit year with the white space after it removed once, then
+// trailing groups removed as removeTrailingGroups does ("1999 "Night Songs" (Deluxe)" -> "Night Songs").
+// Not trimmed of white space: each search adds its own steps before that.
+QString titleForSearch(const QString &title);
+
 // The key under which two album titles name the same album (other editions): trailing groups removed,
 // then lower-cased, trimmed of spaces and tabs and diacritic-folded.
 QString albumTitleKey(const QString &title);

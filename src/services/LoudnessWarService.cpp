@@ -25,16 +25,6 @@ QString removeFirst(const QString &text, const QRegularExpression &pattern)
     return QString(text).remove(match.capturedStart(), match.capturedLength());
 }
 
-QString trimQuotes(QString text)
-{
-    static const QString quotes = QString::fromUtf8("\"\u201C\u201D\u00AB\u00BB");
-    while (!text.isEmpty() && quotes.contains(text.front()))
-        text.remove(0, 1);
-    while (!text.isEmpty() && quotes.contains(text.back()))
-        text.chop(1);
-    return text;
-}
-
 // The page's text when the site answered with status 200 and UTF-8; none otherwise.
 QCoro::Task<std::optional<QString>> readPage(QUrl url)
 {
@@ -126,7 +116,6 @@ QCoro::Task<LoudnessWarEntry> LoudnessWarService::fetchDetail(LoudnessWarEntry e
 
 QString LoudnessWarService::cleanAlbumTitle(const QString &title)
 {
-    static thread_local const QRegularExpression leadingYear(QStringLiteral("^\\d{4}\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     static thread_local const QRegularExpression discTechnology(
         QStringLiteral("\\s+(SHM-CD|SHM-SACD|HDCD|MQA-CD|XRCD|K2HD|HQCD|Blu-spec CD|UHQCD).*$"), kTitleOptions);
     static thread_local const QRegularExpression edition(
@@ -135,8 +124,7 @@ QString LoudnessWarService::cleanAlbumTitle(const QString &title)
     static thread_local const QRegularExpression discSuffix(QStringLiteral("\\s*-\\s*(CD|Disc)\\s.*$"), kTitleOptions);
     static thread_local const QRegularExpression trailingYear(QStringLiteral("\\s+\\d{4}\\s*$"), QRegularExpression::UseUnicodePropertiesOption);
 
-    QString cleaned = removeFirst(trimQuotes(title), leadingYear);
-    cleaned = Text::removeTrailingGroups(cleaned);
+    QString cleaned = Text::titleForSearch(title);
     for (const QRegularExpression *pattern : {&discTechnology, &edition, &versionSuffix, &discSuffix, &trailingYear})
         cleaned = removeFirst(cleaned, *pattern);
     return Text::trimmedSpaces(cleaned);

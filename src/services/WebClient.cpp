@@ -16,6 +16,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcWeb, "quenlark.web", QtWarningMsg)
 
 std::atomic<std::chrono::milliseconds::rep> g_transferTimeoutMs{60'000};
+std::atomic<quint64> g_passingFailures{0};
 
 bool isWebScheme(const QUrl &url)
 {
@@ -63,6 +64,11 @@ void setTransferTimeout(std::chrono::milliseconds timeout)
     g_transferTimeoutMs.store(timeout.count());
 }
 
+quint64 passingFailureCount()
+{
+    return g_passingFailures.load();
+}
+
 QNetworkAccessManager *network()
 {
     thread_local QPointer<QNetworkAccessManager> manager;
@@ -102,15 +108,29 @@ QCoro::Task<WebReply> get(WebRequest request)
         networkRequest.setRawHeader(name, value);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network()->get(networkRequest));
+    if (request.maxBodyBytes > 0) {
+        const qint64 bound = request.maxBodyBytes;
+        QNetworkReply *watched = reply.get();
+        QObject::connect(watched, &QNetworkReply::downloadProgress, watched, [watched, bound](qint64 received, qint64 total) {
+            if (received > bound || total > bound)
+                watched->abort();
+        });
+    }
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && isHttpLevel(reply->error())) {
-        result.answered = true;
-        result.status = status.toInt();
         result.body = reply->readAll();
-        result.headers = reply->rawHeaderPairs();
+        if (request.maxBodyBytes > 0 && result.body.size() > request.maxBodyBytes) {
+            result.body.clear();
+        } else {
+            result.answered = true;
+            result.status = status.toInt();
+            result.headers = reply->rawHeaderPairs();
+        }
     }
+    if (result.isPassingFailure())
+        ++g_passingFailures;
     qCDebug(lcWeb).noquote() << "GET" << loggableUrl(request.url) << "->"
                              << (result.answered ? QString::number(result.status) : reply->errorString());
     co_return result;

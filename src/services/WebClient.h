@@ -22,6 +22,9 @@ struct WebRequest {
     // How many redirects the client follows by itself (only to http or https, never from https to
     // http). 0 hands a redirect answer, with its "Location" header, to the caller.
     int maxRedirects = 5;
+    // The largest body accepted, in bytes; a transfer that announces or reaches more is cut off and
+    // gives no answer. 0: no bound.
+    qint64 maxBodyBytes = 0;
 };
 
 // What came back. `answered` is false when no complete HTTP answer arrived (invalid or non-web URL,
@@ -52,6 +55,12 @@ struct WebReply {
 namespace WebClient {
 
 QCoro::Task<WebReply> get(WebRequest request);
+
+// How many requests of this process have ended in a passing failure (WebReply::isPassingFailure) so far.
+// A look-up that remembers "nothing found" reads it before and after its requests: when it has grown,
+// some request could not be answered and the miss may not be real. Other look-ups running at the same
+// time count too, which only ever errs towards not remembering a miss.
+quint64 passingFailureCount();
 
 // The longest a transfer may stall before it counts as failed: 60 s. Tests shorten it.
 std::chrono::milliseconds transferTimeout();

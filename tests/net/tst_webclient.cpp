@@ -116,6 +116,31 @@ private Q_SLOTS:
         QVERIFY(reply.isPassingFailure());
     }
 
+    void bodyBeyondTheBoundIsCutOff_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("at the bound") << qsizetype(4096) << true;
+        QTest::newRow("one byte over") << qsizetype(4097) << false;
+        QTest::newRow("far over") << qsizetype(4 * 1024 * 1024) << false;
+    }
+    void bodyBeyondTheBoundIsCutOff()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, answered);
+        HttpFixture server;
+        server.serve("/big", HttpFixture::Reply(200, QByteArray(size, 'x')));
+        WebRequest request;
+        request.url = server.url("/big");
+        request.maxBodyBytes = 4096;
+        const quint64 failuresBefore = WebClient::passingFailureCount();
+        const WebReply reply = QCoro::waitFor(WebClient::get(request));
+        QCOMPARE(reply.answered, answered);
+        QCOMPARE(reply.body.size(), answered ? size : 0);
+        // A cut-off transfer counts among the failures that may pass.
+        QCOMPARE(WebClient::passingFailureCount() - failuresBefore, answered ? 0u : 1u);
+    }
+
     void onlyWebAddressesAreRequested_data()
     {
         QTest::addColumn<QString>("address");

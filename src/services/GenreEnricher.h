@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// Extra genres for an album whose tags carry few: the genres of its MusicBrainz release and the Last.fm
+// tags of the album (of the artist when both are silent), written as genre names and without those the
+// album already has.
+//
+// Every answer is remembered in ~/.quenlark/genres, one file per album, named cacheKey(artist, cleaned
+// title) + ".genres": UTF-8, the genres one a line joined by a single line feed (none after the last),
+// or exactly "(empty)" when nothing new was found. Files never expire. An answer is remembered only when
+// every request it needed was answered; "(empty)" only when a Last.fm or Discogs key is configured.
+//
+// No state in memory; any thread with an event loop may call it, any number of times at once (files are
+// replaced atomically, the last writer wins).
+class GenreEnricher {
+public:
+    // The album's new genres, from its file when it has one (returned as stored, without a request),
+    // otherwise from the web services. Never fails: a look-up that finds nothing gives an empty list.
+    static QCoro::Task<QStringList> enrichGenres(Album album);
+    // The album's stored genres (possibly none found), or none when it has no readable file. Reads one
+    // small file and makes no request; safe on any thread.
+    static std::optional<QStringList> cachedGenres(const Album &album);
+    // How many entries the genre folder holds, whatever their names; 0 when it cannot be listed.
+    static int cachedCount();
+
+    // The folder of the genre files, created on first use.
+    static QString cacheDir();
+    // The title as it is searched for and keyed: quotation marks, a leading year, trailing groups and a
+    // remaster suffix removed, then spaces and tabs trimmed ("1999 Night Songs - Remastered 2011" ->
+    // "Night Songs").
+    static QString cleanAlbumTitle(const QString &title);
+    // The djb2 hash of "artist|album" lower-cased. Does no cleaning itself.
+    static QString cacheKey(const QString &artist, const QString &album);
+    // The list in the key's file: none when it is missing or not UTF-8; empty for "(empty)"; otherwise
+    // its lines, empty ones dropped.
+    static std::optional<QStringList> loadCache(const QString &key);
+    static void saveCache(const QString &key, const QStringList &genres);
+
+    // The artist names tried on Last.fm: the name; with every "-" as "/" when it has a "-"; with every
+    // "/" as "-" when it has a "/".
+    static QStringList artistSearchNames(const QString &artist);
+    // Online tags written as genre names, in order: trimmed, empty ones dropped, each word's first
+    // character upper-cased (abbreviations of up to two capitals kept), single spaces between words.
+    static QStringList normalizedGenres(const QStringList &tags);
+    // `names` without those the album already has and without repeats, compared lower-cased; the first
+    // spelling of a repeat stays.
+    static QStringList newGenres(const QStringList &names, const QStringList &albumGenres);
+};
