@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QImage>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The front cover of an album whose folder holds none, from three sources tried in order: the image of
+// the album's Discogs release (only with a Discogs consumer key), the Cover Art Archive's front image of
+// the album's own MusicBrainz release, and that of the release a MusicBrainz search finds.
+//
+// Covers are kept in ~/.quenlark/covers, named cacheKey(artist, title) + ".jpg" (the artist and title as
+// the library has them): the downloaded bytes unchanged, whatever their format, and only once they have
+// decoded as an image. When no source has a cover and a Discogs consumer key is set, an empty
+// "<key>.notfound" file stops further look-ups of the album; it is written only when every request was
+// answered, so a look-up made without network is tried again later. Entries never expire.
+//
+// Image downloads follow at most kMaxRedirects redirects, to http or https addresses only (never from
+// https to http), and stop at kMaxImageBytes. No state in memory; any thread with an event loop may call
+// it, any number of times at once.
+class CoverArtService {
+public:
+    static constexpr int kMaxRedirects = 5;
+    static constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
+
+    // The album's cover from the folder or the web; none when no source has one or a step failed. Uses
+    // the album's artist, title and MusicBrainz id. Never fails.
+    static QCoro::Task<std::optional<QImage>> downloadCover(Album album);
+    // Forgets the album's cover and its not-found marker, so that the next look-up asks the web again.
+    static void clearCache(const QString &artist, const QString &album);
+
+    // The folder of the cover files, created on first use.
+    static QString cacheDir();
+    // The djb2 hash of "artist|album" lower-cased.
+    static QString cacheKey(const QString &artist, const QString &album);
+    // The title as it is searched for: quotation marks, a leading year and trailing groups removed, then
+    // spaces and tabs trimmed ("1999 Night Songs (Deluxe) [Remastered]" -> "Night Songs (Deluxe)").
+    static QString cleanAlbumTitle(const QString &title);
+};
