@@ -1,0 +1,102 @@
+#include "services/ArtistAvatarService.h"
+
+#include "core/Text.h"
+#include "services/ImageDecoder.h"
+#include "services/ImageFolder.h"
+#include "services/LastFMService.h"
+#include "services/WebClient.h"
+#include "services/WikipediaService.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+constexpr int kJpegQuality = 80;
+
+ImageFolder pictureFolder()
+{
+    return ImageFolder(QStringLiteral("artist-avatars"));
+}
+
+// The picture at an address: a 200 answer that decodes as an image.
+QCoro::Task<std::optional<QImage>> fetchImage(QString address)
+{
+    const QUrl url = WebClient::webUrl(address);
+    if (!url.isValid())
+        co_return std::nullopt;
+    WebRequest request;
+    request.url = url;
+    request.userAgent = UserAgent::artistPictures();
+    request.maxBodyBytes = ArtistAvatarService::kMaxImageBytes;
+    const WebReply reply = co_await WebClient::get(request);
+    if (!reply.isOk())
+        co_return std::nullopt;
+    co_return co_await ImageDecoder::decode(reply.body);
+}
+
+QCoro::Task<> saveCached(QString key, QImage image)
+{
+    if (const std::optional<QByteArray> jpeg = co_await ImageDecoder::encodeJpeg(std::move(image), kJpegQuality))
+        pictureFolder().saveImage(key, *jpeg);
+}
+
+// The thumbnail of the artist's encyclopaedia page.
+QCoro::Task<std::optional<QImage>> wikipediaPicture(QString name)
+{
+    const std::optional<WikiSummary> summary = co_await WikipediaService::searchArtist(name);
+    if (!summary || !summary->thumbnailURL)
+        co_return std::nullopt;
+    co_return co_await fetchImage(*summary->thumbnailURL);
+}
+
+QCoro::Task<std::optional<QImage>> lastfmPicture(QString name)
+{
+    const QStringList queries = WikipediaService::artistSearchQueries(name);
+    const std::optional<LastFMArtist> artist
+        = co_await LastFMService::fetchArtist(queries.isEmpty() ? name : queries.first());
+    if (!artist || !artist->imageURL || artist->imageURL->isEmpty())
+        co_return std::nullopt;
+    co_return co_await fetchImage(*artist->imageURL);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QImage>> ArtistAvatarService::avatar(QString name)
+{
+    const ImageFolder folder = pictureFolder();
+    const QString key = cacheKey(name);
+    if (std::optional<QImage> cached = co_await folder.loadImage(key))
+        co_return cached;
+    if (folder.isMarkedNotFound(key))
+        co_return std::nullopt;
+
+    const quint64 failuresBefore = WebClient::passingFailureCount();
+    std::optional<QImage> image = co_await wikipediaPicture(name);
+    if (!image)
+        image = co_await lastfmPicture(name);
+    if (image) {
+        co_await saveCached(key, *image);
+        co_return image;
+    }
+    // A miss is remembered only when it is certain: every request was answered.
+    if (WebClient::passingFailureCount() == failuresBefore)
+        folder.markNotFound(key);
+    co_return std::nullopt;
+}
+
+QString ArtistAvatarService::cacheDir()
+{
+    return pictureFolder().path();
+}
+
+QString ArtistAvatarService::cacheKey(const QString &name)
+{
+    QString key = Text::lower(name);
+    key.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, key);
+    for (int count = 0; count < kKeyLength; ++count) {
+        if (graphemes.toNextBoundary() < 0)
+            return key;
+    }
+    return key.left(graphemes.position());
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// A picture of a person or group by name: the thumbnail of the artist's Wikipedia page, or failing that
+// the picture Last.fm lists for the artist.
+//
+// Pictures are kept in ~/.quenlark/artist-avatars as "<key>.jpg", re-encoded as JPEG at quality 80; a
+// name that neither source has a picture for gets an empty "<key>.notfound" file and is not asked for
+// again. The marker is written only when every request was answered, so a look-up made without network
+// is tried again later. Entries never expire.
+//
+// Picture downloads accept status 200 only, follow at most five redirects to http or https addresses and
+// stop at kMaxImageBytes. No state in memory; any thread with an event loop may call it, any number of
+// times at once.
+class ArtistAvatarService {
+public:
+    static constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
+    // The greatest length of a key, in user-perceived characters.
+    static constexpr int kKeyLength = 80;
+
+    // The artist's picture from the folder or the web; none when neither source has one. Never fails.
+    static QCoro::Task<std::optional<QImage>> avatar(QString name);
+
+    // The folder of the pictures, created on first use.
+    static QString cacheDir();
+    // The file name (without extension) of a name's picture: lower-cased, every " " and "/" made "_",
+    // cut to its first 80 user-perceived characters. Names that agree in those share one picture.
+    static QString cacheKey(const QString &name);
+};
