@@ -1,19 +1,26 @@
 #include "core/GenreLookup.h"
 
+#include "services/GenreEnricher.h"
+
 namespace {
 
-// Stands in while no web genre source is built in: every album reads as already looked up with nothing
-// found, so a pass walks the albums at once and asks the web for nothing.
-class NoGenreSource : public GenreLookup {
+// The genre cache and the web services behind it.
+class EnricherLookup : public GenreLookup {
 public:
-    std::optional<QStringList> cachedGenres(const Album &) const override { return QStringList(); }
-    QCoro::Task<QStringList> enrichGenres(Album) override { co_return QStringList(); }
+    std::optional<QStringList> cachedGenres(const Album &album) const override
+    {
+        return GenreEnricher::cachedGenres(album);
+    }
+    QCoro::Task<QStringList> enrichGenres(Album album) override
+    {
+        return GenreEnricher::enrichGenres(std::move(album));
+    }
 };
 
 } // namespace
 
 std::shared_ptr<GenreLookup> GenreLookup::standard()
 {
-    static const std::shared_ptr<GenreLookup> lookup = std::make_shared<NoGenreSource>();
+    static const std::shared_ptr<GenreLookup> lookup = std::make_shared<EnricherLookup>();
     return lookup;
 }

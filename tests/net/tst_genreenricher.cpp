@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/GenreLookup.h"
 #include "services/Endpoints.h"
 #include "services/GenreEnricher.h"
 #include "services/MusicBrainzService.h"
@@ -347,6 +348,17 @@ private Q_SLOTS:
         server->serveJson(kReleasePath, releaseBody({"shoegaze"}));
         QCOMPARE(enrich(night), QStringList({"Shoegaze", "Dream Pop"}));
         QCOMPARE(genreFile(night), QByteArray("Shoegaze\nDream Pop"));
+    }
+
+    void libraryGenrePassUsesTheEnricher()
+    {
+        const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs (Live)"));
+        QCOMPARE(GenreLookup::standard()->cachedGenres(night), std::nullopt);
+        GenreEnricher::saveCache(GenreEnricher::cacheKey(QStringLiteral("Band"), QStringLiteral("Night Songs")),
+                                 {QStringLiteral("Shoegaze")});
+        QCOMPARE(GenreLookup::standard()->cachedGenres(night), QStringList{"Shoegaze"});
+        QCOMPARE(QCoro::waitFor(GenreLookup::standard()->enrichGenres(night)), QStringList{"Shoegaze"});
+        QVERIFY(targets().isEmpty());
     }
 
     void cachedCountCountsEveryEntry()

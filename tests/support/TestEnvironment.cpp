@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 namespace test {
 
@@ -25,6 +26,15 @@ TestEnvironment::TestEnvironment()
         make("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         make("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
+    // No test reaches the internet: every web service points at a closed loopback port, unless the test
+    // points it at a fixture server of its own.
+    if (qEnvironmentVariableIsEmpty("QUENLARK_ENDPOINTS")) {
+        QStringList pairs;
+        for (const char *service : {"musicbrainz", "coverartarchive", "discogs", "discogs-web", "lastfm", "wikipedia",
+                                    "lrclib", "drdatabase"})
+            pairs.append(QLatin1String(service) + QStringLiteral("=http://127.0.0.1:9"));
+        qputenv("QUENLARK_ENDPOINTS", pairs.join(QLatin1Char(',')).toLatin1());
+    }
     // Test programs share one secret service; each keeps its credentials under a service of its own.
     qputenv("QUENLARK_CREDENTIAL_SERVICE", "Quenlark-test-" + QByteArray::number(QCoreApplication::applicationPid()));
 }
