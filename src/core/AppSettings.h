@@ -46,6 +46,7 @@ public:
         QString type; // the output plugin; empty when the block names none
         std::optional<QString> device;
         std::optional<QString> mixerType;
+        std::optional<QString> path; // where a "fifo" output writes, "~" expanded
         bool operator==(const MPDOutput &) const = default;
     };
 

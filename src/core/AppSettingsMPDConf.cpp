@@ -153,6 +153,8 @@ QList<AppSettings::MPDOutput> AppSettings::parseAudioOutputs(const QString &text
                 output->device = setting.value;
             else if (setting.key == QLatin1String("mixer_type"))
                 output->mixerType = setting.value;
+            else if (setting.key == QLatin1String("path"))
+                output->path = MPDConfSyntax::expandTilde(setting.value);
             continue;
         }
         const MPDConfSyntax::Setting setting = MPDConfSyntax::readSetting(line);

@@ -32,7 +32,7 @@ MPDConf withMusic(const QString &musicDir)
 MPDOutput output(const QString &name, const QString &type, std::optional<QString> device = std::nullopt,
                  std::optional<QString> mixerType = std::nullopt)
 {
-    return {name, type, device, mixerType};
+    return {name, type, device, mixerType, std::nullopt};
 }
 
 QString readText(const QString &path)
@@ -176,6 +176,10 @@ private Q_SLOTS:
                           "  mixer_type \"none\"\n}\naudio_output {\n  type \"fifo\"\n  name \"Visualizer\"\n}\n",
                           {output("DAC", "alsa", QStringLiteral("hw:CARD=DAC,DEV=0"), QStringLiteral("none")),
                            output("Visualizer", "fifo")}};
+        QTest::newRow("a fifo output's path, home folder expanded")
+            << OutputsRow{"audio_output {\n type \"fifo\"\n name \"V\"\n path \"~/mpd.fifo\"\n}",
+                          {MPDOutput{QStringLiteral("V"), QStringLiteral("fifo"), std::nullopt, std::nullopt,
+                                     QDir::homePath() + QStringLiteral("/mpd.fifo")}}};
         QTest::newRow("block without a name is left out")
             << OutputsRow{"audio_output {\n type \"null\"\n}\naudio_output {\n name \"N\"\n}",
                           {output("N", QString())}};

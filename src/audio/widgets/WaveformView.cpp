@@ -1,5 +1,7 @@
 #include "audio/widgets/WaveformView.h"
 
+#include "ui/kit/SmoothCurve.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -53,15 +55,12 @@ QPainterPath WaveformView::smoothWaveformPath(const QList<float> &peaks, QSizeF 
         return QPointF(step * qreal(i), mirror ? midY + amplitude : midY - amplitude);
     };
 
+    QList<QPointF> points(count);
+    for (qsizetype i = 0; i < count; ++i)
+        points[i] = point(i);
     path.moveTo(0, midY);
-    path.lineTo(point(0));
-    for (qsizetype i = 0; i < count - 1; ++i) {
-        const QPointF p0 = point(std::max<qsizetype>(i - 1, 0));
-        const QPointF p1 = point(i);
-        const QPointF p2 = point(i + 1);
-        const QPointF p3 = point(std::min<qsizetype>(i + 2, count - 1));
-        path.cubicTo(p1 + (p2 - p0) / 6, p2 - (p3 - p1) / 6, p2);
-    }
+    path.lineTo(points[0]);
+    SmoothCurve::appendCatmullRom(path, points);
     path.lineTo(size.width(), midY);
     path.lineTo(0, midY);
     path.closeSubpath();

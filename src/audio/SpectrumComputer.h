@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+
+// Band levels of a block of mono samples on a logarithmic frequency scale, for the spectrum and
+// circular visualizers.
+//
+// compute() takes N, the largest power of two not above the sample count (at least 64), windows the
+// first N samples with the normalised Hann window w[j] = 0.8165 (1 - cos(2πj/N)), transforms them
+// (FFTW, single precision) and reads the bin magnitudes m[b] = 4 |X[b]| / N for bins 1 … N/2 - 1.
+// Band i of n covers bins ⌊H^(i/n)⌋ … ⌊H^((i+1)/n)⌋ - 1 with H = N/2, held to at least one bin and to
+// bins 1 … H - 1 (see bandBins()); its level is 4 √(mean magnitude). Levels are never negative and
+// have no upper bound (a loud tone reads well above 1).
+//
+// Transform plans are made once per size and kept for the run. Planning is slow, so on the GUI thread
+// compute() never plans: it asks for the plan on a worker thread and gives zeros until it is there.
+// Other threads plan on the spot. compute() keeps no other state and may run on any thread.
+namespace SpectrumComputer {
+
+// A band's bins, [start, end).
+struct BinRange {
+    int start = 0;
+    int end = 0;
+    bool operator==(const BinRange &) const = default;
+};
+
+// Exactly bandCount levels, lowest frequency first; zeros for fewer than 64 samples or while the
+// transform's plan is being made.
+QList<float> compute(const QList<float> &samples, qsizetype bandCount);
+
+// The bins of each band for a transform with binCount (= H) bins.
+QList<BinRange> bandBins(int binCount, qsizetype bandCount);
+
+// Makes the plans of the window sizes the sample feed delivers (64 to 2,048 points); blocks until
+// they are made. Call it off the GUI thread.
+void preparePlans();
+
+} // namespace SpectrumComputer
