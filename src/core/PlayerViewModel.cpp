@@ -1,5 +1,7 @@
 #include "core/PlayerViewModel.h"
 
+#include "audio/AudioSampleProvider.h"
+
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/LibraryModel.h"
@@ -587,9 +589,7 @@ QCoro::Task<> PlayerViewModel::scanDR14ForAlbum(int albumIdx)
 
 void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool playing)
 {
-    Q_UNUSED(file);
-    Q_UNUSED(elapsed);
-    Q_UNUSED(playing);
+    AudioSampleProvider::shared()->update(file, elapsed, playing);
 }
 
 QCoro::Task<> PlayerViewModel::updateNowPlaying(QString state)

@@ -2,12 +2,14 @@
 #include "audio/AudioSampleProvider.h"
 #include "audio/SpectrumComputer.h"
 #include "core/AppSettings.h"
+#include "core/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoroTask>
 
 #include <algorithm>
 #include <memory>
@@ -59,6 +61,29 @@ private Q_SLOTS:
 
         provider.stop();
         QVERIFY(!provider.isReadingFifo());
+    }
+
+    void playerPollKeepsTheFileSourceInStep()
+    {
+        // Without the FIFO the feed decodes the file the player state's poll reports as playing.
+        QFile::remove(AppSettings::installedMPDConfPath());
+        if (QFileInfo::exists(QStringLiteral("/tmp/mpd.fifo")))
+            QSKIP("this machine has an MPD FIFO at the usual place");
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+        AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
+        AudioSampleProvider &feed = *AudioSampleProvider::shared();
+        feed.start(); // a view is shown
+        const QString file = QStringLiteral("Aurora Fields/Northern Lights/02 Harbour Lights.flac");
+        QVERIFY(m_mpd->command(QStringLiteral("clear")).endsWith(QStringLiteral("OK")));
+        QVERIFY(m_mpd->command(QStringLiteral("add \"%1\"").arg(file)).endsWith(QStringLiteral("OK")));
+        QVERIFY(m_mpd->command(QStringLiteral("play 0")).endsWith(QStringLiteral("OK")));
+        PlayerViewModel model;
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(model.currentFile(), file);
+        QTRY_VERIFY_WITH_TIMEOUT(feed.fileReader().decodedFile().endsWith(file), 20000);
+        QTRY_COMPARE(feed.getAccumulatedSamples().size(), 2048);
+        feed.stop();
+        QVERIFY(m_mpd->command(QStringLiteral("stop")).endsWith(QStringLiteral("OK")));
     }
 
     void cleanupTestCase()

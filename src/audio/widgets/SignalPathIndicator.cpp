@@ -1,6 +1,7 @@
 #include "audio/widgets/SignalPathIndicator.h"
 
 #include "audio/widgets/SignalPathPopover.h"
+#include "core/PlayerViewModel.h"
 #include "ui/kit/Popover.h"
 
 #include <QPainter>
@@ -54,6 +55,35 @@ void SignalPathIndicator::setPathState(const SignalPathState &state)
     if (outputsChanged)
         m_configuredOutputs = SignalPath::configuredOutputs();
     refresh();
+}
+
+SignalPathState SignalPathIndicator::pathStateOf(const PlayerViewModel &model)
+{
+    SignalPathState state;
+    state.connected = model.connected();
+    state.state = model.state();
+    state.audioFormat = model.audioFormat();
+    state.bitrate = model.bitrate();
+    state.audioOutputs = model.audioOutputs();
+    state.sampleRateMatched = model.sampleRateMatched();
+    state.matchedSampleRate = model.matchedSampleRate();
+    state.matchedDeviceName = model.matchedDeviceName();
+    return state;
+}
+
+void SignalPathIndicator::follow(PlayerViewModel *model)
+{
+    const QPointer<PlayerViewModel> watched = model;
+    const auto reread = [this, watched] {
+        if (watched)
+            setPathState(pathStateOf(*watched));
+    };
+    for (auto signal : {&PlayerViewModel::connectedChanged, &PlayerViewModel::stateChanged,
+                        &PlayerViewModel::audioFormatChanged, &PlayerViewModel::bitrateChanged,
+                        &PlayerViewModel::audioOutputsChanged, &PlayerViewModel::sampleRateMatchedChanged,
+                        &PlayerViewModel::matchedSampleRateChanged, &PlayerViewModel::matchedDeviceNameChanged})
+        connect(model, signal, this, reread);
+    reread();
 }
 
 bool SignalPathIndicator::isBitperfect() const

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+class PlayerViewModel;
+
 // A coloured dot that tells at a glance whether the music reaches the output untouched (see
 // SignalPath for the colours and the bit-perfect rule); its tooltip names the state, and a click opens
 // or closes the signal-path popover above it. The full-size dot is 8 px on a 20 px disc with a halo;
@@ -23,6 +25,9 @@ public:
     SignalPathState pathState() const { return m_state; }
     // New values from the player state. MPD's configuration is read again when the outputs changed.
     void setPathState(const SignalPathState &state);
+    // Follows a player state from now on (its fields are read at once and at every change).
+    void follow(PlayerViewModel *model);
+    static SignalPathState pathStateOf(const PlayerViewModel &model);
 
     bool isBitperfect() const;
     QColor signalColor() const;

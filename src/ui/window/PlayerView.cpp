@@ -1,4 +1,5 @@
 #include "ui/window/PlayerView.h"
+#include "audio/widgets/OscilloscopeView.h"
 
 #include "core/AppSettings.h"
 #include "core/PlayerViewModel.h"
@@ -102,7 +103,7 @@ void PlayerView::buildLayout()
     central->addWidget(m_queuePanel);
     column->addLayout(central, 1);
 
-    m_oscilloscopeSlot = new QWidget(this);
+    m_oscilloscopeSlot = new OscilloscopeView(SystemColors::color(SystemColor::Green), Qt::black, this);
     m_oscilloscopeSlot->setObjectName(QStringLiteral("oscilloscope"));
     m_oscilloscopeSlot->setFixedHeight(oscilloscopeHeight);
     m_oscilloscopeSlot->hide();
