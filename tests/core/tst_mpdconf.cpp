@@ -35,6 +35,14 @@ MPDOutput output(const QString &name, const QString &type, std::optional<QString
     return {name, type, device, mixerType, std::nullopt};
 }
 
+// The FIFO output Quenlark writes for its visualizer.
+MPDOutput visualizerOutput()
+{
+    MPDOutput fifo = output("Visualizer", "fifo");
+    fifo.path = QStringLiteral("/tmp/mpd.fifo");
+    return fifo;
+}
+
 QString readText(const QString &path)
 {
     QFile file(path);
@@ -272,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(read->host, std::optional<QString>(host));
         QCOMPARE(read->port, std::optional<qint64>(65535));
         QCOMPARE(read->outputs, (QList<MPDOutput>{output("Default Output", "alsa", std::nullopt, QStringLiteral("none")),
-                                                  output("Visualizer", "fifo")}));
+                                                  visualizerOutput()}));
     }
 
     void generationRefusesBadValues_data()
@@ -354,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(conf) & modeBits,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         QCOMPARE(AppSettings::parseMPDConf(conf)->outputs,
-                 (QList<MPDOutput>{output("Speakers", "alsa"), output("Visualizer", "fifo")}));
+                 (QList<MPDOutput>{output("Speakers", "alsa"), visualizerOutput()}));
     }
 
     void ensureFifoOutputLeavesFilesAlone_data()
