@@ -5,6 +5,9 @@
 
 #include "services/LastFMService.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace {
 
 // How many similar artists the seed artist's look-up asks Last.fm for.
@@ -76,11 +79,19 @@ QCoro::Task<> PlayerViewModel::generateRadioQueue()
     const quint64 userStops = m_userStops;
 
     const RadioEngine::SimilarArtists similar = co_await LastFMService::fetchSimilarArtists(seed.artist, kSimilarArtistLimit);
+    if (!self)
+        co_return;
+    // A large library takes a while to score: off the GUI thread, with a random source of its own. The
+    // future is a named local: g++ 12 destroys some temporaries of an awaited expression twice.
+    const quint32 randomSeed = m_radioRandom.generate();
+    QFuture<QList<Track>> drawing = QtConcurrent::run([seed, albums = m_albums, excluded, similar, randomSeed] {
+        QRandomGenerator random(randomSeed);
+        return RadioEngine::generate(seed, albums, radioTrackCount(), excluded, similar, random);
+    });
+    const QList<Track> tracks = co_await drawing;
     // The look-up may take seconds: a stop pressed meanwhile is not undone by a "play".
     if (!self || m_userStops != userStops)
         co_return;
-    const QList<Track> tracks =
-        RadioEngine::generate(seed, m_albums, radioTrackCount(), excluded, similar, m_radioRandom);
     co_await addAndPlay(filesOf(tracks), QueueStart::Kept);
 }
 

@@ -163,6 +163,17 @@ QList<Candidate> scoreCandidates(const SeedContext &from, const QList<Album> &al
     const QString seedComposer = Text::lower(from.composer);
     const qint64 genreWeight = similarArtists.isEmpty() ? kGenrePointsAlone : kGenrePointsWithSimilar;
 
+    // Composers repeat across a library: each is lower-cased once.
+    QHash<QString, bool> seedComposerMatches;
+    const auto isSeedComposer = [&](const QString &composer) {
+        if (seedComposer.isEmpty())
+            return false;
+        auto known = seedComposerMatches.constFind(composer);
+        if (known == seedComposerMatches.cend())
+            known = seedComposerMatches.insert(composer, Text::lower(composer) == seedComposer);
+        return known.value();
+    };
+
     QList<Candidate> candidates;
     for (const Album &album : allAlbums) {
         const QString artistKey = Text::lower(album.artist);
@@ -178,10 +189,10 @@ QList<Candidate> scoreCandidates(const SeedContext &from, const QList<Album> &al
             if (excludeFiles.contains(track.file))
                 continue;
             qint64 score = saturatingAdd(albumPoints, ratingPoints(track.rating));
-            if (!seedComposer.isEmpty() && Text::lower(track.composer) == seedComposer)
+            if (isSeedComposer(track.composer))
                 score = saturatingAdd(score, kComposerPoints);
             if (score >= 1)
-                candidates.append(Candidate{track, score, artistKey, albumKey});
+                candidates.append(Candidate{&track, score, artistKey, albumKey});
         }
     }
     return candidates;
@@ -214,8 +225,8 @@ QList<Track> takeTracks(const QList<Candidate> &ordered, qsizetype count)
             break;
         if (perArtist.value(candidate.artist) >= artistCap || perAlbum.value(candidate.album) >= kTracksPerAlbum)
             continue;
-        taken.append(candidate.track);
-        takenFiles.insert(candidate.track.file);
+        taken.append(*candidate.track);
+        takenFiles.insert(candidate.track->file);
         ++perArtist[candidate.artist];
         ++perAlbum[candidate.album];
     }
@@ -223,10 +234,10 @@ QList<Track> takeTracks(const QList<Candidate> &ordered, qsizetype count)
     for (const Candidate &candidate : ordered) {
         if (taken.size() >= count)
             break;
-        if (takenFiles.contains(candidate.track.file) || perArtist.value(candidate.artist) >= artistCap)
+        if (takenFiles.contains(candidate.track->file) || perArtist.value(candidate.artist) >= artistCap)
             continue;
-        taken.append(candidate.track);
-        takenFiles.insert(candidate.track.file);
+        taken.append(*candidate.track);
+        takenFiles.insert(candidate.track->file);
         ++perArtist[candidate.artist];
     }
     return taken;

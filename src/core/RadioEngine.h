@@ -35,9 +35,9 @@ struct SeedContext {
 // Lower-cased artist name to its similarity with the seed artist (Last.fm's match value).
 using SimilarArtists = QHash<QString, double>;
 
-// A track that fits the seed, while one generation runs.
+// A track that fits the seed, while one generation runs; it points into the library it was drawn from.
 struct Candidate {
-    Track track;
+    const Track *track = nullptr;
     qint64 score = 0;
     QString artist; // the album's artist, lower-cased
     QString album;  // the album's artist and title, lower-cased, joined by "//"
@@ -56,7 +56,7 @@ SeedContext contextFromAlbum(const Album &album);
 SeedContext contextFromPlaylist(const QList<Track> &tracks, qsizetype lastN);
 
 // Every track of the library whose file is not excluded and that scores at least 1 against the seed,
-// in library order.
+// in library order. The candidates point into `allAlbums`, which must outlive them.
 QList<Candidate> scoreCandidates(const SeedContext &from, const QList<Album> &allAlbums,
                                  const QSet<QString> &excludeFiles, const SimilarArtists &similarArtists);
 

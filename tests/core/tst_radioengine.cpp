@@ -271,9 +271,11 @@ private Q_SLOTS:
 
     void higherBandsComeFirstAndBandsAreShuffled()
     {
-        auto scored = [](qint64 score) {
+        const QList<Track> tracks{track("12"), track("40"), track("41"), track("42"), track("44")};
+        auto scored = [&](qint64 score) {
             RadioEngine::Candidate c;
-            c.track = track(QString::number(score));
+            c.track = &*std::find_if(tracks.cbegin(), tracks.cend(),
+                                     [&](const Track &t) { return t.file == QString::number(score); });
             c.score = score;
             return c;
         };
@@ -286,7 +288,7 @@ private Q_SLOTS:
             RadioEngine::orderCandidates(candidates, random);
             QStringList order;
             for (const RadioEngine::Candidate &c : candidates)
-                order << c.track.file;
+                order << c.track->file;
             QCOMPARE(order.first(), QStringLiteral("44"));
             QCOMPARE(order.last(), QStringLiteral("12"));
             (order.indexOf("41") < order.indexOf("42") ? fortyOneFirst : fortyTwoFirst) = true;
