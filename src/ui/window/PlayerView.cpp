@@ -3,6 +3,7 @@
 
 #include "core/AppSettings.h"
 #include "core/PlayerViewModel.h"
+#include "ui/albums/AlbumGridView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/window/BrowseTabBar.h"
@@ -161,6 +162,12 @@ QWidget *PlayerView::buildContentStack()
 QWidget *PlayerView::makeTabContent(BrowseMode mode)
 {
     // Each tab's view is built anew when the tab is selected, so it starts from its initial state.
+    if (mode == BrowseMode::Albums) {
+        m_albumGrid = new AlbumGridView(filteredAlbums(m_vm->albums(), m_albumFilter), m_vm->currentAlbum(),
+                                        [this](const Album &album) { openAlbum(album); }, m_lastAlbumId);
+        m_albumGrid->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return m_albumGrid;
+    }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
     if (mode == BrowseMode::Producers)
@@ -183,14 +190,25 @@ void PlayerView::rebuildTabContent()
 void PlayerView::connectPlayerState()
 {
     connect(m_vm, &PlayerViewModel::albumsChanged, this, &PlayerView::updateLibrary);
+    connect(m_vm, &PlayerViewModel::currentAlbumChanged, this, [this] {
+        if (m_albumGrid)
+            m_albumGrid->setCurrentAlbum(m_vm->currentAlbum());
+    });
     connect(m_vm, &PlayerViewModel::stateChanged, this, &PlayerView::updateOscilloscope);
     connect(m_vm, &PlayerViewModel::errorChanged, this, &PlayerView::updateError);
 }
 
 void PlayerView::updateLibrary()
 {
+    updateAlbumGrid();
     updateTabBar();
     updateCentralVisibility();
+}
+
+void PlayerView::updateAlbumGrid()
+{
+    if (m_albumGrid)
+        m_albumGrid->setAlbums(filteredAlbums(m_vm->albums(), m_albumFilter));
 }
 
 void PlayerView::updateTabBar()
@@ -235,6 +253,7 @@ void PlayerView::setBrowseMode(BrowseMode mode)
 void PlayerView::setAlbumFilter(const std::optional<AlbumFilter> &filter)
 {
     m_albumFilter = filter;
+    updateAlbumGrid();
     updateTabBar();
 }
 
@@ -302,6 +321,8 @@ void PlayerView::setNavigateToProducer(const std::optional<QString> &name)
 void PlayerView::openAlbum(const Album &album)
 {
     m_lastAlbumId = album.id;
+    if (m_albumGrid)
+        m_albumGrid->setScrollToAlbumId(m_lastAlbumId);
     openAlbumAfterRatings(album, ++m_albumPicks);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AlbumGridView;
 class BrowseTabBar;
 class LibraryPlaceholder;
 class PlayerViewModel;
@@ -108,6 +109,7 @@ private:
     void updateCentralVisibility();
     void updateOscilloscope();
     void updateError();
+    void updateAlbumGrid();
     void updateTabBar();
     void rebuildTabContent();
     QWidget *makeTabContent(BrowseMode mode);
@@ -142,6 +144,7 @@ private:
     QWidget *m_mainContent = nullptr;
     BrowseTabBar *m_tabBar = nullptr;
     QStackedWidget *m_tabContent = nullptr;
+    QPointer<AlbumGridView> m_albumGrid; // while the Albums tab shows
     QWidget *m_lyricsPanel = nullptr;
     QWidget *m_queuePanel = nullptr;
     QWidget *m_oscilloscopeSlot = nullptr;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+class QPainter;
+
+// One album tile: a square cover with rounded corners (or a grey placeholder with a note while there is
+// none), a speaker marker in its lower right corner and a soft shadow while the album plays, then the
+// title in bold caption type on up to two centred lines and the artist on one secondary line.
+//
+// The tile is a widget for rows of a few albums; the album grid draws the same tile with paint() for
+// each visible album instead of keeping a widget per album. The widget loads its own cover through
+// AlbumCoverLoader; clicks are left to the view that embeds it.
+class AlbumCell : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kSpacing = 6;      // between cover, title and artist
+    static constexpr int kCornerRadius = 8; // of the cover
+    static constexpr int kShadowRadius = 4; // while playing
+
+    AlbumCell(const Album &album, bool isPlaying, QWidget *parent = nullptr);
+
+    const Album &album() const { return m_album; }
+    void setAlbum(const Album &album);
+    bool isPlaying() const { return m_isPlaying; }
+    void setIsPlaying(bool playing);
+    // True once a cover image shows in place of the placeholder.
+    bool showsCover() const { return !m_cover.isNull(); }
+
+    // The height of a tile `width` wide: the cover square, two title lines and one artist line.
+    static int heightFor(int width);
+    // Draws a tile into `rect` (as wide as the cover, as high as heightFor); a null cover draws
+    // the placeholder.
+    static void paint(QPainter &painter, const QRect &rect, const Album &album, bool isPlaying,
+                      const QPixmap &cover, const QPalette &palette);
+    // The cover square of a tile drawn into `rect`.
+    static QRect coverRect(const QRect &rect) { return {rect.topLeft(), QSize(rect.width(), rect.width())}; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int coverPixels() const;
+    void takeKnownCover();
+    void requestCover();
+    void onCoverLoaded(const QString &albumId);
+
+    Album m_album;
+    bool m_isPlaying;
+    QPixmap m_cover;
+};

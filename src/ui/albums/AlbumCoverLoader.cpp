@@ -1,0 +1,155 @@
+#include "ui/albums/AlbumCoverLoader.h"
+
+#include "ui/albums/AlbumCoverSource.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+
+constexpr int kCacheBudgetKiB = 128 * 1024;
+
+// The image scaled to cover a square of `side` pixels, the overflow cut off evenly on both sides.
+QImage squareCrop(const QImage &image, int side)
+{
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage square = scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
+    return square.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Runs on a worker thread: the look-up, then the scaling, and hands the outcome (a null image for no
+// cover) to `done` on the same thread.
+QCoro::Task<> lookUpAndScale(Album album, int side, std::function<void(QImage)> done)
+{
+    const std::optional<QImage> cover = co_await AlbumCoverSource::lookUp(std::move(album));
+    QImage scaled;
+    if (cover && !cover->isNull())
+        scaled = squareCrop(*cover, side);
+    done(scaled);
+}
+
+} // namespace
+
+AlbumCoverLoader &AlbumCoverLoader::shared()
+{
+    static QPointer<AlbumCoverLoader> loader;
+    if (!loader)
+        loader = new AlbumCoverLoader(QCoreApplication::instance());
+    return *loader;
+}
+
+AlbumCoverLoader::AlbumCoverLoader(QObject *parent)
+    : QObject(parent)
+    , m_covers(kCacheBudgetKiB)
+{
+    for (int n = 0; n < kMaxLoading; ++n) {
+        Worker worker;
+        worker.thread = new QThread(this);
+        worker.thread->setObjectName(QStringLiteral("album covers %1").arg(n + 1));
+        worker.context = new QObject;
+        worker.context->moveToThread(worker.thread);
+        connect(worker.thread, &QThread::finished, worker.context, &QObject::deleteLater);
+        worker.thread->start(QThread::LowPriority);
+        m_workers.append(worker);
+    }
+}
+
+AlbumCoverLoader::~AlbumCoverLoader()
+{
+    for (const Worker &worker : std::as_const(m_workers)) {
+        worker.thread->quit();
+        worker.thread->wait();
+    }
+}
+
+QString AlbumCoverLoader::key(const QString &albumId, int pixelSize)
+{
+    return QString::number(pixelSize) + QLatin1Char('|') + albumId;
+}
+
+AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSize) const
+{
+    if (const QPixmap *pixmap = m_covers.object(key(album.id, pixelSize)))
+        return {State::Loaded, *pixmap};
+    if (m_missing.contains(album.id))
+        return {State::Missing, {}};
+    const AlbumCoverSource::Known known = AlbumCoverSource::cached(album.folder);
+    if (known && !*known)
+        return {State::Missing, {}};
+    // A cached cover still has to be scaled, which is left to the workers.
+    return {};
+}
+
+void AlbumCoverLoader::request(const Album &album, int pixelSize, const QObject *owner)
+{
+    const QString k = key(album.id, pixelSize);
+    if (m_covers.contains(k) || m_missing.contains(album.id) || m_running.contains(k))
+        return;
+    for (qsizetype i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting[i].pixelSize == pixelSize && m_waiting[i].album.id == album.id) {
+            m_waiting[i].owner = owner;
+            m_waiting.move(i, 0);
+            return;
+        }
+    }
+    m_waiting.prepend({album, pixelSize, owner});
+    dispatch();
+}
+
+void AlbumCoverLoader::prune(const QObject *owner, const std::function<bool(const QString &)> &wanted)
+{
+    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && !wanted(request.album.id); });
+}
+
+void AlbumCoverLoader::cancel(const QObject *owner, const QString &albumId)
+{
+    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && request.album.id == albumId; });
+}
+
+void AlbumCoverLoader::dispatch()
+{
+    for (Worker &worker : m_workers) {
+        if (m_waiting.isEmpty())
+            return;
+        if (!worker.busy)
+            start(worker, m_waiting.takeFirst());
+    }
+}
+
+void AlbumCoverLoader::start(Worker &worker, Request request)
+{
+    worker.busy = true;
+    ++m_loading;
+    const int index = int(&worker - m_workers.data());
+    const QString albumId = request.album.id;
+    const int side = request.pixelSize;
+    m_running.insert(key(albumId, side));
+    // The loader outlives its workers' threads (its destructor stops them), so the answer posted back
+    // always finds it.
+    QMetaObject::invokeMethod(
+        worker.context,
+        [this, index, albumId, side, album = std::move(request.album)]() mutable {
+            lookUpAndScale(std::move(album), side, [this, index, albumId, side](QImage image) {
+                QMetaObject::invokeMethod(
+                    this, [this, index, albumId, side, image] { finish(index, albumId, side, image); },
+                    Qt::QueuedConnection);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void AlbumCoverLoader::finish(int worker, const QString &albumId, int pixelSize, const QImage &image)
+{
+    m_workers[worker].busy = false;
+    --m_loading;
+    m_running.remove(key(albumId, pixelSize));
+    if (image.isNull()) {
+        m_missing.insert(albumId);
+    } else {
+        const qsizetype costKiB = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+        m_covers.insert(key(albumId, pixelSize), new QPixmap(QPixmap::fromImage(image)), costKiB);
+    }
+    Q_EMIT loaded(albumId);
+    dispatch();
+}

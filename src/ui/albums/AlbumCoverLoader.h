@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QCache>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+class QThread;
+
+// Album covers as the album views show them: square, cropped to fill, at the pixel size they are drawn.
+// The look-up (cache, folder, web), the decoding and the scaling run on worker threads, at most
+// kMaxLoading at once, so a view never waits for a cover; the newest request is served first, and a
+// view drops the requests of albums that scrolled away before they start.
+//
+// Results are kept for the run: scaled covers by album id and size, within a memory budget, and the
+// albums whose look-up found nothing. Lives on the GUI thread.
+class AlbumCoverLoader : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxLoading = 4;
+
+    enum class State {
+        Unknown, // not known yet: the placeholder shows until `loaded`
+        Missing, // known to have no cover: the placeholder
+        Loaded,
+    };
+    struct Cover {
+        State state = State::Unknown;
+        QPixmap pixmap; // set when Loaded
+    };
+
+    // The loader the album views share, created on first use and owned by the application object.
+    static AlbumCoverLoader &shared();
+
+    explicit AlbumCoverLoader(QObject *parent = nullptr);
+    ~AlbumCoverLoader() override;
+
+    // What is known of the album's cover right now at `pixelSize` (device pixels a side), without
+    // waiting: a cover loaded before, or what the cover cache records. Never touches the disk.
+    Cover cover(const Album &album, int pixelSize) const;
+
+    // Asks for the album's cover at that size; `loaded` follows once the look-up has ended, also when
+    // it found nothing. Repeated requests are served once; an album already answered is not asked again.
+    // `owner` (the asking view) is what prune() and cancel() go by.
+    void request(const Album &album, int pixelSize, const QObject *owner);
+    // Drops the owner's waiting requests whose album `wanted` turns down; look-ups already running finish.
+    void prune(const QObject *owner, const std::function<bool(const QString &albumId)> &wanted);
+    // Drops the owner's waiting requests for the album.
+    void cancel(const QObject *owner, const QString &albumId);
+
+    int loadingCount() const { return m_loading; }
+    int waitingCount() const { return int(m_waiting.size()); }
+
+Q_SIGNALS:
+    void loaded(const QString &albumId);
+
+private:
+    struct Request {
+        Album album;
+        int pixelSize = 0;
+        const QObject *owner = nullptr;
+    };
+    struct Worker {
+        QThread *thread = nullptr;
+        QObject *context = nullptr; // lives on `thread`; look-ups start there
+        bool busy = false;
+    };
+
+    static QString key(const QString &albumId, int pixelSize);
+    void dispatch();
+    void start(Worker &worker, Request request);
+    void finish(int worker, const QString &albumId, int pixelSize, const QImage &image);
+
+    QList<Worker> m_workers;
+    QList<Request> m_waiting; // newest first
+    QSet<QString> m_running;  // keys of the look-ups on the workers
+    int m_loading = 0;
+    QCache<QString, QPixmap> m_covers; // cost in KiB
+    QSet<QString> m_missing;           // album ids
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QImage>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// Where the album views take covers from: the in-memory cover cache, then the album's own look-up
+// (its folder, then the web). The one place the views touch the cover machinery.
+namespace AlbumCoverSource {
+
+// What the cover cache knows of a folder: nothing yet, known to have no cover (an empty inner value),
+// or the cover. Never touches the disk or the network.
+using Known = std::optional<std::optional<QImage>>;
+Known cached(const QString &folder);
+
+// The album's cover, searched on disk and on the web when the cache has none; none when nothing has
+// one. Never fails. Reads the disk synchronously: run it on a thread of its own, with an event loop.
+QCoro::Task<std::optional<QImage>> lookUp(Album album);
+
+} // namespace AlbumCoverSource

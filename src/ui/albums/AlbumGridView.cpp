@@ -1,0 +1,239 @@
+#include "ui/albums/AlbumGridView.h"
+
+#include "ui/albums/AlbumCell.h"
+#include "ui/albums/AlbumCoverLoader.h"
+#include "ui/albums/AlbumGridModel.h"
+#include "ui/kit/PointingHand.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Draws an album tile centred in its grid slot, with the cover as far as it is known, and asks for the
+// cover when it is not.
+class AlbumTileDelegate : public QStyledItemDelegate {
+public:
+    AlbumTileDelegate(const AlbumGridModel &model, const AlbumGridView &view)
+        : QStyledItemDelegate(const_cast<AlbumGridView *>(&view))
+        , m_model(model)
+        , m_view(view)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        const Album &album = m_model.album(row);
+        const QRect tile = tileIn(option.rect);
+        const int pixels = int(std::ceil(tile.width() * painter->device()->devicePixelRatioF()));
+        AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+        const AlbumCoverLoader::Cover cover = loader.cover(album, pixels);
+        if (cover.state != AlbumCoverLoader::State::Loaded)
+            loader.request(album, pixels, &m_view);
+        AlbumCell::paint(*painter, tile, album, m_model.isPlaying(row), cover.pixmap, option.palette);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return m_view.gridSize();
+    }
+
+    // The tile inside a grid slot: the slot less half the spacing on every side.
+    static QRect tileIn(const QRect &slot)
+    {
+        const int inset = AlbumGridView::kSpacing / 2;
+        const QRect inner = slot.adjusted(inset, inset, -inset, -inset);
+        return {inner.topLeft(), QSize(inner.width(), AlbumCell::heightFor(inner.width()))};
+    }
+
+private:
+    const AlbumGridModel &m_model;
+    const AlbumGridView &m_view;
+};
+
+constexpr int kScrollMillis = 300;
+
+} // namespace
+
+AlbumGridView::AlbumGridView(const QList<Album> &albums, const QString &currentAlbum,
+                             std::function<void(const Album &)> onSelect,
+                             const std::optional<QString> &scrollToAlbumId, QWidget *parent)
+    : QListView(parent)
+    , m_model(new AlbumGridModel(this))
+    , m_onSelect(std::move(onSelect))
+    , m_scrollTarget(scrollToAlbumId)
+    , m_scrollAnimation(new QPropertyAnimation(verticalScrollBar(), "value", this))
+{
+    m_model->setAlbums(albums);
+    m_model->setCurrentAlbum(currentAlbum);
+    setModel(m_model);
+    setItemDelegate(new AlbumTileDelegate(*m_model, *this));
+
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always there, so that the columns do not change when the grid grows past one screen.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setSingleStep(24);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    m_scrollAnimation->setDuration(kScrollMillis);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+
+    PointingHand::applyWhere(viewport(), [this](const QPoint &pos) { return rowAt(pos) >= 0; });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &AlbumGridView::dropHiddenCoverRequests);
+    connect(&AlbumCoverLoader::shared(), &AlbumCoverLoader::loaded, this, &AlbumGridView::onCoverLoaded);
+    updateGrid();
+}
+
+AlbumGridView::~AlbumGridView()
+{
+    AlbumCoverLoader::shared().prune(this, [](const QString &) { return false; });
+}
+
+void AlbumGridView::setAlbums(const QList<Album> &albums)
+{
+    m_model->setAlbums(albums);
+}
+
+void AlbumGridView::setCurrentAlbum(const QString &title)
+{
+    m_model->setCurrentAlbum(title);
+}
+
+void AlbumGridView::setScrollToAlbumId(const std::optional<QString> &albumId)
+{
+    if (albumId == m_scrollTarget)
+        return;
+    m_scrollTarget = albumId;
+    if (albumId && m_shown)
+        scrollToAlbum(*albumId, true);
+}
+
+QRect AlbumGridView::tileRect(const QString &albumId) const
+{
+    const int row = m_model->rowOf(albumId);
+    if (row < 0)
+        return {};
+    return AlbumTileDelegate::tileIn(visualRect(m_model->index(row)));
+}
+
+int AlbumGridView::rowAt(const QPoint &pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || !AlbumTileDelegate::tileIn(visualRect(index)).contains(pos))
+        return -1;
+    return index.row();
+}
+
+void AlbumGridView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedRow = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
+    QListView::mousePressEvent(event);
+}
+
+void AlbumGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int row = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
+    const bool click = row >= 0 && row == m_pressedRow;
+    m_pressedRow = -1;
+    QListView::mouseReleaseEvent(event);
+    if (click && m_onSelect)
+        m_onSelect(m_model->album(row)); // may replace the grid's albums, so called last
+}
+
+void AlbumGridView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (m_scrollTarget)
+        scrollToAlbum(*m_scrollTarget, false);
+}
+
+void AlbumGridView::resizeEvent(QResizeEvent *event)
+{
+    updateGrid();
+    QListView::resizeEvent(event);
+}
+
+// Fits as many columns of kMinColumnWidth to kMaxColumnWidth as the width allows and centres them.
+void AlbumGridView::updateGrid()
+{
+    const int inner = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
+    // The list wraps a row only when a slot fits with room to spare, hence the pixel kept free.
+    const int usable = std::max(0, inner - 2 * kOuterMargin - 1);
+    m_columns = std::max(1, usable / (kMinColumnWidth + kSpacing));
+    // A view narrower than one column gets one narrower tile rather than a cut-off one.
+    m_tileWidth = std::clamp(usable / m_columns - kSpacing, std::min(kMinColumnWidth, std::max(kSpacing, usable - kSpacing)),
+                             kMaxColumnWidth);
+    const int rowWidth = m_columns * (m_tileWidth + kSpacing);
+    const int left = std::max(0, (inner - rowWidth) / 2);
+    const int right = std::max(0, inner - rowWidth - left - 1);
+    setViewportMargins(left, kOuterMargin, right, kOuterMargin);
+    const QSize grid(m_tileWidth + kSpacing, AlbumCell::heightFor(m_tileWidth) + kSpacing);
+    if (grid != gridSize())
+        setGridSize(grid);
+}
+
+void AlbumGridView::scrollToAlbum(const QString &albumId, bool animated)
+{
+    const int row = m_model->rowOf(albumId);
+    if (row < 0)
+        return;
+    if (!animated) {
+        m_scrollAnimation->stop();
+        doItemsLayout();
+        scrollTo(m_model->index(row), QAbstractItemView::PositionAtCenter);
+        return;
+    }
+    // Let the view work out the centred position, then move there from where the grid stands.
+    QScrollBar *bar = verticalScrollBar();
+    m_scrollAnimation->stop();
+    const int from = bar->value();
+    scrollTo(m_model->index(row), QAbstractItemView::PositionAtCenter);
+    const int to = bar->value();
+    if (to == from)
+        return;
+    bar->setValue(from);
+    m_scrollAnimation->setStartValue(from);
+    m_scrollAnimation->setEndValue(to);
+    m_scrollAnimation->start();
+}
+
+void AlbumGridView::dropHiddenCoverRequests()
+{
+    // A row's worth of slack above and below, so that covers about to come into view keep their turn.
+    const QRect near = viewport()->rect().adjusted(0, -gridSize().height(), 0, gridSize().height());
+    AlbumCoverLoader::shared().prune(this, [this, near](const QString &albumId) {
+        const int row = m_model->rowOf(albumId);
+        return row >= 0 && visualRect(m_model->index(row)).intersects(near);
+    });
+}
+
+void AlbumGridView::onCoverLoaded(const QString &albumId)
+{
+    const int row = m_model->rowOf(albumId);
+    if (row < 0)
+        return;
+    const QRect slot = visualRect(m_model->index(row));
+    if (slot.intersects(viewport()->rect()))
+        viewport()->update(slot);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QListView>
+
+#include <functional>
+#include <optional>
+
+class AlbumGridModel;
+class QPropertyAnimation;
+
+// The Albums tab: a scrolling grid of album tiles (AlbumCell) in the order given, as many columns of
+// 160 to 200 px as the width allows with 16 px between columns and rows, centred, with a 16 px margin.
+// A click on a tile calls `onSelect` with its album; tiles whose title equals `currentAlbum` carry the
+// playing marker.
+//
+// Only the visible rows are drawn, and only albums that come into view have their covers looked up;
+// covers arrive from AlbumCoverLoader's workers, so scrolling never waits for one, and the look-ups of
+// albums that scrolled away before their turn are dropped.
+//
+// `scrollToAlbumId` brings one album into view, centred: at once when the grid is first shown, and with
+// a short animation when it changes to another id later. An unknown id, or none, leaves the position.
+class AlbumGridView : public QListView {
+    Q_OBJECT
+
+public:
+    static constexpr int kMinColumnWidth = 160;
+    static constexpr int kMaxColumnWidth = 200;
+    static constexpr int kSpacing = 16;
+    // Blank space around the grid, outside the half-spacing that surrounds each tile.
+    static constexpr int kOuterMargin = kSpacing / 2;
+
+    AlbumGridView(const QList<Album> &albums, const QString &currentAlbum,
+                  std::function<void(const Album &)> onSelect, const std::optional<QString> &scrollToAlbumId,
+                  QWidget *parent = nullptr);
+    ~AlbumGridView() override;
+
+    void setAlbums(const QList<Album> &albums);
+    void setCurrentAlbum(const QString &title);
+    void setScrollToAlbumId(const std::optional<QString> &albumId);
+
+    const AlbumGridModel &albumModel() const { return *m_model; }
+    int columnCount() const { return m_columns; }
+    int tileWidth() const { return m_tileWidth; }
+    // The tile of the album with that id, in viewport coordinates; empty when it has none.
+    QRect tileRect(const QString &albumId) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // The row of the tile under a viewport point, or -1 (also in the spacing between tiles).
+    int rowAt(const QPoint &pos) const;
+    void updateGrid();
+    void scrollToAlbum(const QString &albumId, bool animated);
+    void dropHiddenCoverRequests();
+    void onCoverLoaded(const QString &albumId);
+
+    AlbumGridModel *m_model;
+    std::function<void(const Album &)> m_onSelect;
+    std::optional<QString> m_scrollTarget;
+    bool m_shown = false;
+    int m_pressedRow = -1;
+    int m_columns = 1;
+    int m_tileWidth = kMinColumnWidth;
+    QPropertyAnimation *m_scrollAnimation;
+};

@@ -1,0 +1,243 @@
+// ctest-timeout: 180
+#include "core/AppSettings.h"
+#include "core/PlayerViewModel.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "ui/albums/AlbumCell.h"
+#include "ui/albums/AlbumCoverLoader.h"
+#include "ui/albums/AlbumGridModel.h"
+#include "ui/albums/AlbumGridView.h"
+#include "ui/window/PlayerView.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+QList<Album> generatedAlbums(int count, const QString &folder = QStringLiteral("Generated"))
+{
+    QList<Album> albums;
+    for (int n = 0; n < count; ++n) {
+        Album album;
+        album.id = album.folder = folder + QStringLiteral("/Album %1").arg(n);
+        album.title = QStringLiteral("Album %1").arg(n);
+        album.artist = QStringLiteral("Artist %1").arg(n / 3);
+        albums.append(album);
+    }
+    return albums;
+}
+
+// How far the tile's centre lies from the middle of the visible part of the grid, in pixels.
+int distanceFromCentre(const AlbumGridView &grid, const QString &albumId)
+{
+    const QRect tile = grid.tileRect(albumId);
+    return std::abs(tile.center().y() - grid.viewport()->rect().center().y());
+}
+
+} // namespace
+
+class TestAlbumGrid : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+
+    // A window showing the fixture's library, loaded through its player state, on the Albums tab.
+    static AlbumGridView *showAlbums(PlayerView &view)
+    {
+        view.resize(1000, 700);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)
+            || !QTest::qWaitFor([&] { return !view.vm()->albums().isEmpty(); }, 20000))
+            return nullptr;
+        view.setBrowseMode(BrowseMode::Albums);
+        auto *grid = view.findChild<AlbumGridView *>(QStringLiteral("tab:Albums"));
+        if (grid)
+            QTest::qWait(0);
+        return grid;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setHasCompletedSetup(true);
+        AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+    }
+
+    void showsATileForEveryAlbumOfTheLibrary()
+    {
+        PlayerView view;
+        AlbumGridView *grid = showAlbums(view);
+        QVERIFY(grid);
+        QCOMPARE(grid->albumModel().albums(), view.vm()->albums());
+        QCOMPARE(grid->albumModel().rowCount(), 4);
+        for (const Album &album : view.vm()->albums()) {
+            const QRect tile = grid->tileRect(album.id);
+            QVERIFY2(grid->viewport()->rect().contains(tile), qPrintable(album.id));
+            QVERIFY(tile.width() >= AlbumGridView::kMinColumnWidth && tile.width() <= AlbumGridView::kMaxColumnWidth);
+            QCOMPARE(tile.height(), AlbumCell::heightFor(tile.width()));
+        }
+    }
+
+    void showsOnlyTheFilteredAlbums()
+    {
+        PlayerView view;
+        AlbumGridView *grid = showAlbums(view);
+        QVERIFY(grid);
+        view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Driftwood")));
+        QCOMPARE(grid->albumModel().rowCount(), 1);
+        QCOMPARE(grid->albumModel().album(0).id, QStringLiteral("The Quiet Hours/Night Transit"));
+        view.setAlbumFilter(std::nullopt);
+        QCOMPARE(grid->albumModel().rowCount(), 4);
+    }
+
+    void clickOnATileOpensItsAlbum()
+    {
+        PlayerView view;
+        AlbumGridView *grid = showAlbums(view);
+        QVERIFY(grid);
+        const QString id = QStringLiteral("Various Artists/Café Sessions");
+        const QRect tile = grid->tileRect(id);
+        QVERIFY(!tile.isEmpty());
+        // Below the cover, on the title: anywhere on the tile counts.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(tile.center().x(), tile.bottom() - 4));
+        QCOMPARE(view.lastAlbumId(), std::optional<QString>(id));
+        QTRY_VERIFY_WITH_TIMEOUT(view.selectedAlbum().has_value(), 10000);
+        QCOMPARE(view.selectedAlbum()->id, id);
+    }
+
+    void spacingBetweenTilesOpensNothing()
+    {
+        PlayerView view;
+        AlbumGridView *grid = showAlbums(view);
+        QVERIFY(grid);
+        const QRect first = grid->tileRect(grid->albumModel().album(0).id);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(first.right() + AlbumGridView::kSpacing / 2, first.center().y()));
+        QVERIFY(!view.lastAlbumId());
+    }
+
+    void marksEveryAlbumWhoseTitleIsPlaying_data()
+    {
+        QTest::addColumn<QString>("currentAlbum");
+        QTest::addColumn<QStringList>("marked");
+        const QStringList editions{QStringLiteral("Aurora Fields/Northern Lights"),
+                                   QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)")};
+        QTest::newRow("both editions") << QStringLiteral("Northern Lights") << editions;
+        QTest::newRow("case differs") << QStringLiteral("northern lights") << QStringList();
+        QTest::newRow("nothing plays") << QString() << QStringList();
+        QTest::newRow("one album") << QStringLiteral("Night Transit") << QStringList{QStringLiteral("The Quiet Hours/Night Transit")};
+    }
+
+    void marksEveryAlbumWhoseTitleIsPlaying()
+    {
+        QFETCH(QString, currentAlbum);
+        QFETCH(QStringList, marked);
+        QList<Album> albums;
+        for (const char *folder : {"Aurora Fields/Northern Lights", "Aurora Fields/Northern Lights (2021 Remaster)",
+                                      "The Quiet Hours/Night Transit", "Various Artists/Café Sessions"}) {
+            Album album = test::libraryAlbum(QString::fromUtf8(folder));
+            album.title = album.tracks.first().album;
+            albums.append(album);
+        }
+        AlbumGridView grid(albums, currentAlbum, {}, std::nullopt);
+        QStringList playing;
+        for (int row = 0; row < grid.albumModel().rowCount(); ++row) {
+            if (grid.albumModel().isPlaying(row))
+                playing.append(grid.albumModel().album(row).id);
+        }
+        QCOMPARE(playing, marked);
+    }
+
+    void aGridCreatedWithATargetShowsItCentred()
+    {
+        const QList<Album> albums = generatedAlbums(600);
+        AlbumGridView grid(albums, {}, {}, albums[400].id);
+        grid.resize(800, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(grid.verticalScrollBar()->value() > 0);
+        QVERIFY(distanceFromCentre(grid, albums[400].id) < grid.gridSize().height() / 2);
+    }
+
+    void aNewTargetScrollsToItCentred()
+    {
+        const QList<Album> albums = generatedAlbums(600);
+        AlbumGridView grid(albums, {}, {}, std::nullopt);
+        grid.resize(800, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.verticalScrollBar()->value(), 0);
+
+        grid.setScrollToAlbumId(albums[300].id);
+        QTRY_VERIFY(distanceFromCentre(grid, albums[300].id) < grid.gridSize().height() / 2);
+        QTest::qWait(400); // the animation's end
+        const int there = grid.verticalScrollBar()->value();
+
+        // The same id again, no id and an unknown id all leave the grid where the user scrolled it.
+        grid.verticalScrollBar()->setValue(there - 500);
+        grid.setScrollToAlbumId(albums[300].id);
+        grid.setScrollToAlbumId(std::nullopt);
+        grid.setScrollToAlbumId(QStringLiteral("no such album"));
+        QTest::qWait(400);
+        QCOMPARE(grid.verticalScrollBar()->value(), there - 500);
+    }
+
+    void fitsColumnsOfTheAllowedWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 150 << 1;
+        QTest::newRow("one column") << 300 << 1;
+        QTest::newRow("wide") << 1200 << 6;
+    }
+
+    void fitsColumnsOfTheAllowedWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        AlbumGridView grid(generatedAlbums(20), {}, {}, std::nullopt);
+        grid.resize(width, 500);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.columnCount(), columns);
+        QVERIFY(grid.tileWidth() <= AlbumGridView::kMaxColumnWidth);
+        QVERIFY(grid.tileWidth() >= AlbumGridView::kMinColumnWidth || width < AlbumGridView::kMinColumnWidth + 50);
+        // The first row starts at the top, and its columns sit in the middle: the first tile is as far
+        // from the left as the last from the right.
+        const QRect first = grid.tileRect(grid.albumModel().album(0).id);
+        const QRect last = grid.tileRect(grid.albumModel().album(columns - 1).id);
+        QCOMPARE(first.top(), AlbumGridView::kSpacing / 2);
+        QCOMPARE(last.top(), first.top());
+        if (width >= 300)
+            QVERIFY(std::abs(first.left() - (grid.viewport()->width() - 1 - last.right())) <= 2);
+    }
+
+    void coversAreAskedOnlyForAlbumsInView()
+    {
+        AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+        QSignalSpy answered(&loader, &AlbumCoverLoader::loaded);
+        // Albums no other test has shown, so that the loader knows nothing of them yet.
+        const QList<Album> albums = generatedAlbums(2000, QStringLiteral("Unseen"));
+        AlbumGridView grid(albums, {}, {}, std::nullopt);
+        grid.resize(800, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_VERIFY(!answered.isEmpty());
+        QTRY_VERIFY(loader.waitingCount() == 0 && loader.loadingCount() == 0);
+        QSet<QString> asked;
+        for (const QList<QVariant> &signal : answered)
+            asked.insert(signal.first().toString());
+        QVERIFY(asked.contains(albums[0].id));
+        QVERIFY(asked.size() < 40);
+        QVERIFY(!asked.contains(albums[1999].id));
+    }
+};
+
+QUENLARK_TEST_MAIN(TestAlbumGrid)
+#include "tst_albumgrid.moc"
