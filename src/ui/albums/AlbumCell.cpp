@@ -33,6 +33,11 @@ QFont artistFont()
 void paintShadow(QPainter &painter, const QRectF &square, int radius)
 {
     painter.save();
+    QPainterPath outside;
+    outside.addRect(square.adjusted(-radius - 1, -radius - 1, radius + 1, radius + 1));
+    QPainterPath inside;
+    inside.addRoundedRect(square, AlbumCell::kCornerRadius, AlbumCell::kCornerRadius);
+    painter.setClipPath(outside.subtracted(inside), Qt::IntersectClip);
     painter.setPen(Qt::NoPen);
     for (int step = radius; step >= 1; --step) {
         const qreal falloff = 1.0 - qreal(step) / qreal(radius + 1);
@@ -68,8 +73,9 @@ void paintPlayingMarker(QPainter &painter, const QRectF &square, const QPalette 
                    QStringLiteral("speaker.wave.2.fill"), SystemColors::color(SystemColor::Primary, palette));
 }
 
-// Lays `text` out in at most `maxLines` lines of `width`, centred, the last one elided.
-void paintCentredLines(QPainter &painter, const QRectF &box, const QString &text, const QFont &font, int maxLines)
+// Lays `text` out in at most `maxLines` lines of the box's width, centred, the last one elided; gives the
+// height the lines took.
+qreal paintCentredLines(QPainter &painter, const QRectF &box, const QString &text, const QFont &font, int maxLines)
 {
     const QFontMetricsF metrics(font);
     painter.setFont(font);
@@ -88,6 +94,7 @@ void paintCentredLines(QPainter &painter, const QRectF &box, const QString &text
         y += metrics.height();
     }
     layout.endLayout();
+    return y - box.top();
 }
 
 } // namespace
@@ -169,10 +176,11 @@ void AlbumCell::paint(QPainter &painter, const QRect &rect, const Album &album, 
     const qreal titleTop = square.bottom() + kSpacing;
     const qreal titleHeight = std::ceil(QFontMetricsF(titleFont()).height()) * 2;
     painter.setPen(SystemColors::color(SystemColor::Primary, palette));
-    paintCentredLines(painter, QRectF(square.left(), titleTop, square.width(), titleHeight), album.title, titleFont(), 2);
+    const qreal titleUsed = paintCentredLines(
+        painter, QRectF(square.left(), titleTop, square.width(), titleHeight), album.title, titleFont(), 2);
     painter.setPen(SystemColors::color(SystemColor::Secondary, palette));
     paintCentredLines(painter,
-                      QRectF(square.left(), titleTop + titleHeight + kSpacing, square.width(),
+                      QRectF(square.left(), titleTop + titleUsed + kSpacing, square.width(),
                              QFontMetricsF(artistFont()).height()),
                       album.artist, artistFont(), 1);
     painter.restore();

@@ -31,7 +31,8 @@ public:
     // True once a cover image shows in place of the placeholder.
     bool showsCover() const { return !m_cover.isNull(); }
 
-    // The height of a tile `width` wide: the cover square, two title lines and one artist line.
+    // The height of a tile `width` wide: the cover square, room for two title lines and one artist line
+    // (the artist follows the title at once when the title takes one line).
     static int heightFor(int width);
     // Draws a tile into `rect` (as wide as the cover, as high as heightFor); a null cover draws
     // the placeholder.
