@@ -423,8 +423,14 @@ QList<Track> parseTracks(const QList<MPDRecord> &records)
         const QString *posText = SongTags(record).find(Pos);
         if (!posText)
             continue;
-        if (const std::optional<qint64> pos = Text::toInt64(*posText))
-            tracks.append(makeTrack(*posText, *pos, record));
+        const std::optional<qint64> pos = Text::toInt64(*posText);
+        if (!pos)
+            continue;
+        tracks.append(makeTrack(*posText, *pos, record));
+        const auto idText = record.constFind(QStringLiteral("Id"));
+        const std::optional<qint64> id = idText == record.cend() ? std::nullopt : Text::toInt64(idText.value());
+        if (id && *id >= 0)
+            tracks.last().songId = id;
     }
     return tracks;
 }

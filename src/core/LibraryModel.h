@@ -30,7 +30,8 @@ QString trackTitle(const MPDRecord &record);
 double readDuration(const QString &text);
 
 // The entries of a "playlistinfo" reply, in MPD's order. An entry takes part when its "Pos" is a decimal
-// integer (optional sign, digits, nothing else); its id is that text and its pos that number.
+// integer (optional sign, digits, nothing else); its id is that text and its pos that number. Its songId is
+// MPD's "Id" when that is a whole number of at least 0.
 QList<Track> parseTracks(const QList<MPDRecord> &records);
 
 // The folder an album is grouped under for a song file: the path without its last component, and for a

@@ -525,6 +525,32 @@ QCoro::Task<> PlayerViewModel::clearQueue()
         co_await refreshPlaylist();
 }
 
+QCoro::Task<> PlayerViewModel::playQueueEntry(Track entry)
+{
+    if (!entry.songId) {
+        co_await playTrack(entry.pos);
+        co_return;
+    }
+    QPointer<PlayerViewModel> self(this);
+    const QString command = QStringLiteral("playid ") + QString::number(*entry.songId);
+    co_await sendIgnoringErrors(command);
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::removeQueueEntry(Track entry)
+{
+    if (!entry.songId) {
+        co_await removeFromQueue(entry.pos);
+        co_return;
+    }
+    QPointer<PlayerViewModel> self(this);
+    const QString command = QStringLiteral("deleteid ") + QString::number(*entry.songId);
+    co_await sendIgnoringErrors(command);
+    if (self)
+        co_await refreshPlaylist();
+}
+
 QCoro::Task<> PlayerViewModel::enqueueAndPlayAll(QStringList files)
 {
     return addAndPlay(std::move(files), QueueStart::Cleared);

@@ -149,6 +149,12 @@ public:
     QCoro::Task<> enqueueAndPlay(QString file);
     QCoro::Task<> removeFromQueue(qint64 pos);
     QCoro::Task<> clearQueue();
+    // Play or remove an entry that a view of the queue shows (from `playlist` as last read). The entry is
+    // addressed by MPD's song id, so a queue changed since by anyone never makes the command hit another
+    // song; an entry that left the queue meanwhile is not found and nothing happens. An entry without an
+    // id is addressed by its position.
+    QCoro::Task<> playQueueEntry(Track entry);
+    QCoro::Task<> removeQueueEntry(Track entry);
     // Replaces the queue with the files, in order, and plays it.
     QCoro::Task<> enqueueAndPlayAll(QStringList files);
 

@@ -21,6 +21,9 @@ struct Track {
     QString album;
     QString file; // relative to MPD's music folder
     qint64 pos = 0; // queue position, or the index within the album (from 0)
+    // MPD's "Id" of a queue entry: it names the entry for as long as it stays queued, wherever it moves.
+    // None for library tracks.
+    std::optional<qint64> songId;
     double duration = 0;
     QString genre; // the whole tag, not split
     QString date;

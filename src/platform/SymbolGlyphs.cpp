@@ -454,6 +454,11 @@ const QList<QPair<QString, Glyph>> &glyphTable()
              });
          }},
         {QStringLiteral("photo"), [](Ink &i) { photo(i, 2.5, 4.5, 19, 15); }},
+        {QStringLiteral("pip"),
+         [](Ink &i) {
+             i.stroke(Ink::rect(2.5, 4.5, 19, 15, 2.5));
+             i.solid(Ink::rect(12, 11.5, 6.5, 5, 1));
+         }},
         {QStringLiteral("photo.on.rectangle"),
          [](Ink &i) {
              i.stroke(Ink::rect(6.5, 2.5, 15, 12, 2));

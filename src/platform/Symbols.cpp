@@ -91,6 +91,7 @@ const QStringList &tableNames()
         QStringLiteral("quote.bubble"), QStringLiteral("text.quote"), QStringLiteral("text.badge.plus"),
         QStringLiteral("text.badge.xmark"), QStringLiteral("wand.and.stars"), QStringLiteral("pianokeys"),
         QStringLiteral("cable.connector"), QStringLiteral("barcode.viewfinder"), QStringLiteral("ellipsis.circle"),
+        QStringLiteral("pip"),
     };
     return names;
 }

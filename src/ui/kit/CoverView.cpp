@@ -1,0 +1,125 @@
+#include "ui/kit/CoverView.h"
+
+#include "core/AppSettings.h"
+#include "platform/Symbols.h"
+#include "platform/SystemColors.h"
+#include "platform/TextStyles.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace {
+
+// The first image of a folder that decodes: a file named like a cover first, then any image, in name order.
+std::optional<QImage> coverInFolder(const QString &folder)
+{
+    static const QStringList coverNames = {QStringLiteral("cover"), QStringLiteral("folder"),
+                                           QStringLiteral("front"), QStringLiteral("album")};
+    static const QStringList imageSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                              QStringLiteral("png"), QStringLiteral("webp"),
+                                              QStringLiteral("bmp"), QStringLiteral("gif")};
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    QFileInfoList named;
+    QFileInfoList others;
+    for (const QFileInfo &entry : entries) {
+        if (!imageSuffixes.contains(entry.suffix().toLower()))
+            continue;
+        (coverNames.contains(entry.completeBaseName().toLower()) ? named : others).append(entry);
+    }
+    for (const QFileInfoList *list : {&named, &others}) {
+        for (const QFileInfo &entry : *list) {
+            QImageReader reader(entry.filePath());
+            reader.setAutoTransform(true);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CoverView::CoverView(const QString &file, QWidget *parent)
+    : QWidget(parent)
+    , m_file(file)
+{
+    load(m_file);
+}
+
+void CoverView::setFile(const QString &file)
+{
+    if (file == m_file)
+        return;
+    m_file = file;
+    load(m_file);
+}
+
+void CoverView::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+QString CoverView::folderOf(const QString &libraryPath, const QString &file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    return libraryPath + QLatin1Char('/') + (slash < 0 ? QString() : file.left(slash));
+}
+
+QCoro::Task<> CoverView::load(QString file)
+{
+    if (file.isEmpty())
+        co_return;
+    QPointer<CoverView> self(this);
+    const QString folder = folderOf(AppSettings::shared()->musicLibraryPath(), file);
+    QFuture<std::optional<QImage>> search = QtConcurrent::run(coverInFolder, folder);
+    const std::optional<QImage> found = co_await search;
+    if (!self || self->m_file != file)
+        co_return;
+    self->m_image = found;
+    self->m_scaled = QPixmap();
+    self->update();
+    Q_EMIT self->imageLoaded();
+}
+
+void CoverView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_cornerRadius > 0) {
+        QPainterPath bounds;
+        bounds.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(bounds);
+    }
+    if (!m_image) {
+        paintPlaceholder(painter);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_scaled.isNull() || m_scaled.size() != m_image->size().scaled(pixels, Qt::KeepAspectRatioByExpanding)) {
+        m_scaled = QPixmap::fromImage(
+            m_image->scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    }
+    m_scaled.setDevicePixelRatio(ratio);
+    const QSizeF shown = QSizeF(m_scaled.size()) / ratio;
+    const QPointF topLeft((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+    painter.drawPixmap(topLeft, m_scaled);
+}
+
+void CoverView::paintPlaceholder(QPainter &painter)
+{
+    painter.fillRect(rect(), SystemColors::color(SystemColor::Quaternary, palette()));
+    const qreal side = QFontMetricsF(TextStyles::font(TextStyle::Caption)).height();
+    const QRectF symbol(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
+    Symbols::paint(painter, symbol, QStringLiteral("music.note"),
+                   SystemColors::color(SystemColor::Tertiary, palette()));
+}

@@ -1,0 +1,36 @@
+#include "ui/kit/OneLineLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+OneLineLabel::OneLineLabel(const QString &text, TextStyle style, TextStyles::FontOptions options,
+                           SystemColor color, QWidget *parent)
+    : TextLabel(text, style, options, color, parent)
+{
+    setWordWrap(false);
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString OneLineLabel::shownText() const
+{
+    QString line = text();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
+}
+
+QSize OneLineLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    return QSize(metrics.horizontalAdvance(QStringLiteral("W\u2026")) + margins.left() + margins.right(),
+                 metrics.height() + margins.top() + margins.bottom());
+}
+
+void OneLineLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), int(alignment() | Qt::TextSingleLine), palette(), isEnabled(),
+                          shownText(), foregroundRole());
+}

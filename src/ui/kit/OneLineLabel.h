@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/kit/TextLabel.h"
+
+// A styled label that keeps its text on one line and cuts it with "…" at the end when its layout gives
+// it less width than the text needs. text() stays the whole text. It asks for its full width but gives
+// way down to the width of a few characters, so a long title never widens the row it sits in.
+class OneLineLabel : public TextLabel {
+    Q_OBJECT
+
+public:
+    explicit OneLineLabel(const QString &text = {}, TextStyle style = TextStyle::Body,
+                          TextStyles::FontOptions options = {}, SystemColor color = SystemColor::Primary,
+                          QWidget *parent = nullptr);
+
+    // The text as it is drawn at the current width.
+    QString shownText() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

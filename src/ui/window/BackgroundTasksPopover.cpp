@@ -1,0 +1,139 @@
+#include "ui/window/BackgroundTasksPopover.h"
+
+#include "core/AppPaths.h"
+#include "core/PlayerViewModel.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/window/BackgroundTaskRow.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int popoverWidth = 340;
+constexpr int padding = 14;
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+BackgroundTaskRow *taskRow(const char *name, const QString &icon, const QString &title, QWidget *parent)
+{
+    auto *row = new BackgroundTaskRow(icon, title, parent);
+    row->setObjectName(QLatin1String(name));
+    return row;
+}
+
+QString cachedTracksText(qint64 count)
+{
+    return QStringLiteral("On demand \u00b7 %1 tracks cached").arg(count);
+}
+
+} // namespace
+
+BackgroundTasksPopover::BackgroundTasksPopover(PlayerViewModel *vm, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(vm)
+{
+    setFixedWidth(popoverWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(12);
+
+    column->addWidget(new TextLabel(QStringLiteral("Background tasks"), TextStyle::Headline, {},
+                                    SystemColor::Primary, this));
+    m_genres = taskRow("genres", QStringLiteral("tag"), QStringLiteral("Genre enrichment"), this);
+    column->addWidget(m_genres);
+    column->addWidget(divider(this));
+    m_dr14 = taskRow("dr14", QStringLiteral("waveform"), QStringLiteral("DR14 analysis"), this);
+    column->addWidget(m_dr14);
+    column->addWidget(divider(this));
+    m_waveforms = taskRow("waveforms", QStringLiteral("waveform.path"), QStringLiteral("Waveforms"), this);
+    column->addWidget(m_waveforms);
+    column->addWidget(divider(this));
+    m_outputs = taskRow("outputs", QStringLiteral("hifispeaker"), QStringLiteral("Audio outputs"), this);
+    column->addWidget(m_outputs);
+    m_radioDivider = divider(this);
+    column->addWidget(m_radioDivider);
+    m_radio = taskRow("radio", QStringLiteral("antenna.radiowaves.left.and.right"), QStringLiteral("Radio"), this);
+    m_radio->setStatus(QStringLiteral("Active \u00b7 auto-continue when queue ends"));
+    m_radio->setActive(true);
+    column->addWidget(m_radio);
+    column->addWidget(divider(this));
+
+    auto *note = new QVBoxLayout;
+    note->setSpacing(2);
+    note->addWidget(new TextLabel(QStringLiteral("Cache"), TextStyle::Caption, TextStyles::Bold,
+                                  SystemColor::Secondary, this));
+    note->addWidget(new TextLabel(
+        QStringLiteral("~/.quenlark/genres/ \u00b7 ~/.quenlark/dr14/ \u00b7 ~/.quenlark/waveforms/"),
+        TextStyle::Caption2, {}, SystemColor::Tertiary, this));
+    column->addLayout(note);
+
+    connect(vm, &PlayerViewModel::genreEnrichRunningChanged, this, &BackgroundTasksPopover::updateGenres);
+    connect(vm, &PlayerViewModel::genreEnrichProgressChanged, this, &BackgroundTasksPopover::updateGenres);
+    connect(vm, &PlayerViewModel::dr14CacheCountChanged, this, &BackgroundTasksPopover::updateCaches);
+    connect(vm, &PlayerViewModel::waveformCacheCountChanged, this, &BackgroundTasksPopover::updateCaches);
+    connect(vm, &PlayerViewModel::audioOutputsChanged, this, &BackgroundTasksPopover::updateOutputs);
+    connect(vm, &PlayerViewModel::connectedChanged, this, &BackgroundTasksPopover::updateOutputs);
+    connect(vm, &PlayerViewModel::radioEnabledChanged, this, &BackgroundTasksPopover::updateRadio);
+    updateGenres();
+    updateCaches();
+    updateOutputs();
+    updateRadio();
+}
+
+qint64 BackgroundTasksPopover::genreCacheCount()
+{
+    const QDir folder(AppPaths::dataDir() + QStringLiteral("/genres"));
+    return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+QString BackgroundTasksPopover::genreStatus() const
+{
+    if (!m_vm->genreEnrichRunning())
+        return QStringLiteral("Completed \u00b7 %1 albums cached").arg(genreCacheCount());
+    const GenreEnrichProgress progress = m_vm->genreEnrichProgress();
+    return QStringLiteral("Processing %1/%2 albums...").arg(progress.done).arg(progress.total);
+}
+
+std::optional<double> BackgroundTasksPopover::genreProgress() const
+{
+    const GenreEnrichProgress progress = m_vm->genreEnrichProgress();
+    if (!m_vm->genreEnrichRunning() || progress.total <= 0)
+        return std::nullopt;
+    return double(progress.done) / double(progress.total);
+}
+
+void BackgroundTasksPopover::updateGenres()
+{
+    m_genres->setStatus(genreStatus());
+    m_genres->setActive(m_vm->genreEnrichRunning());
+    m_genres->setProgress(genreProgress());
+}
+
+void BackgroundTasksPopover::updateCaches()
+{
+    m_dr14->setStatus(cachedTracksText(m_vm->dr14CacheCount()));
+    m_waveforms->setStatus(cachedTracksText(m_vm->waveformCacheCount()));
+}
+
+void BackgroundTasksPopover::updateOutputs()
+{
+    m_outputs->setStatus(QStringLiteral("%1 outputs \u00b7 polling every 10s").arg(m_vm->audioOutputs().size()));
+    m_outputs->setActive(m_vm->connected());
+}
+
+void BackgroundTasksPopover::updateRadio()
+{
+    const bool on = m_vm->radioEnabled();
+    m_radioDivider->setVisible(on);
+    m_radio->setVisible(on);
+}

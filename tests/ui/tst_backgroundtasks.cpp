@@ -1,0 +1,170 @@
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "core/PlayerViewModel.h"
+#include "platform/SystemColors.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "ui/kit/ActivitySpinner.h"
+#include "ui/window/BackgroundTaskRow.h"
+#include "ui/window/BackgroundTasksIndicator.h"
+#include "ui/window/BackgroundTasksPopover.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+
+#include <memory>
+
+namespace {
+
+BackgroundTaskRow *row(const QWidget &popover, const char *name)
+{
+    return popover.findChild<BackgroundTaskRow *>(QLatin1String(name));
+}
+
+bool spins(const BackgroundTaskRow &row)
+{
+    return row.findChild<ActivitySpinner *>()->isVisibleTo(&row);
+}
+
+int visibleDividers(const QWidget &popover)
+{
+    int count = 0;
+    for (const QFrame *line : popover.findChildren<QFrame *>(QStringLiteral("divider")))
+        count += line->isVisibleTo(&popover) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestBackgroundTasks : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_vm;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+    }
+
+    void init()
+    {
+        m_vm = std::make_unique<PlayerViewModel>();
+        QCoro::waitFor(m_vm->refresh());
+        QCoro::waitFor(m_vm->refreshOutputs());
+        QVERIFY(m_vm->connected());
+    }
+
+    void gearTurnsOrangeWithADotWhileGenresAreEnriched()
+    {
+        BackgroundTasksIndicator indicator(m_vm.get());
+        QCOMPARE(indicator.toolTip(), QStringLiteral("Background tasks"));
+        QCOMPARE(indicator.gearColor(), SystemColors::color(SystemColor::Primary, indicator.palette()));
+        QVERIFY(!indicator.showsDot());
+        m_vm->setGenreEnrichRunning(true);
+        QCOMPARE(indicator.gearColor(), SystemColors::color(SystemColor::Orange, indicator.palette()));
+        QVERIFY(indicator.showsDot());
+    }
+
+    void clickOpensAndClosesThePopover()
+    {
+        BackgroundTasksIndicator indicator(m_vm.get());
+        indicator.show();
+        QVERIFY(!indicator.isPopoverShown());
+        indicator.click();
+        QVERIFY(indicator.isPopoverShown());
+        QCOMPARE(indicator.popoverContent()->width(), 340);
+        indicator.click();
+        QVERIFY(!indicator.isPopoverShown());
+    }
+
+    void idleGenreRowCountsTheGenreCache()
+    {
+        QDir genres(AppPaths::subDir(QStringLiteral("genres")));
+        for (const char *name : {"a.json", "b.json", ".hidden"}) {
+            QFile file(genres.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        BackgroundTasksPopover popover(m_vm.get());
+        const BackgroundTaskRow &genre = *row(popover, "genres");
+        QCOMPARE(genre.status(), QString::fromUtf8("Completed · 3 albums cached"));
+        QVERIFY(!genre.isActive());
+        QVERIFY(!spins(genre));
+        QCOMPARE(genre.progress(), std::nullopt);
+        QVERIFY(genres.removeRecursively());
+        QCOMPARE(BackgroundTasksPopover::genreCacheCount(), 0);
+    }
+
+    void runningGenreRowFollowsTheProgress_data()
+    {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("progress"); // below 0: none
+        QTest::newRow("nothing to do yet") << qint64(0) << qint64(0) << "Processing 0/0 albums..." << -1.0;
+        QTest::newRow("part way") << qint64(12) << qint64(340) << "Processing 12/340 albums..." << 12.0 / 340.0;
+        QTest::newRow("last album") << qint64(340) << qint64(340) << "Processing 340/340 albums..." << 1.0;
+    }
+    void runningGenreRowFollowsTheProgress()
+    {
+        QFETCH(qint64, done);
+        QFETCH(qint64, total);
+        QFETCH(QString, status);
+        QFETCH(double, progress);
+        BackgroundTasksPopover popover(m_vm.get());
+        m_vm->setGenreEnrichRunning(true);
+        m_vm->setGenreEnrichProgress({done, total});
+        const BackgroundTaskRow &genre = *row(popover, "genres");
+        QCOMPARE(genre.status(), status);
+        QVERIFY(genre.isActive());
+        QVERIFY(spins(genre));
+        QCOMPARE(genre.progress(), progress < 0 ? std::nullopt : std::optional<double>(progress));
+    }
+
+    void cacheAndOutputRowsShowTheirCounts()
+    {
+        BackgroundTasksPopover popover(m_vm.get());
+        m_vm->setDr14CacheCount(1);
+        m_vm->setWaveformCacheCount(25);
+        QCOMPARE(row(popover, "dr14")->status(), QString::fromUtf8("On demand · 1 tracks cached"));
+        QCOMPARE(row(popover, "waveforms")->status(), QString::fromUtf8("On demand · 25 tracks cached"));
+        QVERIFY(!row(popover, "dr14")->isActive());
+
+        // The test server has two outputs (null and FIFO).
+        const BackgroundTaskRow &outputs = *row(popover, "outputs");
+        QCOMPARE(outputs.status(), QString::fromUtf8("2 outputs · polling every 10s"));
+        QVERIFY(outputs.isActive());
+
+        // MPD gone: the row goes quiet and keeps the last count.
+        m_mpd->stop();
+        QCoro::waitFor(m_vm->refresh());
+        QVERIFY(!m_vm->connected());
+        QVERIFY(!outputs.isActive());
+        QVERIFY(!spins(outputs));
+        QCOMPARE(outputs.status(), QString::fromUtf8("2 outputs · polling every 10s"));
+        QVERIFY(m_mpd->restart());
+    }
+
+    void radioRowOnlyWhileRadioIsOn()
+    {
+        BackgroundTasksPopover popover(m_vm.get());
+        const BackgroundTaskRow &radio = *row(popover, "radio");
+        QVERIFY(!radio.isVisibleTo(&popover));
+        QCOMPARE(visibleDividers(popover), 4);
+        m_vm->setRadioEnabled(true);
+        QVERIFY(radio.isVisibleTo(&popover));
+        QCOMPARE(visibleDividers(popover), 5);
+        QCOMPARE(radio.status(), QString::fromUtf8("Active · auto-continue when queue ends"));
+        QVERIFY(radio.isActive());
+    }
+};
+
+QUENLARK_TEST_MAIN(TestBackgroundTasks)
+#include "tst_backgroundtasks.moc"

@@ -1,0 +1,339 @@
+// ctest-timeout: 180
+#include "core/AppSettings.h"
+#include "core/DisplayRules.h"
+#include "core/PlayerViewModel.h"
+#include "core/ThemeManager.h"
+#include "support/AudioFixture.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "ui/kit/CoverView.h"
+#include "ui/kit/OneLineLabel.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/window/NowPlayingBar.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWait = 3000;
+
+const QString kHiResFlac = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)/01 Morning Frost.flac");
+// A FLAC whose DR is 12: a sine at a quarter of full scale with a full-scale click in each 3-second block.
+const QString kDynamicFlac = QStringLiteral("Measured/twelve.flac");
+
+// The window's four flags, as plain booleans the bar flips through its bindings.
+struct Flags {
+    bool search = false;
+    bool lyrics = false;
+    bool queue = false;
+    bool visualizer = false;
+
+    NowPlayingBar::Panels panels()
+    {
+        const auto bind = [](bool &flag) {
+            return NowPlayingBar::Binding{[&flag] { return flag; }, [&flag](bool on) { flag = on; }};
+        };
+        return {bind(search), bind(lyrics), bind(queue), bind(visualizer)};
+    }
+};
+
+template<typename T = QWidget>
+T *part(const QWidget &bar, const char *name)
+{
+    return bar.findChild<T *>(QLatin1String(name));
+}
+
+QString shown(const QWidget &bar, const char *name)
+{
+    const auto *label = part<QLabel>(bar, name);
+    return label && label->isVisibleTo(&bar) ? label->text() : QString();
+}
+
+// A copy of the test library, so that covers can be put beside its songs.
+bool copyLibrary(const QString &to)
+{
+    const QDir from(test::musicLibrary());
+    QDirIterator files(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = QDir(to).filePath(from.relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+void writeImage(const QString &path, const QColor &colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path));
+}
+
+} // namespace
+
+class TestNowPlayingBar : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_vm;
+    std::unique_ptr<NowPlayingBar> m_bar;
+    Flags m_flags;
+    int m_coverTaps = 0;
+    QTemporaryDir m_library; // the music folder, with room for covers
+
+    void play(const QStringList &files)
+    {
+        m_mpd->command(QStringLiteral("clear"));
+        for (const QString &file : files)
+            m_mpd->command(QStringLiteral("add \"%1\"").arg(file));
+        m_mpd->command(QStringLiteral("play 0"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(copyLibrary(m_library.path()));
+        QVERIFY(QDir(m_library.path()).mkpath(QStringLiteral("Measured")));
+        QVERIFY(test::makeSignal(
+            m_library.filePath(kDynamicFlac),
+            QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))"), 6, 44100));
+        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+        AppSettings::shared()->setMusicLibraryPath(m_library.path());
+    }
+
+    void init()
+    {
+        m_flags = {};
+        m_coverTaps = 0;
+        m_vm = std::make_unique<PlayerViewModel>();
+        m_vm->setTickInterval(100ms);
+        m_bar = std::make_unique<NowPlayingBar>(m_vm.get(), m_flags.panels(), [this] { ++m_coverTaps; });
+        m_bar->resize(720, 170);
+        m_bar->show();
+        m_vm->start();
+        QTRY_VERIFY(m_vm->connected());
+    }
+
+    void cleanup()
+    {
+        m_bar.reset();
+        m_vm.reset();
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+    }
+
+    void audioFormatReads_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CD") << "44100:16:2" << "44.1kHz/16bit stereo";
+        QTest::newRow("whole kHz") << "96000:24:2" << "96kHz/24bit stereo";
+        QTest::newRow("six channels") << "192000:32:6" << "192kHz/32bit 6ch";
+        QTest::newRow("mono, rounded down") << "11025:16:1" << "11.0kHz/16bit mono";
+        QTest::newRow("rounded up") << "22050:16:2" << "22.1kHz/16bit stereo";
+        QTest::newRow("zero rate") << "0:16:2" << "0kHz/16bit stereo";
+        QTest::newRow("DSD over PCM") << "dsd64:2" << "DSD64 DoP stereo";
+        QTest::newRow("DSD128") << "dsd128:2" << "DSD128 DoP stereo";
+        QTest::newRow("upper-case DSD is no number") << "DSD64:2" << "DSD64:2";
+        QTest::newRow("rate alone") << "44100" << "44100";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letters") << "abc:16:2" << "abc:16:2";
+        QTest::newRow("empty part dropped") << "44100::2" << "44.1kHz stereo";
+        QTest::newRow("float samples") << "48000:f:2" << "48kHz/fbit stereo";
+        QTest::newRow("rate beyond 64 bits") << "99999999999999999999:16:2" << "99999999999999999999:16:2";
+    }
+    void audioFormatReads()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(NowPlayingBar::formatAudio(format), text);
+    }
+
+    void playingFlacShowsItsTextsFormatBitrateAndDR()
+    {
+        play({kHiResFlac});
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("play"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->bitrate().isEmpty() && m_vm->bitrate() != QLatin1String("0"), kWait);
+        const NowPlayingBar &bar = *m_bar;
+
+        QCOMPARE(shown(bar, "title"), QStringLiteral("Morning Frost"));
+        QCOMPARE(shown(bar, "artist"), QStringLiteral("Aurora Fields"));
+        QCOMPARE(shown(bar, "albumSeparator"), QString::fromUtf8("—"));
+        QCOMPARE(shown(bar, "album"), QStringLiteral("Northern Lights"));
+        QCOMPARE(shown(bar, "audioFormat"), QStringLiteral("96kHz/24bit stereo"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(bar, "bitrate"), m_vm->bitrate() + QStringLiteral(" kbps"), kWait);
+        QVERIFY(shown(bar, "bitrate").contains(QRegularExpression(QStringLiteral("^[1-9][0-9]* kbps$"))));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->elapsed() > 0, kWait);
+        QVERIFY(part(bar, "position")->isVisibleTo(&bar));
+        QCOMPARE(shown(bar, "duration"), QStringLiteral("0:10"));
+    }
+
+    void drOfThePlayingFileInItsColour()
+    {
+        QVERIFY(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()));
+        play({kDynamicFlac});
+        // Measured from the file itself once it plays.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+        QCOMPARE(part<TextLabel>(*m_bar, "dr")->colorRole(), SystemColor::Yellow);
+        QCOMPARE(part<TextLabel>(*m_bar, "dr")->palette().color(QPalette::WindowText),
+                 SystemColors::color(SystemColor::Yellow, m_bar->palette()));
+    }
+
+    void playPauseSymbolFollowsTheState()
+    {
+        auto *playPause = part<SymbolButton>(*m_bar, "playPause");
+        QCOMPARE(playPause->symbol(), QStringLiteral("play.fill"));
+        play({kHiResFlac});
+        QTRY_COMPARE_WITH_TIMEOUT(playPause->symbol(), QStringLiteral("pause.fill"), kWait);
+
+        playPause->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->command(QStringLiteral("status")).filter(QStringLiteral("state:")),
+                                  QStringList{QStringLiteral("state: pause")}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(playPause->symbol(), QStringLiteral("play.fill"), kWait);
+
+        part<SymbolButton>(*m_bar, "stop")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("stop"), kWait);
+        QCOMPARE(playPause->symbol(), QStringLiteral("play.fill"));
+        QVERIFY(!part(*m_bar, "position")->isVisibleTo(m_bar.get()));
+    }
+
+    void nextAndPreviousMoveThroughTheQueue()
+    {
+        const Album northern = test::libraryAlbum(QStringLiteral("Aurora Fields/Northern Lights"));
+        play({northern.tracks.at(0).file, northern.tracks.at(1).file});
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "title"), QStringLiteral("Morning Frost"), kWait);
+        part<SymbolButton>(*m_bar, "next")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "title"), QStringLiteral("Harbour Lights"), kWait);
+        part<SymbolButton>(*m_bar, "previous")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "title"), QStringLiteral("Morning Frost"), kWait);
+    }
+
+    void queueHelpTextCountsTheQueue()
+    {
+        auto *queue = part<SymbolButton>(*m_bar, "queue");
+        QCOMPARE(queue->toolTip(), QStringLiteral("Play queue (0 tracks)"));
+        const Album northern = test::libraryAlbum(QStringLiteral("Aurora Fields/Northern Lights"));
+        play({northern.tracks.at(0).file, northern.tracks.at(1).file, northern.tracks.at(2).file});
+        QTRY_COMPARE_WITH_TIMEOUT(queue->toolTip(), QStringLiteral("Play queue (3 tracks)"), kWait);
+    }
+
+    void toggleButtonsFlipTheWindowsFlags_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("search") << "search" << "Search";
+        QTest::newRow("lyrics") << "lyrics" << "Lyrics";
+        QTest::newRow("queue") << "queue" << "Play queue (0 tracks)";
+        QTest::newRow("oscilloscope") << "oscilloscope" << "Oscilloscope";
+    }
+    void toggleButtonsFlipTheWindowsFlags()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, help);
+        bool *flag = button == QLatin1String("search") ? &m_flags.search
+            : button == QLatin1String("lyrics")        ? &m_flags.lyrics
+            : button == QLatin1String("queue")         ? &m_flags.queue
+                                                       : &m_flags.visualizer;
+        auto *toggle = part<SymbolButton>(*m_bar, qPrintable(button));
+        QCOMPARE(toggle->toolTip(), help);
+        QCOMPARE(toggle->color(), SystemColors::color(SystemColor::Secondary, toggle->palette()));
+
+        toggle->click();
+        QVERIFY(*flag);
+        QCOMPARE(toggle->color(), ThemeManager::shared()->current().accent);
+        toggle->click();
+        QVERIFY(!*flag);
+
+        // A flag the window changes by itself shows once the window says so.
+        *flag = true;
+        m_bar->updateToggles();
+        QCOMPARE(toggle->color(), ThemeManager::shared()->current().accent);
+    }
+
+    void radioButtonSaysWhatAClickDoes()
+    {
+        auto *radio = part<SymbolButton>(*m_bar, "radio");
+        QCOMPARE(radio->toolTip(), QStringLiteral("Start radio based on current track"));
+        m_vm->setRadioEnabled(true);
+        QCOMPARE(radio->toolTip(), QString::fromUtf8("Radio active — click to disable"));
+        QCOMPARE(radio->color(), SystemColors::color(SystemColor::Green, radio->palette()));
+        radio->click();
+        QVERIFY(!m_vm->radioEnabled());
+        QCOMPARE(radio->color(), SystemColors::color(SystemColor::Secondary, radio->palette()));
+    }
+
+    void coverFollowsTheCurrentQueueEntry()
+    {
+        const QString folder = QFileInfo(kHiResFlac).path();
+        writeImage(m_library.filePath(folder + QStringLiteral("/cover.png")), Qt::red);
+        CoverView *initial = m_bar->coverView();
+        QVERIFY(!initial->image());
+        QCOMPARE(initial->file(), QString());
+
+        play({kHiResFlac});
+        QTRY_COMPARE_WITH_TIMEOUT(m_bar->coverView()->file(), kHiResFlac, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bar->coverView()->image().has_value(), kWait);
+        QCOMPARE(m_bar->coverView()->image()->pixelColor(0, 0), QColor(Qt::red));
+
+        // Stopped with the song still current: its cover stays.
+        m_mpd->command(QStringLiteral("stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("stop"), kWait);
+        QVERIFY(m_bar->coverView()->image().has_value());
+
+        // No song at all: the placeholder, and no cover carried over to the next song.
+        m_mpd->command(QStringLiteral("clear"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentTitle(), QStringLiteral("---"), kWait);
+        QVERIFY(!m_bar->coverView()->image().has_value());
+
+        QTest::mouseClick(m_bar->coverView(), Qt::LeftButton);
+        QCOMPARE(m_coverTaps, 1);
+    }
+
+    void albumNameIsALinkOnlyWithItsCallback()
+    {
+        int albumTaps = 0;
+        NowPlayingBar linked(m_vm.get(), m_flags.panels(), [] {}, [&albumTaps] { ++albumTaps; });
+        play({kHiResFlac});
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentAlbum(), QStringLiteral("Northern Lights"), kWait);
+        QTest::mouseClick(part(linked, "album"), Qt::LeftButton);
+        QCOMPARE(albumTaps, 1);
+        QCOMPARE(part(linked, "album")->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(part(*m_bar, "album")->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void screenshot()
+    {
+        writeImage(m_library.filePath(QFileInfo(kHiResFlac).path() + QStringLiteral("/cover.png")), QColor(40, 90, 140));
+        play({kHiResFlac});
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->elapsed() > 1 && m_vm->currentTrackDR().has_value(), 20000);
+        m_vm->setCurrentTrackDR(12); // the tone itself measures DR0, which the bar leaves out
+        QTRY_VERIFY_WITH_TIMEOUT(m_bar->coverView()->image().has_value(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->bitrate().isEmpty(), kWait);
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(30, 30, 32));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        m_bar->setPalette(dark);
+        const QString path = QDir(test::dataDir()).filePath(QStringLiteral("nowplayingbar.png"));
+        QVERIFY(m_bar->grab().save(path));
+        qInfo("screenshot: %s", qPrintable(path));
+    }
+};
+
+QUENLARK_TEST_MAIN(TestNowPlayingBar)
+#include "tst_nowplayingbar.moc"

@@ -1,0 +1,184 @@
+// ctest-timeout: 120
+#include "core/AppSettings.h"
+#include "core/PlayerViewModel.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/window/QueueListModel.h"
+#include "ui/window/QueueRowDelegate.h"
+#include "ui/window/QueueView.h"
+
+#include <QCoroTask>
+#include <QListView>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWait = 3000;
+
+const Album &northern()
+{
+    static const Album album = test::libraryAlbum(QStringLiteral("Aurora Fields/Northern Lights"));
+    return album;
+}
+
+QStringList filesOf(const QList<Track> &queue)
+{
+    QStringList files;
+    for (const Track &track : queue)
+        files << track.file;
+    return files;
+}
+
+} // namespace
+
+// The queue panel over a real MPD. The player state is not polling: the panel shows the queue as last read,
+// as between two polls, and each test reads it when it needs to.
+class TestQueueView : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_vm;
+    std::unique_ptr<QueueView> m_view;
+
+    QStringList mpdQueue() const
+    {
+        QStringList files;
+        for (const QString &line : m_mpd->command(QStringLiteral("playlistinfo"))) {
+            if (line.startsWith(QLatin1String("file: ")))
+                files << line.mid(6);
+        }
+        return files;
+    }
+
+    void queueNorthernLights()
+    {
+        for (const Track &track : northern().tracks)
+            m_mpd->command(QStringLiteral("add \"%1\"").arg(track.file));
+        QCoro::waitFor(m_vm->refresh());
+        QCOMPARE(m_vm->playlist().size(), 3);
+    }
+
+    void click(int row, bool onRemoveButton)
+    {
+        QListView *list = m_view->listView();
+        const QRect rect = list->visualRect(m_view->model()->index(row));
+        const QPoint at = onRemoveButton ? QueueRowDelegate::removeButtonRect(rect).center()
+                                         : QPoint(rect.left() + rect.width() / 3, rect.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+    }
+
+    void init()
+    {
+        m_vm = std::make_unique<PlayerViewModel>();
+        m_view = std::make_unique<QueueView>(m_vm.get());
+        m_view->resize(300, 400);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_vm.reset();
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+    }
+
+    void listsTheQueueAndMarksTheCurrentEntry()
+    {
+        auto *count = m_view->findChild<TextLabel *>(QStringLiteral("count"));
+        QCOMPARE(count->text(), QStringLiteral("0 tracks"));
+        QCOMPARE(m_view->model()->rowCount(), 0);
+
+        queueNorthernLights();
+        QCOMPARE(count->text(), QStringLiteral("3 tracks"));
+        QCOMPARE(filesOf(m_view->model()->queue()), filesOf(northern().tracks));
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!m_view->model()->isCurrent(row)); // stopped, no current song
+
+        m_mpd->command(QStringLiteral("play 1"));
+        QCoro::waitFor(m_vm->refresh());
+        QVERIFY(!m_view->model()->isCurrent(0));
+        QVERIFY(m_view->model()->isCurrent(1));
+        QVERIFY(m_view->model()->trackAt(1).songId.has_value());
+    }
+
+    void clickingARowPlaysIt()
+    {
+        queueNorthernLights();
+        click(2, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentPos(), std::optional<qint64>(2), kWait);
+        QCOMPARE(m_vm->state(), QStringLiteral("play"));
+        QCOMPARE(m_vm->currentFile(), northern().tracks.at(2).file);
+    }
+
+    void removeButtonRemovesOnlyThatEntry()
+    {
+        queueNorthernLights();
+        click(1, true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->model()->rowCount(), 2, kWait);
+        const QStringList left{northern().tracks.at(0).file, northern().tracks.at(2).file};
+        QCOMPARE(mpdQueue(), left);
+        QCOMPARE(filesOf(m_view->model()->queue()), left);
+        QCOMPARE(m_view->findChild<TextLabel *>(QStringLiteral("count"))->text(), QStringLiteral("2 tracks"));
+        QCoro::waitFor(m_vm->refresh());
+        QCOMPARE(m_vm->state(), QStringLiteral("stop")); // removing starts nothing
+    }
+
+    void aClickAfterTheQueueChangedStillHitsTheEntryShown()
+    {
+        queueNorthernLights();
+        // Another client takes the first entry away; the panel has not read the queue since.
+        m_mpd->command(QStringLiteral("delete 0"));
+        click(1, true); // shown at position 1: Harbour Lights, which MPD now holds at position 0
+        QTRY_COMPARE_WITH_TIMEOUT(mpdQueue(), QStringList{northern().tracks.at(2).file}, kWait);
+
+        m_mpd->command(QStringLiteral("clear"));
+        for (const Track &track : northern().tracks)
+            m_mpd->command(QStringLiteral("add \"%1\"").arg(track.file));
+        QCoro::waitFor(m_vm->refresh());
+        m_mpd->command(QStringLiteral("delete 0"));
+        click(2, false); // shown at position 2: Slow Thaw, now at position 1 (position 2 is gone)
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentFile(), northern().tracks.at(2).file, kWait);
+    }
+
+    void aClickOnAnEntryThatLeftTheQueueDoesNothing()
+    {
+        queueNorthernLights();
+        m_mpd->command(QStringLiteral("delete 2"));
+        click(2, true);
+        click(2, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->model()->rowCount(), 2, kWait);
+        QCoro::waitFor(m_vm->refresh());
+        QCOMPARE(mpdQueue().size(), 2);
+        QCOMPARE(m_vm->state(), QStringLiteral("stop"));
+    }
+
+    void clearButtonEmptiesTheQueue()
+    {
+        queueNorthernLights();
+        auto *clear = m_view->findChild<SymbolButton *>(QStringLiteral("clearQueue"));
+        QCOMPARE(clear->toolTip(), QStringLiteral("Clear queue"));
+        clear->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->model()->rowCount(), 0, kWait);
+        QCOMPARE(m_view->findChild<TextLabel *>(QStringLiteral("count"))->text(), QStringLiteral("0 tracks"));
+        QVERIFY(mpdQueue().isEmpty());
+    }
+};
+
+QUENLARK_TEST_MAIN(TestQueueView)
+#include "tst_queueview.moc"
