@@ -329,9 +329,11 @@ private Q_SLOTS:
         dark.setColor(QPalette::Window, QColor(30, 30, 32));
         dark.setColor(QPalette::WindowText, Qt::white);
         m_bar->setPalette(dark);
-        const QString path = QDir(test::dataDir()).filePath(QStringLiteral("nowplayingbar.png"));
-        QVERIFY(m_bar->grab().save(path));
-        qInfo("screenshot: %s", qPrintable(path));
+        const QImage image = m_bar->grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QStringLiteral("/now-playing-bar.png")));
     }
 };
 

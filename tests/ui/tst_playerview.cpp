@@ -1,6 +1,11 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
 #include "core/PlayerViewModel.h"
+#include "core/ThemeManager.h"
+#include "ui/kit/CoverView.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/window/NowPlayingBar.h"
+#include "ui/window/QueueView.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "ui/window/BrowseTabBar.h"
@@ -206,6 +211,31 @@ private Q_SLOTS:
         QVERIFY(lyrics->x() < queue->x());
         view.setShowLyrics(false);
         QTRY_COMPARE(child(view, "contentStack")->width(), view.width() - 300);
+    }
+
+    void nowPlayingBarOpensTheWindowsPanelsAndOverlays()
+    {
+        PlayerView view;
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *bar = view.findChild<NowPlayingBar *>();
+        QVERIFY(bar);
+        auto *queueButton = bar->findChild<SymbolButton *>(QStringLiteral("queue"));
+        queueButton->click();
+        QVERIFY(view.showQueue());
+        QVERIFY(child(view, "queuePanel")->isVisible());
+        QVERIFY(child(view, "queuePanel")->findChild<QueueView *>()->isVisible());
+        QCOMPARE(queueButton->color(), ThemeManager::shared()->current().accent);
+
+        // The window closes the panel by itself: the button follows.
+        view.setShowQueue(false);
+        QCOMPARE(queueButton->color(), SystemColors::color(SystemColor::Secondary, queueButton->palette()));
+
+        bar->findChild<SymbolButton *>(QStringLiteral("search"))->click();
+        QVERIFY(view.showSearch());
+        QTest::mouseClick(bar->coverView(), Qt::LeftButton);
+        QVERIFY(view.showFullPlayer());
     }
 
     void oscilloscopeOnlyWhileMpdPlays()

@@ -402,11 +402,10 @@ void NowPlayingBar::updateMiniPlayer()
 
 void NowPlayingBar::toggleRadio()
 {
-    // Radio seeded from the queue comes with the radio feature; switching it off needs only the flag.
-    if (m_vm->radioEnabled()) {
-        m_vm->setRadioEnabled(false);
-        m_vm->setRadioContext(std::nullopt);
-    }
+    if (m_vm->radioEnabled())
+        m_vm->stopRadio();
+    else
+        m_vm->startRadioFromCurrent();
 }
 
 void NowPlayingBar::toggleMiniPlayer()

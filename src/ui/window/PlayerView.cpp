@@ -8,6 +8,8 @@
 #include "ui/kit/TextLabel.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
+#include "ui/window/NowPlayingBar.h"
+#include "ui/window/QueueView.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -84,9 +86,16 @@ void PlayerView::buildLayout()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_nowPlayingSlot = new QWidget(this);
-    m_nowPlayingSlot->setObjectName(QStringLiteral("nowPlayingBar"));
-    column->addWidget(m_nowPlayingSlot);
+    const auto bind = [this](bool PlayerView::*flag, void (PlayerView::*set)(bool)) {
+        return NowPlayingBar::Binding{[this, flag] { return this->*flag; }, [this, set](bool on) { (this->*set)(on); }};
+    };
+    const NowPlayingBar::Panels panels{bind(&PlayerView::m_showSearch, &PlayerView::setShowSearch),
+                                       bind(&PlayerView::m_showLyrics, &PlayerView::setShowLyrics),
+                                       bind(&PlayerView::m_showQueue, &PlayerView::setShowQueue),
+                                       bind(&PlayerView::m_showVisualizer, &PlayerView::setShowVisualizer)};
+    m_nowPlayingBar = new NowPlayingBar(
+        m_vm, panels, [this] { setShowFullPlayer(true); }, [this] { openPlayingAlbum(); }, this);
+    column->addWidget(m_nowPlayingBar);
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -100,6 +109,9 @@ void PlayerView::buildLayout()
     central->addWidget(buildContentStack(), 1);
     m_lyricsPanel = panelSlot(QStringLiteral("lyricsPanel"), lyricsPanelWidth, this);
     m_queuePanel = panelSlot(QStringLiteral("queuePanel"), queuePanelWidth, this);
+    auto *queueLayout = new QVBoxLayout(m_queuePanel);
+    queueLayout->setContentsMargins(0, 0, 0, 0);
+    queueLayout->addWidget(new QueueView(m_vm, m_queuePanel));
     central->addWidget(m_lyricsPanel);
     central->addWidget(m_queuePanel);
     column->addLayout(central, 1);
@@ -267,24 +279,28 @@ void PlayerView::setShowQueue(bool show)
 {
     m_showQueue = show;
     updateCentralVisibility();
+    m_nowPlayingBar->updateToggles();
 }
 
 void PlayerView::setShowLyrics(bool show)
 {
     m_showLyrics = show;
     updateCentralVisibility();
+    m_nowPlayingBar->updateToggles();
 }
 
 void PlayerView::setShowVisualizer(bool show)
 {
     m_showVisualizer = show;
     updateOscilloscope();
+    m_nowPlayingBar->updateToggles();
 }
 
 void PlayerView::setShowSearch(bool show)
 {
     m_showSearch = show;
     updateCentralVisibility();
+    m_nowPlayingBar->updateToggles();
 }
 
 void PlayerView::setSearchText(const QString &text)

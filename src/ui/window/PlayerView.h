@@ -14,6 +14,7 @@
 class AlbumGridView;
 class BrowseTabBar;
 class LibraryPlaceholder;
+class NowPlayingBar;
 class PlayerViewModel;
 class QPropertyAnimation;
 class QShortcut;
@@ -137,7 +138,7 @@ private:
     bool m_started = false;
     QPointer<QWidget> m_watchedWindow;
 
-    QWidget *m_nowPlayingSlot = nullptr;
+    NowPlayingBar *m_nowPlayingBar = nullptr;
     QWidget *m_contentStack = nullptr;
     QStackedLayout *m_contentLayers = nullptr;
     LibraryPlaceholder *m_placeholder = nullptr;
