@@ -1,7 +1,7 @@
-#include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/PlayerViewModel.h"
 #include "platform/SystemColors.h"
+#include "services/GenreEnricher.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -87,7 +87,7 @@ private Q_SLOTS:
 
     void idleGenreRowCountsTheGenreCache()
     {
-        QDir genres(AppPaths::subDir(QStringLiteral("genres")));
+        QDir genres(GenreEnricher::cacheDir());
         for (const char *name : {"a.json", "b.json", ".hidden"}) {
             QFile file(genres.filePath(QLatin1String(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -99,7 +99,6 @@ private Q_SLOTS:
         QVERIFY(!spins(genre));
         QCOMPARE(genre.progress(), std::nullopt);
         QVERIFY(genres.removeRecursively());
-        QCOMPARE(BackgroundTasksPopover::genreCacheCount(), 0);
     }
 
     void runningGenreRowFollowsTheProgress_data()

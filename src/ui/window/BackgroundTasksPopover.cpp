@@ -1,11 +1,10 @@
 #include "ui/window/BackgroundTasksPopover.h"
 
-#include "core/AppPaths.h"
 #include "core/PlayerViewModel.h"
+#include "services/GenreEnricher.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/window/BackgroundTaskRow.h"
 
-#include <QDir>
 #include <QFrame>
 #include <QVBoxLayout>
 
@@ -90,16 +89,10 @@ BackgroundTasksPopover::BackgroundTasksPopover(PlayerViewModel *vm, QWidget *par
     updateRadio();
 }
 
-qint64 BackgroundTasksPopover::genreCacheCount()
-{
-    const QDir folder(AppPaths::dataDir() + QStringLiteral("/genres"));
-    return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
-}
-
 QString BackgroundTasksPopover::genreStatus() const
 {
     if (!m_vm->genreEnrichRunning())
-        return QStringLiteral("Completed \u00b7 %1 albums cached").arg(genreCacheCount());
+        return QStringLiteral("Completed \u00b7 %1 albums cached").arg(GenreEnricher::cachedCount());
     const GenreEnrichProgress progress = m_vm->genreEnrichProgress();
     return QStringLiteral("Processing %1/%2 albums...").arg(progress.done).arg(progress.total);
 }

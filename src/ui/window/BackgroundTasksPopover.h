@@ -24,9 +24,6 @@ public:
     // done / total while the genre pass runs with a total above 0; none otherwise.
     std::optional<double> genreProgress() const;
 
-    // The number of entries in the genre cache folder, counted on disk now; 0 when it cannot be listed.
-    static qint64 genreCacheCount();
-
 private:
     void updateGenres();
     void updateCaches();
