@@ -1,5 +1,6 @@
 #include "ui/window/NowPlayingBar.h"
 
+#include "audio/widgets/SignalPathIndicator.h"
 #include "core/DisplayRules.h"
 #include "core/PlayerViewModel.h"
 #include "core/Text.h"
@@ -186,10 +187,9 @@ QWidget *NowPlayingBar::buildTransportRow()
     add("stop", QStringLiteral("stop.fill"), [this] { m_vm->stopPlayback(); });
     add("next", QStringLiteral("forward.fill"), [this] { m_vm->next(); });
 
-    // The signal-path indicator's place.
-    auto *signalPath = new QWidget(transport);
+    auto *signalPath = new SignalPathIndicator(true, transport);
     signalPath->setObjectName(QStringLiteral("signalPath"));
-    signalPath->setFixedSize(0, 0);
+    signalPath->follow(m_vm);
     layout->addWidget(signalPath, 0, Qt::AlignVCenter);
     return transport;
 }
