@@ -2,9 +2,12 @@
 
 #include "core/Track.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <QCoroTask>
 
 #include <optional>
 
@@ -37,6 +40,25 @@ struct Album {
 
     // The length of all tracks in whole seconds, as "42 min" below an hour and "1h 5min" from an hour on.
     QString formattedDuration() const;
+
+    // --- covers ---
+    // Covers come from the album's folder in the music library (AppSettings::musicLibraryPath), under the
+    // usual names (cover.jpg, Folder.png, Artwork/Front.jpg, the parent of a "CD 2" folder …), and from
+    // the web when the folder has none. Found covers are kept in CoverCache by folder. The synchronous
+    // members read the disk and decode images: call them off the GUI thread.
+
+    // The cover image in a folder (an absolute path), searched as described in AlbumCovers.cpp; none when
+    // there is none or the chosen file does not decode.
+    static std::optional<QImage> findCover(const QString &folder);
+    // The cover from the cache, else from the album's folder (stored in the cache when found). A folder
+    // known to have no cover gives none at once.
+    std::optional<QImage> coverImage() const;
+    // The cover from the cache or the folder, else from the web; what the web gives (a cover or nothing)
+    // is stored in the cache. Never fails.
+    QCoro::Task<std::optional<QImage>> coverImageAsync() const;
+    // Every image file of the album: its folder's, its art sub-folders', and for a disc folder ("Disc 1",
+    // "CD2" …) its parent's and the parent's art sub-folders'; each folder's names sorted. Absolute paths.
+    QStringList allArtwork() const;
 
     bool operator==(const Album &) const = default;
 };

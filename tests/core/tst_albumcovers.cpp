@@ -1,0 +1,201 @@
+#include "core/Album.h"
+#include "core/AppSettings.h"
+#include "core/CoverCache.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// A folder tree of pictures. Each picture is a valid image whose width tells it apart from the others;
+// names listed in `broken` hold bytes that do not decode.
+class ArtTree {
+public:
+    explicit ArtTree(const QStringList &files, const QStringList &broken = {})
+    {
+        int width = 20;
+        for (const QString &file : files)
+            write(file, broken.contains(file) ? QByteArray("not an image") : QByteArray(), width += 4);
+    }
+
+    QString root() const { return m_dir.path(); }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+
+    // Which of the tree's pictures an image is (by its width); empty for none.
+    QString nameOf(const std::optional<QImage> &image) const
+    {
+        if (!image)
+            return {};
+        return m_byWidth.value(image->width(), QStringLiteral("<unknown image>"));
+    }
+
+private:
+    void write(const QString &relative, const QByteArray &bytes, int width)
+    {
+        const QString file = path(relative);
+        QDir().mkpath(QFileInfo(file).path());
+        if (relative.endsWith(u'/'))
+            return; // a folder only
+        if (!bytes.isEmpty()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            return;
+        }
+        QImage image(width, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        const char *format = suffix == u"jpg" || suffix == u"jpeg" ? "JPEG" : suffix == u"bmp" ? "BMP" : "PNG";
+        QVERIFY2(image.save(file, format), qPrintable(file));
+        m_byWidth.insert(width, relative);
+    }
+
+    QTemporaryDir m_dir;
+    QHash<int, QString> m_byWidth;
+};
+
+Album albumIn(const QString &folder)
+{
+    Album album;
+    album.id = folder;
+    album.folder = folder;
+    return album;
+}
+
+QStringList relativeTo(const QString &root, const QStringList &paths)
+{
+    QStringList result;
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    for (const QString &path : paths)
+        result << QDir(canonicalRoot).relativeFilePath(path);
+    return result;
+}
+
+} // namespace
+
+class AlbumCoversTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void findCover_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("broken");
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QString>("expected");
+
+        const QStringList none;
+        QTest::newRow("named file before any listing")
+            << QStringList{"A/Back.jpg", "A/Folder.jpg"} << none << "A" << "A/Folder.jpg";
+        QTest::newRow("base name order beats extension order")
+            << QStringList{"A/front.jpg", "A/cover.png"} << none << "A" << "A/cover.png";
+        QTest::newRow("capitalised long base name")
+            << QStringList{"A/aaa.png", "A/Cover_for_foobar.png"} << none << "A" << "A/Cover_for_foobar.png";
+        QTest::newRow("named file that does not decode is passed over")
+            << QStringList{"A/cover.jpg", "A/front.png"} << QStringList{"A/cover.jpg"} << "A" << "A/front.png";
+        QTest::newRow("any image: the first by name")
+            << QStringList{"A/scan01.jpg", "A/booklet.png", "A/notes.txt"} << none << "A" << "A/booklet.png";
+        QTest::newRow("any image: upper-case extension")
+            << QStringList{"A/SCAN.JPG"} << none << "A" << "A/SCAN.JPG";
+        QTest::newRow("any image that does not decode ends the search")
+            << QStringList{"A/a.jpg", "A/b.jpg"} << QStringList{"A/a.jpg"} << "A" << "";
+        QTest::newRow("art folder: matched by base name, any case")
+            << QStringList{"A/Artwork/back.jpg", "A/Artwork/Front.JPG"} << none << "A" << "A/Artwork/Front.JPG";
+        QTest::newRow("art folder: first folder with images decides")
+            << QStringList{"A/Covers/cover.jpg", "A/Scans/a.jpg"} << none << "A" << "A/Scans/a.jpg";
+        QTest::newRow("art folder: no cover name takes the first")
+            << QStringList{"A/scans/inlay.png", "A/scans/disc.png"} << none << "A" << "A/scans/disc.png";
+        QTest::newRow("CD1 takes the album's cover")
+            << QStringList{"A/CD1/", "A/cover.jpg"} << none << "A/CD1" << "A/cover.jpg";
+        QTest::newRow("Disk 2 takes the album's cover")
+            << QStringList{"A/Disk 2/", "A/cover.jpg"} << none << "A/Disk 2" << "A/cover.jpg";
+        QTest::newRow("Side B takes the album's cover")
+            << QStringList{"A/Side B/", "A/cover.jpg"} << none << "A/Side B" << "A/cover.jpg";
+        QTest::newRow("Surround takes the album's cover")
+            << QStringList{"A/Surround/", "A/cover.jpg"} << none << "A/Surround" << "A/cover.jpg";
+        QTest::newRow("disc folder: parent's images chosen by base name")
+            << QStringList{"A/CD 2/", "A/back.jpg", "A/front.jpg"} << none << "A/CD 2" << "A/front.jpg";
+        QTest::newRow("disc folder: parent's art folder gives its first image")
+            << QStringList{"A/Disc 1/", "A/Artwork/back.jpg", "A/Artwork/cover.jpg"} << none << "A/Disc 1"
+            << "A/Artwork/back.jpg";
+        QTest::newRow("disc folder's own image wins")
+            << QStringList{"A/CD1/label.png", "A/cover.jpg"} << none << "A/CD1" << "A/CD1/label.png";
+        QTest::newRow("disc in disc climbs two levels")
+            << QStringList{"A/Disc 1/Side A/", "A/cover.jpg"} << none << "A/Disc 1/Side A" << "A/cover.jpg";
+        QTest::newRow("climbing stops at a folder that names no disc")
+            << QStringList{"A/Bonus/CD1/", "A/cover.jpg"} << none << "A/Bonus/CD1" << "";
+        QTest::newRow("Bonus folder is no disc folder")
+            << QStringList{"A/Bonus/", "A/cover.jpg"} << none << "A/Bonus" << "";
+        QTest::newRow("no images at all") << QStringList{"A/readme.txt"} << none << "A" << "";
+        QTest::newRow("missing folder") << QStringList{} << none << "Nowhere" << "";
+    }
+
+    void findCover()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, broken);
+        QFETCH(QString, searched);
+        QFETCH(QString, expected);
+        const ArtTree tree(files, broken);
+        QCOMPARE(tree.nameOf(Album::findCover(tree.path(searched))), expected);
+    }
+
+    void findCoverFollowsALinkedFolder()
+    {
+        // A disc folder reached through a link climbs in the folder the link points to.
+        const ArtTree tree({"Real/CD1/", "Real/cover.jpg", "Links/"});
+        QVERIFY(QFile::link(tree.path("Real/CD1"), tree.path("Links/CD1")));
+        QCOMPARE(tree.nameOf(Album::findCover(tree.path("Links/CD1"))), QStringLiteral("Real/cover.jpg"));
+    }
+
+    void allArtworkOfADiscFolderAddsTheParent()
+    {
+        const ArtTree tree({"A/Disc 1/b.png", "A/Disc 1/a.png", "A/Disc 1/Scans/s.png", "A/cover.jpg",
+                            "A/Artwork/back.jpg", "A/Covers/front.jpg", "A/notes.txt"});
+        AppSettings::shared()->setMusicLibraryPath(tree.root());
+        QCOMPARE(relativeTo(tree.root(), albumIn(QStringLiteral("A/Disc 1")).allArtwork()),
+                 (QStringList{"A/Disc 1/a.png", "A/Disc 1/b.png", "A/Disc 1/Scans/s.png", "A/cover.jpg",
+                              "A/Artwork/back.jpg", "A/Covers/front.jpg"}));
+    }
+
+    void allArtworkOfASideFolderStaysInIt()
+    {
+        const ArtTree tree({"A/Side A/x.png", "A/Side A/art/y.png", "A/cover.jpg"});
+        AppSettings::shared()->setMusicLibraryPath(tree.root());
+        QCOMPARE(relativeTo(tree.root(), albumIn(QStringLiteral("A/Side A")).allArtwork()),
+                 (QStringList{"A/Side A/x.png", "A/Side A/art/y.png"}));
+    }
+
+    void coverImageKeepsWhatItFound()
+    {
+        const ArtTree tree({"Kept/cover.png"});
+        AppSettings::shared()->setMusicLibraryPath(tree.root());
+        const Album album = albumIn(QStringLiteral("Kept"));
+
+        QCOMPARE(tree.nameOf(album.coverImage()), QStringLiteral("Kept/cover.png"));
+        QVERIFY(CoverCache::shared().get(album.folder).value_or(std::nullopt).has_value());
+
+        // Found once, the cover no longer depends on the folder…
+        QVERIFY(QFile::remove(tree.path("Kept/cover.png")));
+        QCOMPARE(tree.nameOf(album.coverImage()), QStringLiteral("Kept/cover.png"));
+        // …until a retry forgets it.
+        CoverCache::shared().remove(album.folder);
+        QVERIFY(!album.coverImage());
+        QVERIFY(!CoverCache::shared().get(album.folder)); // a miss on disk is not remembered
+    }
+
+    void coverImageOfAFolderKnownMissingSearchesNothing()
+    {
+        const ArtTree tree({"Missing/cover.png"});
+        AppSettings::shared()->setMusicLibraryPath(tree.root());
+        CoverCache::shared().set(QStringLiteral("Missing"), std::nullopt);
+        QVERIFY(!albumIn(QStringLiteral("Missing")).coverImage());
+        CoverCache::shared().remove(QStringLiteral("Missing"));
+        QCOMPARE(tree.nameOf(albumIn(QStringLiteral("Missing")).coverImage()), QStringLiteral("Missing/cover.png"));
+    }
+};
+
+QUENLARK_TEST_MAIN(AlbumCoversTest)
+#include "tst_albumcovers.moc"
