@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 #include <array>
 
@@ -170,6 +173,13 @@ std::optional<QImage> Album::coverImage() const
     if (image)
         CoverCache::shared().set(folder, image);
     return image;
+}
+
+QCoro::Task<std::optional<QImage>> Album::coverImageAsync() const
+{
+    const Album album = *this; // the caller's album may be gone when the search ends
+    QFuture<std::optional<QImage>> search = QtConcurrent::run([album] { return album.coverImage(); });
+    co_return co_await search;
 }
 
 QStringList Album::allArtwork() const

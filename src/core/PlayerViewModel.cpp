@@ -596,8 +596,6 @@ PlayerViewModel::QueueFill::~QueueFill()
 // AudioDevices::createOutputAggregate), so the devices that sample-rate matching switches always exist.
 void PlayerViewModel::ensureAggregateDevices() {}
 
-void PlayerViewModel::setUpRemoteCommands() {}
-
 void PlayerViewModel::analyzeDR14(const QString &file)
 {
     m_analysis.analyzeDR14(file);
@@ -616,12 +614,6 @@ QCoro::Task<> PlayerViewModel::scanDR14ForAlbum(int albumIdx)
 void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool playing)
 {
     AudioSampleProvider::shared()->update(file, elapsed, playing);
-}
-
-QCoro::Task<> PlayerViewModel::updateNowPlaying(QString state)
-{
-    Q_UNUSED(state);
-    co_return;
 }
 
 // --- fields ---

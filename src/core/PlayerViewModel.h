@@ -267,6 +267,18 @@ public:
     // Every song's "play_count" that is a number (0 and below included); empty when it cannot be read.
     QCoro::Task<QHash<QString, qint64>> loadAllPlayCounts();
 
+    // --- the desktop's media controls ---
+    //
+    // The desktop's play, pause, play/pause, next, previous and seek commands go to the player state that
+    // is current when they arrive. Each tick publishes the playing song to the desktop, or clears it while
+    // MPD stands stopped; the song's cover is looked up once per new file and published only if that file
+    // still plays when the look-up ends.
+
+    // Starts a stopped queue or resumes a paused one; playing goes on playing.
+    QCoro::Task<> play();
+    // Pauses; a paused or stopped player stays as it is.
+    QCoro::Task<> pause();
+
     // --- fields ---
 
     QString currentTitle() const { return m_currentTitle; }
@@ -412,6 +424,7 @@ private:
     static bool ranPastTheEnd(const MPDRecord &status);
     // Desktop now-playing: publishes the current song, or clears the entry while stopped.
     QCoro::Task<> updateNowPlaying(QString state);
+    QCoro::Task<> lookUpNowPlayingCover(Album album, QString file);
 
     // The background genre pass over the albums of a load (see the .cpp); a newer pass ends an older one.
     void startGenrePass();
@@ -475,6 +488,7 @@ private:
     bool m_playMarked = false;
     bool m_userStopped = false;
     QString m_lastPlaylistVersion;
+    QString m_lastNowPlayingFile; // the file whose cover was last looked up for the desktop
 
     bool m_refreshing = false;
     bool m_refreshAgain = false;

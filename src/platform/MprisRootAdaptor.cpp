@@ -1,0 +1,3 @@
+#include "platform/MprisRootAdaptor.h"
+
+MprisRootAdaptor::MprisRootAdaptor(QObject *parent) : QDBusAbstractAdaptor(parent) {}
