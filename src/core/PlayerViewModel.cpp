@@ -390,13 +390,24 @@ QCoro::Task<> PlayerViewModel::addAlbum(Album album)
 
 QCoro::Task<> PlayerViewModel::togglePlayPause()
 {
+    return m_state == kPlay ? pause() : play();
+}
+
+QCoro::Task<> PlayerViewModel::play()
+{
     QPointer<PlayerViewModel> self(this);
-    QString command = QStringLiteral("pause 1");
-    if (m_state != kPlay) {
-        m_userStopped = false;
-        command = m_state == kStop && !m_playlist.isEmpty() ? QStringLiteral("play") : QStringLiteral("pause 0");
-    }
-    co_await sendIgnoringErrors(command);
+    m_userStopped = false;
+    // "play" starts a stopped queue; "pause 0" resumes and leaves a playing song alone.
+    const bool stopped = m_state == kStop && !m_playlist.isEmpty();
+    co_await sendIgnoringErrors(stopped ? QStringLiteral("play") : QStringLiteral("pause 0"));
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::pause()
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(QStringLiteral("pause 1"));
     if (self)
         co_await refresh();
 }

@@ -130,6 +130,10 @@ public:
 
     // Pauses while playing; otherwise starts ("play") a stopped, non-empty queue or resumes ("pause 0").
     QCoro::Task<> togglePlayPause();
+    // Starts a stopped, non-empty queue or resumes a paused one; a playing song goes on playing.
+    QCoro::Task<> play();
+    // Pauses; a paused or stopped player stays as it is.
+    QCoro::Task<> pause();
     // Stops playback and switches radio off; a queue stopped by the user is never taken over by radio.
     QCoro::Task<> stopPlayback();
     // Seeks the current song to whole seconds (toward zero), held within 0 … duration. A position that
@@ -267,18 +271,6 @@ public:
     // Every song's "play_count" that is a number (0 and below included); empty when it cannot be read.
     QCoro::Task<QHash<QString, qint64>> loadAllPlayCounts();
 
-    // --- the desktop's media controls ---
-    //
-    // The desktop's play, pause, play/pause, next, previous and seek commands go to the player state that
-    // is current when they arrive. Each tick publishes the playing song to the desktop, or clears it while
-    // MPD stands stopped; the song's cover is looked up once per new file and published only if that file
-    // still plays when the look-up ends.
-
-    // Starts a stopped queue or resumes a paused one; playing goes on playing.
-    QCoro::Task<> play();
-    // Pauses; a paused or stopped player stays as it is.
-    QCoro::Task<> pause();
-
     // --- fields ---
 
     QString currentTitle() const { return m_currentTitle; }
@@ -402,7 +394,8 @@ private:
 
     // Output devices: creates the devices that sample-rate matching switches (at start).
     void ensureAggregateDevices();
-    // Desktop now-playing: hands the remote commands (play/pause, next, previous, seek) to the bridge.
+    // Desktop now-playing: hands the remote commands (play, pause, play/pause, next, previous, seek) to the
+    // bridge; they go to the player state that is current() when they arrive.
     void setUpRemoteCommands();
     // DR of the playing file: measures a file other than the one measured last.
     void analyzeDR14(const QString &file);
@@ -424,6 +417,7 @@ private:
     static bool ranPastTheEnd(const MPDRecord &status);
     // Desktop now-playing: publishes the current song, or clears the entry while stopped.
     QCoro::Task<> updateNowPlaying(QString state);
+    // The cover of a new file, looked up beside the polling; published only if the file still plays.
     QCoro::Task<> lookUpNowPlayingCover(Album album, QString file);
 
     // The background genre pass over the albums of a load (see the .cpp); a newer pass ends an older one.

@@ -39,25 +39,6 @@ void PlayerViewModel::setUpRemoteCommands()
     });
 }
 
-QCoro::Task<> PlayerViewModel::play()
-{
-    QPointer<PlayerViewModel> self(this);
-    m_userStopped = false;
-    // MPD's "play" starts a stopped queue; "pause 0" resumes and leaves a playing song alone.
-    const bool stopped = m_state == kStop && !m_playlist.isEmpty();
-    co_await sendIgnoringErrors(stopped ? QStringLiteral("play") : QStringLiteral("pause 0"));
-    if (self)
-        co_await refresh();
-}
-
-QCoro::Task<> PlayerViewModel::pause()
-{
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("pause 1"));
-    if (self)
-        co_await refresh();
-}
-
 QCoro::Task<> PlayerViewModel::updateNowPlaying(QString state)
 {
     NowPlayingBridge *bridge = NowPlayingBridge::shared();
