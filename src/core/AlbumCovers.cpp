@@ -5,6 +5,7 @@
 
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
+#include "services/CoverArtService.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -179,7 +180,14 @@ QCoro::Task<std::optional<QImage>> Album::coverImageAsync() const
 {
     const Album album = *this; // the caller's album may be gone when the search ends
     QFuture<std::optional<QImage>> search = QtConcurrent::run([album] { return album.coverImage(); });
-    co_return co_await search;
+    if (std::optional<QImage> local = co_await search)
+        co_return local;
+    // A folder known to have no cover asks the web again every time; the service answers repeats from
+    // its own files when it can.
+    QCoro::Task<std::optional<QImage>> download = CoverArtService::downloadCover(album);
+    std::optional<QImage> downloaded = co_await std::move(download);
+    CoverCache::shared().set(album.folder, downloaded);
+    co_return downloaded;
 }
 
 QStringList Album::allArtwork() const

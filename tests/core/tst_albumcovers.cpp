@@ -1,14 +1,44 @@
 #include "core/Album.h"
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
+#include "services/CoverArtService.h"
+#include "services/Endpoints.h"
+#include "services/MusicBrainzService.h"
+#include "services/RequestSpacing.h"
+#include "support/HttpFixture.h"
 #include "support/TestEnvironment.h"
+
+#include <QBuffer>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <QCoroTask>
+
+using namespace std::chrono_literals;
+
 namespace {
+
+const QString kReleaseId = QStringLiteral("98629010-55e7-4233-9dcb-5a3e8b03a20c");
+
+// A picture of noise, so that its file is as large as a real cover's (tiny answers are not taken for one).
+QByteArray pngOfWidth(int width)
+{
+    QImage image(width, 40, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate());
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // A folder tree of pictures. Each picture is a valid image whose width tells it apart from the others;
 // names listed in `broken` hold bytes that do not decode.
@@ -194,6 +224,44 @@ private Q_SLOTS:
         QVERIFY(!albumIn(QStringLiteral("Missing")).coverImage());
         CoverCache::shared().remove(QStringLiteral("Missing"));
         QCOMPARE(tree.nameOf(albumIn(QStringLiteral("Missing")).coverImage()), QStringLiteral("Missing/cover.png"));
+    }
+
+    void coverImageAsyncFallsBackToTheWeb()
+    {
+        MusicBrainzService::requestSpacing().setInterval(0ms);
+        test::HttpFixture server;
+        for (const auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::CoverArtArchive})
+            Endpoints::setOverride(service, server.baseUrl());
+        server.serveJson("/ws/2/release/", "{\"releases\":[]}");
+        server.serve("/release/" + kReleaseId.toLatin1() + "/front", test::HttpFixture::Reply(200, pngOfWidth(41)));
+
+        const ArtTree tree({"Local/cover.png", "Online/", "Nowhere/"});
+        AppSettings::shared()->setMusicLibraryPath(tree.root());
+
+        // A folder's own cover needs no request.
+        Album local = albumIn(QStringLiteral("Local"));
+        local.musicbrainzAlbumId = kReleaseId;
+        QCOMPARE(tree.nameOf(QCoro::waitFor(local.coverImageAsync())), QStringLiteral("Local/cover.png"));
+        QVERIFY(server.requests().isEmpty());
+
+        Album online = albumIn(QStringLiteral("Online"));
+        online.artist = QStringLiteral("Aurora Fields");
+        online.title = QStringLiteral("Northern Lights");
+        online.musicbrainzAlbumId = kReleaseId;
+        const std::optional<QImage> downloaded = QCoro::waitFor(online.coverImageAsync());
+        QVERIFY(downloaded);
+        QCOMPARE(downloaded->width(), 41);
+        QCOMPARE(CoverCache::shared().get(online.folder).value_or(std::nullopt).value_or(QImage()).width(), 41);
+
+        // Neither folder nor web: nothing, and the folder is known to have none.
+        Album nowhere = albumIn(QStringLiteral("Nowhere"));
+        nowhere.artist = QStringLiteral("Nobody");
+        nowhere.title = QStringLiteral("Nothing");
+        QVERIFY(!QCoro::waitFor(nowhere.coverImageAsync()));
+        const CoverCache::Entry known = CoverCache::shared().get(nowhere.folder);
+        QVERIFY(known && !*known);
+
+        Endpoints::clearOverrides();
     }
 };
 
