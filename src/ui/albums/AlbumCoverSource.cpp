@@ -1,17 +1,18 @@
 #include "ui/albums/AlbumCoverSource.h"
 
+#include "core/CoverCache.h"
+
 namespace AlbumCoverSource {
 
 Known cached(const QString &folder)
 {
-    Q_UNUSED(folder)
-    return std::nullopt;
+    return CoverCache::shared().get(folder);
 }
 
 QCoro::Task<std::optional<QImage>> lookUp(Album album)
 {
-    Q_UNUSED(album)
-    co_return std::nullopt;
+    QCoro::Task<std::optional<QImage>> search = album.coverImageAsync();
+    co_return co_await std::move(search);
 }
 
 } // namespace AlbumCoverSource
