@@ -1,6 +1,8 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
 #include "core/PlayerViewModel.h"
+#include "services/MusicBrainzService.h"
+#include "services/RequestSpacing.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
@@ -63,6 +65,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // Albums without a cover in their folder ask the web (a closed port here) without waiting a
+        // second between MusicBrainz requests.
+        MusicBrainzService::requestSpacing().setInterval(std::chrono::milliseconds(0));
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
         AppSettings::shared()->setHasCompletedSetup(true);
