@@ -1,51 +1,17 @@
 #include "ui/kit/CoverView.h"
 
+#include "core/Album.h"
 #include "core/AppSettings.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 
 #include <QCoroFuture>
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QtConcurrent>
-
-namespace {
-
-// The first image of a folder that decodes: a file named like a cover first, then any image, in name order.
-std::optional<QImage> coverInFolder(const QString &folder)
-{
-    static const QStringList coverNames = {QStringLiteral("cover"), QStringLiteral("folder"),
-                                           QStringLiteral("front"), QStringLiteral("album")};
-    static const QStringList imageSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                              QStringLiteral("png"), QStringLiteral("webp"),
-                                              QStringLiteral("bmp"), QStringLiteral("gif")};
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-    QFileInfoList named;
-    QFileInfoList others;
-    for (const QFileInfo &entry : entries) {
-        if (!imageSuffixes.contains(entry.suffix().toLower()))
-            continue;
-        (coverNames.contains(entry.completeBaseName().toLower()) ? named : others).append(entry);
-    }
-    for (const QFileInfoList *list : {&named, &others}) {
-        for (const QFileInfo &entry : *list) {
-            QImageReader reader(entry.filePath());
-            reader.setAutoTransform(true);
-            const QImage image = reader.read();
-            if (!image.isNull())
-                return image;
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 CoverView::CoverView(const QString &file, QWidget *parent)
     : QWidget(parent)
@@ -80,7 +46,7 @@ QCoro::Task<> CoverView::load(QString file)
         co_return;
     QPointer<CoverView> self(this);
     const QString folder = folderOf(AppSettings::shared()->musicLibraryPath(), file);
-    QFuture<std::optional<QImage>> search = QtConcurrent::run(coverInFolder, folder);
+    QFuture<std::optional<QImage>> search = QtConcurrent::run(&Album::findCover, folder);
     const std::optional<QImage> found = co_await search;
     if (!self || self->m_file != file)
         co_return;
