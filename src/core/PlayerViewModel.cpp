@@ -374,6 +374,18 @@ QCoro::Task<> PlayerViewModel::sendIgnoringErrors(QString command)
     co_await mpd.send(command);
 }
 
+QCoro::Task<> PlayerViewModel::sendAndReread(QString command, Reread reread)
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(command);
+    if (!self)
+        co_return;
+    if (reread == Reread::State)
+        co_await refresh();
+    else
+        co_await refreshPlaylist();
+}
+
 QCoro::Task<> PlayerViewModel::addAlbum(Album album)
 {
     QPointer<PlayerViewModel> self(this);
@@ -395,33 +407,27 @@ QCoro::Task<> PlayerViewModel::togglePlayPause()
 
 QCoro::Task<> PlayerViewModel::play()
 {
-    QPointer<PlayerViewModel> self(this);
     m_userStopped = false;
     // "play" starts a stopped queue; "pause 0" resumes and leaves a playing song alone.
     const bool stopped = m_state == kStop && !m_playlist.isEmpty();
-    co_await sendIgnoringErrors(stopped ? QStringLiteral("play") : QStringLiteral("pause 0"));
-    if (self)
-        co_await refresh();
+    const QString command = stopped ? QStringLiteral("play") : QStringLiteral("pause 0");
+    co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::pause()
 {
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("pause 1"));
-    if (self)
-        co_await refresh();
+    const QString command = QStringLiteral("pause 1");
+    co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::stopPlayback()
 {
-    QPointer<PlayerViewModel> self(this);
     m_userStopped = true;
     ++m_userStops;
     setRadioEnabled(false);
     setRadioContext(std::nullopt);
-    co_await sendIgnoringErrors(QStringLiteral("stop"));
-    if (self)
-        co_await refresh();
+    const QString command = QStringLiteral("stop");
+    co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::seek(double position)
@@ -434,34 +440,26 @@ QCoro::Task<> PlayerViewModel::seek(double position)
     // Whole seconds must fit a signed 64-bit number (a song of unknown length has no upper bound).
     if (position >= 9.2e18)
         co_return;
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("seekcur ") + QString::number(qint64(position)));
-    if (self)
-        co_await refresh();
+    const QString command = QStringLiteral("seekcur ") + QString::number(qint64(position));
+    co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::next()
 {
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("next"));
-    if (self)
-        co_await refresh();
+    const QString command = QStringLiteral("next");
+    co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::prev()
 {
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("previous"));
-    if (self)
-        co_await refresh();
+    const QString command = QStringLiteral("previous");
+    co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::playTrack(qint64 pos)
 {
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("play ") + QString::number(pos));
-    if (self)
-        co_await refresh();
+    const QString command = QStringLiteral("play ") + QString::number(pos);
+    co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::playAlbum(Album album)
@@ -494,10 +492,8 @@ QCoro::Task<> PlayerViewModel::enqueueAlbum(Album album)
 
 QCoro::Task<> PlayerViewModel::enqueueTrack(QString file)
 {
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(file));
-    if (self)
-        co_await refreshPlaylist();
+    const QString command = QStringLiteral("add ") + MPDClient::quoteArgument(file);
+    co_await sendAndReread(command, Reread::Queue);
 }
 
 QCoro::Task<> PlayerViewModel::enqueueAndPlay(QString file)
@@ -522,18 +518,14 @@ QCoro::Task<> PlayerViewModel::enqueueAndPlay(QString file)
 
 QCoro::Task<> PlayerViewModel::removeFromQueue(qint64 pos)
 {
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("delete ") + QString::number(pos));
-    if (self)
-        co_await refreshPlaylist();
+    const QString command = QStringLiteral("delete ") + QString::number(pos);
+    co_await sendAndReread(command, Reread::Queue);
 }
 
 QCoro::Task<> PlayerViewModel::clearQueue()
 {
-    QPointer<PlayerViewModel> self(this);
-    co_await sendIgnoringErrors(QStringLiteral("clear"));
-    if (self)
-        co_await refreshPlaylist();
+    const QString command = QStringLiteral("clear");
+    co_await sendAndReread(command, Reread::Queue);
 }
 
 QCoro::Task<> PlayerViewModel::playQueueEntry(Track entry)
@@ -542,11 +534,8 @@ QCoro::Task<> PlayerViewModel::playQueueEntry(Track entry)
         co_await playTrack(entry.pos);
         co_return;
     }
-    QPointer<PlayerViewModel> self(this);
     const QString command = QStringLiteral("playid ") + QString::number(*entry.songId);
-    co_await sendIgnoringErrors(command);
-    if (self)
-        co_await refresh();
+    co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::removeQueueEntry(Track entry)
@@ -555,11 +544,8 @@ QCoro::Task<> PlayerViewModel::removeQueueEntry(Track entry)
         co_await removeFromQueue(entry.pos);
         co_return;
     }
-    QPointer<PlayerViewModel> self(this);
     const QString command = QStringLiteral("deleteid ") + QString::number(*entry.songId);
-    co_await sendIgnoringErrors(command);
-    if (self)
-        co_await refreshPlaylist();
+    co_await sendAndReread(command, Reread::Queue);
 }
 
 QCoro::Task<> PlayerViewModel::enqueueAndPlayAll(QStringList files)

@@ -383,6 +383,9 @@ private:
 
     // Sends one command whose outcome the caller does not need: refusals and failures are dropped.
     QCoro::Task<> sendIgnoringErrors(QString command);
+    // Sends one such command, then reads back what it changed: the whole state or only the queue.
+    enum class Reread { State, Queue };
+    QCoro::Task<> sendAndReread(QString command, Reread reread);
     // Adds an album's songs to the queue: its folder, or its files one by one when the album lies at
     // the top of the music folder (an empty folder would add the whole library).
     QCoro::Task<> addAlbum(Album album);
