@@ -4,8 +4,6 @@
 //   group_library [songs] [runs] [threads]
 
 #include "core/LibraryModel.h"
-#include "core/MPDClient.h"
-#include "core/MPDRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -102,29 +100,10 @@ QList<QByteArray> pages(const QByteArray &listing, int songsPerPage)
     return result;
 }
 
-// The lines of one reply, as the client hands them over: decoded, split at line feeds, without the
-// empty lines and the closing "OK" line.
-QStringList replyLines(const QByteArray &reply)
+// Reads the pages' songs, the pages side by side, as a library load does with the pages it reads.
+QList<QList<LibraryModel::FolderRun>> parseListing(const QList<QByteArray> &replies)
 {
-    const QString text = QString::fromUtf8(reply);
-    QStringList lines;
-    lines.reserve(reply.count('\n') + 1);
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (!line.isEmpty() && !line.startsWith(u"OK") && !line.startsWith(u"ACK"))
-            lines.append(line.toString());
-    }
-    return lines;
-}
-
-// Reads the pages' records, the pages side by side, and joins them in listing order.
-QList<MPDRecord> parseListing(const QList<QByteArray> &replies)
-{
-    const QList<QList<MPDRecord>> perPage = QtConcurrent::blockingMapped(
-        replies, [](const QByteArray &reply) { return MPDClient::parsePlaylist(replyLines(reply)); });
-    QList<MPDRecord> records;
-    for (const QList<MPDRecord> &page : perPage)
-        records.append(page);
-    return records;
+    return QtConcurrent::blockingMapped(replies, [](const QByteArray &reply) { return LibraryModel::readSongs(reply); });
 }
 
 } // namespace
@@ -149,10 +128,10 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const QList<MPDRecord> records = parseListing(replies);
+        QList<QList<LibraryModel::FolderRun>> songs = parseListing(replies);
         parseMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
-        const QList<Album> albums = LibraryModel::groupIntoAlbums(records);
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(std::move(songs));
         groupMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         albumCount = albums.size();
         std::printf("run %d: parse %.1f ms, group %.1f ms\n", run + 1, parseMs.back(), groupMs.back());

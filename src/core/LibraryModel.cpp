@@ -1,5 +1,6 @@
 #include "core/LibraryModel.h"
 
+#include "core/MPDClient.h"
 #include "core/Text.h"
 
 #include <QHash>
@@ -22,12 +23,12 @@ namespace LibraryModel {
 namespace {
 
 // The tags a track or an album reads from a song record.
-enum Tag {
+enum class Tag {
     File,
     Title,
     Artist,
     AlbumArtist,
-    AlbumTag,
+    Album,
     Duration,
     Time,
     Genre,
@@ -44,78 +45,88 @@ enum Tag {
     MusicbrainzAlbumId,
     Country,
     Pos,
-    TagCount
+};
+constexpr int kTagCount = int(Tag::Pos) + 1;
+
+// The values of the tags of one record read from a reply's bytes.
+struct SongFields {
+    std::array<QString, kTagCount> values; // the empty text for a tag the record does not have
+    quint32 present = 0; // bit n is set when the record has tag n (maybe with an empty value)
+
+    bool has(Tag tag) const { return present & (1u << int(tag)); }
 };
 
-std::optional<Tag> tagOf(const QString &key)
+// The tag a record key names. Keys are compared as code units, so one routine serves decoded keys
+// (std::u16string_view) and raw reply bytes (std::string_view).
+template<typename Key>
+std::optional<Tag> tagOf(Key key)
 {
     // By length first: most keys are told apart without comparing any text.
-    const std::u16string_view text(reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size()));
-    const auto is = [text](std::u16string_view name) { return text == name; };
+    const auto is = [key](std::string_view name) { return std::equal(key.begin(), key.end(), name.begin(), name.end()); };
     switch (key.size()) {
     case 3:
-        if (is(u"Pos"))
-            return Pos;
+        if (is("Pos"))
+            return Tag::Pos;
         break;
     case 4:
-        if (is(u"file"))
-            return File;
-        if (is(u"Time"))
-            return Time;
-        if (is(u"Date"))
-            return Date;
-        if (is(u"Disc"))
-            return Disc;
+        if (is("file"))
+            return Tag::File;
+        if (is("Time"))
+            return Tag::Time;
+        if (is("Date"))
+            return Tag::Date;
+        if (is("Disc"))
+            return Tag::Disc;
         break;
     case 5:
-        if (is(u"Title"))
-            return Title;
-        if (is(u"Album"))
-            return AlbumTag;
-        if (is(u"Genre"))
-            return Genre;
-        if (is(u"Track"))
-            return TrackNumber;
-        if (is(u"Label"))
-            return Label;
+        if (is("Title"))
+            return Tag::Title;
+        if (is("Album"))
+            return Tag::Album;
+        if (is("Genre"))
+            return Tag::Genre;
+        if (is("Track"))
+            return Tag::TrackNumber;
+        if (is("Label"))
+            return Tag::Label;
         break;
     case 6:
-        if (is(u"Artist"))
-            return Artist;
+        if (is("Artist"))
+            return Tag::Artist;
         break;
     case 8:
-        if (is(u"duration"))
-            return Duration;
-        if (is(u"Composer"))
-            return Composer;
+        if (is("duration"))
+            return Tag::Duration;
+        if (is("Composer"))
+            return Tag::Composer;
         break;
     case 9:
-        if (is(u"Performer"))
-            return Performer;
-        if (is(u"Conductor"))
-            return Conductor;
+        if (is("Performer"))
+            return Tag::Performer;
+        if (is("Conductor"))
+            return Tag::Conductor;
         break;
     case 11:
-        if (is(u"AlbumArtist"))
-            return AlbumArtist;
+        if (is("AlbumArtist"))
+            return Tag::AlbumArtist;
         break;
     case 12:
-        if (is(u"OriginalDate"))
-            return OriginalDate;
+        if (is("OriginalDate"))
+            return Tag::OriginalDate;
         break;
     case 13:
-        if (is(u"CATALOGNUMBER"))
-            return CatalogNumber;
+        if (is("CATALOGNUMBER"))
+            return Tag::CatalogNumber;
         break;
     case 14:
-        if (is(u"RELEASECOUNTRY"))
-            return Country;
+        if (is("RELEASECOUNTRY"))
+            return Tag::Country;
         break;
     case 19:
-        if (is(u"MUSICBRAINZ_TRACKID"))
-            return MusicbrainzTrackId;
-        if (is(u"MUSICBRAINZ_ALBUMID"))
-            return MusicbrainzAlbumId;
+        if (is("MUSICBRAINZ_TRACKID"))
+            return Tag::MusicbrainzTrackId;
+        if (is("MUSICBRAINZ_ALBUMID"))
+            return Tag::MusicbrainzAlbumId;
         break;
     }
     return std::nullopt;
@@ -127,21 +138,28 @@ public:
     explicit SongTags(const MPDRecord &record)
     {
         for (auto it = record.cbegin(); it != record.cend(); ++it) {
-            if (const std::optional<Tag> tag = tagOf(it.key()))
-                m_values[*tag] = &it.value();
+            const QString &key = it.key();
+            if (const std::optional<Tag> tag = tagOf(std::u16string_view(reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size()))))
+                m_values[size_t(*tag)] = &it.value();
         }
     }
 
-    // The value, or null when the record has no such key.
-    const QString *find(Tag tag) const { return m_values[tag]; }
+    explicit SongTags(const SongFields &song)
+    {
+        for (int tag = 0; tag < kTagCount; ++tag)
+            m_values[size_t(tag)] = song.has(Tag(tag)) ? &song.values[size_t(tag)] : nullptr;
+    }
 
-    QString value(Tag tag) const { return m_values[tag] ? *m_values[tag] : QString(); }
+    // The value, or null when the record has no such key.
+    const QString *find(Tag tag) const { return m_values[size_t(tag)]; }
+
+    QString value(Tag tag) const { return m_values[size_t(tag)] ? *m_values[size_t(tag)] : QString(); }
 
     // The value of tag, else of fallback; a present but empty value counts as present.
-    QString value(Tag tag, Tag fallback) const { return m_values[tag] ? *m_values[tag] : value(fallback); }
+    QString value(Tag tag, Tag fallback) const { return find(tag) ? *find(tag) : value(fallback); }
 
 private:
-    std::array<const QString *, TagCount> m_values{};
+    std::array<const QString *, kTagCount> m_values{};
 };
 
 // No real recording lasts this long (about 115 days); a longer duration is a corrupt tag.
@@ -235,31 +253,6 @@ QList<Row> albumsGroupedBy(const QList<Album> &albums, NameOf nameOf)
     return rows;
 }
 
-// One folder of the listing while it is grouped: the album with its own texts from the folder's first
-// record, and the indexes of its records in the listing.
-struct AlbumAccum {
-    Album album;
-    std::vector<qsizetype> members;
-};
-
-AlbumAccum startAlbum(const QString &folder, const SongTags &first)
-{
-    AlbumAccum accum;
-    Album &album = accum.album;
-    album.id = folder;
-    album.folder = folder;
-    const QString *title = first.find(AlbumTag);
-    album.title = title ? *title : folder;
-    album.artist = first.value(AlbumArtist, Artist);
-    album.date = first.value(Date);
-    album.originalDate = first.value(OriginalDate);
-    album.label = first.value(Label);
-    album.catalogNumber = first.value(CatalogNumber);
-    album.country = first.value(Country);
-    album.musicbrainzAlbumId = first.value(MusicbrainzAlbumId);
-    return accum;
-}
-
 // The title tag, else the file, else "?".
 QString titleFrom(const QString *title, const QString *file)
 {
@@ -273,116 +266,134 @@ Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
     Track track;
     track.id = id;
     track.pos = pos;
-    track.title = titleFrom(tags.find(Title), tags.find(File));
-    track.artist = tags.value(Artist);
-    track.albumArtist = tags.value(AlbumArtist);
-    track.album = tags.value(AlbumTag);
-    track.file = tags.value(File);
-    track.duration = readDuration(tags.value(Duration, Time));
-    track.genre = tags.value(Genre);
-    track.date = tags.value(Date);
-    track.trackNumber = tags.value(TrackNumber);
-    track.disc = tags.value(Disc);
-    track.composer = tags.value(Composer);
-    track.performer = tags.value(Performer);
-    track.conductor = tags.value(Conductor);
-    track.label = tags.value(Label);
-    track.originalDate = tags.value(OriginalDate);
-    track.musicbrainzTrackId = tags.value(MusicbrainzTrackId);
-    track.musicbrainzAlbumId = tags.value(MusicbrainzAlbumId);
-    track.country = tags.value(Country);
+    track.title = titleFrom(tags.find(Tag::Title), tags.find(Tag::File));
+    track.artist = tags.value(Tag::Artist);
+    track.albumArtist = tags.value(Tag::AlbumArtist);
+    track.album = tags.value(Tag::Album);
+    track.file = tags.value(Tag::File);
+    track.duration = readDuration(tags.value(Tag::Duration, Tag::Time));
+    track.genre = tags.value(Tag::Genre);
+    track.date = tags.value(Tag::Date);
+    track.trackNumber = tags.value(Tag::TrackNumber);
+    track.disc = tags.value(Tag::Disc);
+    track.composer = tags.value(Tag::Composer);
+    track.performer = tags.value(Tag::Performer);
+    track.conductor = tags.value(Tag::Conductor);
+    track.label = tags.value(Tag::Label);
+    track.originalDate = tags.value(Tag::OriginalDate);
+    track.musicbrainzTrackId = tags.value(Tag::MusicbrainzTrackId);
+    track.musicbrainzAlbumId = tags.value(Tag::MusicbrainzAlbumId);
+    track.country = tags.value(Tag::Country);
     return track;
 }
 
-// The "file" value of a record, or null when it has none.
-const QString *fileOf(const MPDRecord &record)
-{
-    static const QString fileKey = QStringLiteral("file");
-    if (record.isEmpty())
-        return nullptr;
-    // Records are sorted by key, and MPD's other keys sort before "file": it is mostly the last one.
-    const auto last = std::prev(record.cend());
-    if (last.key() == fileKey)
-        return &last.value();
-    const auto found = record.constFind(fileKey);
-    return found == record.cend() ? nullptr : &found.value();
-}
-
-// The file of every record, looked up on the thread pool: one walk per record is what grouping a large
-// library spends its time on, so only the short walk that follows runs in listing order.
-std::vector<const QString *> filesOf(const QList<MPDRecord> &records)
-{
-    constexpr qsizetype kBlock = 4096;
-    std::vector<const QString *> files(size_t(records.size()));
-    std::vector<qsizetype> blockStarts;
-    for (qsizetype start = 0; start < records.size(); start += kBlock)
-        blockStarts.push_back(start);
-    QtConcurrent::blockingMap(blockStarts, [&](qsizetype start) {
-        for (qsizetype i = start; i < qMin(start + kBlock, records.size()); ++i)
-            files[size_t(i)] = fileOf(records[i]);
-    });
-    return files;
-}
-
-// Assigns every record with a file to its folder's album, in listing order.
-std::vector<AlbumAccum> collectAlbums(const QList<MPDRecord> &records)
-{
-    const std::vector<const QString *> files = filesOf(records);
-    QHash<QString, qsizetype> accumOfFolder;
-    std::vector<AlbumAccum> accums;
-    // A listing names the songs of one directory one after the other: the previous song's directory
-    // finds the album again without building its key.
-    QStringView previousDirectory;
-    AlbumAccum *current = nullptr;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QString *file = files[size_t(i)];
-        if (!file)
-            continue;
-        const QStringView directory = QStringView(*file).left(qMax(file->lastIndexOf(QLatin1Char('/')), 0));
-        if (!current || directory != previousDirectory) {
-            const QString folder = folderKey(*file);
-            auto it = accumOfFolder.constFind(folder);
-            if (it == accumOfFolder.cend()) {
-                it = accumOfFolder.insert(folder, qsizetype(accums.size()));
-                accums.push_back(startAlbum(folder, SongTags(records[i])));
+// Gathers the songs of a listing, one record at a time, into runs of one folder.
+class RunCollector {
+public:
+    // Adds the song of a record with a file. `sameDirectory` tells that its file lies in the previous
+    // song's directory, so that it belongs to the same folder.
+    void add(const SongTags &tags, bool sameDirectory = false)
+    {
+        if (!sameDirectory || m_runs.isEmpty()) {
+            QString folder = folderKey(*tags.find(Tag::File));
+            if (m_runs.isEmpty() || folder != m_runs.constLast().folder) {
+                m_runs.append(FolderRun{std::move(folder), {}, tags.value(Tag::CatalogNumber),
+                                        tags.find(Tag::Album) != nullptr, tags.find(Tag::AlbumArtist) != nullptr});
             }
-            current = &accums[size_t(it.value())];
-            previousDirectory = directory;
         }
-        current->members.push_back(i);
+        m_runs.last().tracks.append(trackFrom(QString(), 0, tags));
+    }
+
+    QList<FolderRun> take() { return std::move(m_runs); }
+
+private:
+    QList<FolderRun> m_runs;
+};
+
+// One folder of the listing while it is grouped: its runs of songs in listing order, the first of which
+// gives the album its own texts.
+struct AlbumAccum {
+    std::vector<FolderRun *> runs;
+};
+
+Album startAlbum(const FolderRun &first)
+{
+    Album album;
+    const Track &track = first.tracks.constFirst();
+    album.id = first.folder;
+    album.folder = first.folder;
+    album.title = first.hasAlbum ? track.album : first.folder;
+    album.artist = first.hasAlbumArtist ? track.albumArtist : track.artist;
+    album.date = track.date;
+    album.originalDate = track.originalDate;
+    album.label = track.label;
+    album.catalogNumber = first.catalogNumber;
+    album.country = track.country;
+    album.musicbrainzAlbumId = track.musicbrainzAlbumId;
+    return album;
+}
+
+// Assigns every run to its folder's album, in listing order.
+std::vector<AlbumAccum> collectAlbums(QList<QList<FolderRun>> &parts)
+{
+    qsizetype runCount = 0;
+    for (const QList<FolderRun> &part : parts)
+        runCount += part.size();
+    QHash<QString, qsizetype> accumOfFolder;
+    accumOfFolder.reserve(runCount);
+    std::vector<AlbumAccum> accums;
+    accums.reserve(size_t(runCount));
+    for (QList<FolderRun> &part : parts) {
+        for (FolderRun &run : part) {
+            auto it = accumOfFolder.constFind(run.folder);
+            if (it == accumOfFolder.cend()) {
+                it = accumOfFolder.insert(run.folder, qsizetype(accums.size()));
+                accums.emplace_back();
+            }
+            accums[size_t(it.value())].runs.push_back(&run);
+        }
     }
     return accums;
 }
 
-// Makes the albums' tracks, numbered in listing order, and their genre and composer lists. Reading every
-// tag of every record and building every track is the bulk of the grouping of a large library; the
-// albums are independent of each other, so they are finished side by side on the thread pool.
-QList<Album> finishAlbums(std::vector<AlbumAccum> &accums, const QList<MPDRecord> &records)
+// Makes each album from its runs: its own texts, its tracks (moved out of the runs, numbered in listing
+// order), its genre and composer lists and the sort key of its title. The albums are independent of each
+// other, so they are made side by side on the thread pool.
+QList<Album> finishAlbums(const std::vector<AlbumAccum> &accums, std::vector<QCollatorSortKey> &titleKeys)
 {
-    QtConcurrent::blockingMap(accums, [&records](AlbumAccum &accum) {
-        Album &album = accum.album;
+    std::vector<std::pair<Album, QCollatorSortKey>> made = QtConcurrent::blockingMapped(accums, [](const AlbumAccum &accum) {
+        Album album = startAlbum(*accum.runs.front());
+        // Mostly one run makes the whole album.
+        album.tracks = std::move(accum.runs.front()->tracks);
+        for (size_t n = 1; n < accum.runs.size(); ++n)
+            album.tracks.append(std::move(accum.runs[n]->tracks));
         QStringList genres;
         QStringList composers;
         const QString idPrefix = album.folder + QLatin1Char('-');
-        album.tracks.reserve(qsizetype(accum.members.size()));
-        for (const qsizetype member : accum.members) {
-            const qsizetype pos = album.tracks.size();
-            album.tracks.append(trackFrom(idPrefix + QString::number(pos), pos, SongTags(records[member])));
-            const Track &track = album.tracks.constLast();
+        const Track *previous = nullptr;
+        for (qsizetype pos = 0; pos < album.tracks.size(); ++pos) {
+            Track &track = album.tracks[pos];
+            track.id = idPrefix + QString::number(pos);
+            track.pos = pos;
             // Neighbouring tracks mostly share their tags: a repeat of the previous track's is left out.
-            const Track *previous = pos > 0 ? &album.tracks.at(pos - 1) : nullptr;
             if (!track.genre.isEmpty() && !(previous && previous->genre == track.genre))
                 genres.append(parseGenres(track.genre));
             if (!track.composer.isEmpty() && !(previous && previous->composer == track.composer))
                 composers.append(track.composer);
+            previous = &track;
         }
         album.genres = Text::distinctInCodePointOrder(genres);
         album.composers = Text::distinctInCodePointOrder(composers);
+        QCollatorSortKey titleKey = Text::titleSortKey(album.title);
+        return std::pair{std::move(album), std::move(titleKey)};
     });
     QList<Album> albums;
-    albums.reserve(qsizetype(accums.size()));
-    for (AlbumAccum &accum : accums)
-        albums.append(std::move(accum.album));
+    albums.reserve(qsizetype(made.size()));
+    titleKeys.reserve(size_t(made.size()));
+    for (auto &[album, titleKey] : made) {
+        albums.append(std::move(album));
+        titleKeys.push_back(std::move(titleKey));
+    }
     return albums;
 }
 
@@ -415,12 +426,51 @@ QString trackTitle(const MPDRecord &record)
     return titleFrom(title == record.cend() ? nullptr : &title.value(), file == record.cend() ? nullptr : &file.value());
 }
 
+QList<FolderRun> readSongs(QByteArrayView listing)
+{
+    RunCollector runs;
+    SongFields song;
+    // The bytes of each value of the song being read, and the song read before it with its bytes: a value
+    // equal to the previous song's takes its text instead of decoding its own, and a file in the previous
+    // song's directory joins its run.
+    std::array<QByteArrayView, kTagCount> bytes{};
+    SongFields previous;
+    std::array<QByteArrayView, kTagCount> previousBytes{};
+    const auto directoryOf = [](QByteArrayView file) { return file.first(qMax<qsizetype>(file.lastIndexOf('/'), 0)); };
+    const auto finishSong = [&] {
+        if (song.has(Tag::File)) {
+            const QByteArrayView directory = directoryOf(bytes[size_t(Tag::File)]);
+            runs.add(SongTags(song), previous.has(Tag::File) && directory == directoryOf(previousBytes[size_t(Tag::File)]));
+            previous = std::move(song);
+            previousBytes = bytes;
+        }
+        song = SongFields();
+        bytes = {};
+    };
+    MPDClient::forEachField(listing, [&](QByteArrayView key, QByteArrayView value) {
+        const std::optional<Tag> tag = tagOf(std::string_view(key.data(), size_t(key.size())));
+        if (tag == Tag::File)
+            finishSong();
+        if (!tag)
+            return;
+        const auto index = size_t(*tag);
+        if (previous.has(*tag) && previousBytes[index] == value)
+            song.values[index] = previous.values[index];
+        else
+            song.values[index] = QString::fromUtf8(value);
+        song.present |= 1u << index;
+        bytes[index] = value;
+    });
+    finishSong();
+    return runs.take();
+}
+
 QList<Track> parseTracks(const QList<MPDRecord> &records)
 {
     QList<Track> tracks;
     tracks.reserve(records.size());
     for (const MPDRecord &record : records) {
-        const QString *posText = SongTags(record).find(Pos);
+        const QString *posText = SongTags(record).find(Tag::Pos);
         if (!posText)
             continue;
         const std::optional<qint64> pos = Text::toInt64(*posText);
@@ -448,11 +498,22 @@ QString folderKey(const QString &file)
 
 QList<Album> groupIntoAlbums(const QList<MPDRecord> &records)
 {
-    std::vector<AlbumAccum> accums = collectAlbums(records);
-    QList<Album> albums = finishAlbums(accums, records);
-    Text::sortInTitleOrder(
-        albums, [](const Album &album) { return album.title; },
-        [](const Album &a, const Album &b) { return Text::codePointLess(a.folder, b.folder); });
+    RunCollector runs;
+    for (const MPDRecord &record : records) {
+        const SongTags tags(record);
+        if (tags.find(Tag::File))
+            runs.add(tags);
+    }
+    return groupIntoAlbums(QList<QList<FolderRun>>{runs.take()});
+}
+
+QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts)
+{
+    std::vector<AlbumAccum> accums = collectAlbums(parts);
+    std::vector<QCollatorSortKey> titleKeys;
+    QList<Album> albums = finishAlbums(accums, titleKeys);
+    Text::sortByTitleKeys(albums, titleKeys,
+                          [](const Album &a, const Album &b) { return Text::codePointLess(a.folder, b.folder); });
     return albums;
 }
 

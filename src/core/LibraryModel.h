@@ -5,6 +5,7 @@
 #include "core/MPDRecord.h"
 #include "core/Track.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,17 @@
 // their documented fallbacks; a record without "file" takes no part in the grouping.
 namespace LibraryModel {
 
+// Songs of one folder that a library listing names one after the other, as they are read before they are
+// grouped: their tracks (without the ids and positions their album gives them) and what the album takes
+// from the first of them beside its track.
+struct FolderRun {
+    QString folder; // folderKey of the tracks' files
+    QList<Track> tracks; // in listing order
+    QString catalogNumber; // the first song's
+    bool hasAlbum = false; // the first song's record has an "Album" tag (maybe empty)
+    bool hasAlbumArtist = false; // the first song's record has an "AlbumArtist" tag (maybe empty)
+};
+
 // One song record as a track. Each text field takes its tag ("Title", "Artist", "AlbumArtist", "Album",
 // "file", "Genre", "Date", "Track", "Disc", "Composer", "Performer", "Conductor", "Label",
 // "OriginalDate", "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_ALBUMID", "RELEASECOUNTRY") or the empty text;
@@ -24,6 +36,12 @@ Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record);
 
 // The title a track made from the record gets.
 QString trackTitle(const MPDRecord &record);
+
+// The songs of a listing's raw reply (MPDClient::sendRaw): the records that have a "file", read as
+// MPDClient::parsePlaylist reads the same reply's lines, in runs of one folder. Songs that follow each other
+// share one text of each value they have in common (the album's, the artist's), so a large library costs
+// little memory.
+QList<FolderRun> readSongs(QByteArrayView listing);
 
 // The seconds of a duration tag: the whole text must be a number as the C library reads it in the C
 // locale; anything else, and a negative, non-finite or absurdly long duration, reads as 0.
@@ -42,6 +60,9 @@ QString folderKey(const QString &file);
 // titles by folder). An album's own fields come from the first record of its folder; its tracks keep the
 // order of the listing and get the ids folder + "-" + n and the positions n, from 0.
 QList<Album> groupIntoAlbums(const QList<MPDRecord> &records);
+// The same for a listing read in parts (readSongs), the parts in listing order; their tracks move into the
+// albums.
+QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts);
 
 // Splits a genre tag into genre names at " / ", ", ", "/" and ";" (in that order), trims each name of
 // white space and asterisks, drops empty ones and upper-cases the first letter of each word
@@ -66,3 +87,6 @@ QList<ComposerInfo> allComposers(const QList<Album> &albums);
 QList<Track> allTracks(const QList<Album> &albums);
 
 } // namespace LibraryModel
+
+// Every member moves by a plain copy of its bytes.
+Q_DECLARE_TYPEINFO(LibraryModel::FolderRun, Q_RELOCATABLE_TYPE);

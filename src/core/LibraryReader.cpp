@@ -6,52 +6,74 @@
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace LibraryReader {
 
 namespace {
 
-// One page of the listing, parsed: its records and how often each version key occurs among its songs.
-struct Page {
-    QList<MPDRecord> records;
+// One part of a page of the listing, parsed: its songs and how often each version key occurs among them.
+struct ParsedPart {
+    QList<LibraryModel::FolderRun> runs;
     VersionIndex keyCounts;
 };
 
-Page parsePage(const QStringList &lines)
+// Parses the part of a page's bytes from `start` to `end`.
+ParsedPart parsePart(const QByteArray &bytes, qsizetype start, qsizetype end)
 {
-    Page page;
-    page.records = MPDClient::parsePlaylist(lines);
-    for (const MPDRecord &record : std::as_const(page.records)) {
-        if (record.contains(QStringLiteral("file"))) // a record without one takes no part in the grouping
-            ++page.keyCounts[TrackVersions::key(LibraryModel::trackTitle(record), record.value(QStringLiteral("Artist")))];
+    ParsedPart part;
+    part.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(start, end - start));
+    for (const LibraryModel::FolderRun &run : std::as_const(part.runs)) {
+        for (const Track &track : run.tracks)
+            ++part.keyCounts[TrackVersions::key(track.title, track.artist)];
     }
-    return page;
+    return part;
 }
 
-qint64 songsIn(const QStringList &lines)
+// The songs of a page: its records with a "file", as the parsing counts them.
+qint64 songsIn(QByteArrayView bytes)
 {
-    return std::count_if(lines.cbegin(), lines.cend(),
-                         [](const QString &line) { return line.startsWith(QLatin1String("file:")); });
+    qint64 songs = 0;
+    MPDClient::forEachField(bytes, [&songs](QByteArrayView key, QByteArrayView) { songs += key == "file"; });
+    return songs;
 }
 
-// Runs on the thread pool after every page's parsing was started there, so the pages it waits for are
-// taken by earlier workers. It takes the pages out of their futures, so the records of a large library are
-// freed here, not on the GUI thread.
-Library groupLibrary(QList<QFuture<Page>> parsing, qint64 songCount)
+// Starts the parsing of a page, cut at song boundaries into as many parts as the thread pool runs at once, so
+// that the last page is parsed in a fraction of the time it takes one thread.
+void startParsing(const QByteArray &bytes, QList<QFuture<ParsedPart>> &parsing)
 {
-    QList<MPDRecord> records;
-    records.reserve(songCount);
+    const qsizetype parts = qMax(1, QThreadPool::globalInstance()->maxThreadCount());
+    qsizetype start = 0;
+    for (qsizetype part = 1; part <= parts && start < bytes.size(); ++part) {
+        qsizetype end = bytes.size();
+        if (part < parts) {
+            const qsizetype songStart = bytes.indexOf("\nfile:", qMax(start, bytes.size() * part / parts));
+            end = songStart < 0 ? bytes.size() : songStart + 1;
+        }
+        parsing.append(QtConcurrent::run(&parsePart, bytes, start, end));
+        start = end;
+    }
+}
+
+// Runs on the thread pool after every part's parsing was started there, so the parts it waits for are
+// taken by earlier workers. It takes the parts out of their futures, so what is left of them is freed here,
+// not on the GUI thread.
+Library groupLibrary(QList<QFuture<ParsedPart>> parsing, qint64 songCount)
+{
+    QList<QList<LibraryModel::FolderRun>> runs;
     QList<VersionIndex> keyCounts;
-    for (QFuture<Page> &future : parsing) {
-        Page page = future.takeResult();
-        records.append(std::move(page.records));
-        keyCounts.append(std::move(page.keyCounts));
+    for (QFuture<ParsedPart> &future : parsing) {
+        ParsedPart part = future.takeResult();
+        runs.append(std::move(part.runs));
+        keyCounts.append(std::move(part.keyCounts));
     }
     parsing.clear();
+    // The counts are summed while the albums are grouped.
+    QFuture<VersionIndex> versionIndex = QtConcurrent::run(&TrackVersions::indexFromCounts, std::move(keyCounts));
     Library library;
-    library.albums = LibraryModel::groupIntoAlbums(records);
-    library.versionIndex = TrackVersions::indexFromCounts(keyCounts);
+    library.albums = LibraryModel::groupIntoAlbums(std::move(runs));
+    library.versionIndex = versionIndex.takeResult();
     library.songCount = songCount;
     return library;
 }
@@ -69,19 +91,19 @@ QString pageCommand(qint64 start, qint64 end)
 QCoro::Task<std::optional<Library>> read(MPDClient mpd, qint64 pageSize)
 {
     pageSize = qMax<qint64>(pageSize, 1);
-    const auto requestPage = [&](qint64 index) { return mpd.send(pageCommand(index * pageSize, (index + 1) * pageSize)); };
-    QList<QFuture<Page>> parsing;
+    const auto requestPage = [&](qint64 index) { return mpd.sendRaw(pageCommand(index * pageSize, (index + 1) * pageSize)); };
+    QList<QFuture<ParsedPart>> parsing;
     qint64 songCount = 0;
     // The next page is asked for before this one is read, so MPD writes it while this one is decoded here.
-    QCoro::Task<MPDClient::Reply> current = requestPage(0);
+    QCoro::Task<MPDClient::RawReply> current = requestPage(0);
     for (qint64 index = 0;; ++index) {
-        QCoro::Task<MPDClient::Reply> next = requestPage(index + 1);
-        MPDClient::Reply page = co_await current;
+        QCoro::Task<MPDClient::RawReply> next = requestPage(index + 1);
+        MPDClient::RawReply page = co_await current;
         if (!page.ok())
             co_return std::nullopt;
-        const qint64 songs = songsIn(page.lines);
+        const qint64 songs = songsIn(page.bytes);
         songCount += songs;
-        parsing.append(QtConcurrent::run(&parsePage, std::move(page.lines)));
+        startParsing(page.bytes, parsing);
         if (songs < pageSize)
             break; // the request for the page after the end is left to finish by itself
         current = std::move(next);

@@ -91,6 +91,31 @@ bool isOkLine(QByteArrayView line)
     return line.startsWith("OK") && (line.size() == 2 || line.at(2) == ' ');
 }
 
+// Where the end line of a reply starts, when the bytes read so far end with it: MPD sends nothing after
+// its end line, so only the last line can be one.
+std::optional<qsizetype> endLineStart(QByteArrayView bytes)
+{
+    if (!bytes.endsWith('\n'))
+        return std::nullopt;
+    const QByteArrayView lines = bytes.first(bytes.size() - 1);
+    const qsizetype start = lines.lastIndexOf('\n') + 1;
+    const QByteArrayView line = lines.sliced(start);
+    if (isOkLine(line) || line.startsWith("ACK"))
+        return start;
+    return std::nullopt;
+}
+
+// Waits for more of a reply; the failure when the connection closed or MPD fell silent.
+QCoro::Task<std::optional<Failure>> awaitMore(QTcpSocket &socket, milliseconds limit)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
+        co_return Failure{Failure::Kind::Closed, QStringLiteral("MPD closed the connection before the end of its reply")};
+    const bool news = co_await SocketNews(socket, limit);
+    if (!news && socket.bytesAvailable() == 0)
+        co_return Failure{Failure::Kind::TimedOut, QStringLiteral("MPD did not answer within %1 s").arg(limit.count() / 1000.0)};
+    co_return std::nullopt;
+}
+
 // Reads one reply up to its end line. Bytes are split at line feeds as they arrive and each complete line is
 // decoded once, so the work stays linear in the reply's size.
 QCoro::Task<Reply> readReply(QTcpSocket &socket, milliseconds limit)
@@ -114,11 +139,32 @@ QCoro::Task<Reply> readReply(QTcpSocket &socket, milliseconds limit)
                 reply.lines.append(QString::fromUtf8(line));
         }
         pending.remove(0, start);
-        if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
-            co_return failed(Failure::Kind::Closed, QStringLiteral("MPD closed the connection before the end of its reply"));
-        const bool news = co_await SocketNews(socket, limit);
-        if (!news && socket.bytesAvailable() == 0)
-            co_return failed(Failure::Kind::TimedOut, QStringLiteral("MPD did not answer within %1 s").arg(limit.count() / 1000.0));
+        const std::optional<Failure> failure = co_await awaitMore(socket, limit);
+        if (failure)
+            co_return failed(failure->kind, failure->message);
+    }
+}
+
+// Reads one reply up to its end line and keeps the lines before it as they came, each with its line feed.
+// Only the end of the bytes is looked at as they arrive, so a large listing costs the GUI thread no more
+// than the copying of its bytes.
+QCoro::Task<Reply> readRawReply(QTcpSocket &socket, milliseconds limit, QByteArray &kept)
+{
+    Reply reply;
+    QByteArray bytes;
+    for (;;) {
+        bytes += socket.readAll();
+        if (const std::optional<qsizetype> endLine = endLineStart(bytes)) {
+            const QByteArrayView line = QByteArrayView(bytes).sliced(*endLine).chopped(1);
+            if (!isOkLine(line))
+                reply.ack = parseAck(QString::fromUtf8(line));
+            bytes.truncate(*endLine);
+            kept = std::move(bytes);
+            co_return reply;
+        }
+        const std::optional<Failure> failure = co_await awaitMore(socket, limit);
+        if (failure)
+            co_return failed(failure->kind, failure->message);
     }
 }
 
@@ -139,7 +185,10 @@ QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString ho
     co_return std::nullopt;
 }
 
-QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString command)
+// One command on a connection of its own. With `kept`, the command's reply is kept there as bytes (see
+// readReply) instead of in the reply's lines.
+QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString command,
+                            QByteArray *kept = nullptr)
 {
     if (holdsLineBreak(command))
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The command holds a line break"));
@@ -167,13 +216,26 @@ QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts time
     }
 
     socket.write(command.toUtf8() + '\n');
-    Reply reply = co_await readReply(socket, timeouts.read);
+    Reply reply;
+    if (kept)
+        reply = co_await readRawReply(socket, timeouts.read, *kept);
+    else
+        reply = co_await readReply(socket, timeouts.read);
     socket.abort();
     if (passwordRefusal && !reply.failed())
         reply.ack = passwordRefusal;
     if (reply.ack)
         qCDebug(lcMpd) << "refused:" << reply.ack->command << reply.ack->message;
     co_return reply;
+}
+
+QCoro::Task<MPDClient::RawReply> exchangeRaw(QString host, quint16 port, MPDClient::Timeouts timeouts, QString command)
+{
+    MPDClient::RawReply raw;
+    const Reply reply = co_await exchange(std::move(host), port, timeouts, std::move(command), &raw.bytes);
+    raw.ack = reply.ack;
+    raw.failure = reply.failure;
+    co_return raw;
 }
 
 // "name=value" where the name is the first run of characters that are not "="; none unless both are non-empty.
@@ -291,6 +353,11 @@ MPDClient::MPDClient(const QString &host, quint16 port, Timeouts timeouts)
 QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
 {
     return exchange(m_host, m_port, m_timeouts, command);
+}
+
+QCoro::Task<MPDClient::RawReply> MPDClient::sendRaw(const QString &command) const
+{
+    return exchangeRaw(m_host, m_port, m_timeouts, command);
 }
 
 QCoro::Task<MPDClient::Result<std::optional<QString>>> MPDClient::getSticker(const QString &uri,

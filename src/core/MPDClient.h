@@ -2,6 +2,8 @@
 
 #include "core/MPDRecord.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
@@ -81,6 +83,11 @@ public:
         QStringList lines; // the reply's lines without the end line; empty lines are dropped
     };
 
+    // A reply as MPD sent it, for listings too large to decode line by line on the GUI thread.
+    struct RawReply : Outcome {
+        QByteArray bytes; // every line before the end line with its line feed, undecoded; empty on a failure
+    };
+
     template<typename T>
     struct Result : Outcome {
         T value{};
@@ -100,6 +107,8 @@ public:
     // Runs one command, given without its line feed, e.g. "status" or
     // "add " + quoteArgument(file). Text arguments must be written with quoteArgument.
     QCoro::Task<Reply> send(const QString &command) const;
+    // The same, keeping the reply's bytes as they came (see forEachField).
+    QCoro::Task<RawReply> sendRaw(const QString &command) const;
 
     // Song stickers. `uri` is a song's path relative to the music folder, as in MPD's "file:" lines.
     // The value of a sticker MPD does not have is std::nullopt (MPD refuses the read: `ack` is set).
@@ -125,8 +134,40 @@ public:
     // The reply of "outputs"; an output whose "outputid" is not an integer is dropped with its lines.
     static QList<AudioOutput> parseOutputs(const QStringList &lines);
 
+    // Calls field(key, value) for every line of a raw reply's bytes that the parsers above read, in order:
+    // the line split at its first colon, both sides trimmed of spaces and tabs, as views into the bytes
+    // (UTF-8, not yet decoded). Lines without a colon are skipped.
+    template<typename Field>
+    static void forEachField(QByteArrayView bytes, Field &&field);
+
 private:
+    static QByteArrayView trimmedBlanks(QByteArrayView text)
+    {
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        while (!text.isEmpty() && blank(text.front()))
+            text = text.sliced(1);
+        while (!text.isEmpty() && blank(text.back()))
+            text.chop(1);
+        return text;
+    }
+
     QString m_host;
     quint16 m_port;
     Timeouts m_timeouts;
 };
+
+template<typename Field>
+void MPDClient::forEachField(QByteArrayView bytes, Field &&field)
+{
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        start = end + 1;
+        const qsizetype colon = line.indexOf(':');
+        if (colon >= 0)
+            field(trimmedBlanks(line.first(colon)), trimmedBlanks(line.sliced(colon + 1)));
+    }
+}

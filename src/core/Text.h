@@ -89,15 +89,11 @@ QString trackTitleKey(const QString &title);
 // without comparing them through the collator again and again.
 QCollatorSortKey titleSortKey(const QString &text);
 
-// Sorts items by titleOf(item) in title order. Items whose titles compare equal are ordered by tieLess, so
-// the result does not depend on the order in which the items came.
-template <typename T, typename TitleOf, typename TieLess>
-void sortInTitleOrder(QList<T> &items, TitleOf titleOf, TieLess tieLess)
+// Sorts items in title order given the title sort key of each (keys[i] for items[i]). Items whose titles
+// compare equal are ordered by tieLess, so the result does not depend on the order in which the items came.
+template <typename T, typename TieLess>
+void sortByTitleKeys(QList<T> &items, const std::vector<QCollatorSortKey> &keys, TieLess tieLess)
 {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const T &item : items)
-        keys.push_back(titleSortKey(titleOf(item)));
     std::vector<qsizetype> order(items.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
@@ -109,6 +105,17 @@ void sortInTitleOrder(QList<T> &items, TitleOf titleOf, TieLess tieLess)
     for (const qsizetype index : order)
         sorted.append(std::move(items[index]));
     items = std::move(sorted);
+}
+
+// Sorts items by titleOf(item) in title order, as sortByTitleKeys.
+template <typename T, typename TitleOf, typename TieLess>
+void sortInTitleOrder(QList<T> &items, TitleOf titleOf, TieLess tieLess)
+{
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(items.size());
+    for (const T &item : items)
+        keys.push_back(titleSortKey(titleOf(item)));
+    sortByTitleKeys(items, keys, tieLess);
 }
 
 } // namespace Text

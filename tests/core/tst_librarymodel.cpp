@@ -1,4 +1,5 @@
 #include "core/LibraryModel.h"
+#include "core/MPDClient.h"
 #include "support/TestEnvironment.h"
 
 #include <cmath>
@@ -106,6 +107,38 @@ QStringList rowsOutline(const QList<Row> &rows)
 }
 
 } // namespace
+
+// The albums of a listing's bytes read as a library load reads them: cut into parts of `songsPerPart` songs
+// (all in one part for 0), each part's songs read by itself.
+QList<Album> albumsReadFromBytes(const QByteArray &listing, int songsPerPart)
+{
+    QList<qsizetype> songStarts;
+    for (qsizetype start = 0; start < listing.size(); start = listing.indexOf('\n', start) + 1) {
+        if (listing.sliced(start).startsWith("file:"))
+            songStarts.append(start);
+        if (listing.indexOf('\n', start) < 0)
+            break;
+    }
+    QList<qsizetype> cuts{0};
+    for (qsizetype n = songsPerPart; songsPerPart > 0 && n < songStarts.size(); n += songsPerPart)
+        cuts.append(songStarts[n]);
+    cuts.append(listing.size());
+    QList<QList<LibraryModel::FolderRun>> parts;
+    for (qsizetype n = 0; n + 1 < cuts.size(); ++n)
+        parts.append(LibraryModel::readSongs(QByteArrayView(listing).sliced(cuts[n], cuts[n + 1] - cuts[n])));
+    return LibraryModel::groupIntoAlbums(std::move(parts));
+}
+
+// The albums of the same bytes read the way every other reply is: decoded line by line into records.
+QList<Album> albumsReadFromLines(const QByteArray &listing)
+{
+    QStringList lines;
+    for (const QByteArray &line : listing.split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QString::fromUtf8(line));
+    }
+    return LibraryModel::groupIntoAlbums(MPDClient::parsePlaylist(lines));
+}
 
 class LibraryModelTest : public QObject {
     Q_OBJECT
@@ -306,6 +339,61 @@ private Q_SLOTS:
         QFETCH(QStringList, listing);
         QFETCH(QStringList, albums);
         QCOMPARE(outline(LibraryModel::groupIntoAlbums(records(listing))), albums);
+    }
+
+    // A load reads its pages as bytes, in parts: the albums must be those of the records.
+    void readingBytesGroupsAsTheRecords_data()
+    {
+        groupIntoAlbums_data();
+    }
+    void readingBytesGroupsAsTheRecords()
+    {
+        QFETCH(QStringList, listing);
+        const QByteArray bytes = listing.join(QLatin1Char('\n')).toUtf8() + '\n';
+        const QList<Album> expected = albumsReadFromLines(bytes);
+        for (const int songsPerPart : {0, 1, 2})
+            QCOMPARE(albumsReadFromBytes(bytes, songsPerPart), expected);
+    }
+
+    void readingBytesReadsTheLinesAsTheParser_data()
+    {
+        QTest::addColumn<QByteArray>("listing");
+        QTest::newRow("spaces and tabs around keys and values")
+            << QByteArray(" file :\t A/1.flac \t\n\tAlbum:  Two  Words \nTitle:\n");
+        QTest::newRow("a repeated key keeps its last value")
+            << QByteArray("file: A/1.flac\nTitle: one\nTitle: two\nAlbum: X\nAlbum: Y\n");
+        QTest::newRow("lines without a colon, empty lines, no last line feed")
+            << QByteArray("file: A/1.flac\nno colon here\n\n\nAlbum: X\nfile: A/2.flac\nTitle: end");
+        QTest::newRow("colons inside values") << QByteArray("file: A/1: the start.flac\nTitle: Part 1: Dawn\n");
+        QTest::newRow("invalid UTF-8 and a carriage return")
+            << QByteArray("file: A/\xff\xfe.flac\nAlbum: Caf\xc3\nTitle: T\r\nfile: A/\xff\xfe" "2.flac\nAlbum: Caf\xc3\n");
+        QTest::newRow("a key that is not a tag, and a near miss")
+            << QByteArray("file: A/1.flac\nalbum: lower case\nAlbumArtistSort: X\nTitle : Spaced key\n");
+        QTest::newRow("equal values shared between songs, then a change")
+            << QByteArray("file: A/1.flac\nAlbum: X\nGenre: Rock\nfile: A/2.flac\nAlbum: X\nfile: A/3.flac\nAlbum: Y\nGenre: Rock\n");
+        QTest::newRow("a file in the top folder, then in a cue sheet, then back")
+            << QByteArray("file: top.flac\nfile: B/x.cue/track0001\nfile: B/y.flac\nfile: B/x.cue/track0002\nfile: top2.flac\n");
+    }
+    void readingBytesReadsTheLinesAsTheParser()
+    {
+        QFETCH(QByteArray, listing);
+        const QList<Album> expected = albumsReadFromLines(listing);
+        QVERIFY(!expected.isEmpty());
+        for (const int songsPerPart : {0, 1, 2})
+            QCOMPARE(albumsReadFromBytes(listing, songsPerPart), expected);
+    }
+
+    void songsReadFromBytesShareEqualTexts()
+    {
+        const QList<LibraryModel::FolderRun> runs = LibraryModel::readSongs(
+            "file: A/1.flac\nAlbum: Shared Title\nArtist: Shared Artist\nTitle: One\n"
+            "file: A/2.flac\nAlbum: Shared Title\nArtist: Shared Artist\nTitle: Two\n");
+        QCOMPARE(runs.size(), 1);
+        const QList<Track> &tracks = runs[0].tracks;
+        QCOMPARE(tracks.size(), 2);
+        QCOMPARE(tracks[1].album, QStringLiteral("Shared Title"));
+        QCOMPARE(tracks[1].album.constData(), tracks[0].album.constData());
+        QCOMPARE(tracks[1].artist.constData(), tracks[0].artist.constData());
     }
 
     void albumFieldsComeFromTheFirstRecord()

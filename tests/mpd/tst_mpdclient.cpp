@@ -166,6 +166,45 @@ private Q_SLOTS:
         QCOMPARE(got.ack, ack);
     }
 
+    void readsRawReplies_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<std::optional<Ack>>("ack");
+        const std::optional<Ack> none;
+        QTest::newRow("OK only") << Reply::text("OK\n") << QByteArray() << none;
+        QTest::newRow("lines kept as sent, empty ones too")
+            << Reply::text("a: 1\n\nb: \xff 2\nOK\n") << QByteArray("a: 1\n\nb: \xff 2\n") << none;
+        QTest::newRow("split inside the end line") << Reply::split("a: 1\nOK\n", 6) << QByteArray("a: 1\n") << none;
+        QTest::newRow("split right after a line that starts as an end line does")
+            << Reply::split("OKAY: 1\nOK\n", 8) << QByteArray("OKAY: 1\n") << none;
+        QTest::newRow("refusal after some lines") << Reply::text("a: 1\nACK [50@0] {find} bad filter\n")
+                                                  << QByteArray("a: 1\n")
+                                                  << std::optional<Ack>(Ack{50, 0, "find", "bad filter"});
+    }
+    void readsRawReplies()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QByteArray, bytes);
+        QFETCH(std::optional<Ack>, ack);
+        test::FakeMpd fake;
+        fake.setReply(QStringLiteral("cmd"), reply);
+        const MPDClient::RawReply got = QCoro::waitFor(clientOf(fake).sendRaw(QStringLiteral("cmd")));
+        QVERIFY(!got.failed());
+        QCOMPARE(got.bytes, bytes);
+        QCOMPARE(got.ack, ack);
+    }
+
+    void rawReplyCutOffIsAFailureWithoutBytes()
+    {
+        test::FakeMpd fake;
+        fake.setReply(QStringLiteral("listallinfo"), Reply::thenClose("file: a.flac\nTitle: A\n"));
+        const MPDClient::RawReply reply = QCoro::waitFor(clientOf(fake).sendRaw(QStringLiteral("listallinfo")));
+        QVERIFY(reply.failed());
+        QCOMPARE(reply.failure->kind, Kind::Closed);
+        QVERIFY(reply.bytes.isEmpty());
+    }
+
     void closeBeforeEndLineIsAFailureWithoutLines_data()
     {
         QTest::addColumn<bool>("duringGreeting");
