@@ -287,7 +287,31 @@ Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
     return track;
 }
 
-// Gathers the songs of a listing, one record at a time, into runs of one folder.
+// An album's own texts, taken from the first record of its folder.
+Album startAlbum(const QString &folder, const SongTags &first)
+{
+    Album album;
+    album.id = folder;
+    album.folder = folder;
+    const QString *title = first.find(Tag::Album);
+    album.title = title ? *title : folder;
+    album.artist = first.value(Tag::AlbumArtist, Tag::Artist);
+    album.date = first.value(Tag::Date);
+    album.originalDate = first.value(Tag::OriginalDate);
+    album.label = first.value(Tag::Label);
+    album.catalogNumber = first.value(Tag::CatalogNumber);
+    album.country = first.value(Tag::Country);
+    album.musicbrainzAlbumId = first.value(Tag::MusicbrainzAlbumId);
+    return album;
+}
+
+// The id of an album's track at a position.
+QString trackId(const QString &folder, qsizetype pos)
+{
+    return folder + QLatin1Char('-') + QString::number(pos);
+}
+
+// Gathers the songs of a listing, one record at a time, into runs of one folder, each made into an album.
 class RunCollector {
 public:
     // Adds the song of a record with a file. `sameDirectory` tells that its file lies in the previous
@@ -295,106 +319,59 @@ public:
     void add(const SongTags &tags, bool sameDirectory = false)
     {
         if (!sameDirectory || m_runs.isEmpty()) {
-            QString folder = folderKey(*tags.find(Tag::File));
-            if (m_runs.isEmpty() || folder != m_runs.constLast().folder) {
-                m_runs.append(FolderRun{std::move(folder), {}, tags.value(Tag::CatalogNumber),
-                                        tags.find(Tag::Album) != nullptr, tags.find(Tag::AlbumArtist) != nullptr});
+            const QString folder = folderKey(*tags.find(Tag::File));
+            if (m_runs.isEmpty() || folder != m_runs.constLast().album.folder) {
+                finishRun();
+                m_runs.append(FolderRun{startAlbum(folder, tags), std::nullopt});
             }
         }
-        m_runs.last().tracks.append(trackFrom(QString(), 0, tags));
+        Album &album = m_runs.last().album;
+        const qsizetype pos = album.tracks.size();
+        const Track &track = album.tracks.emplace_back(trackFrom(trackId(album.folder, pos), pos, tags));
+        // Neighbouring tracks mostly share their tags: a repeat of the previous track's is left out.
+        const Track *previous = pos > 0 ? &album.tracks.at(pos - 1) : nullptr;
+        if (!track.genre.isEmpty() && !(previous && previous->genre == track.genre))
+            m_genres.append(parseGenres(track.genre));
+        if (!track.composer.isEmpty() && !(previous && previous->composer == track.composer))
+            m_composers.append(track.composer);
     }
 
-    QList<FolderRun> take() { return std::move(m_runs); }
+    QList<FolderRun> take()
+    {
+        finishRun();
+        return std::move(m_runs);
+    }
 
 private:
+    void finishRun()
+    {
+        if (m_runs.isEmpty() || m_runs.constLast().titleKey)
+            return;
+        FolderRun &run = m_runs.last();
+        run.album.genres = Text::distinctInCodePointOrder(m_genres);
+        run.album.composers = Text::distinctInCodePointOrder(m_composers);
+        run.titleKey = Text::titleSortKey(run.album.title);
+        m_genres.clear();
+        m_composers.clear();
+    }
+
     QList<FolderRun> m_runs;
+    // The genre names and composers of the last run's tracks, repeats included.
+    QStringList m_genres;
+    QStringList m_composers;
 };
 
-// One folder of the listing while it is grouped: its runs of songs in listing order, the first of which
-// gives the album its own texts.
-struct AlbumAccum {
-    std::vector<FolderRun *> runs;
-};
-
-Album startAlbum(const FolderRun &first)
+// Adds a later run of an album's folder to the album: its tracks, numbered on, and its genres and composers.
+void joinRun(Album &album, Album &run)
 {
-    Album album;
-    const Track &track = first.tracks.constFirst();
-    album.id = first.folder;
-    album.folder = first.folder;
-    album.title = first.hasAlbum ? track.album : first.folder;
-    album.artist = first.hasAlbumArtist ? track.albumArtist : track.artist;
-    album.date = track.date;
-    album.originalDate = track.originalDate;
-    album.label = track.label;
-    album.catalogNumber = first.catalogNumber;
-    album.country = track.country;
-    album.musicbrainzAlbumId = track.musicbrainzAlbumId;
-    return album;
-}
-
-// Assigns every run to its folder's album, in listing order.
-std::vector<AlbumAccum> collectAlbums(QList<QList<FolderRun>> &parts)
-{
-    qsizetype runCount = 0;
-    for (const QList<FolderRun> &part : parts)
-        runCount += part.size();
-    QHash<QString, qsizetype> accumOfFolder;
-    accumOfFolder.reserve(runCount);
-    std::vector<AlbumAccum> accums;
-    accums.reserve(size_t(runCount));
-    for (QList<FolderRun> &part : parts) {
-        for (FolderRun &run : part) {
-            auto it = accumOfFolder.constFind(run.folder);
-            if (it == accumOfFolder.cend()) {
-                it = accumOfFolder.insert(run.folder, qsizetype(accums.size()));
-                accums.emplace_back();
-            }
-            accums[size_t(it.value())].runs.push_back(&run);
-        }
+    album.tracks.reserve(album.tracks.size() + run.tracks.size());
+    for (Track &track : run.tracks) {
+        track.pos = album.tracks.size();
+        track.id = trackId(album.folder, track.pos);
+        album.tracks.append(std::move(track));
     }
-    return accums;
-}
-
-// Makes each album from its runs: its own texts, its tracks (moved out of the runs, numbered in listing
-// order), its genre and composer lists and the sort key of its title. The albums are independent of each
-// other, so they are made side by side on the thread pool.
-QList<Album> finishAlbums(const std::vector<AlbumAccum> &accums, std::vector<QCollatorSortKey> &titleKeys)
-{
-    std::vector<std::pair<Album, QCollatorSortKey>> made = QtConcurrent::blockingMapped(accums, [](const AlbumAccum &accum) {
-        Album album = startAlbum(*accum.runs.front());
-        // Mostly one run makes the whole album.
-        album.tracks = std::move(accum.runs.front()->tracks);
-        for (size_t n = 1; n < accum.runs.size(); ++n)
-            album.tracks.append(std::move(accum.runs[n]->tracks));
-        QStringList genres;
-        QStringList composers;
-        const QString idPrefix = album.folder + QLatin1Char('-');
-        const Track *previous = nullptr;
-        for (qsizetype pos = 0; pos < album.tracks.size(); ++pos) {
-            Track &track = album.tracks[pos];
-            track.id = idPrefix + QString::number(pos);
-            track.pos = pos;
-            // Neighbouring tracks mostly share their tags: a repeat of the previous track's is left out.
-            if (!track.genre.isEmpty() && !(previous && previous->genre == track.genre))
-                genres.append(parseGenres(track.genre));
-            if (!track.composer.isEmpty() && !(previous && previous->composer == track.composer))
-                composers.append(track.composer);
-            previous = &track;
-        }
-        album.genres = Text::distinctInCodePointOrder(genres);
-        album.composers = Text::distinctInCodePointOrder(composers);
-        QCollatorSortKey titleKey = Text::titleSortKey(album.title);
-        return std::pair{std::move(album), std::move(titleKey)};
-    });
-    QList<Album> albums;
-    albums.reserve(qsizetype(made.size()));
-    titleKeys.reserve(size_t(made.size()));
-    for (auto &[album, titleKey] : made) {
-        albums.append(std::move(album));
-        titleKeys.push_back(std::move(titleKey));
-    }
-    return albums;
+    album.genres = Text::distinctInCodePointOrder(album.genres + run.genres);
+    album.composers = Text::distinctInCodePointOrder(album.composers + run.composers);
 }
 
 } // namespace
@@ -509,9 +486,21 @@ QList<Album> groupIntoAlbums(const QList<MPDRecord> &records)
 
 QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts)
 {
-    std::vector<AlbumAccum> accums = collectAlbums(parts);
+    QHash<QString, qsizetype> albumOfFolder;
+    QList<Album> albums;
     std::vector<QCollatorSortKey> titleKeys;
-    QList<Album> albums = finishAlbums(accums, titleKeys);
+    for (QList<FolderRun> &part : parts) {
+        for (FolderRun &run : part) {
+            const auto it = albumOfFolder.constFind(run.album.folder);
+            if (it != albumOfFolder.cend()) {
+                joinRun(albums[it.value()], run.album);
+                continue;
+            }
+            albumOfFolder.insert(run.album.folder, albums.size());
+            albums.append(std::move(run.album));
+            titleKeys.push_back(std::move(*run.titleKey));
+        }
+    }
     Text::sortByTitleKeys(albums, titleKeys,
                           [](const Album &a, const Album &b) { return Text::codePointLess(a.folder, b.folder); });
     return albums;

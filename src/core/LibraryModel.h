@@ -8,7 +8,10 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QCollatorSortKey>
 #include <QStringList>
+
+#include <optional>
 
 // Turns MPD's song records into tracks and albums, and the albums into the rows of the browsers.
 //
@@ -16,15 +19,13 @@
 // their documented fallbacks; a record without "file" takes no part in the grouping.
 namespace LibraryModel {
 
-// Songs of one folder that a library listing names one after the other, as they are read before they are
-// grouped: their tracks (without the ids and positions their album gives them) and what the album takes
-// from the first of them beside its track.
+// Songs of one folder that a library listing names one after the other, read (readSongs) and made into the
+// album they would form by themselves: the album's own texts from the first of them, their tracks numbered
+// from 0, their genres and composers, and the sort key of the album's title. Grouping joins the runs of
+// each folder.
 struct FolderRun {
-    QString folder; // folderKey of the tracks' files
-    QList<Track> tracks; // in listing order
-    QString catalogNumber; // the first song's
-    bool hasAlbum = false; // the first song's record has an "Album" tag (maybe empty)
-    bool hasAlbumArtist = false; // the first song's record has an "AlbumArtist" tag (maybe empty)
+    Album album;
+    std::optional<QCollatorSortKey> titleKey;
 };
 
 // One song record as a track. Each text field takes its tag ("Title", "Artist", "AlbumArtist", "Album",

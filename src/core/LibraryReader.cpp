@@ -25,7 +25,7 @@ ParsedPart parsePart(const QByteArray &bytes, qsizetype start, qsizetype end)
     ParsedPart part;
     part.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(start, end - start));
     for (const LibraryModel::FolderRun &run : std::as_const(part.runs)) {
-        for (const Track &track : run.tracks)
+        for (const Track &track : run.album.tracks)
             ++part.keyCounts[TrackVersions::key(track.title, track.artist)];
     }
     return part;

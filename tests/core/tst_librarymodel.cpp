@@ -389,7 +389,7 @@ private Q_SLOTS:
             "file: A/1.flac\nAlbum: Shared Title\nArtist: Shared Artist\nTitle: One\n"
             "file: A/2.flac\nAlbum: Shared Title\nArtist: Shared Artist\nTitle: Two\n");
         QCOMPARE(runs.size(), 1);
-        const QList<Track> &tracks = runs[0].tracks;
+        const QList<Track> &tracks = runs[0].album.tracks;
         QCOMPARE(tracks.size(), 2);
         QCOMPARE(tracks[1].album, QStringLiteral("Shared Title"));
         QCOMPARE(tracks[1].album.constData(), tracks[0].album.constData());
