@@ -6,12 +6,18 @@
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/kit/MaterialBackground.h"
 
+#include <QCache>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QScreen>
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -19,14 +25,38 @@ constexpr int kMarkerPadding = 4;
 constexpr int kMarkerRadius = 4;
 constexpr qreal kShadowOpacity = 0.33;
 
-QFont titleFont()
-{
-    return TextStyles::font(TextStyle::Caption, TextStyles::Bold);
-}
+// The fonts and sizes of a tile. They all follow the application font and are worked out again only
+// when it changes: looking fonts up costs more than drawing a tile.
+struct TileStyle {
+    QFont title;  // bold caption, up to two lines
+    QFont artist; // caption 2, one line
+    qreal titleLineHeight = 0;
+    qreal artistLineHeight = 0;
+    qreal placeholderSymbol = 0; // the side of the placeholder's note
+    qreal markerGlyph = 0;       // the side of the speaker in the playing marker
+    int generation = 0;          // counts the changes, so that what was built on an older style is dropped
+};
 
-QFont artistFont()
+const TileStyle &tileStyle()
 {
-    return TextStyles::font(TextStyle::Caption2);
+    static TileStyle style;
+    static QFont applicationFont;
+    static qreal dpi = 0;
+    const QFont font = QGuiApplication::font();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal screenDpi = screen ? screen->logicalDotsPerInchY() : 0;
+    if (style.generation == 0 || font != applicationFont || screenDpi != dpi) {
+        applicationFont = font;
+        dpi = screenDpi;
+        style.title = TextStyles::font(TextStyle::Caption, TextStyles::Bold);
+        style.artist = TextStyles::font(TextStyle::Caption2);
+        style.titleLineHeight = QFontMetricsF(style.title).height();
+        style.artistLineHeight = QFontMetricsF(style.artist).height();
+        style.placeholderSymbol = QFontMetricsF(TextStyles::font(TextStyle::LargeTitle)).height();
+        style.markerGlyph = QFontMetricsF(TextStyles::font(TextStyle::Caption)).height();
+        ++style.generation;
+    }
+    return style;
 }
 
 // A blurred black shadow of radius `radius` around a rounded square, drawn as rings of falling opacity.
@@ -51,16 +81,97 @@ void paintShadow(QPainter &painter, const QRectF &square, int radius)
 void paintPlaceholder(QPainter &painter, const QRectF &square, const QPalette &palette)
 {
     painter.fillRect(square, SystemColors::color(SystemColor::Quaternary, palette));
-    const qreal symbolSize = QFontMetricsF(TextStyles::font(TextStyle::LargeTitle)).height();
+    const qreal symbolSize = tileStyle().placeholderSymbol;
     const QRectF symbolRect(square.center() - QPointF(symbolSize, symbolSize) / 2, QSizeF(symbolSize, symbolSize));
     Symbols::paint(painter, symbolRect, QStringLiteral("music.note"),
                    SystemColors::color(SystemColor::Tertiary, palette));
 }
 
+qreal ratioOf(const QPainter &painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+// A part of the tile that looks the same wherever it is drawn (the placeholder, the playing shadow),
+// drawn once into a pixmap of `size` at the device pixel ratio and kept in the pixmap cache under
+// `key`, which names everything the drawing depends on.
+QPixmap cachedLayer(const QString &key, const QSizeF &size, qreal ratio, const std::function<void(QPainter &)> &draw)
+{
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        draw(painter);
+    }
+    pixmap = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+// Draws a pixmap of the device's pixels (a cover, a layer made by cachedLayer) over `target`. Where
+// its pixels fall exactly on the device's, as they do in the grid, smoothing would change nothing but
+// takes Qt's slow path, many times slower than a plain copy; it is left on for the rest.
+void drawPixels(QPainter &painter, const QRectF &target, const QPixmap &pixmap)
+{
+    const qreal ratio = ratioOf(painter);
+    const QTransform transform = painter.combinedTransform();
+    const QPointF corner = transform.map(target.topLeft()) * ratio;
+    const auto whole = [](qreal value) { return qFuzzyIsNull(value - std::round(value)); };
+    const bool exact = transform.type() <= QTransform::TxTranslate && whole(corner.x()) && whole(corner.y())
+                       && qFuzzyCompare(target.width() * ratio, qreal(pixmap.width()))
+                       && qFuzzyCompare(target.height() * ratio, qreal(pixmap.height()));
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (exact)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    if (exact)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+// The grey square with the note, its corners rounded, `side` wide.
+QPixmap placeholderLayer(qreal side, qreal ratio, const QPalette &palette)
+{
+    const QColor fill = SystemColors::color(SystemColor::Quaternary, palette);
+    const QColor symbol = SystemColors::color(SystemColor::Tertiary, palette);
+    const QString key = QStringLiteral("quenlark-album-placeholder-%1-%2-%3-%4-%5")
+                            .arg(side)
+                            .arg(ratio)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(symbol.rgba(), 0, 16)
+                            .arg(tileStyle().placeholderSymbol);
+    return cachedLayer(key, QSizeF(side, side), ratio, [&](QPainter &painter) {
+        const QRectF square(0, 0, side, side);
+        QPainterPath rounded;
+        rounded.addRoundedRect(square, AlbumCell::kCornerRadius, AlbumCell::kCornerRadius);
+        painter.setClipPath(rounded);
+        paintPlaceholder(painter, square, palette);
+    });
+}
+
+// How far the playing shadow's layer reaches past the cover on every side.
+constexpr int kShadowMargin = AlbumCell::kShadowRadius + 1;
+
+// The playing shadow around a cover `side` wide, on a layer kShadowMargin larger on every side.
+QPixmap shadowLayer(qreal side, qreal ratio)
+{
+    const QString key = QStringLiteral("quenlark-album-shadow-%1-%2").arg(side).arg(ratio);
+    const qreal layerSide = side + 2 * kShadowMargin;
+    return cachedLayer(key, QSizeF(layerSide, layerSide), ratio, [&](QPainter &painter) {
+        paintShadow(painter, QRectF(kShadowMargin, kShadowMargin, side, side), AlbumCell::kShadowRadius);
+    });
+}
+
 // The speaker marker, 4 px in from the lower right corner of the cover.
 void paintPlayingMarker(QPainter &painter, const QRectF &square, const QPalette &palette)
 {
-    const qreal glyph = QFontMetricsF(TextStyles::font(TextStyle::Caption)).height();
+    const qreal glyph = tileStyle().markerGlyph;
     const qreal side = glyph + 2 * kMarkerPadding;
     const QRectF marker(square.right() - kMarkerPadding - side, square.bottom() - kMarkerPadding - side, side, side);
     QPainterPath shape;
@@ -73,28 +184,126 @@ void paintPlayingMarker(QPainter &painter, const QRectF &square, const QPalette 
                    QStringLiteral("speaker.wave.2.fill"), SystemColors::color(SystemColor::Primary, palette));
 }
 
-// Lays `text` out in at most `maxLines` lines of the box's width, centred, the last one elided; gives the
-// height the lines took.
-qreal paintCentredLines(QPainter &painter, const QRectF &box, const QString &text, const QFont &font, int maxLines)
+// Breaks `text` into at most `maxLines` lines of `width`, the last one elided, as they are shown
+// centred under the cover.
+QStringList lines(const QString &text, const QFont &font, qreal width, int maxLines)
 {
     const QFontMetricsF metrics(font);
-    painter.setFont(font);
     QTextLayout layout(text, font);
     layout.beginLayout();
-    qreal y = box.top();
+    QStringList parts;
     for (int line = 0; line < maxLines; ++line) {
         QTextLine textLine = layout.createLine();
         if (!textLine.isValid())
             break;
-        textLine.setLineWidth(box.width());
+        textLine.setLineWidth(width);
         QString part = text.mid(textLine.textStart(), textLine.textLength()).trimmed();
         if (line == maxLines - 1 && textLine.textStart() + textLine.textLength() < text.size())
-            part = metrics.elidedText(text.mid(textLine.textStart()).simplified(), Qt::ElideRight, box.width());
-        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop, part);
-        y += metrics.height();
+            part = metrics.elidedText(text.mid(textLine.textStart()).simplified(), Qt::ElideRight, width);
+        parts.append(part);
     }
     layout.endLayout();
-    return y - box.top();
+    return parts;
+}
+
+// One line of text under a tile, shaped once for the paint device, with its width for centring.
+struct TextLine {
+    std::shared_ptr<QTextLayout> layout;
+    qreal width = 0;
+};
+
+// A line already broken and elided is laid out without a limit, so that it is never wrapped again.
+constexpr qreal kUnlimitedWidth = 0x01000000;
+
+QList<TextLine> shapedLines(const QStringList &parts, const QFont &font, const QPainter &painter)
+{
+    QTextOption option;
+    option.setTextDirection(painter.layoutDirection());
+    QList<TextLine> lines;
+    for (const QString &part : parts) {
+        auto layout = std::make_shared<QTextLayout>(part, font, painter.device());
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        qreal width = 0;
+        if (line.isValid()) {
+            line.setLineWidth(kUnlimitedWidth);
+            line.setPosition(QPointF());
+            width = line.horizontalAdvance();
+        }
+        layout->endLayout();
+        lines.append({std::move(layout), width});
+    }
+    return lines;
+}
+
+// The texts under a tile, broken, elided and shaped once for a width and kept for the next paint.
+struct TileTexts {
+    QList<TextLine> title; // one or two lines
+    QList<TextLine> artist;
+};
+
+// What the texts under a tile depend on besides the style.
+struct TileTextsKey {
+    QString title;
+    QString artist;
+    int width = 0;
+    qreal ratio = 1;
+    int dpi = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+
+    bool operator==(const TileTextsKey &) const = default;
+};
+
+size_t qHash(const TileTextsKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.title, key.artist, key.width, key.ratio, key.dpi, int(key.direction));
+}
+
+// Enough for every tile on a large screen and a few screens' worth of scrolling back, within a few MB.
+constexpr int kCachedTileTexts = 2000;
+
+const TileTexts &tileTexts(const Album &album, int width, const TileStyle &style, const QPainter &painter)
+{
+    static QCache<TileTextsKey, TileTexts> cache(kCachedTileTexts);
+    static int generation = 0;
+    if (generation != style.generation) {
+        cache.clear();
+        generation = style.generation;
+    }
+    const QPaintDevice *device = painter.device();
+    TileTextsKey key{album.title, album.artist, width, device->devicePixelRatioF(), device->logicalDpiY(),
+                     painter.layoutDirection()};
+    if (const TileTexts *known = cache.object(key))
+        return *known;
+    auto *texts = new TileTexts{shapedLines(lines(album.title, style.title, width, 2), style.title, painter),
+                                shapedLines(lines(album.artist, style.artist, width, 1), style.artist, painter)};
+    cache.insert(std::move(key), texts);
+    return *texts;
+}
+
+// Draws the lines one under the other from `top`, each centred in the column and cut off at its
+// edges; gives the height they took.
+qreal paintCentredLines(QPainter &painter, qreal left, qreal width, qreal top, const QList<TextLine> &lines,
+                        const QFont &font, qreal lineHeight)
+{
+    painter.setFont(font);
+    qreal y = top;
+    for (const TextLine &line : lines) {
+        const QRectF box(left, y, width, lineHeight);
+        const QPointF origin(left + (width - line.width) / 2, y);
+        const bool overflows = !box.contains(QRectF(origin, line.layout->boundingRect().size()));
+        if (overflows) {
+            painter.save();
+            painter.setClipRect(box, Qt::IntersectClip);
+        }
+        line.layout->draw(&painter, origin);
+        if (overflows)
+            painter.restore();
+        y += lineHeight;
+    }
+    return y - top;
 }
 
 } // namespace
@@ -135,8 +344,9 @@ void AlbumCell::setIsPlaying(bool playing)
 
 int AlbumCell::heightFor(int width)
 {
-    const int title = int(std::ceil(QFontMetricsF(titleFont()).height())) * 2;
-    const int artist = int(std::ceil(QFontMetricsF(artistFont()).height()));
+    const TileStyle &style = tileStyle();
+    const int title = int(std::ceil(style.titleLineHeight)) * 2;
+    const int artist = int(std::ceil(style.artistLineHeight));
     return width + kSpacing + title + kSpacing + artist;
 }
 
@@ -158,31 +368,28 @@ void AlbumCell::paint(QPainter &painter, const QRect &rect, const Album &album, 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF square = coverRect(rect);
+    const qreal ratio = ratioOf(painter);
     if (isPlaying)
-        paintShadow(painter, square, kShadowRadius);
+        drawPixels(painter, square.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin),
+                  shadowLayer(square.width(), ratio));
 
-    QPainterPath rounded;
-    rounded.addRoundedRect(square, kCornerRadius, kCornerRadius);
-    painter.save();
-    painter.setClipPath(rounded, Qt::IntersectClip);
+    // Covers come with their corners rounded already (see AlbumCoverLoader).
     if (cover.isNull())
-        paintPlaceholder(painter, square, palette);
+        drawPixels(painter, square, placeholderLayer(square.width(), ratio, palette));
     else
-        painter.drawPixmap(square, cover, QRectF(cover.rect()));
+        drawPixels(painter, square, cover);
     if (isPlaying)
         paintPlayingMarker(painter, square, palette);
-    painter.restore();
 
+    const TileStyle &style = tileStyle();
+    const TileTexts &texts = tileTexts(album, rect.width(), style, painter);
     const qreal titleTop = square.bottom() + kSpacing;
-    const qreal titleHeight = std::ceil(QFontMetricsF(titleFont()).height()) * 2;
     painter.setPen(SystemColors::color(SystemColor::Primary, palette));
-    const qreal titleUsed = paintCentredLines(
-        painter, QRectF(square.left(), titleTop, square.width(), titleHeight), album.title, titleFont(), 2);
+    const qreal titleUsed = paintCentredLines(painter, square.left(), square.width(), titleTop, texts.title,
+                                              style.title, style.titleLineHeight);
     painter.setPen(SystemColors::color(SystemColor::Secondary, palette));
-    paintCentredLines(painter,
-                      QRectF(square.left(), titleTop + titleUsed + kSpacing, square.width(),
-                             QFontMetricsF(artistFont()).height()),
-                      album.artist, artistFont(), 1);
+    paintCentredLines(painter, square.left(), square.width(), titleTop + titleUsed + kSpacing, texts.artist,
+                      style.artist, style.artistLineHeight);
     painter.restore();
 }
 
@@ -197,11 +404,16 @@ int AlbumCell::coverPixels() const
     return int(std::ceil(width() * devicePixelRatioF()));
 }
 
+AlbumCoverLoader::Cover AlbumCell::knownCover() const
+{
+    return AlbumCoverLoader::shared().cover(m_album, coverPixels(), devicePixelRatioF());
+}
+
 void AlbumCell::takeKnownCover()
 {
     if (!m_cover.isNull() || width() <= 0)
         return;
-    const AlbumCoverLoader::Cover known = AlbumCoverLoader::shared().cover(m_album, coverPixels());
+    const AlbumCoverLoader::Cover known = knownCover();
     if (known.state == AlbumCoverLoader::State::Loaded)
         m_cover = known.pixmap;
 }
@@ -209,14 +421,14 @@ void AlbumCell::takeKnownCover()
 void AlbumCell::requestCover()
 {
     if (width() > 0)
-        AlbumCoverLoader::shared().request(m_album, coverPixels(), this);
+        AlbumCoverLoader::shared().request(m_album, coverPixels(), devicePixelRatioF(), this);
 }
 
 void AlbumCell::onCoverLoaded(const QString &albumId)
 {
     if (albumId != m_album.id)
         return;
-    const AlbumCoverLoader::Cover known = AlbumCoverLoader::shared().cover(m_album, coverPixels());
+    const AlbumCoverLoader::Cover known = knownCover();
     if (known.state == AlbumCoverLoader::State::Unknown)
         return; // another size of the same album
     m_cover = known.pixmap;
@@ -241,7 +453,7 @@ void AlbumCell::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!isVisible())
         return;
-    const AlbumCoverLoader::Cover known = AlbumCoverLoader::shared().cover(m_album, coverPixels());
+    const AlbumCoverLoader::Cover known = knownCover();
     if (known.state == AlbumCoverLoader::State::Loaded)
         m_cover = known.pixmap;
     else

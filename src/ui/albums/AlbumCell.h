@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "ui/albums/AlbumCoverLoader.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -34,8 +35,10 @@ public:
     // The height of a tile `width` wide: the cover square, room for two title lines and one artist line
     // (the artist follows the title at once when the title takes one line).
     static int heightFor(int width);
-    // Draws a tile into `rect` (as wide as the cover, as high as heightFor); a null cover draws
-    // the placeholder.
+    // Draws a tile into `rect` (as wide as the cover, as high as heightFor). `cover` comes from
+    // AlbumCoverLoader, its corners already rounded; a null cover draws the placeholder. The parts that
+    // do not change between paints (the placeholder, the shadow, the laid-out texts) are kept for the
+    // next paint, so a scrolling grid mostly copies pixels.
     static void paint(QPainter &painter, const QRect &rect, const Album &album, bool isPlaying,
                       const QPixmap &cover, const QPalette &palette);
     // The cover square of a tile drawn into `rect`.
@@ -53,6 +56,7 @@ protected:
 
 private:
     int coverPixels() const;
+    AlbumCoverLoader::Cover knownCover() const;
     void takeKnownCover();
     void requestCover();
     void onCoverLoaded(const QString &albumId);

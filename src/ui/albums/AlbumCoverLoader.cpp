@@ -1,8 +1,10 @@
 #include "ui/albums/AlbumCoverLoader.h"
 
+#include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverSource.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QThread>
 
@@ -10,22 +12,37 @@ namespace {
 
 constexpr int kCacheBudgetKiB = 128 * 1024;
 
-// The image scaled to cover a square of `side` pixels, the overflow cut off evenly on both sides.
-QImage squareCrop(const QImage &image, int side)
+// The image scaled to cover a square of `side` pixels, the overflow cut off evenly on both sides, and
+// the corners outside a rounded square of `cornerRadius` pixels made transparent.
+QImage roundedSquare(const QImage &image, int side, qreal cornerRadius)
 {
     const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QImage square = scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
-    return square.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage square = scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage shape(square.size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRectF(shape.rect()), cornerRadius, cornerRadius);
+    }
+    QPainter painter(&square);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, shape);
+    painter.end();
+    return square;
 }
 
 // Runs on a worker thread: the look-up, then the scaling, and hands the outcome (a null image for no
 // cover) to `done` on the same thread.
-QCoro::Task<> lookUpAndScale(Album album, int side, std::function<void(QImage)> done)
+QCoro::Task<> lookUpAndScale(Album album, int side, qreal cornerRadius, std::function<void(QImage)> done)
 {
     const std::optional<QImage> cover = co_await AlbumCoverSource::lookUp(std::move(album));
     QImage scaled;
     if (cover && !cover->isNull())
-        scaled = squareCrop(*cover, side);
+        scaled = roundedSquare(*cover, side, cornerRadius);
     done(scaled);
 }
 
@@ -63,14 +80,15 @@ AlbumCoverLoader::~AlbumCoverLoader()
     }
 }
 
-QString AlbumCoverLoader::key(const QString &albumId, int pixelSize)
+QString AlbumCoverLoader::key(const QString &albumId, int pixelSize, qreal devicePixelRatio)
 {
-    return QString::number(pixelSize) + QLatin1Char('|') + albumId;
+    return QString::number(pixelSize) + QLatin1Char('@') + QString::number(devicePixelRatio) + QLatin1Char('|')
+           + albumId;
 }
 
-AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSize) const
+AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSize, qreal devicePixelRatio) const
 {
-    if (const QPixmap *pixmap = m_covers.object(key(album.id, pixelSize)))
+    if (const QPixmap *pixmap = m_covers.object(key(album.id, pixelSize, devicePixelRatio)))
         return {State::Loaded, *pixmap};
     if (m_missing.contains(album.id))
         return {State::Missing, {}};
@@ -81,30 +99,32 @@ AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSiz
     return {};
 }
 
-void AlbumCoverLoader::request(const Album &album, int pixelSize, const QObject *owner)
+void AlbumCoverLoader::request(const Album &album, int pixelSize, qreal devicePixelRatio, const QObject *owner)
 {
-    const QString k = key(album.id, pixelSize);
+    const QString k = key(album.id, pixelSize, devicePixelRatio);
     if (m_covers.contains(k) || m_missing.contains(album.id) || m_running.contains(k))
         return;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
-        if (m_waiting[i].pixelSize == pixelSize && m_waiting[i].album.id == album.id) {
+        const Request &waiting = m_waiting[i];
+        if (waiting.pixelSize == pixelSize && waiting.devicePixelRatio == devicePixelRatio
+            && waiting.album->id == album.id) {
             m_waiting[i].owner = owner;
             m_waiting.move(i, 0);
             return;
         }
     }
-    m_waiting.prepend({album, pixelSize, owner});
+    m_waiting.prepend({std::make_shared<const Album>(album), pixelSize, devicePixelRatio, owner});
     dispatch();
 }
 
 void AlbumCoverLoader::prune(const QObject *owner, const std::function<bool(const QString &)> &wanted)
 {
-    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && !wanted(request.album.id); });
+    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && !wanted(request.album->id); });
 }
 
 void AlbumCoverLoader::cancel(const QObject *owner, const QString &albumId)
 {
-    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && request.album.id == albumId; });
+    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && request.album->id == albumId; });
 }
 
 void AlbumCoverLoader::dispatch()
@@ -122,33 +142,35 @@ void AlbumCoverLoader::start(Worker &worker, Request request)
     worker.busy = true;
     ++m_loading;
     const int index = int(&worker - m_workers.data());
-    const QString albumId = request.album.id;
+    const QString albumId = request.album->id;
     const int side = request.pixelSize;
-    m_running.insert(key(albumId, side));
+    const qreal cornerRadius = AlbumCell::kCornerRadius * request.devicePixelRatio;
+    const QString k = key(albumId, side, request.devicePixelRatio);
+    m_running.insert(k);
     // The loader outlives its workers' threads (its destructor stops them), so the answer posted back
     // always finds it.
     QMetaObject::invokeMethod(
         worker.context,
-        [this, index, albumId, side, album = std::move(request.album)]() mutable {
-            lookUpAndScale(std::move(album), side, [this, index, albumId, side](QImage image) {
+        [this, index, albumId, k, side, cornerRadius, album = *request.album]() mutable {
+            lookUpAndScale(std::move(album), side, cornerRadius, [this, index, albumId, k](QImage image) {
                 QMetaObject::invokeMethod(
-                    this, [this, index, albumId, side, image] { finish(index, albumId, side, image); },
+                    this, [this, index, albumId, k, image] { finish(index, albumId, k, image); },
                     Qt::QueuedConnection);
             });
         },
         Qt::QueuedConnection);
 }
 
-void AlbumCoverLoader::finish(int worker, const QString &albumId, int pixelSize, const QImage &image)
+void AlbumCoverLoader::finish(int worker, const QString &albumId, const QString &key, const QImage &image)
 {
     m_workers[worker].busy = false;
     --m_loading;
-    m_running.remove(key(albumId, pixelSize));
+    m_running.remove(key);
     if (image.isNull()) {
         m_missing.insert(albumId);
     } else {
         const qsizetype costKiB = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-        m_covers.insert(key(albumId, pixelSize), new QPixmap(QPixmap::fromImage(image)), costKiB);
+        m_covers.insert(key, new QPixmap(QPixmap::fromImage(image)), costKiB);
     }
     Q_EMIT loaded(albumId);
     dispatch();

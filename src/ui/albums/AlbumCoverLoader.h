@@ -11,10 +11,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QThread;
 
-// Album covers as the album views show them: square, cropped to fill, at the pixel size they are drawn.
+// Album covers as the album tiles show them: square, cropped to fill, at the pixel size they are drawn,
+// with the tile's rounded corners cut out (AlbumCell::kCornerRadius at the device pixel ratio), so that
+// drawing one is a plain copy.
 // The look-up (cache, folder, web), the decoding and the scaling run on worker threads, at most
 // kMaxLoading at once, so a view never waits for a cover; the newest request is served first, and a
 // view drops the requests of albums that scrolled away before they start.
@@ -43,14 +46,15 @@ public:
     explicit AlbumCoverLoader(QObject *parent = nullptr);
     ~AlbumCoverLoader() override;
 
-    // What is known of the album's cover right now at `pixelSize` (device pixels a side), without
-    // waiting: a cover loaded before, or what the cover cache records. Never touches the disk.
-    Cover cover(const Album &album, int pixelSize) const;
+    // What is known of the album's cover right now at `pixelSize` (device pixels a side) for a device
+    // of that pixel ratio, without waiting: a cover loaded before, or what the cover cache records.
+    // Never touches the disk.
+    Cover cover(const Album &album, int pixelSize, qreal devicePixelRatio) const;
 
     // Asks for the album's cover at that size; `loaded` follows once the look-up has ended, also when
     // it found nothing. Repeated requests are served once; an album already answered is not asked again.
     // `owner` (the asking view) is what prune() and cancel() go by.
-    void request(const Album &album, int pixelSize, const QObject *owner);
+    void request(const Album &album, int pixelSize, qreal devicePixelRatio, const QObject *owner);
     // Drops the owner's waiting requests whose album `wanted` turns down; look-ups already running finish.
     void prune(const QObject *owner, const std::function<bool(const QString &albumId)> &wanted);
     // Drops the owner's waiting requests for the album.
@@ -64,8 +68,9 @@ Q_SIGNALS:
 
 private:
     struct Request {
-        Album album;
+        std::shared_ptr<const Album> album; // shared, so that reordering the queue moves no album
         int pixelSize = 0;
+        qreal devicePixelRatio = 1;
         const QObject *owner = nullptr;
     };
     struct Worker {
@@ -74,15 +79,15 @@ private:
         bool busy = false;
     };
 
-    static QString key(const QString &albumId, int pixelSize);
+    static QString key(const QString &albumId, int pixelSize, qreal devicePixelRatio);
     void dispatch();
     void start(Worker &worker, Request request);
-    void finish(int worker, const QString &albumId, int pixelSize, const QImage &image);
+    void finish(int worker, const QString &albumId, const QString &key, const QImage &image);
 
     QList<Worker> m_workers;
     QList<Request> m_waiting; // newest first
     QSet<QString> m_running;  // keys of the look-ups on the workers
     int m_loading = 0;
-    QCache<QString, QPixmap> m_covers; // cost in KiB
+    QCache<QString, QPixmap> m_covers; // by key(), cost in KiB
     QSet<QString> m_missing;           // album ids
 };

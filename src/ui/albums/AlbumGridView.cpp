@@ -32,11 +32,12 @@ public:
         const int row = index.row();
         const Album &album = m_model.album(row);
         const QRect tile = tileIn(option.rect);
-        const int pixels = int(std::ceil(tile.width() * painter->device()->devicePixelRatioF()));
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const int pixels = int(std::ceil(tile.width() * ratio));
         AlbumCoverLoader &loader = AlbumCoverLoader::shared();
-        const AlbumCoverLoader::Cover cover = loader.cover(album, pixels);
+        const AlbumCoverLoader::Cover cover = loader.cover(album, pixels, ratio);
         if (cover.state != AlbumCoverLoader::State::Loaded)
-            loader.request(album, pixels, &m_view);
+            loader.request(album, pixels, ratio, &m_view);
         AlbumCell::paint(*painter, tile, album, m_model.isPlaying(row), cover.pixmap, option.palette);
     }
 

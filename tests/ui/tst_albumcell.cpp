@@ -1,0 +1,186 @@
+#include "core/CoverCache.h"
+#include "platform/SystemColors.h"
+#include "support/TestEnvironment.h"
+#include "ui/albums/AlbumCell.h"
+#include "ui/albums/AlbumCoverLoader.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+
+namespace {
+
+constexpr int kTileWidth = 160;
+constexpr int kInset = 10; // blank room around the tile, for the shadow
+
+Album makeAlbum(const QString &folder, const QString &title, const QString &artist)
+{
+    Album album;
+    album.id = album.folder = folder;
+    album.title = title;
+    album.artist = artist;
+    return album;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(30, 30, 30));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(20, 20, 20));
+    palette.setColor(QPalette::Text, Qt::white);
+    return palette;
+}
+
+QRect tileRect()
+{
+    return {kInset, kInset, kTileWidth, AlbumCell::heightFor(kTileWidth)};
+}
+
+// A tile drawn on its palette's window colour, with room around it.
+QImage drawTile(const Album &album, const QPalette &palette, bool playing = false)
+{
+    QImage image(tileRect().adjusted(-kInset, -kInset, kInset, kInset).size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(palette.color(QPalette::Window));
+    QPainter painter(&image);
+    AlbumCell::paint(painter, tileRect(), album, playing, QPixmap(), palette);
+    return image;
+}
+
+// The part of a drawn tile below the cover: the title and the artist.
+QImage texts(const QImage &tile)
+{
+    const QRect rect = tileRect();
+    return tile.copy(rect.left(), rect.top() + rect.width(), rect.width(), rect.height() - rect.width());
+}
+
+// `top` laid over `bottom`.
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const auto mix = [&](int t, int b) { return int(std::lround(t * top.alphaF() + b * (1 - top.alphaF()))); };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()));
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+} // namespace
+
+class TestAlbumCell : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Tiles keep what does not change between paints; a change of theme must still show.
+    void thePlaceholderFollowsThePalette()
+    {
+        const Album album = makeAlbum(QStringLiteral("Palette/A"), QStringLiteral("A"), QStringLiteral("B"));
+        const QPoint inside(kInset + 20, kInset + 20); // on the grey square, away from the note
+        for (const QPalette &palette : {QPalette(), darkPalette(), QPalette()}) {
+            const QImage tile = drawTile(album, palette);
+            const QColor expected = over(SystemColors::color(SystemColor::Quaternary, palette), palette.color(QPalette::Window));
+            QVERIFY2(near(tile.pixelColor(inside), expected),
+                     qPrintable(tile.pixelColor(inside).name() + QStringLiteral(" instead of ") + expected.name()));
+            // The corner outside the rounding shows the window.
+            QCOMPARE(tile.pixelColor(kInset, kInset), palette.color(QPalette::Window));
+        }
+    }
+
+    void theTextsFollowTheAlbum_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same texts") << QStringLiteral("Northern Lights") << QStringLiteral("Aurora Fields") << true;
+        QTest::newRow("renamed") << QStringLiteral("Northern Light") << QStringLiteral("Aurora Fields") << false;
+        QTest::newRow("other artist") << QStringLiteral("Northern Lights") << QStringLiteral("Aurora Field") << false;
+        QTest::newRow("second line") << QStringLiteral("Northern Lights (The Complete Sessions, Remastered Edition)")
+                                     << QStringLiteral("Aurora Fields") << false;
+    }
+
+    void theTextsFollowTheAlbum()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        QFETCH(bool, same);
+        const QString folder = QStringLiteral("Texts/Northern Lights");
+        const QImage before = texts(drawTile(makeAlbum(folder, QStringLiteral("Northern Lights"), QStringLiteral("Aurora Fields")), QPalette()));
+        const QImage after = texts(drawTile(makeAlbum(folder, title, artist), QPalette()));
+        QCOMPARE(after == before, same);
+    }
+
+    void theTextsAndTheHeightFollowTheApplicationFont()
+    {
+        const Album album = makeAlbum(QStringLiteral("Font/A"), QStringLiteral("Night Transit"), QStringLiteral("The Quiet Hours"));
+        const QFont original = QApplication::font();
+        const int height = AlbumCell::heightFor(kTileWidth);
+        const QImage before = drawTile(album, QPalette());
+
+        QFont larger = original;
+        larger.setPixelSize(QFontInfo(original).pixelSize() * 2);
+        QApplication::setFont(larger);
+        const int largerHeight = AlbumCell::heightFor(kTileWidth);
+        const QImage after = drawTile(album, QPalette());
+        QApplication::setFont(original);
+
+        QVERIFY(largerHeight > height);
+        QVERIFY(texts(after) != texts(before));
+        QCOMPARE(AlbumCell::heightFor(kTileWidth), height);
+        QCOMPARE(drawTile(album, QPalette()), before);
+    }
+
+    void theShadowOfAPlayingTileLiesJustOutsideItsCover()
+    {
+        const Album album = makeAlbum(QStringLiteral("Shadow/A"), QStringLiteral("A"), QStringLiteral("B"));
+        const QColor window = QPalette().color(QPalette::Window);
+        const QPoint besideCover(kInset + kTileWidth + 1, kInset + kTileWidth / 2);
+        const QPoint farther(kInset + kTileWidth + AlbumCell::kShadowRadius + 2, kInset + kTileWidth / 2);
+        const QImage playing = drawTile(album, QPalette(), true);
+        QVERIFY(playing.pixelColor(besideCover).lightness() < window.lightness());
+        QCOMPARE(playing.pixelColor(farther), window);
+        QCOMPARE(drawTile(album, QPalette(), false).pixelColor(besideCover), window);
+    }
+
+    // Covers arrive with the tile's rounded corners cut out, at the radius the device's pixels make
+    // of it.
+    void coversArriveWithRoundedCorners_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("corner") << 1.0 << QPoint(0, 0) << 0;
+        QTest::newRow("inside the rounding") << 1.0 << QPoint(3, 3) << 255;
+        QTest::newRow("middle") << 1.0 << QPoint(80, 80) << 255;
+        QTest::newRow("edge") << 1.0 << QPoint(0, 80) << 255;
+        QTest::newRow("outside the doubled rounding") << 2.0 << QPoint(3, 3) << 0;
+        QTest::newRow("middle, doubled") << 2.0 << QPoint(160, 160) << 255;
+    }
+
+    void coversArriveWithRoundedCorners()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QPoint, pixel);
+        QFETCH(int, alpha);
+        // A cover the cache already holds, so that the look-up reads nothing.
+        const Album album = makeAlbum(QStringLiteral("Rounded/%1").arg(QTest::currentDataTag()), QStringLiteral("A"),
+                                      QStringLiteral("B"));
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        CoverCache::shared().set(album.folder, image);
+
+        AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+        const int pixels = int(kTileWidth * ratio);
+        loader.request(album, pixels, ratio, this);
+        QTRY_VERIFY(loader.cover(album, pixels, ratio).state == AlbumCoverLoader::State::Loaded);
+        const QImage cover = loader.cover(album, pixels, ratio).pixmap.toImage();
+        QCOMPARE(cover.size(), QSize(pixels, pixels));
+        QCOMPARE(qAlpha(cover.pixel(pixel)), alpha);
+        if (alpha == 255)
+            QCOMPARE(cover.pixelColor(pixel), QColor(Qt::darkRed));
+        // Another pixel ratio is another cover.
+        QCOMPARE(loader.cover(album, pixels, ratio * 2).state, AlbumCoverLoader::State::Unknown);
+    }
+};
+
+QUENLARK_TEST_MAIN(TestAlbumCell)
+#include "tst_albumcell.moc"
