@@ -261,8 +261,9 @@ size_t qHash(const TileTextsKey &key, size_t seed = 0)
     return qHashMulti(seed, key.title, key.artist, key.width, key.ratio, key.dpi, int(key.direction));
 }
 
-// Enough for every tile on a large screen and a few screens' worth of scrolling back, within a few MB.
-constexpr int kCachedTileTexts = 2000;
+// Enough for every tile on a large screen and several screens' worth of scrolling back, at about 3 KB
+// a tile.
+constexpr int kCachedTileTexts = 1000;
 
 const TileTexts &tileTexts(const Album &album, int width, const TileStyle &style, const QPainter &painter)
 {
