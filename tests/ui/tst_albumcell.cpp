@@ -5,7 +5,8 @@
 #include "ui/albums/AlbumCoverLoader.h"
 
 #include <QPainter>
-#include <QSignalSpy>
+
+#include <cmath>
 
 namespace {
 
@@ -39,7 +40,8 @@ QRect tileRect()
 // A tile drawn on its palette's window colour, with room around it.
 QImage drawTile(const Album &album, const QPalette &palette, bool playing = false)
 {
-    QImage image(tileRect().adjusted(-kInset, -kInset, kInset, kInset).size(), QImage::Format_ARGB32_Premultiplied);
+    const QSize size = tileRect().adjusted(-kInset, -kInset, kInset, kInset).size();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(palette.color(QPalette::Window));
     QPainter painter(&image);
     AlbumCell::paint(painter, tileRect(), album, playing, QPixmap(), palette);
@@ -62,7 +64,8 @@ QColor over(const QColor &top, const QColor &bottom)
 
 bool near(const QColor &a, const QColor &b)
 {
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+           && std::abs(a.blue() - b.blue()) <= 2;
 }
 
 } // namespace
@@ -78,7 +81,8 @@ private Q_SLOTS:
         const QPoint inside(kInset + 20, kInset + 20); // on the grey square, away from the note
         for (const QPalette &palette : {QPalette(), darkPalette(), QPalette()}) {
             const QImage tile = drawTile(album, palette);
-            const QColor expected = over(SystemColors::color(SystemColor::Quaternary, palette), palette.color(QPalette::Window));
+            const QColor expected =
+                over(SystemColors::color(SystemColor::Quaternary, palette), palette.color(QPalette::Window));
             QVERIFY2(near(tile.pixelColor(inside), expected),
                      qPrintable(tile.pixelColor(inside).name() + QStringLiteral(" instead of ") + expected.name()));
             // The corner outside the rounding shows the window.
@@ -104,14 +108,16 @@ private Q_SLOTS:
         QFETCH(QString, artist);
         QFETCH(bool, same);
         const QString folder = QStringLiteral("Texts/Northern Lights");
-        const QImage before = texts(drawTile(makeAlbum(folder, QStringLiteral("Northern Lights"), QStringLiteral("Aurora Fields")), QPalette()));
+        const Album original = makeAlbum(folder, QStringLiteral("Northern Lights"), QStringLiteral("Aurora Fields"));
+        const QImage before = texts(drawTile(original, QPalette()));
         const QImage after = texts(drawTile(makeAlbum(folder, title, artist), QPalette()));
         QCOMPARE(after == before, same);
     }
 
     void theTextsAndTheHeightFollowTheApplicationFont()
     {
-        const Album album = makeAlbum(QStringLiteral("Font/A"), QStringLiteral("Night Transit"), QStringLiteral("The Quiet Hours"));
+        const Album album =
+            makeAlbum(QStringLiteral("Font/A"), QStringLiteral("Night Transit"), QStringLiteral("The Quiet Hours"));
         const QFont original = QApplication::font();
         const int height = AlbumCell::heightFor(kTileWidth);
         const QImage before = drawTile(album, QPalette());

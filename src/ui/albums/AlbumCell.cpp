@@ -265,9 +265,21 @@ size_t qHash(const TileTextsKey &key, size_t seed = 0)
 // a tile.
 constexpr int kCachedTileTexts = 1000;
 
-const TileTexts &tileTexts(const Album &album, int width, const TileStyle &style, const QPainter &painter)
+QCache<TileTextsKey, TileTexts> &tileTextsCache()
 {
     static QCache<TileTextsKey, TileTexts> cache(kCachedTileTexts);
+    // The laid-out texts hold fonts, which must go before the application does.
+    static const bool emptiedWithTheApplication = [] {
+        qAddPostRoutine([] { tileTextsCache().clear(); });
+        return true;
+    }();
+    Q_UNUSED(emptiedWithTheApplication)
+    return cache;
+}
+
+const TileTexts &tileTexts(const Album &album, int width, const TileStyle &style, const QPainter &painter)
+{
+    QCache<TileTextsKey, TileTexts> &cache = tileTextsCache();
     static int generation = 0;
     if (generation != style.generation) {
         cache.clear();

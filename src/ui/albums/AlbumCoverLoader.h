@@ -18,12 +18,13 @@ class QThread;
 // Album covers as the album tiles show them: square, cropped to fill, at the pixel size they are drawn,
 // with the tile's rounded corners cut out (AlbumCell::kCornerRadius at the device pixel ratio), so that
 // drawing one is a plain copy.
-// The look-up (cache, folder, web), the decoding and the scaling run on worker threads, at most
-// kMaxLoading at once, so a view never waits for a cover; the newest request is served first, and a
-// view drops the requests of albums that scrolled away before they start.
 //
-// Results are kept for the run: scaled covers by album id and size, within a memory budget, and the
-// albums whose look-up found nothing. Lives on the GUI thread.
+// The look-up (cache, folder, web), the decoding, the scaling and the rounding run on worker threads,
+// at most kMaxLoading at once, so a view never waits for a cover; the newest request is served first,
+// and a view drops the requests of albums that scrolled away before they start.
+//
+// Results are kept for the run: scaled covers by album id, size and pixel ratio, within a memory
+// budget, and the albums whose look-up found nothing. Lives on the GUI thread.
 class AlbumCoverLoader : public QObject {
     Q_OBJECT
 
