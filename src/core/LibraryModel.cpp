@@ -5,11 +5,10 @@
 
 #include <QHash>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <optional>

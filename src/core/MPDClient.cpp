@@ -91,6 +91,20 @@ bool isOkLine(QByteArrayView line)
     return line.startsWith("OK") && (line.size() == 2 || line.at(2) == ' ');
 }
 
+// A line that ends a reply: "OK" (or the greeting "OK MPD …") or MPD's refusal.
+bool isEndLine(QByteArrayView line)
+{
+    return isOkLine(line) || line.startsWith("ACK");
+}
+
+// The refusal an end line carries, if it is one.
+std::optional<MPDClient::Ack> refusalIn(QByteArrayView endLine)
+{
+    if (isOkLine(endLine))
+        return std::nullopt;
+    return parseAck(QString::fromUtf8(endLine));
+}
+
 // Where the end line of a reply starts, when the bytes read so far end with it: MPD sends nothing after
 // its end line, so only the last line can be one.
 std::optional<qsizetype> endLineStart(QByteArrayView bytes)
@@ -100,7 +114,7 @@ std::optional<qsizetype> endLineStart(QByteArrayView bytes)
     const QByteArrayView lines = bytes.first(bytes.size() - 1);
     const qsizetype start = lines.lastIndexOf('\n') + 1;
     const QByteArrayView line = lines.sliced(start);
-    if (isOkLine(line) || line.startsWith("ACK"))
+    if (isEndLine(line))
         return start;
     return std::nullopt;
 }
@@ -129,10 +143,8 @@ QCoro::Task<Reply> readReply(QTcpSocket &socket, milliseconds limit)
         for (qsizetype end = pending.indexOf('\n', searched); end >= 0; end = pending.indexOf('\n', start)) {
             const QByteArrayView line(pending.constData() + start, end - start);
             start = end + 1;
-            if (isOkLine(line))
-                co_return reply;
-            if (line.startsWith("ACK")) {
-                reply.ack = parseAck(QString::fromUtf8(line));
+            if (isEndLine(line)) {
+                reply.ack = refusalIn(line);
                 co_return reply;
             }
             if (!line.isEmpty())
@@ -155,9 +167,7 @@ QCoro::Task<Reply> readRawReply(QTcpSocket &socket, milliseconds limit, QByteArr
     for (;;) {
         bytes += socket.readAll();
         if (const std::optional<qsizetype> endLine = endLineStart(bytes)) {
-            const QByteArrayView line = QByteArrayView(bytes).sliced(*endLine).chopped(1);
-            if (!isOkLine(line))
-                reply.ack = parseAck(QString::fromUtf8(line));
+            reply.ack = refusalIn(QByteArrayView(bytes).sliced(*endLine).chopped(1));
             bytes.truncate(*endLine);
             kept = std::move(bytes);
             co_return reply;
