@@ -1,5 +1,5 @@
-#include "platform/UrlIntake.h"
-#include "ui/app/QuenlarkApp.h"
+#include "player/UrlIntake.h"
+#include "app/QuenlarkApp.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>

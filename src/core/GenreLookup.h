@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 // What the library's genre pass asks of the genre enricher: an album's entry in the genre cache, and a web
@@ -24,7 +23,4 @@ public:
     // the key cachedGenres reads. None of them equals, lower-cased, a lower-cased genre the album already
     // has. Called on the GUI thread; never fails.
     virtual QCoro::Task<QStringList> enrichGenres(Album album) = 0;
-
-    // The lookup a player state uses unless it is given another.
-    static std::shared_ptr<GenreLookup> standard();
 };

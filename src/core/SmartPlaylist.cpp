@@ -1,7 +1,7 @@
 #include "core/SmartPlaylist.h"
 
 #include "core/Text.h"
-#include "services/JsonFields.h"
+#include "core/JsonFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -81,10 +81,6 @@ QString titleForSearch(const QString &title);
 // then lower-cased, trimmed of spaces and tabs and diacritic-folded.
 QString albumTitleKey(const QString &title);
 
-// The key under which two track titles name the same song: as the album-title key, and the title also
-// loses one trailing remaster suffix before it is lower-cased.
-QString trackTitleKey(const QString &title);
-
 // The sort key of a text in title order (the locale's case-insensitive order), for sorting many items
 // without comparing them through the collator again and again.
 QCollatorSortKey titleSortKey(const QString &text);

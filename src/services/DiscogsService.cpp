@@ -3,7 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Text.h"
 #include "services/Endpoints.h"
-#include "services/JsonFields.h"
+#include "core/JsonFields.h"
 #include "services/MetadataCache.h"
 #include "services/WebClient.h"
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/GenreLookup.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 // Extra genres for an album whose tags carry few: the genres of its MusicBrainz release and the Last.fm
@@ -28,6 +30,8 @@ public:
     // The album's stored genres (possibly none found), or none when it has no readable file. Reads one
     // small file and makes no request; safe on any thread.
     static std::optional<QStringList> cachedGenres(const Album &album);
+    // The genre cache and these look-ups as the library's genre pass asks for them.
+    static std::shared_ptr<GenreLookup> lookup();
     // How many entries the genre folder holds, whatever their names; 0 when it cannot be listed.
     static int cachedCount();
 

@@ -2,7 +2,7 @@
 
 #include "core/Text.h"
 #include "services/Endpoints.h"
-#include "services/JsonFields.h"
+#include "core/JsonFields.h"
 #include "services/WebClient.h"
 
 #include <QJsonArray>

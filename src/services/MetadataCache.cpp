@@ -2,7 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/CacheKey.h"
-#include "services/JsonFields.h"
+#include "core/JsonFields.h"
 
 #include <QDateTime>
 #include <QDir>

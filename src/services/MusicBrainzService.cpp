@@ -1,7 +1,7 @@
 #include "services/MusicBrainzService.h"
 
 #include "services/Endpoints.h"
-#include "services/JsonFields.h"
+#include "core/JsonFields.h"
 #include "services/MetadataCache.h"
 #include "services/RequestSpacing.h"
 #include "services/WebClient.h"

@@ -152,34 +152,27 @@ private Q_SLOTS:
                               decomposedE}));
     }
 
-    void titleKeys_data()
+    void albumTitleKey_data()
     {
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("trackKey");
-        QTest::addColumn<QString>("albumKey");
-        QTest::newRow("bracket after parenthesis: only the bracket goes")
-            << "Song (Live) [Remastered]" << "song (live)" << "song (live)";
-        QTest::newRow("parenthesis after bracket: both go") << "Song [Live] (Remastered)" << "song" << "song";
-        QTest::newRow("every trailing parenthesised group") << "Song (A) (B)" << "song" << "song";
-        QTest::newRow("remaster suffix, tracks only") << "Song - Remastered 2011" << "song" << "song - remastered 2011";
-        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER" << "song" << "song - remaster";
-        QTest::newRow("remaster not right after the dash stays")
-            << "Song - 2011 Remaster" << "song - 2011 remaster" << "song - 2011 remaster";
-        QTest::newRow("groups go before the suffix is looked at")
-            << "Song - Remastered (Live)" << "song" << "song - remastered";
-        QTest::newRow("spaces trimmed, accents folded")
-            << QString::fromUtf8("  Caf\u00e9  ") << "cafe" << "cafe";
-        QTest::newRow("only a group") << "(Untitled)" << "" << "";
-        QTest::newRow("inner group kept") << "A (B) C" << "a (b) c" << "a (b) c";
-        QTest::newRow("unclosed group kept") << "Song (Live" << "song (live" << "song (live";
+        QTest::addColumn<QString>("key");
+        QTest::newRow("bracket after parenthesis: only the bracket goes") << "Song (Live) [Remastered]" << "song (live)";
+        QTest::newRow("parenthesis after bracket: both go") << "Song [Live] (Remastered)" << "song";
+        QTest::newRow("every trailing parenthesised group") << "Song (A) (B)" << "song";
+        QTest::newRow("remaster suffix, tracks only") << "Song - Remastered 2011" << "song - remastered 2011";
+        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER" << "song - remaster";
+        QTest::newRow("remaster not right after the dash stays") << "Song - 2011 Remaster" << "song - 2011 remaster";
+        QTest::newRow("groups go before the suffix is looked at") << "Song - Remastered (Live)" << "song - remastered";
+        QTest::newRow("spaces trimmed, accents folded") << QString::fromUtf8("  Caf\u00e9  ") << "cafe";
+        QTest::newRow("only a group") << "(Untitled)" << "";
+        QTest::newRow("inner group kept") << "A (B) C" << "a (b) c";
+        QTest::newRow("unclosed group kept") << "Song (Live" << "song (live";
     }
-    void titleKeys()
+    void albumTitleKey()
     {
         QFETCH(QString, title);
-        QFETCH(QString, trackKey);
-        QFETCH(QString, albumKey);
-        QCOMPARE(Text::trackTitleKey(title), trackKey);
-        QCOMPARE(Text::albumTitleKey(title), albumKey);
+        QFETCH(QString, key);
+        QCOMPARE(Text::albumTitleKey(title), key);
     }
 
     void removeTrailingGroupsKeepsCase()

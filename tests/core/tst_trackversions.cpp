@@ -1,4 +1,3 @@
-#include "core/PlayerViewModel.h"
 #include "core/TrackVersions.h"
 #include "support/TestEnvironment.h"
 
@@ -49,6 +48,12 @@ private Q_SLOTS:
         QTest::newRow("artist only folded, not trimmed") << "Song" << QString::fromUtf8(" ZOË (band) ")
                                                          << QString::fromUtf8(" zoe (band) |song");
         QTest::newRow("empty title and artist") << "" << "" << "|";
+        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER" << "" << "|song";
+        QTest::newRow("remaster not right after the dash stays") << "Song - 2011 Remaster" << ""
+                                                                 << "|song - 2011 remaster";
+        QTest::newRow("only a group") << "(Untitled)" << "" << "|";
+        QTest::newRow("inner group kept") << "A (B) C" << "" << "|a (b) c";
+        QTest::newRow("unclosed group kept") << "Song (Live" << "" << "|song (live";
     }
     void versionKey()
     {
@@ -56,7 +61,6 @@ private Q_SLOTS:
         QFETCH(QString, artist);
         QFETCH(QString, key);
         QCOMPARE(TrackVersions::key(title, artist), key);
-        QCOMPARE(PlayerViewModel::normalizeTrackTitle(title, artist), key);
     }
 
     void indexCountsTheOtherVersions()

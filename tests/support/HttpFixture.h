@@ -92,7 +92,7 @@ public:
     int requestCount(const QByteArray &path) const;
     int connectionCount() const { return m_connectionCount; }
 
-    // A reply file under tests/<relativePath> of the source tree (e.g. "net/replies/x.json").
+    // A reply file under tests/<relativePath> of the source tree (e.g. "services/replies/x.json").
     static QByteArray readReplyFile(const QString &relativePath);
 
 Q_SIGNALS:

@@ -1,6 +1,18 @@
 #pragma once
 
+// The application object a test program makes: a test of the views needs QApplication, one of the desktop's
+// facilities (colours, symbols, the session bus) QGuiApplication, every other QCoreApplication. The build
+// chooses per floor (QUENLARK_TEST_WIDGETS, QUENLARK_TEST_GUI).
+#if defined(QUENLARK_TEST_WIDGETS)
 #include <QApplication>
+#define QUENLARK_TEST_APPLICATION QApplication
+#elif defined(QUENLARK_TEST_GUI)
+#include <QGuiApplication>
+#define QUENLARK_TEST_APPLICATION QGuiApplication
+#else
+#include <QCoreApplication>
+#define QUENLARK_TEST_APPLICATION QCoreApplication
+#endif
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,15 +35,15 @@ QString dataDir();
 
 } // namespace test
 
-// Like QTEST_MAIN, with a private home folder and Quenlark's application names.
+// Like QTEST_MAIN, with a private home folder, Quenlark's application names and the floor's application object.
 #define QUENLARK_TEST_MAIN(TestObject)                                                                       \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
         test::TestEnvironment environment;                                                                   \
-        QApplication app(argc, argv);                                                                        \
-        QApplication::setOrganizationName(QStringLiteral("Quenlark"));                                       \
-        QApplication::setApplicationName(QStringLiteral("Quenlark"));                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        QUENLARK_TEST_APPLICATION app(argc, argv);                                                           \
+        QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));                                   \
+        QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));                                    \
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                               \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \

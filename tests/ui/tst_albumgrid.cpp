@@ -1,6 +1,6 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
-#include "core/PlayerViewModel.h"
+#include "player/PlayerViewModel.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
 #include "support/RealMpd.h"

@@ -1,5 +1,5 @@
 #include "core/AppSettings.h"
-#include "core/PlayerViewModel.h"
+#include "player/PlayerViewModel.h"
 #include "platform/SystemColors.h"
 #include "services/GenreEnricher.h"
 #include "support/RealMpd.h"

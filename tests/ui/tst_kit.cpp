@@ -11,8 +11,8 @@
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/ProminentButton.h"
-#include "core/AppTheme.h"
-#include "core/DisplayRules.h"
+#include "ui/kit/AppTheme.h"
+#include "ui/kit/DisplayRules.h"
 
 #include <QDir>
 #include <QFile>

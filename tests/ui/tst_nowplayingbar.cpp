@@ -1,8 +1,8 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
-#include "core/DisplayRules.h"
-#include "core/PlayerViewModel.h"
-#include "core/ThemeManager.h"
+#include "ui/kit/DisplayRules.h"
+#include "player/PlayerViewModel.h"
+#include "ui/kit/ThemeManager.h"
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"

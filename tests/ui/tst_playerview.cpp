@@ -1,7 +1,7 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
-#include "core/PlayerViewModel.h"
-#include "core/ThemeManager.h"
+#include "player/PlayerViewModel.h"
+#include "ui/kit/ThemeManager.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/NowPlayingBar.h"

@@ -1,6 +1,6 @@
 // ctest-timeout: 120
 #include "core/AppSettings.h"
-#include "core/PlayerViewModel.h"
+#include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"

@@ -1,8 +1,8 @@
-#include "audio/widgets/CircularVisualizerView.h"
-#include "audio/widgets/OscilloscopeView.h"
-#include "audio/widgets/SignalPathIndicator.h"
-#include "audio/widgets/SignalPathPopover.h"
-#include "audio/widgets/SpectrumAnalyzerView.h"
+#include "ui/nowplaying/CircularVisualizerView.h"
+#include "ui/nowplaying/OscilloscopeView.h"
+#include "ui/nowplaying/SignalPathIndicator.h"
+#include "ui/nowplaying/SignalPathPopover.h"
+#include "ui/nowplaying/SpectrumAnalyzerView.h"
 #include "audio/SpectrumComputer.h"
 #include "support/TestEnvironment.h"
 

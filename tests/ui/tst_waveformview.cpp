@@ -1,4 +1,4 @@
-#include "audio/widgets/WaveformView.h"
+#include "ui/nowplaying/WaveformView.h"
 #include "support/TestEnvironment.h"
 
 #include <QImage>

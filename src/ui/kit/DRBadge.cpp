@@ -1,6 +1,6 @@
 #include "ui/kit/DRBadge.h"
 
-#include "core/DisplayRules.h"
+#include "ui/kit/DisplayRules.h"
 #include "platform/TextStyles.h"
 
 #include <QFontMetricsF>

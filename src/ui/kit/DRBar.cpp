@@ -1,6 +1,6 @@
 #include "ui/kit/DRBar.h"
 
-#include "core/DisplayRules.h"
+#include "ui/kit/DisplayRules.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "ui/window/BackgroundTasksIndicator.h"
 
-#include "core/PlayerViewModel.h"
+#include "player/PlayerViewModel.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"

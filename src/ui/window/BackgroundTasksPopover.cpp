@@ -1,6 +1,6 @@
 #include "ui/window/BackgroundTasksPopover.h"
 
-#include "core/PlayerViewModel.h"
+#include "player/PlayerViewModel.h"
 #include "services/GenreEnricher.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/window/BackgroundTaskRow.h"

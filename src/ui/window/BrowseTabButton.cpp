@@ -1,6 +1,6 @@
 #include "ui/window/BrowseTabButton.h"
 
-#include "core/ThemeManager.h"
+#include "ui/kit/ThemeManager.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 

@@ -1,6 +1,6 @@
 #include "ui/window/MainWindow.h"
 
-#include "ui/app/QuenlarkApp.h"
+#include "app/QuenlarkApp.h"
 #include "ui/window/PlayerView.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "ui/window/NowPlayingPosition.h"
 
-#include "audio/widgets/WaveformView.h"
-#include "core/PlayerViewModel.h"
+#include "ui/nowplaying/WaveformView.h"
+#include "player/PlayerViewModel.h"
 #include "core/Text.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/TextLabel.h"

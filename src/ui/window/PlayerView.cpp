@@ -1,8 +1,8 @@
 #include "ui/window/PlayerView.h"
-#include "audio/widgets/OscilloscopeView.h"
+#include "ui/nowplaying/OscilloscopeView.h"
 
 #include "core/AppSettings.h"
-#include "core/PlayerViewModel.h"
+#include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"

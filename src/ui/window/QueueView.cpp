@@ -1,6 +1,6 @@
 #include "ui/window/QueueView.h"
 
-#include "core/PlayerViewModel.h"
+#include "player/PlayerViewModel.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolButton.h"

@@ -1,0 +1,134 @@
+#include "player/PlayerAnalysis.h"
+
+#include "audio/DR14Analyzer.h"
+#include "audio/WaveformGenerator.h"
+#include "core/AppSettings.h"
+
+#include <QCoroFuture>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace {
+
+QString libraryFile(const QString &libraryPath, const QString &file)
+{
+    return libraryPath + QLatin1Char('/') + file;
+}
+
+// Album scans share one pool of about half the cores, so a scan keeps the machine responsive and
+// leaves room for the playing file's analyses on the global pool.
+QThreadPool *albumScanPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
+        return p;
+    }();
+    return pool;
+}
+
+// The album list may have been reloaded while a scan ran: its results go only onto the album scanned.
+bool holdsAlbum(const QList<Album> &albums, int albumIdx, const QString &albumId)
+{
+    return albumIdx < albums.size() && albums[albumIdx].id == albumId;
+}
+
+QCoro::Task<> nothingToDo()
+{
+    co_return;
+}
+
+} // namespace
+
+PlayerAnalysis::PlayerAnalysis(PlayerState *player, QObject *parent) : QObject(parent), m_player(player) {}
+
+QCoro::Task<> PlayerAnalysis::analyzeDR14(const QString &file)
+{
+    if (file.isEmpty() || file == m_dr14File)
+        return nothingToDo();
+    m_dr14File = file;
+    m_player->setCurrentTrackDR(std::nullopt);
+    return measurePlayingFile(this, file);
+}
+
+QCoro::Task<> PlayerAnalysis::generateWaveform(const QString &file)
+{
+    return makeWaveform(this, file);
+}
+
+QCoro::Task<> PlayerAnalysis::scanDR14ForAlbum(int albumIdx)
+{
+    return scanAlbum(this, albumIdx);
+}
+
+QCoro::Task<> PlayerAnalysis::measurePlayingFile(QPointer<PlayerAnalysis> self, QString file)
+{
+    const auto result =
+        co_await DR14Analyzer::analyze(libraryFile(AppSettings::shared()->musicLibraryPath(), file));
+    if (self && self->m_dr14File == file && result)
+        self->m_player->setCurrentTrackDR(result->dr);
+}
+
+QCoro::Task<> PlayerAnalysis::makeWaveform(QPointer<PlayerAnalysis> self, QString file)
+{
+    const QList<float> peaks =
+        co_await WaveformGenerator::generatePeaks(libraryFile(AppSettings::shared()->musicLibraryPath(), file));
+    if (self && self->m_player->waveformFile() == file)
+        self->m_player->setWaveformPeaks(peaks);
+}
+
+QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, int albumIdx)
+{
+    const QString libraryPath = AppSettings::shared()->musicLibraryPath();
+    if (!self)
+        co_return;
+    const QList<Album> albums = self->m_player->albums();
+    if (albumIdx < 0 || albumIdx >= albums.size())
+        co_return;
+    const Album album = albums[albumIdx];
+    const QList<Track> &tracks = album.tracks;
+    if (std::all_of(tracks.begin(), tracks.end(), [](const Track &t) { return t.dr.has_value(); }))
+        co_return;
+
+    QList<int> drs;
+    QList<QPair<int, QFuture<std::optional<DR14Analyzer::Result>>>> running;
+    for (int pos = 0; pos < tracks.size(); ++pos) {
+        if (tracks[pos].dr) {
+            drs << int(*tracks[pos].dr);
+            continue;
+        }
+        running.append({pos, QtConcurrent::run(albumScanPool(), DR14Analyzer::analyzeBlocking,
+                                               libraryFile(libraryPath, tracks[pos].file))});
+    }
+
+    for (qsizetype i = 0; i < running.size(); ++i) {
+        const auto [pos, future] = running[i];
+        const auto result = co_await future;
+        if (!self) {
+            // Nothing will read the rest: let the pool skip the files it has not started.
+            for (qsizetype j = i + 1; j < running.size(); ++j)
+                running[j].second.cancel();
+            co_return;
+        }
+        if (!result)
+            continue;
+        drs << result->dr;
+        QList<Album> current = self->m_player->albums();
+        if (!holdsAlbum(current, albumIdx, album.id))
+            continue;
+        QList<Track> &currentTracks = current[albumIdx].tracks;
+        if (pos < currentTracks.size() && currentTracks[pos].file == tracks[pos].file) {
+            currentTracks[pos].dr = result->dr;
+            self->m_player->setAlbums(current);
+        }
+    }
+
+    const std::optional<int> albumDR = DR14Analyzer::albumDR(drs);
+    if (!albumDR || !self)
+        co_return;
+    QList<Album> current = self->m_player->albums();
+    if (!holdsAlbum(current, albumIdx, album.id))
+        co_return;
+    current[albumIdx].avgDR = *albumDR;
+    self->m_player->setAlbums(current);
+}

@@ -1,0 +1,756 @@
+#include "player/PlayerViewModel.h"
+
+#include "audio/AudioSampleProvider.h"
+
+#include "core/AppNotifications.h"
+#include "core/AppSettings.h"
+#include "core/LibraryModel.h"
+#include "core/Text.h"
+
+#include <QCoroSignal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kPlay = QStringLiteral("play");
+const QString kStop = QStringLiteral("stop");
+
+// MPD's refusal codes for a wrong password and a missing permission.
+constexpr int kAckPassword = 3;
+constexpr int kAckPermission = 4;
+
+// Outputs are re-read on the 1st, 11th, 21st … successful refresh.
+constexpr qint64 kOutputPollEvery = 10;
+
+QPointer<PlayerViewModel> &currentModel()
+{
+    static QPointer<PlayerViewModel> model;
+    return model;
+}
+
+MPDClient clientFromSettings()
+{
+    const AppSettings *settings = AppSettings::shared();
+    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()));
+}
+
+// The song id of an "addid" reply: the first line that begins with "Id:", cut at its colons, the last
+// piece trimmed. Only a decimal number is an id; anything else is not sent back to MPD.
+std::optional<QString> songIdOf(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("Id:")))
+            continue;
+        const QStringList pieces = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        const QString id = pieces.isEmpty() ? QString() : Text::trimmedSpaces(pieces.last());
+        const bool digits = !id.isEmpty()
+            && std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!digits)
+            return std::nullopt;
+        return id;
+    }
+    return std::nullopt;
+}
+
+QString accessRefusedText(const MPDClient::Ack &ack)
+{
+    return QStringLiteral("MPD refused access: ") + ack.message;
+}
+
+} // namespace
+
+PlayerViewModel::PlayerViewModel(QObject *parent)
+    : QObject(parent),
+      m_mpd(clientFromSettings()),
+      m_sampleRate(SampleRateMatcher::Player{
+          [this] { return m_audioOutputs; },
+          [this](const QString &command) { return sendIgnoringErrors(command); },
+          [this] { return refreshOutputs(); },
+      })
+{
+    connect(&m_sampleRate, &SampleRateMatcher::sampleRateMatchedChanged, this,
+            &PlayerViewModel::sampleRateMatchedChanged);
+    connect(&m_sampleRate, &SampleRateMatcher::matchedSampleRateChanged, this,
+            &PlayerViewModel::matchedSampleRateChanged);
+    connect(&m_sampleRate, &SampleRateMatcher::matchedDeviceNameChanged, this,
+            &PlayerViewModel::matchedDeviceNameChanged);
+    connect(&m_timer, &QTimer::timeout, this, &PlayerViewModel::onTimerTick);
+    connect(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt, this, [this] {
+        setAlbums({});
+        loadLibrary();
+    });
+}
+
+PlayerViewModel::~PlayerViewModel() = default;
+
+PlayerViewModel *PlayerViewModel::current()
+{
+    return currentModel();
+}
+
+void PlayerViewModel::setCurrent(PlayerViewModel *model)
+{
+    currentModel() = model;
+}
+
+// --- lifecycle ---
+
+void PlayerViewModel::start()
+{
+    ensureAggregateDevices();
+    setUpRemoteCommands();
+    m_timer.start(m_tickInterval);
+    claimAutoRadio();
+    startUp();
+}
+
+QCoro::Task<> PlayerViewModel::startUp()
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await refreshOutputs();
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (!self || !m_albums.isEmpty())
+        co_return;
+    co_await loadLibrary();
+}
+
+void PlayerViewModel::stop()
+{
+    m_timer.stop();
+}
+
+void PlayerViewModel::reconnect()
+{
+    m_mpd = clientFromSettings();
+    m_lastPlaylistVersion.clear();
+    reconnectAndReload();
+}
+
+QCoro::Task<> PlayerViewModel::reconnectAndReload()
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await refresh();
+    if (!self)
+        co_return;
+    co_await loadLibrary();
+}
+
+// --- polling ---
+
+void PlayerViewModel::onTimerTick()
+{
+    if (m_refreshing)
+        return; // the previous tick is still waiting for MPD
+    refresh();
+}
+
+QCoro::Task<> PlayerViewModel::refresh()
+{
+    if (m_refreshing) {
+        // Read MPD once more after the running refresh, so the caller sees what its command did. A step
+        // of the running tick that asks for a refresh must not wait for the tick it runs in.
+        m_refreshAgain = true;
+        if (!m_tickInSteps)
+            co_await qCoro(this, &PlayerViewModel::refreshFinished);
+        co_return;
+    }
+    m_refreshing = true;
+    bool again = true;
+    while (again) {
+        m_refreshAgain = false;
+        const bool alive = co_await runTick();
+        if (!alive)
+            co_return; // destroyed meanwhile
+        again = m_refreshAgain;
+    }
+    m_refreshing = false;
+    Q_EMIT refreshFinished();
+}
+
+// One reading of MPD and everything that follows from it. False when the object was destroyed meanwhile.
+QCoro::Task<bool> PlayerViewModel::runTick()
+{
+    QPointer<PlayerViewModel> self(this);
+    // Queue fills and stops that start after this point are newer than what the status will say; while a
+    // fill runs, the status shows a queue on its way in.
+    const std::optional<quint64> quietSince =
+        m_queueFillsRunning == 0 ? std::optional(m_queueFillsStarted) : std::nullopt;
+    const quint64 stopsAtStatus = m_userStops;
+
+    Poll poll = co_await readMpd(m_mpd, m_lastPlaylistVersion);
+    if (!self)
+        co_return false;
+    if (poll.failure) {
+        publishFailure(*poll.failure);
+        co_return true;
+    }
+    if (poll.queue)
+        m_lastPlaylistVersion = poll.queueVersion;
+    poll.queueRanOut = m_lastEntryPlaying && ranPastTheEnd(poll.status);
+    m_lastEntryPlaying = lastEntryPlaying(poll.status);
+    publish(poll);
+    m_tickInSteps = true;
+    const bool alive = co_await followPoll(std::move(poll), quietSince, stopsAtStatus);
+    if (alive)
+        m_tickInSteps = false;
+    co_return alive;
+}
+
+// The steps that follow a successful reading, in order. False when the object was destroyed meanwhile.
+QCoro::Task<bool> PlayerViewModel::followPoll(Poll poll, std::optional<quint64> quietSince, quint64 stopsAtStatus)
+{
+    QPointer<PlayerViewModel> self(this);
+
+    const QString st = poll.status.value(QStringLiteral("state"), kStop);
+    const QString fmt = poll.status.value(QStringLiteral("audio"));
+
+    // Sample-rate matching: a playing stream sets the chosen device's rate; a stop forgets the match.
+    co_await m_sampleRate.followStatus(st, fmt);
+    if (!self)
+        co_return false;
+
+    ++m_outputPollCounter;
+    if (m_outputPollCounter % kOutputPollEvery == 1) {
+        co_await refreshOutputs();
+        if (!self)
+            co_return false;
+    }
+
+    if (autoRadioDue(poll, quietSince)) {
+        co_await continueWithRadio();
+        if (!self)
+            co_return false;
+    }
+
+    // A stop pressed after the status was read is newer than this "play".
+    if (st == kPlay && m_userStopped && m_userStops == stopsAtStatus)
+        m_userStopped = false;
+
+    co_await updateNowPlaying(st);
+    co_return bool(self);
+}
+
+QCoro::Task<PlayerViewModel::Poll> PlayerViewModel::readMpd(MPDClient mpd, QString lastPlaylistVersion)
+{
+    Poll poll;
+    const MPDClient::Reply status = co_await mpd.send(QStringLiteral("status"));
+    if (status.failed()) {
+        poll.failure = noConnectionText();
+        co_return poll;
+    }
+    if (status.ack && (status.ack->code == kAckPassword || status.ack->code == kAckPermission)) {
+        poll.failure = accessRefusedText(*status.ack);
+        co_return poll;
+    }
+    poll.status = MPDClient::parseResponse(status.lines);
+
+    const MPDClient::Reply song = co_await mpd.send(QStringLiteral("currentsong"));
+    if (song.failed()) {
+        poll.failure = noConnectionText();
+        co_return poll;
+    }
+    poll.song = MPDClient::parseResponse(song.lines);
+
+    poll.queueVersion = poll.status.value(QStringLiteral("playlist"));
+    if (poll.queueVersion != lastPlaylistVersion) {
+        const MPDClient::Reply queue = co_await mpd.send(QStringLiteral("playlistinfo"));
+        if (queue.failed()) {
+            poll.failure = noConnectionText();
+            co_return poll;
+        }
+        poll.queue = MPDClient::parsePlaylist(queue.lines);
+    }
+    co_return poll;
+}
+
+void PlayerViewModel::publishFailure(const QString &error)
+{
+    setConnected(false);
+    setError(error);
+}
+
+// Mirrors one reading into the fields, in one go on the GUI thread.
+void PlayerViewModel::publish(const Poll &poll)
+{
+    const MPDRecord &status = poll.status;
+    const MPDRecord &song = poll.song;
+    const QString file = song.value(QStringLiteral("file"));
+
+    setState(status.value(QStringLiteral("state"), kStop));
+    setCurrentTitle(song.value(QStringLiteral("Title"), song.value(QStringLiteral("file"), QStringLiteral("---"))));
+    setCurrentArtist(song.value(QStringLiteral("Artist")));
+    setCurrentAlbum(song.value(QStringLiteral("Album")));
+    setCurrentFile(file);
+    const auto pos = song.constFind(QStringLiteral("Pos"));
+    setCurrentPos(pos == song.cend() ? std::nullopt : Text::toInt64(*pos));
+    setAudioFormat(status.value(QStringLiteral("audio")));
+    setElapsed(LibraryModel::readDuration(status.value(QStringLiteral("elapsed"))));
+    setDuration(LibraryModel::readDuration(status.value(QStringLiteral("duration"))));
+    setBitrate(status.value(QStringLiteral("bitrate")));
+    if (!file.isEmpty())
+        analyzeDR14(file);
+    setConnected(true);
+    setError(std::nullopt);
+    if (poll.queue)
+        setPlaylist(LibraryModel::parseTracks(*poll.queue));
+    // A command between the two reads (a skip, say) pairs one song's position with the next song; such a
+    // reading counts no play, and the next tick reads both again.
+    if (status.value(QStringLiteral("songid")) == song.value(QStringLiteral("Id")))
+        followPlayCount(file);
+    if (!file.isEmpty() && file != m_waveformFile) {
+        setWaveformFile(file);
+        setWaveformPeaks({});
+        generateWaveform(file);
+    }
+    updateSampleFeed(file, m_elapsed, m_state == kPlay);
+}
+
+// One count per arrival of a file, once it has played past half its length.
+void PlayerViewModel::followPlayCount(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    if (file != m_lastCountedFile) {
+        m_playMarked = false;
+        m_lastCountedFile = file;
+    }
+    if (!m_playMarked && m_duration > 0 && m_elapsed > m_duration * 0.5 && m_state == kPlay) {
+        m_playMarked = true;
+        recordPlay(file);
+    }
+}
+
+// The queue ran out with its tracks still queued, the user did not stop playback, and no queue fill ran
+// from before the status was read until now.
+bool PlayerViewModel::autoRadioDue(const Poll &poll, std::optional<quint64> quietSince)
+{
+    return poll.queueRanOut && !m_playlist.isEmpty() && !m_userStopped && quietSince
+        && *quietSince == m_queueFillsStarted && ownsAutoRadio();
+}
+
+// MPD stopped by itself past the end of its queue: it then forgets the current song, which a stop keeps.
+bool PlayerViewModel::ranPastTheEnd(const MPDRecord &status)
+{
+    return status.value(QStringLiteral("state"), kStop) == kStop && !status.contains(QStringLiteral("song"));
+}
+
+// Read from the status alone: the current song, read on a connection of its own, may already be gone.
+bool PlayerViewModel::lastEntryPlaying(const MPDRecord &status)
+{
+    const std::optional<qint64> song = Text::toInt64(status.value(QStringLiteral("song")));
+    const std::optional<qint64> length = Text::toInt64(status.value(QStringLiteral("playlistlength")));
+    return status.value(QStringLiteral("state")) == kPlay && song && length && *song == *length - 1;
+}
+
+QCoro::Task<> PlayerViewModel::refreshOutputs()
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("outputs"));
+    if (!self || reply.failed())
+        co_return;
+    setAudioOutputs(MPDClient::parseOutputs(reply.lines));
+}
+
+QCoro::Task<> PlayerViewModel::refreshPlaylist()
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("playlistinfo"));
+    if (!self || reply.failed())
+        co_return;
+    setPlaylist(LibraryModel::parseTracks(MPDClient::parsePlaylist(reply.lines)));
+}
+
+// --- playback and queue commands ---
+
+QCoro::Task<> PlayerViewModel::sendIgnoringErrors(QString command)
+{
+    const MPDClient mpd = m_mpd;
+    co_await mpd.send(command);
+}
+
+QCoro::Task<> PlayerViewModel::sendAndReread(QString command, Reread reread)
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await sendIgnoringErrors(command);
+    if (!self)
+        co_return;
+    if (reread == Reread::State)
+        co_await refresh();
+    else
+        co_await refreshPlaylist();
+}
+
+QCoro::Task<> PlayerViewModel::addAlbum(Album album)
+{
+    QPointer<PlayerViewModel> self(this);
+    if (!album.folder.isEmpty()) {
+        co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(album.folder));
+        co_return;
+    }
+    for (const Track &track : std::as_const(album.tracks)) {
+        co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(track.file));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> PlayerViewModel::togglePlayPause()
+{
+    return m_state == kPlay ? pause() : play();
+}
+
+QCoro::Task<> PlayerViewModel::play()
+{
+    m_userStopped = false;
+    // "play" starts a stopped queue; "pause 0" resumes and leaves a playing song alone.
+    const bool stopped = m_state == kStop && !m_playlist.isEmpty();
+    const QString command = stopped ? QStringLiteral("play") : QStringLiteral("pause 0");
+    co_await sendAndReread(command, Reread::State);
+}
+
+QCoro::Task<> PlayerViewModel::pause()
+{
+    const QString command = QStringLiteral("pause 1");
+    co_await sendAndReread(command, Reread::State);
+}
+
+QCoro::Task<> PlayerViewModel::stopPlayback()
+{
+    m_userStopped = true;
+    ++m_userStops;
+    setRadioEnabled(false);
+    setRadioContext(std::nullopt);
+    const QString command = QStringLiteral("stop");
+    co_await sendAndReread(command, Reread::State);
+}
+
+QCoro::Task<> PlayerViewModel::seek(double position)
+{
+    if (!std::isfinite(position))
+        co_return;
+    position = std::max(position, 0.0);
+    if (m_duration > 0)
+        position = std::min(position, m_duration);
+    // Whole seconds must fit a signed 64-bit number (a song of unknown length has no upper bound).
+    if (position >= 9.2e18)
+        co_return;
+    const QString command = QStringLiteral("seekcur ") + QString::number(qint64(position));
+    co_await sendAndReread(command, Reread::State);
+}
+
+QCoro::Task<> PlayerViewModel::next()
+{
+    const QString command = QStringLiteral("next");
+    co_await sendAndReread(command, Reread::State);
+}
+
+QCoro::Task<> PlayerViewModel::prev()
+{
+    const QString command = QStringLiteral("previous");
+    co_await sendAndReread(command, Reread::State);
+}
+
+QCoro::Task<> PlayerViewModel::playTrack(qint64 pos)
+{
+    const QString command = QStringLiteral("play ") + QString::number(pos);
+    co_await sendAndReread(command, Reread::State);
+}
+
+QCoro::Task<> PlayerViewModel::playAlbum(Album album)
+{
+    QPointer<PlayerViewModel> self(this);
+    {
+        const QueueFill fill(this);
+        co_await sendIgnoringErrors(QStringLiteral("clear"));
+        if (!self)
+            co_return;
+        co_await addAlbum(album);
+        if (!self)
+            co_return;
+        co_await sendIgnoringErrors(QStringLiteral("play"));
+        if (!self)
+            co_return;
+    }
+    co_await refreshPlaylist();
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::enqueueAlbum(Album album)
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await addAlbum(album);
+    if (self)
+        co_await refreshPlaylist();
+}
+
+QCoro::Task<> PlayerViewModel::enqueueTrack(QString file)
+{
+    const QString command = QStringLiteral("add ") + MPDClient::quoteArgument(file);
+    co_await sendAndReread(command, Reread::Queue);
+}
+
+QCoro::Task<> PlayerViewModel::enqueueAndPlay(QString file)
+{
+    QPointer<PlayerViewModel> self(this);
+    {
+        const QueueFill fill(this);
+        const MPDClient mpd = m_mpd;
+        const MPDClient::Reply added = co_await mpd.send(QStringLiteral("addid ") + MPDClient::quoteArgument(file));
+        if (!self)
+            co_return;
+        if (const std::optional<QString> id = songIdOf(added.lines)) {
+            co_await sendIgnoringErrors(QStringLiteral("playid ") + *id);
+            if (!self)
+                co_return;
+        }
+    }
+    co_await refreshPlaylist();
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::removeFromQueue(qint64 pos)
+{
+    const QString command = QStringLiteral("delete ") + QString::number(pos);
+    co_await sendAndReread(command, Reread::Queue);
+}
+
+QCoro::Task<> PlayerViewModel::clearQueue()
+{
+    const QString command = QStringLiteral("clear");
+    co_await sendAndReread(command, Reread::Queue);
+}
+
+QCoro::Task<> PlayerViewModel::playQueueEntry(Track entry)
+{
+    if (!entry.songId) {
+        co_await playTrack(entry.pos);
+        co_return;
+    }
+    const QString command = QStringLiteral("playid ") + QString::number(*entry.songId);
+    co_await sendAndReread(command, Reread::State);
+}
+
+QCoro::Task<> PlayerViewModel::removeQueueEntry(Track entry)
+{
+    if (!entry.songId) {
+        co_await removeFromQueue(entry.pos);
+        co_return;
+    }
+    const QString command = QStringLiteral("deleteid ") + QString::number(*entry.songId);
+    co_await sendAndReread(command, Reread::Queue);
+}
+
+QCoro::Task<> PlayerViewModel::enqueueAndPlayAll(QStringList files)
+{
+    return addAndPlay(std::move(files), QueueStart::Cleared);
+}
+
+QCoro::Task<> PlayerViewModel::addAndPlay(QStringList files, QueueStart start)
+{
+    QPointer<PlayerViewModel> self(this);
+    {
+        const QueueFill fill(this);
+        if (start == QueueStart::Cleared) {
+            co_await sendIgnoringErrors(QStringLiteral("clear"));
+            if (!self)
+                co_return;
+        }
+        for (const QString &file : std::as_const(files)) {
+            co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(file));
+            if (!self)
+                co_return;
+        }
+        co_await sendIgnoringErrors(QStringLiteral("play"));
+        if (!self)
+            co_return;
+    }
+    co_await refreshPlaylist();
+}
+
+PlayerViewModel::QueueFill::QueueFill(PlayerViewModel *model) : m_model(model)
+{
+    ++model->m_queueFillsRunning;
+    ++model->m_queueFillsStarted;
+}
+
+PlayerViewModel::QueueFill::~QueueFill()
+{
+    if (m_model)
+        --m_model->m_queueFillsRunning;
+}
+
+// --- steps wired by the features built on the player state ---
+
+// Nothing to create here: MPD reaches every ALSA device by its own name (see
+// AudioDevices::createOutputAggregate), so the devices that sample-rate matching switches always exist.
+void PlayerViewModel::ensureAggregateDevices() {}
+
+void PlayerViewModel::analyzeDR14(const QString &file)
+{
+    m_analysis.analyzeDR14(file);
+}
+
+void PlayerViewModel::generateWaveform(const QString &file)
+{
+    m_analysis.generateWaveform(file);
+}
+
+QCoro::Task<> PlayerViewModel::scanDR14ForAlbum(int albumIdx)
+{
+    return m_analysis.scanDR14ForAlbum(albumIdx);
+}
+
+void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool playing)
+{
+    AudioSampleProvider::shared()->update(file, elapsed, playing);
+}
+
+// --- fields ---
+
+template<typename T>
+void PlayerViewModel::update(T &field, const T &value, void (PlayerViewModel::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*changed)();
+}
+
+void PlayerViewModel::setCurrentTitle(const QString &title)
+{
+    update(m_currentTitle, title, &PlayerViewModel::currentTitleChanged);
+}
+
+void PlayerViewModel::setCurrentArtist(const QString &artist)
+{
+    update(m_currentArtist, artist, &PlayerViewModel::currentArtistChanged);
+}
+
+void PlayerViewModel::setCurrentAlbum(const QString &album)
+{
+    update(m_currentAlbum, album, &PlayerViewModel::currentAlbumChanged);
+}
+
+void PlayerViewModel::setCurrentFile(const QString &file)
+{
+    update(m_currentFile, file, &PlayerViewModel::currentFileChanged);
+}
+
+void PlayerViewModel::setState(const QString &state)
+{
+    update(m_state, state, &PlayerViewModel::stateChanged);
+}
+
+void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
+{
+    ++m_playlistWrites;
+    update(m_playlist, playlist, &PlayerViewModel::playlistChanged);
+}
+
+void PlayerViewModel::setAlbums(const QList<Album> &albums)
+{
+    update(m_albums, albums, &PlayerViewModel::albumsChanged);
+}
+
+void PlayerViewModel::setCurrentPos(std::optional<qint64> pos)
+{
+    update(m_currentPos, pos, &PlayerViewModel::currentPosChanged);
+}
+
+void PlayerViewModel::setConnected(bool connected)
+{
+    update(m_connected, connected, &PlayerViewModel::connectedChanged);
+}
+
+void PlayerViewModel::setError(const std::optional<QString> &error)
+{
+    update(m_error, error, &PlayerViewModel::errorChanged);
+}
+
+void PlayerViewModel::setAudioFormat(const QString &format)
+{
+    update(m_audioFormat, format, &PlayerViewModel::audioFormatChanged);
+}
+
+void PlayerViewModel::setElapsed(double elapsed)
+{
+    update(m_elapsed, elapsed, &PlayerViewModel::elapsedChanged);
+}
+
+void PlayerViewModel::setDuration(double duration)
+{
+    update(m_duration, duration, &PlayerViewModel::durationChanged);
+}
+
+void PlayerViewModel::setBitrate(const QString &bitrate)
+{
+    update(m_bitrate, bitrate, &PlayerViewModel::bitrateChanged);
+}
+
+void PlayerViewModel::setCurrentTrackDR(std::optional<qint64> dr)
+{
+    update(m_currentTrackDR, dr, &PlayerViewModel::currentTrackDRChanged);
+}
+
+void PlayerViewModel::setWaveformPeaks(const QList<float> &peaks)
+{
+    update(m_waveformPeaks, peaks, &PlayerViewModel::waveformPeaksChanged);
+}
+
+void PlayerViewModel::setWaveformFile(const QString &file)
+{
+    update(m_waveformFile, file, &PlayerViewModel::waveformFileChanged);
+}
+
+void PlayerViewModel::setAudioOutputs(const QList<MPDClient::AudioOutput> &outputs)
+{
+    update(m_audioOutputs, outputs, &PlayerViewModel::audioOutputsChanged);
+}
+
+void PlayerViewModel::setRadioEnabled(bool enabled)
+{
+    update(m_radioEnabled, enabled, &PlayerViewModel::radioEnabledChanged);
+}
+
+void PlayerViewModel::setRadioContext(const std::optional<RadioEngine::SeedContext> &context)
+{
+    update(m_radioContext, context, &PlayerViewModel::radioContextChanged);
+}
+
+void PlayerViewModel::setGenreEnrichProgress(GenreEnrichProgress progress)
+{
+    update(m_genreEnrichProgress, progress, &PlayerViewModel::genreEnrichProgressChanged);
+}
+
+void PlayerViewModel::setGenreEnrichRunning(bool running)
+{
+    update(m_genreEnrichRunning, running, &PlayerViewModel::genreEnrichRunningChanged);
+}
+
+void PlayerViewModel::setDr14CacheCount(qint64 count)
+{
+    update(m_dr14CacheCount, count, &PlayerViewModel::dr14CacheCountChanged);
+}
+
+void PlayerViewModel::setWaveformCacheCount(qint64 count)
+{
+    update(m_waveformCacheCount, count, &PlayerViewModel::waveformCacheCountChanged);
+}
+
+void PlayerViewModel::setPreferredFiles(const QSet<QString> &files)
+{
+    update(m_preferredFiles, files, &PlayerViewModel::preferredFilesChanged);
+}
+
+void PlayerViewModel::setVersionIndex(const VersionIndex &index)
+{
+    update(m_versionIndex, index, &PlayerViewModel::versionIndexChanged);
+}

@@ -1,0 +1,266 @@
+// The player state's library: loading, rescans, the version index, the preferred versions, the playing
+// album and the background genre pass.
+
+#include "player/PlayerViewModel.h"
+
+#include "core/AppPaths.h"
+#include "core/LibraryModel.h"
+#include "core/Text.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDir>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+// An album with this many genres is left alone by the genre pass.
+constexpr qsizetype kEnoughGenres = 3;
+// The genre pass reads the cache entries of this many albums in one trip to the thread pool, and adds
+// the genres found there in one change of the album list.
+constexpr qint64 kGenreChunk = 256;
+
+qint64 entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+// The new names appended to genres, each only when no genre there lower-cases alike; then all in
+// code-point order.
+QStringList mergedGenres(QStringList genres, const QStringList &newNames)
+{
+    QSet<QString> known;
+    for (const QString &genre : std::as_const(genres))
+        known.insert(Text::lower(genre));
+    for (const QString &name : newNames) {
+        const QString lowered = Text::lower(name);
+        if (known.contains(lowered))
+            continue;
+        known.insert(lowered);
+        genres.append(name);
+    }
+    std::sort(genres.begin(), genres.end(), Text::codePointLess);
+    return genres;
+}
+
+} // namespace
+
+QCoro::Task<> PlayerViewModel::loadLibrary()
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    co_await LibraryReader::update(mpd, std::nullopt, m_updateWait);
+    if (!self)
+        co_return;
+    const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
+    if (!self)
+        co_return;
+    std::optional<QList<Track>> queue;
+    const quint64 playlistWrites = m_playlistWrites;
+    if (library) {
+        const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("playlistinfo"));
+        if (!self)
+            co_return;
+        // A refused queue read (no lines) is an empty queue, as for the poll.
+        if (!reply.failed()) {
+            const QFuture<QList<Track>> parsing = QtConcurrent::run(
+                [lines = reply.lines] { return LibraryModel::parseTracks(MPDClient::parsePlaylist(lines)); });
+            queue = co_await parsing;
+            if (!self)
+                co_return;
+        }
+    }
+    if (!library || !queue) {
+        setError(libraryErrorText());
+        co_await refresh();
+        co_return;
+    }
+    setAlbums(library->albums);
+    // A queue that a poll or a queue command read meanwhile is newer than this one.
+    if (m_playlistWrites == playlistWrites)
+        setPlaylist(*queue);
+    setVersionIndex(library->versionIndex);
+    co_await loadPreferredStickers();
+    if (!self)
+        co_return;
+    startGenrePass();
+    co_await refresh();
+}
+
+QCoro::Task<> PlayerViewModel::updateDB(QString path)
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    co_await LibraryReader::update(mpd, path, m_updateWait);
+    if (!self)
+        co_return;
+    const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
+    if (!self || !library)
+        co_return;
+    setAlbums(library->albums);
+    setVersionIndex(library->versionIndex);
+}
+
+QCoro::Task<> PlayerViewModel::loadPreferredStickers()
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    const MPDClient::Result<QMap<QString, QString>> found = co_await mpd.findSticker(QStringLiteral("preferred"));
+    if (!self || !found.ok())
+        co_return;
+    QSet<QString> files;
+    for (auto it = found.value.cbegin(); it != found.value.cend(); ++it) {
+        if (it.value() == QLatin1String("1"))
+            files.insert(it.key());
+    }
+    setPreferredFiles(files);
+}
+
+void PlayerViewModel::buildVersionIndex()
+{
+    setVersionIndex(TrackVersions::indexOf(m_albums));
+}
+
+QString PlayerViewModel::normalizeTrackTitle(const QString &title, const QString &artist)
+{
+    return TrackVersions::key(title, artist);
+}
+
+qint64 PlayerViewModel::versionCount(const Track &track) const
+{
+    return m_versionIndex.value(normalizeTrackTitle(track.title, track.artist), 0);
+}
+
+std::optional<Album> PlayerViewModel::currentPlayingAlbum() const
+{
+    const auto first = [this](auto matches) -> std::optional<Album> {
+        const auto it = std::find_if(m_albums.cbegin(), m_albums.cend(), matches);
+        return it == m_albums.cend() ? std::nullopt : std::optional<Album>(*it);
+    };
+    if (!m_currentFile.isEmpty()) {
+        const auto holdsFile = [this](const Album &album) {
+            return std::any_of(album.tracks.cbegin(), album.tracks.cend(),
+                               [this](const Track &track) { return track.file == m_currentFile; });
+        };
+        if (std::optional<Album> album = first(holdsFile))
+            return album;
+    }
+    if (std::optional<Album> album = first([this](const Album &album) {
+            return album.title == m_currentAlbum && album.artist == m_currentArtist;
+        }))
+        return album;
+    return first([this](const Album &album) { return album.title == m_currentAlbum; });
+}
+
+// --- the genre pass ---
+
+void PlayerViewModel::startGenrePass()
+{
+    runGenrePass(++m_genrePass);
+}
+
+// Walks the albums as they were when the pass began and asks for more genres for each album with fewer
+// than three: from the genre cache first, and from the web when the cache has no entry, pausing after
+// every web look-up. New genres go to the album with the same id in the current list, so a list replaced
+// meanwhile never gets another album's genres. A newer pass (a newer load) ends this one at its next step,
+// so one pass runs at a time and genreEnrichRunning stays true exactly while one runs.
+QCoro::Task<> PlayerViewModel::runGenrePass(quint64 pass)
+{
+    QPointer<PlayerViewModel> self(this);
+    const auto current = [&] { return self && m_genrePass == pass; };
+    const std::shared_ptr<GenreLookup> lookup = m_genreLookup;
+    const std::chrono::milliseconds pause = m_genreLookupPause;
+    const QList<Album> albums = m_albums;
+    const qint64 total = albums.size();
+    setGenreEnrichRunning(true);
+    setGenreEnrichProgress({0, total});
+
+    for (qint64 start = 0; start < total; start += kGenreChunk) {
+        const qint64 end = qMin(start + kGenreChunk, total);
+        const QFuture<QList<std::optional<QStringList>>> reading = QtConcurrent::run([lookup, albums, start, end] {
+            QList<std::optional<QStringList>> read;
+            for (qint64 i = start; i < end; ++i)
+                read.append(albums[i].genres.size() < kEnoughGenres ? lookup->cachedGenres(albums[i]) : std::nullopt);
+            return read;
+        });
+        const QList<std::optional<QStringList>> entries = co_await reading;
+        if (!current())
+            co_return;
+        QHash<QString, QStringList> fromCache;
+        bool lookedUp = false; // a web look-up since the entries were read may have stored one of them
+        for (qint64 i = start; i < end; ++i) {
+            const Album &album = albums[i];
+            if (album.genres.size() >= kEnoughGenres)
+                continue;
+            std::optional<QStringList> entry = entries[i - start];
+            if (!entry && lookedUp) {
+                const QFuture<std::optional<QStringList>> rereading =
+                    QtConcurrent::run([lookup, album] { return lookup->cachedGenres(album); });
+                entry = co_await rereading;
+                if (!current())
+                    co_return;
+            }
+            if (entry) {
+                if (!entry->isEmpty())
+                    fromCache.insert(album.id, *entry);
+                continue;
+            }
+            applyGenres(fromCache);
+            fromCache.clear();
+            setGenreEnrichProgress({i, total});
+            const QStringList found = co_await lookup->enrichGenres(album);
+            if (!current())
+                co_return;
+            applyGenres({{album.id, found}});
+            lookedUp = true;
+            co_await QCoro::sleepFor(pause);
+            if (!current())
+                co_return;
+        }
+        applyGenres(fromCache);
+        setGenreEnrichProgress({end, total});
+    }
+
+    const QFuture<std::pair<qint64, qint64>> counting = QtConcurrent::run([] {
+        return std::pair(entriesIn(AppPaths::dataDir() + QStringLiteral("/dr14")),
+                         entriesIn(AppPaths::dataDir() + QStringLiteral("/waveforms")));
+    });
+    const std::pair<qint64, qint64> cacheCounts = co_await counting;
+    if (!current())
+        co_return;
+    setGenreEnrichProgress({total, total});
+    setGenreEnrichRunning(false);
+    publishCacheCounts(cacheCounts.first, cacheCounts.second);
+}
+
+void PlayerViewModel::applyGenres(const QHash<QString, QStringList> &newGenres)
+{
+    if (newGenres.isEmpty())
+        return;
+    QList<Album> albums = m_albums;
+    bool changed = false;
+    for (Album &album : albums) {
+        const auto names = newGenres.constFind(album.id);
+        if (names == newGenres.cend())
+            continue;
+        QStringList merged = mergedGenres(album.genres, *names);
+        if (merged != album.genres) {
+            album.genres = std::move(merged);
+            changed = true;
+        }
+    }
+    // Only genres changed: no need to compare the whole library with itself.
+    if (!changed)
+        return;
+    m_albums = std::move(albums);
+    Q_EMIT albumsChanged();
+}
+
+void PlayerViewModel::publishCacheCounts(qint64 dr14Count, qint64 waveformCount)
+{
+    setDr14CacheCount(dr14Count);
+    setWaveformCacheCount(waveformCount);
+}

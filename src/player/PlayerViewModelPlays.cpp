@@ -1,0 +1,182 @@
+// The player state's per-song data kept as MPD song stickers: play counts and last-played times, ratings,
+// preferred versions; and the play history line of every counted play.
+#include "player/PlayerViewModel.h"
+
+#include "core/PlayHistory.h"
+#include "core/Text.h"
+
+#include <QCoroFuture>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStickers, "quenlark.stickers", QtInfoMsg)
+
+const QString kPlayCount = QStringLiteral("play_count");
+const QString kLastPlayed = QStringLiteral("last_played");
+const QString kRating = QStringLiteral("rating");
+const QString kPreferred = QStringLiteral("preferred");
+
+constexpr qint64 kHighestRating = 5;
+
+// A refused write usually means the server keeps no stickers at all (no sticker_file) or this client may
+// not write; every later write would be refused the same way, so only the first refusal is logged.
+void noteRefusedWrite(const MPDClient::Outcome &outcome, const QString &sticker)
+{
+    static bool reported = false;
+    if (!outcome.ack || reported)
+        return;
+    reported = true;
+    qCWarning(lcStickers).noquote() << QStringLiteral("MPD refused to store the \"%1\" sticker: %2. Play counts, "
+                                                      "ratings and preferred versions may not be saved "
+                                                      "(further refusals are not logged).")
+                                           .arg(sticker, outcome.ack->message);
+}
+
+// The files of the other versions of a track: every track of the albums with the version key, except the
+// chosen file, in album and track order. Folding every title of a large library takes a while, so this
+// runs on the thread pool.
+QStringList otherVersions(const QList<Album> &albums, const QString &key, const QString &chosen)
+{
+    QStringList files;
+    for (const Album &album : albums) {
+        for (const Track &track : album.tracks) {
+            if (track.file != chosen && PlayerViewModel::normalizeTrackTitle(track.title, track.artist) == key)
+                files.append(track.file);
+        }
+    }
+    return files;
+}
+
+QString lastPathComponent(const QString &file)
+{
+    return file.section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+QCoro::Task<> PlayerViewModel::recordPlay(QString file)
+{
+    // The tick starts this task inside the block that counted the play, and a task runs up to its first
+    // wait at once: what is read here is the counted song, whatever plays by the time MPD has answered.
+    const QString artist = m_currentArtist;
+    const QString album = m_currentAlbum;
+    const QString title = m_currentTitle;
+    const double duration = m_duration;
+    const MPDClient mpd = m_mpd;
+
+    const QString lastPlayed = QString::number(QDateTime::currentSecsSinceEpoch());
+    noteRefusedWrite(co_await mpd.incrementSticker(file, kPlayCount), kPlayCount);
+    noteRefusedWrite(co_await mpd.setSticker(file, kLastPlayed, lastPlayed), kLastPlayed);
+    PlayHistory::append(file, artist, album, title, duration);
+}
+
+QCoro::Task<> PlayerViewModel::setRating(Track track, qint64 rating)
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    rating = std::clamp<qint64>(rating, 0, kHighestRating);
+    noteRefusedWrite(co_await mpd.setSticker(track.file, kRating, QString::number(rating)), kRating);
+    if (!self)
+        co_return;
+
+    QList<Album> albums = m_albums;
+    for (Album &album : albums) {
+        const auto rated = std::find_if(album.tracks.begin(), album.tracks.end(),
+                                        [&](const Track &candidate) { return candidate.file == track.file; });
+        if (rated == album.tracks.end())
+            continue;
+        rated->rating = rating;
+        setAlbums(albums);
+        co_return;
+    }
+}
+
+QCoro::Task<Album> PlayerViewModel::loadRatings(Album album)
+{
+    const MPDClient mpd = m_mpd;
+    for (Track &track : album.tracks) {
+        const auto stored = co_await mpd.getSticker(track.file, kRating);
+        if (const std::optional<qint64> rating = stored.value ? Text::toInt64(*stored.value) : std::nullopt)
+            track.rating = *rating;
+    }
+    co_return album;
+}
+
+QCoro::Task<> PlayerViewModel::setPreferredVersion(QString file, QString title, QString artist)
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    noteRefusedWrite(co_await mpd.setSticker(file, kPreferred, QStringLiteral("1")), kPreferred);
+    if (!self)
+        co_return;
+
+    const QString key = normalizeTrackTitle(title, artist);
+    const QStringList others = co_await QtConcurrent::run(&otherVersions, m_albums, key, file);
+    // MPD refuses to delete a sticker a file does not have; that refusal means there was nothing to do.
+    for (const QString &other : others) {
+        if (!self)
+            co_return;
+        co_await mpd.send(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(other) + QLatin1Char(' ')
+                          + MPDClient::quoteArgument(kPreferred));
+    }
+}
+
+QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayerViewModel::loadPlayStats()
+{
+    QPointer<PlayerViewModel> self(this);
+    const MPDClient mpd = m_mpd;
+    const auto counts = co_await mpd.findSticker(kPlayCount);
+    if (!self || counts.failed())
+        co_return {};
+    const auto lastPlayed = co_await mpd.findSticker(kLastPlayed);
+    if (!self)
+        co_return {};
+
+    QHash<QString, const Track *> library;
+    for (const Album &album : std::as_const(m_albums)) {
+        for (const Track &track : album.tracks)
+            library.insert(track.file, &track);
+    }
+
+    QList<PlayStats> stats;
+    for (auto it = counts.value.cbegin(); it != counts.value.cend(); ++it) {
+        const std::optional<qint64> count = Text::toInt64(it.value());
+        if (!count || *count < 1)
+            continue;
+        PlayStats song;
+        song.file = it.key();
+        song.playCount = *count;
+        if (const Track *track = library.value(song.file)) {
+            song.title = track->title;
+            song.artist = track->artist;
+            song.album = track->album;
+        } else {
+            song.title = lastPathComponent(song.file);
+        }
+        if (const std::optional<qint64> seconds = Text::toInt64(lastPlayed.value.value(song.file))) {
+            const QDateTime when = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
+            if (when.isValid())
+                song.lastPlayed = when;
+        }
+        stats.append(std::move(song));
+    }
+    std::stable_sort(stats.begin(), stats.end(),
+                     [](const PlayStats &a, const PlayStats &b) { return a.playCount > b.playCount; });
+    co_return stats;
+}
+
+QCoro::Task<QHash<QString, qint64>> PlayerViewModel::loadAllPlayCounts()
+{
+    const MPDClient mpd = m_mpd;
+    const auto counts = co_await mpd.findSticker(kPlayCount);
+    QHash<QString, qint64> playCounts;
+    for (auto it = counts.value.cbegin(); it != counts.value.cend(); ++it) {
+        if (const std::optional<qint64> count = Text::toInt64(it.value()))
+            playCounts.insert(it.key(), *count);
+    }
+    co_return playCounts;
+}

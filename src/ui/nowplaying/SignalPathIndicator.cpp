@@ -1,0 +1,164 @@
+#include "ui/nowplaying/SignalPathIndicator.h"
+
+#include "ui/nowplaying/SignalPathPopover.h"
+#include "player/PlayerViewModel.h"
+#include "ui/kit/Popover.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QScreen>
+
+using SystemColors::withOpacity;
+
+namespace {
+
+struct DotLook {
+    qreal dot;
+    qreal padding;
+    qreal shadowRadius;
+    bool halo;
+};
+
+DotLook lookFor(bool compact)
+{
+    return compact ? DotLook{5, 2, 2, false} : DotLook{8, 6, 4, true};
+}
+
+} // namespace
+
+SignalPathIndicator::SignalPathIndicator(bool compact, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_compact(compact)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, &SignalPathIndicator::togglePopover);
+    refresh();
+}
+
+void SignalPathIndicator::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
+void SignalPathIndicator::setPathState(const SignalPathState &state)
+{
+    if (state == m_state)
+        return;
+    const bool outputsChanged = state.audioOutputs != m_state.audioOutputs;
+    m_state = state;
+    if (outputsChanged)
+        m_configuredOutputs = SignalPath::configuredOutputs();
+    refresh();
+}
+
+SignalPathState SignalPathIndicator::pathStateOf(const PlayerViewModel &model)
+{
+    SignalPathState state;
+    state.connected = model.connected();
+    state.state = model.state();
+    state.audioFormat = model.audioFormat();
+    state.bitrate = model.bitrate();
+    state.audioOutputs = model.audioOutputs();
+    state.sampleRateMatched = model.sampleRateMatched();
+    state.matchedSampleRate = model.matchedSampleRate();
+    state.matchedDeviceName = model.matchedDeviceName();
+    return state;
+}
+
+void SignalPathIndicator::follow(PlayerViewModel *model)
+{
+    const QPointer<PlayerViewModel> watched = model;
+    const auto reread = [this, watched] {
+        if (watched)
+            setPathState(pathStateOf(*watched));
+    };
+    for (auto signal : {&PlayerViewModel::connectedChanged, &PlayerViewModel::stateChanged,
+                        &PlayerViewModel::audioFormatChanged, &PlayerViewModel::bitrateChanged,
+                        &PlayerViewModel::audioOutputsChanged, &PlayerViewModel::sampleRateMatchedChanged,
+                        &PlayerViewModel::matchedSampleRateChanged, &PlayerViewModel::matchedDeviceNameChanged})
+        connect(model, signal, this, reread);
+    reread();
+}
+
+bool SignalPathIndicator::isBitperfect() const
+{
+    return SignalPath::isBitperfect(m_state.audioOutputs, m_configuredOutputs);
+}
+
+QColor SignalPathIndicator::signalColor() const
+{
+    return SystemColors::color(SignalPath::signalColor(m_state, isBitperfect()), palette());
+}
+
+void SignalPathIndicator::refresh()
+{
+    setToolTip(SignalPath::helpText(m_state.sampleRateMatched, isBitperfect()));
+    if (m_content) {
+        m_content->setContent(m_state, isBitperfect(), m_configuredOutputs);
+        placePopover();
+    }
+    update();
+}
+
+void SignalPathIndicator::placePopover()
+{
+    m_popover->adjustSize();
+    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(anchor.topLeft(), QSize(4096, 4096));
+    m_popover->setGeometry(Popover::placement(anchor, m_popover->sizeHint(), available, Qt::TopEdge));
+}
+
+QSize SignalPathIndicator::sizeHint() const
+{
+    const DotLook look = lookFor(m_compact);
+    const int side = int(look.dot + 2 * look.padding);
+    return QSize(side, side);
+}
+
+void SignalPathIndicator::paintEvent(QPaintEvent *)
+{
+    const DotLook look = lookFor(m_compact);
+    const QColor colour = signalColor();
+    const qreal side = look.dot + 2 * look.padding;
+    const QRectF disc((width() - side) / 2, (height() - side) / 2, side, side);
+    const QPointF centre = disc.center();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QPainterPath clip;
+    clip.addEllipse(disc);
+    painter.setClipPath(clip);
+    if (look.halo) {
+        painter.setBrush(withOpacity(colour, 0.3));
+        painter.drawEllipse(disc);
+    }
+    // The dot's soft shadow: its colour at 0.6 fading out over the shadow radius.
+    const qreal dotRadius = look.dot / 2;
+    QRadialGradient shadow(centre, dotRadius + look.shadowRadius);
+    shadow.setColorAt(dotRadius / (dotRadius + look.shadowRadius), withOpacity(colour, 0.6));
+    shadow.setColorAt(1, withOpacity(colour, 0));
+    painter.setBrush(shadow);
+    painter.drawEllipse(centre, dotRadius + look.shadowRadius, dotRadius + look.shadowRadius);
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, dotRadius, dotRadius);
+}
+
+void SignalPathIndicator::togglePopover()
+{
+    if (m_popover) {
+        m_popover->close();
+        return;
+    }
+    m_content = new SignalPathPopover(m_state, isBitperfect(), m_configuredOutputs);
+    m_popover = Popover::open(this, m_content, Qt::TopEdge);
+    connect(m_popover, &Popover::closed, this, [this] {
+        m_popover = nullptr;
+        m_content = nullptr;
+    });
+}

@@ -1,0 +1,88 @@
+#include "ui/nowplaying/WaveformView.h"
+
+#include "ui/kit/SmoothCurve.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+WaveformView::WaveformView(QWidget *parent)
+    : QWidget(parent)
+    , m_playedColor(palette().color(QPalette::Highlight))
+    , m_unplayedColor(palette().color(QPalette::Mid))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void WaveformView::setPeaks(const QList<float> &peaks)
+{
+    m_peaks = peaks;
+    update();
+}
+
+void WaveformView::setProgress(double progress)
+{
+    const double held = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
+    if (held == m_progress)
+        return;
+    m_progress = held;
+    update();
+}
+
+void WaveformView::setPlayedColor(const QColor &color)
+{
+    m_playedColor = color;
+    update();
+}
+
+void WaveformView::setUnplayedColor(const QColor &color)
+{
+    m_unplayedColor = color;
+    update();
+}
+
+QPainterPath WaveformView::smoothWaveformPath(const QList<float> &peaks, QSizeF size, qreal midY, bool mirror)
+{
+    QPainterPath path;
+    const qsizetype count = peaks.size();
+    if (count < 2)
+        return path;
+    const qreal step = size.width() / qreal(count - 1);
+    const auto point = [&](qsizetype i) {
+        const qreal amplitude = std::max(midY * qreal(peaks[i]) * 0.95, 1.0);
+        return QPointF(step * qreal(i), mirror ? midY + amplitude : midY - amplitude);
+    };
+
+    QList<QPointF> points(count);
+    for (qsizetype i = 0; i < count; ++i)
+        points[i] = point(i);
+    path.moveTo(0, midY);
+    path.lineTo(points[0]);
+    SmoothCurve::appendCatmullRom(path, points);
+    path.lineTo(size.width(), midY);
+    path.lineTo(0, midY);
+    path.closeSubpath();
+    return path;
+}
+
+void WaveformView::paintEvent(QPaintEvent *)
+{
+    if (m_peaks.size() < 2)
+        return;
+    const QSizeF size = this->size();
+    const qreal midY = size.height() * 0.5;
+    QPainterPath shape = smoothWaveformPath(m_peaks, size, midY, false);
+    shape.addPath(smoothWaveformPath(m_peaks, size, midY, true));
+    shape.setFillRule(Qt::WindingFill);
+
+    const qreal split = size.width() * m_progress;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setClipRect(QRectF(0, 0, split, size.height()));
+    painter.fillPath(shape, m_playedColor);
+    painter.setClipRect(QRectF(split, 0, size.width() - split, size.height()));
+    painter.fillPath(shape, m_unplayedColor);
+}

@@ -1,0 +1,229 @@
+// ctest-timeout: 180
+#include "core/AppSettings.h"
+#include "core/LibraryModel.h"
+#include "core/LibraryReader.h"
+#include "player/PlayerViewModel.h"
+#include "support/FakeGenreLookup.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
+const QString kTransit = QStringLiteral("The Quiet Hours/Night Transit");
+const QString kCafe = QString::fromUtf8("Various Artists/Café Sessions");
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + file.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+QStringList idsOf(const QList<Album> &albums)
+{
+    QStringList ids;
+    for (const Album &album : albums)
+        ids << album.id;
+    return ids;
+}
+
+QStringList filesOf(const QList<Track> &tracks)
+{
+    QStringList files;
+    for (const Track &track : tracks)
+        files << track.file;
+    return files;
+}
+
+const Album *albumWithId(const QList<Album> &albums, const QString &id)
+{
+    for (const Album &album : albums) {
+        if (album.id == id)
+            return &album;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class LibraryLoadTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A copy of the test library, so a test can add a folder for MPD to find.
+        QVERIFY(m_music.isValid());
+        QVERIFY(copyFolder(test::musicLibrary(), m_music.path()));
+        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_music.path(), QString()});
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+
+        // The albums a full listing gives, grouped in one go.
+        QStringList listing = m_mpd->command(QStringLiteral("listallinfo"));
+        QCOMPARE(listing.takeLast(), QStringLiteral("OK"));
+        m_reference = LibraryModel::groupIntoAlbums(MPDClient::parsePlaylist(listing));
+        QCOMPARE(m_reference.size(), 4);
+    }
+    void init()
+    {
+        m_model = std::make_unique<PlayerViewModel>();
+        m_model->setUpdateWait({5s, 20ms});
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        if (!m_mpd->isRunning())
+            QVERIFY(m_mpd->restart());
+        m_mpd->command(QStringLiteral("clear"));
+    }
+
+    void loadFillsAlbumsQueueVersionsAndPreferredFiles()
+    {
+        PlayerViewModel &model = *m_model;
+        const QString preferred = kRemaster + QStringLiteral("/01 Morning Frost.flac");
+        QCOMPARE(m_mpd->command(QStringLiteral("add \"%1\"").arg(kTransit)).last(), QStringLiteral("OK"));
+        QCOMPARE(m_mpd->command(QStringLiteral("sticker set song \"%1\" preferred 1").arg(preferred)).last(),
+                 QStringLiteral("OK"));
+        m_mpd->command(QStringLiteral("sticker set song \"%1/01 Morning Frost.flac\" preferred 0").arg(kNorthern));
+        model.setError(QStringLiteral("an earlier error"));
+
+        QCoro::waitFor(model.loadLibrary());
+
+        const QList<Album> albums = model.albums();
+        QCOMPARE(albums, m_reference);
+        QCOMPARE(idsOf(albums), (QStringList{kCafe, kTransit, kNorthern, kRemaster}));
+        QCOMPARE(filesOf(model.playlist()), filesOf(albumWithId(albums, kTransit)->tracks));
+        const VersionIndex expectedIndex{
+            {"aurora fields|morning frost", 1},     {"aurora fields|harbour lights", 1},
+            {"aurora fields|slow thaw", 1},         {"the quiet hours|departure board", 0},
+            {"the quiet hours|sodium glow", 0},     {"the quiet hours|last train home", 0},
+            {"zoe martin|ete indien", 0},           {"bjorn ødegaard|naive song", 0},
+        };
+        QCOMPARE(model.versionIndex(), expectedIndex);
+        QCOMPARE(model.versionCount(albumWithId(albums, kNorthern)->tracks.at(2)), 1); // "Slow Thaw (Live)"
+        QCOMPARE(model.versionCount(albumWithId(albums, kCafe)->tracks.at(0)), 0);
+        Track unknown;
+        unknown.title = QStringLiteral("Not In The Library");
+        QCOMPARE(model.versionCount(unknown), 0);
+        QCOMPARE(model.preferredFiles(), QSet<QString>{preferred});
+        // The poll that ends the load cleared the old error.
+        QCOMPARE(model.error(), std::nullopt);
+        QVERIFY(model.connected());
+        QTRY_VERIFY(!model.genreEnrichRunning());
+        QCOMPARE(model.genreEnrichProgress(), (GenreEnrichProgress{4, 4}));
+
+        m_mpd->command(QStringLiteral("sticker delete song \"%1\" preferred").arg(preferred));
+    }
+
+    void everyPageSizeReadsTheSameLibrary_data()
+    {
+        QTest::addColumn<qint64>("pageSize");
+        QTest::newRow("one song a page") << qint64(1);
+        QTest::newRow("pages that split albums") << qint64(4);
+        QTest::newRow("the whole library fills one page exactly") << qint64(11);
+        QTest::newRow("one page") << LibraryReader::kPageSize;
+    }
+    void everyPageSizeReadsTheSameLibrary()
+    {
+        QFETCH(qint64, pageSize);
+        const MPDClient mpd(m_mpd->host(), m_mpd->port());
+        const std::optional<LibraryReader::Library> library = QCoro::waitFor(LibraryReader::read(mpd, pageSize));
+        QVERIFY(library);
+        QCOMPARE(library->songCount, 11);
+        QCOMPARE(library->albums, m_reference);
+    }
+
+    void unreachableMpdKeepsTheLibrary()
+    {
+        PlayerViewModel &model = *m_model;
+        QCoro::waitFor(model.loadLibrary());
+        QCOMPARE(model.albums().size(), 4);
+        const VersionIndex index = model.versionIndex();
+
+        m_mpd->stop();
+        QSignalSpy errors(&model, &PlayerViewModel::errorChanged);
+        QCoro::waitFor(model.loadLibrary());
+        QVERIFY(errors.size() >= 1);
+        // The load says it failed; the poll that follows then says why.
+        QCOMPARE(model.albums(), m_reference);
+        QCOMPARE(model.versionIndex(), index);
+        QCOMPARE(model.error(), PlayerViewModel::noConnectionText());
+        QVERIFY(!model.connected());
+    }
+
+    void genrePassAddsGenresFromCacheAndWeb()
+    {
+        PlayerViewModel &model = *m_model;
+        auto genres = std::make_shared<test::FakeGenreLookup>();
+        genres->setCached(QStringLiteral("The Quiet Hours"), QStringLiteral("Night Transit"),
+                          {QStringLiteral("Downtempo"), QStringLiteral("ambient")});
+        genres->setCached(QStringLiteral("Various Artists"), QString::fromUtf8("Café Sessions"), {});
+        genres->setWebAnswer(kNorthern, {QStringLiteral("rock"), QStringLiteral("Indie"), QStringLiteral("indie")});
+        model.setGenreLookup(genres);
+        model.setGenreLookupPause(150ms);
+        QList<GenreEnrichProgress> progress;
+        connect(&model, &PlayerViewModel::genreEnrichProgressChanged, this,
+                [&] { progress << model.genreEnrichProgress(); });
+        QSignalSpy running(&model, &PlayerViewModel::genreEnrichRunningChanged);
+
+        QCoro::waitFor(model.loadLibrary());
+        QTRY_VERIFY(!model.genreEnrichRunning());
+
+        // The first edition is looked up on the web; the second shares its artist and title and finds
+        // the answer in the cache.
+        QCOMPARE(genres->lookedUp(), QStringList{kNorthern});
+        QCOMPARE(running.size(), 2);
+        QCOMPARE(progress.first(), (GenreEnrichProgress{0, 4}));
+        QCOMPARE(progress.last(), (GenreEnrichProgress{4, 4}));
+        const QList<Album> albums = model.albums();
+        const QStringList northernGenres{QStringLiteral("Indie"), QStringLiteral("Pop"), QStringLiteral("Rock")};
+        QCOMPARE(albumWithId(albums, kNorthern)->genres, northernGenres);
+        QCOMPARE(albumWithId(albums, kRemaster)->genres, northernGenres);
+        QCOMPARE(albumWithId(albums, kTransit)->genres,
+                 (QStringList{QStringLiteral("Ambient"), QStringLiteral("Downtempo"), QStringLiteral("Electronic")}));
+        QCOMPARE(albumWithId(albums, kCafe)->genres, (QStringList{QStringLiteral("Jazz"), QStringLiteral("Soul")}));
+    }
+
+    // Runs last: it leaves a fifth album in the music folder.
+    void updateDBReadsTheRescannedFolder()
+    {
+        PlayerViewModel &model = *m_model;
+        QCoro::waitFor(model.loadLibrary());
+        const QList<Track> queue = model.playlist();
+        QVERIFY(copyFolder(m_music.path() + QLatin1Char('/') + kNorthern,
+                           m_music.path() + QStringLiteral("/Copies/Northern Lights")));
+
+        QCoro::waitFor(model.updateDB(QStringLiteral("Copies")));
+
+        const QList<Album> albums = model.albums();
+        QCOMPARE(albums.size(), 5);
+        QVERIFY(albumWithId(albums, QStringLiteral("Copies/Northern Lights")));
+        QCOMPARE(model.versionIndex().value(QStringLiteral("aurora fields|morning frost")), 2);
+        QCOMPARE(model.playlist(), queue);
+    }
+
+private:
+    QTemporaryDir m_music;
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_model;
+    QList<Album> m_reference;
+};
+
+QUENLARK_TEST_MAIN(LibraryLoadTest)
+#include "tst_libraryload.moc"

@@ -1,0 +1,333 @@
+#include "core/AppSettings.h"
+#include "core/LibraryReader.h"
+#include "player/PlayerViewModel.h"
+#include "support/FakeGenreLookup.h"
+#include "support/FakeMpd.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using Reply = test::FakeMpd::Reply;
+
+namespace {
+
+const QByteArray kStopped = "state: stop\nplaylist: 4\nOK\n";
+const QString kFirstPage = LibraryReader::pageCommand(0, LibraryReader::kPageSize);
+const QString kSecondPage = LibraryReader::pageCommand(LibraryReader::kPageSize, 2 * LibraryReader::kPageSize);
+const QString kPreferredRead = QStringLiteral("sticker find song \"\" \"preferred\"");
+
+// One song record of a listing page: folder/file, album title and genre tag.
+QByteArray song(const QByteArray &file, const QByteArray &album, const QByteArray &genre = {})
+{
+    QByteArray record = "file: " + file + "\nTitle: " + file + "\nArtist: Someone\nAlbum: " + album + "\n";
+    if (!genre.isEmpty())
+        record += "Genre: " + genre + "\n";
+    return record;
+}
+
+// A player state on a scripted MPD whose library is the given listing page.
+class Player {
+public:
+    explicit Player(const QByteArray &listing = song("A/1.flac", "A") + "OK\n")
+    {
+        AppSettings::shared()->setMpdHost(fake.host());
+        AppSettings::shared()->setMpdPort(fake.port());
+        fake.setReply(kFirstPage, listing);
+        fake.setReply(QStringLiteral("status"), kStopped);
+        fake.setReply(QStringLiteral("playlistinfo"), "file: A/1.flac\nPos: 0\nId: 1\nOK\n");
+        model = std::make_unique<PlayerViewModel>();
+        model->setUpdateWait({2s, 20ms});
+        model->setGenreLookup(genres);
+        model->setGenreLookupPause(100ms);
+    }
+
+    void load() { QCoro::waitFor(model->loadLibrary()); }
+
+    test::FakeMpd fake;
+    std::shared_ptr<test::FakeGenreLookup> genres = std::make_shared<test::FakeGenreLookup>();
+    std::unique_ptr<PlayerViewModel> model;
+};
+
+Album albumWithId(const QList<Album> &albums, const QString &id)
+{
+    for (const Album &album : albums) {
+        if (album.id == id)
+            return album;
+    }
+    return {};
+}
+
+Album namedAlbum(const QString &id, const QString &title, const QString &artist, const QString &file = {})
+{
+    Album album;
+    album.id = id;
+    album.folder = id;
+    album.title = title;
+    album.artist = artist;
+    if (!file.isEmpty()) {
+        Track track;
+        track.file = file;
+        album.tracks << track;
+    }
+    return album;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reply)
+
+class LibraryScriptedTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadWaitsForTheRescanThenReadsEverything()
+    {
+        Player player;
+        player.fake.setReply(QStringLiteral("update"), "updating_db: 7\nOK\n");
+        player.fake.setReply(QStringLiteral("status"), "state: stop\nplaylist: 4\nupdating_db: 7\nOK\n");
+        bool done = false;
+        QCoro::connect(player.model->loadLibrary(), this, [&] { done = true; });
+        QTest::qWait(200);
+        QVERIFY(!done);
+        QVERIFY(!player.fake.allLines().contains(kFirstPage));
+
+        player.fake.setReply(QStringLiteral("status"), kStopped);
+        QTRY_VERIFY(done);
+        QStringList lines = player.fake.allLines();
+        lines.removeDuplicates(); // the looks at "status" while MPD rescans
+        // The second page is asked for while the first is read.
+        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), kFirstPage, kSecondPage,
+                                     QStringLiteral("playlistinfo"), kPreferredRead, QStringLiteral("currentsong"),
+                                     QStringLiteral("outputs")}));
+        QCOMPARE(player.model->albums().size(), 1);
+        QCOMPARE(player.model->playlist().size(), 1);
+    }
+
+    void rescanWaitIsBounded()
+    {
+        test::FakeMpd fake;
+        fake.setReply(QStringLiteral("update"), "updating_db: 7\nOK\n");
+        fake.setReply(QStringLiteral("status"), "updating_db: 7\nOK\n");
+        QCoro::waitFor(LibraryReader::update(MPDClient(fake.host(), fake.port()), std::nullopt, {300ms, 50ms}));
+        const qsizetype looks = fake.allLines().count(QStringLiteral("status"));
+        QVERIFY2(looks >= 3 && looks <= 9, qPrintable(QString::number(looks)));
+    }
+
+    void failedLoadKeepsTheLibrary_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Reply>("reply");
+        QTest::newRow("listing refused") << kFirstPage << Reply::text("ACK [4@0] {find} you don't have permission\n");
+        QTest::newRow("listing cut off") << kFirstPage << Reply::thenClose(song("B/1.flac", "B"));
+        QTest::newRow("queue cut off") << QStringLiteral("playlistinfo") << Reply::thenClose("file: B/1.flac\n");
+    }
+    void failedLoadKeepsTheLibrary()
+    {
+        QFETCH(QString, command);
+        QFETCH(Reply, reply);
+        Player player;
+        player.load();
+        const QList<Album> albums = player.model->albums();
+        const VersionIndex index = player.model->versionIndex();
+        QTRY_VERIFY(!player.model->genreEnrichRunning());
+        QCOMPARE(player.model->playlist().size(), 1);
+
+        player.fake.setReply(QStringLiteral("playlistinfo"), "OK\n");
+        player.fake.setReply(command, reply);
+        QList<std::optional<QString>> errors;
+        connect(player.model.get(), &PlayerViewModel::errorChanged, this,
+                [&] { errors << player.model->error(); });
+        QSignalSpy passes(player.model.get(), &PlayerViewModel::genreEnrichRunningChanged);
+        const qsizetype stickerReads = player.fake.allLines().count(kPreferredRead);
+
+        player.load();
+
+        // The failure shows until the poll that follows reaches MPD.
+        QCOMPARE(errors, (QList<std::optional<QString>>{PlayerViewModel::libraryErrorText(), std::nullopt}));
+        QCOMPARE(player.model->albums(), albums);
+        QCOMPARE(player.model->versionIndex(), index);
+        QCOMPARE(player.fake.allLines().count(kPreferredRead), stickerReads);
+        QCOMPARE(passes.size(), 0);
+    }
+
+    void refusedQueueReadsAsEmpty()
+    {
+        Player player;
+        player.fake.setReply(QStringLiteral("playlistinfo"), "ACK [4@0] {playlistinfo} no\n");
+        player.model->setPlaylist({Track()});
+        player.load();
+        QCOMPARE(player.model->playlist(), QList<Track>());
+        QCOMPARE(player.model->albums().size(), 1);
+        QCOMPARE(player.model->error(), std::nullopt);
+    }
+
+    void queueReadMeanwhileIsNotOverwritten()
+    {
+        Player player;
+        QCoro::waitFor(player.model->refresh()); // knows the queue's version
+        const QByteArray older = "file: A/1.flac\nPos: 0\nId: 1\nOK\n";
+        player.fake.setReply(QStringLiteral("playlistinfo"), Reply::split(older, 10));
+        bool done = false;
+        QCoro::connect(player.model->loadLibrary(), this, [&] { done = true; });
+        QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("playlistinfo")) == 2 || done);
+        QVERIFY(!done);
+        Track newer;
+        newer.file = QStringLiteral("B/1.flac");
+        player.model->setPlaylist({newer}); // e.g. a queue command's own read
+
+        QTRY_VERIFY(done);
+        QCOMPARE(player.model->playlist(), QList<Track>{newer});
+        QCOMPARE(player.model->albums().size(), 1);
+    }
+
+    void refusedPreferredReadKeepsTheSet()
+    {
+        Player player;
+        player.fake.setReply(kPreferredRead, "file: A/1.flac\nsticker: preferred=1\nfile: A/2.flac\nsticker: preferred=0\nOK\n");
+        player.load();
+        QCOMPARE(player.model->preferredFiles(), QSet<QString>{QStringLiteral("A/1.flac")});
+        player.fake.setReply(kPreferredRead, "ACK [50@0] {sticker} no such sticker\n");
+        player.load();
+        QCOMPARE(player.model->preferredFiles(), QSet<QString>{QStringLiteral("A/1.flac")});
+    }
+
+    void updateDBRescansOnePathAndRegroups()
+    {
+        Player player;
+        const QString update = QStringLiteral("update \"New \\\"Live\\\" Albums\"");
+        player.model->setPlaylist({Track()});
+        player.model->setError(QStringLiteral("kept"));
+        QCoro::waitFor(player.model->updateDB(QStringLiteral("New \"Live\" Albums")));
+        QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"), kFirstPage, kSecondPage}));
+        QCOMPARE(player.model->albums().size(), 1);
+        QCOMPARE(player.model->versionIndex().size(), 1);
+        QCOMPARE(player.model->playlist().size(), 1); // untouched
+        QCOMPARE(player.model->error(), QStringLiteral("kept"));
+
+        // A failed listing changes nothing and says nothing.
+        player.fake.setReply(kFirstPage, "ACK [4@0] {find} no\n");
+        QCoro::waitFor(player.model->updateDB(QStringLiteral("x")));
+        QCOMPARE(player.model->albums().size(), 1);
+        QCOMPARE(player.model->error(), QStringLiteral("kept"));
+    }
+
+    void genrePassAsksOnlyWhatItMust()
+    {
+        const QByteArray listing = song("A/1.flac", "A three", "Rock; Pop; Jazz")
+            + song("B/1.flac", "B two", "Rock; pop") + song("C/1.flac", "C known empty")
+            + song("D/1.flac", "D cached", "Soul") + song("E/1.flac", "E nothing found") + "OK\n";
+        Player player(listing);
+        test::FakeGenreLookup &genres = *player.genres;
+        genres.setWebAnswer(QStringLiteral("A"), {QStringLiteral("Never")});
+        genres.setWebAnswer(QStringLiteral("B"), {QStringLiteral("POP"), QStringLiteral("Ambient"),
+                                                  QStringLiteral("ambient"), QString::fromUtf8("Électro")});
+        genres.setCached(QStringLiteral("Someone"), QStringLiteral("C known empty"), {});
+        genres.setCached(QStringLiteral("Someone"), QStringLiteral("D cached"), {QStringLiteral("soul"), QStringLiteral("Folk")});
+        QList<GenreEnrichProgress> progress;
+        connect(player.model.get(), &PlayerViewModel::genreEnrichProgressChanged, this,
+                [&] { progress << player.model->genreEnrichProgress(); });
+        QSignalSpy running(player.model.get(), &PlayerViewModel::genreEnrichRunningChanged);
+
+        player.load();
+        QTRY_VERIFY(!player.model->genreEnrichRunning());
+
+        QCOMPARE(genres.lookedUp(), (QStringList{QStringLiteral("B"), QStringLiteral("E")}));
+        // The pause follows the look-up of B; the album with an empty entry costs none.
+        const qint64 gap = genres.lookUpTimes().at(1) - genres.lookUpTimes().at(0);
+        QVERIFY2(gap >= 90, qPrintable(QString::number(gap))); // a coarse timer may fire 5 % early
+        QCOMPARE(running.size(), 2);
+        QCOMPARE(progress.first(), (GenreEnrichProgress{0, 5}));
+        QCOMPARE(progress.last(), (GenreEnrichProgress{5, 5}));
+        const QList<Album> albums = player.model->albums();
+        QCOMPARE(albumWithId(albums, "A").genres, (QStringList{"Jazz", "Pop", "Rock"}));
+        QCOMPARE(albumWithId(albums, "B").genres, (QStringList{"Ambient", "Pop", "Rock", QString::fromUtf8("Électro")}));
+        QCOMPARE(albumWithId(albums, "C").genres, QStringList());
+        QCOMPARE(albumWithId(albums, "D").genres, (QStringList{"Folk", "Soul"}));
+        QCOMPARE(albumWithId(albums, "E").genres, QStringList());
+    }
+
+    void emptyLibraryEndsThePassAtOnce()
+    {
+        Player player("OK\n");
+        QList<GenreEnrichProgress> progress;
+        connect(player.model.get(), &PlayerViewModel::genreEnrichProgressChanged, this,
+                [&] { progress << player.model->genreEnrichProgress(); });
+        player.load();
+        QTRY_VERIFY(!player.model->genreEnrichRunning());
+        QCOMPARE(player.model->albums(), QList<Album>());
+        QCOMPARE(player.model->versionIndex(), VersionIndex());
+        QCOMPARE(player.model->genreEnrichProgress(), (GenreEnrichProgress{0, 0}));
+        QVERIFY(player.genres->lookedUp().isEmpty());
+    }
+
+    void genresGoToTheAlbumWithTheirId()
+    {
+        Player player(song("A/1.flac", "A") + song("B/1.flac", "B") + "OK\n");
+        player.genres->setHeld(true);
+        player.genres->setWebAnswer(QStringLiteral("A"), {QStringLiteral("Folk")});
+        player.load();
+        QTRY_COMPARE(player.genres->waiting(), 1); // A is being looked up
+
+        // Meanwhile the list is replaced, B now first.
+        QList<Album> reordered = player.model->albums();
+        std::reverse(reordered.begin(), reordered.end());
+        player.model->setAlbums(reordered);
+        player.genres->setHeld(false);
+        QTRY_VERIFY(!player.model->genreEnrichRunning());
+
+        const QList<Album> albums = player.model->albums();
+        QCOMPARE(albums.first().id, QStringLiteral("B"));
+        QCOMPARE(albums.first().genres, QStringList());
+        QCOMPARE(albumWithId(albums, "A").genres, QStringList{"Folk"});
+    }
+
+    void newLoadEndsTheRunningPass()
+    {
+        Player player;
+        player.genres->setHeld(true);
+        QSignalSpy running(player.model.get(), &PlayerViewModel::genreEnrichRunningChanged);
+        player.load();
+        QTRY_COMPARE(player.genres->waiting(), 1);
+        player.load();
+        QTRY_COMPARE(player.genres->waiting(), 2); // the new pass asks again
+
+        player.genres->setHeld(false);
+        QTRY_VERIFY(!player.model->genreEnrichRunning());
+        QTest::qWait(300); // the older pass would have ended by now
+        // One pass ran at a time: the flag went up once and down once.
+        QCOMPARE(running.size(), 2);
+        QCOMPARE(player.genres->lookedUp().size(), 2);
+        QCOMPARE(player.model->genreEnrichProgress(), (GenreEnrichProgress{1, 1}));
+    }
+
+    void playingAlbum_data()
+    {
+        QTest::addColumn<QByteArray>("currentSong");
+        QTest::addColumn<QString>("albumId"); // empty: none
+        const QList<Album> albums{namedAlbum("1", "Same", "Other", "1/a.flac"), namedAlbum("2", "Same", "Artist", "2/a.flac"),
+                                  namedAlbum("3", "Solo", "Artist", "3/a.flac")};
+        QTest::newRow("the file decides first") << QByteArray("file: 3/a.flac\nAlbum: Same\nArtist: Artist\n") << "3";
+        QTest::newRow("unknown file: title and artist")
+            << QByteArray("file: 9/z.flac\nAlbum: Same\nArtist: Artist\n") << "2";
+        QTest::newRow("no file, artist differs: first with the title")
+            << QByteArray("Album: Same\nArtist: Nobody\n") << "1";
+        QTest::newRow("nothing matches") << QByteArray("file: 9/z.flac\nAlbum: Other\nArtist: Artist\n") << "";
+    }
+    void playingAlbum()
+    {
+        QFETCH(QByteArray, currentSong);
+        QFETCH(QString, albumId);
+        Player player;
+        player.model->setAlbums({namedAlbum("1", "Same", "Other", "1/a.flac"), namedAlbum("2", "Same", "Artist", "2/a.flac"),
+                                 namedAlbum("3", "Solo", "Artist", "3/a.flac")});
+        player.fake.setReply(QStringLiteral("currentsong"), currentSong + "OK\n");
+        QCoro::waitFor(player.model->refresh());
+        const std::optional<Album> playing = player.model->currentPlayingAlbum();
+        QCOMPARE(playing ? playing->id : QString(), albumId);
+    }
+};
+
+QUENLARK_TEST_MAIN(LibraryScriptedTest)
+#include "tst_libraryscripted.moc"

@@ -1,0 +1,270 @@
+#include "player/PlayerAnalysis.h"
+#include "audio/WaveformGenerator.h"
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "support/AudioFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+// The player state's fields that the analyses use, recording every write.
+class FakePlayer : public PlayerAnalysis::PlayerState {
+public:
+    QString m_waveformFile;
+    std::optional<qint64> currentTrackDR;
+    QList<std::optional<qint64>> drValues; // every value set, in order
+    QList<float> waveformPeaks;
+    QList<QList<float>> peaksSet; // every waveform set, in order
+    QList<Album> m_albums;
+    QStringList albumWrites;
+
+    QString waveformFile() const override { return m_waveformFile; }
+    void setCurrentTrackDR(std::optional<qint64> dr) override
+    {
+        currentTrackDR = dr;
+        drValues << dr;
+    }
+    void setWaveformPeaks(const QList<float> &peaks) override
+    {
+        waveformPeaks = peaks;
+        peaksSet << peaks;
+    }
+    QList<Album> albums() const override { return m_albums; }
+    void setAlbums(const QList<Album> &albums) override
+    {
+        // Record what changed, as "track <album>/<pos> = <dr>" and "album <album> = <dr>".
+        for (int a = 0; a < albums.size() && a < m_albums.size(); ++a) {
+            if (albums[a].avgDR != m_albums[a].avgDR)
+                albumWrites << QStringLiteral("album %1 = %2").arg(a).arg(*albums[a].avgDR);
+            for (int t = 0; t < albums[a].tracks.size() && t < m_albums[a].tracks.size(); ++t) {
+                if (albums[a].tracks[t].dr != m_albums[a].tracks[t].dr)
+                    albumWrites << QStringLiteral("track %1/%2 = %3").arg(a).arg(t).arg(*albums[a].tracks[t].dr);
+            }
+        }
+        m_albums = albums;
+    }
+
+    // The poll's waveform step: a new file empties the peaks and asks for them.
+    QCoro::Task<> followWaveform(PlayerAnalysis &analysis, const QString &file)
+    {
+        m_waveformFile = file;
+        waveformPeaks.clear();
+        return analysis.generateWaveform(file);
+    }
+};
+
+// An album of the given files and known DR values, identified by its folder.
+Album album(const QString &folder, const QList<QPair<QString, std::optional<qint64>>> &tracks)
+{
+    Album a;
+    a.id = a.folder = folder;
+    for (const auto &[file, dr] : tracks) {
+        Track t;
+        t.file = file;
+        t.dr = dr;
+        a.tracks << t;
+    }
+    return a;
+}
+
+const QString kTwelve = QStringLiteral("Album/01 twelve.wav");
+const QString kThirteen = QStringLiteral("Album/02 thirteen.wav");
+const QString kSilence = QStringLiteral("Album/03 silence.wav");
+const QString kMissing = QStringLiteral("Album/04 missing.wav");
+
+QList<float> peaksOf(const QString &file)
+{
+    return WaveformGenerator::extractPeaks(AppSettings::shared()->musicLibraryPath() + "/" + file);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Album)
+
+class PlayerAnalysisTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_library;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Two 3-second blocks of a sine with a click in each: DR = 20 log10(click / sine level).
+        const QString clicks = QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))");
+        QVERIFY(QDir(m_library.path()).mkpath("Album"));
+        QVERIFY(test::makeSignal(m_library.filePath(kTwelve), clicks.arg(1.0).arg(0.25), 6));
+        QVERIFY(test::makeSignal(m_library.filePath(kThirteen), clicks.arg(0.9).arg(0.2), 6));
+        QVERIFY(test::makeSignal(m_library.filePath(kSilence), "0", 6));
+        AppSettings::shared()->setMusicLibraryPath(m_library.path());
+    }
+
+    void init()
+    {
+        QDir(AppPaths::dataDir()).removeRecursively();
+    }
+
+    // --- the playing file's DR -------------------------------------------------------------------
+
+    void playingFileIsMeasuredOnce()
+    {
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        QCoro::waitFor(analysis.analyzeDR14(kTwelve));
+        QCOMPARE(player.currentTrackDR, std::optional<qint64>(12));
+        QCOMPARE(analysis.dr14File(), kTwelve);
+
+        // The next polls hand over the same file: nothing is cleared or started.
+        auto again = analysis.analyzeDR14(kTwelve);
+        QVERIFY(again.isReady());
+        QCOMPARE(player.drValues, (QList<std::optional<qint64>>{std::nullopt, 12}));
+    }
+
+    void newFileClearsAtOnceAndDropsTheLateResult()
+    {
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        auto first = analysis.analyzeDR14(kTwelve);
+        auto second = analysis.analyzeDR14(kThirteen);
+        QCOMPARE(player.currentTrackDR, std::nullopt);
+        QCoro::waitFor(first);
+        QCoro::waitFor(second);
+        QCOMPARE(player.drValues, (QList<std::optional<qint64>>{std::nullopt, std::nullopt, 13}));
+    }
+
+    void unmeasurableFileLeavesNoDR_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("digital silence") << kSilence;
+        QTest::newRow("missing file") << kMissing;
+        QTest::newRow("a stream, not a file") << "http://radio.example/stream";
+    }
+    void unmeasurableFileLeavesNoDR()
+    {
+        QFETCH(QString, file);
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        QCoro::waitFor(analysis.analyzeDR14(kTwelve));
+        QCoro::waitFor(analysis.analyzeDR14(file));
+        QCOMPARE(player.currentTrackDR, std::nullopt);
+        QCOMPARE(analysis.dr14File(), file);
+    }
+
+    // --- the playing file's waveform -------------------------------------------------------------
+
+    void waveformArrivesForTheCurrentFile()
+    {
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        QCoro::waitFor(player.followWaveform(analysis, kTwelve));
+        QCOMPARE(player.waveformPeaks.size(), 400);
+        QCOMPARE(player.waveformPeaks, peaksOf(kTwelve));
+    }
+
+    void waveformOfAnEarlierFileIsDropped()
+    {
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        auto first = player.followWaveform(analysis, kTwelve);
+        auto second = player.followWaveform(analysis, kSilence);
+        QCoro::waitFor(first);
+        QCoro::waitFor(second);
+        QCOMPARE(player.peaksSet, QList<QList<float>>{QList<float>(400, 0.0f)});
+    }
+
+    void failedWaveformIsPublishedAsZeros()
+    {
+        FakePlayer player;
+        PlayerAnalysis analysis(&player);
+        QCoro::waitFor(player.followWaveform(analysis, kMissing));
+        QCOMPARE(player.waveformPeaks, QList<float>(400, 0.0f));
+    }
+
+    // --- album scans -----------------------------------------------------------------------------
+
+    void albumScan_data()
+    {
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        QTest::addColumn<Album>("scanned");
+        QTest::addColumn<int>("albumIdx");
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("two measured, one not: mean of the two")
+            << album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}, {kSilence, {}}}) << 0
+            << QStringList{"track 0/0 = 12", "track 0/1 = 13", "album 0 = 12"};
+        QTest::newRow("known values count toward the album")
+            << album("Album", Tracks{{kTwelve, {}}, {kThirteen, 20}}) << 0
+            << QStringList{"track 0/0 = 12", "album 0 = 16"};
+        QTest::newRow("every track known: nothing, album DR untouched")
+            << album("Album", Tracks{{kTwelve, 5}, {kThirteen, 6}}) << 0 << QStringList{};
+        QTest::newRow("nothing measurable: album DR untouched")
+            << album("Album", Tracks{{kSilence, {}}, {kMissing, {}}}) << 0 << QStringList{};
+        QTest::newRow("index beyond the albums") << album("Album", Tracks{{kTwelve, {}}}) << 1 << QStringList{};
+        QTest::newRow("negative index") << album("Album", Tracks{{kTwelve, {}}}) << -1 << QStringList{};
+    }
+    void albumScan()
+    {
+        QFETCH(Album, scanned);
+        QFETCH(int, albumIdx);
+        QFETCH(QStringList, writes);
+        FakePlayer player;
+        player.m_albums = {scanned};
+        PlayerAnalysis analysis(&player);
+        QCoro::waitFor(analysis.scanDR14ForAlbum(albumIdx));
+        if (!writes.isEmpty())
+            QCOMPARE(player.albumWrites.value(player.albumWrites.size() - 1), writes.last()); // album last
+        player.albumWrites.sort(); // tracks are measured at once and may finish in any order
+        writes.sort();
+        QCOMPARE(player.albumWrites, writes);
+    }
+
+    void reloadDuringTheScanWritesOnlyOntoTheSameAlbumAndFiles_data()
+    {
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        QTest::addColumn<QList<Album>>("reloaded");
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("another album at the index")
+            << QList<Album>{album("Other", Tracks{{kTwelve, {}}, {kThirteen, {}}})} << QStringList{};
+        QTest::newRow("no album at the index any more") << QList<Album>{} << QStringList{};
+        QTest::newRow("same album, a track replaced")
+            << QList<Album>{album("Album", Tracks{{kTwelve, {}}, {kSilence, {}}})}
+            << QStringList{"album 0 = 12", "track 0/0 = 12"};
+    }
+    void reloadDuringTheScanWritesOnlyOntoTheSameAlbumAndFiles()
+    {
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        QFETCH(QList<Album>, reloaded);
+        QFETCH(QStringList, writes);
+        FakePlayer player;
+        player.m_albums = {album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})};
+        PlayerAnalysis analysis(&player);
+        auto scan = analysis.scanDR14ForAlbum(0);
+        player.m_albums = reloaded;
+        QCoro::waitFor(scan);
+        player.albumWrites.sort();
+        QCOMPARE(player.albumWrites, writes);
+    }
+
+    void closedWindowReceivesNothing()
+    {
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        FakePlayer player;
+        player.m_albums = {album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})};
+        auto *analysis = new PlayerAnalysis(&player);
+        auto dr = analysis->analyzeDR14(kTwelve);
+        auto waveform = player.followWaveform(*analysis, kTwelve);
+        auto scan = analysis->scanDR14ForAlbum(0);
+        delete analysis;
+        QCoro::waitFor(dr);
+        QCoro::waitFor(waveform);
+        QCoro::waitFor(scan);
+        QCOMPARE(player.drValues, QList<std::optional<qint64>>{std::nullopt});
+        QVERIFY(player.peaksSet.isEmpty());
+        QCOMPARE(player.albumWrites, QStringList{});
+    }
+};
+
+QUENLARK_TEST_MAIN(PlayerAnalysisTest)
+#include "tst_playeranalysis.moc"

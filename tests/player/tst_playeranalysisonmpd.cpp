@@ -1,0 +1,111 @@
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "player/PlayerViewModel.h"
+#include "support/AudioFixture.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoroTask>
+#include <QDir>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kFolder = QStringLiteral("Measured");
+const QStringList kFiles{QStringLiteral("Measured/01 twelve.flac"), QStringLiteral("Measured/02 thirteen.flac"),
+                         QStringLiteral("Measured/03 silence.flac")};
+
+Album measuredAlbum()
+{
+    Album album;
+    album.id = album.folder = kFolder;
+    for (const QString &file : kFiles) {
+        Track track;
+        track.file = file;
+        album.tracks << track;
+    }
+    return album;
+}
+
+} // namespace
+
+// The player state measures what MPD plays, and scans albums, through its analysis triggers.
+class PlayerAnalysisOnMpdTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_library;
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_model;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // 6 s each: two 3-second blocks of a sine with a click in each, DR = 20 log10(click / level).
+        const QString clicks = QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))");
+        QVERIFY(QDir(m_library.path()).mkpath(kFolder));
+        QVERIFY(test::makeSignal(m_library.filePath(kFiles[0]), clicks.arg(1.0).arg(0.25), 6, 44100));
+        QVERIFY(test::makeSignal(m_library.filePath(kFiles[1]), clicks.arg(0.9).arg(0.2), 6, 44100));
+        QVERIFY(test::makeSignal(m_library.filePath(kFiles[2]), "0", 6, 44100));
+
+        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+        AppSettings::shared()->setMusicLibraryPath(m_library.path());
+    }
+    void init()
+    {
+        QDir(AppPaths::dataDir()).removeRecursively();
+        m_model = std::make_unique<PlayerViewModel>();
+        m_model->setTickInterval(100ms);
+        m_model->start();
+        QTRY_VERIFY(m_model->connected());
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+    }
+
+    void playingFileGetsItsDRAndWaveform()
+    {
+        PlayerViewModel &model = *m_model;
+        QCoro::waitFor(model.playAlbum(measuredAlbum()));
+        QTRY_COMPARE(model.currentFile(), kFiles[0]);
+        QTRY_COMPARE(model.currentTrackDR(), std::optional<qint64>(12));
+        QCOMPARE(model.waveformFile(), kFiles[0]);
+        QTRY_COMPARE(model.waveformPeaks().size(), 400);
+
+        QCoro::waitFor(model.next());
+        QTRY_COMPARE(model.currentFile(), kFiles[1]);
+        QTRY_COMPARE(model.currentTrackDR(), std::optional<qint64>(13));
+        QTRY_COMPARE(model.waveformPeaks().size(), 400);
+        QCOMPARE(model.waveformFile(), kFiles[1]);
+
+        // Silence cannot be measured: the DR stays empty; its waveform is a flat band of zeros.
+        QCoro::waitFor(model.next());
+        QTRY_COMPARE(model.currentFile(), kFiles[2]);
+        QTRY_COMPARE(model.waveformPeaks(), QList<float>(400, 0.0f));
+        QCOMPARE(model.currentTrackDR(), std::nullopt);
+    }
+
+    void albumScanWritesTracksAndAlbum()
+    {
+        PlayerViewModel &model = *m_model;
+        QTRY_COMPARE(model.albums().size(), 1); // the library that start() loads: the measured album
+        QCOMPARE(model.albums().value(0).id, kFolder);
+        QCoro::waitFor(model.scanDR14ForAlbum(0));
+        const Album album = model.albums().value(0);
+        QCOMPARE(album.tracks.size(), 3);
+        QCOMPARE(album.tracks[0].dr, std::optional<qint64>(12));
+        QCOMPARE(album.tracks[1].dr, std::optional<qint64>(13));
+        QCOMPARE(album.tracks[2].dr, std::nullopt);
+        QCOMPARE(album.avgDR, std::optional<qint64>(12));
+    }
+};
+
+QUENLARK_TEST_MAIN(PlayerAnalysisOnMpdTest)
+#include "tst_playeranalysisonmpd.moc"

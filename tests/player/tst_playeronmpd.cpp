@@ -1,0 +1,190 @@
+// ctest-timeout: 180
+#include "core/AppSettings.h"
+#include "player/PlayerViewModel.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kTick = 100ms;
+// Within one tick or two, with room for a slow machine.
+constexpr int kTwoTicks = 2 * int(kTick.count()) + 400;
+
+using test::libraryAlbum;
+
+QStringList queuedFiles(const PlayerViewModel &model)
+{
+    QStringList files;
+    for (const Track &track : model.playlist())
+        files << track.file;
+    return files;
+}
+
+} // namespace
+
+class PlayerOnMpdTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+    }
+    void init()
+    {
+        m_model = std::make_unique<PlayerViewModel>();
+        m_model->setTickInterval(kTick);
+        m_model->start();
+        QTRY_VERIFY(m_model->connected());
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+    }
+
+    void playbackCommandsShowInTheFields()
+    {
+        PlayerViewModel &model = *m_model;
+        const Album northern = libraryAlbum(QStringLiteral("Aurora Fields/Northern Lights"));
+        QCOMPARE(northern.tracks.size(), 3);
+
+        model.playAlbum(northern);
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model).size(), 3, kTwoTicks);
+        QCOMPARE(model.currentTitle(), QStringLiteral("Morning Frost"));
+        QCOMPARE(model.currentArtist(), QStringLiteral("Aurora Fields"));
+        QCOMPARE(model.currentAlbum(), QStringLiteral("Northern Lights"));
+        QCOMPARE(model.currentFile(), northern.tracks.at(0).file);
+        QCOMPARE(model.currentPos(), std::optional<qint64>(0));
+        QCOMPARE(model.audioFormat(), QStringLiteral("44100:16:2"));
+        QVERIFY(qAbs(model.duration() - 10.0) < 0.1);
+        QVERIFY(!model.bitrate().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.audioOutputs().isEmpty(), kTwoTicks);
+
+        model.togglePlayPause();
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("pause"), kTwoTicks);
+        model.togglePlayPause();
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+
+        model.seek(6.8);
+        QTRY_VERIFY_WITH_TIMEOUT(model.elapsed() >= 6.0 && model.elapsed() < 9.0, kTwoTicks);
+
+        model.next();
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentTitle(), QStringLiteral("Harbour Lights"), kTwoTicks);
+        QCOMPARE(model.currentPos(), std::optional<qint64>(1));
+        model.prev();
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentTitle(), QStringLiteral("Morning Frost"), kTwoTicks);
+
+        model.stopPlayback();
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("stop"), kTwoTicks);
+        QCOMPARE(model.elapsed(), 0.0);
+        QCOMPARE(model.audioFormat(), QString());
+        QCOMPARE(queuedFiles(model).size(), 3); // a stopped queue stays
+    }
+
+    void queueCommandsShowInThePlaylist()
+    {
+        PlayerViewModel &model = *m_model;
+        const Album transit = libraryAlbum(QStringLiteral("The Quiet Hours/Night Transit"));
+        const QString cafe = QString::fromUtf8("Various Artists/Café Sessions/01 Été indien.flac");
+
+        model.enqueueAlbum(transit);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model).size(), 3, kTwoTicks);
+        QCOMPARE(model.state(), QStringLiteral("stop"));
+        model.enqueueTrack(cafe);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model).size(), 4, kTwoTicks);
+        QCOMPARE(queuedFiles(model).last(), cafe);
+        QCOMPARE(model.playlist().last().title, QString::fromUtf8("Été indien"));
+
+        model.removeFromQueue(0);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model).size(), 3, kTwoTicks);
+        QCOMPARE(queuedFiles(model).first(), transit.tracks.at(1).file);
+
+        model.playTrack(1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(2).file, kTwoTicks);
+        // "status" and "currentsong" are two exchanges: a tick may catch the one before a command and the
+        // other after it, and the next tick puts that right.
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+
+        model.enqueueAndPlay(transit.tracks.at(0).file);
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(0).file, kTwoTicks);
+        QCOMPARE(model.currentPos(), std::optional<qint64>(3));
+
+        model.clearQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(model.playlist().isEmpty(), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("stop"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentTitle(), QStringLiteral("---"), kTwoTicks);
+        QCOMPARE(model.currentPos(), std::nullopt);
+
+        model.enqueueAndPlayAll({transit.tracks.at(2).file, cafe});
+        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model), (QStringList{transit.tracks.at(2).file, cafe}), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(2).file, kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+    }
+
+    void queueChangedByAnotherClientIsFollowed()
+    {
+        m_mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights\""));
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->playlist().size(), 3, kTwoTicks);
+        m_mpd->command(QStringLiteral("clear"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->playlist().isEmpty(), kTwoTicks);
+    }
+
+    void refusedLoginIsNotAConnection_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no password") << "" << "MPD refused access: you don't have permission for \"status\"";
+        QTest::newRow("wrong password") << "guess" << "MPD refused access: incorrect password";
+        QTest::newRow("right password") << "s3cret" << "";
+    }
+    void refusedLoginIsNotAConnection()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        test::RealMpd locked(test::RealMpd::Options{QString(), QStringLiteral("s3cret")});
+        QVERIFY2(locked.isRunning(), qPrintable(locked.startError()));
+        AppSettings::shared()->setMpdPort(locked.port());
+        AppSettings::shared()->setMpdPassword(password);
+        PlayerViewModel model;
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(model.connected(), error.isEmpty());
+        QCOMPARE(model.error(), error.isEmpty() ? std::nullopt : std::optional(error));
+        AppSettings::shared()->setMpdPassword(QString());
+    }
+
+    // Last: it stops and restarts the server.
+    void serverGoingAwayShowsNoConnection()
+    {
+        // The real interval: the failure shows within two seconds of MPD going away.
+        m_model = std::make_unique<PlayerViewModel>();
+        m_model->start();
+        QTRY_VERIFY(m_model->connected());
+
+        m_mpd->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->connected(), 2000);
+        QCOMPARE(m_model->error(), std::optional<QString>(QStringLiteral("Sin conexion a MPD")));
+
+        QVERIFY(m_mpd->restart());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->connected(), 2000);
+        QCOMPARE(m_model->error(), std::nullopt);
+    }
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_model;
+};
+
+QUENLARK_TEST_MAIN(PlayerOnMpdTest)
+#include "tst_playeronmpd.moc"

@@ -1,0 +1,304 @@
+#include "core/AppSettings.h"
+#include "player/PlayerViewModel.h"
+#include "services/Endpoints.h"
+#include "support/FakeMpd.h"
+#include "support/HttpFixture.h"
+#include "support/MetadataCacheFiles.h"
+#include "support/TestEnvironment.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using Reply = test::FakeMpd::Reply;
+using RadioEngine::SeedContext;
+
+namespace {
+
+// The library every case draws from: two rock albums of the seventies and one noise album of the 2010s.
+Album makeAlbum(const QString &artist, const QString &title, const QString &date, const QString &genre,
+                const QStringList &files)
+{
+    Album album;
+    album.id = album.folder = artist + QLatin1Char('/') + title;
+    album.artist = artist;
+    album.title = title;
+    album.date = date;
+    album.genres = QStringList{genre};
+    for (const QString &file : files) {
+        Track track;
+        track.file = album.folder + QLatin1Char('/') + file;
+        track.artist = track.albumArtist = artist;
+        track.album = title;
+        track.genre = genre;
+        track.date = date;
+        album.tracks << track;
+    }
+    return album;
+}
+
+const Album kSeedAlbum = makeAlbum("Seed", "LP", "1975", "Rock", {"1.flac", "2 \"live\".flac"});
+const Album kKinAlbum = makeAlbum("Kin", "EP", "1977", "Rock", {"a.flac"});
+const Album kFarAlbum = makeAlbum("Far", "Noise", "2011", "Noise", {"x.flac"});
+const QList<Album> kLibrary{kSeedAlbum, kKinAlbum, kFarAlbum};
+
+// The queue reply that lists the seed album, as MPD describes its songs.
+const QByteArray kSeedQueue = "file: Seed/LP/1.flac\nArtist: Seed\nAlbum: LP\nGenre: Rock\nDate: 1975\nPos: 0\nId: 1\n"
+                              "file: Seed/LP/2 \"live\".flac\nArtist: Seed\nAlbum: LP\nGenre: Rock\nDate: 1975\nPos: 1\n"
+                              "Id: 2\nOK\n";
+const QByteArray kPlayingLast = "state: play\nplaylist: 4\nplaylistlength: 2\nsong: 1\nelapsed: 1.0\nduration: 10.0\nOK\n";
+const QByteArray kPlayingFirst = "state: play\nplaylist: 4\nplaylistlength: 2\nsong: 0\nelapsed: 1.0\nduration: 10.0\nOK\n";
+const QByteArray kLastSong = "file: Seed/LP/2 \"live\".flac\nAlbum: LP\nPos: 1\nId: 2\nOK\n";
+const QByteArray kFirstSong = "file: Seed/LP/1.flac\nAlbum: LP\nPos: 0\nId: 1\nOK\n";
+// MPD past the end of its queue: stopped, and no current song any more.
+const QByteArray kRanOut = "state: stop\nplaylist: 4\nplaylistlength: 2\nOK\n";
+// A stop pressed in another client: the current song stays.
+const QByteArray kStoppedOnLast = "state: stop\nplaylist: 4\nplaylistlength: 2\nsong: 1\nOK\n";
+
+const QString kAddKin = QStringLiteral("add \"Kin/EP/a.flac\"");
+
+// A player state on a scripted MPD that knows the library.
+class Player {
+public:
+    explicit Player(test::FakeMpd &fake) : fake(fake)
+    {
+        AppSettings::shared()->setMpdHost(fake.host());
+        AppSettings::shared()->setMpdPort(fake.port());
+        model = std::make_unique<PlayerViewModel>();
+        model->setAlbums(kLibrary);
+        model->setRadioRandom(QRandomGenerator(7));
+    }
+
+    void script(const QByteArray &status, const QByteArray &song, const QByteArray &queue = kSeedQueue)
+    {
+        fake.setReply(QStringLiteral("status"), status);
+        fake.setReply(QStringLiteral("currentsong"), song);
+        fake.setReply(QStringLiteral("playlistinfo"), queue);
+    }
+
+    void refresh() { QCoro::waitFor(model->refresh()); }
+
+    // The command lines sent since the last call.
+    QStringList newLines()
+    {
+        const QStringList all = fake.allLines();
+        const QStringList fresh = all.mid(m_seen);
+        m_seen = int(all.size());
+        return fresh;
+    }
+
+    test::FakeMpd &fake;
+    std::unique_ptr<PlayerViewModel> model;
+
+private:
+    int m_seen = 0;
+};
+
+using Operation = std::function<QCoro::Task<>(PlayerViewModel &)>;
+
+struct CommandCase {
+    QByteArray queue;                       // the queue the poll before the command reads
+    QByteArray song;                        // the current song it reads
+    std::optional<SeedContext> radioBefore; // radio on with this seed
+    Operation run;
+    QStringList wire;
+    std::optional<SeedContext> radioAfter;  // none: radio off
+};
+
+const SeedContext kSeedOfTheQueue{{"rock"}, "Seed", "1970", ""};
+const SeedContext kSeedOfFar{{"noise"}, "Far", "2010", ""};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CommandCase)
+
+class PlayerRadioTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { test::clearMetadataCache(); }
+    void cleanup()
+    {
+        AppSettings::shared()->setLastfmApiKey(QString());
+        Endpoints::clearOverrides();
+    }
+
+    void radioCommandsSendExactLines_data()
+    {
+        QTest::addColumn<CommandCase>("row");
+        const QStringList fill{"play", "playlistinfo"};
+        const auto startRadio = [](Album album) {
+            return Operation([album](PlayerViewModel &m) { return m.startRadio(album); });
+        };
+        const Operation fromCurrent = [](PlayerViewModel &m) { return m.startRadioFromCurrent(); };
+        const Operation stopRadio = [](PlayerViewModel &m) -> QCoro::Task<> {
+            m.stopRadio();
+            co_return;
+        };
+
+        QTest::newRow("radio from an album plays it, then appends tracks that are not on it")
+            << CommandCase{kSeedQueue, kFirstSong, {}, startRadio(kSeedAlbum),
+                           QStringList{"clear", "add \"Seed/LP/1.flac\"", "add \"Seed/LP/2 \\\"live\\\".flac\"", "play",
+                                       "playlistinfo", kAddKin} + fill,
+                           SeedContext{{"rock"}, "Seed", "1970", ""}};
+        QTest::newRow("radio from the queue appends to it")
+            << CommandCase{kSeedQueue, kFirstSong, {}, fromCurrent, QStringList{kAddKin} + fill, kSeedOfTheQueue};
+        QTest::newRow("radio from the playing album when the queue is empty")
+            << CommandCase{"OK\n", "file: Far/Noise/x.flac\nAlbum: Noise\nOK\n", {}, fromCurrent,
+                           QStringList{"add \"Far/Noise/x.flac\""} + fill, kSeedOfFar};
+        QTest::newRow("an album title in another case seeds nothing")
+            << CommandCase{"OK\n", "file: Far/Noise/x.flac\nAlbum: noise\nOK\n", {}, fromCurrent, {}, {}};
+        QTest::newRow("no seed found keeps radio's own seed")
+            << CommandCase{"OK\n", "OK\n", kSeedOfFar, fromCurrent, QStringList{"add \"Far/Noise/x.flac\""} + fill,
+                           kSeedOfFar};
+        QTest::newRow("radio off sends nothing") << CommandCase{kSeedQueue, kFirstSong, kSeedOfFar, stopRadio, {}, {}};
+    }
+    void radioCommandsSendExactLines()
+    {
+        QFETCH(CommandCase, row);
+        test::FakeMpd fake;
+        Player player(fake);
+        player.script(kPlayingFirst, row.song, row.queue);
+        player.refresh();
+        player.model->setRadioContext(row.radioBefore);
+        player.model->setRadioEnabled(row.radioBefore.has_value());
+        player.newLines();
+
+        QCoro::waitFor(row.run(*player.model));
+        QCOMPARE(player.newLines(), row.wire);
+        QCOMPARE(player.model->radioContext(), row.radioAfter);
+        QCOMPARE(player.model->radioEnabled(), row.radioAfter.has_value());
+    }
+
+    void queueThatRanOutContinuesWithRadio()
+    {
+        test::FakeMpd fake;
+        Player player(fake);
+        player.script(kPlayingLast, kLastSong);
+        player.refresh();
+        QVERIFY(!player.model->radioEnabled());
+        player.newLines();
+
+        player.script(kRanOut, "OK\n");
+        player.refresh();
+        // The refill leaves out the queue that ended; the tick goes on as it would have.
+        QCOMPARE(player.newLines(), (QStringList{"status", "currentsong", "clear", kAddKin, "play", "playlistinfo"}));
+        QCOMPARE(player.model->radioContext(), std::optional(kSeedOfTheQueue));
+        QVERIFY(player.model->radioEnabled());
+    }
+
+    void onlyAQueueThatRanOutStartsRadio_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // the status of the tick before; empty: none
+        QTest::addColumn<QByteArray>("songBefore");
+        QTest::addColumn<QByteArray>("now");
+        QTest::addColumn<bool>("refill");
+        QTest::newRow("played past the last entry") << kPlayingLast << kLastSong << kRanOut << true;
+        QTest::newRow("found stopped at start") << QByteArray() << QByteArray() << kRanOut << false;
+        QTest::newRow("stopped in another client on the last entry")
+            << kPlayingLast << kLastSong << kStoppedOnLast << false;
+        QTest::newRow("stopped in another client mid-queue")
+            << kPlayingFirst << kFirstSong << QByteArray("state: stop\nplaylist: 4\nplaylistlength: 2\nsong: 0\nOK\n") << false;
+        QTest::newRow("paused on the last entry")
+            << QByteArray("state: pause\nplaylist: 4\nplaylistlength: 2\nsong: 1\nOK\n") << kLastSong << kRanOut << false;
+    }
+    void onlyAQueueThatRanOutStartsRadio()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, songBefore);
+        QFETCH(QByteArray, now);
+        QFETCH(bool, refill);
+        test::FakeMpd fake;
+        Player player(fake);
+        if (!before.isEmpty()) {
+            player.script(kPlayingFirst, kFirstSong); // MPD was seen playing: the queue is not one found at start
+            player.refresh();
+            player.script(before, songBefore);
+            player.refresh();
+        }
+        player.script(now, "OK\n");
+        player.refresh();
+        QCOMPARE(player.newLines().contains("clear"), refill);
+        QCOMPARE(player.model->radioEnabled(), refill);
+    }
+
+    void userStopDuringARefillIsNotUndone()
+    {
+        // Last.fm answers slowly; the user presses stop while the refill waits for it.
+        test::HttpFixture lastfm;
+        lastfm.serve("/2.0", test::HttpFixture::Reply(200, "{}").delayed(400));
+        Endpoints::setOverride(Endpoints::Service::LastFm, lastfm.baseUrl());
+        AppSettings::shared()->setLastfmApiKey(QStringLiteral("key"));
+
+        test::FakeMpd fake;
+        Player player(fake);
+        player.script(kPlayingLast, kLastSong);
+        player.refresh();
+        player.newLines();
+        player.script(kRanOut, "OK\n");
+        QTimer::singleShot(150, player.model.get(), [&] { player.model->stopPlayback(); });
+        player.refresh();
+        const QStringList lines = player.newLines();
+        QVERIFY(lines.contains("stop"));
+        QVERIFY(!lines.contains(kAddKin));
+        QVERIFY(!lines.contains("play"));
+        QVERIFY(!player.model->radioEnabled());
+        QCOMPARE(lastfm.requests().size(), 1);
+    }
+
+    void aRadioStartIsNotTakenForAQueueThatRanOut()
+    {
+        test::FakeMpd fake;
+        Player player(fake);
+        player.script(kPlayingLast, kLastSong);
+        player.refresh();
+        // Each "add" of the radio's album arrives slowly; meanwhile the poll sees MPD stopped without a song.
+        fake.setReply(QStringLiteral("add \"Seed/LP/1.flac\""), Reply::split("OK\n", 0));
+        fake.setReply(QStringLiteral("clear"), Reply::split("OK\n", 0));
+        player.script(kRanOut, "OK\n");
+        bool done = false;
+        QCoro::connect(player.model->startRadio(kSeedAlbum), player.model.get(), [&] { done = true; });
+        player.refresh();
+        QTRY_VERIFY(done);
+        QCOMPARE(fake.allLines().count("clear"), 1);
+    }
+
+    void oneRefillForSeveralPlayerStates()
+    {
+        test::FakeMpd fake;
+        Player first(fake);
+        Player second(fake);
+        for (Player *player : {&first, &second}) {
+            player->script(kPlayingLast, kLastSong);
+            player->refresh();
+        }
+        for (Player *player : {&first, &second}) {
+            player->script(kRanOut, "OK\n");
+            player->refresh();
+        }
+        QCOMPARE(fake.allLines().count("clear"), 1);
+    }
+
+    void similarArtistsJoinTheRadio()
+    {
+        test::HttpFixture lastfm;
+        lastfm.serveJson("/2.0", R"({"similarartists":{"artist":[{"name":"FAR","match":"0.9"}]}})");
+        Endpoints::setOverride(Endpoints::Service::LastFm, lastfm.baseUrl());
+        AppSettings::shared()->setLastfmApiKey(QStringLiteral("key"));
+
+        test::FakeMpd fake;
+        Player player(fake);
+        player.script(kPlayingFirst, kFirstSong);
+        player.refresh();
+        player.newLines();
+        QCoro::waitFor(player.model->startRadioFromCurrent());
+
+        // Far shares neither genre nor decade with the queue, but Last.fm counts it as the seed's kin.
+        QCOMPARE(player.newLines(), (QStringList{kAddKin, "add \"Far/Noise/x.flac\"", "play", "playlistinfo"}));
+        QCOMPARE(lastfm.targets(),
+                 QList<QByteArray>{"/2.0?method=artist.getsimilar&artist=Seed&limit=50&autocorrect=1&api_key=key&format=json"});
+    }
+};
+
+QUENLARK_TEST_MAIN(PlayerRadioTest)
+#include "tst_playerradio.moc"

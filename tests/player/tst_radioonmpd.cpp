@@ -1,0 +1,131 @@
+// ctest-timeout: 180
+#include "core/AppSettings.h"
+#include "core/LibraryModel.h"
+#include "player/PlayerViewModel.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kTick = 100ms;
+constexpr int kFewTicks = 5 * int(kTick.count());
+// Time to play the last second of a track and refill, with room for a slow machine.
+constexpr int kRefillTimeout = 6000;
+
+const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+
+QStringList files(const QList<Track> &tracks)
+{
+    QStringList result;
+    for (const Track &track : tracks)
+        result << track.file;
+    return result;
+}
+
+} // namespace
+
+// When a queue runs out, radio carries on; a queue stopped any other way is left alone.
+class RadioOnMpdTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+        QStringList listing = m_mpd->command(QStringLiteral("listallinfo"));
+        QCOMPARE(listing.takeLast(), QStringLiteral("OK"));
+        m_library = LibraryModel::groupIntoAlbums(MPDClient::parsePlaylist(listing));
+        QCOMPARE(m_library.size(), 4);
+    }
+    void init()
+    {
+        m_mpd->command(QStringLiteral("add \"") + kNorthern + QLatin1Char('"'));
+        m_queue = files(m_library.at(indexOfNorthern()).tracks);
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+    }
+
+    void queueThatRanOutIsReplacedByRadio()
+    {
+        startModel();
+        m_mpd->command(QStringLiteral("play 2"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->currentPos(), std::optional<qint64>(2), kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kFewTicks);
+        m_mpd->command(QStringLiteral("seekcur 9"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->radioEnabled(), kRefillTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kFewTicks);
+        const QStringList radio = files(m_model->playlist());
+        QVERIFY(!radio.isEmpty());
+        for (const QString &file : radio)
+            QVERIFY2(!m_queue.contains(file), qPrintable(file));
+        QCOMPARE(m_model->radioContext()->artist, QStringLiteral("Aurora Fields"));
+        QCOMPARE(m_model->radioContext()->genres, (QSet<QString>{"rock", "pop"}));
+    }
+
+    void queueStoppedElsewhereIsLeftAlone_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("mid-queue") << 0;
+        QTest::newRow("on the last entry") << 2;
+    }
+    void queueStoppedElsewhereIsLeftAlone()
+    {
+        QFETCH(int, position);
+        startModel();
+        m_mpd->command(QStringLiteral("play ") + QString::number(position));
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->currentPos(), std::optional<qint64>(position), kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kFewTicks);
+        m_mpd->command(QStringLiteral("stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("stop"), kFewTicks);
+        QTest::qWait(kFewTicks);
+        QCOMPARE(files(m_model->playlist()), m_queue);
+        QVERIFY(!m_model->radioEnabled());
+    }
+
+    void queueFoundStoppedIsLeftAlone()
+    {
+        startModel();
+        QTest::qWait(kFewTicks);
+        QCOMPARE(files(m_model->playlist()), m_queue);
+        QVERIFY(!m_model->radioEnabled());
+    }
+
+private:
+    void startModel()
+    {
+        m_model = std::make_unique<PlayerViewModel>();
+        m_model->setAlbums(m_library);
+        m_model->setTickInterval(kTick);
+        m_model->start();
+        QTRY_VERIFY(m_model->connected());
+        QTRY_COMPARE_WITH_TIMEOUT(files(m_model->playlist()), m_queue, kFewTicks);
+    }
+
+    int indexOfNorthern() const
+    {
+        for (int i = 0; i < m_library.size(); ++i) {
+            if (m_library.at(i).folder == kNorthern)
+                return i;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_model;
+    QList<Album> m_library;
+    QStringList m_queue;
+};
+
+QUENLARK_TEST_MAIN(RadioOnMpdTest)
+#include "tst_radioonmpd.moc"
