@@ -50,6 +50,7 @@ void FIFOReader::start(const QString &path)
         return;
     m_path = path;
     m_stopping = false;
+    m_failedOpens = 0;
     m_thread = std::thread([this, path] { readLoop(path); });
 }
 
@@ -133,6 +134,7 @@ void FIFOReader::readLoop(const QString &path)
             fd = openPipe(path);
             pending = 0;
             if (fd < 0) {
+                ++m_failedOpens;
                 waitFor(-1, kRetryOpenMs);
                 continue;
             }

@@ -46,6 +46,8 @@ public:
 
     QList<float> samples() const;
     QList<float> accumulatedSamples() const;
+    // How many opens of the path have failed since start() (a missing pipe, or a path that is no pipe).
+    int failedOpens() const { return m_failedOpens; }
 
     // The mono samples of whole stereo s16le frames.
     static QList<float> monoSamples(QByteArrayView frames);
@@ -63,6 +65,7 @@ private:
     QString m_path;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_failedOpens{0};
     int m_wake[2] = {-1, -1}; // a pipe whose write end wakes the reader thread
 
     mutable QMutex m_lock;

@@ -58,6 +58,11 @@ QString ArtworkListener::listen(quint16 port)
     return m_server->errorString();
 }
 
+quint16 ArtworkListener::port() const
+{
+    return m_server && m_server->isListening() ? m_server->serverPort() : 0;
+}
+
 bool ArtworkListener::isListening() const
 {
     return m_server && m_server->isListening();

@@ -40,9 +40,11 @@ public:
 
     explicit ArtworkListener(std::shared_ptr<const Picture> picture);
 
-    // Binds 127.0.0.1:port; the error text is empty on success.
+    // Binds 127.0.0.1:port (0: any free port); the error text is empty on success.
     QString listen(quint16 port);
     bool isListening() const;
+    // The port bound; 0 while not listening.
+    quint16 port() const;
 
     // The whole answer to a request head (the request line and headers, up to the blank line) while
     // the picture at `path`, named `fileName`, is current. Reads the picture.

@@ -86,11 +86,14 @@ Result<void> ArtworkServer::startIfNeeded()
     auto *listener = new ArtworkListener(m_picture);
     listener->moveToThread(m_thread);
     QString error;
-    QMetaObject::invokeMethod(listener, [&] { error = listener->listen(m_port); }, Qt::BlockingQueuedConnection);
+    quint16 bound = 0;
+    QMetaObject::invokeMethod(
+        listener, [&] { error = listener->listen(m_port), bound = listener->port(); }, Qt::BlockingQueuedConnection);
     if (!error.isEmpty()) {
         listener->deleteLater();
         return Failure{tr("The artwork server could not listen on %1: %2").arg(serverAddress(), error)};
     }
+    m_port = bound;
     m_listener = listener;
     return {};
 }

@@ -44,7 +44,8 @@ public:
     // The process-wide server on port 18923, made on first use and destroyed with the application.
     static ArtworkServer *shared();
 
-    // A server on another port, for tests; the program uses shared().
+    // A server on another port, for tests; the program uses shared(). Port 0 takes a free port when the
+    // server starts, which serverAddress() and the URLs then name.
     explicit ArtworkServer(quint16 port, QObject *parent = nullptr);
     ~ArtworkServer() override;
 
@@ -55,7 +56,7 @@ public:
     Result<QUrl> serveForIdentify(const QString &filePath, const QString &albumFullPath);
 
     bool isListening() const;
-    // "http://127.0.0.1:<port>".
+    // "http://127.0.0.1:<port>" (port 0 until a server asked for any port has started).
     QString serverAddress() const;
 
     // The Content-Type sent for a picture, from its extension in any letter case.

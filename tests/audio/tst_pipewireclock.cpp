@@ -18,7 +18,7 @@ private:
 
     bool serverAnswers()
     {
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             if (PipeWireClock::isRunning() && PipeWireClock::forcedRate())
                 return true;

@@ -6,9 +6,11 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <cmath>
@@ -58,10 +60,10 @@ class Pipe {
 public:
     explicit Pipe(const QString &path) : m_path(path) { ::mkfifo(path.toLocal8Bit().constData(), 0600); }
     ~Pipe() { closeWriter(); }
-    // Blocks until the reader has the pipe open (the reader opens it within 0.5 s).
+    // Blocks until the reader has the pipe open (the reader opens it within 0.5 s on an idle machine).
     bool openWriter()
     {
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired() && m_fd < 0;) {
             m_fd = ::open(m_path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (m_fd < 0)
                 QTest::qWait(20); // ENXIO: nobody reads yet
@@ -207,7 +209,7 @@ private Q_SLOTS:
         plain.close();
         FIFOReader reader;
         reader.start(path);
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(reader.failedOpens() >= 2, 30000); // refused, and refused again on its retry
         QVERIFY(reader.accumulatedSamples().isEmpty());
         reader.stop(); // also returns at once from its wait between attempts
         QVERIFY(!reader.isRunning());
@@ -247,7 +249,7 @@ private Q_SLOTS:
         double now = 100;
         AudioSampleProvider provider([&] { return now; });
         provider.update(kFirstTrack, 5.0, true);
-        QTest::qWait(300);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // a decoding would run there
         QVERIFY2(provider.fileReader().decodedFile().isEmpty(), "nothing is decoded while no view is shown");
 
         provider.start();

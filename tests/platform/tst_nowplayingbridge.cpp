@@ -7,7 +7,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace {
@@ -43,10 +45,21 @@ public:
                       SLOT(changed(QString, QVariantMap, QStringList)));
     }
 
-    // The changes received so far, each as its changed properties; waits a moment for late ones.
+    // The changes announced so far, each as its changed properties. A question to the player first goes
+    // there and back: its answer leaves the player after every signal sent before it, so none is still on
+    // its way when the list is taken.
     QList<QVariantMap> take()
     {
-        QTest::qWait(150);
+        const QDBusMessage question = QDBusMessage::createMethodCall(
+            NowPlayingBridge::busName(), NowPlayingBridge::objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        QDBusPendingCall answer = m_bus.asyncCall(
+            QDBusMessage(question) << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus"));
+        QDBusPendingCallWatcher watcher(answer);
+        QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+        if (!answer.isFinished() && !answered.wait(20000))
+            qWarning("the player did not answer on the bus");
+        QCoreApplication::sendPostedEvents();
         return std::exchange(m_changes, {});
     }
 
@@ -149,7 +162,10 @@ private Q_SLOTS:
         QVERIFY(!bridge->metadata().contains(QStringLiteral("mpris:artUrl")));
         QVERIFY(!QFile::exists(QUrl(artUrl).toLocalFile()));
         bridge->setCover(QStringLiteral("a.flac"), picture(33));
-        QTest::qWait(200);
+        // The cover is saved on the thread pool and handed back through the event loop.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QVERIFY(!bridge->metadata().contains(QStringLiteral("mpris:artUrl")));
 
         // A cover given with a new song is its artwork at once.

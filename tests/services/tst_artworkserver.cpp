@@ -21,7 +21,7 @@ QString writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Sends `request` to the server and reads until the server closes the connection.
-QByteArray exchange(const QByteArray &request, quint16 port = ArtworkServer::kPort)
+QByteArray exchange(const QByteArray &request, quint16 port)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -36,41 +36,40 @@ QByteArray exchange(const QByteArray &request, quint16 port = ArtworkServer::kPo
     return reply;
 }
 
-QByteArray get(const QByteArray &target)
-{
-    return exchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:18923\r\nUser-Agent: scanner\r\n\r\n");
-}
-
-bool listensOn(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(1000);
-}
 
 } // namespace
 
 class ArtworkServerTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    // The server under test takes a free port, so the run never depends on 18923 being free here.
+    ArtworkServer server{0};
     const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0 not much of a picture \x00\x01\xFF\xD9", 30);
 
+    quint16 port() const { return QUrl(server.serverAddress()).port(); }
+    QByteArray get(const QByteArray &target) const
+    {
+        return exchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: scanner\r\n\r\n", port());
+    }
+
 private Q_SLOTS:
-    // Must run first: the shared server starts with the first hand-off of the run.
+    // Must run first: the server starts with the first hand-off of the run.
     void nothingListensBeforeTheFirstHandOff()
     {
-        QVERIFY(!listensOn(ArtworkServer::kPort));
+        QVERIFY(!server.isListening());
+        // The program's server is on 18923.
+        QCOMPARE(ArtworkServer::shared()->serverAddress(), QStringLiteral("http://127.0.0.1:18923"));
         QVERIFY(!ArtworkServer::shared()->isListening());
     }
 
     void scanHandOffServesThePictureAndNothingElse()
     {
         const QString picture = writeFile(dir.filePath("cover.JPG"), jpeg);
-        const Result<QUrl> url = ArtworkServer::shared()->serve(picture);
+        const Result<QUrl> url = server.serve(picture);
         QVERIFY2(url.ok(), qPrintable(url.error()));
         QCOMPARE(url.value().toString(QUrl::FullyEncoded),
-                 QStringLiteral("velmora://scan?server=http%3A%2F%2F127.0.0.1%3A18923&path=cover.JPG"));
-        QVERIFY(ArtworkServer::shared()->isListening());
+                 QStringLiteral("velmora://scan?server=http%3A%2F%2F127.0.0.1%3A%1&path=cover.JPG").arg(port()));
+        QVERIFY(server.isListening());
 
         QCOMPARE(get("/cover.JPG"), "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 30\r\n\r\n" + jpeg);
         // The name may come percent-encoded, with a query.
@@ -93,32 +92,33 @@ private Q_SLOTS:
     void everyOtherRequestIsNotFound()
     {
         QFETCH(QByteArray, request);
-        QVERIFY(ArtworkServer::shared()->serve(dir.filePath("cover.JPG")).ok());
-        QCOMPARE(exchange(request), kNotFound);
+        QVERIFY(server.serve(dir.filePath("cover.JPG")).ok());
+        QCOMPARE(exchange(request, port()), kNotFound);
     }
 
     void identifyHandOffCarriesTheAlbumFolder()
     {
         const QString album = QStringLiteral("/music/Nova Lux/Blue Hour & Co + 100% #1 (Sigur Rós)");
         const QString picture = writeFile(dir.filePath("front.png"), "png bytes");
-        const Result<QUrl> url = ArtworkServer::shared()->serveForIdentify(picture, album);
+        const Result<QUrl> url = server.serveForIdentify(picture, album);
         QVERIFY2(url.ok(), qPrintable(url.error()));
         QCOMPARE(url.value().toString(QUrl::FullyEncoded),
-                 QStringLiteral("velmora://identify?server=http%3A%2F%2F127.0.0.1%3A18923&path=front.png"
+                 QStringLiteral("velmora://identify?server=http%3A%2F%2F127.0.0.1%3A%1&path=front.png"
                                 "&album=%2Fmusic%2FNova%20Lux%2FBlue%20Hour%20%26%20Co%20%2B%20100%25%20%231%20"
-                                "%28Sigur%20R%C3%B3s%29&callback=quenlark"));
+                                "%28Sigur%20R%C3%B3s%29&callback=quenlark")
+                     .arg(port()));
         // A standard URL parser gets every value back as it was.
         const QUrlQuery query(url.value());
         QCOMPARE(query.queryItemValue("album", QUrl::FullyDecoded), album);
-        QCOMPARE(query.queryItemValue("server", QUrl::FullyDecoded), QStringLiteral("http://127.0.0.1:18923"));
+        QCOMPARE(query.queryItemValue("server", QUrl::FullyDecoded), server.serverAddress());
         QCOMPARE(query.queryItemValue("callback"), QStringLiteral("quenlark"));
         QCOMPARE(get("/front.png"), QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 9\r\n\r\npng bytes"));
     }
 
     void eachHandOffReplacesThePicture()
     {
-        QVERIFY(ArtworkServer::shared()->serve(writeFile(dir.filePath("one.jpg"), "one")).ok());
-        QVERIFY(ArtworkServer::shared()->serve(writeFile(dir.filePath("two.jpg"), "two")).ok());
+        QVERIFY(server.serve(writeFile(dir.filePath("one.jpg"), "one")).ok());
+        QVERIFY(server.serve(writeFile(dir.filePath("two.jpg"), "two")).ok());
         QVERIFY(get("/two.jpg").endsWith("\r\n\r\ntwo"));
         QCOMPARE(get("/one.jpg"), kNotFound);
     }
@@ -127,7 +127,7 @@ private Q_SLOTS:
     {
         const QString target = writeFile(dir.filePath("scan.webp"), "webp");
         QVERIFY(QFile::link(target, dir.filePath("artwork.dat")));
-        const Result<QUrl> url = ArtworkServer::shared()->serve(dir.filePath("artwork.dat"));
+        const Result<QUrl> url = server.serve(dir.filePath("artwork.dat"));
         QCOMPARE(QUrlQuery(url.value()).queryItemValue("path"), QStringLiteral("scan.webp"));
         QCOMPARE(get("/scan.webp"), QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/webp\r\nContent-Length: 4\r\n\r\nwebp"));
         QCOMPARE(get("/artwork.dat"), kNotFound);
@@ -136,7 +136,7 @@ private Q_SLOTS:
     void aPictureGoneSinceItsHandOffIsNotFound()
     {
         const QString picture = writeFile(dir.filePath("gone.jpg"), "soon gone");
-        QVERIFY(ArtworkServer::shared()->serve(picture).ok());
+        QVERIFY(server.serve(picture).ok());
         QVERIFY(QFile::remove(picture));
         QCOMPARE(get("/gone.jpg"), kNotFound);
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void aSilentConnectionIsClosed()
     {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, ArtworkServer::kPort);
+        socket.connectToHost(QHostAddress::LocalHost, port());
         QVERIFY(socket.waitForConnected(2000));
         socket.write("GET /gone.jpg HTTP/1.1\r\n"); // and never the blank line
         QElapsedTimer clock;
@@ -159,18 +159,18 @@ private Q_SLOTS:
         QTcpServer squatter;
         QVERIFY(squatter.listen(QHostAddress::LocalHost));
         const quint16 port = squatter.serverPort();
-        ArtworkServer server(port);
+        ArtworkServer taken(port);
         const QString picture = writeFile(dir.filePath("later.png"), "later");
 
-        const Result<QUrl> refused = server.serve(picture);
+        const Result<QUrl> refused = taken.serve(picture);
         QVERIFY(!refused.ok());
         QVERIFY2(refused.error().startsWith(QStringLiteral("The artwork server could not listen on http://127.0.0.1:%1: ").arg(port)),
                  qPrintable(refused.error()));
-        QVERIFY(!server.isListening());
+        QVERIFY(!taken.isListening());
 
         squatter.close();
-        QVERIFY(server.serve(picture).ok());
-        QVERIFY(server.isListening());
+        QVERIFY(taken.serve(picture).ok());
+        QVERIFY(taken.isListening());
         QVERIFY(exchange("GET /later.png HTTP/1.1\r\n\r\n", port).endsWith("later"));
     }
 
