@@ -65,16 +65,28 @@ QList<Entry> loadAll()
     QFile file(historyPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(file.readAll());
-    if (decoder.hasError())
-        return {};
+    const QByteArray bytes = file.readAll();
 
     QList<Entry> entries;
-    for (const QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
-        if (std::optional<Entry> entry = entryOf(line))
+    qsizetype damaged = 0;
+    for (qsizetype start = 0, end = 0; start < bytes.size(); start = end + 1) {
+        end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        if (line.isEmpty())
+            continue;
+        // Each line is decoded on its own, so a line torn inside a character spoils only itself.
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(line);
+        std::optional<Entry> entry = decoder.hasError() ? std::nullopt : entryOf(text);
+        if (entry)
             entries.append(std::move(*entry));
+        else
+            ++damaged;
     }
+    if (damaged > 0)
+        qCInfo(lcHistory).noquote() << damaged << "damaged line(s) of" << historyPath() << "skipped";
     return entries;
 }
 
@@ -97,9 +109,15 @@ void append(const QString &file, const QString &artist, const QString &album, co
     }
     // Unbuffered, so the line goes out in one write at the end of the file, beside other writers.
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || out.write(line) != line.size()) {
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qCWarning(lcHistory).noquote() << "Play not written to" << path << ":" << out.errorString();
+        return;
+    }
+    // A line cut short (a kill or a full disk in the middle of a write) is left to itself: the new one
+    // starts on a line of its own.
+    const QByteArray written = out.size() > 0 && out.seek(out.size() - 1) && out.read(1) != "\n" ? "\n" + line : line;
+    if (out.write(written) != written.size()) {
         qCWarning(lcHistory).noquote() << "Play not written to" << path << ":" << out.errorString();
     }
 }

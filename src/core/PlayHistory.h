@@ -16,7 +16,8 @@
 // fields.
 //
 // The file is only ever appended to: each line is one write to a file opened for appending, created
-// readable by the user only. A line that cannot be written is lost (and logged); the lines before it stay.
+// readable by the user only, and starts on a line of its own even when the last write was cut short. A line
+// that cannot be written is lost (and logged); the lines before it stay.
 namespace PlayHistory {
 
 struct Entry {
@@ -30,9 +31,10 @@ struct Entry {
     bool operator==(const Entry &) const = default;
 };
 
-// Every readable line, in file order. A missing file, or one that is not valid UTF-8, reads as no
-// history. Empty lines, lines with fewer than six fields and lines whose time is not a decimal integer are
-// skipped; fields after the sixth are ignored. Reads the whole file on the calling thread.
+// Every readable line, in file order; a missing file reads as no history. Empty lines are skipped, and so
+// are damaged ones (one log line counts them): lines that are not valid UTF-8, lines with fewer than six
+// fields and lines whose time is not a decimal integer. Fields after the sixth are ignored. Reads the whole
+// file on the calling thread.
 QList<Entry> loadAll();
 
 // Appends one line for a play counted now; the folder is created when missing.

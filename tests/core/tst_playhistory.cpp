@@ -73,7 +73,14 @@ private Q_SLOTS:
         QTest::newRow("accented text") << ReadRow{"1\tCafé/Été.flac\tZoë\tCafé\tÉté\t60\n",
                                                   {entry(1, QString::fromUtf8("Café/Été.flac"), QString::fromUtf8("Zoë"),
                                                          QString::fromUtf8("Café"), QString::fromUtf8("Été"), 60)}};
-        QTest::newRow("not UTF-8: no history") << ReadRow{"1\tf\ta\tb\tc\t1\n2\t\xff\ta\tb\tc\t1\n", {}};
+        QTest::newRow("a line not UTF-8 is skipped, the others kept")
+            << ReadRow{"1\tf\ta\tb\tc\t1\n2\t\xff\ta\tb\tc\t1\n3\tg\ta\tb\tc\t3\n",
+                       {entry(1, "f", "a", "b", "c", 1), entry(3, "g", "a", "b", "c", 3)}};
+        // A write cut short inside "É" (two bytes in UTF-8), then a whole line on a line of its own.
+        QTest::newRow("torn line inside a character")
+            << ReadRow{"1\tf\ta\tb\tc\t1\n2\tg\ta\tb\t\xc3\n3\th\ta\tb\tc\t3\n",
+                       {entry(1, "f", "a", "b", "c", 1), entry(3, "h", "a", "b", "c", 3)}};
+        QTest::newRow("torn line at the end") << ReadRow{"1\tf\ta\tb\tc\t1\n2\tg\ta\xc3", {entry(1, "f", "a", "b", "c", 1)}};
     }
     void readsGoodLinesAndSkipsBadOnes()
     {
@@ -107,6 +114,19 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries.at(1).album, QString());
         QCOMPARE(entries.at(2).title, QStringLiteral("Return  Title"));
+    }
+
+    void aLineAfterATornWriteStartsOnALineOfItsOwn()
+    {
+        writeHistory("1\tf\ta\tb\tc\t1\n2\tg\ta\tb\t\xc3");
+        PlayHistory::append(QStringLiteral("h.flac"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), 3);
+        const QList<QByteArray> lines = readHistory().split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(1), QByteArray("2\tg\ta\tb\t\xc3"));
+        QCOMPARE(lines.at(2).split('\t').mid(1), (QList<QByteArray>{"h.flac", "A", "B", "C", "3"}));
+        const QList<PlayHistory::Entry> entries = PlayHistory::loadAll();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1).file, QStringLiteral("h.flac"));
     }
 
     void historyIsCreatedForTheUserOnly()
