@@ -7,6 +7,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 const QByteArray kNotFound = QByteArrayLiteral("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
@@ -28,6 +35,42 @@ QString requestedPath(const QByteArray &head)
     if (query >= 0)
         target.truncate(query);
     return QString::fromUtf8(QByteArray::fromPercentEncoding(target));
+}
+
+// Whether the head's Host header names the loopback address and port the server listens on.
+bool addressedHere(const QByteArray &head, quint16 port)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0 || line.left(colon).trimmed().toLower() != "host")
+            continue;
+        const QByteArray host = line.mid(colon + 1).trimmed().toLower();
+        const QByteArray suffix = ':' + QByteArray::number(port);
+        return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+    }
+    return false;
+}
+
+// The bytes of the regular file at path, if it is one of at most `limit` bytes that can be read whole.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit)
+{
+    // Non-blocking, so that opening a pipe never waits for a writer; only a regular file is then read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() != status.st_size)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -68,31 +111,38 @@ bool ArtworkListener::isListening() const
     return m_server && m_server->isListening();
 }
 
-QByteArray ArtworkListener::answer(const QByteArray &head, const QString &path, const QString &fileName)
+QByteArray ArtworkListener::answer(const QByteArray &head, const QString &path, const QString &fileName, quint16 port)
 {
-    if (path.isEmpty() || fileName.isEmpty() || requestedPath(head) != QLatin1Char('/') + fileName)
+    if (path.isEmpty() || fileName.isEmpty() || requestedPath(head) != QLatin1Char('/') + fileName
+        || !addressedHere(head, port))
         return kNotFound;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureSize)
-        return kNotFound;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxPictureSize);
+    if (!bytes)
         return kNotFound;
     return "HTTP/1.1 200 OK\r\nContent-Type: " + ArtworkServer::contentType(path).toUtf8()
-           + "\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n" + bytes;
+           + "\r\nContent-Length: " + QByteArray::number(bytes->size()) + "\r\n\r\n" + *bytes;
 }
 
 void ArtworkListener::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (m_connections >= kMaxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        if (m_open.size() >= kMaxConnections) {
+            const auto waiting = std::find_if(m_open.cbegin(), m_open.cend(), [](QTcpSocket *open) {
+                return !open->property("answered").toBool();
+            });
+            if (waiting == m_open.cend()) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            QTcpSocket *oldest = *waiting;
+            m_open.removeOne(oldest);
+            oldest->abort();
+            oldest->deleteLater();
         }
-        ++m_connections;
+        m_open.append(socket);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_open.removeOne(socket); });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         QTimer::singleShot(kHeadTimeLimitMs, socket, [socket] {
             if (!socket->property("answered").toBool())
@@ -118,6 +168,6 @@ void ArtworkListener::readRequest(QTcpSocket *socket)
     socket->setProperty("answered", true);
     socket->setProperty("head", QVariant());
     const auto [path, fileName] = m_picture->get();
-    socket->write(complete ? answer(head, path, fileName) : kNotFound);
+    socket->write(complete ? answer(head, path, fileName, m_server->serverPort()) : kNotFound);
     socket->disconnectFromHost(); // after the answer has been written
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -22,7 +23,9 @@ public:
     static constexpr int kHeadTimeLimitMs = 5'000;
     static constexpr int kConnectionTimeLimitMs = 60'000;
     static constexpr qint64 kMaxPictureSize = 64LL * 1024 * 1024;
-    // Further connections are closed at once while this many are being served.
+    // While this many connections are open, a new one takes the place of the oldest that has not sent its
+    // request yet, so clients that hold connections without asking cannot lock the others out; when every
+    // one of them is being answered, the new one is closed at once.
     static constexpr int kMaxConnections = 8;
 
     // The picture being served: set on the GUI thread, read on the server thread.
@@ -47,8 +50,11 @@ public:
     quint16 port() const;
 
     // The whole answer to a request head (the request line and headers, up to the blank line) while
-    // the picture at `path`, named `fileName`, is current. Reads the picture.
-    static QByteArray answer(const QByteArray &head, const QString &path, const QString &fileName);
+    // the picture at `path`, named `fileName`, is current, for a server listening on 127.0.0.1:port.
+    // The head must name that address as its Host ("127.0.0.1:<port>" or "localhost:<port>"), so a web
+    // page that had a name of its own resolved to the loopback address gets nothing. Only a regular file
+    // is read (never a pipe or a device, whatever links lead to it), and at most kMaxPictureSize bytes.
+    static QByteArray answer(const QByteArray &head, const QString &path, const QString &fileName, quint16 port);
 
 private:
     void accept();
@@ -56,5 +62,5 @@ private:
 
     std::shared_ptr<const Picture> m_picture;
     QTcpServer *m_server = nullptr;
-    int m_connections = 0;
+    QList<QTcpSocket *> m_open; // oldest first
 };

@@ -26,12 +26,14 @@ class QThread;
 // and an address handed out earlier then serves the new picture. The server starts with the first
 // hand-off, binds the IPv4 loopback address only, and then runs until the object is destroyed.
 //
-// Requests: "GET /<file name>" (the name percent-encoded or not, any query ignored) is answered
+// Requests: "GET /<file name>" (the name percent-encoded or not, any query ignored) with the Host
+// "127.0.0.1:<port>" or "localhost:<port>", while the picture is a regular file, is answered
 //   HTTP/1.1 200 OK\r\nContent-Type: <type>\r\nContent-Length: <size>\r\n\r\n<the file's bytes>
 // and every other request, a picture that can no longer be read, or one larger than 64 MiB, with
 //   HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n
 // The connection is closed after the answer. A request head may be at most 8 KiB and must arrive
-// within 5 s; a connection lasts at most 60 s. Connections are served on a thread of the server's
+// within 5 s; a connection lasts at most 60 s; of eight open connections, the oldest that has not yet
+// asked gives way to a new one. Connections are served on a thread of the server's
 // own, so the GUI thread never reads the picture; the current picture is shared under a lock.
 //
 // Hand-offs are made on the GUI thread.

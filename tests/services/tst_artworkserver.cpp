@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QByteArray kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
@@ -47,9 +52,10 @@ class ArtworkServerTest : public QObject {
     const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0 not much of a picture \x00\x01\xFF\xD9", 30);
 
     quint16 port() const { return QUrl(server.serverAddress()).port(); }
+    QByteArray hostHeader() const { return "127.0.0.1:" + QByteArray::number(port()); }
     QByteArray get(const QByteArray &target) const
     {
-        return exchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: scanner\r\n\r\n", port());
+        return exchange("GET " + target + " HTTP/1.1\r\nHost: " + hostHeader() + "\r\nUser-Agent: scanner\r\n\r\n", port());
     }
 
 private Q_SLOTS:
@@ -88,12 +94,18 @@ private Q_SLOTS:
         QTest::newRow("HEAD") << QByteArray("HEAD /cover.JPG HTTP/1.1\r\n\r\n");
         QTest::newRow("not HTTP") << QByteArray("hello\r\n\r\n");
         QTest::newRow("head over 8 KiB") << ("GET /cover.JPG HTTP/1.1\r\nX-Pad: " + QByteArray(9000, 'a'));
+        // The right request, addressed to another host (a web page whose name resolves to 127.0.0.1).
+        QTest::newRow("another Host") << QByteArray("GET /cover.JPG HTTP/1.1\r\nHost: pictures.example:%PORT%\r\n\r\n");
+        QTest::newRow("another port") << QByteArray("GET /cover.JPG HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n");
+        QTest::newRow("no Host") << QByteArray("GET /cover.JPG HTTP/1.1\r\nUser-Agent: scanner\r\n\r\n");
     }
     void everyOtherRequestIsNotFound()
     {
         QFETCH(QByteArray, request);
         QVERIFY(server.serve(dir.filePath("cover.JPG")).ok());
-        QCOMPARE(exchange(request, port()), kNotFound);
+        QCOMPARE(exchange(request.replace("%PORT%", QByteArray::number(port())), port()), kNotFound);
+        // The same picture, asked for as the scanner does, is served.
+        QVERIFY(get("/cover.JPG").startsWith("HTTP/1.1 200 OK"));
     }
 
     void identifyHandOffCarriesTheAlbumFolder()
@@ -171,7 +183,46 @@ private Q_SLOTS:
         squatter.close();
         QVERIFY(taken.serve(picture).ok());
         QVERIFY(taken.isListening());
-        QVERIFY(exchange("GET /later.png HTTP/1.1\r\n\r\n", port).endsWith("later"));
+        QVERIFY(exchange("GET /later.png HTTP/1.1\r\nHost: localhost:" + QByteArray::number(port) + "\r\n\r\n", port)
+                    .endsWith("later"));
+    }
+
+    // Nothing but a regular file is read: a pipe would block the server's thread, a device never end.
+    void onlyARegularFileIsServed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("linkedTo");
+        QTest::newRow("a pipe") << QStringLiteral("pipe.jpg") << QString();
+        QTest::newRow("a link to /dev/zero") << QStringLiteral("zero.jpg") << QStringLiteral("/dev/zero");
+    }
+    void onlyARegularFileIsServed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, linkedTo);
+        const QString path = dir.filePath(name);
+        if (linkedTo.isEmpty())
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(linkedTo, path));
+        QVERIFY(server.serve(path).ok());
+        QCOMPARE(get("/" + name.toUtf8()), kNotFound);
+        // The server goes on answering.
+        QVERIFY(server.serve(writeFile(dir.filePath("after.jpg"), "after")).ok());
+        QVERIFY(get("/after.jpg").endsWith("\r\n\r\nafter"));
+    }
+
+    void clientsThatNeverAskDoNotLockOthersOut()
+    {
+        QVERIFY(server.serve(writeFile(dir.filePath("busy.jpg"), "busy")).ok());
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < ArtworkListener::kMaxConnections; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, port());
+            QVERIFY(idle.back()->waitForConnected(10000));
+            idle.back()->write("G"); // and nothing more
+            QVERIFY(idle.back()->waitForBytesWritten(10000));
+        }
+        QVERIFY(get("/busy.jpg").endsWith("\r\n\r\nbusy"));
     }
 
     void contentTypeFollowsTheExtension_data()
