@@ -13,8 +13,14 @@ int main(int argc, char *argv[])
     // The desktop hands "quenlark:" links over as arguments. A launch while Quenlark already runs
     // passes them to the running process and ends before it opens a window or polls MPD.
     UrlIntake intake;
-    if (intake.start(application.arguments()) == UrlIntake::Launch::Forwarded)
+    switch (intake.start(application.arguments())) {
+    case UrlIntake::Launch::Forwarded:
         return 0;
+    case UrlIntake::Launch::Refused:
+        return 1;
+    case UrlIntake::Launch::Primary:
+        break;
+    }
 
     QuenlarkApp app;
     QObject::connect(&app, &QuenlarkApp::urlReceived, &intake,

@@ -59,17 +59,29 @@ SingleInstance::~SingleInstance() = default; // the server removes its socket fi
 SingleInstance::Role SingleInstance::start(const QStringList &arguments)
 {
     Delivery delivery = forward(arguments);
-    if (delivery == Delivery::Delivered)
-        return Role::Forwarded;
     if (delivery == Delivery::NoListener && listen())
         return Role::Primary;
     // Another process may have started listening between our two tries.
     if (delivery == Delivery::NoListener)
         delivery = forward(arguments);
-    if (delivery == Delivery::Delivered)
+    switch (delivery) {
+    case Delivery::Delivered:
         return Role::Forwarded;
-    // Nobody listens on the socket: a process that ended without removing it left it behind. A
-    // listener that takes connections but does not answer is left alone.
+    case Delivery::TooLong:
+        Diagnostics::write(QStringLiteral("[Instance] Quenlark already runs, and these arguments are longer than the "
+                                          "%1 KiB it takes from another launch: not handed over")
+                               .arg(kMaxMessage / 1024));
+        return Role::Refused;
+    case Delivery::NoAnswer:
+        Diagnostics::write(QStringLiteral("[Instance] Quenlark already runs (%1) but did not take the arguments in "
+                                          "time: not handed over")
+                               .arg(m_socketPath));
+        return Role::Refused;
+    case Delivery::NoListener:
+    case Delivery::OtherUser:
+        break;
+    }
+    // Nobody listens on the socket: a process that ended without removing it left it behind.
     if (delivery == Delivery::NoListener && !QFileInfo(m_socketPath).isSymLink()
         && QLocalServer::removeServer(m_socketPath) && listen())
         return Role::Primary;
@@ -86,9 +98,12 @@ SingleInstance::Delivery SingleInstance::forward(const QStringList &arguments) c
         return Delivery::NoListener;
     if (!peerIsThisUser(socket.socketDescriptor())) {
         Diagnostics::write(QStringLiteral("[Instance] %1 belongs to another user; not forwarding").arg(m_socketPath));
-        return Delivery::NoAnswer;
+        return Delivery::OtherUser;
     }
-    socket.write(message(arguments));
+    const QByteArray bytes = message(arguments);
+    if (bytes.size() > kMaxMessage)
+        return Delivery::TooLong;
+    socket.write(bytes);
     if (!socket.waitForBytesWritten(kMessageTimeLimitMs))
         return Delivery::NoAnswer;
     QByteArray answer;

@@ -17,6 +17,10 @@ class QLocalSocket;
 // Wire format, one exchange per connection: "quenlark-forward 1\n", each argument on a line of its
 // own (UTF-8; arguments with line breaks are not sent), an empty line; the listener answers "OK\n"
 // and closes. A message may be at most 64 KiB and must arrive within 5 s.
+//
+// A launch that finds a running instance (its socket takes the connection) never runs as a second one:
+// when its message is too long, or the instance does not answer in time, it says so and ends. Only a
+// socket that nobody listens on is taken over.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -24,6 +28,8 @@ public:
     enum class Role {
         Primary,   // this process is the running instance (or could not coordinate and runs alone)
         Forwarded, // a running instance took the arguments: this process should end
+        Refused,   // an instance runs but could not take the arguments (too long, or no answer in time):
+                   // this process should end with a failure status
     };
 
     static QString defaultSocketPath();
@@ -45,7 +51,7 @@ Q_SIGNALS:
     void messageReceived(const QStringList &arguments);
 
 private:
-    enum class Delivery { Delivered, NoListener, NoAnswer };
+    enum class Delivery { Delivered, NoListener, NoAnswer, TooLong, OtherUser };
     Delivery forward(const QStringList &arguments) const;
     bool listen();
     void accept();

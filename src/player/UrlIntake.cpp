@@ -33,8 +33,14 @@ UrlIntake::UrlIntake(QString socketPath, QObject *parent) : QObject(parent), m_i
 UrlIntake::Launch UrlIntake::start(const QStringList &arguments)
 {
     const QStringList handed = arguments.mid(1);
-    if (m_instance.start(handed) == SingleInstance::Role::Forwarded)
+    switch (m_instance.start(handed)) {
+    case SingleInstance::Role::Forwarded:
         return Launch::Forwarded;
+    case SingleInstance::Role::Refused:
+        return Launch::Refused;
+    case SingleInstance::Role::Primary:
+        break;
+    }
     take(handed);
     return Launch::Primary;
 }

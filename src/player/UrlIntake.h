@@ -28,6 +28,7 @@ public:
     enum class Launch {
         Primary,   // this process runs Quenlark; links among the arguments have been taken
         Forwarded, // a running Quenlark took the arguments: end this process
+        Refused,   // a running Quenlark could not take them (see SingleInstance): end with a failure status
     };
 
     struct IdentifyRequest {

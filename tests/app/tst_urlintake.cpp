@@ -223,7 +223,9 @@ private Q_SLOTS:
         QCOMPARE(received.first().first().toStringList(), (QStringList{"quenlark://x", "two words"}));
     }
 
-    void aListenerThatDoesNotAnswerKeepsItsSocket()
+    // A running instance that is too busy to answer is still running: the launch ends rather than run as a
+    // second program beside it (both would poll MPD and count every play).
+    void aListenerThatDoesNotAnswerKeepsItsSocketAndTheLaunchEnds()
     {
         const QString socket = runtime.filePath("hung.socket");
         QLocalServer hung; // takes connections but never reads them
@@ -231,13 +233,53 @@ private Q_SLOTS:
         std::optional<SingleInstance::Role> role;
         QThread *thread = QThread::create([&] { role = SingleInstance(socket).start({"quenlark://x"}); });
         thread->start();
-        QVERIFY(thread->wait(SingleInstance::kMessageTimeLimitMs * 3));
+        QVERIFY(thread->wait(SingleInstance::kMessageTimeLimitMs * 12));
         delete thread;
-        QCOMPARE(role, SingleInstance::Role::Primary);
+        QCOMPARE(role, SingleInstance::Role::Refused);
         QVERIFY(hung.isListening());
         QVERIFY(QFileInfo(socket).exists());
         QCOMPARE(log.size(), 1);
-        QVERIFY2(log.first().startsWith("[Instance] Could not take over"), qPrintable(log.first()));
+        QVERIFY2(log.first().startsWith("[Instance] Quenlark already runs"), qPrintable(log.first()));
+    }
+
+    // The program itself, launched beside a running instance with a link just within the bound and one
+    // beyond it: the first is handed over, the second refused with its reason; neither launch stays.
+    void aSecondLaunchWithALongLinkEnds_data()
+    {
+        QTest::addColumn<qsizetype>("linkLength");
+        QTest::addColumn<bool>("handedOver");
+        // The message holds a greeting line, the link and its line feed, and the closing empty line.
+        const qsizetype room = SingleInstance::kMaxMessage - qsizetype(sizeof("quenlark-forward 1\n") - 1) - 2;
+        QTest::newRow("just within the bound") << room << true;
+        QTest::newRow("one byte beyond") << room + 1 << false;
+    }
+    void aSecondLaunchWithALongLinkEnds()
+    {
+        QFETCH(qsizetype, linkLength);
+        QFETCH(bool, handedOver);
+        UrlIntake running;
+        QCOMPARE(running.start({"quenlark"}), UrlIntake::Launch::Primary);
+        QSignalSpy activated(&running, &UrlIntake::activationRequested);
+        const QString link = "quenlark://identify?album=" + QString(linkLength - 26, QLatin1Char('a'));
+        QCOMPARE(link.size(), linkLength);
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(QUENLARK_PROGRAM), {link});
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        const QString output = QString::fromUtf8(second.readAll());
+        if (handedOver) {
+            QCOMPARE(second.exitCode(), 0);
+            QCOMPARE(activated.size(), 1);
+        } else {
+            QCOMPARE(second.exitCode(), 1);
+            QVERIFY2(output.contains("longer than the 64 KiB"), qPrintable(output));
+            QCOMPARE(activated.size(), 0);
+        }
     }
 };
 
