@@ -1,7 +1,8 @@
 #include "app/QuenlarkApp.h"
 
 #include "platform/SystemColors.h"
-#include "ui/window/MainWindow.h"
+#include "player/PlayerViewModel.h"
+#include "ui/window/PlayerView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,21 +10,19 @@
 
 QuenlarkApp::QuenlarkApp(QObject *parent)
     : QObject(parent)
-    , m_newWindow(new QAction(tr("New Window"), this))
-    , m_settings(new QAction(tr("Settings…"), this))
-    , m_about(new QAction(tr("About Quenlark"), this))
-    , m_quit(new QAction(tr("Quit"), this))
+    , m_actions{new QAction(tr("New Window"), this), new QAction(tr("Settings…"), this),
+                new QAction(tr("About Quenlark"), this), new QAction(tr("Quit"), this)}
 {
-    m_newWindow->setShortcut(QKeySequence::New);
-    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    m_settings->setMenuRole(QAction::PreferencesRole);
-    m_about->setMenuRole(QAction::AboutRole);
-    m_quit->setShortcut(QKeySequence::Quit);
-    m_quit->setMenuRole(QAction::QuitRole);
-    connect(m_newWindow, &QAction::triggered, this, [this] { newMainWindow(); });
-    connect(m_settings, &QAction::triggered, this, [this] { showSettings(); });
-    connect(m_about, &QAction::triggered, this, [this] { showAbout(); });
-    connect(m_quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    m_actions.newWindow->setShortcut(QKeySequence::New);
+    m_actions.settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_actions.settings->setMenuRole(QAction::PreferencesRole);
+    m_actions.about->setMenuRole(QAction::AboutRole);
+    m_actions.quit->setShortcut(QKeySequence::Quit);
+    m_actions.quit->setMenuRole(QAction::QuitRole);
+    connect(m_actions.newWindow, &QAction::triggered, this, [this] { newMainWindow(); });
+    connect(m_actions.settings, &QAction::triggered, this, [this] { showSettings(); });
+    connect(m_actions.about, &QAction::triggered, this, [this] { showAbout(); });
+    connect(m_actions.quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 }
 
 QuenlarkApp::~QuenlarkApp()
@@ -49,13 +48,29 @@ void QuenlarkApp::launch()
 
 MainWindow *QuenlarkApp::newMainWindow()
 {
-    auto *window = new MainWindow(this);
+    auto *player = new PlayerViewModel;
+    auto *window = new MainWindow(player, m_actions);
+    // Made a child after the window's views, so that it is deleted after them.
+    player->setParent(window);
+    window->installEventFilter(this);
     m_windows.removeAll(nullptr);
     m_windows.append(window);
+    PlayerViewModel::setCurrent(player);
+    player->start();
     window->show();
     window->raise();
     window->activateWindow();
     return window;
+}
+
+bool QuenlarkApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // Polling follows the window's closing, not its minimising (the mini player minimises it).
+    if (event->type() == QEvent::Close) {
+        if (auto *window = qobject_cast<MainWindow *>(watched))
+            window->playerView()->vm()->stop();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QList<MainWindow *> QuenlarkApp::mainWindows() const

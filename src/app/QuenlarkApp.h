@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/MainWindow.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -9,11 +11,14 @@
 class QAction;
 class QApplication;
 class QMessageBox;
-class MainWindow;
 
-// The application: its main windows (each with its own player state), the settings window, the
-// application-wide commands and the "quenlark:" URLs handed to it. Runs on the GUI thread of an
-// existing QApplication; main() creates both and calls launch().
+// The application: its main windows, the settings window, the application-wide commands and the
+// "quenlark:" URLs handed to it. Runs on the GUI thread of an existing QApplication; main() creates both
+// and calls launch().
+//
+// Each main window gets a player state of its own, made here and owned by the window. It becomes
+// PlayerViewModel::current() and starts polling as the window opens, and stops polling when the window
+// closes; minimising the window does not stop it.
 class QuenlarkApp : public QObject {
     Q_OBJECT
 
@@ -35,7 +40,8 @@ public:
     // Opens the first main window and brings it to the front.
     void launch();
 
-    // A new main window, shown and activated, 900 x 700 by default and never smaller than 600 x 500.
+    // A new main window with its own player state, shown and activated, 900 x 700 by default and never
+    // smaller than 600 x 500.
     MainWindow *newMainWindow();
     QList<MainWindow *> mainWindows() const;
 
@@ -50,19 +56,19 @@ public:
     // second start). It is announced with urlReceived(); whoever handles that scheme connects to it.
     void openUrl(const QUrl &url);
 
-    QAction *newWindowAction() const { return m_newWindow; }
-    QAction *settingsAction() const { return m_settings; }
-    QAction *aboutAction() const { return m_about; }
-    QAction *quitAction() const { return m_quit; }
+    QAction *newWindowAction() const { return m_actions.newWindow; }
+    QAction *settingsAction() const { return m_actions.settings; }
+    QAction *aboutAction() const { return m_actions.about; }
+    QAction *quitAction() const { return m_actions.quit; }
 
 Q_SIGNALS:
     void urlReceived(const QUrl &url);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    QAction *m_newWindow;
-    QAction *m_settings;
-    QAction *m_about;
-    QAction *m_quit;
+    MainWindow::Actions m_actions;
     QList<QPointer<MainWindow>> m_windows;
     QPointer<QWidget> m_settingsWindow;
 };

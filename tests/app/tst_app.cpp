@@ -1,11 +1,15 @@
+// ctest-timeout: 180
+#include "app/QuenlarkApp.h"
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
+#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
-#include "app/QuenlarkApp.h"
+#include "ui/window/BrowseTabBar.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/PlayerView.h"
 
 #include <QAction>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -13,15 +17,23 @@
 class TestApp : public QObject {
     Q_OBJECT
 
+private:
+    quint16 m_closedPort = 0;
+
 private Q_SLOTS:
     void initTestCase()
     {
-        // The windows' player states poll; keep them off any MPD this machine may run.
+        AppSettings::shared()->setHasCompletedSetup(true);
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
+        m_closedPort = probe.serverPort(); // closed again when probe goes, so nothing answers there
+    }
+
+    void init()
+    {
+        // The windows' player states poll; keep them off any MPD this machine may run.
         AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
-        AppSettings::shared()->setMpdPort(probe.serverPort());
-        AppSettings::shared()->setHasCompletedSetup(true);
+        AppSettings::shared()->setMpdPort(m_closedPort);
     }
 
     void aboutNamesTheProgramAndItsVersion()
@@ -55,6 +67,7 @@ private Q_SLOTS:
         QCOMPARE(first->minimumSize(), QSize(600, 500));
         QCOMPARE(first->size(), QSize(900, 700));
         QCOMPARE(PlayerViewModel::current(), first->playerView()->vm());
+        QVERIFY(first->playerView()->vm()->isPolling());
 
         app.newWindowAction()->trigger();
         QCOMPARE(app.mainWindows().size(), 2);
@@ -63,10 +76,48 @@ private Q_SLOTS:
         QVERIFY(second->playerView()->vm() != first->playerView()->vm());
         QCOMPARE(PlayerViewModel::current(), second->playerView()->vm());
 
+        // Polling follows the window's closing, not its minimising.
+        QPointer<PlayerViewModel> firstPlayer(first->playerView()->vm());
+        first->showMinimized();
+        QVERIFY(firstPlayer->isPolling());
         QPointer<MainWindow> closed(first);
         first->close();
+        QVERIFY(!firstPlayer->isPolling());
+        QVERIFY(second->playerView()->vm()->isPolling());
+        // The window takes its player state with it.
         QTRY_VERIFY(closed.isNull());
+        QVERIFY(firstPlayer.isNull());
         QCOMPARE(app.mainWindows().size(), 1);
+    }
+
+    void menusShowTheApplicationsCommands()
+    {
+        QuenlarkApp app;
+        MainWindow *window = app.newMainWindow();
+        const QList<QAction *> menus = window->menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        const QList<QAction *> file = menus[0]->menu()->actions();
+        QCOMPARE(file.size(), 6); // two separators
+        QCOMPARE(file[0], app.newWindowAction());
+        QCOMPARE(file[1]->text(), QStringLiteral("Close Window"));
+        QCOMPARE(file[3], app.settingsAction());
+        QCOMPARE(file[5], app.quitAction());
+        QCOMPARE(menus[1]->menu()->actions(), QList<QAction *>{app.aboutAction()});
+    }
+
+    // A window the application opens reads the library of the MPD server the settings name and shows it.
+    void aNewWindowShowsTheServersLibrary()
+    {
+        test::RealMpd mpd;
+        QVERIFY2(mpd.isRunning(), qPrintable(mpd.startError()));
+        AppSettings::shared()->setMpdPort(mpd.port());
+        QuenlarkApp app;
+        MainWindow *window = app.newMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *bar = window->findChild<BrowseTabBar *>();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+        QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
+        QVERIFY(window->playerView()->vm()->connected());
     }
 
     void oneSettingsWindow()

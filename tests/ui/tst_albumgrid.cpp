@@ -46,14 +46,14 @@ class TestAlbumGrid : public QObject {
 
 private:
     std::unique_ptr<test::RealMpd> m_mpd;
+    QList<Album> m_library; // the fixture's library, as a player state loads it from MPD
 
-    // A window showing the fixture's library, loaded through its player state, on the Albums tab.
+    // A window on the Albums tab over a player state that holds the fixture's library.
     static AlbumGridView *showAlbums(PlayerView &view)
     {
         view.resize(1000, 700);
         view.show();
-        if (!QTest::qWaitForWindowExposed(&view)
-            || !QTest::qWaitFor([&] { return !view.vm()->albums().isEmpty(); }, 20000))
+        if (!QTest::qWaitForWindowExposed(&view))
             return nullptr;
         view.setBrowseMode(BrowseMode::Albums);
         auto *grid = view.findChild<AlbumGridView *>(QStringLiteral("tab:Albums"));
@@ -73,16 +73,22 @@ private Q_SLOTS:
         AppSettings::shared()->setHasCompletedSetup(true);
         AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
         AppSettings::shared()->setMpdPort(m_mpd->port());
+        PlayerViewModel loader;
+        QCoro::waitFor(loader.loadLibrary());
+        m_library = loader.albums();
+        QCOMPARE(m_library.size(), 4);
     }
 
     void showsATileForEveryAlbumOfTheLibrary()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(m_library);
+        PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
-        QCOMPARE(grid->albumModel().albums(), view.vm()->albums());
+        QCOMPARE(grid->albumModel().albums(), vm.albums());
         QCOMPARE(grid->albumModel().rowCount(), 4);
-        for (const Album &album : view.vm()->albums()) {
+        for (const Album &album : vm.albums()) {
             const QRect tile = grid->tileRect(album.id);
             QVERIFY2(grid->viewport()->rect().contains(tile), qPrintable(album.id));
             QVERIFY(tile.width() >= AlbumGridView::kMinColumnWidth && tile.width() <= AlbumGridView::kMaxColumnWidth);
@@ -92,7 +98,9 @@ private Q_SLOTS:
 
     void showsOnlyTheFilteredAlbums()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(m_library);
+        PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
         view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Driftwood")));
@@ -104,7 +112,9 @@ private Q_SLOTS:
 
     void clickOnATileOpensItsAlbum()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(m_library);
+        PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
         const QString id = QStringLiteral("Various Artists/Café Sessions");
@@ -119,7 +129,9 @@ private Q_SLOTS:
 
     void spacingBetweenTilesOpensNothing()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(m_library);
+        PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
         const QRect first = grid->tileRect(grid->albumModel().album(0).id);

@@ -2,7 +2,7 @@
 #include "player/PlayerViewModel.h"
 #include "platform/SystemColors.h"
 #include "services/GenreEnricher.h"
-#include "support/RealMpd.h"
+#include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/window/BackgroundTaskRow.h"
@@ -42,20 +42,20 @@ class TestBackgroundTasks : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<test::FakeMpd> m_mpd;
     std::unique_ptr<PlayerViewModel> m_vm;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
-    }
-
+    // A player state that has read a stopped server with two outputs (null and FIFO) once.
     void init()
     {
+        m_mpd = std::make_unique<test::FakeMpd>();
+        m_mpd->setReply(QStringLiteral("status"), "state: stop\nOK\n");
+        m_mpd->setReply(QStringLiteral("outputs"),
+                        "outputid: 0\noutputname: Null\nplugin: null\noutputenabled: 1\n"
+                        "outputid: 1\noutputname: FIFO\nplugin: fifo\noutputenabled: 1\nOK\n");
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
         m_vm = std::make_unique<PlayerViewModel>();
         QCoro::waitFor(m_vm->refresh());
         QCoro::waitFor(m_vm->refreshOutputs());
@@ -136,19 +136,17 @@ private Q_SLOTS:
         QCOMPARE(row(popover, "waveforms")->status(), QString::fromUtf8("On demand · 25 tracks cached"));
         QVERIFY(!row(popover, "dr14")->isActive());
 
-        // The test server has two outputs (null and FIFO).
         const BackgroundTaskRow &outputs = *row(popover, "outputs");
         QCOMPARE(outputs.status(), QString::fromUtf8("2 outputs · polling every 10s"));
         QVERIFY(outputs.isActive());
 
         // MPD gone: the row goes quiet and keeps the last count.
-        m_mpd->stop();
+        m_mpd.reset();
         QCoro::waitFor(m_vm->refresh());
         QVERIFY(!m_vm->connected());
         QVERIFY(!outputs.isActive());
         QVERIFY(!spins(outputs));
         QCOMPARE(outputs.status(), QString::fromUtf8("2 outputs · polling every 10s"));
-        QVERIFY(m_mpd->restart());
     }
 
     void radioRowOnlyWhileRadioIsOn()

@@ -1,23 +1,23 @@
-// ctest-timeout: 180
 #include "core/AppSettings.h"
+#include "core/LibraryReader.h"
+#include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
-#include "ui/kit/ThemeManager.h"
-#include "ui/kit/CoverView.h"
-#include "ui/kit/SymbolButton.h"
-#include "ui/window/NowPlayingBar.h"
-#include "ui/window/QueueView.h"
-#include "support/RealMpd.h"
+#include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "ui/kit/CoverView.h"
+#include "ui/kit/ProminentButton.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/ThemeManager.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/BrowseTabButton.h"
-#include "ui/kit/ProminentButton.h"
 #include "ui/window/LibraryPlaceholder.h"
+#include "ui/window/NowPlayingBar.h"
 #include "ui/window/PlayerView.h"
+#include "ui/window/QueueView.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QSignalSpy>
-#include <QTcpServer>
 
 #include <memory>
 
@@ -27,6 +27,8 @@ namespace {
 // real wizard's completion.
 class PlayerViewWithWizard : public PlayerView {
 public:
+    using PlayerView::PlayerView;
+
     std::function<void()> complete;
     QPointer<QWidget> wizard;
 
@@ -38,13 +40,6 @@ protected:
         return wizard;
     }
 };
-
-quint16 unusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort(); // closed again when probe goes, so nothing answers there
-}
 
 QWidget *child(const QWidget &root, const char *name)
 {
@@ -59,38 +54,62 @@ Album album(const QString &folder, qsizetype tracks = 0)
     return a;
 }
 
+// The test library's albums as a load groups them, with what the window reads of them: titles, labels,
+// genres and one composer (4 albums, 11 tracks, two on Polar Records, one in the genre Rock).
+QList<Album> library()
+{
+    struct Row {
+        const char *folder;
+        const char *label;
+        const char *genre;
+    };
+    const Row rows[] = {{"Aurora Fields/Northern Lights", "Polar Records", "Rock"},
+                        {"Aurora Fields/Northern Lights (2021 Remaster)", "Polar Records", "Pop"},
+                        {"The Quiet Hours/Night Transit", "Driftwood", "Electronic"},
+                        {"Various Artists/Café Sessions", "Rue Verte", "Jazz"}};
+    QList<Album> albums;
+    for (const Row &row : rows) {
+        Album a = test::libraryAlbum(QString::fromUtf8(row.folder));
+        a.title = a.tracks.first().album;
+        a.artist = a.tracks.first().albumArtist;
+        a.label = QString::fromUtf8(row.label);
+        a.genres = {QString::fromUtf8(row.genre)};
+        albums.append(a);
+    }
+    albums[2].tracks[0].composer = QStringLiteral("Jon Halden");
+    return albums;
+}
+
+QString ratingCommand(const QString &file)
+{
+    return QStringLiteral("sticker get song %1 %2")
+        .arg(MPDClient::quoteArgument(file), MPDClient::quoteArgument(QStringLiteral("rating")));
+}
+
 } // namespace
 
+// The root of a main window over a player state that never polls: the tests set the fields the window
+// reads, and where the window's requests must reach MPD, a scripted server answers them (by default with
+// a bare "OK"). Loading, playing and polling against a real server are the player state's own tests, and
+// the application's for a whole window.
 class TestPlayerView : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::RealMpd> m_mpd;
-
-    void pointAt(quint16 port)
-    {
-        AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
-        AppSettings::shared()->setMpdPort(port);
-    }
-
-    // Waits for the window's player state to have loaded the fixture's library (it loads it when the
-    // window is first shown).
-    static bool waitForLibrary(PlayerView &view)
-    {
-        return QTest::qWaitFor([&] { return !view.vm()->albums().isEmpty(); }, 20000);
-    }
+    std::unique_ptr<test::FakeMpd> m_mpd;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
         AppSettings::shared()->setHasCompletedSetup(true);
     }
 
+    // A new scripted server for each test; player states made afterwards talk to it.
     void init()
     {
-        pointAt(m_mpd->port());
+        m_mpd = std::make_unique<test::FakeMpd>();
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
     }
 
     void libraryCaptionCountsTheWholeLibrary()
@@ -102,7 +121,8 @@ private Q_SLOTS:
 
     void startsOnHomeWithEverythingClosed()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         QCOMPARE(view.browseMode(), BrowseMode::Home);
         QVERIFY(!view.selectedAlbum());
         QVERIFY(!view.albumFilter());
@@ -115,15 +135,11 @@ private Q_SLOTS:
 
     void emptyLibraryShowsOnlyThePlaceholder()
     {
-        QTemporaryDir emptyMusic;
-        test::RealMpd empty(test::RealMpd::Options{emptyMusic.path(), {}});
-        QVERIFY(empty.isRunning());
-        pointAt(empty.port());
-        PlayerView view;
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.vm()->connected());
         QVERIFY(child(view, "libraryPlaceholder")->isVisible());
         QVERIFY(!child(view, "browseTabBar")->isVisible());
         QCOMPARE(view.findChild<LibraryPlaceholder *>()->loadButton()->text(), QStringLiteral("Load library"));
@@ -135,10 +151,13 @@ private Q_SLOTS:
 
     void loadedLibraryShowsTheTabBar()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         view.resize(900, 600);
         view.show();
-        QVERIFY(waitForLibrary(view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(child(view, "libraryPlaceholder")->isVisible());
+        vm.setAlbums(library());
         QVERIFY(!child(view, "libraryPlaceholder")->isVisible());
         auto *bar = view.findChild<BrowseTabBar *>();
         QVERIFY(bar->isVisible());
@@ -151,27 +170,31 @@ private Q_SLOTS:
 
     void loadLibraryButtonLoadsTheLibrary()
     {
-        PlayerView view; // never shown, so nothing loads by itself
+        m_mpd->setReply(LibraryReader::pageCommand(0, LibraryReader::kPageSize),
+                        "file: A/1.flac\nTitle: One\nArtist: Someone\nAlbum: A\nOK\n");
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         auto *placeholder = view.findChild<LibraryPlaceholder *>();
         QVERIFY(placeholder->isVisibleTo(&view));
         placeholder->loadButton()->click();
-        QVERIFY(waitForLibrary(view));
-        QVERIFY(!placeholder->isVisibleTo(&view));
+        QTRY_VERIFY(!placeholder->isVisibleTo(&view));
         QVERIFY(child(view, "browseTabBar")->isVisibleTo(&view));
+        QCOMPARE(view.findChild<BrowseTabBar *>()->caption(), QStringLiteral("1 albums \u00b7 1 tracks"));
     }
 
     void filterChipOnlyOnTheAlbumsTab()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
         view.show();
-        QVERIFY(waitForLibrary(view));
         auto *bar = view.findChild<BrowseTabBar *>();
         view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Polar Records")));
         QVERIFY(!bar->filterChip()->isVisible());
         view.setBrowseMode(BrowseMode::Albums);
         QVERIFY(bar->filterChip()->isVisible());
         QCOMPARE(bar->chipText(), QStringLiteral("Polar Records"));
-        QCOMPARE(PlayerView::filteredAlbums(view.vm()->albums(), view.albumFilter()).size(), 2);
+        QCOMPARE(PlayerView::filteredAlbums(vm.albums(), view.albumFilter()).size(), 2);
         view.setBrowseMode(BrowseMode::Home);
         QVERIFY(!bar->filterChip()->isVisible());
         QVERIFY(view.albumFilter());
@@ -184,20 +207,23 @@ private Q_SLOTS:
 
     void errorLineShowsThePlayerStateError()
     {
-        pointAt(unusedPort());
-        PlayerView view;
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *line = qobject_cast<QLabel *>(child(view, "errorLine"));
-        QTRY_VERIFY(line->isVisible());
+        QVERIFY(!line->isVisible());
+        vm.setError(PlayerViewModel::noConnectionText());
+        QVERIFY(line->isVisible());
         QCOMPARE(line->text(), QStringLiteral("Sin conexion a MPD"));
-        view.vm()->setError(std::nullopt);
+        vm.setError(std::nullopt);
         QVERIFY(!line->isVisible());
     }
 
     void sidePanelsTakeTheirWidths()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         view.resize(1200, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -215,7 +241,8 @@ private Q_SLOTS:
 
     void nowPlayingBarOpensTheWindowsPanelsAndOverlays()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         view.resize(1000, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -240,31 +267,35 @@ private Q_SLOTS:
 
     void oscilloscopeOnlyWhileMpdPlays()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
         view.show();
-        QVERIFY(waitForLibrary(view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QWidget *strip = child(view, "oscilloscope");
         view.setShowVisualizer(true);
         QVERIFY(!strip->isVisible());
-        QCoro::waitFor(view.vm()->playAlbum(view.vm()->albums().first()));
-        QTRY_COMPARE(view.vm()->state(), QStringLiteral("play"));
+        m_mpd->setReply(QStringLiteral("status"), "state: play\nelapsed: 1.000\nduration: 10.000\nOK\n");
+        QCoro::waitFor(vm.refresh());
+        QCOMPARE(vm.state(), QStringLiteral("play"));
         QVERIFY(strip->isVisible());
         QCOMPARE(strip->height(), 120);
-        QCoro::waitFor(view.vm()->togglePlayPause());
-        QTRY_COMPARE(view.vm()->state(), QStringLiteral("pause"));
+        m_mpd->setReply(QStringLiteral("status"), "state: pause\nelapsed: 1.000\nduration: 10.000\nOK\n");
+        QCoro::waitFor(vm.refresh());
+        QCOMPARE(vm.state(), QStringLiteral("pause"));
         QVERIFY(!strip->isVisible());
         QVERIFY(view.showVisualizer());
-        QCoro::waitFor(view.vm()->stopPlayback());
     }
 
     void albumPageHidesButKeepsTheBrowseContent()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
         view.show();
-        QVERIFY(waitForLibrary(view));
         view.setBrowseMode(BrowseMode::Albums);
         QWidget *tab = child(view, "tab:Albums");
-        view.setSelectedAlbum(view.vm()->albums().first());
+        view.setSelectedAlbum(vm.albums().first());
         QVERIFY(!child(view, "mainContent")->isVisible());
         view.setSelectedAlbum(std::nullopt);
         QVERIFY(child(view, "mainContent")->isVisible());
@@ -275,10 +306,11 @@ private Q_SLOTS:
 
     void labelAndArtistPicks()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
         view.show();
-        QVERIFY(waitForLibrary(view));
-        const QList<Album> albums = view.vm()->albums();
+        const QList<Album> albums = vm.albums();
         view.pickLabel(QStringLiteral("Polar Records"), {albums[1], albums[0]});
         QCOMPARE(view.browseMode(), BrowseMode::Albums);
         QCOMPARE(view.albumFilter(), AlbumFilter::label(QStringLiteral("Polar Records")));
@@ -300,47 +332,52 @@ private Q_SLOTS:
 
     void albumPageOpensWithItsRatingsRead()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
         view.show();
-        QVERIFY(waitForLibrary(view));
-        const Album album = view.vm()->albums().first();
-        const QString file = album.tracks.first().file;
-        m_mpd->command(QStringLiteral("sticker set song \"%1\" rating 4").arg(file));
+        const Album album = vm.albums().first();
+        m_mpd->setReply(ratingCommand(album.tracks.first().file), "sticker: rating=4\nOK\n");
         view.openAlbum(album);
         QCOMPARE(view.lastAlbumId(), album.id);
         QVERIFY(!view.selectedAlbum()); // not before the ratings are read
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->tracks.first().rating, 4);
-        m_mpd->command(QStringLiteral("sticker delete song \"%1\" rating").arg(file));
+        QStringList asked;
+        for (const Track &track : album.tracks)
+            asked << ratingCommand(track.file);
+        QCOMPARE(m_mpd->allLines(), asked);
     }
 
     void playingAlbumOpensWithoutMovingTheGrid()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
         view.show();
-        QVERIFY(waitForLibrary(view));
-        QCoro::waitFor(view.vm()->clearQueue());
-        QTRY_VERIFY(view.vm()->currentFile().isEmpty());
-        view.openPlayingAlbum(); // nothing plays: nothing opens
-        QTest::qWait(100);
+        view.openPlayingAlbum(); // nothing plays: nothing opens, nothing is read
         QVERIFY(!view.selectedAlbum());
+        QVERIFY(m_mpd->allLines().isEmpty());
 
-        const Album album = view.vm()->albums().last();
-        QCoro::waitFor(view.vm()->playAlbum(album));
-        QTRY_COMPARE(view.vm()->currentFile(), album.tracks.first().file);
+        const Album album = vm.albums().last();
+        m_mpd->setReply(QStringLiteral("status"), "state: play\nsong: 0\nsongid: 1\nOK\n");
+        m_mpd->setReply(QStringLiteral("currentsong"),
+                        QStringLiteral("file: %1\nPos: 0\nId: 1\nOK\n").arg(album.tracks.first().file).toUtf8());
+        QCoro::waitFor(vm.refresh());
+        QCOMPARE(vm.currentFile(), album.tracks.first().file);
         view.openPlayingAlbum();
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->id, album.id);
         QVERIFY(!view.lastAlbumId());
-        QCoro::waitFor(view.vm()->stopPlayback());
     }
 
     void laterAlbumPickWins()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
         view.show();
-        QVERIFY(waitForLibrary(view));
-        const QList<Album> albums = view.vm()->albums();
+        const QList<Album> albums = vm.albums();
         for (const Album &a : albums)
             view.openAlbum(a);
         QCOMPARE(view.lastAlbumId(), albums.last().id);
@@ -351,7 +388,8 @@ private Q_SLOTS:
 
     void producersTabTakesTheNameOnce()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         view.setNavigateToProducer(QStringLiteral("Rudy Van Gelder"));
         view.setBrowseMode(BrowseMode::Producers);
         QVERIFY(!view.navigateToProducer());
@@ -359,7 +397,8 @@ private Q_SLOTS:
 
     void escapeClosesTheFullPlayer()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        PlayerView view(&vm);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.setShowFullPlayer(true);
@@ -374,25 +413,6 @@ private Q_SLOTS:
         QCOMPARE(child(view, "fullPlayer")->geometry(), view.rect());
     }
 
-    void pollingFollowsTheWindow()
-    {
-        PlayerView first;
-        PlayerView second;
-        QVERIFY(!first.vm()->isPolling());
-        first.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&first));
-        QCOMPARE(PlayerViewModel::current(), first.vm());
-        QVERIFY(first.vm()->isPolling());
-        second.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&second));
-        QCOMPARE(PlayerViewModel::current(), second.vm());
-        first.showMinimized();
-        QVERIFY(first.vm()->isPolling());
-        first.close();
-        QVERIFY(!first.vm()->isPolling());
-        QVERIFY(second.vm()->isPolling());
-    }
-
     void firstRunSheetClosesOnlyThroughTheWizard_data()
     {
         QTest::addColumn<bool>("setupDone");
@@ -403,7 +423,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, setupDone);
         AppSettings::shared()->setHasCompletedSetup(setupDone);
-        PlayerViewWithWizard view;
+        PlayerViewModel vm;
+        PlayerViewWithWizard view(&vm);
         AppSettings::shared()->setHasCompletedSetup(true); // read once, at creation
         QCOMPARE(view.showSetup(), !setupDone);
         view.show();
@@ -423,10 +444,12 @@ private Q_SLOTS:
     // The window on the fixture's library; written to $QUENLARK_SCREENSHOT_DIR/main-window.png when set.
     void screenshotWithLibrary()
     {
-        PlayerView view;
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
         view.resize(900, 700);
         view.show();
-        QVERIFY(waitForLibrary(view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.setAlbumFilter(AlbumFilter::genre(QStringLiteral("Rock")));
         view.setBrowseMode(BrowseMode::Albums);
         const QImage image = view.grab().toImage();

@@ -1,33 +1,32 @@
 #include "ui/window/MainWindow.h"
 
-#include "app/QuenlarkApp.h"
 #include "ui/window/PlayerView.h"
 
 #include <QAction>
 #include <QMenuBar>
 
-MainWindow::MainWindow(QuenlarkApp *app)
-    : m_view(new PlayerView(this))
+MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions)
+    : m_view(new PlayerView(player, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Quenlark"));
     setMinimumSize(600, 500);
     resize(900, 700);
     setCentralWidget(m_view);
-    buildMenus(app);
+    buildMenus(actions);
 }
 
-void MainWindow::buildMenus(QuenlarkApp *app)
+void MainWindow::buildMenus(const Actions &actions)
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
-    file->addAction(app->newWindowAction());
+    file->addAction(actions.newWindow);
     QAction *close = file->addAction(tr("Close Window"), this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
     file->addSeparator();
-    file->addAction(app->settingsAction());
+    file->addAction(actions.settings);
     file->addSeparator();
-    file->addAction(app->quitAction());
+    file->addAction(actions.quit);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(app->aboutAction());
+    help->addAction(actions.about);
 }

@@ -3,20 +3,31 @@
 #include <QMainWindow>
 
 class PlayerView;
-class QuenlarkApp;
+class PlayerViewModel;
+class QAction;
 
-// One main window: its menus and, as its whole content, a PlayerView with its own player state.
-// Deletes itself when closed; the player state stops polling then.
+// One main window: its menus and, as its whole content, a PlayerView over the player state it is given.
+// The application-wide commands its menus show belong to whoever builds the window, which keeps them
+// alive as long as the window. Deletes itself when closed.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QuenlarkApp *app);
+    // The application-wide commands of the File and Help menus.
+    struct Actions {
+        QAction *newWindow = nullptr;
+        QAction *settings = nullptr;
+        QAction *about = nullptr;
+        QAction *quit = nullptr;
+    };
+
+    // `player` must outlive the window's views (for instance as a child of the window).
+    MainWindow(PlayerViewModel *player, const Actions &actions);
 
     PlayerView *playerView() const { return m_view; }
 
 private:
-    void buildMenus(QuenlarkApp *app);
+    void buildMenus(const Actions &actions);
 
     PlayerView *m_view;
 };

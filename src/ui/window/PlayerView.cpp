@@ -11,7 +11,6 @@
 #include "ui/window/NowPlayingBar.h"
 #include "ui/window/QueueView.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -48,9 +47,9 @@ bool hasComposers(const QList<Album> &albums)
 
 } // namespace
 
-PlayerView::PlayerView(QWidget *parent)
+PlayerView::PlayerView(PlayerViewModel *vm, QWidget *parent)
     : QWidget(parent)
-    , m_vm(new PlayerViewModel(this))
+    , m_vm(vm)
     , m_showSetup(!AppSettings::shared()->hasCompletedSetup())
 {
     buildLayout();
@@ -58,11 +57,6 @@ PlayerView::PlayerView(QWidget *parent)
     updateLibrary();
     updateOscilloscope();
     updateError();
-}
-
-PlayerView::~PlayerView()
-{
-    stopPolling();
 }
 
 QList<Album> PlayerView::filteredAlbums(const QList<Album> &albums, const std::optional<AlbumFilter> &filter)
@@ -390,28 +384,16 @@ void PlayerView::loadLibrary()
     m_vm->loadLibrary();
 }
 
-// Window life
+// Showing
 
 void PlayerView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
+    if (m_shown)
         return;
-    m_started = true;
-    m_watchedWindow = window();
-    m_watchedWindow->installEventFilter(this);
-    PlayerViewModel::setCurrent(m_vm);
-    m_vm->start();
+    m_shown = true;
     if (m_showSetup)
         presentFirstRunSheet();
-}
-
-bool PlayerView::eventFilter(QObject *watched, QEvent *event)
-{
-    // Polling follows the window's closing, not its minimising (the mini player minimises it).
-    if (watched == m_watchedWindow && event->type() == QEvent::Close)
-        stopPolling();
-    return QWidget::eventFilter(watched, event);
 }
 
 void PlayerView::resizeEvent(QResizeEvent *event)
@@ -419,11 +401,6 @@ void PlayerView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_showFullPlayer)
         m_fullPlayerLayer->setGeometry(rect());
-}
-
-void PlayerView::stopPolling()
-{
-    m_vm->stop();
 }
 
 // First run

@@ -23,9 +23,10 @@ class QStackedWidget;
 class Sheet;
 class TextLabel;
 
-// The root of a main window. It owns the window's player state and all of its navigation state (tab,
-// open album page, album filter, open panels and overlays), lays the window out, and turns every
-// request of the views it embeds into a call of its player state. It never talks to MPD itself.
+// The root of a main window. It shows the player state it is given and owns all of the window's
+// navigation state (tab, open album page, album filter, open panels and overlays), lays the window out,
+// and turns every request of the views it embeds into a call of the player state. It never talks to
+// MPD itself.
 //
 // Layout, top to bottom: the now-playing bar, a divider, the central row (the content stack, then the
 // lyrics panel of 320 px and the queue panel of 300 px while they are open), the oscilloscope strip of
@@ -34,8 +35,9 @@ class TextLabel;
 // otherwise the tab bar over the selected tab's content, hidden (but kept, with its state) while an
 // album page or the search overlay lies over it.
 //
-// Polling starts when the window is first shown (and it becomes PlayerViewModel::current) and stops
-// when the window closes; minimising does not stop it.
+// The player state belongs to whoever builds the view, which also starts and stops its polling and
+// keeps it alive as long as the view. On its first showing the view presents the first-run setup
+// sheet when the setup was never completed.
 class PlayerView : public QWidget {
     Q_OBJECT
 
@@ -43,8 +45,7 @@ public:
     using BrowseMode = ::BrowseMode;
     using AlbumFilter = ::AlbumFilter;
 
-    explicit PlayerView(QWidget *parent = nullptr);
-    ~PlayerView() override;
+    explicit PlayerView(PlayerViewModel *vm, QWidget *parent = nullptr);
 
     PlayerViewModel *vm() const { return m_vm; }
 
@@ -95,7 +96,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
     // The first-run wizard shown in the setup sheet; `onComplete` closes the sheet. No sheet is shown
@@ -116,7 +116,6 @@ private:
     QWidget *makeTabContent(BrowseMode mode);
     void presentFirstRunSheet();
     void finishFirstRun();
-    void stopPolling();
     QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick);
 
     // Fields of the window, created with it and never persisted.
@@ -135,8 +134,7 @@ private:
     std::optional<QString> m_navigateToProducer;
 
     quint64 m_albumPicks = 0; // numbers album picks, so a late one never replaces a newer one
-    bool m_started = false;
-    QPointer<QWidget> m_watchedWindow;
+    bool m_shown = false;
 
     NowPlayingBar *m_nowPlayingBar = nullptr;
     QWidget *m_contentStack = nullptr;
