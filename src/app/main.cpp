@@ -1,4 +1,5 @@
 #include "player/UrlIntake.h"
+#include "app/CoreInterfaces.h"
 #include "app/QuenlarkApp.h"
 #include "ui/window/MainWindow.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QuenlarkApp::configure(application);
+    CoreInterfaces::install();
 
     // The desktop hands "quenlark:" links over as arguments. A launch while Quenlark already runs
     // passes them to the running process and ends before it opens a window or polls MPD.

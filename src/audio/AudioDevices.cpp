@@ -116,6 +116,19 @@ std::optional<std::pair<QString, quint32>> AudioDevices::createOutputAggregate(c
     return std::nullopt;
 }
 
+OutputDevices &AudioDevices::outputDevices()
+{
+    struct SystemOutputs final : OutputDevices {
+        bool hasNameConflict(const QString &name) override { return AudioDevices::hasNameConflict(name); }
+        std::optional<std::pair<QString, quint32>> createOutputAggregate(const QString &deviceName) override
+        {
+            return AudioDevices::createOutputAggregate(deviceName);
+        }
+    };
+    static SystemOutputs outputs;
+    return outputs;
+}
+
 bool AudioDevices::setDeviceSampleRate(quint32 id, double rate)
 {
     const std::shared_ptr<AudioHardware> hardware = AudioHardware::shared();

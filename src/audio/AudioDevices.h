@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioDeviceInfo.h"
+#include "core/OutputDevices.h"
 
 #include <QList>
 #include <QString>
@@ -31,6 +32,9 @@ bool hasNameConflict(const QString &name);
 // An output-only aggregate of the named device, as (name, id). ALSA gives every device its own name,
 // so MPD can always reach the right one and no aggregate is ever made: this says so and gives none.
 std::optional<std::pair<QString, quint32>> createOutputAggregate(const QString &deviceName);
+
+// hasNameConflict and createOutputAggregate behind the settings' interface, for the program to install.
+OutputDevices &outputDevices();
 
 // Makes the device run at rate Hz; true when it already ran within 1 Hz of it or the change was made.
 bool setDeviceSampleRate(quint32 id, double rate);

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // One folder of the library with its tracks, as the library listing is grouped (see LibraryModel).
@@ -53,9 +54,14 @@ struct Album {
     // The cover from the cache, else from the album's folder (stored in the cache when found). A folder
     // known to have no cover gives none at once.
     std::optional<QImage> coverImage() const;
-    // The cover from the cache or the folder, else from the web; what the web gives (a cover or nothing)
-    // is stored in the cache. Never fails.
+    // The cover from the cache or the folder, else from the web look-up; what the web gives (a cover or
+    // nothing) is stored in the cache. Without a look-up installed the web finds nothing. Never fails.
     QCoro::Task<std::optional<QImage>> coverImageAsync() const;
+    // The web look-up coverImageAsync falls back on: the album's cover, or none. It runs on the caller's
+    // thread and must not fail.
+    using WebCoverLookup = std::function<QCoro::Task<std::optional<QImage>>(Album)>;
+    // Installs the look-up for every later coverImageAsync; an empty one removes it.
+    static void setWebCoverLookup(WebCoverLookup lookup);
     // Every image file of the album: its folder's, its art sub-folders', and for a disc folder ("Disc 1",
     // "CD2" …) its parent's and the parent's art sub-folders'; each folder's names sorted. Absolute paths.
     QStringList allArtwork() const;

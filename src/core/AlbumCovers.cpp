@@ -5,11 +5,11 @@
 
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
-#include "services/CoverArtService.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -31,6 +31,16 @@ const std::array kCoverDiscPrefixes = {"disc"_L1, "cd"_L1, "stereo"_L1, "mono"_L
 const std::array kArtworkFolders = {"Art"_L1, "Artwork"_L1, "Covers"_L1, "Scans"_L1,
                                     "art"_L1, "artwork"_L1, "covers"_L1, "scans"_L1};
 const std::array kArtworkDiscPrefixes = {"disc"_L1, "cd"_L1, "stereo"_L1, "mono"_L1, "surround"_L1};
+
+// The installed web look-up; guarded, as covers are searched from several threads.
+QMutex webCoverMutex;
+Album::WebCoverLookup webCoverLookup;
+
+Album::WebCoverLookup installedWebCoverLookup()
+{
+    const QMutexLocker locker(&webCoverMutex);
+    return webCoverLookup;
+}
 
 // A multi-disc set nests its discs at most this deep below the folder that holds the cover.
 constexpr int kMaxDiscLevels = 3;
@@ -182,12 +192,21 @@ QCoro::Task<std::optional<QImage>> Album::coverImageAsync() const
     QFuture<std::optional<QImage>> search = QtConcurrent::run([album] { return album.coverImage(); });
     if (std::optional<QImage> local = co_await search)
         co_return local;
-    // A folder known to have no cover asks the web again every time; the service answers repeats from
+    // A folder known to have no cover asks the web again every time; the look-up answers repeats from
     // its own files when it can.
-    QCoro::Task<std::optional<QImage>> download = CoverArtService::downloadCover(album);
-    std::optional<QImage> downloaded = co_await std::move(download);
+    std::optional<QImage> downloaded;
+    if (const WebCoverLookup lookup = installedWebCoverLookup()) {
+        QCoro::Task<std::optional<QImage>> download = lookup(album);
+        downloaded = co_await std::move(download);
+    }
     CoverCache::shared().set(album.folder, downloaded);
     co_return downloaded;
+}
+
+void Album::setWebCoverLookup(WebCoverLookup lookup)
+{
+    const QMutexLocker locker(&webCoverMutex);
+    webCoverLookup = std::move(lookup);
 }
 
 QStringList Album::allArtwork() const

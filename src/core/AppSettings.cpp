@@ -4,7 +4,7 @@
 #include "core/Diagnostics.h"
 #include "core/ProcessRunner.h"
 #include "core/Text.h"
-#include "platform/CredentialStore.h"
+#include "core/SecretStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,9 @@ bool isPort(qint64 port)
     return port >= 1 && port <= 65535;
 }
 
-// Set once the secure store has failed; from then on credentials are held in memory only.
+std::atomic<SecretStore *> secretStore{nullptr};
+
+// Set once the secure store has failed (or none was there); from then on credentials are held in memory only.
 std::atomic<bool> secureStoreFailed{false};
 
 void secureStoreUnavailable(const QString &reason)
@@ -116,23 +118,27 @@ namespace {
 // preference is removed only once the store confirmed the write.
 QString loadCredential(QSettings &preferences, const QString &key)
 {
-    CredentialStore &store = CredentialStore::shared();
     const QString plain = preferences.value(key).toString();
     if (secureStoreFailed.load())
         return plain;
-    const CredentialStore::Entry entry = store.read(key);
+    SecretStore *store = secretStore.load();
+    if (!store) {
+        secureStoreUnavailable(QStringLiteral("none installed"));
+        return plain;
+    }
+    const SecretStore::Entry entry = store->read(key);
     switch (entry.status) {
-    case CredentialStore::Status::Found:
+    case SecretStore::Status::Found:
         return entry.value;
-    case CredentialStore::Status::Unavailable:
+    case SecretStore::Status::Unavailable:
         secureStoreUnavailable(entry.error);
         return plain;
-    case CredentialStore::Status::Missing:
+    case SecretStore::Status::Missing:
         break;
     }
     if (plain.isEmpty())
         return {};
-    const QString error = store.write(key, plain);
+    const QString error = store->write(key, plain);
     if (!error.isEmpty()) {
         secureStoreUnavailable(error);
         return plain;
@@ -146,7 +152,12 @@ void saveCredential(const QString &key, const QString &value)
 {
     if (secureStoreFailed.load())
         return;
-    CredentialStore::shared().writeLater(key, value, [](const QString &error) {
+    SecretStore *store = secretStore.load();
+    if (!store) {
+        secureStoreUnavailable(QStringLiteral("none installed"));
+        return;
+    }
+    store->writeLater(key, value, [](const QString &error) {
         if (!error.isEmpty())
             secureStoreUnavailable(error);
     });
@@ -158,6 +169,12 @@ AppSettings *AppSettings::shared()
 {
     static AppSettings *const instance = new AppSettings(detectFromMPDConf());
     return instance;
+}
+
+void AppSettings::setSecretStore(SecretStore *store)
+{
+    secretStore.store(store);
+    secureStoreFailed.store(false);
 }
 
 AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(parent), d(new Private)

@@ -9,6 +9,9 @@
 
 #include <optional>
 
+class OutputDevices;
+class SecretStore;
+
 // The process-wide settings object and the operations around it: where MPD listens and how to log in,
 // MPD's music folder, the first-run flag, the web services' credentials and the device whose sample
 // rate follows the music; the outside programs' locations; the music sources (links inside the music
@@ -17,9 +20,9 @@
 // Plain settings persist in QSettings (organisation and application "Quenlark") under the keys
 // "musicLibraryPath", "mpdHost", "mpdPort" (an integer), "hasCompletedSetup" (a boolean) and
 // "sampleRateDeviceUID". The credentials ("mpdPassword", "lastfmApiKey", "discogsKey",
-// "discogsSecret") live in the secure credential store (service "Quenlark", the key as the entry
-// name) and never in plain preferences; they are read once, when the object is made, and then held
-// in memory. Without a secret service they are held for the run only, and one warning says so.
+// "discogsSecret") live in the secure store given to setSecretStore (the key as the entry name) and
+// never in plain preferences; they are read once, when the object is made, and then held in memory.
+// Without a store, or once it has failed, they are held for the run only, and one warning says so.
 //
 // Every assignment writes its store, also when the value is the same; the change signal is emitted
 // only when the value differs. Settings are assigned on the GUI thread; every getter may be called
@@ -94,9 +97,17 @@ public:
         static ToolSearch standard();
     };
 
-    // The one settings object, made on first use from the preferences, the credential store and the
+    // The one settings object, made on first use from the preferences, the secret store and the
     // detected MPD configuration.
     static AppSettings *shared();
+
+    // The store of the credentials of every settings object made from now on, and of every assignment
+    // from now on; none keeps them in memory. Not owned: it must outlive its use. Installing a store
+    // forgets that an earlier one failed.
+    static void setSecretStore(SecretStore *store);
+    // The machine's outputs that addAudioOutput consults; none lets it take every name as unique. Not
+    // owned: it must outlive its use.
+    static void setOutputDevices(OutputDevices *devices);
 
     // Makes a settings object as shared() does, from the stores and the given detection result. The
     // program uses shared(); separate objects are for tests, which need to re-read the stores.

@@ -1,16 +1,20 @@
 // AppSettings: reading, generating and editing MPD's configuration file.
 #include "core/AppSettings.h"
 
-#include "audio/AudioDevices.h"
 #include "core/AtomicFile.h"
 #include "core/MPDConfSyntax.h"
+#include "core/OutputDevices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<OutputDevices *> outputDevices{nullptr};
 
 bool isPort(qint64 port)
 {
@@ -42,6 +46,11 @@ const QString fifoOutputBlock = QStringLiteral(
     "}");
 
 } // namespace
+
+void AppSettings::setOutputDevices(OutputDevices *devices)
+{
+    outputDevices.store(devices);
+}
 
 QStringList AppSettings::mpdConfCandidates()
 {
@@ -252,10 +261,10 @@ Result<QString> AppSettings::addAudioOutput(const QString &name, const QString &
         return Failure{valid.error()};
     if (const Result<void> valid = MPDConfSyntax::checkValue(device, QStringLiteral("The device name")); !valid)
         return Failure{valid.error()};
-    // A converter's input and output may share a display name; the ALSA name in `device` still reaches
-    // the output alone, so no aggregate device is made and the name stays as it is.
-    if (AudioDevices::hasNameConflict(inUse))
-        (void)AudioDevices::createOutputAggregate(inUse);
+    // A converter's input and output may share a display name: the machine is asked for an output-only
+    // device then (ALSA needs none, as `device` already reaches the output alone); the name stays as it is.
+    if (OutputDevices *devices = outputDevices.load(); devices && devices->hasNameConflict(inUse))
+        (void)devices->createOutputAggregate(inUse);
     const Result<QString> text = readConfText(*conf.confPath);
     if (!text)
         return Failure{text.error()};

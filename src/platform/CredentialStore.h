@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SecretStore.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,18 +17,10 @@
 // below can be used from any thread (also before the GUI's event loop runs) without re-entering the
 // caller's event loop. Writes asked for with writeLater() are finished before the application object
 // is destroyed.
-class CredentialStore {
+class CredentialStore : public SecretStore {
 public:
-    enum class Status { Found, Missing, Unavailable };
-
-    struct Entry {
-        Status status = Status::Missing;
-        QString value;
-        QString error; // why the store was unavailable
-    };
-
     explicit CredentialStore(const QString &service);
-    ~CredentialStore();
+    ~CredentialStore() override;
     CredentialStore(const CredentialStore &) = delete;
     CredentialStore &operator=(const CredentialStore &) = delete;
 
@@ -36,15 +30,16 @@ public:
     static CredentialStore &shared();
 
     // Blocks until the store answered (bounded: a store that does not answer counts as unavailable).
-    Entry read(const QString &key);
+    Entry read(const QString &key) override;
 
     // Stores value under key, or deletes the entry when value is empty; blocks until the store
     // confirmed. Returns an empty text on success, otherwise why it failed.
-    QString write(const QString &key, const QString &value);
+    QString write(const QString &key, const QString &value) override;
 
     // Like write() without waiting; done (may be empty) is called on the store's own thread with the
     // failure text, empty on success.
-    void writeLater(const QString &key, const QString &value, std::function<void(const QString &error)> done);
+    void writeLater(const QString &key, const QString &value,
+                    std::function<void(const QString &error)> done) override;
 
 private:
     struct Private;

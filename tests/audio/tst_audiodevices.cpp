@@ -1,8 +1,11 @@
 #include "audio/AudioDevices.h"
+#include "core/AppSettings.h"
 #include "core/Diagnostics.h"
 #include "platform/AlsaAudioHardware.h"
 #include "support/FakeAudioHardware.h"
 #include "support/TestEnvironment.h"
+
+#include <QTemporaryDir>
 
 using Device = AudioHardware::Device;
 using test::FakeAudioHardware;
@@ -149,6 +152,31 @@ private Q_SLOTS:
         QVERIFY(!AudioDevices::createOutputAggregate("Nobody"));
         QVERIFY(m_lines.isEmpty());
         QVERIFY(!AudioDevices::createOutputAggregate("E30"));
+        QCOMPARE(m_lines.size(), 1);
+        QVERIFY(m_lines[0].startsWith("[CoreAudio] No aggregate made for E30"));
+    }
+
+    void mpdOutputOfASharedNameKeepsItsName()
+    {
+        // A converter whose input and output carry one name: MPD reaches the output by its ALSA name.
+        Device input;
+        input.id = 1;
+        input.name = "E30";
+        input.inputChannels = 2;
+        m_hardware->setDevices({input, FakeAudioHardware::outputDevice(2, "E30", "hw:CARD=E30,DEV=0")});
+        QTemporaryDir dir;
+        const QString conf = dir.filePath("mpd.conf");
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("music_directory \"/music\"\n");
+        file.close();
+
+        AppSettings::setOutputDevices(&AudioDevices::outputDevices());
+        const Result<QString> added = AppSettings::addAudioOutput("E30", "hw:CARD=E30,DEV=0", {conf});
+        AppSettings::setOutputDevices(nullptr);
+
+        QCOMPARE(added.value(), QString("E30"));
+        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last().device, QString("hw:CARD=E30,DEV=0"));
         QCOMPARE(m_lines.size(), 1);
         QVERIFY(m_lines[0].startsWith("[CoreAudio] No aggregate made for E30"));
     }

@@ -1,44 +1,47 @@
 #include "core/Album.h"
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
-#include "services/CoverArtService.h"
-#include "services/Endpoints.h"
-#include "services/MusicBrainzService.h"
-#include "services/RequestSpacing.h"
-#include "support/HttpFixture.h"
 #include "support/TestEnvironment.h"
-
-#include <QBuffer>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <QCoroTask>
 
-using namespace std::chrono_literals;
-
 namespace {
 
-const QString kReleaseId = QStringLiteral("98629010-55e7-4233-9dcb-5a3e8b03a20c");
+// The web's covers by album title, each an image whose width tells it apart; counts the look-ups.
+class FakeWebCovers {
+public:
+    explicit FakeWebCovers(const QHash<QString, int> &widthByTitle) : m_widthByTitle(widthByTitle) {}
+    int lookups = 0;
 
-// A picture of noise, so that its file is as large as a real cover's (tiny answers are not taken for one).
-QByteArray pngOfWidth(int width)
-{
-    QImage image(width, 40, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, random.generate());
+    Album::WebCoverLookup lookup()
+    {
+        return [this](Album album) -> QCoro::Task<std::optional<QImage>> {
+            ++lookups;
+            const int width = m_widthByTitle.value(album.title);
+            if (width == 0)
+                co_return std::nullopt;
+            QImage image(width, 8, QImage::Format_RGB32);
+            image.fill(Qt::darkRed);
+            co_return image;
+        };
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+
+private:
+    QHash<QString, int> m_widthByTitle;
+};
+
+struct WebFallbackRow {
+    QStringList files;
+    bool lookupInstalled = true;
+    QString title;
+    int expectedWidth = 0; // 0: no cover
+    int expectedLookups = 0;
+};
 
 // A folder tree of pictures. Each picture is a valid image whose width tells it apart from the others;
 // names listed in `broken` hold bytes that do not decode.
@@ -105,6 +108,8 @@ QStringList relativeTo(const QString &root, const QStringList &paths)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(WebFallbackRow)
 
 class AlbumCoversTest : public QObject {
     Q_OBJECT
@@ -226,42 +231,49 @@ private Q_SLOTS:
         QCOMPARE(tree.nameOf(albumIn(QStringLiteral("Missing")).coverImage()), QStringLiteral("Missing/cover.png"));
     }
 
+    void cleanup() { Album::setWebCoverLookup({}); }
+
+    void coverImageAsyncFallsBackToTheWeb_data()
+    {
+        QTest::addColumn<WebFallbackRow>("row");
+        QTest::newRow("folder's own cover asks no web") << WebFallbackRow{{"A/cover.png"}, true, "Online", 24, 0};
+        QTest::newRow("web cover") << WebFallbackRow{{"A/"}, true, "Online", 41, 1};
+        QTest::newRow("web has none") << WebFallbackRow{{"A/"}, true, "Nowhere", 0, 1};
+        QTest::newRow("no web look-up finds nothing") << WebFallbackRow{{"A/"}, false, "Online", 0, 0};
+    }
     void coverImageAsyncFallsBackToTheWeb()
     {
-        MusicBrainzService::requestSpacing().setInterval(0ms);
-        test::HttpFixture server;
-        for (const auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::CoverArtArchive})
-            Endpoints::setOverride(service, server.baseUrl());
-        server.serveJson("/ws/2/release/", "{\"releases\":[]}");
-        server.serve("/release/" + kReleaseId.toLatin1() + "/front", test::HttpFixture::Reply(200, pngOfWidth(41)));
-
-        const ArtTree tree({"Local/cover.png", "Online/", "Nowhere/"});
+        QFETCH(WebFallbackRow, row);
+        const ArtTree tree(row.files);
         AppSettings::shared()->setMusicLibraryPath(tree.root());
+        CoverCache::shared().remove(QStringLiteral("A"));
+        FakeWebCovers web({{QStringLiteral("Online"), 41}});
+        if (row.lookupInstalled)
+            Album::setWebCoverLookup(web.lookup());
+        Album album = albumIn(QStringLiteral("A"));
+        album.title = row.title;
 
-        // A folder's own cover needs no request.
-        Album local = albumIn(QStringLiteral("Local"));
-        local.musicbrainzAlbumId = kReleaseId;
-        QCOMPARE(tree.nameOf(QCoro::waitFor(local.coverImageAsync())), QStringLiteral("Local/cover.png"));
-        QVERIFY(server.requests().isEmpty());
+        const std::optional<QImage> cover = QCoro::waitFor(album.coverImageAsync());
+        QCOMPARE(cover ? cover->width() : 0, row.expectedWidth);
+        QCOMPARE(web.lookups, row.expectedLookups);
+        // What was found, in the folder or on the web, and the web's miss are all remembered.
+        const CoverCache::Entry known = CoverCache::shared().get(album.folder);
+        QVERIFY(known);
+        QCOMPARE(*known ? (*known)->width() : 0, row.expectedWidth);
+    }
 
-        Album online = albumIn(QStringLiteral("Online"));
-        online.artist = QStringLiteral("Aurora Fields");
-        online.title = QStringLiteral("Northern Lights");
-        online.musicbrainzAlbumId = kReleaseId;
-        const std::optional<QImage> downloaded = QCoro::waitFor(online.coverImageAsync());
-        QVERIFY(downloaded);
-        QCOMPARE(downloaded->width(), 41);
-        QCOMPARE(CoverCache::shared().get(online.folder).value_or(std::nullopt).value_or(QImage()).width(), 41);
+    void folderKnownMissingAsksTheWebAgain()
+    {
+        const ArtTree tree({"A/"});
+        AppSettings::shared()->setMusicLibraryPath(tree.root());
+        FakeWebCovers web({});
+        Album::setWebCoverLookup(web.lookup());
+        const Album album = albumIn(QStringLiteral("A"));
 
-        // Neither folder nor web: nothing, and the folder is known to have none.
-        Album nowhere = albumIn(QStringLiteral("Nowhere"));
-        nowhere.artist = QStringLiteral("Nobody");
-        nowhere.title = QStringLiteral("Nothing");
-        QVERIFY(!QCoro::waitFor(nowhere.coverImageAsync()));
-        const CoverCache::Entry known = CoverCache::shared().get(nowhere.folder);
-        QVERIFY(known && !*known);
-
-        Endpoints::clearOverrides();
+        QVERIFY(!QCoro::waitFor(album.coverImageAsync()));
+        QVERIFY(CoverCache::shared().get(album.folder));
+        QVERIFY(!QCoro::waitFor(album.coverImageAsync()));
+        QCOMPARE(web.lookups, 2);
     }
 };
 

@@ -1,6 +1,5 @@
 #include "core/AppSettings.h"
-#include "core/Diagnostics.h"
-#include "support/FakeAudioHardware.h"
+#include "core/OutputDevices.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -20,6 +19,30 @@ struct ParseRow {
 struct OutputsRow {
     QString text;
     QList<MPDOutput> expected;
+};
+
+// The machine's outputs by name; records the output-only devices it is asked to make, and makes none.
+class FakeOutputDevices : public OutputDevices {
+public:
+    explicit FakeOutputDevices(const QStringList &names) : m_names(names) {}
+    QStringList aggregatesAsked;
+
+    bool hasNameConflict(const QString &name) override { return m_names.count(name) > 1; }
+    std::optional<std::pair<QString, quint32>> createOutputAggregate(const QString &deviceName) override
+    {
+        aggregatesAsked.append(deviceName);
+        return std::nullopt;
+    }
+
+private:
+    QStringList m_names;
+};
+
+struct SharedNameRow {
+    QStringList devices; // the names the machine's devices carry
+    QString name;
+    QString device;
+    QStringList aggregatesAsked;
 };
 
 MPDConf withMusic(const QString &musicDir)
@@ -75,6 +98,7 @@ const QString plainConf = QStringLiteral("music_directory \"/srv/music\"\n"
 
 } // namespace
 
+Q_DECLARE_METATYPE(SharedNameRow)
 Q_DECLARE_METATYPE(ParseRow)
 Q_DECLARE_METATYPE(OutputsRow)
 
@@ -418,29 +442,30 @@ private Q_SLOTS:
                  output("hw:1", "alsa", QStringLiteral("hw:1"), QStringLiteral("none")));
     }
 
-    void addAudioOutputKeepsASharedDeviceName()
+    void addAudioOutputAsksForAnOutputOfASharedName_data()
     {
-        // A converter whose input and output carry one name: the output still names itself plainly.
-        auto hardware = test::FakeAudioHardware::install();
-        AudioHardware::Device input;
-        input.id = 1;
-        input.name = QStringLiteral("E30");
-        input.inputChannels = 2;
-        hardware->setDevices({input, test::FakeAudioHardware::outputDevice(2, QStringLiteral("E30"),
-                                                                           QStringLiteral("hw:CARD=E30,DEV=0"))});
-        QStringList lines;
-        Diagnostics::setSink([&lines](const QString &line) { lines.append(line); });
+        QTest::addColumn<SharedNameRow>("row");
+        // A converter whose input and output carry one name.
+        QTest::newRow("shared name") << SharedNameRow{{"E30", "E30"}, "E30", "hw:CARD=E30,DEV=0", {"E30"}};
+        QTest::newRow("unique name") << SharedNameRow{{"E30", "DAC"}, "E30", "hw:CARD=E30,DEV=0", {}};
+        QTest::newRow("unnamed output goes by its device")
+            << SharedNameRow{{"hw:1", "hw:1"}, QString(), "hw:1", {"hw:1"}};
+    }
+    void addAudioOutputAsksForAnOutputOfASharedName()
+    {
+        QFETCH(SharedNameRow, row);
+        FakeOutputDevices devices(row.devices);
+        AppSettings::setOutputDevices(&devices);
         const QString conf = path(QStringLiteral("shared-name.conf"));
         writeText(conf, plainConf);
-        const Result<QString> added = AppSettings::addAudioOutput(QStringLiteral("E30"), QStringLiteral("hw:CARD=E30,DEV=0"), {conf});
-        Diagnostics::setSink({});
-        test::FakeAudioHardware::uninstall();
+        const Result<QString> added = AppSettings::addAudioOutput(row.name, row.device, {conf});
+        AppSettings::setOutputDevices(nullptr);
 
-        QCOMPARE(added.value(), QStringLiteral("E30"));
-        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(),
-                 output("E30", "alsa", QStringLiteral("hw:CARD=E30,DEV=0"), QStringLiteral("none")));
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].startsWith(QStringLiteral("[CoreAudio] No aggregate made for E30")));
+        // Whatever the machine made of it, the output keeps its plain name.
+        const QString inUse = row.name.isEmpty() ? row.device : row.name;
+        QCOMPARE(added.value(), inUse);
+        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(), output(inUse, "alsa", row.device, QStringLiteral("none")));
+        QCOMPARE(devices.aggregatesAsked, row.aggregatesAsked);
     }
 
     void addAudioOutputWithoutConfigurationFails()

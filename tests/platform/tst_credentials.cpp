@@ -44,6 +44,7 @@ class CredentialsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        AppSettings::setSecretStore(&CredentialStore::shared());
         const CredentialStore::Entry probe = CredentialStore::shared().read(QStringLiteral("mpdPassword"));
         QVERIFY2(probe.status != CredentialStore::Status::Unavailable,
                  qPrintable(QStringLiteral("no unlocked secret service in this D-Bus session (run the tests "

@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/Diagnostics.h"
+#include "platform/CredentialStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QSettings>
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void credentialsLiveInMemoryWithOneWarning()
     {
         QVERIFY(unreachableBus);
+        AppSettings::setSecretStore(&CredentialStore::shared());
         QSettings().setValue(QStringLiteral("mpdPassword"), QStringLiteral("plain secret"));
         QStringList lines;
         Diagnostics::setSink([&lines](const QString &line) { lines << line; });

@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/CoverCache.h"
 #include "services/CoverArtService.h"
 #include "services/Endpoints.h"
 #include "services/MusicBrainzService.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -220,6 +222,22 @@ private Q_SLOTS:
             if (request.path.endsWith(".png") || request.path.endsWith("/front"))
                 QCOMPARE(request.header("User-Agent"), QByteArray("Quenlark/1.0 (music player)"));
         }
+    }
+
+    void albumWithoutAFolderCoverGetsTheWebCover()
+    {
+        QTemporaryDir music;
+        QVERIFY(QDir(music.path()).mkpath(QStringLiteral("Band/Night Songs")));
+        AppSettings::shared()->setMusicLibraryPath(music.path());
+        Album::setWebCoverLookup(&CoverArtService::downloadCover);
+        const Album night = album(QStringLiteral("Night Songs"), kOwnId);
+
+        const std::optional<QImage> cover = QCoro::waitFor(night.coverImageAsync());
+        Album::setWebCoverLookup({});
+        QVERIFY(cover);
+        QCOMPARE(cover->size(), QSize(40, 40));
+        QVERIFY(paths().contains("/img/own.png"));
+        QCOMPARE(CoverCache::shared().get(night.folder).value_or(std::nullopt).value_or(QImage()).size(), QSize(40, 40));
     }
 
     void cachedCoverNeedsNoRequest()

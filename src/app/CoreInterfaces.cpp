@@ -1,0 +1,14 @@
+#include "app/CoreInterfaces.h"
+
+#include "audio/AudioDevices.h"
+#include "core/Album.h"
+#include "core/AppSettings.h"
+#include "platform/CredentialStore.h"
+#include "services/CoverArtService.h"
+
+void CoreInterfaces::install()
+{
+    AppSettings::setSecretStore(&CredentialStore::shared());
+    AppSettings::setOutputDevices(&AudioDevices::outputDevices());
+    Album::setWebCoverLookup(&CoverArtService::downloadCover);
+}
