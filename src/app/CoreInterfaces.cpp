@@ -4,6 +4,7 @@
 #include "core/Album.h"
 #include "core/AppSettings.h"
 #include "platform/CredentialStore.h"
+#include "player/ReleaseLookUps.h"
 #include "services/CoverArtService.h"
 
 void CoreInterfaces::install()
@@ -11,4 +12,5 @@ void CoreInterfaces::install()
     AppSettings::setSecretStore(&CredentialStore::shared());
     AppSettings::setOutputDevices(&AudioDevices::outputDevices());
     Album::setWebCoverLookup(&CoverArtService::downloadCover);
+    ReleaseLookUps::install();
 }
