@@ -78,7 +78,7 @@ QCoro::Task<std::optional<QImage>> ArtistAvatarService::avatar(QString name)
         co_await saveCached(key, *image);
         co_return image;
     }
-    // A miss is remembered only when it is certain: every request was answered.
+    // A miss is remembered only when it is certain: no request failed for a passing reason.
     if (WebClient::passingFailureCount() == failuresBefore)
         folder.markNotFound(key);
     co_return std::nullopt;

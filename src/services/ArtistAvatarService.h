@@ -12,8 +12,8 @@
 //
 // Pictures are kept in ~/.quenlark/artist-avatars as "<key>.jpg", re-encoded as JPEG at quality 80; a
 // name that neither source has a picture for gets an empty "<key>.notfound" file and is not asked for
-// again. The marker is written only when every request was answered, so a look-up made without network
-// is tried again later. Entries never expire.
+// again. The marker is written only when no request failed for a passing reason (no network, a busy
+// service, a refused key), so such a look-up is tried again later. Entries never expire.
 //
 // Picture downloads accept status 200 only, follow at most five redirects to http or https addresses and
 // stop at kMaxImageBytes. No state in memory; any thread with an event loop may call it, any number of

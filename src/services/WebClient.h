@@ -38,8 +38,9 @@ struct WebReply {
     // The answer every look-up accepts: status 200.
     bool isOk() const { return answered && status == 200; }
     // A failure that says nothing about the thing asked for and may well pass: no answer, a server
-    // error (5xx), "Request Timeout" (408) or "Too Many Requests" (429). Such a failure is never
-    // remembered as "nothing found".
+    // error (5xx), "Request Timeout" (408), "Too Many Requests" (429), or a refusal of the request's
+    // credentials or access ("Unauthorized" 401, "Forbidden" 403: a mistyped key, a blocked client).
+    // Such a failure is never remembered as "nothing found".
     bool isPassingFailure() const;
     // The value of the first header of that name (compared case-insensitively), or empty.
     QByteArray header(const QByteArray &name) const;
@@ -61,6 +62,9 @@ QCoro::Task<WebReply> get(WebRequest request);
 // some request could not be answered and the miss may not be real. Other look-ups running at the same
 // time count too, which only ever errs towards not remembering a miss.
 quint64 passingFailureCount();
+// Counts one more passing failure that only the service can tell from its answer: an error code in the
+// body of an answer whose status said nothing (Last.fm's "invalid API key" or "try again later").
+void countPassingFailure();
 
 // The longest a transfer may stall before it counts as failed: 60 s. Tests shorten it.
 std::chrono::milliseconds transferTimeout();

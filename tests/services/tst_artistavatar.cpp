@@ -198,6 +198,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pictureFile(QStringLiteral("Nova Lux"), ".notfound")));
     }
 
+    void refusedKeyIsNoMiss_data()
+    {
+        QTest::addColumn<HttpFixture::Reply>("lastfmReply");
+        QTest::newRow("invalid key, 403") << HttpFixture::Reply(403, "{\"error\":10,\"message\":\"Invalid API key\"}");
+        QTest::newRow("try again later, 200") << HttpFixture::Reply(200, "{\"error\":16,\"message\":\"Try again\"}");
+        QTest::newRow("suspended key, 200") << HttpFixture::Reply(200, "{\"error\":26,\"message\":\"Suspended\"}");
+    }
+
+    void refusedKeyIsNoMiss()
+    {
+        QFETCH(HttpFixture::Reply, lastfmReply);
+        server->serve(kSummaryPath, HttpFixture::Reply(404, "{\"type\":\"not_found\"}"));
+        server->serve("/2.0", kLastfmQuery, lastfmReply);
+
+        QCOMPARE(avatar(QStringLiteral("Nova Lux")), std::nullopt);
+        QCOMPARE(server->requestCount(kSummaryPath), 1);
+        QCOMPARE(server->requestCount("/2.0"), 1);
+        QVERIFY(!QFile::exists(pictureFile(QStringLiteral("Nova Lux"), ".notfound")));
+
+        // Once the key is accepted, the name is asked for again.
+        server->serveJson("/2.0", kLastfmQuery, lastfmArtist(true));
+        QVERIFY(avatar(QStringLiteral("Nova Lux")));
+    }
+
     void nameWithPathCharactersStaysInTheFolder()
     {
         const QString name = QStringLiteral("../Nova Lux");
