@@ -23,13 +23,19 @@ public:
     static constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
     // The greatest length of a key, in user-perceived characters.
     static constexpr int kKeyLength = 80;
+    // The greatest length of a key in UTF-8 bytes: with ".notfound" and the ".XXXXXX" of a file being
+    // written, its files stay within the 255 bytes a file name may have.
+    static constexpr qsizetype kKeyBytes = 230;
 
-    // The artist's picture from the folder or the web; none when neither source has one. Never fails.
+    // The artist's picture from the folder or the web; none when neither source has one, and at once,
+    // without a request, for an empty name. Never fails.
     static QCoro::Task<std::optional<QImage>> avatar(QString name);
 
     // The folder of the pictures, created on first use.
     static QString cacheDir();
     // The file name (without extension) of a name's picture: lower-cased, every " " and "/" made "_",
-    // cut to its first 80 user-perceived characters. Names that agree in those share one picture.
+    // cut to its first 80 user-perceived characters. Names that agree in those share one picture. A key
+    // still longer than kKeyBytes is cut to whole characters that leave room for "_" and the cache-key
+    // hash of the 80-character key, which is appended.
     static QString cacheKey(const QString &name);
 };

@@ -105,7 +105,12 @@ private Q_SLOTS:
         QTest::newRow("path stays a file name") << "../../etc/passwd" << ".._.._etc_passwd";
         QTest::newRow("first 80 characters") << QString(100, QLatin1Char('A')) << QString(80, QLatin1Char('a'));
         QTest::newRow("characters, not code units")
-            << QString::fromUtf8("e\u0301").repeated(90) << QString::fromUtf8("e\u0301").repeated(80);
+            << QString(70, QLatin1Char('a')) + QString::fromUtf8("e\u0301").repeated(20)
+            << QString(70, QLatin1Char('a')) + QString::fromUtf8("e\u0301").repeated(10);
+        // 80 notes take 320 bytes: 53 of them fit beside the hash of all 80.
+        QTest::newRow("too long for a file name: prefix and hash")
+            << QString::fromUtf8("\U0001F3B5").repeated(100)
+            << QString::fromUtf8("\U0001F3B5").repeated(53) + QStringLiteral("_e82ac9f2c7c4aea5");
     }
 
     void cacheKey()
@@ -220,6 +225,29 @@ private Q_SLOTS:
         // Once the key is accepted, the name is asked for again.
         server->serveJson("/2.0", kLastfmQuery, lastfmArtist(true));
         QVERIFY(avatar(QStringLiteral("Nova Lux")));
+    }
+
+    void emptyNameIsNotLookedUp()
+    {
+        QCOMPARE(avatar(QString()), std::nullopt);
+        QVERIFY(server->requests().isEmpty());
+        QCOMPARE(QDir(ArtistAvatarService::cacheDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void longNameIsRememberedLikeAnyOther()
+    {
+        const QString notes = QString::fromUtf8("\U0001F3B5").repeated(80);
+        // Agrees with the first name beyond the part of it that fits in a file name.
+        const QString otherNotes = QString::fromUtf8("\U0001F3B5").repeated(79) + QString::fromUtf8("\U0001F3B6");
+        QCOMPARE(avatar(notes), std::nullopt);
+        QCOMPARE(avatar(otherNotes), std::nullopt);
+        QVERIFY(QFile::exists(pictureFile(notes, ".notfound")));
+        QVERIFY(QFile::exists(pictureFile(otherNotes, ".notfound")));
+        QVERIFY(ArtistAvatarService::cacheKey(notes) != ArtistAvatarService::cacheKey(otherNotes));
+
+        server->clearRequests();
+        QCOMPARE(avatar(notes), std::nullopt);
+        QVERIFY(server->requests().isEmpty());
     }
 
     void nameWithPathCharactersStaysInTheFolder()
