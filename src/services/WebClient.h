@@ -22,9 +22,13 @@ struct WebRequest {
     // How many redirects the client follows by itself (only to http or https, never from https to
     // http). 0 hands a redirect answer, with its "Location" header, to the caller.
     int maxRedirects = 5;
+    // The bound of a metadata answer (JSON, HTML, lyrics): far above any real one, small enough that an
+    // endless or hostile answer neither fills the memory nor reaches the metadata cache.
+    static constexpr qint64 kMetadataBodyBytes = 8 * 1024 * 1024;
+
     // The largest body accepted, in bytes; a transfer that announces or reaches more is cut off and
-    // gives no answer. 0: no bound.
-    qint64 maxBodyBytes = 0;
+    // gives no answer (a passing failure). Image downloads set their own bound; 0: no bound.
+    qint64 maxBodyBytes = kMetadataBodyBytes;
 };
 
 // What came back. `answered` is false when no complete HTTP answer arrived (invalid or non-web URL,

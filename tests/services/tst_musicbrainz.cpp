@@ -274,6 +274,21 @@ private Q_SLOTS:
         QCOMPARE(targets(), QList<QByteArray>{"/ws/2/release/?query=" + query + "&fmt=json&limit=5"});
     }
 
+    void oversizedAnswerIsAPassingFailure()
+    {
+        // A JSON object padded past the bound of a metadata answer.
+        QByteArray huge = "{\"title\":\"Blue Hour\",\"pad\":\"";
+        huge += QByteArray(WebRequest::kMetadataBodyBytes, 'x') + "\"}";
+        server->serveJson(releasePath(kCd), huge);
+        const quint64 failuresBefore = WebClient::passingFailureCount();
+
+        QVERIFY(!run(MusicBrainzService::fetchRelease(kCd)));
+
+        QCOMPARE(targets(), QList<QByteArray>{releasePath(kCd) + kReleaseInc});
+        QCOMPARE(test::metadataCacheEntryCount(), 0);
+        QVERIFY(WebClient::passingFailureCount() > failuresBefore);
+    }
+
     void searchWithoutResultsIsRememberedAsNone()
     {
         server->serveJson("/ws/2/release/", reply("search-empty.json"));
