@@ -67,7 +67,7 @@ private Q_SLOTS:
         m_sentAtMs.clear();
         m_outputRefreshes = 0;
         Diagnostics::setSink([this](const QString &line) {
-            if (line.startsWith(QLatin1String("[SampleRate]")) || line.startsWith(QLatin1String("[CoreAudio]")))
+            if (line.startsWith(QLatin1String("[SampleRate]")) || line.startsWith(QLatin1String("[PipeWire]")))
                 m_log.append(line);
         });
         AppSettings::shared()->setSampleRateDeviceUID(DacUid);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         play("96000:24:2");
         QCOMPARE(requestedRates(), (QList<double>{96000, 96000}));
         QCOMPARE(m_matcher->sampleRateMatched(), matched);
-        QVERIFY(m_log.contains("[CoreAudio] Failed to set sample rate 96000.0 on device 7: 255"));
+        QVERIFY(m_log.contains("[PipeWire] Failed to set sample rate 96000.0 on device 7: 255"));
         // Tried or not, the switch is done: the same rate does not switch again.
         play("96000:24:2");
         QCOMPARE(m_hardware->requests().size(), 2);

@@ -440,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(),
                  output("E30", "alsa", QStringLiteral("hw:CARD=E30,DEV=0"), QStringLiteral("none")));
         QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].startsWith(QStringLiteral("[CoreAudio] No aggregate made for E30")));
+        QVERIFY(lines[0].startsWith(QStringLiteral("[ALSA] No aggregate made for E30")));
     }
 
     void addAudioOutputWithoutConfigurationFails()
