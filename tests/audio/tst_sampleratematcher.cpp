@@ -47,6 +47,11 @@ private:
         QCoro::Task<> step = m_matcher->followStatus(QStringLiteral("play"), format);
         QCoro::waitFor(std::move(step));
     }
+    void playSong(const QString &format, const QString &songId)
+    {
+        QCoro::Task<> step = m_matcher->followStatus(QStringLiteral("play"), format, songId);
+        QCoro::waitFor(std::move(step));
+    }
     QStringList mpdLines() const { return m_mpd->allLines(); }
     QList<double> requestedRates() const
     {
@@ -244,6 +249,31 @@ private Q_SLOTS:
         QVERIFY(m_matcher->sampleRateMatched());
         QCOMPARE(m_matcher->matchedSampleRate(), 96000.0);
         QCOMPARE(m_hardware->requests().size(), 1);
+    }
+
+    void switchThatDidNotTakeIsMadeAgainAtTheNextSong()
+    {
+        m_hardware->setFollowsRequests(false);
+        playSong("96000:24:2", "11");
+        QCOMPARE(requestedRates(), QList<double>{96000});
+        QVERIFY(!m_matcher->sampleRateMatched());
+
+        // The same song at the same rate: looked at, not switched again.
+        playSong("96000:24:2", "11");
+        QCOMPARE(requestedRates(), QList<double>{96000});
+
+        // The next song, still at 96 kHz: the switch is made again, with MPD's output closed around it.
+        m_log.clear();
+        m_hardware->setFollowsRequests(true);
+        playSong("96000:24:2", "12");
+        QCOMPARE(requestedRates(), (QList<double>{96000, 96000}));
+        QCOMPARE(m_log, QStringList{"[SampleRate] 96 kHz → 96 kHz"});
+        QCOMPARE(mpdLines(), (QStringList{"outputs", "disableoutput 1", "enableoutput 1", "outputs"}));
+        QVERIFY(m_matcher->sampleRateMatched());
+
+        // Once it has taken, later songs at that rate leave the device alone.
+        playSong("96000:24:2", "13");
+        QCOMPARE(requestedRates().size(), 2);
     }
 
     void failedRequestIsTriedOnceMore_data()
