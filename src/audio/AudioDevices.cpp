@@ -111,7 +111,7 @@ std::optional<std::pair<QString, quint32>> AudioDevices::createOutputAggregate(c
     const std::optional<QString> uid = outputDeviceUID(deviceName);
     if (!uid)
         return std::nullopt;
-    Diagnostics::write(QStringLiteral("[CoreAudio] No aggregate made for %1: MPD reaches it by its ALSA name %2")
+    Diagnostics::write(QStringLiteral("[ALSA] No aggregate made for %1: MPD reaches it by its ALSA name %2")
                            .arg(deviceName, *uid));
     return std::nullopt;
 }
@@ -139,12 +139,12 @@ bool AudioDevices::setDeviceSampleRate(quint32 id, double rate)
     case AudioHardware::RateOutcome::Set:
         return true;
     case AudioHardware::RateOutcome::NotSettable:
-        Diagnostics::write(QStringLiteral("[CoreAudio] Sample rate not settable on device %1").arg(id));
+        Diagnostics::write(QStringLiteral("[ALSA] Sample rate not settable on device %1").arg(id));
         return false;
     case AudioHardware::RateOutcome::Failed:
         break;
     }
-    Diagnostics::write(QStringLiteral("[CoreAudio] Failed to set sample rate %1 on device %2: %3")
+    Diagnostics::write(QStringLiteral("[PipeWire] Failed to set sample rate %1 on device %2: %3")
                            .arg(decimalText(rate))
                            .arg(id)
                            .arg(result.status));

@@ -12,8 +12,9 @@
 // The player's window onto the machine's audio outputs: lists them with their rates and bit depths,
 // finds one by UID or name, and makes one run at a sample rate. Stateless; every call asks the audio
 // hardware (AudioHardware::shared()) afresh, so a device plugged in or removed shows at the next call.
-// Callable from any thread. Only the operations that change something write diagnostic lines
-// ("[CoreAudio] ...").
+// Callable from any thread. Only the operations that change something write diagnostic lines, tagged
+// with the system that answered: "[ALSA] ..." for the devices, "[PipeWire] ..." for a refused rate
+// request (only the sound server's forced graph rate can fail to be set).
 namespace AudioDevices {
 
 // The devices that can play, in the system's order. A device with no output channels is left out,

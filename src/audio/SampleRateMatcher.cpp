@@ -65,11 +65,11 @@ std::optional<double> SampleRateMatcher::parseSampleRate(const QString &audioFor
     return rate;
 }
 
-QCoro::Task<> SampleRateMatcher::followStatus(QString state, QString audioFormat)
+QCoro::Task<> SampleRateMatcher::followStatus(QString state, QString audioFormat, QString songId)
 {
     const bool chosen = !AppSettings::shared()->sampleRateDeviceUID().isEmpty();
     if (chosen && state == QLatin1String("play") && !audioFormat.isEmpty())
-        co_await handleSampleRateMatching(audioFormat);
+        co_await handleSampleRateMatching(audioFormat, songId);
     else if (state == QLatin1String("stop"))
         reset();
 }
@@ -81,7 +81,7 @@ void SampleRateMatcher::reset()
     m_lastDevice.reset();
 }
 
-QCoro::Task<> SampleRateMatcher::handleSampleRateMatching(QString audioFormat)
+QCoro::Task<> SampleRateMatcher::handleSampleRateMatching(QString audioFormat, QString songId)
 {
     if (m_isSwitchingRate)
         co_return;
@@ -93,15 +93,21 @@ QCoro::Task<> SampleRateMatcher::handleSampleRateMatching(QString audioFormat)
     QPointer<SampleRateMatcher> self(this);
 
     if (withinOneHz(rate, m_lastSampleRate)) {
-        // Already switched: while the device has not been seen at the rate, look again (a cheap read).
-        if (const std::optional<quint32> device = m_lastDevice) {
-            const bool runs = co_await deviceRunsAt(*device, rate, 0ms);
-            if (!self || !runs || m_lastDevice != device || !withinOneHz(rate, m_lastSampleRate))
-                co_return;
+        // Already switched. A switch not yet seen to take is looked at again (a cheap read), and made
+        // again once another song plays.
+        const std::optional<quint32> device = m_lastDevice;
+        bool runs = true;
+        if (device)
+            runs = co_await deviceRunsAt(*device, rate, 0ms);
+        if (!self || m_lastDevice != device || !withinOneHz(rate, m_lastSampleRate))
+            co_return;
+        if (runs) {
             m_lastDevice.reset();
+            publish(true, rate);
+            co_return;
         }
-        publish(true, rate);
-        co_return;
+        if (songId.isEmpty() || songId == m_lastSongId)
+            co_return;
     }
 
     const QString uid = AppSettings::shared()->sampleRateDeviceUID();
@@ -152,6 +158,7 @@ QCoro::Task<> SampleRateMatcher::handleSampleRateMatching(QString audioFormat)
         co_return;
 
     m_lastSampleRate = rate;
+    m_lastSongId = songId;
     m_isSwitchingRate = false;
     m_rateForced = true;
     m_lastDevice = runs ? std::nullopt : std::optional<quint32>(target->deviceId);

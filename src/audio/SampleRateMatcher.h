@@ -22,8 +22,9 @@
 // "[SampleRate] 44.1 kHz → 96 kHz".
 //
 // sampleRateMatched is true only while the device has been seen running at the stream's rate (within
-// 1 Hz); a switch that did not take is shown as not matched and checked again on the following ticks.
-// Lives on the GUI thread; device calls run on the thread pool and are awaited.
+// 1 Hz); a switch that did not take is shown as not matched, checked again on the following ticks, and
+// made again when the next song starts. Lives on the GUI thread; device calls run on the thread pool
+// and are awaited.
 class SampleRateMatcher : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool sampleRateMatched READ sampleRateMatched NOTIFY sampleRateMatchedChanged)
@@ -44,13 +45,16 @@ public:
     double matchedSampleRate() const { return m_matchedRate; }
     QString matchedDeviceName() const { return m_deviceName; }
 
-    // One step of the player's poll, with MPD's "state" ("play", "pause", "stop") and "audio" status
-    // values: matches a playing stream when a device is chosen, forgets the match when MPD stops, and
-    // does nothing while paused.
-    QCoro::Task<> followStatus(QString state, QString audioFormat);
+    // One step of the player's poll, with MPD's "state" ("play", "pause", "stop"), "audio" and "songid"
+    // status values: matches a playing stream when a device is chosen, forgets the match when MPD stops,
+    // and does nothing while paused. Without a song id, a switch that did not take is never made again
+    // at the same rate.
+    QCoro::Task<> followStatus(QString state, QString audioFormat, QString songId = {});
 
-    // Switches the chosen device to the rate of an MPD audio format ("96000:24:2", "dsd64:2").
-    QCoro::Task<> handleSampleRateMatching(QString audioFormat);
+    // Switches the chosen device to the rate of an MPD audio format ("96000:24:2", "dsd64:2") played by
+    // the song with this id. The switch is made when the rate differs from the rate last set, or when
+    // the last switch did not take and another song plays.
+    QCoro::Task<> handleSampleRateMatching(QString audioFormat, QString songId = {});
 
     // MPD stopped: the published match is cleared and the next stream makes a first switch.
     void reset();
@@ -90,6 +94,7 @@ private:
     double m_lastSampleRate = 0; // the rate last set on the device; 0 makes the next switch a first one
     bool m_isSwitchingRate = false;
     std::optional<quint32> m_lastDevice; // the device of the last switch, while its rate is not yet seen
+    QString m_lastSongId; // the song playing at the last switch
     bool m_rateForced = false; // a rate was set since the system last chose its own
     std::chrono::milliseconds m_pause{500};
     std::chrono::milliseconds m_verifyLimit{1000};

@@ -38,6 +38,17 @@ std::optional<QString> unquote(const QString &rest)
     return std::nullopt;
 }
 
+// The value of a text that does not start with a quote: up to a comment, which starts at a "#" after
+// white space ("6600 # x" is 6600, "a#b" stays whole), trimmed.
+QString unquotedValue(const QString &rest)
+{
+    for (qsizetype i = 1; i < rest.size(); ++i) {
+        if (rest.at(i) == u'#' && rest.at(i - 1).isSpace())
+            return rest.left(i).trimmed();
+    }
+    return rest.trimmed();
+}
+
 QString homeOf(const QString &user)
 {
     const QByteArray name = QFile::encodeName(user);
@@ -69,7 +80,8 @@ Setting readSetting(const QString &line)
         ++keyEnd;
     Setting setting;
     setting.key = line.left(keyEnd);
-    const QString rest = line.mid(keyEnd).trimmed();
+    const QString afterKey = line.mid(keyEnd);
+    const QString rest = afterKey.trimmed();
     if (rest.startsWith(u'{') && isBlank(rest.mid(1).trimmed())) {
         setting.opensBlock = true;
         return setting;
@@ -83,8 +95,10 @@ Setting readSetting(const QString &line)
             setting.value = rest.mid(1, rest.size() - 2);
             return setting;
         }
+        setting.value = rest;
+        return setting;
     }
-    setting.value = rest;
+    setting.value = unquotedValue(afterKey);
     return setting;
 }
 

@@ -8,8 +8,9 @@
 //
 // A setting is one line: a key (letters, digits and "_"), white space and a value, usually in double
 // quotes, in which a backslash makes the next character literal (so \" and \\ stand for " and \).
-// Outside quotes, "#" starts a comment. A line whose value is "{" opens a block ("audio_output {"),
-// which a line "}" closes. A value cannot hold a line break: MPD reads the file line by line.
+// Outside quotes, a "#" at the start of a line or after white space starts a comment. A line whose
+// value is "{" opens a block ("audio_output {"), which a line "}" closes. A value cannot hold a line
+// break: MPD reads the file line by line.
 namespace MPDConfSyntax {
 
 struct Setting {
@@ -21,7 +22,8 @@ struct Setting {
 // Reads one line, already trimmed, that is neither empty nor a comment. The key is the whole leading
 // word, so "auto_update_depth" is not "auto_update". A quoted value loses its quotes and escapes, and
 // a "# comment" after the closing quote is dropped; a value whose quotes do not close is kept as it
-// stands, and so is an unquoted value.
+// stands. An unquoted value ends where a comment starts, at a "#" after white space ("6600 # x" is
+// 6600; "a#b" keeps its "#"), and is trimmed.
 Setting readSetting(const QString &line);
 
 // True for a line that MPD skips: empty, or a comment.

@@ -2,6 +2,8 @@
 
 #include "platform/NowPlayingBridge.h"
 
+#include <QDBusConnection>
+
 MprisPlayerAdaptor::MprisPlayerAdaptor(NowPlayingBridge *bridge) : QDBusAbstractAdaptor(bridge), m_bridge(bridge)
 {
     connect(bridge, &NowPlayingBridge::seeked, this, &MprisPlayerAdaptor::Seeked);
@@ -53,6 +55,11 @@ void MprisPlayerAdaptor::Previous()
     call(m_bridge->commands().previous);
 }
 
+void MprisPlayerAdaptor::Stop()
+{
+    call(m_bridge->commands().stop);
+}
+
 void MprisPlayerAdaptor::Seek(qlonglong Offset)
 {
     m_bridge->seekBy(Offset);
@@ -61,4 +68,12 @@ void MprisPlayerAdaptor::Seek(qlonglong Offset)
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position)
 {
     m_bridge->setPosition(TrackId.path(), Position);
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString &Uri, const QDBusMessage &message)
+{
+    Q_UNUSED(Uri);
+    message.setDelayedReply(true);
+    QDBusConnection::sessionBus().send(
+        message.createErrorReply(QDBusError::NotSupported, QStringLiteral("Quenlark does not open URIs")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
@@ -8,7 +9,8 @@ class NowPlayingBridge;
 
 // org.mpris.MediaPlayer2.Player of the now-playing bridge: the song, the status and the position as the
 // bridge publishes them, and the playback commands, which go to the bridge's callbacks. Rate is fixed at
-// 1; there is no volume, loop or shuffle control.
+// 1; there is no volume, loop or shuffle control. Opening a URI is not offered (SupportedUriSchemes is
+// empty): OpenUri answers with the error org.freedesktop.DBus.Error.NotSupported.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -40,8 +42,10 @@ public Q_SLOTS:
     void PlayPause();
     void Next();
     void Previous();
+    void Stop();
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath &TrackId, qlonglong Position);
+    void OpenUri(const QString &Uri, const QDBusMessage &message);
 
 Q_SIGNALS:
     void Seeked(qlonglong Position);

@@ -36,14 +36,15 @@ public:
     static QString busName() { return QStringLiteral("org.mpris.MediaPlayer2.quenlark"); }
     static QString objectPath() { return QStringLiteral("/org/mpris/MediaPlayer2"); }
 
-    // What the desktop may ask for. Play only starts or resumes, pause only pauses; seek takes an
-    // absolute position in seconds.
+    // What the desktop may ask for. Play only starts or resumes, pause only pauses, stop stops playback;
+    // seek takes an absolute position in seconds.
     struct Commands {
         std::function<void()> play;
         std::function<void()> pause;
         std::function<void()> playPause;
         std::function<void()> next;
         std::function<void()> previous;
+        std::function<void()> stop = {}; // may be left out of a setup(); then Stop does nothing
         std::function<void(double seconds)> seek;
     };
 

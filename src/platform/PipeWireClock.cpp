@@ -2,9 +2,13 @@
 
 #include "core/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <mutex>
 
 namespace {
 
@@ -51,6 +55,32 @@ bool setForceRate(int rate, int *status)
     return run.status == 0;
 }
 
+// What this process forced, and what it replaced; guarded by the mutex, which also keeps the runs of
+// pw-metadata in order.
+struct Ownership {
+    QMutex mutex;
+    std::optional<int> forced; // the rate this process set, while it may still be in effect
+    int replaced = 0;          // the rate forced before it; 0: none
+};
+
+Ownership &ownership()
+{
+    static Ownership state;
+    return state;
+}
+
+void releaseWhenQuitting()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { PipeWireClock::release(); },
+                         Qt::DirectConnection);
+    });
+}
+
 } // namespace
 
 bool PipeWireClock::isRunning()
@@ -62,12 +92,36 @@ bool PipeWireClock::isRunning()
 
 bool PipeWireClock::forceRate(int rate, int *status)
 {
-    return setForceRate(rate, status);
+    Ownership &state = ownership();
+    const QMutexLocker lock(&state.mutex);
+    // The rate in effect is someone else's unless it is still the one this process set.
+    const int current = forcedRate().value_or(0);
+    const int replaced = state.forced && current == *state.forced ? state.replaced : current;
+    if (!setForceRate(rate, status))
+        return false;
+    state.forced = rate;
+    state.replaced = replaced;
+    releaseWhenQuitting();
+    return true;
 }
 
 bool PipeWireClock::release()
 {
-    return setForceRate(0, nullptr);
+    Ownership &state = ownership();
+    const QMutexLocker lock(&state.mutex);
+    if (!state.forced)
+        return true;
+    const std::optional<int> current = forcedRate();
+    if (!current)
+        return false;
+    if (*current != *state.forced) {
+        state.forced.reset();
+        return true;
+    }
+    if (!setForceRate(state.replaced, nullptr))
+        return false;
+    state.forced.reset();
+    return true;
 }
 
 std::optional<int> PipeWireClock::forcedRate()

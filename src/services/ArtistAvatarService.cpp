@@ -1,5 +1,6 @@
 #include "services/ArtistAvatarService.h"
 
+#include "core/CacheKey.h"
 #include "core/Text.h"
 #include "services/ImageDecoder.h"
 #include "services/ImageFolder.h"
@@ -8,6 +9,8 @@
 #include "services/WikipediaService.h"
 
 #include <QTextBoundaryFinder>
+
+#include <limits>
 
 namespace {
 
@@ -59,10 +62,31 @@ QCoro::Task<std::optional<QImage>> lastfmPicture(QString name)
     co_return co_await fetchImage(*artist->imageURL);
 }
 
+// The longest run of whole user-perceived characters at the start of text, at most `characters` of
+// them and at most `utf8Bytes` bytes in UTF-8.
+QString leadingCharacters(const QString &text, int characters, qsizetype utf8Bytes)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    for (int count = 0; count < characters; ++count) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0)
+            break;
+        bytes += QStringView(text).mid(end, next - end).toUtf8().size();
+        if (bytes > utf8Bytes)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QImage>> ArtistAvatarService::avatar(QString name)
 {
+    if (name.isEmpty())
+        co_return std::nullopt;
     const ImageFolder folder = pictureFolder();
     const QString key = cacheKey(name);
     if (std::optional<QImage> cached = co_await folder.loadImage(key))
@@ -78,7 +102,7 @@ QCoro::Task<std::optional<QImage>> ArtistAvatarService::avatar(QString name)
         co_await saveCached(key, *image);
         co_return image;
     }
-    // A miss is remembered only when it is certain: every request was answered.
+    // A miss is remembered only when it is certain: no request failed for a passing reason.
     if (WebClient::passingFailureCount() == failuresBefore)
         folder.markNotFound(key);
     co_return std::nullopt;
@@ -93,10 +117,11 @@ QString ArtistAvatarService::cacheKey(const QString &name)
 {
     QString key = Text::lower(name);
     key.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, key);
-    for (int count = 0; count < kKeyLength; ++count) {
-        if (graphemes.toNextBoundary() < 0)
-            return key;
-    }
-    return key.left(graphemes.position());
+    key = leadingCharacters(key, kKeyLength, std::numeric_limits<qsizetype>::max());
+    if (key.toUtf8().size() <= kKeyBytes)
+        return key;
+    // Too long for a file name: a prefix that leaves room for the hash of the whole key, which keeps
+    // keys that share the prefix apart.
+    const QString hash = CacheKey::hash(key);
+    return leadingCharacters(key, kKeyLength, kKeyBytes - 1 - hash.size()) + QLatin1Char('_') + hash;
 }

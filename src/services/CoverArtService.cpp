@@ -145,7 +145,7 @@ QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album)
             co_return image;
         }
     }
-    // A miss is remembered only when it is certain: every request was answered.
+    // A miss is remembered only when it is certain: no request failed for a passing reason.
     if (!discogsKey().isEmpty() && WebClient::passingFailureCount() == failuresBefore)
         folder.markNotFound(key);
     co_return std::nullopt;

@@ -16,8 +16,9 @@
 // Covers are kept in ~/.quenlark/covers, named cacheKey(artist, title) + ".jpg" (the artist and title as
 // the library has them): the downloaded bytes unchanged, whatever their format, and only once they have
 // decoded as an image. When no source has a cover and a Discogs consumer key is set, an empty
-// "<key>.notfound" file stops further look-ups of the album; it is written only when every request was
-// answered, so a look-up made without network is tried again later. Entries never expire.
+// "<key>.notfound" file stops further look-ups of the album; it is written only when no request failed
+// for a passing reason (WebReply::isPassingFailure, or a service's own "try again" or "bad key" answer),
+// so a look-up made without network or with a refused key is tried again later. Entries never expire.
 //
 // Image downloads follow at most kMaxRedirects redirects, to http or https addresses only (never from
 // https to http), and stop at kMaxImageBytes. No state in memory; any thread with an event loop may call

@@ -43,13 +43,6 @@ QCoro::Task<WebReply> request(QUrl url)
     co_return co_await WebClient::get(request);
 }
 
-// Whether a failed search still told us that Discogs has nothing for it, so that "(none)" may be
-// remembered: it was answered, and not refused for the service's own state or our credentials.
-bool isDefinitive(const WebReply &reply)
-{
-    return !reply.isPassingFailure() && reply.status != 401 && reply.status != 403;
-}
-
 // A credit or company name without Discogs' disambiguation number: "Lena Vark (2)" -> "Lena Vark".
 QString cleanName(QString name)
 {
@@ -200,7 +193,9 @@ QCoro::Task<std::optional<DiscogsRelease>> searchFor(QString key, QString addres
         MetadataCache::setText(key, QString::number(ranked.first()));
         co_return co_await DiscogsService::fetchRelease(ranked.first());
     }
-    if (results.isArray() || (!reply.isOk() && isDefinitive(reply)))
+    // A failed search still says Discogs has nothing for it unless the failure may pass (the service
+    // busy or unreachable, our credentials refused).
+    if (results.isArray() || (!reply.isOk() && !reply.isPassingFailure()))
         MetadataCache::setText(key, kNone);
     co_return std::nullopt;
 }

@@ -18,7 +18,8 @@
 // Every answer is remembered in ~/.quenlark/genres, one file per album, named cacheKey(artist, cleaned
 // title) + ".genres": UTF-8, the genres one a line joined by a single line feed (none after the last),
 // or exactly "(empty)" when nothing new was found. Files never expire. An answer is remembered only when
-// every request it needed was answered; "(empty)" only when a Last.fm or Discogs key is configured.
+// no request it needed failed for a passing reason (no network, a busy service, a refused key);
+// "(empty)" only when a Last.fm or Discogs key is configured.
 //
 // No state in memory; any thread with an event loop may call it, any number of times at once (files are
 // replaced atomically, the last writer wins).

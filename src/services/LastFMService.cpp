@@ -29,15 +29,9 @@ QUrl methodUrl(const QString &method, const QString &parameters, const QString &
                              + WebClient::encodeQueryValue(key) + QStringLiteral("&format=json"));
 }
 
-QCoro::Task<WebReply> request(QUrl url)
-{
-    WebRequest request;
-    request.url = url;
-    co_return co_await WebClient::get(request);
-}
-
 // Last.fm's error numbers that say nothing about the thing asked for: an operation that failed on the
-// service's side, an invalid or suspended key, the service offline or busy, the rate limit.
+// service's side, an invalid or suspended key, the service offline or busy, the rate limit. Last.fm
+// sends them with a 4xx status or with 200.
 bool isPassingError(const WebReply &reply)
 {
     static const QList<int> passing{4, 8, 10, 11, 16, 26, 29};
@@ -45,10 +39,22 @@ bool isPassingError(const WebReply &reply)
     return error.isDouble() && passing.contains(error.toInt());
 }
 
-// Whether an answer that held no tags may be remembered as an album without tags.
+// Whether the answer says something about the thing asked for, so that a miss may be remembered.
 bool isDefinitive(const WebReply &reply)
 {
-    return !reply.isPassingFailure() && reply.status != 401 && reply.status != 403 && !isPassingError(reply);
+    return !reply.isPassingFailure() && !isPassingError(reply);
+}
+
+// One request; an answer whose error code marks it as passing counts among the passing failures, as a
+// busy or refusing status would, so that no look-up built on it remembers a miss.
+QCoro::Task<WebReply> request(QUrl url)
+{
+    WebRequest request;
+    request.url = url;
+    WebReply reply = co_await WebClient::get(request);
+    if (!reply.isPassingFailure() && isPassingError(reply))
+        WebClient::countPassingFailure();
+    co_return reply;
 }
 
 QString withoutMarkup(QString text)

@@ -17,6 +17,20 @@ constexpr auto kTitleOptions
 constexpr auto kPageOptions
     = QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::DotMatchesEverythingOption;
 
+// The character of one of the five entities the site's pages use, by its name ("amp", "#039").
+QChar entityText(QStringView name)
+{
+    if (name == u"amp")
+        return u'&';
+    if (name == u"lt")
+        return u'<';
+    if (name == u"gt")
+        return u'>';
+    if (name == u"quot")
+        return u'"';
+    return u'\'';
+}
+
 QString removeFirst(const QString &text, const QRegularExpression &pattern)
 {
     const QRegularExpressionMatch match = pattern.match(text);
@@ -162,11 +176,19 @@ QString LoudnessWarService::extractField(const QString &html, const QString &fie
 QString LoudnessWarService::stripHTML(const QString &html)
 {
     static thread_local const QRegularExpression tag(QStringLiteral("<[^>]+>"));
-    QString text = QString(html).remove(tag);
-    text.replace(QLatin1String("&#039;"), QLatin1String("'"));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    return text.trimmed();
+    // Entities are decoded in one pass over the text, so a decoded "&" never starts another entity:
+    // "&amp;lt;" is the text "&lt;".
+    static thread_local const QRegularExpression entity(QStringLiteral("&(#039|amp|lt|gt|quot);"));
+    const QString text = QString(html).remove(tag);
+    QString decoded;
+    decoded.reserve(text.size());
+    qsizetype copied = 0;
+    for (QRegularExpressionMatchIterator it = entity.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        decoded += QStringView(text).mid(copied, match.capturedStart() - copied);
+        decoded += entityText(match.capturedView(1));
+        copied = match.capturedEnd();
+    }
+    decoded += QStringView(text).mid(copied);
+    return decoded.trimmed();
 }

@@ -31,6 +31,7 @@ public:
     // The value next to a field label on an album page ("<th>Label</th><td>…</td>" or
     // "<dt>Label</dt><dd>…</dd>"), markup removed; empty when the page has no such field.
     static QString extractField(const QString &html, const QString &field);
-    // Text without markup, the entities &#039; &amp; &lt; &gt; &quot; decoded, trimmed.
+    // Text without markup, the entities &#039; &amp; &lt; &gt; &quot; decoded in one pass (so "&amp;lt;"
+    // is "&lt;"), trimmed.
     static QString stripHTML(const QString &html);
 };

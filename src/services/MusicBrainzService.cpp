@@ -166,6 +166,30 @@ QCoro::Task<std::optional<QJsonObject>> lookUp(QString kind, QString id, QString
     co_return parseObject(*body);
 }
 
+// One field of a search query: the value as a phrase in double quotes, with a backslash before every
+// backslash and double quote inside it, so that all its words belong to the field and characters the
+// query language reserves (":", "(", "-", "AND") stay part of the value.
+QString queryField(const QString &name, const QString &value)
+{
+    QString phrase;
+    phrase.reserve(value.size() + 2);
+    for (const QChar c : value) {
+        if (c == u'\\' || c == u'"')
+            phrase.append(u'\\');
+        phrase.append(c);
+    }
+    return name + QStringLiteral(":\"") + phrase + QLatin1Char('"');
+}
+
+// Fields joined with " AND "; a label that is given but empty adds no field.
+QString releaseQuery(const QString &first, const QString &artist, const std::optional<QString> &label)
+{
+    QString query = first + QStringLiteral(" AND ") + queryField(QStringLiteral("artist"), artist);
+    if (label && !label->isEmpty())
+        query += QStringLiteral(" AND ") + queryField(QStringLiteral("label"), *label);
+    return query;
+}
+
 QString releaseSearchKey(const QString &artist, const QString &album)
 {
     return QStringLiteral("mb_search_release_") + artist.toLower() + QLatin1Char('_') + album.toLower();
@@ -219,9 +243,7 @@ QCoro::Task<std::optional<MBRelease>> MusicBrainzService::searchRelease(QString 
     if (!criteria.isEmpty())
         key += QLatin1Char('_') + criteria.join(QLatin1Char('_')).toLower();
 
-    QString query = QStringLiteral("release:") + album + QStringLiteral(" AND artist:") + artist;
-    if (label && !label->isEmpty())
-        query += QStringLiteral(" AND label:") + *label;
+    const QString query = releaseQuery(queryField(QStringLiteral("release"), album), artist, label);
     const int limit = format || country ? 25 : 5;
     co_return co_await searchReleases(key, query, limit, format, country);
 }
@@ -232,9 +254,7 @@ QCoro::Task<std::optional<MBRelease>> MusicBrainzService::searchByCatalog(QStrin
     QString key = QStringLiteral("mb_search_catno_") + artist.toLower() + QLatin1Char('_') + catno.toLower();
     if (label)
         key += QStringLiteral("_lbl_") + label->toLower();
-    QString query = QStringLiteral("catno:") + catno + QStringLiteral(" AND artist:") + artist;
-    if (label && !label->isEmpty())
-        query += QStringLiteral(" AND label:") + *label;
+    const QString query = releaseQuery(queryField(QStringLiteral("catno"), catno), artist, label);
     co_return co_await searchReleases(key, query, 5, std::nullopt, std::nullopt);
 }
 
@@ -246,9 +266,10 @@ QCoro::Task<std::optional<MBArtistInfo>> MusicBrainzService::searchArtist(QStrin
             co_return std::nullopt;
         co_return co_await fetchArtist(*pointer);
     }
-    const std::optional<QByteArray> body = co_await fetch(WebClient::webUrl(
-        serviceBase() + QStringLiteral("/artist/?query=artist:") + WebClient::encodeQueryValue(name)
-        + QStringLiteral("&fmt=json&limit=3")));
+    const QUrl url = WebClient::webUrl(serviceBase() + QStringLiteral("/artist/?query=")
+                                       + WebClient::encodeQueryValue(queryField(QStringLiteral("artist"), name))
+                                       + QStringLiteral("&fmt=json&limit=3"));
+    const std::optional<QByteArray> body = co_await fetch(url);
     if (!body)
         co_return std::nullopt;
     const QJsonArray artists = array(parseObject(*body).value_or(QJsonObject()), QStringLiteral("artists"));

@@ -40,7 +40,7 @@ struct DeleteLater {
 
 bool WebReply::isPassingFailure() const
 {
-    return !answered || status >= 500 || status == 408 || status == 429;
+    return !answered || status >= 500 || status == 401 || status == 403 || status == 408 || status == 429;
 }
 
 QByteArray WebReply::header(const QByteArray &name) const
@@ -67,6 +67,11 @@ void setTransferTimeout(std::chrono::milliseconds timeout)
 quint64 passingFailureCount()
 {
     return g_passingFailures.load();
+}
+
+void countPassingFailure()
+{
+    ++g_passingFailures;
 }
 
 QNetworkAccessManager *network()

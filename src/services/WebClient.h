@@ -22,9 +22,13 @@ struct WebRequest {
     // How many redirects the client follows by itself (only to http or https, never from https to
     // http). 0 hands a redirect answer, with its "Location" header, to the caller.
     int maxRedirects = 5;
+    // The bound of a metadata answer (JSON, HTML, lyrics): far above any real one, small enough that an
+    // endless or hostile answer neither fills the memory nor reaches the metadata cache.
+    static constexpr qint64 kMetadataBodyBytes = 8 * 1024 * 1024;
+
     // The largest body accepted, in bytes; a transfer that announces or reaches more is cut off and
-    // gives no answer. 0: no bound.
-    qint64 maxBodyBytes = 0;
+    // gives no answer (a passing failure). Image downloads set their own bound; 0: no bound.
+    qint64 maxBodyBytes = kMetadataBodyBytes;
 };
 
 // What came back. `answered` is false when no complete HTTP answer arrived (invalid or non-web URL,
@@ -38,8 +42,9 @@ struct WebReply {
     // The answer every look-up accepts: status 200.
     bool isOk() const { return answered && status == 200; }
     // A failure that says nothing about the thing asked for and may well pass: no answer, a server
-    // error (5xx), "Request Timeout" (408) or "Too Many Requests" (429). Such a failure is never
-    // remembered as "nothing found".
+    // error (5xx), "Request Timeout" (408), "Too Many Requests" (429), or a refusal of the request's
+    // credentials or access ("Unauthorized" 401, "Forbidden" 403: a mistyped key, a blocked client).
+    // Such a failure is never remembered as "nothing found".
     bool isPassingFailure() const;
     // The value of the first header of that name (compared case-insensitively), or empty.
     QByteArray header(const QByteArray &name) const;
@@ -61,6 +66,9 @@ QCoro::Task<WebReply> get(WebRequest request);
 // some request could not be answered and the miss may not be real. Other look-ups running at the same
 // time count too, which only ever errs towards not remembering a miss.
 quint64 passingFailureCount();
+// Counts one more passing failure that only the service can tell from its answer: an error code in the
+// body of an answer whose status said nothing (Last.fm's "invalid API key" or "try again later").
+void countPassingFailure();
 
 // The longest a transfer may stall before it counts as failed: 60 s. Tests shorten it.
 std::chrono::milliseconds transferTimeout();

@@ -153,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(m_lines.isEmpty());
         QVERIFY(!AudioDevices::createOutputAggregate("E30"));
         QCOMPARE(m_lines.size(), 1);
-        QVERIFY(m_lines[0].startsWith("[CoreAudio] No aggregate made for E30"));
+        QVERIFY(m_lines[0].startsWith("[ALSA] No aggregate made for E30"));
     }
 
     void mpdOutputOfASharedNameKeepsItsName()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(added.value(), QString("E30"));
         QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last().device, QString("hw:CARD=E30,DEV=0"));
         QCOMPARE(m_lines.size(), 1);
-        QVERIFY(m_lines[0].startsWith("[CoreAudio] No aggregate made for E30"));
+        QVERIFY(m_lines[0].startsWith("[ALSA] No aggregate made for E30"));
     }
 
     void settingARateReportsWhatHappened_data()
@@ -193,13 +193,13 @@ private Q_SLOTS:
         QTest::newRow("within 1 Hz leaves the device alone") << 44100.5 << QList<R>{} << true << 0 << "";
         QTest::newRow("set") << 96000.0 << QList<R>{} << true << 1 << "";
         QTest::newRow("not settable")
-            << 96000.0 << QList<R>{{O::NotSettable, 0}} << false << 1 << "[CoreAudio] Sample rate not settable on device 7";
+            << 96000.0 << QList<R>{{O::NotSettable, 0}} << false << 1 << "[ALSA] Sample rate not settable on device 7";
         QTest::newRow("failed")
             << 96000.0 << QList<R>{{O::Failed, 255}} << false << 1
-            << "[CoreAudio] Failed to set sample rate 96000.0 on device 7: 255";
+            << "[PipeWire] Failed to set sample rate 96000.0 on device 7: 255";
         QTest::newRow("failed with a fraction")
             << 88200.5 << QList<R>{{O::Failed, -1}} << false << 1
-            << "[CoreAudio] Failed to set sample rate 88200.5 on device 7: -1";
+            << "[PipeWire] Failed to set sample rate 88200.5 on device 7: -1";
     }
     void settingARateReportsWhatHappened()
     {

@@ -47,6 +47,11 @@ private:
         QCoro::Task<> step = m_matcher->followStatus(QStringLiteral("play"), format);
         QCoro::waitFor(std::move(step));
     }
+    void playSong(const QString &format, const QString &songId)
+    {
+        QCoro::Task<> step = m_matcher->followStatus(QStringLiteral("play"), format, songId);
+        QCoro::waitFor(std::move(step));
+    }
     QStringList mpdLines() const { return m_mpd->allLines(); }
     QList<double> requestedRates() const
     {
@@ -67,7 +72,7 @@ private Q_SLOTS:
         m_sentAtMs.clear();
         m_outputRefreshes = 0;
         Diagnostics::setSink([this](const QString &line) {
-            if (line.startsWith(QLatin1String("[SampleRate]")) || line.startsWith(QLatin1String("[CoreAudio]")))
+            if (line.startsWith(QLatin1String("[SampleRate]")) || line.startsWith(QLatin1String("[PipeWire]")))
                 m_log.append(line);
         });
         AppSettings::shared()->setSampleRateDeviceUID(DacUid);
@@ -246,6 +251,31 @@ private Q_SLOTS:
         QCOMPARE(m_hardware->requests().size(), 1);
     }
 
+    void switchThatDidNotTakeIsMadeAgainAtTheNextSong()
+    {
+        m_hardware->setFollowsRequests(false);
+        playSong("96000:24:2", "11");
+        QCOMPARE(requestedRates(), QList<double>{96000});
+        QVERIFY(!m_matcher->sampleRateMatched());
+
+        // The same song at the same rate: looked at, not switched again.
+        playSong("96000:24:2", "11");
+        QCOMPARE(requestedRates(), QList<double>{96000});
+
+        // The next song, still at 96 kHz: the switch is made again, with MPD's output closed around it.
+        m_log.clear();
+        m_hardware->setFollowsRequests(true);
+        playSong("96000:24:2", "12");
+        QCOMPARE(requestedRates(), (QList<double>{96000, 96000}));
+        QCOMPARE(m_log, QStringList{"[SampleRate] 96 kHz → 96 kHz"});
+        QCOMPARE(mpdLines(), (QStringList{"outputs", "disableoutput 1", "enableoutput 1", "outputs"}));
+        QVERIFY(m_matcher->sampleRateMatched());
+
+        // Once it has taken, later songs at that rate leave the device alone.
+        playSong("96000:24:2", "13");
+        QCOMPARE(requestedRates().size(), 2);
+    }
+
     void failedRequestIsTriedOnceMore_data()
     {
         QTest::addColumn<QList<AudioHardware::RateResult>>("outcomes");
@@ -262,7 +292,7 @@ private Q_SLOTS:
         play("96000:24:2");
         QCOMPARE(requestedRates(), (QList<double>{96000, 96000}));
         QCOMPARE(m_matcher->sampleRateMatched(), matched);
-        QVERIFY(m_log.contains("[CoreAudio] Failed to set sample rate 96000.0 on device 7: 255"));
+        QVERIFY(m_log.contains("[PipeWire] Failed to set sample rate 96000.0 on device 7: 255"));
         // Tried or not, the switch is done: the same rate does not switch again.
         play("96000:24:2");
         QCOMPARE(m_hardware->requests().size(), 2);

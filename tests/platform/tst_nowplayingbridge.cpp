@@ -8,6 +8,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QUrl>
@@ -75,6 +77,27 @@ private:
     QList<QVariantMap> m_changes;
 };
 
+struct Run {
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+// Runs playerctl on Quenlark's player. The event loop keeps turning meanwhile, so that the bridge in this
+// process can answer it.
+Run playerctl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=quenlark")} + arguments);
+    if (!process.waitForStarted(20000))
+        return {};
+    QSignalSpy finished(&process, &QProcess::finished);
+    if (process.state() != QProcess::NotRunning && !finished.wait(20000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().trimmed(), process.readAllStandardError()};
+}
+
 QVariantMap metadataOf(const QVariantMap &change)
 {
     return qdbus_cast<QVariantMap>(change.value(QStringLiteral("Metadata")));
@@ -94,6 +117,7 @@ private Q_SLOTS:
             .playPause = [this] { m_calls << QStringLiteral("playPause"); },
             .next = [this] { m_calls << QStringLiteral("next"); },
             .previous = [this] { m_calls << QStringLiteral("previous"); },
+            .stop = [this] { m_calls << QStringLiteral("stop"); },
             .seek = [this](double seconds) { m_calls << QStringLiteral("seek %1").arg(seconds); },
         });
         QVERIFY2(bridge->isOnBus(), "needs a D-Bus session bus (scripts/test provides one)");
@@ -231,13 +255,33 @@ private Q_SLOTS:
     {
         NowPlayingBridge::shared()->update(song(QStringLiteral("a.flac"), 50, true), std::nullopt);
         QDBusConnection observer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("caller"));
-        for (const char *method : {"Play", "Pause", "PlayPause", "Next", "Previous"}) {
+        for (const char *method : {"Play", "Pause", "PlayPause", "Next", "Previous", "Stop"}) {
             const QDBusMessage call = QDBusMessage::createMethodCall(
                 NowPlayingBridge::busName(), NowPlayingBridge::objectPath(),
                 QStringLiteral("org.mpris.MediaPlayer2.Player"), QString::fromLatin1(method));
             observer.asyncCall(call);
         }
-        QTRY_COMPARE(m_calls, (QStringList{"play", "pause", "playPause", "next", "previous"}));
+        QTRY_COMPARE(m_calls, (QStringList{"play", "pause", "playPause", "next", "previous", "stop"}));
+    }
+
+    void playerctlStopsButOpensNothing()
+    {
+        NowPlayingBridge::shared()->update(song(QStringLiteral("a.flac"), 50, true), std::nullopt);
+
+        QCOMPARE(playerctl({QStringLiteral("stop")}).exitCode, 0);
+        QTRY_COMPARE(m_calls, QStringList{"stop"});
+
+        const Run open = playerctl({QStringLiteral("open"), QStringLiteral("file:///music/a.flac")});
+        QVERIFY(open.exitCode != 0);
+        QVERIFY2(open.errors.contains("org.freedesktop.DBus.Error.NotSupported"), open.errors.constData());
+        QCOMPARE(m_calls, QStringList{"stop"});
+
+        // Stopping is one of the controls: the player stays controllable.
+        QCOMPARE(playerctl({QStringLiteral("status")}).output, QByteArray("Playing"));
+        const QDBusMessage canControl = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            NowPlayingBridge::busName(), NowPlayingBridge::objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get")) << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("CanControl"));
+        QVERIFY(canControl.arguments().value(0).value<QDBusVariant>().variant().toBool());
     }
 
 private:

@@ -105,7 +105,12 @@ private Q_SLOTS:
         QTest::newRow("path stays a file name") << "../../etc/passwd" << ".._.._etc_passwd";
         QTest::newRow("first 80 characters") << QString(100, QLatin1Char('A')) << QString(80, QLatin1Char('a'));
         QTest::newRow("characters, not code units")
-            << QString::fromUtf8("e\u0301").repeated(90) << QString::fromUtf8("e\u0301").repeated(80);
+            << QString(70, QLatin1Char('a')) + QString::fromUtf8("e\u0301").repeated(20)
+            << QString(70, QLatin1Char('a')) + QString::fromUtf8("e\u0301").repeated(10);
+        // 80 notes take 320 bytes: 53 of them fit beside the hash of all 80.
+        QTest::newRow("too long for a file name: prefix and hash")
+            << QString::fromUtf8("\U0001F3B5").repeated(100)
+            << QString::fromUtf8("\U0001F3B5").repeated(53) + QStringLiteral("_e82ac9f2c7c4aea5");
     }
 
     void cacheKey()
@@ -196,6 +201,53 @@ private Q_SLOTS:
         server->serve("/2.0", kLastfmQuery, HttpFixture::Reply(503));
         QCOMPARE(avatar(QStringLiteral("Nova Lux")), std::nullopt);
         QVERIFY(!QFile::exists(pictureFile(QStringLiteral("Nova Lux"), ".notfound")));
+    }
+
+    void refusedKeyIsNoMiss_data()
+    {
+        QTest::addColumn<HttpFixture::Reply>("lastfmReply");
+        QTest::newRow("invalid key, 403") << HttpFixture::Reply(403, "{\"error\":10,\"message\":\"Invalid API key\"}");
+        QTest::newRow("try again later, 200") << HttpFixture::Reply(200, "{\"error\":16,\"message\":\"Try again\"}");
+        QTest::newRow("suspended key, 200") << HttpFixture::Reply(200, "{\"error\":26,\"message\":\"Suspended\"}");
+    }
+
+    void refusedKeyIsNoMiss()
+    {
+        QFETCH(HttpFixture::Reply, lastfmReply);
+        server->serve(kSummaryPath, HttpFixture::Reply(404, "{\"type\":\"not_found\"}"));
+        server->serve("/2.0", kLastfmQuery, lastfmReply);
+
+        QCOMPARE(avatar(QStringLiteral("Nova Lux")), std::nullopt);
+        QCOMPARE(server->requestCount(kSummaryPath), 1);
+        QCOMPARE(server->requestCount("/2.0"), 1);
+        QVERIFY(!QFile::exists(pictureFile(QStringLiteral("Nova Lux"), ".notfound")));
+
+        // Once the key is accepted, the name is asked for again.
+        server->serveJson("/2.0", kLastfmQuery, lastfmArtist(true));
+        QVERIFY(avatar(QStringLiteral("Nova Lux")));
+    }
+
+    void emptyNameIsNotLookedUp()
+    {
+        QCOMPARE(avatar(QString()), std::nullopt);
+        QVERIFY(server->requests().isEmpty());
+        QCOMPARE(QDir(ArtistAvatarService::cacheDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void longNameIsRememberedLikeAnyOther()
+    {
+        const QString notes = QString::fromUtf8("\U0001F3B5").repeated(80);
+        // Agrees with the first name beyond the part of it that fits in a file name.
+        const QString otherNotes = QString::fromUtf8("\U0001F3B5").repeated(79) + QString::fromUtf8("\U0001F3B6");
+        QCOMPARE(avatar(notes), std::nullopt);
+        QCOMPARE(avatar(otherNotes), std::nullopt);
+        QVERIFY(QFile::exists(pictureFile(notes, ".notfound")));
+        QVERIFY(QFile::exists(pictureFile(otherNotes, ".notfound")));
+        QVERIFY(ArtistAvatarService::cacheKey(notes) != ArtistAvatarService::cacheKey(otherNotes));
+
+        server->clearRequests();
+        QCOMPARE(avatar(notes), std::nullopt);
+        QVERIFY(server->requests().isEmpty());
     }
 
     void nameWithPathCharactersStaysInTheFolder()

@@ -307,6 +307,26 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(coverFile(night, ".notfound")));
     }
 
+    void refusedDiscogsKeyIsNoMiss_data()
+    {
+        QTest::addColumn<HttpFixture::Reply>("discogsReply");
+        QTest::newRow("401") << HttpFixture::Reply(401, "{\"message\":\"You must authenticate to access this resource.\"}");
+        QTest::newRow("403") << HttpFixture::Reply(403, "{\"message\":\"You are making requests too quickly.\"}");
+    }
+
+    void refusedDiscogsKeyIsNoMiss()
+    {
+        QFETCH(HttpFixture::Reply, discogsReply);
+        setDiscogs(true);
+        serveNothingFound();
+        server->serve("/database/search", discogsReply);
+        const Album night = album(QStringLiteral("Night Songs"));
+
+        QCOMPARE(download(night), std::nullopt);
+        QCOMPARE(paths(), QList<QByteArray>({"/database/search", "/ws/2/release/"}));
+        QVERIFY(!QFile::exists(coverFile(night, ".notfound")));
+    }
+
     void undecodableFirstSourceEndsTheSearch()
     {
         setDiscogs(true);

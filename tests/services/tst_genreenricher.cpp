@@ -350,6 +350,32 @@ private Q_SLOTS:
         QCOMPARE(genreFile(night), QByteArray("Shoegaze\nDream Pop"));
     }
 
+    void refusedKeyOrBusyServiceLeavesNoEntry_data()
+    {
+        QTest::addColumn<HttpFixture::Reply>("lastfmReply");
+        QTest::newRow("invalid key, 403") << HttpFixture::Reply(403, "{\"error\":10,\"message\":\"Invalid API key\"}");
+        QTest::newRow("try again later, 200") << HttpFixture::Reply(200, "{\"error\":16,\"message\":\"Try again\"}");
+        QTest::newRow("rate limit, 200") << HttpFixture::Reply(200, "{\"error\":29,\"message\":\"Rate limit\"}");
+        QTest::newRow("unauthorized") << HttpFixture::Reply(401);
+    }
+
+    void refusedKeyOrBusyServiceLeavesNoEntry()
+    {
+        QFETCH(HttpFixture::Reply, lastfmReply);
+        server->serve("/2.0", lastfmReply);
+        const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs"));
+
+        QCOMPARE(enrich(night), QStringList());
+        QCOMPARE(targets(), QList<QByteArray>({"/2.0?" + albumQuery("Band", "Night%20Songs"),
+                                               "/2.0?" + artistQuery("Band")}));
+        QCOMPARE(genreFile(night), std::nullopt);
+
+        // With the key accepted, the same album is asked again and its answer kept.
+        server->serve("/2.0", HttpFixture::Reply(404, "{\"error\":6,\"message\":\"Not found\"}"));
+        QCOMPARE(enrich(night), QStringList());
+        QCOMPARE(genreFile(night), QByteArray("(empty)"));
+    }
+
     void libraryGenrePassUsesTheEnricher()
     {
         const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs (Live)"));

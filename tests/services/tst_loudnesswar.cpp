@@ -177,7 +177,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("tags") << "<a href=\"/x\"><b>Blue</b> Owl</a>" << "Blue Owl";
         QTest::newRow("entities") << "Tom &amp; Jerry&#039;s &quot;Best&quot; &lt;3&gt;" << "Tom & Jerry's \"Best\" <3>";
-        QTest::newRow("escaped twice") << "a &amp;lt; b" << "a < b";
+        QTest::newRow("escaped twice stays escaped once") << "a &amp;lt; b &amp;amp; c" << "a &lt; b &amp; c";
+        QTest::newRow("escaped quote and apostrophe") << "&amp;quot;&amp;#039;" << "&quot;&#039;";
+        QTest::newRow("unknown entity kept") << "caf&eacute; &amp" << "caf&eacute; &amp";
         QTest::newRow("line ends trimmed") << "\n  Japan\n" << "Japan";
     }
     void markupRemoval()

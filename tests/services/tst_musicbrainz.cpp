@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("chosen");
-        const QByteArray base = "query=release%3ABlue%20Hour%20AND%20artist%3ANova%20Lux&fmt=json&limit=";
+        const QByteArray base = "query=release%3A%22Blue%20Hour%22%20AND%20artist%3A%22Nova%20Lux%22&fmt=json&limit=";
         const QString key = "mb_search_release_nova lux_blue hour";
         const std::optional<QString> none;
         QTest::newRow("no criteria: first") << none << none << none << base + "5" << key << kCd;
@@ -217,8 +217,8 @@ private Q_SLOTS:
             << std::optional<QString>("Cassette") << none << none << base + "25" << key + "_fmt_cassette" << kCd;
         QTest::newRow("label narrows the query")
             << none << none << std::optional<QString>("Polar Records")
-            << QByteArray("query=release%3ABlue%20Hour%20AND%20artist%3ANova%20Lux%20AND%20label%3APolar%20Records"
-                          "&fmt=json&limit=5")
+            << QByteArray("query=release%3A%22Blue%20Hour%22%20AND%20artist%3A%22Nova%20Lux%22%20AND%20"
+                          "label%3A%22Polar%20Records%22&fmt=json&limit=5")
             << key + "_lbl_polar records" << kCd;
         QTest::newRow("empty label: key only") << none << none << std::optional<QString>("") << base + "5"
                                                << key + "_lbl_" << kCd;
@@ -244,6 +244,49 @@ private Q_SLOTS:
         // The same search follows the stored choice without asking again.
         QCOMPARE(run(MusicBrainzService::searchRelease("nova lux", "BLUE HOUR", format, country, label))->id, chosen);
         QCOMPARE(server->requests().size(), 2);
+    }
+
+    void searchValuesArePhrases_data()
+    {
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("words stay with their field")
+            << "Songs of the Night" << "The Blue Owls"
+            << QByteArray("release%3A%22Songs%20of%20the%20Night%22%20AND%20artist%3A%22The%20Blue%20Owls%22");
+        QTest::newRow("colon and parentheses stay in the value")
+            << "Live: Night (Deluxe)" << "Owl (UK)"
+            << QByteArray("release%3A%22Live%3A%20Night%20%28Deluxe%29%22%20AND%20artist%3A%22Owl%20%28UK%29%22");
+        QTest::newRow("double quote and backslash escaped")
+            << "The \"Night\" \\ Day" << "Owl"
+            << QByteArray("release%3A%22The%20%5C%22Night%5C%22%20%5C%5C%20Day%22%20AND%20artist%3A%22Owl%22");
+        QTest::newRow("operators are words of the value")
+            << "Love AND Hate -OR- Not" << "Owl"
+            << QByteArray("release%3A%22Love%20AND%20Hate%20-OR-%20Not%22%20AND%20artist%3A%22Owl%22");
+    }
+    void searchValuesArePhrases()
+    {
+        QFETCH(QString, album);
+        QFETCH(QString, artist);
+        QFETCH(QByteArray, query);
+        server->serveJson("/ws/2/release/", reply("search-empty.json"));
+        QVERIFY(!run(MusicBrainzService::searchRelease(artist, album)));
+        QCOMPARE(targets(), QList<QByteArray>{"/ws/2/release/?query=" + query + "&fmt=json&limit=5"});
+    }
+
+    void oversizedAnswerIsAPassingFailure()
+    {
+        // A JSON object padded past the bound of a metadata answer.
+        QByteArray huge = "{\"title\":\"Blue Hour\",\"pad\":\"";
+        huge += QByteArray(WebRequest::kMetadataBodyBytes, 'x') + "\"}";
+        server->serveJson(releasePath(kCd), huge);
+        const quint64 failuresBefore = WebClient::passingFailureCount();
+
+        QVERIFY(!run(MusicBrainzService::fetchRelease(kCd)));
+
+        QCOMPARE(targets(), QList<QByteArray>{releasePath(kCd) + kReleaseInc});
+        QCOMPARE(test::metadataCacheEntryCount(), 0);
+        QVERIFY(WebClient::passingFailureCount() > failuresBefore);
     }
 
     void searchWithoutResultsIsRememberedAsNone()
@@ -281,8 +324,8 @@ private Q_SLOTS:
         QVERIFY(release);
         QCOMPARE(release->catalogNumber, QStringLiteral("PLR 042"));
         QCOMPARE(server->requests().first().target,
-                 QByteArray("/ws/2/release/?query=catno%3APLR%20042%20AND%20artist%3ANova%20Lux%20AND%20"
-                            "label%3APolar%20Records&fmt=json&limit=5"));
+                 QByteArray("/ws/2/release/?query=catno%3A%22PLR%20042%22%20AND%20artist%3A%22Nova%20Lux%22%20AND%20"
+                            "label%3A%22Polar%20Records%22&fmt=json&limit=5"));
         QCOMPARE(test::metadataCacheEntry("mb_search_catno_nova lux_plr 042_lbl_polar records"), kCd.toLatin1());
     }
 
@@ -292,7 +335,7 @@ private Q_SLOTS:
         const auto artist = run(MusicBrainzService::searchArtist("Nova Lux"));
         QVERIFY(artist);
         QCOMPARE(artist->id, kArtist);
-        QCOMPARE(targets(), QList<QByteArray>({"/ws/2/artist/?query=artist:Nova%20Lux&fmt=json&limit=3",
+        QCOMPARE(targets(), QList<QByteArray>({"/ws/2/artist/?query=artist%3A%22Nova%20Lux%22&fmt=json&limit=3",
                                                "/ws/2/artist/" + kArtist.toLatin1()
                                                    + "?inc=url-rels+artist-rels+genres&fmt=json"}));
         QCOMPARE(test::metadataCacheEntry("mb_search_artist_nova lux"), kArtist.toLatin1());
@@ -300,7 +343,7 @@ private Q_SLOTS:
         server->serveJson("/ws/2/artist/", R"({"created":"2026-12-14T09:00:00.000Z","count":0,"offset":0,"artists":[]})");
         QVERIFY(!run(MusicBrainzService::searchArtist("Guns N' Roses+")));
         QCOMPARE(server->requests().last().target,
-                 QByteArray("/ws/2/artist/?query=artist:Guns%20N%27%20Roses%2B&fmt=json&limit=3"));
+                 QByteArray("/ws/2/artist/?query=artist%3A%22Guns%20N%27%20Roses%2B%22&fmt=json&limit=3"));
         QCOMPARE(test::metadataCacheEntry("mb_search_artist_guns n' roses+"), QByteArray("(none)"));
     }
 

@@ -79,6 +79,8 @@ private Q_SLOTS:
         QTest::newRow("503 passes") << HttpFixture::Reply(503, "busy") << true << 503 << false << true;
         QTest::newRow("500 passes") << HttpFixture::Reply(500) << true << 500 << false << true;
         QTest::newRow("429 passes") << HttpFixture::Reply(429) << true << 429 << false << true;
+        QTest::newRow("401: refused key passes") << HttpFixture::Reply(401) << true << 401 << false << true;
+        QTest::newRow("403: refused access passes") << HttpFixture::Reply(403) << true << 403 << false << true;
         QTest::newRow("silence times out") << HttpFixture::Reply().never() << false << 0 << false << true;
         QTest::newRow("dropped connection") << HttpFixture::Reply().dropped() << false << 0 << false << true;
         QTest::newRow("cut-off body") << HttpFixture::Reply(200, "{}", {{"Content-Length", "100"}}).delayed(0)
