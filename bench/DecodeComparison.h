@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared by the analysis benchmarks: each times one analysis of a file against a bare ffmpeg decode of
-// the same file to raw samples (mono 32-bit floats written to /dev/null), both in the same run, and
-// prints the ratio of the two medians.
+// the same file to raw 32-bit float samples written to /dev/null (mixed down to one channel, or at the
+// file's own channel count, as the analysis decodes), both in the same run, and prints the ratio of the
+// two medians.
 
 #include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
@@ -54,16 +55,20 @@ inline double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+enum class Channels { MixedDown, AsInTheFile };
+
 // Runs the bare decode and `analysis` alternately, five times each after one warm-up decode.
 // `analysis` must miss every cache (remove its cache file first).
-inline Timing compareWithBareDecode(const QString &path, const std::function<void()> &analysis)
+inline Timing compareWithBareDecode(const QString &path, const std::function<void()> &analysis,
+                                    Channels channels = Channels::MixedDown)
 {
     using namespace std::chrono_literals;
+    QStringList arguments{"-v", "quiet", "-i", path, "-map", "0:a:0"};
+    if (channels == Channels::MixedDown)
+        arguments << "-ac" << "1";
+    arguments << "-f" << "f32le" << "-acodec" << "pcm_f32le" << "-y" << "/dev/null";
     const auto decode = [&] {
-        return ProcessRunner::run(*AppSettings::ffmpegPath(),
-                                  {"-v", "quiet", "-i", path, "-map", "0:a:0", "-ac", "1", "-f", "f32le",
-                                   "-acodec", "pcm_f32le", "-y", "/dev/null"},
-                                  [](QByteArrayView) { return true; }, 10min)
+        return ProcessRunner::run(*AppSettings::ffmpegPath(), arguments, [](QByteArrayView) { return true; }, 10min)
             .succeeded();
     };
     decode(); // fills the page cache

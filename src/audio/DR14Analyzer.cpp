@@ -1,6 +1,7 @@
 #include "audio/DR14Analyzer.h"
 
 #include "audio/DR14Meter.h"
+#include "audio/FloatWavHeader.h"
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/AtomicFile.h"
@@ -10,13 +11,16 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QtEndian>
 
 #include <charconv>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -25,12 +29,13 @@ namespace DR14Analyzer {
 
 namespace {
 
-constexpr auto kProbeTimeLimit = 30s;
 // Long enough for hours of high-rate audio; a decoder stuck on an unreachable file is ended.
 constexpr auto kDecodeTimeLimit = 10min;
-// Samples that arrive before the rate is known are held up to this size; beyond it the decode waits
-// for the probe (the pipe fills and ffmpeg pauses).
-constexpr qsizetype kMaxPendingBytes = 8 * 1024 * 1024;
+// The WAV header ffmpeg writes is under a hundred bytes; a stream whose header runs longer is not one.
+constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+// The first line of a cache entry; entries without it were measured the earlier way, mixed down to
+// one channel, and are measured again.
+constexpr QByteArrayView kCacheVersionLine = "v2\n";
 
 // A decimal integer: an optional sign, then digits only.
 std::optional<qint64> parseDecimal(QByteArrayView text)
@@ -77,55 +82,48 @@ std::optional<Result> loadCache(const QString &resolvedPath)
 
 void saveCache(const QString &resolvedPath, const Result &result)
 {
-    (void)AtomicFile::write(cacheFilePath(resolvedPath), formatCacheEntry(result)); // a cache: failure is a later miss
+    (void)AtomicFile::write(cacheFilePath(resolvedPath),
+                            formatCacheEntry(result)); // a cache: failure is a later miss
 }
 
-// Turns the decoder's byte stream into samples for the meter. Bytes that arrive before the sample
-// rate is known wait in `pending`; a float split across two chunks waits in `carry`.
+// Turns the decoder's WAV stream into samples for the meter: the header, which may arrive in pieces,
+// gives the rate and channel count; a float split across two chunks waits in `carry`.
 class SampleStream {
 public:
-    explicit SampleStream(std::future<std::optional<int>> rate) : m_rate(std::move(rate)) {}
-
+    // False once the stream cannot be measured: the decode is then stopped.
     bool add(QByteArrayView bytes)
     {
-        if (!m_meter) {
-            m_pending.append(bytes);
-            const bool rateReady = m_rate.wait_for(0s) == std::future_status::ready;
-            if (!rateReady && m_pending.size() < kMaxPendingBytes)
-                return true;
-            return startMeter();
+        if (m_meter) {
+            feed(bytes);
+            return true;
         }
-        feed(bytes);
+        m_head.append(bytes);
+        FloatWavHeader header;
+        switch (FloatWavHeader::read(m_head, &header)) {
+        case FloatWavHeader::Reading::Incomplete:
+            return m_head.size() <= kMaxHeaderBytes;
+        case FloatWavHeader::Reading::Invalid:
+            return false;
+        case FloatWavHeader::Reading::Complete:
+            break;
+        }
+        m_meter.emplace(header.sampleRate, header.channels);
+        if (!m_meter->isValid())
+            return false;
+        const QByteArray head = std::exchange(m_head, QByteArray());
+        feed(QByteArrayView(head).sliced(header.dataOffset));
         return true;
     }
 
-    // After the decode ended: measures what is still pending and gives the result.
-    std::optional<Result> finish()
+    // After the decode ended: the result of what arrived.
+    std::optional<Result> finish() const
     {
         if (!m_meter)
-            startMeter();
-        if (!m_meter || !m_meter->isValid())
             return std::nullopt;
         return m_meter->result();
     }
 
 private:
-    bool startMeter()
-    {
-        if (!m_rateTaken) {
-            m_rateValue = m_rate.get();
-            m_rateTaken = true;
-        }
-        if (m_meter || !m_rateValue || *m_rateValue <= 0)
-            return false;
-        m_meter.emplace(*m_rateValue);
-        if (!m_meter->isValid())
-            return false;
-        feed(m_pending);
-        m_pending = QByteArray();
-        return true;
-    }
-
     void feed(QByteArrayView bytes)
     {
         if (!m_carry.isEmpty()) {
@@ -150,30 +148,35 @@ private:
         m_meter->addSamples(m_samples);
     }
 
-    std::future<std::optional<int>> m_rate;
-    bool m_rateTaken = false;
-    std::optional<int> m_rateValue;
+    QByteArray m_head;
     std::optional<DR14Meter> m_meter;
-    QByteArray m_pending;
     QByteArray m_carry;
     std::vector<float> m_samples;
 };
 
 std::optional<Result> measure(const QString &resolvedPath)
 {
-    const std::optional<QString> ffprobe = AppSettings::ffprobePath();
     const std::optional<QString> ffmpeg = AppSettings::ffmpegPath();
-    if (!ffprobe || !ffmpeg)
+    if (!ffmpeg)
         return std::nullopt;
 
-    // The probe runs beside the decode to save its start-up time. The decode takes the first audio
-    // stream (the one probed) at its own rate, so the probed rate is the rate of the samples.
-    SampleStream stream(std::async(std::launch::async, probeSampleRate, resolvedPath));
-    const QStringList arguments{QStringLiteral("-i"),      resolvedPath,           QStringLiteral("-map"),
-                                QStringLiteral("0:a:0"),   QStringLiteral("-ac"),  QStringLiteral("1"),
-                                QStringLiteral("-f"),      QStringLiteral("f32le"), QStringLiteral("-acodec"),
-                                QStringLiteral("pcm_f32le"), QStringLiteral("-v"), QStringLiteral("quiet"),
-                                QStringLiteral("-y"),      QStringLiteral("pipe:1")};
+    // The first audio stream at its own rate and channel count, as WAV: its header says the layout of
+    // the samples that follow. The file's tags are left out of it.
+    SampleStream stream;
+    const QStringList arguments{QStringLiteral("-i"),
+                                resolvedPath,
+                                QStringLiteral("-map"),
+                                QStringLiteral("0:a:0"),
+                                QStringLiteral("-map_metadata"),
+                                QStringLiteral("-1"),
+                                QStringLiteral("-f"),
+                                QStringLiteral("wav"),
+                                QStringLiteral("-acodec"),
+                                QStringLiteral("pcm_f32le"),
+                                QStringLiteral("-v"),
+                                QStringLiteral("quiet"),
+                                QStringLiteral("-y"),
+                                QStringLiteral("pipe:1")};
     const auto run = ProcessRunner::run(
         *ffmpeg, arguments, [&](QByteArrayView chunk) { return stream.add(chunk); }, kDecodeTimeLimit);
     if (!run.succeeded())
@@ -181,24 +184,91 @@ std::optional<Result> measure(const QString &resolvedPath)
     return stream.finish();
 }
 
+using Measurement = QFuture<std::optional<Result>>;
+
+// The measurements running now, by resolved path. The first asker for a file becomes its measurer;
+// whoever asks while it runs is handed the same future. The measurer writes the cache before it ends
+// the measurement, so an asker that finds no running measurement finds the cache entry instead (or
+// the file had no result, and is measured again).
+class RunningMeasurements {
+public:
+    // The running measurement of the file, or none: the caller then measures it and must end() it.
+    std::optional<Measurement> join(const QString &resolvedPath)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto running = m_running.constFind(resolvedPath); running != m_running.cend())
+            return (*running)->future();
+        auto promise = std::make_shared<QPromise<std::optional<Result>>>();
+        promise->start();
+        m_running.insert(resolvedPath, promise);
+        return std::nullopt;
+    }
+
+    void end(const QString &resolvedPath, const std::optional<Result> &result)
+    {
+        std::shared_ptr<QPromise<std::optional<Result>>> promise;
+        {
+            const std::lock_guard lock(m_mutex);
+            promise = m_running.take(resolvedPath);
+        }
+        promise->addResult(result);
+        promise->finish();
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, std::shared_ptr<QPromise<std::optional<Result>>>> m_running;
+};
+
+RunningMeasurements &runningMeasurements()
+{
+    static RunningMeasurements running;
+    return running;
+}
+
+// What one ask comes to without waiting: a result, or the measurement of the same file that another
+// asker is running.
+struct Answer {
+    std::optional<Result> result;
+    std::optional<Measurement> elsewhere;
+};
+
+Answer answer(const QString &filePath)
+{
+    const QString resolved = QFileInfo(filePath).canonicalFilePath();
+    if (resolved.isEmpty() || !QFileInfo(resolved).isFile())
+        return {};
+    if (auto cached = loadCache(resolved))
+        return {cached, {}};
+    if (auto running = runningMeasurements().join(resolved))
+        return {{}, running};
+    // A measurement may have ended between the cache read and the join.
+    std::optional<Result> result = loadCache(resolved);
+    if (!result) {
+        result = measure(resolved);
+        if (result)
+            saveCache(resolved, *result);
+    }
+    runningMeasurements().end(resolved, result);
+    return {result, {}};
+}
+
 } // namespace
 
 QCoro::Task<std::optional<Result>> analyze(QString filePath, QThreadPool *pool)
 {
-    co_return co_await QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), analyzeBlocking, filePath);
+    QFuture<Answer> asked = QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), answer, filePath);
+    const Answer first = co_await asked;
+    if (!first.elsewhere)
+        co_return first.result;
+    Measurement running = *first.elsewhere;
+    co_return co_await running;
 }
 
 std::optional<Result> analyzeBlocking(const QString &filePath)
 {
-    const QString resolved = QFileInfo(filePath).canonicalFilePath();
-    if (resolved.isEmpty() || !QFileInfo(resolved).isFile())
-        return std::nullopt;
-    if (const auto cached = loadCache(resolved))
-        return cached;
-    const std::optional<Result> result = measure(resolved);
-    if (result)
-        saveCache(resolved, *result);
-    return result;
+    const Answer first = answer(filePath);
+    return first.elsewhere ? first.elsewhere->result() : first.result;
 }
 
 std::optional<int> albumDR(const QList<int> &trackDRs)
@@ -213,51 +283,33 @@ std::optional<int> albumDR(const QList<int> &trackDRs)
     }
     if (count == 0)
         return std::nullopt;
-    return int(sum / count);
+    return int((2 * sum + count) / (2 * count)); // sum / count rounded, halves up
 }
 
-std::optional<Result> computeDR14(std::span<const float> samples, int sampleRate)
+std::optional<Result> computeDR14(std::span<const float> samples, int sampleRate, int channels)
 {
-    DR14Meter meter(sampleRate);
+    DR14Meter meter(sampleRate, channels);
     meter.addSamples(samples);
     return meter.result();
 }
 
-std::optional<int> probeSampleRate(const QString &resolvedPath)
-{
-    const std::optional<QString> ffprobe = AppSettings::ffprobePath();
-    if (!ffprobe)
-        return std::nullopt;
-    QByteArray output;
-    const auto run = ProcessRunner::capture(*ffprobe,
-                                            {QStringLiteral("-v"), QStringLiteral("quiet"),
-                                             QStringLiteral("-select_streams"), QStringLiteral("a:0"),
-                                             QStringLiteral("-show_entries"), QStringLiteral("stream=sample_rate"),
-                                             QStringLiteral("-of"),
-                                             QStringLiteral("default=noprint_wrappers=1:nokey=1"), resolvedPath},
-                                            &output, kProbeTimeLimit, 4096);
-    if (!run.succeeded())
-        return std::nullopt;
-    const std::optional<qint64> rate = parseDecimal(output.trimmed());
-    if (!rate || *rate > std::numeric_limits<int>::max() || *rate < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return int(*rate);
-}
-
 QString cacheFilePath(const QString &resolvedPath)
 {
-    return AppPaths::subDir(QStringLiteral("dr14")) + QLatin1Char('/') + CacheKey::hash(resolvedPath)
-           + QStringLiteral(".dr14");
+    return AppPaths::subDir(QStringLiteral("dr14")) + QLatin1Char('/') + CacheKey::hash(resolvedPath) +
+           QStringLiteral(".dr14");
 }
 
 QByteArray formatCacheEntry(const Result &result)
 {
-    return QByteArray::number(result.dr) + ',' + formatFloat(result.peak) + ',' + formatFloat(result.rms);
+    return kCacheVersionLine.toByteArray() + QByteArray::number(result.dr) + ',' + formatFloat(result.peak) +
+           ',' + formatFloat(result.rms);
 }
 
 std::optional<Result> parseCacheEntry(const QByteArray &text)
 {
-    const QList<QByteArray> fields = text.split(',');
+    if (!text.startsWith(kCacheVersionLine))
+        return std::nullopt;
+    const QList<QByteArray> fields = text.sliced(kCacheVersionLine.size()).split(',');
     QList<QByteArray> pieces;
     for (const QByteArray &field : fields) {
         if (!field.isEmpty())
@@ -268,7 +320,8 @@ std::optional<Result> parseCacheEntry(const QByteArray &text)
     const auto dr = parseDecimal(pieces[0]);
     const auto peak = parseFloat(pieces[1]);
     const auto rms = parseFloat(pieces[2]);
-    if (!dr || *dr > std::numeric_limits<int>::max() || *dr < std::numeric_limits<int>::min() || !peak || !rms)
+    if (!dr || *dr > std::numeric_limits<int>::max() || *dr < std::numeric_limits<int>::min() || !peak ||
+        !rms)
         return std::nullopt;
     return Result{int(*dr), *peak, *rms};
 }

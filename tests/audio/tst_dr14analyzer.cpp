@@ -1,5 +1,7 @@
 #include "audio/DR14Analyzer.h"
+#include "audio/DR14Meter.h"
 #include "core/AppPaths.h"
+#include "core/AppSettings.h"
 #include "core/CacheKey.h"
 #include "support/AudioFixture.h"
 #include "support/TestEnvironment.h"
@@ -9,13 +11,16 @@
 #include <QDir>
 #include <QImage>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-using DR14Analyzer::Result;
+using DRResult = DR14Analyzer::Result;
 
 namespace {
 
@@ -51,11 +56,108 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// An ffmpeg expression of t: `otherwise`, but a 0.2 ms click at `level` at each of the given seconds.
+QString withClicks(const QString &otherwise, double level, double first, double second)
+{
+    return QStringLiteral("if(between(t,%1,%2)+between(t,%3,%4),%5,%6)")
+        .arg(first)
+        .arg(first + 0.0002)
+        .arg(second)
+        .arg(second + 0.0002)
+        .arg(level)
+        .arg(otherwise);
+}
+
+QString sineAt(double level)
+{
+    return QStringLiteral("%1*sin(2*PI*1000*t)").arg(level);
+}
+
+// Two noise generators of the given colours, one per channel.
+QString noisePair(const QString &left, const QString &right, int rate, int seconds)
+{
+    return QStringLiteral("anoisesrc=c=%1:r=%3:a=0.5:s=1:d=%4[l];anoisesrc=c=%2:r=%3:a=0.5:s=2:d=%4[r];"
+                          "[l][r]amerge=inputs=2[out0]")
+        .arg(left, right)
+        .arg(rate)
+        .arg(seconds);
+}
+
+// A file of the given channels (ffmpeg expressions of t) and sample format.
+struct Signal {
+    QStringList channels;
+    double seconds = 30;
+    int rate = 44100;
+    QString codec = QStringLiteral("pcm_f32le");
+};
+
+// One row of measured files: how the file is made, and what it measures. Without a level the row
+// checks only the DR (noise has no level known in advance).
+struct FileCase {
+    QString graph; // an ffmpeg filter graph
+    QString codec;
+    int dr = 0;
+    std::optional<double> peak; // dBFS
+    std::optional<double> rms;  // dBFS
+};
+
+FileCase fromSignal(const Signal &signal, int dr, std::optional<double> peak, std::optional<double> rms)
+{
+    const QString graph = QStringLiteral("aevalsrc='%1':s=%2:d=%3")
+                              .arg(signal.channels.join(QLatin1Char('|')))
+                              .arg(signal.rate)
+                              .arg(signal.seconds);
+    return {graph, signal.codec, dr, peak, rms};
+}
+
+// An ffmpeg stand-in on PATH that notes each run's arguments in a file and runs the real one.
+class CountingFfmpeg {
+public:
+    bool install()
+    {
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (real.isEmpty() || !m_dir.isValid())
+            return false;
+        QFile script(m_dir.filePath(QStringLiteral("ffmpeg")));
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\nexec '%2' \"$@\"\n")
+                         .arg(m_dir.filePath(QStringLiteral("runs")), real)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + qgetenv("PATH"));
+        return AppSettings::ffmpegPath() == script.fileName();
+    }
+
+    // The runs so far that decoded samples for a DR measurement.
+    int decodes() const
+    {
+        int count = 0;
+        for (const QByteArray &run : readAll(m_dir.filePath(QStringLiteral("runs"))).split('\n'))
+            count += run.contains("f32le") && run.endsWith("pipe:1");
+        return count;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FileCase)
 
 class DR14AnalyzerTest : public QObject {
     Q_OBJECT
+    CountingFfmpeg m_ffmpeg;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Before anything looks ffmpeg up: the program keeps the path it finds first.
+        QVERIFY(m_ffmpeg.install());
+    }
+
     void init()
     {
         QDir(AppPaths::dataDir() + QStringLiteral("/dr14")).removeRecursively();
@@ -83,43 +185,83 @@ private Q_SLOTS:
         QCOMPARE(result->rms, dB(std::sqrt(2.0)));
     }
 
-    void valuesAboveNinetyNineAreLowered()
-    {
-        // A click's own block is loud too, so only many short blocks (1 Hz: 3 samples) of silence
-        // around two full-scale clicks bring the loudest fifth's mean far enough below them.
-        std::vector<float> samples(3'000'000, 0.0f);
-        samples[0] = samples[3] = 1.0f;
-        const auto result = DR14Analyzer::computeDR14(samples, 1);
-        QVERIFY(result);
-        QVERIFY(result->peak - result->rms > 99.5f);
-        QCOMPARE(result->dr, 99);
-    }
-
-    // The loudest fifth of the blocks (at least one) makes the mean RMS; the second-highest peak counts.
-    void meanOfLoudestFifthAndSecondPeak_data()
+    // The loudest fifth of the blocks (at least one) makes the RMS, as the root of the mean of their
+    // squares; the second-highest peak counts.
+    void loudestFifthAndSecondPeak_data()
     {
         QTest::addColumn<int>("blocks");
-        QTest::addColumn<float>("meanLevel");
-        QTest::newRow("one block: its own peak") << 1 << 0.01f;
-        QTest::newRow("4 blocks: loudest alone") << 4 << 0.04f;
-        QTest::newRow("9 blocks: loudest alone") << 9 << 0.09f;
-        QTest::newRow("10 blocks: two loudest") << 10 << 0.095f;
-        QTest::newRow("14 blocks: two loudest") << 14 << 0.135f;
-        QTest::newRow("15 blocks: three loudest") << 15 << 0.14f;
+        QTest::addColumn<int>("loudest");
+        QTest::newRow("one block: its own peak") << 1 << 1;
+        QTest::newRow("4 blocks: loudest alone") << 4 << 1;
+        QTest::newRow("9 blocks: loudest alone") << 9 << 1;
+        QTest::newRow("10 blocks: two loudest") << 10 << 2;
+        QTest::newRow("14 blocks: two loudest") << 14 << 2;
+        QTest::newRow("15 blocks: three loudest") << 15 << 3;
     }
-    void meanOfLoudestFifthAndSecondPeak()
+    void loudestFifthAndSecondPeak()
     {
         QFETCH(int, blocks);
-        QFETCH(float, meanLevel);
+        QFETCH(int, loudest);
         std::vector<float> levels;
         for (int k = blocks; k >= 1; --k) // loudest first: the order of blocks must not matter
             levels.push_back(float(k) / 100);
         const auto result = DR14Analyzer::computeDR14(steps(levels), kRate);
         QVERIFY(result);
+        double squares = 0;
+        for (int k = 0; k < loudest; ++k)
+            squares += 2 * double(levels[size_t(k)]) * levels[size_t(k)]; // a constant's RMS is sqrt(2) times it
         const float secondPeak = blocks >= 2 ? float(blocks - 1) / 100 : 0.01f;
-        QVERIFY(std::fabs(result->rms - dB(meanLevel * std::sqrt(2.0))) < 1e-3f);
-        QVERIFY(std::fabs(result->peak - dB(secondPeak)) < 1e-3f);
+        QVERIFY(std::fabs(result->rms - dB(std::sqrt(squares / loudest))) < 1e-4f);
+        QVERIFY(std::fabs(result->peak - dB(secondPeak)) < 1e-4f);
         QCOMPARE(result->dr, int(std::max(0L, std::lround(result->peak - result->rms))));
+    }
+
+    // Channels are measured on their own and their DR values averaged before rounding, negative ones
+    // included; a channel of digital silence has none and is left out.
+    void channelsAreMeasuredOnTheirOwn_data()
+    {
+        QTest::addColumn<std::vector<float>>("left");
+        QTest::addColumn<std::vector<float>>("right");
+        QTest::addColumn<int>("dr");
+        // Five blocks: the loudest alone is the loudest fifth. A constant's RMS is sqrt(2) times it.
+        auto quiet = steps({0.5f, 0.01f, 0.01f, 0.01f, 0.01f});
+        quiet[kBlock + 7] = quiet[2 * kBlock + 7] = 1.0f; // 20 log10(1 / (0.5 sqrt 2)) = 3.01
+        // The clicks stay quiet enough that their blocks are not the loudest.
+        auto dynamic = steps({0.05f, 0.01f, 0.01f, 0.01f, 0.01f});
+        dynamic[kBlock + 7] = dynamic[2 * kBlock + 7] = 0.4f; // 20 log10(0.4 / (0.05 sqrt 2)) = 15.05
+        const auto constant = steps({0.5f, 0.5f, 0.5f, 0.5f, 0.5f}); // 20 log10(0.5 / (0.5 sqrt 2)) = -3.01
+        QTest::newRow("mean of 3.01 and 15.05") << quiet << dynamic << 9;
+        QTest::newRow("a negative channel counts: -3.01 and 15.05") << constant << dynamic << 6;
+        QTest::newRow("a silent channel is left out") << dynamic << std::vector<float>(dynamic.size()) << 15;
+    }
+    void channelsAreMeasuredOnTheirOwn()
+    {
+        QFETCH(std::vector<float>, left);
+        QFETCH(std::vector<float>, right);
+        QFETCH(int, dr);
+        std::vector<float> frames;
+        for (size_t i = 0; i < left.size(); ++i)
+            frames.insert(frames.end(), {left[i], right[i]});
+        const auto result = DR14Analyzer::computeDR14(frames, kRate, 2);
+        QVERIFY(result);
+        QCOMPARE(result->dr, dr);
+    }
+
+    // The decoder hands over pieces of any size, splitting frames of several channels anywhere.
+    void piecesGiveTheSameResultAsTheWhole()
+    {
+        std::vector<float> frames;
+        for (int i = 0; i < 7 * kBlock + 50; ++i) {
+            const float t = float(i) / kRate;
+            frames.insert(frames.end(), {0.3f * std::sin(t), 0.01f * float(i % 97), i % 401 == 0 ? 0.9f : 0.1f});
+        }
+        DR14Meter whole(kRate, 3);
+        whole.addSamples(frames);
+        DR14Meter pieces(kRate, 3);
+        for (size_t at = 0, size = 1; at < frames.size(); at += size, size = size % 13 + 4)
+            pieces.addSamples(std::span(frames).subspan(at, std::min(size, frames.size() - at)));
+        QVERIFY(whole.result());
+        QCOMPARE(pieces.result(), whole.result());
     }
 
     void noResultWithoutAMeasurableBlock_data()
@@ -140,16 +282,18 @@ private Q_SLOTS:
         QVERIFY(!DR14Analyzer::computeDR14(samples, kRate));
     }
 
-    void albumDRIsTheMeanOfTracksAboveZero_data()
+    void albumDRIsTheRoundedMeanOfTracksAboveZero_data()
     {
         QTest::addColumn<QList<int>>("tracks");
         QTest::addColumn<int>("album"); // -1: none
         QTest::newRow("empty") << QList<int>{} << -1;
         QTest::newRow("only zeros") << QList<int>{0, 0} << -1;
-        QTest::newRow("zeros left out") << QList<int>{10, 0, 11} << 10;
-        QTest::newRow("truncated mean") << QList<int>{12, 13} << 12;
+        QTest::newRow("zeros left out") << QList<int>{10, 0, 11} << 11;
+        QTest::newRow("half rounds up") << QList<int>{12, 13} << 13;
+        QTest::newRow("below half rounds down") << QList<int>{12, 12, 13} << 12;
+        QTest::newRow("above half rounds up") << QList<int>{12, 13, 13} << 13;
     }
-    void albumDRIsTheMeanOfTracksAboveZero()
+    void albumDRIsTheRoundedMeanOfTracksAboveZero()
     {
         QFETCH(QList<int>, tracks);
         QFETCH(int, album);
@@ -160,16 +304,16 @@ private Q_SLOTS:
 
     void cacheEntryText_data()
     {
-        QTest::addColumn<Result>("result");
+        QTest::addColumn<DRResult>("result");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("plain") << Result{12, -0.35f, -14.8f} << QByteArray("12,-0.35,-14.8");
-        QTest::newRow("whole values keep one decimal") << Result{0, -3.0f, 0.0f} << QByteArray("0,-3.0,0.0");
-        QTest::newRow("shortest float form") << Result{14, -6.0206f, -20.000002f} << QByteArray("14,-6.0206,-20.000002");
-        QTest::newRow("tiny values in exponent form") << Result{99, -1e-7f, -123.5f} << QByteArray("99,-1e-07,-123.5");
+        QTest::newRow("plain") << DRResult{12, -0.35f, -14.8f} << QByteArray("v2\n12,-0.35,-14.8");
+        QTest::newRow("whole values keep one decimal") << DRResult{0, -3.0f, 0.0f} << QByteArray("v2\n0,-3.0,0.0");
+        QTest::newRow("shortest float form") << DRResult{14, -6.0206f, -20.000002f} << QByteArray("v2\n14,-6.0206,-20.000002");
+        QTest::newRow("tiny values in exponent form") << DRResult{99, -1e-7f, -123.5f} << QByteArray("v2\n99,-1e-07,-123.5");
     }
     void cacheEntryText()
     {
-        QFETCH(Result, result);
+        QFETCH(DRResult, result);
         QFETCH(QByteArray, text);
         QCOMPARE(DR14Analyzer::formatCacheEntry(result), text);
         QCOMPARE(DR14Analyzer::parseCacheEntry(text), std::optional(result));
@@ -179,15 +323,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("empty pieces are dropped") << QByteArray("12,,-0.35,-14.8") << true;
-        QTest::newRow("leading plus") << QByteArray("+12,-0.35,-14.8") << true;
-        QTest::newRow("two fields") << QByteArray("12,-0.3") << false;
-        QTest::newRow("four fields") << QByteArray("12,-0.3,-1,-2") << false;
-        QTest::newRow("line end") << QByteArray("12,-0.35,-14.8\n") << false;
-        QTest::newRow("fractional DR") << QByteArray("12.5,-0.35,-14.8") << false;
-        QTest::newRow("spaces") << QByteArray("12, -0.35, -14.8") << false;
-        QTest::newRow("words") << QByteArray("twelve,-0.35,-14.8") << false;
-        QTest::newRow("not UTF-8") << QByteArray("12,-0.35,-14.8\xff") << false;
+        QTest::newRow("empty pieces are dropped") << QByteArray("v2\n12,,-0.35,-14.8") << true;
+        QTest::newRow("leading plus") << QByteArray("v2\n+12,-0.35,-14.8") << true;
+        QTest::newRow("the earlier measure's entry") << QByteArray("12,-0.35,-14.8") << false;
+        QTest::newRow("another first line") << QByteArray("v3\n12,-0.35,-14.8") << false;
+        QTest::newRow("two fields") << QByteArray("v2\n12,-0.3") << false;
+        QTest::newRow("four fields") << QByteArray("v2\n12,-0.3,-1,-2") << false;
+        QTest::newRow("line end") << QByteArray("v2\n12,-0.35,-14.8\n") << false;
+        QTest::newRow("fractional DR") << QByteArray("v2\n12.5,-0.35,-14.8") << false;
+        QTest::newRow("spaces") << QByteArray("v2\n12, -0.35, -14.8") << false;
+        QTest::newRow("words") << QByteArray("v2\ntwelve,-0.35,-14.8") << false;
+        QTest::newRow("not UTF-8") << QByteArray("v2\n12,-0.35,-14.8\xff") << false;
     }
     void cacheEntryReading()
     {
@@ -198,38 +344,50 @@ private Q_SLOTS:
 
     // --- whole files measured by ffmpeg ----------------------------------------------------------
 
-    // Ten 3-second blocks of a quiet 1 kHz sine at level A, with short clicks at level P in one or
-    // two blocks. The clicks barely move any block's RMS, so with two clicks DR = 20 log10(P / A); one
-    // click alone is the highest peak, which does not count, and DR is 0.
-    void measuresSignalsOfKnownRange_data()
+    // Files whose DR is known by construction. A 1 kHz sine at level A with short clicks at level P
+    // in two blocks has DR = 20 log10(P / A): the clicks barely move any block's RMS, and a sine's RMS
+    // (with the factor 2) is its amplitude. A square wave's RMS is sqrt(2) times its amplitude, so with
+    // clicks it has DR = 20 log10(P / A) - 3.01. Peak and RMS are the loudest channel's.
+    void measuresFilesOfKnownRange_data()
     {
-        QTest::addColumn<double>("level");
-        QTest::addColumn<double>("click");
-        QTest::addColumn<int>("clicks");
-        QTest::addColumn<int>("dr");
-        QTest::newRow("one click does not count") << 0.1 << 0.5 << 1 << 0;
-        QTest::newRow("second click decides: 14") << 0.1 << 0.5 << 2 << 14;
-        QTest::newRow("12") << 0.25 << 1.0 << 2 << 12;
-        QTest::newRow("13") << 0.2 << 0.9 << 2 << 13;
+        QTest::addColumn<FileCase>("file");
+        const auto clicked = [](double level, double click) { return withClicks(sineAt(level), click, 4.5, 10.5); };
+        QTest::newRow("one channel compressed, the other dynamic: -2.0 and 20.6")
+            << fromSignal({{withClicks("0.5*sgn(sin(2*PI*100*t))", 0.5617, 4.5, 10.5), clicked(0.084, 0.9)}}, 9,
+                          -0.92, -3.01);
+        QTest::newRow("white and brown noise, 96 kHz/24-bit")
+            << FileCase{noisePair("white", "brown", 96000, 30), "pcm_s24le", 6, {}, {}};
+        QTest::newRow("five minutes of pink noise") << FileCase{noisePair("pink", "pink", 44100, 300), "flac", 10, {}, {}};
+        QTest::newRow("31.5 s, the loud part in one channel: 6.0 and 16.0")
+            << fromSignal({{withClicks("if(between(t,3,9),0.5,0.1)*sin(2*PI*1000*t)", 1.0, 4.5, 16.5),
+                            withClicks(sineAt(0.1585), 1.0, 4.5, 16.5)},
+                           31.5},
+                          11, 0.0, -6.02);
+        QTest::newRow("identical channels: 12.0") << fromSignal({{clicked(0.25, 1.0), clicked(0.25, 1.0)}}, 12, 0.0, -12.04);
+        QTest::newRow("mono: 13.1") << fromSignal({{clicked(0.2, 0.9)}}, 13, -0.92, -13.98);
+        QTest::newRow("44.1 kHz/16-bit near full scale: 19.9 and 13.9")
+            << fromSignal({{clicked(0.1, 0.99), clicked(0.2, 0.99)}, 30, 44100, "pcm_s16le"}, 17, -0.09, -13.98);
+        QTest::newRow("96 kHz/24-bit: 22.9 and 7.4")
+            << fromSignal({{clicked(0.05, 0.7), clicked(0.3, 0.7)}, 30, 96000, "pcm_s24le"}, 15, -3.10, -10.46);
+        QTest::newRow("10.5 s: the loud half block at the end is left out")
+            << fromSignal({{withClicks("if(gte(t,9),0.9,0.25)*sin(2*PI*1000*t)", 1.0, 1.5, 4.5)}, 10.5}, 12, 0.0, -12.04);
+        QTest::newRow("one channel digital silence: 12.0 alone")
+            << fromSignal({{clicked(0.25, 1.0), "0"}}, 12, 0.0, -12.04);
     }
-    void measuresSignalsOfKnownRange()
+    void measuresFilesOfKnownRange()
     {
-        QFETCH(double, level);
-        QFETCH(double, click);
-        QFETCH(int, clicks);
-        QFETCH(int, dr);
+        QFETCH(FileCase, file);
         QTemporaryDir dir;
-        const QString path = dir.filePath("signal.wav");
-        QString clickAt = QStringLiteral("between(t,4.5,4.5002)");
-        if (clicks == 2)
-            clickAt += QStringLiteral("+between(t,10.5,10.5002)");
-        QVERIFY(test::makeSignal(path, QStringLiteral("if(%1,%2,%3*sin(2*PI*1000*t))").arg(clickAt).arg(click).arg(level), 30));
+        const QString path = dir.filePath(file.codec == "flac" ? "signal.flac" : "signal.wav");
+        QVERIFY(test::makeAudio(path, file.graph, {"-c:a", file.codec}));
 
         const auto result = DR14Analyzer::analyzeBlocking(path);
         QVERIFY(result);
-        QCOMPARE(result->dr, dr);
-        QVERIFY(std::fabs(result->rms - dB(level)) < 0.05f);
-        QVERIFY(std::fabs(result->peak - dB(clicks == 2 ? click : level)) < 0.05f);
+        QCOMPARE(result->dr, file.dr);
+        if (file.peak)
+            QVERIFY2(std::fabs(result->peak - *file.peak) < 0.05, qPrintable(QString::number(result->peak)));
+        if (file.rms)
+            QVERIFY2(std::fabs(result->rms - *file.rms) < 0.05, qPrintable(QString::number(result->rms)));
     }
 
     void measuredResultIsCached()
@@ -242,7 +400,7 @@ private Q_SLOTS:
 
         const QString cacheFile = AppPaths::dataDir() + "/dr14/" + CacheKey::hash(QFileInfo(path).canonicalFilePath()) + ".dr14";
         const QByteArray text = readAll(cacheFile);
-        QVERIFY2(QRegularExpression("^14,-6\\.0[0-9]*,-(19|20)\\.[0-9]+$").match(QString::fromLatin1(text)).hasMatch(), text);
+        QVERIFY2(QRegularExpression("^v2\n14,-6\\.0[0-9]*,-(19|20)\\.[0-9]+$").match(QString::fromLatin1(text)).hasMatch(), text);
         QCOMPARE(DR14Analyzer::parseCacheEntry(text), result);
 
         // A valid entry answers without measuring, even if it no longer matches the file.
@@ -251,15 +409,22 @@ private Q_SLOTS:
         QCOMPARE(DR14Analyzer::analyzeBlocking(path), result);
     }
 
-    void malformedCacheEntryIsMeasuredAgainAndReplaced()
+    void unusableCacheEntryIsMeasuredAgainAndReplaced_data()
     {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("two fields") << QByteArray("12,-0.3");
+        QTest::newRow("the earlier measure's entry") << QByteArray("12,-0.35,-14.8");
+    }
+    void unusableCacheEntryIsMeasuredAgainAndReplaced()
+    {
+        QFETCH(QByteArray, entry);
         QTemporaryDir dir;
         const QString path = dir.filePath("signal.wav");
         QVERIFY(test::makeSignal(path, "0.25*sin(2*PI*1000*t)", 6));
         const QString cacheFile = DR14Analyzer::cacheFilePath(QFileInfo(path).canonicalFilePath());
         QFile file(cacheFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("12,-0.3");
+        file.write(entry);
         file.close();
 
         const auto result = DR14Analyzer::analyzeBlocking(path);
@@ -274,6 +439,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("seconds");
         QTest::newRow("shorter than one block") << "0.5*sin(2*PI*1000*t)" << 2.9;
         QTest::newRow("digital silence") << "0" << 10.0;
+        QTest::newRow("stereo digital silence") << "0|0" << 10.0;
     }
     void unmeasurableFilesLeaveNoCacheFile()
     {
@@ -291,7 +457,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("text") << QByteArray("not audio at all\n");
         QTest::newRow("empty") << QByteArray();
-        // ffprobe reads it fine but finds no audio stream, and prints no rate.
+        // ffmpeg reads it fine but finds no audio stream to decode.
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -333,6 +499,41 @@ private Q_SLOTS:
         const auto result = QCoro::waitFor(DR14Analyzer::analyze(path));
         QVERIFY(result);
         QCOMPARE(result->dr, 12);
+    }
+
+    // Two scans of one album started together, and the playing file's analysis beside them, decode
+    // each file once: whoever comes second waits for the measurement already running.
+    void eachFileIsDecodedOnceAtATime()
+    {
+        QTemporaryDir dir;
+        const QList<double> levels{0.25, 0.2, 0.1}; // DR 12, 14 and 20 under clicks at 1.0
+        QStringList album;
+        for (double level : levels) {
+            album << dir.filePath(QStringLiteral("%1.wav").arg(album.size() + 1));
+            QVERIFY(test::makeSignal(album.last(), withClicks(sineAt(level), 1.0, 4.5, 10.5), 60, 44100));
+        }
+        const int decodesBefore = m_ffmpeg.decodes();
+
+        QThreadPool pool;
+        pool.setMaxThreadCount(8);
+        QList<QFuture<std::optional<DRResult>>> scans;
+        for (int scan = 0; scan < 2; ++scan) {
+            for (const QString &file : album)
+                scans << QtConcurrent::run(&pool, DR14Analyzer::analyzeBlocking, file);
+        }
+        auto playing = DR14Analyzer::analyze(album.first(), &pool);
+        const auto playingResult = QCoro::waitFor(playing);
+        for (auto &scan : scans)
+            scan.waitForFinished();
+
+        QCOMPARE(m_ffmpeg.decodes() - decodesBefore, 3);
+        QVERIFY(playingResult);
+        QCOMPARE(playingResult->dr, 12);
+        const QList<int> expected{12, 14, 20};
+        for (int i = 0; i < scans.size(); ++i) {
+            QVERIFY(scans[i].result());
+            QCOMPARE(scans[i].result()->dr, expected[i % 3]);
+        }
     }
 };
 

@@ -191,9 +191,9 @@ private Q_SLOTS:
         QTest::addColumn<Album>("scanned");
         QTest::addColumn<int>("albumIdx");
         QTest::addColumn<QStringList>("writes");
-        QTest::newRow("two measured, one not: mean of the two")
+        QTest::newRow("two measured, one not: rounded mean of the two")
             << album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}, {kSilence, {}}}) << 0
-            << QStringList{"track 0/0 = 12", "track 0/1 = 13", "album 0 = 12"};
+            << QStringList{"track 0/0 = 12", "track 0/1 = 13", "album 0 = 13"};
         QTest::newRow("known values count toward the album")
             << album("Album", Tracks{{kTwelve, {}}, {kThirteen, 20}}) << 0
             << QStringList{"track 0/0 = 12", "album 0 = 16"};
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QTest::newRow("no album at the index any more") << QList<Album>{} << QStringList{};
         QTest::newRow("same album, a track replaced")
             << QList<Album>{album("Album", Tracks{{kTwelve, {}}, {kSilence, {}}})}
-            << QStringList{"album 0 = 12", "track 0/0 = 12"};
+            << QStringList{"album 0 = 13", "track 0/0 = 12"};
     }
     void reloadDuringTheScanWritesOnlyOntoTheSameAlbumAndFiles()
     {

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(album.tracks[0].dr, std::optional<qint64>(12));
         QCOMPARE(album.tracks[1].dr, std::optional<qint64>(13));
         QCOMPARE(album.tracks[2].dr, std::nullopt);
-        QCOMPARE(album.avgDR, std::optional<qint64>(12));
+        QCOMPARE(album.avgDR, std::optional<qint64>(13)); // 12.5 rounded
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace test {
 
@@ -8,5 +9,10 @@ namespace test {
 // "0.1*sin(2*PI*1000*t)", mono at the given rate. The extension picks the container; ".wav" files
 // hold 32-bit floats, so levels are exact. Returns false (with a test warning) when ffmpeg fails.
 bool makeSignal(const QString &path, const QString &expression, double seconds, int sampleRate = 8000);
+
+// Writes the audio that an ffmpeg filter graph makes (the lavfi input, e.g. "anoisesrc=c=pink:d=10";
+// a graph of several chains labels its output [out0]), encoded with the output options given
+// (e.g. {"-c:a", "pcm_s24le"}; none: the container's default codec).
+bool makeAudio(const QString &path, const QString &graph, const QStringList &outputOptions = {});
 
 } // namespace test
