@@ -80,33 +80,59 @@ Library groupLibrary(QList<QFuture<ParsedPart>> parsing, qint64 songCount)
 
 } // namespace
 
-QString pageCommand(qint64 start, qint64 end)
+QString pageCommand(qint64 start, qint64 end, Filter filter)
 {
-    // Every song's path matches the empty pattern. The filter goes through the protocol's quoting once
-    // more, as every argument does.
-    return QStringLiteral("find ") + MPDClient::quoteArgument(QStringLiteral("(file =~ \"\")"))
+    // Every song's path matches the empty pattern, and no song's path is empty. The filter goes through the
+    // protocol's quoting once more, as every argument does.
+    const QString expression =
+        filter == Filter::Pattern ? QStringLiteral("(file =~ \"\")") : QStringLiteral("(file != \"\")");
+    return QStringLiteral("find ") + MPDClient::quoteArgument(expression)
         + QStringLiteral(" window %1:%2").arg(start).arg(end);
 }
 
-QCoro::Task<std::optional<Library>> read(MPDClient mpd, qint64 pageSize)
+QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
 {
-    pageSize = qMax<qint64>(pageSize, 1);
-    const auto requestPage = [&](qint64 index) { return mpd.sendRaw(pageCommand(index * pageSize, (index + 1) * pageSize)); };
+    Filter filter = Filter::Pattern;
+    ListingPages pages(paging.firstSongs, paging.pageBytes);
+    const auto request = [&mpd, &filter](const ListingPages::Window &window) {
+        return mpd.sendRaw(pageCommand(window.start, window.end, filter));
+    };
     QList<QFuture<ParsedPart>> parsing;
     qint64 songCount = 0;
-    // The next page is asked for before this one is read, so MPD writes it while this one is decoded here.
-    QCoro::Task<MPDClient::RawReply> current = requestPage(0);
-    for (qint64 index = 0;; ++index) {
-        QCoro::Task<MPDClient::RawReply> next = requestPage(index + 1);
+    // Each page is asked for before the one before it is read, so MPD writes it while that one is decoded here.
+    // A request that is no longer wanted (after the last page, or when the pages start again) is left to
+    // finish by itself.
+    ListingPages::Window window = pages.next();
+    QCoro::Task<MPDClient::RawReply> current = request(window);
+    ListingPages::Window nextWindow = pages.next();
+    QCoro::Task<MPDClient::RawReply> next = request(nextWindow);
+    for (;;) {
         MPDClient::RawReply page = co_await current;
-        if (!page.ok())
+        const bool overflowed = page.failure && page.failure->kind == MPDClient::Failure::Kind::Closed;
+        if (page.refused() && filter == Filter::Pattern && window.start == 0) {
+            filter = Filter::Plain;
+            pages = ListingPages(paging.firstSongs, paging.pageBytes);
+        } else if (overflowed) {
+            if (!pages.closed(window))
+                co_return std::nullopt;
+        } else if (!page.ok()) {
             co_return std::nullopt;
-        const qint64 songs = songsIn(page.bytes);
-        songCount += songs;
-        startParsing(page.bytes, parsing);
-        if (songs < pageSize)
-            break; // the request for the page after the end is left to finish by itself
-        current = std::move(next);
+        } else {
+            const qint64 songs = songsIn(page.bytes);
+            songCount += songs;
+            startParsing(page.bytes, parsing);
+            if (pages.read(window, songs, page.bytes.size()))
+                break;
+            window = nextWindow;
+            current = std::move(next);
+            nextWindow = pages.next();
+            next = request(nextWindow);
+            continue;
+        }
+        window = pages.next();
+        current = request(window);
+        nextWindow = pages.next();
+        next = request(nextWindow);
     }
     const QFuture<Library> grouping = QtConcurrent::run(&groupLibrary, std::move(parsing), songCount);
     co_return co_await grouping;
