@@ -7,7 +7,7 @@
 # The library holds SONGS songs (100000 unless given) in albums of ten tracks under one folder per artist:
 # hard links to 100 short tagged FLAC files (ten album variants of ten tracks), so it costs little disk.
 # TAGS "full" tags the songs as a carefully kept collection is (MusicBrainz ids, sort names, composer,
-# conductor, label, catalogue number, dates and more: about 1 KB a song in MPD's listing); "plain", the default,
+# conductor, label, dates and more: about 1.2 KB a song in MPD's listing); "plain", the default,
 # gives about 500 bytes. MPD runs with its default output buffer on a free loopback port; its database stays
 # in DIR, so a second start does not scan again (use one DIR per size and tag weight).
 set -euo pipefail

@@ -7,7 +7,8 @@
 //
 // Prints one line: songs=<n> albums=<m> load_ms=<t> transfer_ms=<r> ratio=<t/r> listing_mb=<l> rss_mb=<s>
 // rss_ratio=<s/l> peak_rss_mb=<p> (times are medians over the rounds; rss_mb is what the process holds
-// after the last load, the library still in hand; MB are 2^20 bytes).
+// once the first load has ended, the library in hand, and peak_rss_mb the most it held until then; MB are
+// 2^20 bytes).
 // bench/big_library_mpd.sh makes a 100,000-song library with an MPD to read it.
 
 #include "core/LibraryReader.h"
@@ -126,6 +127,8 @@ int main(int argc, char *argv[])
     std::vector<double> loadMs, transferMs;
     std::optional<LibraryReader::Library> library;
     qint64 listingBytes = 0;
+    double rssMb = 0;
+    double peakRssMb = 0;
     for (int round = 0; round < rounds; ++round) {
         library.reset();
         QElapsedTimer timer;
@@ -135,6 +138,10 @@ int main(int argc, char *argv[])
         if (!library) {
             std::fprintf(stderr, "MPD at %s:%u did not give its library\n", qPrintable(host), unsigned(port));
             return 1;
+        }
+        if (round == 0) {
+            rssMb = statusMb("VmRSS");
+            peakRssMb = statusMb("VmHWM");
         }
 
         timer.restart();
@@ -148,10 +155,9 @@ int main(int argc, char *argv[])
     const double load = median(loadMs);
     const double transfer = median(transferMs);
     const double listingMb = double(listingBytes) / (1024 * 1024);
-    const double rssMb = statusMb("VmRSS");
     std::printf("songs=%lld albums=%lld load_ms=%.0f transfer_ms=%.0f ratio=%.2f listing_mb=%.1f rss_mb=%.1f "
                 "rss_ratio=%.2f peak_rss_mb=%.1f\n",
                 static_cast<long long>(library->songCount), static_cast<long long>(library->albums.size()), load,
-                transfer, load / transfer, listingMb, rssMb, rssMb / listingMb, statusMb("VmHWM"));
+                transfer, load / transfer, listingMb, rssMb, rssMb / listingMb, peakRssMb);
     return 0;
 }

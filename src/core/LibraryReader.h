@@ -21,7 +21,8 @@
 // in halves. The filter matches every path with a regular expression; an MPD built without regular
 // expressions refuses it, and the listing then asks for every path that is not empty instead. Each page is
 // parsed on the thread pool while the next one is read; grouping and the version index are built there too,
-// so the GUI thread only moves bytes.
+// so the GUI thread only moves bytes. Once the library is built, the heap the pages took is given back to the
+// system.
 //
 // Functions are QCoro tasks on the GUI thread that keep nothing between calls and never throw.
 namespace LibraryReader {
