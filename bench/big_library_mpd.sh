@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Makes a large music library cheaply and serves it with an MPD of its own, for bench/library_load.
 #
-#   bench/big_library_mpd.sh start DIR [SONGS]   prints "127.0.0.1 <port>" once MPD has scanned the library
+#   bench/big_library_mpd.sh start DIR [SONGS] [TAGS]   prints "127.0.0.1 <port>" once MPD has scanned the library
 #   bench/big_library_mpd.sh stop DIR
 #
 # The library holds SONGS songs (100000 unless given) in albums of ten tracks under one folder per artist:
 # hard links to 100 short tagged FLAC files (ten album variants of ten tracks), so it costs little disk.
-# MPD runs with its default output buffer on a free loopback port; its database stays in DIR, so a second
-# start does not scan again.
+# TAGS "full" tags the songs as a carefully kept collection is (MusicBrainz ids, sort names, composer,
+# conductor, label, dates and more: about 1.2 KB a song in MPD's listing); "plain", the default,
+# gives about 500 bytes. MPD runs with its default output buffer on a free loopback port; its database stays
+# in DIR, so a second start does not scan again (use one DIR per size and tag weight).
 set -euo pipefail
 
 command=${1:?start or stop}
 dir=$(realpath -m "${2:?folder}")
 songs=${3:-100000}
+tags=${4:-plain}
 conf="$dir/mpd.conf"
 
 if [ "$command" = stop ]; then
@@ -26,8 +29,25 @@ for v in $(seq 0 9); do
   for t in $(seq 1 10); do
     src="$dir/sources/v${v}t${t}.flac"
     [ -f "$src" ] && continue
+    full=()
+    if [ "$tags" = full ]; then
+      full=(-metadata ARTISTSORT="Variant ${v}, Performer of the Extended Ensemble"
+        -metadata ALBUMSORT="Collected Recordings Volume ${v}, The Complete Studio Sessions"
+        -metadata ALBUMARTISTSORT="Artist ${v}, Album" -metadata COMPOSERSORT="Name ${t}, Composer"
+        -metadata CONDUCTOR="Conductor of the Philharmonic Orchestra Number ${v}"
+        -metadata PERFORMER="Soloist Name ${t} (piano); Second Soloist ${v} (violin)"
+        -metadata ENSEMBLE="The Philharmonic Orchestra and Chorus of Variant ${v}"
+        -metadata WORK="Concerto for Piano and Orchestra No. ${t} in D minor, Op. 1${v}"
+        -metadata GROUPING="Complete Recordings ${v}" -metadata ORIGINALDATE="19$((60 + v))-11-2${t: -1}"
+        -metadata CATALOGNUMBER="CAT-${v}00${t}-REMASTER" -metadata RELEASECOUNTRY="GB"
+        -metadata COMMENT="Remastered in 2021 from the original analogue master tapes, variant ${v} track ${t}"
+        -metadata MUSICBRAINZ_ARTISTID="5b11f4ce-a62d-471e-81fc-a69a8278c7d${v}"
+        -metadata MUSICBRAINZ_ALBUMARTISTID="5b11f4ce-a62d-471e-81fc-a69a8278c7e${v}"
+        -metadata MUSICBRAINZ_RELEASETRACKID="3d8e2f41-5a7b-4c3d-8e2f-00000000${v}${t}ff"
+        -metadata MUSICBRAINZ_WORKID="9a8b7c6d-5e4f-4a3b-2c1d-0000000${v}${t}0ab")
+    fi
     ffmpeg -loglevel error -f lavfi -i "sine=frequency=$((200 + 40 * t)):duration=0.2:sample_rate=44100" -ac 2 \
-      -c:a flac -metadata title="Song Number ${t} of Variant ${v} (Remastered)" \
+      -c:a flac "${full[@]}" -metadata title="Song Number ${t} of Variant ${v} (Remastered)" \
       -metadata artist="Performer of Variant ${v}" -metadata album_artist="Album Artist ${v}" \
       -metadata album="Collected Recordings Volume ${v}" -metadata date="19$((70 + v))-05-04" \
       -metadata genre="Rock / Post-Punk; Electronic" -metadata composer="Composer Name ${t}" \
@@ -37,26 +57,25 @@ for v in $(seq 0 9); do
   done
 done
 
-# Albums of ten tracks, a hundred albums per artist folder.
-albums=$(( (songs + 9) / 10 ))
+python=$(PATH=$(getconf PATH) command -v python3)
+
+# Albums of ten tracks, a hundred albums per artist folder, linked in one process (a process per link takes
+# minutes for a large library).
 made=$(find "$dir/music" -type f | wc -l)
 if [ "$made" -ne "$songs" ]; then
   rm -rf "$dir/music" "$dir/database"
-  mkdir -p "$dir/music"
-  n=0
-  for a in $(seq 0 $((albums - 1))); do
-    v=$((a % 10))
-    folder="$dir/music/Artist $((a / 100))/Album $a"
-    mkdir -p "$folder"
-    for t in $(seq 1 10); do
-      [ "$n" -ge "$songs" ] && break
-      ln "$dir/sources/v${v}t${t}.flac" "$folder/$(printf %02d "$t") Song.flac"
-      n=$((n + 1))
-    done
-  done
+  "$python" - "$dir" "$songs" <<'PY'
+import os, sys
+root, songs = sys.argv[1], int(sys.argv[2])
+for n in range(songs):
+    a, t = divmod(n, 10)
+    folder = f"{root}/music/Artist {a // 100}/Album {a}"
+    if t == 0:
+        os.makedirs(folder, exist_ok=True)
+    os.link(f"{root}/sources/v{a % 10}t{t + 1}.flac", f"{folder}/{t + 1:02d} Song.flac")
+PY
 fi
 
-python=$(PATH=$(getconf PATH) command -v python3)
 port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat > "$conf" <<CONF
 music_directory "$dir/music"

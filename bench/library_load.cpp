@@ -1,17 +1,22 @@
 // Loads a whole library from an MPD server the way the player does (pages of songs read, parsed and
 // grouped into albums with the version index) and, side by side in the same run, reads the same pages
-// bare: the same commands on fresh connections, bytes only. The load's goal is at most 1.5 times the
-// bare read.
+// bare: the same commands, sized the same way, on fresh connections, bytes only. The load's goals: at most
+// 1.1 times the bare read, and a library that holds at most twice the listing's bytes in memory.
 //
 //   library_load <host> <port> [rounds]
 //
-// Prints one line: songs=<n> albums=<m> load_ms=<t> transfer_ms=<r> ratio=<t/r> (medians over the rounds).
+// Prints one line: songs=<n> albums=<m> load_ms=<t> transfer_ms=<r> ratio=<t/r> listing_mb=<l> rss_mb=<s>
+// rss_ratio=<s/l> peak_rss_mb=<p> (times are medians over the rounds; rss_mb is what the process holds
+// once the first load has ended, the library in hand, and peak_rss_mb the most it held until then; MB are
+// 2^20 bytes).
 // bench/big_library_mpd.sh makes a 100,000-song library with an MPD to read it.
 
 #include "core/LibraryReader.h"
+#include "core/ListingPages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -20,13 +25,14 @@
 
 namespace {
 
-// One command on a fresh connection, reading until MPD's end line; the number of bytes of the reply.
-qint64 readBare(const QString &host, quint16 port, const QByteArray &command)
+// One command on a fresh connection, reading until MPD's end line; the reply's bytes, the end line included.
+// None when the connection failed or MPD closed it first.
+std::optional<QByteArray> readBare(const QString &host, quint16 port, const QByteArray &command)
 {
     QTcpSocket socket;
     socket.connectToHost(host, port);
     if (!socket.waitForConnected(5000))
-        return -1;
+        return std::nullopt;
     QByteArray reply;
     const auto readUntilEnd = [&] {
         reply.clear();
@@ -45,17 +51,56 @@ qint64 readBare(const QString &host, quint16 port, const QByteArray &command)
         }
     };
     if (!readUntilEnd()) // the greeting
-        return -1;
+        return std::nullopt;
     socket.write(command + '\n');
     if (!readUntilEnd())
-        return -1;
-    return reply.size();
+        return std::nullopt;
+    return reply;
 }
 
-// The pages a load of songCount songs reads: every full page, and the short (maybe empty) one after them.
-qint64 pagesFor(qint64 songCount)
+qint64 songsIn(const QByteArray &reply)
 {
-    return songCount / LibraryReader::kPageSize + 1;
+    return reply.count("\nfile: ") + (reply.startsWith("file: ") ? 1 : 0);
+}
+
+// Reads the listing page by page as the load does; the bytes read, or -1 when a page could not be read.
+qint64 readListingBare(const QString &host, quint16 port)
+{
+    LibraryReader::Filter filter = LibraryReader::Filter::Pattern;
+    ListingPages pages;
+    qint64 bytes = 0;
+    for (;;) {
+        const ListingPages::Window window = pages.next();
+        const QByteArray command = LibraryReader::pageCommand(window.start, window.end, filter).toUtf8();
+        const std::optional<QByteArray> reply = readBare(host, port, command);
+        if (!reply) {
+            if (!pages.closed(window))
+                return -1;
+            continue;
+        }
+        if (reply->startsWith("ACK") && filter == LibraryReader::Filter::Pattern) {
+            filter = LibraryReader::Filter::Plain;
+            pages = ListingPages();
+            continue;
+        }
+        const qint64 pageBytes = reply->size() - qsizetype(sizeof("OK\n") - 1); // without the end line, as the load counts
+        bytes += pageBytes;
+        if (pages.read(window, songsIn(*reply), pageBytes))
+            return bytes;
+    }
+}
+
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
+double statusMb(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024; // in kB
+    }
+    return 0;
 }
 
 double median(std::vector<double> values)
@@ -80,34 +125,39 @@ int main(int argc, char *argv[])
     const MPDClient mpd(host, port);
 
     std::vector<double> loadMs, transferMs;
-    qint64 songs = 0;
-    qint64 albums = 0;
+    std::optional<LibraryReader::Library> library;
+    qint64 listingBytes = 0;
+    double rssMb = 0;
+    double peakRssMb = 0;
     for (int round = 0; round < rounds; ++round) {
+        library.reset();
         QElapsedTimer timer;
         timer.start();
-        const std::optional<LibraryReader::Library> library = QCoro::waitFor(LibraryReader::read(mpd));
+        library = QCoro::waitFor(LibraryReader::read(mpd));
         loadMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!library) {
             std::fprintf(stderr, "MPD at %s:%u did not give its library\n", qPrintable(host), unsigned(port));
             return 1;
         }
-        songs = library->songCount;
-        albums = library->albums.size();
+        if (round == 0) {
+            rssMb = statusMb("VmRSS");
+            peakRssMb = statusMb("VmHWM");
+        }
 
         timer.restart();
-        for (qint64 page = 0; page < pagesFor(songs); ++page) {
-            const qint64 start = page * LibraryReader::kPageSize;
-            const QString command = LibraryReader::pageCommand(start, start + LibraryReader::kPageSize);
-            if (readBare(host, port, command.toUtf8()) < 0) {
-                std::fprintf(stderr, "bare read of page %lld failed\n", static_cast<long long>(page));
-                return 1;
-            }
+        listingBytes = readListingBare(host, port);
+        if (listingBytes < 0) {
+            std::fprintf(stderr, "the bare read of the listing failed\n");
+            return 1;
         }
         transferMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const double load = median(loadMs);
     const double transfer = median(transferMs);
-    std::printf("songs=%lld albums=%lld load_ms=%.0f transfer_ms=%.0f ratio=%.2f\n", static_cast<long long>(songs),
-                static_cast<long long>(albums), load, transfer, load / transfer);
+    const double listingMb = double(listingBytes) / (1024 * 1024);
+    std::printf("songs=%lld albums=%lld load_ms=%.0f transfer_ms=%.0f ratio=%.2f listing_mb=%.1f rss_mb=%.1f "
+                "rss_ratio=%.2f peak_rss_mb=%.1f\n",
+                static_cast<long long>(library->songCount), static_cast<long long>(library->albums.size()), load,
+                transfer, load / transfer, listingMb, rssMb, rssMb / listingMb, peakRssMb);
     return 0;
 }

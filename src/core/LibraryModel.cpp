@@ -330,7 +330,7 @@ public:
         // Neighbouring tracks mostly share their tags: a repeat of the previous track's is left out.
         const Track *previous = pos > 0 ? &album.tracks.at(pos - 1) : nullptr;
         if (!track.genre.isEmpty() && !(previous && previous->genre == track.genre))
-            m_genres.append(parseGenres(track.genre));
+            m_genres.append(genresOf(track.genre));
         if (!track.composer.isEmpty() && !(previous && previous->composer == track.composer))
             m_composers.append(track.composer);
     }
@@ -342,11 +342,22 @@ public:
     }
 
 private:
+    // The genre names of a tag, split once per distinct tag: albums that share a tag share its names' texts.
+    QStringList genresOf(const QString &tag)
+    {
+        auto it = m_genreNames.constFind(tag);
+        if (it == m_genreNames.cend())
+            it = m_genreNames.insert(tag, parseGenres(tag));
+        return it.value();
+    }
+
     void finishRun()
     {
         if (m_runs.isEmpty() || m_runs.constLast().titleKey)
             return;
         FolderRun &run = m_runs.last();
+        // A library's tracks are most of its memory: none is left unused at the end of a run's list.
+        run.album.tracks.squeeze();
         run.album.genres = Text::distinctInCodePointOrder(m_genres);
         run.album.composers = Text::distinctInCodePointOrder(m_composers);
         run.titleKey = Text::titleSortKey(run.album.title);
@@ -358,19 +369,32 @@ private:
     // The genre names and composers of the last run's tracks, repeats included.
     QStringList m_genres;
     QStringList m_composers;
+    QHash<QString, QStringList> m_genreNames;
 };
 
-// Adds a later run of an album's folder to the album: its tracks, numbered on, and its genres and composers.
-void joinRun(Album &album, Album &run)
+// Adds the later runs of an album's folder to the album, in listing order: their tracks, numbered on, and
+// their genres and composers. The track list grows once, to its final size.
+void joinRuns(Album &album, const QList<Album *> &runs)
 {
-    album.tracks.reserve(album.tracks.size() + run.tracks.size());
-    for (Track &track : run.tracks) {
-        track.pos = album.tracks.size();
-        track.id = trackId(album.folder, track.pos);
-        album.tracks.append(std::move(track));
+    qsizetype size = album.tracks.size();
+    QStringList genres = album.genres;
+    QStringList composers = album.composers;
+    for (const Album *run : runs) {
+        size += run->tracks.size();
+        genres.append(run->genres);
+        composers.append(run->composers);
     }
-    album.genres = Text::distinctInCodePointOrder(album.genres + run.genres);
-    album.composers = Text::distinctInCodePointOrder(album.composers + run.composers);
+    album.tracks.reserve(size);
+    for (Album *run : runs) {
+        for (Track &track : run->tracks) {
+            track.pos = album.tracks.size();
+            track.id = trackId(album.folder, track.pos);
+            album.tracks.append(std::move(track));
+        }
+        run->tracks.clear();
+    }
+    album.genres = Text::distinctInCodePointOrder(genres);
+    album.composers = Text::distinctInCodePointOrder(composers);
 }
 
 } // namespace
@@ -412,6 +436,15 @@ QList<FolderRun> readSongs(QByteArrayView listing)
     std::array<QByteArrayView, kTagCount> bytes{};
     SongFields previous;
     std::array<QByteArrayView, kTagCount> previousBytes{};
+    // One text for each value the listing repeats (an artist, a genre, a label, a date), whichever songs it
+    // belongs to. Paths are not repeated.
+    QHash<QByteArrayView, QString> texts;
+    const auto textOf = [&texts](QByteArrayView value) {
+        auto it = texts.constFind(value);
+        if (it == texts.cend())
+            it = texts.insert(value, QString::fromUtf8(value));
+        return it.value();
+    };
     const auto directoryOf = [](QByteArrayView file) { return file.first(qMax<qsizetype>(file.lastIndexOf('/'), 0)); };
     const auto finishSong = [&] {
         if (song.has(Tag::File)) {
@@ -432,8 +465,10 @@ QList<FolderRun> readSongs(QByteArrayView listing)
         const auto index = size_t(*tag);
         if (previous.has(*tag) && previousBytes[index] == value)
             song.values[index] = previous.values[index];
-        else
+        else if (*tag == Tag::File)
             song.values[index] = QString::fromUtf8(value);
+        else
+            song.values[index] = textOf(value);
         song.present |= 1u << index;
         bytes[index] = value;
     });
@@ -488,11 +523,13 @@ QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts)
     QHash<QString, qsizetype> albumOfFolder;
     QList<Album> albums;
     std::vector<QCollatorSortKey> titleKeys;
+    // The later runs of each folder whose songs the listing does not name one after the other, by album.
+    QHash<qsizetype, QList<Album *>> laterRuns;
     for (QList<FolderRun> &part : parts) {
         for (FolderRun &run : part) {
             const auto it = albumOfFolder.constFind(run.album.folder);
             if (it != albumOfFolder.cend()) {
-                joinRun(albums[it.value()], run.album);
+                laterRuns[it.value()].append(&run.album);
                 continue;
             }
             albumOfFolder.insert(run.album.folder, albums.size());
@@ -500,6 +537,8 @@ QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts)
             titleKeys.push_back(std::move(*run.titleKey));
         }
     }
+    for (auto it = laterRuns.cbegin(); it != laterRuns.cend(); ++it)
+        joinRuns(albums[it.key()], it.value());
     Text::sortByTitleKeys(albums, titleKeys,
                           [](const Album &a, const Album &b) { return Text::codePointLess(a.folder, b.folder); });
     return albums;

@@ -39,9 +39,9 @@ Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record);
 QString trackTitle(const MPDRecord &record);
 
 // The songs of a listing's raw reply (MPDClient::sendRaw): the records that have a "file", read as
-// MPDClient::parsePlaylist reads the same reply's lines, in runs of one folder. Songs that follow each other
-// share one text of each value they have in common (the album's, the artist's), so a large library costs
-// little memory.
+// MPDClient::parsePlaylist reads the same reply's lines, in runs of one folder. Equal tag values share one
+// text (an album's, an artist's, a genre's, a date's), so a large library costs little memory; each run's
+// track list holds no unused room.
 QList<FolderRun> readSongs(QByteArrayView listing);
 
 // The seconds of a duration tag: the whole text must be a number as the C library reads it in the C
@@ -62,7 +62,7 @@ QString folderKey(const QString &file);
 // order of the listing and get the ids folder + "-" + n and the positions n, from 0.
 QList<Album> groupIntoAlbums(const QList<MPDRecord> &records);
 // The same for a listing read in parts (readSongs), the parts in listing order; their tracks move into the
-// albums.
+// albums. Runs of one folder are joined in time linear in their tracks, however the folders take turns.
 QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts);
 
 // Splits a genre tag into genre names at " / ", ", ", "/" and ";" (in that order), trims each name of

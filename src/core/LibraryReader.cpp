@@ -6,29 +6,32 @@
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFuture>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace LibraryReader {
 
 namespace {
 
-// One part of a page of the listing, parsed: its songs and how often each version key occurs among them.
-struct ParsedPart {
+// One page of the listing, parsed: its songs and how often each version key occurs among them.
+struct ParsedPage {
     QList<LibraryModel::FolderRun> runs;
     VersionIndex keyCounts;
 };
 
-// Parses the part of a page's bytes from `start` to `end`.
-ParsedPart parsePart(const QByteArray &bytes, qsizetype start, qsizetype end)
+// Parses one page's bytes.
+ParsedPage parsePage(const QByteArray &bytes)
 {
-    ParsedPart part;
-    part.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(start, end - start));
-    for (const LibraryModel::FolderRun &run : std::as_const(part.runs)) {
+    ParsedPage page;
+    page.runs = LibraryModel::readSongs(bytes);
+    for (const LibraryModel::FolderRun &run : std::as_const(page.runs)) {
         for (const Track &track : run.album.tracks)
-            ++part.keyCounts[TrackVersions::key(track.title, track.artist)];
+            ++page.keyCounts[TrackVersions::key(track.title, track.artist)];
     }
-    return part;
+    return page;
 }
 
 // The songs of a page: its records with a "file", as the parsing counts them.
@@ -39,34 +42,17 @@ qint64 songsIn(QByteArrayView bytes)
     return songs;
 }
 
-// Starts the parsing of a page, cut at song boundaries into as many parts as the thread pool runs at once, so
-// that the last page is parsed in a fraction of the time it takes one thread.
-void startParsing(const QByteArray &bytes, QList<QFuture<ParsedPart>> &parsing)
-{
-    const qsizetype parts = qMax(1, QThreadPool::globalInstance()->maxThreadCount());
-    qsizetype start = 0;
-    for (qsizetype part = 1; part <= parts && start < bytes.size(); ++part) {
-        qsizetype end = bytes.size();
-        if (part < parts) {
-            const qsizetype songStart = bytes.indexOf("\nfile:", qMax(start, bytes.size() * part / parts));
-            end = songStart < 0 ? bytes.size() : songStart + 1;
-        }
-        parsing.append(QtConcurrent::run(&parsePart, bytes, start, end));
-        start = end;
-    }
-}
-
-// Runs on the thread pool after every part's parsing was started there, so the parts it waits for are
-// taken by earlier workers. It takes the parts out of their futures, so what is left of them is freed here,
+// Runs on the thread pool after every page's parsing was started there, so the pages it waits for are
+// taken by earlier workers. It takes the pages out of their futures, so what is left of them is freed here,
 // not on the GUI thread.
-Library groupLibrary(QList<QFuture<ParsedPart>> parsing, qint64 songCount)
+Library groupLibrary(QList<QFuture<ParsedPage>> parsing, qint64 songCount)
 {
     QList<QList<LibraryModel::FolderRun>> runs;
     QList<VersionIndex> keyCounts;
-    for (QFuture<ParsedPart> &future : parsing) {
-        ParsedPart part = future.takeResult();
-        runs.append(std::move(part.runs));
-        keyCounts.append(std::move(part.keyCounts));
+    for (QFuture<ParsedPage> &future : parsing) {
+        ParsedPage page = future.takeResult();
+        runs.append(std::move(page.runs));
+        keyCounts.append(std::move(page.keyCounts));
     }
     parsing.clear();
     // The counts are summed while the albums are grouped.
@@ -75,38 +61,71 @@ Library groupLibrary(QList<QFuture<ParsedPart>> parsing, qint64 songCount)
     library.albums = LibraryModel::groupIntoAlbums(std::move(runs));
     library.versionIndex = versionIndex.takeResult();
     library.songCount = songCount;
+#ifdef __GLIBC__
+    // The pages and the parsing's scratch leave free memory scattered through the heap, as much as a third of
+    // what the library holds: it goes back to the system rather than staying with the process.
+    malloc_trim(0);
+#endif
     return library;
 }
 
 } // namespace
 
-QString pageCommand(qint64 start, qint64 end)
+QString pageCommand(qint64 start, qint64 end, Filter filter)
 {
-    // Every song's path matches the empty pattern. The filter goes through the protocol's quoting once
-    // more, as every argument does.
-    return QStringLiteral("find ") + MPDClient::quoteArgument(QStringLiteral("(file =~ \"\")"))
+    // Every song's path matches the empty pattern, and no song's path is empty. The filter goes through the
+    // protocol's quoting once more, as every argument does.
+    const QString expression =
+        filter == Filter::Pattern ? QStringLiteral("(file =~ \"\")") : QStringLiteral("(file != \"\")");
+    return QStringLiteral("find ") + MPDClient::quoteArgument(expression)
         + QStringLiteral(" window %1:%2").arg(start).arg(end);
 }
 
-QCoro::Task<std::optional<Library>> read(MPDClient mpd, qint64 pageSize)
+QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
 {
-    pageSize = qMax<qint64>(pageSize, 1);
-    const auto requestPage = [&](qint64 index) { return mpd.sendRaw(pageCommand(index * pageSize, (index + 1) * pageSize)); };
-    QList<QFuture<ParsedPart>> parsing;
+    Filter filter = Filter::Pattern;
+    ListingPages pages(paging.firstSongs, paging.pageBytes);
+    const auto request = [&mpd, &filter](const ListingPages::Window &window) {
+        return mpd.sendRaw(pageCommand(window.start, window.end, filter));
+    };
+    QList<QFuture<ParsedPage>> parsing;
     qint64 songCount = 0;
-    // The next page is asked for before this one is read, so MPD writes it while this one is decoded here.
-    QCoro::Task<MPDClient::RawReply> current = requestPage(0);
-    for (qint64 index = 0;; ++index) {
-        QCoro::Task<MPDClient::RawReply> next = requestPage(index + 1);
+    // Each page is asked for before the one before it is read, so MPD writes it while that one is decoded here.
+    // A request that is no longer wanted (after the last page, or when the pages start again) is left to
+    // finish by itself.
+    ListingPages::Window window = pages.next();
+    QCoro::Task<MPDClient::RawReply> current = request(window);
+    ListingPages::Window nextWindow = pages.next();
+    QCoro::Task<MPDClient::RawReply> next = request(nextWindow);
+    for (;;) {
         MPDClient::RawReply page = co_await current;
-        if (!page.ok())
+        const bool overflowed = page.failure && page.failure->kind == MPDClient::Failure::Kind::Closed;
+        if (page.refused() && filter == Filter::Pattern && window.start == 0) {
+            filter = Filter::Plain;
+            pages = ListingPages(paging.firstSongs, paging.pageBytes);
+        } else if (overflowed) {
+            if (!pages.closed(window))
+                co_return std::nullopt;
+        } else if (!page.ok()) {
             co_return std::nullopt;
-        const qint64 songs = songsIn(page.bytes);
-        songCount += songs;
-        startParsing(page.bytes, parsing);
-        if (songs < pageSize)
-            break; // the request for the page after the end is left to finish by itself
-        current = std::move(next);
+        } else {
+            const qint64 songs = songsIn(page.bytes);
+            songCount += songs;
+            // Pages are small: each is parsed whole, the last one in a moment, and the texts its songs share
+            // are made once.
+            parsing.append(QtConcurrent::run(&parsePage, page.bytes));
+            if (pages.read(window, songs, page.bytes.size()))
+                break;
+            window = nextWindow;
+            current = std::move(next);
+            nextWindow = pages.next();
+            next = request(nextWindow);
+            continue;
+        }
+        window = pages.next();
+        current = request(window);
+        nextWindow = pages.next();
+        next = request(nextWindow);
     }
     const QFuture<Library> grouping = QtConcurrent::run(&groupLibrary, std::move(parsing), songCount);
     co_return co_await grouping;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/ListingPages.h"
 #include "core/MPDClient.h"
 #include "core/TrackVersions.h"
 
@@ -14,10 +15,14 @@
 // Reads MPD's whole library and groups it into albums, and has MPD rescan its music folder first.
 //
 // MPD builds a whole reply in its output buffer before it sends it and drops the connection when the
-// reply outgrows that buffer (8 MiB by default, about 17,000 songs of a full listing). The library is
-// therefore read a window of songs at a time with a filter that every song passes, so a library of any
-// size loads under MPD's default configuration. Each page is parsed on the thread pool while the next one
-// is read; grouping and the version index are built there too, so the GUI thread only moves bytes.
+// reply outgrows that buffer (8 MiB by default). The library is therefore read a window of songs at a time
+// with a filter that every song passes, the windows sized by bytes (ListingPages) so that a page stays well
+// under the buffer however richly the songs are tagged, and a page whose connection MPD closed is asked again
+// in halves. The filter matches every path with a regular expression; an MPD built without regular
+// expressions refuses it, and the listing then asks for every path that is not empty instead. Each page is
+// parsed on the thread pool while the next one is read; grouping and the version index are built there too,
+// so the GUI thread only moves bytes. Once the library is built, the heap the pages took is given back to the
+// system.
 //
 // Functions are QCoro tasks on the GUI thread that keep nothing between calls and never throw.
 namespace LibraryReader {
@@ -28,16 +33,22 @@ struct Library {
     qint64 songCount = 0;
 };
 
-// Songs per page: a page of well-tagged songs stays far below MPD's default output buffer.
-constexpr qint64 kPageSize = 10000;
+// How a page's filter matches every song: by a pattern every path matches, or, for an MPD that has no
+// regular expressions, by comparing every path with the empty one.
+enum class Filter { Pattern, Plain };
 
 // The command that lists the songs from `start` (inclusive) to `end` (exclusive), in database order.
-QString pageCommand(qint64 start, qint64 end);
+QString pageCommand(qint64 start, qint64 end, Filter filter = Filter::Pattern);
+
+struct Paging {
+    qint64 firstSongs = ListingPages::kFirstSongs; // songs of the first page
+    qint64 pageBytes = ListingPages::kPageBytes;   // what each later page aims to weigh
+};
 
 // Every song of the database, grouped into albums (LibraryModel::groupIntoAlbums) with the version index
-// of their tracks. None when MPD could not be reached, failed, or refused a page: a refused listing is no
-// empty library.
-QCoro::Task<std::optional<Library>> read(MPDClient mpd, qint64 pageSize = kPageSize);
+// of their tracks. None when MPD could not be reached, failed, refused both filters, or closed the
+// connection of a page of one song: a refused listing is no empty library.
+QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging = {});
 
 struct UpdateWait {
     std::chrono::milliseconds limit{std::chrono::minutes(2)}; // longest wait for the rescan to finish

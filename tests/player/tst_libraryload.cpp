@@ -61,6 +61,8 @@ const Album *albumWithId(const QList<Album> &albums, const QString &id)
 
 } // namespace
 
+Q_DECLARE_METATYPE(LibraryReader::Paging)
+
 class LibraryLoadTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -133,17 +135,17 @@ private Q_SLOTS:
 
     void everyPageSizeReadsTheSameLibrary_data()
     {
-        QTest::addColumn<qint64>("pageSize");
-        QTest::newRow("one song a page") << qint64(1);
-        QTest::newRow("pages that split albums") << qint64(4);
-        QTest::newRow("the whole library fills one page exactly") << qint64(11);
-        QTest::newRow("one page") << LibraryReader::kPageSize;
+        QTest::addColumn<LibraryReader::Paging>("paging");
+        QTest::newRow("one song a page") << LibraryReader::Paging{1, 1};
+        QTest::newRow("pages that split albums") << LibraryReader::Paging{4, 1500};
+        QTest::newRow("the whole library fills the first page exactly") << LibraryReader::Paging{11, 1 << 20};
+        QTest::newRow("one page") << LibraryReader::Paging{};
     }
     void everyPageSizeReadsTheSameLibrary()
     {
-        QFETCH(qint64, pageSize);
+        QFETCH(LibraryReader::Paging, paging);
         const MPDClient mpd(m_mpd->host(), m_mpd->port());
-        const std::optional<LibraryReader::Library> library = QCoro::waitFor(LibraryReader::read(mpd, pageSize));
+        const std::optional<LibraryReader::Library> library = QCoro::waitFor(LibraryReader::read(mpd, paging));
         QVERIFY(library);
         QCOMPARE(library->songCount, 11);
         QCOMPARE(library->albums, m_reference);

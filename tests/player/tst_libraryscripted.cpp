@@ -15,8 +15,10 @@ using Reply = test::FakeMpd::Reply;
 namespace {
 
 const QByteArray kStopped = "state: stop\nplaylist: 4\nOK\n";
-const QString kFirstPage = LibraryReader::pageCommand(0, LibraryReader::kPageSize);
-const QString kSecondPage = LibraryReader::pageCommand(LibraryReader::kPageSize, 2 * LibraryReader::kPageSize);
+const QString kFirstPage = LibraryReader::pageCommand(0, ListingPages::kFirstSongs);
+const QString kSecondPage = LibraryReader::pageCommand(ListingPages::kFirstSongs, 2 * ListingPages::kFirstSongs);
+// The first page as an MPD without regular expressions is asked for it.
+const QString kFirstPlainPage = LibraryReader::pageCommand(0, ListingPages::kFirstSongs, LibraryReader::Filter::Plain);
 const QString kPreferredRead = QStringLiteral("sticker find song \"\" \"preferred\"");
 
 // One song record of a listing page: folder/file, album title and genre tag.
@@ -117,15 +119,20 @@ private Q_SLOTS:
 
     void failedLoadKeepsTheLibrary_data()
     {
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("commands");
         QTest::addColumn<Reply>("reply");
-        QTest::newRow("listing refused") << kFirstPage << Reply::text("ACK [4@0] {find} you don't have permission\n");
-        QTest::newRow("listing cut off") << kFirstPage << Reply::thenClose(song("B/1.flac", "B"));
-        QTest::newRow("queue cut off") << QStringLiteral("playlistinfo") << Reply::thenClose("file: B/1.flac\n");
+        QTest::newRow("listing refused with and without a pattern")
+            << QStringList{kFirstPage, kFirstPlainPage} << Reply::text("ACK [4@0] {find} you don't have permission\n");
+        // A page whose connection closes is asked again in halves, down to one song.
+        QStringList halves;
+        for (qint64 songs = ListingPages::kFirstSongs; songs >= 1; songs /= 2)
+            halves << LibraryReader::pageCommand(0, songs);
+        QTest::newRow("listing cut off down to one song") << halves << Reply::thenClose(song("B/1.flac", "B"));
+        QTest::newRow("queue cut off") << QStringList{QStringLiteral("playlistinfo")} << Reply::thenClose("file: B/1.flac\n");
     }
     void failedLoadKeepsTheLibrary()
     {
-        QFETCH(QString, command);
+        QFETCH(QStringList, commands);
         QFETCH(Reply, reply);
         Player player;
         player.load();
@@ -135,7 +142,8 @@ private Q_SLOTS:
         QCOMPARE(player.model->playlist().size(), 1);
 
         player.fake.setReply(QStringLiteral("playlistinfo"), "OK\n");
-        player.fake.setReply(command, reply);
+        for (const QString &command : std::as_const(commands))
+            player.fake.setReply(command, reply);
         QList<std::optional<QString>> errors;
         connect(player.model.get(), &PlayerViewModel::errorChanged, this,
                 [&] { errors << player.model->error(); });
@@ -208,6 +216,7 @@ private Q_SLOTS:
 
         // A failed listing changes nothing and says nothing.
         player.fake.setReply(kFirstPage, "ACK [4@0] {find} no\n");
+        player.fake.setReply(kFirstPlainPage, "ACK [4@0] {find} no\n");
         QCoro::waitFor(player.model->updateDB(QStringLiteral("x")));
         QCOMPARE(player.model->albums().size(), 1);
         QCOMPARE(player.model->error(), QStringLiteral("kept"));

@@ -50,8 +50,20 @@ void FakeMpd::answerLines(QTcpSocket *socket, int connection)
         const QString line = QString::fromUtf8(pending.left(end));
         pending.remove(0, end + 1);
         m_lines[connection].append(line);
-        send(socket, connection, m_replies.value(line, m_defaultReply));
+        send(socket, connection, replyTo(line));
     }
+}
+
+FakeMpd::Reply FakeMpd::replyTo(const QString &line) const
+{
+    const auto scripted = m_replies.constFind(line);
+    if (scripted != m_replies.cend())
+        return scripted.value();
+    if (m_responder) {
+        if (std::optional<Reply> reply = m_responder(line))
+            return *reply;
+    }
+    return m_defaultReply;
 }
 
 void FakeMpd::send(QTcpSocket *socket, int connection, const Reply &reply)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -45,6 +46,10 @@ public:
     void setReply(const QString &commandLine, const Reply &reply) { m_replies.insert(commandLine, reply); }
     void setReply(const QString &commandLine, const QByteArray &bytes) { setReply(commandLine, Reply::text(bytes)); }
     void setDefaultReply(const Reply &reply) { m_defaultReply = reply; }
+    // Answers the lines that have no reply of their own when it gives one, before the default reply: for
+    // replies that depend on the line's arguments.
+    using Responder = std::function<std::optional<Reply>(const QString &commandLine)>;
+    void setResponder(Responder responder) { m_responder = std::move(responder); }
 
     // The command lines received, one list per connection in the order the connections were accepted.
     QList<QStringList> connections() const { return m_lines; }
@@ -57,12 +62,14 @@ private:
     void accept();
     void readLines(QTcpSocket *socket, int connection);
     void answerLines(QTcpSocket *socket, int connection);
+    Reply replyTo(const QString &line) const;
     void send(QTcpSocket *socket, int connection, const Reply &reply);
 
     QTcpServer m_server;
     Reply m_greeting = Reply::text(QByteArrayLiteral("OK MPD 0.23.5\n"));
     Reply m_defaultReply = Reply::text(QByteArrayLiteral("OK\n"));
     QHash<QString, Reply> m_replies;
+    Responder m_responder;
     QList<QStringList> m_lines;
     QList<QByteArray> m_received;
     QList<QByteArray> m_pending; // bytes of lines not yet answered

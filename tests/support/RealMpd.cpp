@@ -56,7 +56,8 @@ RealMpd::RealMpd() : RealMpd(Options{}) {}
 
 RealMpd::RealMpd(const Options &options)
     : m_musicDirectory(options.musicDirectory.isEmpty() ? musicLibrary() : options.musicDirectory),
-      m_password(options.password)
+      m_password(options.password),
+      m_outputBufferKiB(options.outputBufferKiB)
 {
     if (m_musicDirectory.isEmpty()) {
         m_error = QStringLiteral("the test library could not be generated");
@@ -103,6 +104,8 @@ void RealMpd::writeConfig() const
     setting("port", QString::number(m_port));
     setting("auto_update", QStringLiteral("no"));
     setting("zeroconf_enabled", QStringLiteral("no"));
+    if (m_outputBufferKiB > 0)
+        setting("max_output_buffer_size", QString::number(m_outputBufferKiB));
     if (!m_password.isEmpty())
         setting("password", m_password + QStringLiteral("@read,add,control,admin"));
     lines << QStringLiteral("audio_output {") << QStringLiteral("  type \"null\"") << QStringLiteral("  name \"Null\"")

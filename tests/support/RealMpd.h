@@ -21,6 +21,7 @@ public:
     struct Options {
         QString musicDirectory;  // empty: the generated test library (test::musicLibrary())
         QString password;        // non-empty: MPD requires it (all permissions); without it, nothing is allowed
+        int outputBufferKiB = 0; // above 0: MPD's max_output_buffer_size, so tests can outgrow it cheaply
     };
 
     RealMpd();
@@ -57,6 +58,7 @@ private:
     QTemporaryDir m_dir;
     QString m_musicDirectory;
     QString m_password;
+    int m_outputBufferKiB = 0;
     quint16 m_port = 0;
     QProcess m_process;
     QString m_error;
