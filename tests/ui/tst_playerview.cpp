@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void loadLibraryButtonLoadsTheLibrary()
     {
-        m_mpd->setReply(LibraryReader::pageCommand(0, LibraryReader::kPageSize),
+        m_mpd->setReply(LibraryReader::pageCommand(0, ListingPages::kFirstSongs),
                         "file: A/1.flac\nTitle: One\nArtist: Someone\nAlbum: A\nOK\n");
         PlayerViewModel vm;
         PlayerView view(&vm);
