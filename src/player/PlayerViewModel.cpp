@@ -30,10 +30,13 @@ QPointer<PlayerViewModel> &currentModel()
     return model;
 }
 
+// Host and port as the settings hold them now; the password as they hold it at each command, so a
+// password changed in the settings applies to the next command.
 MPDClient clientFromSettings()
 {
     const AppSettings *settings = AppSettings::shared();
-    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()));
+    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()),
+                     [] { return AppSettings::shared()->mpdPassword(); });
 }
 
 // The song id of an "addid" reply: the first line that begins with "Id:", cut at its colons, the last

@@ -95,7 +95,8 @@ public:
     // The error text of a poll that could not reach MPD.
     static QString noConnectionText() { return QStringLiteral("Sin conexion a MPD"); }
 
-    // Makes the client from AppSettings' host and port and starts listening for "mpdDatabaseRebuilt".
+    // Makes the client from AppSettings' host and port, with the settings' password asked for at every
+    // command, and starts listening for "mpdDatabaseRebuilt".
     // Polling starts with start().
     explicit PlayerViewModel(QObject *parent = nullptr);
     ~PlayerViewModel() override;
