@@ -1,5 +1,9 @@
 #include "player/PlayerViewModel.h"
 
+#include "player/LibraryStore.h"
+#include "player/NowPlayingPublisher.h"
+#include "player/PlayStatistics.h"
+
 #include "audio/AudioSampleProvider.h"
 
 #include "core/AppNotifications.h"
@@ -67,6 +71,9 @@ QString accessRefusedText(const MPDClient::Ack &ack)
 PlayerViewModel::PlayerViewModel(QObject *parent)
     : QObject(parent),
       m_mpd(clientFromSettings()),
+      m_nowPlaying(std::make_unique<NowPlayingPublisher>(*this)),
+      m_plays(std::make_unique<PlayStatistics>(*this)),
+      m_library(std::make_unique<LibraryStore>(*this)),
       m_sampleRate(SampleRateMatcher::Player{
           [this] { return m_audioOutputs; },
           [this](const QString &command) { return sendIgnoringErrors(command); },
@@ -79,6 +86,7 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
             &PlayerViewModel::matchedSampleRateChanged);
     connect(&m_sampleRate, &SampleRateMatcher::matchedDeviceNameChanged, this,
             &PlayerViewModel::matchedDeviceNameChanged);
+    connect(m_library.get(), &LibraryStore::genresAdded, this, &PlayerViewModel::replaceAlbumsWithGenres);
     connect(&m_timer, &QTimer::timeout, this, &PlayerViewModel::onTimerTick);
     connect(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt, this, [this] {
         setAlbums({});
@@ -103,7 +111,7 @@ void PlayerViewModel::setCurrent(PlayerViewModel *model)
 void PlayerViewModel::start()
 {
     ensureAggregateDevices();
-    setUpRemoteCommands();
+    NowPlayingPublisher::setUpRemoteCommands();
     m_timer.start(m_tickInterval);
     claimAutoRadio();
     startUp();
@@ -233,8 +241,8 @@ QCoro::Task<bool> PlayerViewModel::followPoll(Poll poll, std::optional<quint64> 
     if (st == kPlay && m_userStopped && m_userStops == stopsAtStatus)
         m_userStopped = false;
 
-    co_await updateNowPlaying(st);
-    co_return bool(self);
+    m_nowPlaying->publish(st);
+    co_return true;
 }
 
 QCoro::Task<PlayerViewModel::Poll> PlayerViewModel::readMpd(MPDClient mpd, QString lastPlaylistVersion)
@@ -303,28 +311,13 @@ void PlayerViewModel::publish(const Poll &poll)
     // A command between the two reads (a skip, say) pairs one song's position with the next song; such a
     // reading counts no play, and the next tick reads both again.
     if (status.value(QStringLiteral("songid")) == song.value(QStringLiteral("Id")))
-        followPlayCount(file);
+        m_plays->followPlayCount(file);
     if (!file.isEmpty() && file != m_waveformFile) {
         setWaveformFile(file);
         setWaveformPeaks({});
         generateWaveform(file);
     }
     updateSampleFeed(file, m_elapsed, m_state == kPlay);
-}
-
-// One count per arrival of a file, once it has played past half its length.
-void PlayerViewModel::followPlayCount(const QString &file)
-{
-    if (file.isEmpty())
-        return;
-    if (file != m_lastCountedFile) {
-        m_playMarked = false;
-        m_lastCountedFile = file;
-    }
-    if (!m_playMarked && m_duration > 0 && m_elapsed > m_duration * 0.5 && m_state == kPlay) {
-        m_playMarked = true;
-        recordPlay(file);
-    }
 }
 
 // The queue ran out with its tracks still queued, the user did not stop playback, and no queue fill ran
@@ -616,6 +609,113 @@ void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool
     AudioSampleProvider::shared()->update(file, elapsed, playing);
 }
 
+// --- the library ---
+
+QCoro::Task<> PlayerViewModel::loadLibrary()
+{
+    return m_library->load();
+}
+
+QCoro::Task<> PlayerViewModel::updateDB(QString path)
+{
+    return m_library->updateDB(std::move(path));
+}
+
+QCoro::Task<> PlayerViewModel::loadPreferredStickers()
+{
+    return m_library->loadPreferredStickers();
+}
+
+void PlayerViewModel::setGenreLookup(std::shared_ptr<GenreLookup> lookup)
+{
+    m_library->setGenreLookup(std::move(lookup));
+}
+
+void PlayerViewModel::setGenreLookupPause(std::chrono::milliseconds pause)
+{
+    m_library->setGenreLookupPause(pause);
+}
+
+void PlayerViewModel::setUpdateWait(LibraryReader::UpdateWait wait)
+{
+    m_library->setUpdateWait(wait);
+}
+
+void PlayerViewModel::buildVersionIndex()
+{
+    setVersionIndex(TrackVersions::indexOf(m_albums));
+}
+
+QString PlayerViewModel::normalizeTrackTitle(const QString &title, const QString &artist)
+{
+    return TrackVersions::key(title, artist);
+}
+
+qint64 PlayerViewModel::versionCount(const Track &track) const
+{
+    return m_versionIndex.value(normalizeTrackTitle(track.title, track.artist), 0);
+}
+
+std::optional<Album> PlayerViewModel::currentPlayingAlbum() const
+{
+    const auto first = [this](auto matches) -> std::optional<Album> {
+        const auto it = std::find_if(m_albums.cbegin(), m_albums.cend(), matches);
+        return it == m_albums.cend() ? std::nullopt : std::optional<Album>(*it);
+    };
+    if (!m_currentFile.isEmpty()) {
+        const auto holdsFile = [this](const Album &album) {
+            return std::any_of(album.tracks.cbegin(), album.tracks.cend(),
+                               [this](const Track &track) { return track.file == m_currentFile; });
+        };
+        if (std::optional<Album> album = first(holdsFile))
+            return album;
+    }
+    if (std::optional<Album> album = first([this](const Album &album) {
+            return album.title == m_currentAlbum && album.artist == m_currentArtist;
+        }))
+        return album;
+    return first([this](const Album &album) { return album.title == m_currentAlbum; });
+}
+
+// Only genres changed: no need to compare the whole library with itself.
+void PlayerViewModel::replaceAlbumsWithGenres(const QList<Album> &albums)
+{
+    m_albums = albums;
+    Q_EMIT albumsChanged();
+}
+
+// --- plays, ratings and preferred versions ---
+
+QCoro::Task<> PlayerViewModel::recordPlay(QString file)
+{
+    return m_plays->recordPlay(std::move(file));
+}
+
+QCoro::Task<> PlayerViewModel::setRating(Track track, qint64 rating)
+{
+    return m_plays->setRating(std::move(track), rating);
+}
+
+QCoro::Task<Album> PlayerViewModel::loadRatings(Album album)
+{
+    return m_plays->loadRatings(std::move(album));
+}
+
+QCoro::Task<> PlayerViewModel::setPreferredVersion(QString file, QString title, QString artist)
+{
+    return m_plays->setPreferredVersion(std::move(file), std::move(title), std::move(artist));
+}
+
+QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayerViewModel::loadPlayStats()
+{
+    return m_plays->loadPlayStats();
+}
+
+QCoro::Task<QHash<QString, qint64>> PlayerViewModel::loadAllPlayCounts()
+{
+    return m_plays->loadAllPlayCounts();
+}
+
 // --- fields ---
 
 template<typename T>
@@ -654,7 +754,7 @@ void PlayerViewModel::setState(const QString &state)
 
 void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
 {
-    ++m_playlistWrites;
+    m_library->noteQueueWritten();
     update(m_playlist, playlist, &PlayerViewModel::playlistChanged);
 }
 

@@ -10,7 +10,6 @@
 #include "core/RadioEngine.h"
 #include "core/Track.h"
 #include "core/TrackVersions.h"
-#include "services/GenreEnricher.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -26,6 +25,10 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+
+class NowPlayingPublisher;
+class PlayStatistics;
+class LibraryStore;
 
 // Progress of the background genre pass of a library load: albums handled and albums to handle.
 struct GenreEnrichProgress {
@@ -194,12 +197,12 @@ public:
     std::optional<Album> currentPlayingAlbum() const;
 
     // Where the genre pass finds extra genres; GenreEnricher::lookup() unless set.
-    void setGenreLookup(std::shared_ptr<GenreLookup> lookup) { m_genreLookup = std::move(lookup); }
+    void setGenreLookup(std::shared_ptr<GenreLookup> lookup);
     // The pause after each web look-up of the genre pass: one second, which keeps the pass to about one
     // look-up a second; tests shorten it.
-    void setGenreLookupPause(std::chrono::milliseconds pause) { m_genreLookupPause = pause; }
+    void setGenreLookupPause(std::chrono::milliseconds pause);
     // How long a load waits for MPD's rescan, and how often it looks; tests shorten it.
-    void setUpdateWait(LibraryReader::UpdateWait wait) { m_updateWait = wait; }
+    void setUpdateWait(LibraryReader::UpdateWait wait);
     // Counts one play of the current song's file (the tick calls it once per play past half the length):
     // adds one to its "play_count", sets its "last_played" and appends a line to the play history with
     // the current artist, album, title and duration as they are at the call.
@@ -380,7 +383,6 @@ private:
     static QCoro::Task<Poll> readMpd(MPDClient mpd, QString lastPlaylistVersion);
     void publishFailure(const QString &error);
     void publish(const Poll &poll);
-    void followPlayCount(const QString &file);
     bool autoRadioDue(const Poll &poll, std::optional<quint64> quietSince);
 
     // Sends one command whose outcome the caller does not need: refusals and failures are dropped.
@@ -399,9 +401,6 @@ private:
 
     // Output devices: creates the devices that sample-rate matching switches (at start).
     void ensureAggregateDevices();
-    // Desktop now-playing: hands the remote commands (play, pause, play/pause, next, previous, seek) to the
-    // bridge; they go to the player state that is current() when they arrive.
-    void setUpRemoteCommands();
     // DR of the playing file: measures a file other than the one measured last.
     void analyzeDR14(const QString &file);
     // Waveform of the playing file: fills waveformPeaks once ready, if the file is still waveformFile.
@@ -420,17 +419,9 @@ private:
     // MPD plays the last entry of its queue (what a tick remembers for the next one).
     static bool lastEntryPlaying(const MPDRecord &status);
     static bool ranPastTheEnd(const MPDRecord &status);
-    // Desktop now-playing: publishes the current song, or clears the entry while stopped.
-    QCoro::Task<> updateNowPlaying(QString state);
-    // The cover of a new file, looked up beside the polling; published only if the file still plays.
-    QCoro::Task<> lookUpNowPlayingCover(Album album, QString file);
 
-    // The background genre pass over the albums of a load (see the .cpp); a newer pass ends an older one.
-    void startGenrePass();
-    QCoro::Task<> runGenrePass(quint64 pass);
-    // Adds new genre names to the albums with those ids (album id to names), in one change of albums.
-    void applyGenres(const QHash<QString, QStringList> &newGenres);
-    void publishCacheCounts(qint64 dr14Count, qint64 waveformCount);
+    // The genre pass added genres to the albums.
+    void replaceAlbumsWithGenres(const QList<Album> &albums);
 
     // Stores a field's new value and announces it, only when it differs from the old one.
     template<typename T>
@@ -479,15 +470,15 @@ private:
 
     MPDClient m_mpd;
     PlayerAnalysis m_analysis{this};
+    std::unique_ptr<NowPlayingPublisher> m_nowPlaying;
+    std::unique_ptr<PlayStatistics> m_plays;
+    std::unique_ptr<LibraryStore> m_library;
     SampleRateMatcher m_sampleRate;
     QTimer m_timer;
     std::chrono::milliseconds m_tickInterval{1000};
     qint64 m_outputPollCounter = 0;
-    QString m_lastCountedFile;
-    bool m_playMarked = false;
     bool m_userStopped = false;
     QString m_lastPlaylistVersion;
-    QString m_lastNowPlayingFile; // the file whose cover was last looked up for the desktop
 
     bool m_refreshing = false;
     bool m_refreshAgain = false;
@@ -495,12 +486,6 @@ private:
     quint64 m_userStops = 0; // grows at every stopPlayback, so a tick sees a stop made while it ran
     int m_queueFillsRunning = 0;
     quint64 m_queueFillsStarted = 0; // grows at every QueueFill, so a tick sees one that came and went
-
-    std::shared_ptr<GenreLookup> m_genreLookup = GenreEnricher::lookup();
-    std::chrono::milliseconds m_genreLookupPause{1000};
-    LibraryReader::UpdateWait m_updateWait;
-    quint64 m_genrePass = 0; // the newest genre pass; the others stop at their next step
-    quint64 m_playlistWrites = 0; // grows at every write of playlist, so a load sees a newer queue
 
     QRandomGenerator m_radioRandom = QRandomGenerator::securelySeeded();
     bool m_lastEntryPlaying = false; // the last successful tick saw the queue's last entry playing
