@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/PlayerAnalysis.h"
+#include "player/PlayerPoll.h"
 #include "audio/SampleRateMatcher.h"
 #include "core/Album.h"
 #include "core/GenreLookup.h"
@@ -117,10 +118,10 @@ public:
     void stop();
     // Makes a new client from the current settings and reads everything anew (after the first-run setup).
     void reconnect();
-    bool isPolling() const { return m_timer.isActive(); }
+    bool isPolling() const { return m_poll->isPolling(); }
 
     // One second; tests shorten it. Takes effect at the next start().
-    void setTickInterval(std::chrono::milliseconds interval) { m_tickInterval = interval; }
+    void setTickInterval(std::chrono::milliseconds interval) { m_poll->setTickInterval(interval); }
 
     // --- polling ---
 
@@ -237,7 +238,7 @@ public:
         QueueFill &operator=(const QueueFill &) = delete;
 
     private:
-        QPointer<PlayerViewModel> m_model;
+        QPointer<PlayerPoll> m_poll;
     };
 
     // --- plays, ratings and preferred versions ---
@@ -311,7 +312,7 @@ public:
     // The client every MPD command of this player state goes through.
     MPDClient mpd() const { return m_mpd; }
     // The user stopped playback; while set, MPD's stopped state does not start radio.
-    bool userStopped() const { return m_userStopped; }
+    bool userStopped() const { return m_poll->userStopped(); }
 
     // Writers for the features that fill these fields (library load, plays, radio, analysis).
     // GUI thread only.
@@ -364,26 +365,13 @@ Q_SIGNALS:
     void refreshFinished();
 
 private:
-    // What one tick read of MPD; `failure` is the error text when the reading failed.
-    struct Poll {
-        std::optional<QString> failure;
-        MPDRecord status;
-        MPDRecord song;
-        std::optional<QList<MPDRecord>> queue; // set when the queue was re-read
-        QString queueVersion;
-        // The tick before saw the queue's last entry playing, and MPD has since played past it.
-        bool queueRanOut = false;
-    };
-
-    void onTimerTick();
     QCoro::Task<> startUp();
     QCoro::Task<> reconnectAndReload();
-    QCoro::Task<bool> runTick();
-    QCoro::Task<bool> followPoll(Poll poll, std::optional<quint64> quietSince, quint64 stopsAtStatus);
-    static QCoro::Task<Poll> readMpd(MPDClient mpd, QString lastPlaylistVersion);
+    // Mirrors one reading into the fields, in one go.
+    void publish(const PlayerPoll::Reading &reading);
     void publishFailure(const QString &error);
-    void publish(const Poll &poll);
-    bool autoRadioDue(const Poll &poll, std::optional<quint64> quietSince);
+    // The steps that follow a published reading, in order.
+    QCoro::Task<> followPoll(PlayerPoll::Reading reading);
 
     // Sends one command whose outcome the caller does not need: refusals and failures are dropped.
     QCoro::Task<> sendIgnoringErrors(QString command);
@@ -412,13 +400,6 @@ private:
     QCoro::Task<> continueWithRadio();
     // Appends radio tracks for the seed, leaving out the files of the queue as last read, and plays.
     QCoro::Task<> generateRadioQueue();
-    // Only one player state of the process continues a queue that ran out with radio: the first that
-    // polls, until it stops polling or goes away, or the last that started radio.
-    bool ownsAutoRadio();
-    void claimAutoRadio();
-    // MPD plays the last entry of its queue (what a tick remembers for the next one).
-    static bool lastEntryPlaying(const MPDRecord &status);
-    static bool ranPastTheEnd(const MPDRecord &status);
 
     // The genre pass added genres to the albums.
     void replaceAlbumsWithGenres(const QList<Album> &albums);
@@ -469,24 +450,11 @@ private:
     VersionIndex m_versionIndex;
 
     MPDClient m_mpd;
+    std::unique_ptr<PlayerPoll> m_poll;
     PlayerAnalysis m_analysis{this};
     std::unique_ptr<NowPlayingPublisher> m_nowPlaying;
     std::unique_ptr<PlayStatistics> m_plays;
     std::unique_ptr<LibraryStore> m_library;
     SampleRateMatcher m_sampleRate;
-    QTimer m_timer;
-    std::chrono::milliseconds m_tickInterval{1000};
-    qint64 m_outputPollCounter = 0;
-    bool m_userStopped = false;
-    QString m_lastPlaylistVersion;
-
-    bool m_refreshing = false;
-    bool m_refreshAgain = false;
-    bool m_tickInSteps = false; // the running tick is in the steps after its reading
-    quint64 m_userStops = 0; // grows at every stopPlayback, so a tick sees a stop made while it ran
-    int m_queueFillsRunning = 0;
-    quint64 m_queueFillsStarted = 0; // grows at every QueueFill, so a tick sees one that came and went
-
     QRandomGenerator m_radioRandom = QRandomGenerator::securelySeeded();
-    bool m_lastEntryPlaying = false; // the last successful tick saw the queue's last entry playing
 };

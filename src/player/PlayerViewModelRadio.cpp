@@ -16,12 +16,6 @@ constexpr int kSimilarArtistLimit = 50;
 // The queue tracks that seed a radio from the queue.
 constexpr qsizetype kSeedTracks = 5;
 
-QPointer<PlayerViewModel> &autoRadioOwner()
-{
-    static QPointer<PlayerViewModel> owner;
-    return owner;
-}
-
 QStringList filesOf(const QList<Track> &tracks)
 {
     QStringList files;
@@ -36,7 +30,7 @@ QStringList filesOf(const QList<Track> &tracks)
 QCoro::Task<> PlayerViewModel::startRadio(Album from)
 {
     QPointer<PlayerViewModel> self(this);
-    autoRadioOwner() = this;
+    m_poll->takeAutoRadio();
     setRadioContext(RadioEngine::contextFromAlbum(from));
     setRadioEnabled(true);
     // The queue read after the album is queued is what the radio tracks leave out.
@@ -57,7 +51,7 @@ QCoro::Task<> PlayerViewModel::startRadioFromCurrent()
     }
     if (!m_radioContext)
         co_return;
-    autoRadioOwner() = this;
+    m_poll->takeAutoRadio();
     setRadioEnabled(true);
     co_await generateRadioQueue();
 }
@@ -76,7 +70,7 @@ QCoro::Task<> PlayerViewModel::generateRadioQueue()
     const RadioEngine::SeedContext seed = *m_radioContext;
     const QStringList queued = filesOf(m_playlist);
     const QSet<QString> excluded(queued.cbegin(), queued.cend());
-    const quint64 userStops = m_userStops;
+    const quint64 userStops = m_poll->userStops();
 
     const RadioEngine::SimilarArtists similar = co_await LastFMService::fetchSimilarArtists(seed.artist, kSimilarArtistLimit);
     if (!self)
@@ -90,7 +84,7 @@ QCoro::Task<> PlayerViewModel::generateRadioQueue()
     });
     const QList<Track> tracks = co_await drawing;
     // The look-up may take seconds: a stop pressed meanwhile is not undone by a "play".
-    if (!self || m_userStops != userStops)
+    if (!self || m_poll->userStops() != userStops)
         co_return;
     co_await addAndPlay(filesOf(tracks), QueueStart::Kept);
 }
@@ -108,19 +102,4 @@ QCoro::Task<> PlayerViewModel::continueWithRadio()
     // The queue as last read is still the one that ran out: the fill leaves its files out.
     if (self)
         co_await generateRadioQueue();
-}
-
-bool PlayerViewModel::ownsAutoRadio()
-{
-    QPointer<PlayerViewModel> &owner = autoRadioOwner();
-    if (!owner || (owner != this && !owner->isPolling() && isPolling()))
-        owner = this;
-    return owner == this;
-}
-
-void PlayerViewModel::claimAutoRadio()
-{
-    QPointer<PlayerViewModel> &owner = autoRadioOwner();
-    if (!owner || !owner->isPolling())
-        owner = this;
 }
