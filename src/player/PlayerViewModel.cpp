@@ -3,6 +3,7 @@
 #include "player/LibraryStore.h"
 #include "player/NowPlayingPublisher.h"
 #include "player/PlayStatistics.h"
+#include "player/PlayerRadio.h"
 
 #include "audio/AudioSampleProvider.h"
 
@@ -68,6 +69,8 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
       m_nowPlaying(std::make_unique<NowPlayingPublisher>(*this)),
       m_plays(std::make_unique<PlayStatistics>(*this)),
       m_library(std::make_unique<LibraryStore>(*this)),
+      m_radio(std::make_unique<PlayerRadio>(
+          *this, *m_poll, [this](QStringList files) { return addAndPlay(std::move(files), QueueStart::Kept); })),
       m_sampleRate(SampleRateMatcher::Player{
           [this] { return m_audioOutputs; },
           [this](const QString &command) { return sendIgnoringErrors(command); },
@@ -170,7 +173,7 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
     }
 
     if (m_poll->autoRadioDue(reading, !m_playlist.isEmpty())) {
-        co_await continueWithRadio();
+        co_await m_radio->continueAfterQueueRanOut();
         if (!self)
             co_return;
     }
@@ -558,6 +561,28 @@ void PlayerViewModel::replaceAlbumsWithGenres(const QList<Album> &albums)
 {
     m_albums = albums;
     Q_EMIT albumsChanged();
+}
+
+// --- radio ---
+
+QCoro::Task<> PlayerViewModel::startRadio(Album from)
+{
+    return m_radio->start(std::move(from));
+}
+
+QCoro::Task<> PlayerViewModel::startRadioFromCurrent()
+{
+    return m_radio->startFromCurrent();
+}
+
+void PlayerViewModel::stopRadio()
+{
+    m_radio->stop();
+}
+
+void PlayerViewModel::setRadioRandom(const QRandomGenerator &random)
+{
+    m_radio->setRandom(random);
 }
 
 // --- plays, ratings and preferred versions ---

@@ -30,6 +30,7 @@
 class NowPlayingPublisher;
 class PlayStatistics;
 class LibraryStore;
+class PlayerRadio;
 
 // Progress of the background genre pass of a library load: albums handled and albums to handle.
 struct GenreEnrichProgress {
@@ -223,7 +224,7 @@ public:
     // Radio off; playback and the queue are left as they are.
     void stopRadio();
     // The random source of radio generations; tests make it repeatable.
-    void setRadioRandom(const QRandomGenerator &random) { m_radioRandom = random; }
+    void setRadioRandom(const QRandomGenerator &random);
     // The number of tracks of each radio generation.
     static constexpr qsizetype radioTrackCount() { return 20; }
 
@@ -395,11 +396,6 @@ private:
     void generateWaveform(const QString &file);
     // Visualizer feed: keeps the sample feed in step with playback.
     void updateSampleFeed(const QString &file, double elapsed, bool playing);
-    // Auto-radio: MPD stopped by itself with tracks queued; seeds radio from the queue when it is off,
-    // clears the queue and fills it with radio tracks.
-    QCoro::Task<> continueWithRadio();
-    // Appends radio tracks for the seed, leaving out the files of the queue as last read, and plays.
-    QCoro::Task<> generateRadioQueue();
 
     // The genre pass added genres to the albums.
     void replaceAlbumsWithGenres(const QList<Album> &albums);
@@ -455,6 +451,6 @@ private:
     std::unique_ptr<NowPlayingPublisher> m_nowPlaying;
     std::unique_ptr<PlayStatistics> m_plays;
     std::unique_ptr<LibraryStore> m_library;
+    std::unique_ptr<PlayerRadio> m_radio;
     SampleRateMatcher m_sampleRate;
-    QRandomGenerator m_radioRandom = QRandomGenerator::securelySeeded();
 };
