@@ -21,7 +21,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -43,6 +42,12 @@ struct GenreEnrichProgress {
 // The observable player state of one main window: what MPD plays, the queue, the library, the outputs,
 // whether MPD answers, and the bookkeeping of the features built on it (radio, play counting, analysis
 // of the playing file, sample-rate matching, preferred versions, the version index).
+//
+// It holds the published fields and the queue commands; the work behind them is done by objects it owns,
+// each keeping its own bookkeeping: PlayerPoll (the tick), LibraryStore (loading and the genre pass),
+// PlayStatistics (plays, ratings, preferred versions), PlayerRadio, NowPlayingPublisher (the desktop's
+// media controls), PlayerAnalysis (DR and waveform) and SampleRateMatcher. They write the fields only
+// through the writers below.
 //
 // Every MPD command of the main window and the now-playing views goes through its one MPDClient.
 // While polling runs (start() to stop()), a tick every second (refresh) mirrors MPD's "status",
