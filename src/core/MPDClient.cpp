@@ -1,6 +1,5 @@
 #include "core/MPDClient.h"
 
-#include "core/AppSettings.h"
 #include "core/Text.h"
 
 #include <QDeadlineTimer>
@@ -197,12 +196,11 @@ QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString ho
 
 // One command on a connection of its own. With `kept`, the command's reply is kept there as bytes (see
 // readReply) instead of in the reply's lines.
-QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString command,
-                            QByteArray *kept = nullptr)
+QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
+                            QString command, QByteArray *kept = nullptr)
 {
     if (holdsLineBreak(command))
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The command holds a line break"));
-    const QString password = AppSettings::shared()->mpdPassword();
     if (holdsLineBreak(password))
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The MPD password holds a line break"));
 
@@ -239,10 +237,12 @@ QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts time
     co_return reply;
 }
 
-QCoro::Task<MPDClient::RawReply> exchangeRaw(QString host, quint16 port, MPDClient::Timeouts timeouts, QString command)
+QCoro::Task<MPDClient::RawReply> exchangeRaw(QString host, quint16 port, MPDClient::Timeouts timeouts,
+                                             QString password, QString command)
 {
     MPDClient::RawReply raw;
-    const Reply reply = co_await exchange(std::move(host), port, timeouts, std::move(command), &raw.bytes);
+    const Reply reply =
+        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(command), &raw.bytes);
     raw.ack = reply.ack;
     raw.failure = reply.failure;
     co_return raw;
@@ -355,19 +355,26 @@ std::optional<std::pair<QString, QString>> splitLine(const QString &line)
 
 MPDClient::MPDClient(const QString &host, quint16 port) : MPDClient(host, port, Timeouts()) {}
 
-MPDClient::MPDClient(const QString &host, quint16 port, Timeouts timeouts)
-    : m_host(host), m_port(port), m_timeouts(timeouts)
+MPDClient::MPDClient(const QString &host, quint16 port, Timeouts timeouts) : MPDClient(host, port, {}, timeouts) {}
+
+MPDClient::MPDClient(const QString &host, quint16 port, PasswordSource password)
+    : MPDClient(host, port, std::move(password), Timeouts())
+{
+}
+
+MPDClient::MPDClient(const QString &host, quint16 port, PasswordSource password, Timeouts timeouts)
+    : m_host(host), m_port(port), m_password(std::move(password)), m_timeouts(timeouts)
 {
 }
 
 QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
 {
-    return exchange(m_host, m_port, m_timeouts, command);
+    return exchange(m_host, m_port, m_timeouts, password(), command);
 }
 
 QCoro::Task<MPDClient::RawReply> MPDClient::sendRaw(const QString &command) const
 {
-    return exchangeRaw(m_host, m_port, m_timeouts, command);
+    return exchangeRaw(m_host, m_port, m_timeouts, password(), command);
 }
 
 QCoro::Task<MPDClient::Result<std::optional<QString>>> MPDClient::getSticker(const QString &uri,

@@ -11,13 +11,15 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The only component that speaks MPD's text protocol.
 //
 // Contract:
 // - Every call opens its own TCP connection to host:port, reads MPD's greeting, logs in with
-//   AppSettings::shared()->mpdPassword() when that is not empty (read anew for every call), writes one
+//   the password its owner's password source gives when that is not empty (asked anew at every call, so a
+//   changed password applies to the next command), writes one
 //   command line, reads the reply up to MPD's end line ("OK" or "ACK …") and closes the connection.
 //   Nothing is shared between calls but the read-only host, port and time limits, so any number of calls
 //   may run at once; a caller that needs an order awaits each call before sending the next.
@@ -98,8 +100,14 @@ public:
         std::chrono::milliseconds read{15000}; // longest wait for the next bytes of a reply
     };
 
+    // Gives the password to log in with; asked at every call. An empty password sends no login.
+    using PasswordSource = std::function<QString()>;
+
+    // A client without a password source never logs in.
     MPDClient(const QString &host, quint16 port);
     MPDClient(const QString &host, quint16 port, Timeouts timeouts);
+    MPDClient(const QString &host, quint16 port, PasswordSource password);
+    MPDClient(const QString &host, quint16 port, PasswordSource password, Timeouts timeouts);
 
     QString host() const { return m_host; }
     quint16 port() const { return m_port; }
@@ -151,8 +159,11 @@ private:
         return text;
     }
 
+    QString password() const { return m_password ? m_password() : QString(); }
+
     QString m_host;
     quint16 m_port;
+    PasswordSource m_password;
     Timeouts m_timeouts;
 };
 

@@ -1,5 +1,10 @@
 #include "player/PlayerViewModel.h"
 
+#include "player/LibraryStore.h"
+#include "player/NowPlayingPublisher.h"
+#include "player/PlayStatistics.h"
+#include "player/PlayerRadio.h"
+
 #include "audio/AudioSampleProvider.h"
 
 #include "core/AppNotifications.h"
@@ -17,23 +22,19 @@ namespace {
 const QString kPlay = QStringLiteral("play");
 const QString kStop = QStringLiteral("stop");
 
-// MPD's refusal codes for a wrong password and a missing permission.
-constexpr int kAckPassword = 3;
-constexpr int kAckPermission = 4;
-
-// Outputs are re-read on the 1st, 11th, 21st … successful refresh.
-constexpr qint64 kOutputPollEvery = 10;
-
 QPointer<PlayerViewModel> &currentModel()
 {
     static QPointer<PlayerViewModel> model;
     return model;
 }
 
+// Host and port as the settings hold them now; the password as they hold it at each command, so a
+// password changed in the settings applies to the next command.
 MPDClient clientFromSettings()
 {
     const AppSettings *settings = AppSettings::shared();
-    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()));
+    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()),
+                     [] { return AppSettings::shared()->mpdPassword(); });
 }
 
 // The song id of an "addid" reply: the first line that begins with "Id:", cut at its colons, the last
@@ -54,16 +55,22 @@ std::optional<QString> songIdOf(const QStringList &lines)
     return std::nullopt;
 }
 
-QString accessRefusedText(const MPDClient::Ack &ack)
-{
-    return QStringLiteral("MPD refused access: ") + ack.message;
-}
-
 } // namespace
 
 PlayerViewModel::PlayerViewModel(QObject *parent)
     : QObject(parent),
       m_mpd(clientFromSettings()),
+      m_poll(std::make_unique<PlayerPoll>(PlayerPoll::Player{
+          [this] { return m_mpd; },
+          [this](const PlayerPoll::Reading &reading) { publish(reading); },
+          [this](const QString &error) { publishFailure(error); },
+          [this](PlayerPoll::Reading reading) { return followPoll(std::move(reading)); },
+      })),
+      m_nowPlaying(std::make_unique<NowPlayingPublisher>(*this)),
+      m_plays(std::make_unique<PlayStatistics>(*this)),
+      m_library(std::make_unique<LibraryStore>(*this)),
+      m_radio(std::make_unique<PlayerRadio>(
+          *this, *m_poll, [this](QStringList files) { return addAndPlay(std::move(files), QueueStart::Kept); })),
       m_sampleRate(SampleRateMatcher::Player{
           [this] { return m_audioOutputs; },
           [this](const QString &command) { return sendIgnoringErrors(command); },
@@ -76,7 +83,8 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
             &PlayerViewModel::matchedSampleRateChanged);
     connect(&m_sampleRate, &SampleRateMatcher::matchedDeviceNameChanged, this,
             &PlayerViewModel::matchedDeviceNameChanged);
-    connect(&m_timer, &QTimer::timeout, this, &PlayerViewModel::onTimerTick);
+    connect(m_library.get(), &LibraryStore::genresAdded, this, &PlayerViewModel::replaceAlbumsWithGenres);
+    connect(m_poll.get(), &PlayerPoll::refreshFinished, this, &PlayerViewModel::refreshFinished);
     connect(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt, this, [this] {
         setAlbums({});
         loadLibrary();
@@ -100,9 +108,9 @@ void PlayerViewModel::setCurrent(PlayerViewModel *model)
 void PlayerViewModel::start()
 {
     ensureAggregateDevices();
-    setUpRemoteCommands();
-    m_timer.start(m_tickInterval);
-    claimAutoRadio();
+    NowPlayingPublisher::setUpRemoteCommands();
+    m_poll->start();
+    m_poll->claimAutoRadio();
     startUp();
 }
 
@@ -120,13 +128,13 @@ QCoro::Task<> PlayerViewModel::startUp()
 
 void PlayerViewModel::stop()
 {
-    m_timer.stop();
+    m_poll->stop();
 }
 
 void PlayerViewModel::reconnect()
 {
     m_mpd = clientFromSettings();
-    m_lastPlaylistVersion.clear();
+    m_poll->forgetQueueVersion();
     reconnectAndReload();
 }
 
@@ -141,130 +149,37 @@ QCoro::Task<> PlayerViewModel::reconnectAndReload()
 
 // --- polling ---
 
-void PlayerViewModel::onTimerTick()
-{
-    if (m_refreshing)
-        return; // the previous tick is still waiting for MPD
-    refresh();
-}
-
 QCoro::Task<> PlayerViewModel::refresh()
 {
-    if (m_refreshing) {
-        // Read MPD once more after the running refresh, so the caller sees what its command did. A step
-        // of the running tick that asks for a refresh must not wait for the tick it runs in.
-        m_refreshAgain = true;
-        if (!m_tickInSteps)
-            co_await qCoro(this, &PlayerViewModel::refreshFinished);
-        co_return;
-    }
-    m_refreshing = true;
-    bool again = true;
-    while (again) {
-        m_refreshAgain = false;
-        const bool alive = co_await runTick();
-        if (!alive)
-            co_return; // destroyed meanwhile
-        again = m_refreshAgain;
-    }
-    m_refreshing = false;
-    Q_EMIT refreshFinished();
+    return m_poll->refresh();
 }
 
-// One reading of MPD and everything that follows from it. False when the object was destroyed meanwhile.
-QCoro::Task<bool> PlayerViewModel::runTick()
-{
-    QPointer<PlayerViewModel> self(this);
-    // Queue fills and stops that start after this point are newer than what the status will say; while a
-    // fill runs, the status shows a queue on its way in.
-    const std::optional<quint64> quietSince =
-        m_queueFillsRunning == 0 ? std::optional(m_queueFillsStarted) : std::nullopt;
-    const quint64 stopsAtStatus = m_userStops;
-
-    Poll poll = co_await readMpd(m_mpd, m_lastPlaylistVersion);
-    if (!self)
-        co_return false;
-    if (poll.failure) {
-        publishFailure(*poll.failure);
-        co_return true;
-    }
-    if (poll.queue)
-        m_lastPlaylistVersion = poll.queueVersion;
-    poll.queueRanOut = m_lastEntryPlaying && ranPastTheEnd(poll.status);
-    m_lastEntryPlaying = lastEntryPlaying(poll.status);
-    publish(poll);
-    m_tickInSteps = true;
-    const bool alive = co_await followPoll(std::move(poll), quietSince, stopsAtStatus);
-    if (alive)
-        m_tickInSteps = false;
-    co_return alive;
-}
-
-// The steps that follow a successful reading, in order. False when the object was destroyed meanwhile.
-QCoro::Task<bool> PlayerViewModel::followPoll(Poll poll, std::optional<quint64> quietSince, quint64 stopsAtStatus)
+QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
 {
     QPointer<PlayerViewModel> self(this);
 
-    const QString st = poll.status.value(QStringLiteral("state"), kStop);
-    const QString fmt = poll.status.value(QStringLiteral("audio"));
+    const QString st = reading.status.value(QStringLiteral("state"), kStop);
+    const QString fmt = reading.status.value(QStringLiteral("audio"));
 
     // Sample-rate matching: a playing stream sets the chosen device's rate; a stop forgets the match.
     co_await m_sampleRate.followStatus(st, fmt);
     if (!self)
-        co_return false;
+        co_return;
 
-    ++m_outputPollCounter;
-    if (m_outputPollCounter % kOutputPollEvery == 1) {
+    if (m_poll->outputsDue()) {
         co_await refreshOutputs();
         if (!self)
-            co_return false;
+            co_return;
     }
 
-    if (autoRadioDue(poll, quietSince)) {
-        co_await continueWithRadio();
+    if (m_poll->autoRadioDue(reading, !m_playlist.isEmpty())) {
+        co_await m_radio->continueAfterQueueRanOut();
         if (!self)
-            co_return false;
+            co_return;
     }
 
-    // A stop pressed after the status was read is newer than this "play".
-    if (st == kPlay && m_userStopped && m_userStops == stopsAtStatus)
-        m_userStopped = false;
-
-    co_await updateNowPlaying(st);
-    co_return bool(self);
-}
-
-QCoro::Task<PlayerViewModel::Poll> PlayerViewModel::readMpd(MPDClient mpd, QString lastPlaylistVersion)
-{
-    Poll poll;
-    const MPDClient::Reply status = co_await mpd.send(QStringLiteral("status"));
-    if (status.failed()) {
-        poll.failure = noConnectionText();
-        co_return poll;
-    }
-    if (status.ack && (status.ack->code == kAckPassword || status.ack->code == kAckPermission)) {
-        poll.failure = accessRefusedText(*status.ack);
-        co_return poll;
-    }
-    poll.status = MPDClient::parseResponse(status.lines);
-
-    const MPDClient::Reply song = co_await mpd.send(QStringLiteral("currentsong"));
-    if (song.failed()) {
-        poll.failure = noConnectionText();
-        co_return poll;
-    }
-    poll.song = MPDClient::parseResponse(song.lines);
-
-    poll.queueVersion = poll.status.value(QStringLiteral("playlist"));
-    if (poll.queueVersion != lastPlaylistVersion) {
-        const MPDClient::Reply queue = co_await mpd.send(QStringLiteral("playlistinfo"));
-        if (queue.failed()) {
-            poll.failure = noConnectionText();
-            co_return poll;
-        }
-        poll.queue = MPDClient::parsePlaylist(queue.lines);
-    }
-    co_return poll;
+    m_poll->followPlayState(reading);
+    m_nowPlaying->publish(st);
 }
 
 void PlayerViewModel::publishFailure(const QString &error)
@@ -273,11 +188,10 @@ void PlayerViewModel::publishFailure(const QString &error)
     setError(error);
 }
 
-// Mirrors one reading into the fields, in one go on the GUI thread.
-void PlayerViewModel::publish(const Poll &poll)
+void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
 {
-    const MPDRecord &status = poll.status;
-    const MPDRecord &song = poll.song;
+    const MPDRecord &status = reading.status;
+    const MPDRecord &song = reading.song;
     const QString file = song.value(QStringLiteral("file"));
 
     setState(status.value(QStringLiteral("state"), kStop));
@@ -295,55 +209,18 @@ void PlayerViewModel::publish(const Poll &poll)
         analyzeDR14(file);
     setConnected(true);
     setError(std::nullopt);
-    if (poll.queue)
-        setPlaylist(LibraryModel::parseTracks(*poll.queue));
+    if (reading.queue)
+        setPlaylist(LibraryModel::parseTracks(*reading.queue));
     // A command between the two reads (a skip, say) pairs one song's position with the next song; such a
     // reading counts no play, and the next tick reads both again.
     if (status.value(QStringLiteral("songid")) == song.value(QStringLiteral("Id")))
-        followPlayCount(file);
+        m_plays->followPlayCount(file);
     if (!file.isEmpty() && file != m_waveformFile) {
         setWaveformFile(file);
         setWaveformPeaks({});
         generateWaveform(file);
     }
     updateSampleFeed(file, m_elapsed, m_state == kPlay);
-}
-
-// One count per arrival of a file, once it has played past half its length.
-void PlayerViewModel::followPlayCount(const QString &file)
-{
-    if (file.isEmpty())
-        return;
-    if (file != m_lastCountedFile) {
-        m_playMarked = false;
-        m_lastCountedFile = file;
-    }
-    if (!m_playMarked && m_duration > 0 && m_elapsed > m_duration * 0.5 && m_state == kPlay) {
-        m_playMarked = true;
-        recordPlay(file);
-    }
-}
-
-// The queue ran out with its tracks still queued, the user did not stop playback, and no queue fill ran
-// from before the status was read until now.
-bool PlayerViewModel::autoRadioDue(const Poll &poll, std::optional<quint64> quietSince)
-{
-    return poll.queueRanOut && !m_playlist.isEmpty() && !m_userStopped && quietSince
-        && *quietSince == m_queueFillsStarted && ownsAutoRadio();
-}
-
-// MPD stopped by itself past the end of its queue: it then forgets the current song, which a stop keeps.
-bool PlayerViewModel::ranPastTheEnd(const MPDRecord &status)
-{
-    return status.value(QStringLiteral("state"), kStop) == kStop && !status.contains(QStringLiteral("song"));
-}
-
-// Read from the status alone: the current song, read on a connection of its own, may already be gone.
-bool PlayerViewModel::lastEntryPlaying(const MPDRecord &status)
-{
-    const std::optional<qint64> song = Text::toInt64(status.value(QStringLiteral("song")));
-    const std::optional<qint64> length = Text::toInt64(status.value(QStringLiteral("playlistlength")));
-    return status.value(QStringLiteral("state")) == kPlay && song && length && *song == *length - 1;
 }
 
 QCoro::Task<> PlayerViewModel::refreshOutputs()
@@ -407,7 +284,7 @@ QCoro::Task<> PlayerViewModel::togglePlayPause()
 
 QCoro::Task<> PlayerViewModel::play()
 {
-    m_userStopped = false;
+    m_poll->clearUserStop();
     // "play" starts a stopped queue; "pause 0" resumes and leaves a playing song alone.
     const bool stopped = m_state == kStop && !m_playlist.isEmpty();
     const QString command = stopped ? QStringLiteral("play") : QStringLiteral("pause 0");
@@ -422,8 +299,7 @@ QCoro::Task<> PlayerViewModel::pause()
 
 QCoro::Task<> PlayerViewModel::stopPlayback()
 {
-    m_userStopped = true;
-    ++m_userStops;
+    m_poll->noteUserStop();
     setRadioEnabled(false);
     setRadioContext(std::nullopt);
     const QString command = QStringLiteral("stop");
@@ -575,16 +451,15 @@ QCoro::Task<> PlayerViewModel::addAndPlay(QStringList files, QueueStart start)
     co_await refreshPlaylist();
 }
 
-PlayerViewModel::QueueFill::QueueFill(PlayerViewModel *model) : m_model(model)
+PlayerViewModel::QueueFill::QueueFill(PlayerViewModel *model) : m_poll(model->m_poll.get())
 {
-    ++model->m_queueFillsRunning;
-    ++model->m_queueFillsStarted;
+    m_poll->beginQueueFill();
 }
 
 PlayerViewModel::QueueFill::~QueueFill()
 {
-    if (m_model)
-        --m_model->m_queueFillsRunning;
+    if (m_poll)
+        m_poll->endQueueFill();
 }
 
 // --- steps wired by the features built on the player state ---
@@ -611,6 +486,135 @@ QCoro::Task<> PlayerViewModel::scanDR14ForAlbum(int albumIdx)
 void PlayerViewModel::updateSampleFeed(const QString &file, double elapsed, bool playing)
 {
     AudioSampleProvider::shared()->update(file, elapsed, playing);
+}
+
+// --- the library ---
+
+QCoro::Task<> PlayerViewModel::loadLibrary()
+{
+    return m_library->load();
+}
+
+QCoro::Task<> PlayerViewModel::updateDB(QString path)
+{
+    return m_library->updateDB(std::move(path));
+}
+
+QCoro::Task<> PlayerViewModel::loadPreferredStickers()
+{
+    return m_library->loadPreferredStickers();
+}
+
+void PlayerViewModel::setGenreLookup(std::shared_ptr<GenreLookup> lookup)
+{
+    m_library->setGenreLookup(std::move(lookup));
+}
+
+void PlayerViewModel::setGenreLookupPause(std::chrono::milliseconds pause)
+{
+    m_library->setGenreLookupPause(pause);
+}
+
+void PlayerViewModel::setUpdateWait(LibraryReader::UpdateWait wait)
+{
+    m_library->setUpdateWait(wait);
+}
+
+void PlayerViewModel::buildVersionIndex()
+{
+    setVersionIndex(TrackVersions::indexOf(m_albums));
+}
+
+QString PlayerViewModel::normalizeTrackTitle(const QString &title, const QString &artist)
+{
+    return TrackVersions::key(title, artist);
+}
+
+qint64 PlayerViewModel::versionCount(const Track &track) const
+{
+    return m_versionIndex.value(normalizeTrackTitle(track.title, track.artist), 0);
+}
+
+std::optional<Album> PlayerViewModel::currentPlayingAlbum() const
+{
+    const auto first = [this](auto matches) -> std::optional<Album> {
+        const auto it = std::find_if(m_albums.cbegin(), m_albums.cend(), matches);
+        return it == m_albums.cend() ? std::nullopt : std::optional<Album>(*it);
+    };
+    if (!m_currentFile.isEmpty()) {
+        const auto holdsFile = [this](const Album &album) {
+            return std::any_of(album.tracks.cbegin(), album.tracks.cend(),
+                               [this](const Track &track) { return track.file == m_currentFile; });
+        };
+        if (std::optional<Album> album = first(holdsFile))
+            return album;
+    }
+    if (std::optional<Album> album = first([this](const Album &album) {
+            return album.title == m_currentAlbum && album.artist == m_currentArtist;
+        }))
+        return album;
+    return first([this](const Album &album) { return album.title == m_currentAlbum; });
+}
+
+// Only genres changed: no need to compare the whole library with itself.
+void PlayerViewModel::replaceAlbumsWithGenres(const QList<Album> &albums)
+{
+    m_albums = albums;
+    Q_EMIT albumsChanged();
+}
+
+// --- radio ---
+
+QCoro::Task<> PlayerViewModel::startRadio(Album from)
+{
+    return m_radio->start(std::move(from));
+}
+
+QCoro::Task<> PlayerViewModel::startRadioFromCurrent()
+{
+    return m_radio->startFromCurrent();
+}
+
+void PlayerViewModel::stopRadio()
+{
+    m_radio->stop();
+}
+
+void PlayerViewModel::setRadioRandom(const QRandomGenerator &random)
+{
+    m_radio->setRandom(random);
+}
+
+// --- plays, ratings and preferred versions ---
+
+QCoro::Task<> PlayerViewModel::recordPlay(QString file)
+{
+    return m_plays->recordPlay(std::move(file));
+}
+
+QCoro::Task<> PlayerViewModel::setRating(Track track, qint64 rating)
+{
+    return m_plays->setRating(std::move(track), rating);
+}
+
+QCoro::Task<Album> PlayerViewModel::loadRatings(Album album)
+{
+    return m_plays->loadRatings(std::move(album));
+}
+
+QCoro::Task<> PlayerViewModel::setPreferredVersion(QString file, QString title, QString artist)
+{
+    return m_plays->setPreferredVersion(std::move(file), std::move(title), std::move(artist));
+}
+
+QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayerViewModel::loadPlayStats()
+{
+    return m_plays->loadPlayStats();
+}
+
+QCoro::Task<QHash<QString, qint64>> PlayerViewModel::loadAllPlayCounts()
+{
+    return m_plays->loadAllPlayCounts();
 }
 
 // --- fields ---
@@ -651,7 +655,7 @@ void PlayerViewModel::setState(const QString &state)
 
 void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
 {
-    ++m_playlistWrites;
+    m_library->noteQueueWritten();
     update(m_playlist, playlist, &PlayerViewModel::playlistChanged);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/PlayerAnalysis.h"
+#include "player/PlayerPoll.h"
 #include "audio/SampleRateMatcher.h"
 #include "core/Album.h"
 #include "core/GenreLookup.h"
@@ -10,7 +11,6 @@
 #include "core/RadioEngine.h"
 #include "core/Track.h"
 #include "core/TrackVersions.h"
-#include "services/GenreEnricher.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -21,11 +21,15 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
 #include <optional>
+
+class NowPlayingPublisher;
+class PlayStatistics;
+class LibraryStore;
+class PlayerRadio;
 
 // Progress of the background genre pass of a library load: albums handled and albums to handle.
 struct GenreEnrichProgress {
@@ -38,6 +42,12 @@ struct GenreEnrichProgress {
 // The observable player state of one main window: what MPD plays, the queue, the library, the outputs,
 // whether MPD answers, and the bookkeeping of the features built on it (radio, play counting, analysis
 // of the playing file, sample-rate matching, preferred versions, the version index).
+//
+// It holds the published fields and the queue commands; the work behind them is done by objects it owns,
+// each keeping its own bookkeeping: PlayerPoll (the tick), LibraryStore (loading and the genre pass),
+// PlayStatistics (plays, ratings, preferred versions), PlayerRadio, NowPlayingPublisher (the desktop's
+// media controls), PlayerAnalysis (DR and waveform) and SampleRateMatcher. They write the fields only
+// through the writers below.
 //
 // Every MPD command of the main window and the now-playing views goes through its one MPDClient.
 // While polling runs (start() to stop()), a tick every second (refresh) mirrors MPD's "status",
@@ -95,7 +105,8 @@ public:
     // The error text of a poll that could not reach MPD.
     static QString noConnectionText() { return QStringLiteral("Sin conexion a MPD"); }
 
-    // Makes the client from AppSettings' host and port and starts listening for "mpdDatabaseRebuilt".
+    // Makes the client from AppSettings' host and port, with the settings' password asked for at every
+    // command, and starts listening for "mpdDatabaseRebuilt".
     // Polling starts with start().
     explicit PlayerViewModel(QObject *parent = nullptr);
     ~PlayerViewModel() override;
@@ -113,10 +124,10 @@ public:
     void stop();
     // Makes a new client from the current settings and reads everything anew (after the first-run setup).
     void reconnect();
-    bool isPolling() const { return m_timer.isActive(); }
+    bool isPolling() const { return m_poll->isPolling(); }
 
     // One second; tests shorten it. Takes effect at the next start().
-    void setTickInterval(std::chrono::milliseconds interval) { m_tickInterval = interval; }
+    void setTickInterval(std::chrono::milliseconds interval) { m_poll->setTickInterval(interval); }
 
     // --- polling ---
 
@@ -193,12 +204,12 @@ public:
     std::optional<Album> currentPlayingAlbum() const;
 
     // Where the genre pass finds extra genres; GenreEnricher::lookup() unless set.
-    void setGenreLookup(std::shared_ptr<GenreLookup> lookup) { m_genreLookup = std::move(lookup); }
+    void setGenreLookup(std::shared_ptr<GenreLookup> lookup);
     // The pause after each web look-up of the genre pass: one second, which keeps the pass to about one
     // look-up a second; tests shorten it.
-    void setGenreLookupPause(std::chrono::milliseconds pause) { m_genreLookupPause = pause; }
+    void setGenreLookupPause(std::chrono::milliseconds pause);
     // How long a load waits for MPD's rescan, and how often it looks; tests shorten it.
-    void setUpdateWait(LibraryReader::UpdateWait wait) { m_updateWait = wait; }
+    void setUpdateWait(LibraryReader::UpdateWait wait);
     // Counts one play of the current song's file (the tick calls it once per play past half the length):
     // adds one to its "play_count", sets its "last_played" and appends a line to the play history with
     // the current artist, album, title and duration as they are at the call.
@@ -218,7 +229,7 @@ public:
     // Radio off; playback and the queue are left as they are.
     void stopRadio();
     // The random source of radio generations; tests make it repeatable.
-    void setRadioRandom(const QRandomGenerator &random) { m_radioRandom = random; }
+    void setRadioRandom(const QRandomGenerator &random);
     // The number of tracks of each radio generation.
     static constexpr qsizetype radioTrackCount() { return 20; }
 
@@ -233,7 +244,7 @@ public:
         QueueFill &operator=(const QueueFill &) = delete;
 
     private:
-        QPointer<PlayerViewModel> m_model;
+        QPointer<PlayerPoll> m_poll;
     };
 
     // --- plays, ratings and preferred versions ---
@@ -307,7 +318,7 @@ public:
     // The client every MPD command of this player state goes through.
     MPDClient mpd() const { return m_mpd; }
     // The user stopped playback; while set, MPD's stopped state does not start radio.
-    bool userStopped() const { return m_userStopped; }
+    bool userStopped() const { return m_poll->userStopped(); }
 
     // Writers for the features that fill these fields (library load, plays, radio, analysis).
     // GUI thread only.
@@ -360,27 +371,13 @@ Q_SIGNALS:
     void refreshFinished();
 
 private:
-    // What one tick read of MPD; `failure` is the error text when the reading failed.
-    struct Poll {
-        std::optional<QString> failure;
-        MPDRecord status;
-        MPDRecord song;
-        std::optional<QList<MPDRecord>> queue; // set when the queue was re-read
-        QString queueVersion;
-        // The tick before saw the queue's last entry playing, and MPD has since played past it.
-        bool queueRanOut = false;
-    };
-
-    void onTimerTick();
     QCoro::Task<> startUp();
     QCoro::Task<> reconnectAndReload();
-    QCoro::Task<bool> runTick();
-    QCoro::Task<bool> followPoll(Poll poll, std::optional<quint64> quietSince, quint64 stopsAtStatus);
-    static QCoro::Task<Poll> readMpd(MPDClient mpd, QString lastPlaylistVersion);
+    // Mirrors one reading into the fields, in one go.
+    void publish(const PlayerPoll::Reading &reading);
     void publishFailure(const QString &error);
-    void publish(const Poll &poll);
-    void followPlayCount(const QString &file);
-    bool autoRadioDue(const Poll &poll, std::optional<quint64> quietSince);
+    // The steps that follow a published reading, in order.
+    QCoro::Task<> followPoll(PlayerPoll::Reading reading);
 
     // Sends one command whose outcome the caller does not need: refusals and failures are dropped.
     QCoro::Task<> sendIgnoringErrors(QString command);
@@ -398,38 +395,15 @@ private:
 
     // Output devices: creates the devices that sample-rate matching switches (at start).
     void ensureAggregateDevices();
-    // Desktop now-playing: hands the remote commands (play, pause, play/pause, next, previous, seek) to the
-    // bridge; they go to the player state that is current() when they arrive.
-    void setUpRemoteCommands();
     // DR of the playing file: measures a file other than the one measured last.
     void analyzeDR14(const QString &file);
     // Waveform of the playing file: fills waveformPeaks once ready, if the file is still waveformFile.
     void generateWaveform(const QString &file);
     // Visualizer feed: keeps the sample feed in step with playback.
     void updateSampleFeed(const QString &file, double elapsed, bool playing);
-    // Auto-radio: MPD stopped by itself with tracks queued; seeds radio from the queue when it is off,
-    // clears the queue and fills it with radio tracks.
-    QCoro::Task<> continueWithRadio();
-    // Appends radio tracks for the seed, leaving out the files of the queue as last read, and plays.
-    QCoro::Task<> generateRadioQueue();
-    // Only one player state of the process continues a queue that ran out with radio: the first that
-    // polls, until it stops polling or goes away, or the last that started radio.
-    bool ownsAutoRadio();
-    void claimAutoRadio();
-    // MPD plays the last entry of its queue (what a tick remembers for the next one).
-    static bool lastEntryPlaying(const MPDRecord &status);
-    static bool ranPastTheEnd(const MPDRecord &status);
-    // Desktop now-playing: publishes the current song, or clears the entry while stopped.
-    QCoro::Task<> updateNowPlaying(QString state);
-    // The cover of a new file, looked up beside the polling; published only if the file still plays.
-    QCoro::Task<> lookUpNowPlayingCover(Album album, QString file);
 
-    // The background genre pass over the albums of a load (see the .cpp); a newer pass ends an older one.
-    void startGenrePass();
-    QCoro::Task<> runGenrePass(quint64 pass);
-    // Adds new genre names to the albums with those ids (album id to names), in one change of albums.
-    void applyGenres(const QHash<QString, QStringList> &newGenres);
-    void publishCacheCounts(qint64 dr14Count, qint64 waveformCount);
+    // The genre pass added genres to the albums.
+    void replaceAlbumsWithGenres(const QList<Album> &albums);
 
     // Stores a field's new value and announces it, only when it differs from the old one.
     template<typename T>
@@ -477,30 +451,11 @@ private:
     VersionIndex m_versionIndex;
 
     MPDClient m_mpd;
+    std::unique_ptr<PlayerPoll> m_poll;
     PlayerAnalysis m_analysis{this};
+    std::unique_ptr<NowPlayingPublisher> m_nowPlaying;
+    std::unique_ptr<PlayStatistics> m_plays;
+    std::unique_ptr<LibraryStore> m_library;
+    std::unique_ptr<PlayerRadio> m_radio;
     SampleRateMatcher m_sampleRate;
-    QTimer m_timer;
-    std::chrono::milliseconds m_tickInterval{1000};
-    qint64 m_outputPollCounter = 0;
-    QString m_lastCountedFile;
-    bool m_playMarked = false;
-    bool m_userStopped = false;
-    QString m_lastPlaylistVersion;
-    QString m_lastNowPlayingFile; // the file whose cover was last looked up for the desktop
-
-    bool m_refreshing = false;
-    bool m_refreshAgain = false;
-    bool m_tickInSteps = false; // the running tick is in the steps after its reading
-    quint64 m_userStops = 0; // grows at every stopPlayback, so a tick sees a stop made while it ran
-    int m_queueFillsRunning = 0;
-    quint64 m_queueFillsStarted = 0; // grows at every QueueFill, so a tick sees one that came and went
-
-    std::shared_ptr<GenreLookup> m_genreLookup = GenreEnricher::lookup();
-    std::chrono::milliseconds m_genreLookupPause{1000};
-    LibraryReader::UpdateWait m_updateWait;
-    quint64 m_genrePass = 0; // the newest genre pass; the others stop at their next step
-    quint64 m_playlistWrites = 0; // grows at every write of playlist, so a load sees a newer queue
-
-    QRandomGenerator m_radioRandom = QRandomGenerator::securelySeeded();
-    bool m_lastEntryPlaying = false; // the last successful tick saw the queue's last entry playing
 };

@@ -1,5 +1,4 @@
 // ctest-timeout: 180
-#include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "support/FakeMpd.h"
 #include "support/RealMpd.h"
@@ -26,14 +25,14 @@ namespace {
 // Short limits so that the silent-server cases end quickly.
 const MPDClient::Timeouts kQuick{std::chrono::milliseconds(5000), std::chrono::milliseconds(1000)};
 
-MPDClient clientOf(const test::FakeMpd &fake)
+MPDClient clientOf(const test::FakeMpd &fake, const QString &password = {})
 {
-    return MPDClient(fake.host(), fake.port(), kQuick);
+    return MPDClient(fake.host(), fake.port(), [password] { return password; }, kQuick);
 }
 
-MPDClient clientOf(const test::RealMpd &mpd)
+MPDClient clientOf(const test::RealMpd &mpd, const QString &password = {})
 {
-    return MPDClient(mpd.host(), mpd.port());
+    return MPDClient(mpd.host(), mpd.port(), [password] { return password; });
 }
 
 QStringList captured;
@@ -52,7 +51,6 @@ private Q_SLOTS:
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
     }
-    void cleanup() { AppSettings::shared()->setMpdPassword(QString()); }
 
     // --- the exchange, seen on the wire ---
 
@@ -76,8 +74,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QStringList, wire);
         test::FakeMpd fake;
-        AppSettings::shared()->setMpdPassword(password);
-        const MPDClient::Reply reply = QCoro::waitFor(clientOf(fake).send(command));
+        const MPDClient::Reply reply = QCoro::waitFor(clientOf(fake, password).send(command));
         QVERIFY(reply.ok());
         QCOMPARE(fake.connections(), QList<QStringList>{wire});
         QCOMPARE(fake.received(0), (wire.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
@@ -95,6 +92,20 @@ private Q_SLOTS:
         QCOMPARE(fake.allLines().size(), 2);
     }
 
+    void passwordIsAskedForAtEveryCall()
+    {
+        test::FakeMpd fake;
+        auto password = std::make_shared<QString>(QStringLiteral("first"));
+        const MPDClient client(fake.host(), fake.port(), [password] { return *password; }, kQuick);
+        QVERIFY(QCoro::waitFor(client.send(QStringLiteral("status"))).ok());
+        *password = QStringLiteral("second");
+        QVERIFY(QCoro::waitFor(client.send(QStringLiteral("status"))).ok());
+        password->clear();
+        QVERIFY(QCoro::waitFor(client.send(QStringLiteral("status"))).ok());
+        const QList<QStringList> wire{{"password \"first\"", "status"}, {"password \"second\"", "status"}, {"status"}};
+        QCOMPARE(fake.connections(), wire);
+    }
+
     void lineBreakIsRefusedBeforeSending_data()
     {
         QTest::addColumn<QString>("password");
@@ -108,8 +119,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, command);
         test::FakeMpd fake;
-        AppSettings::shared()->setMpdPassword(password);
-        const MPDClient::Reply reply = QCoro::waitFor(clientOf(fake).send(command));
+        const MPDClient::Reply reply = QCoro::waitFor(clientOf(fake, password).send(command));
         QVERIFY(reply.failed());
         QCOMPARE(reply.failure->kind, Kind::InvalidCommand);
         QTest::qWait(50);
@@ -119,11 +129,10 @@ private Q_SLOTS:
     void passwordIsNeverLogged()
     {
         test::FakeMpd fake;
-        AppSettings::shared()->setMpdPassword(QStringLiteral("hunter2-secret"));
         QLoggingCategory::setFilterRules(QStringLiteral("quenlark.mpd.debug=true"));
         captured.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-        const MPDClient::Reply reply = QCoro::waitFor(clientOf(fake).send(QStringLiteral("status")));
+        const MPDClient::Reply reply = QCoro::waitFor(clientOf(fake, QStringLiteral("hunter2-secret")).send(QStringLiteral("status")));
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(reply.ok());
@@ -401,8 +410,7 @@ private Q_SLOTS:
             m_guarded = std::make_unique<test::RealMpd>(test::RealMpd::Options{{}, QStringLiteral("s3cret pass")});
             QVERIFY2(m_guarded->isRunning(), qPrintable(m_guarded->startError()));
         }
-        AppSettings::shared()->setMpdPassword(password);
-        const MPDClient::Reply reply = QCoro::waitFor(clientOf(*m_guarded).send(QStringLiteral("status")));
+        const MPDClient::Reply reply = QCoro::waitFor(clientOf(*m_guarded, password).send(QStringLiteral("status")));
         QVERIFY(!reply.failed());
         if (refusalCode == 0) {
             QVERIFY(reply.ok());

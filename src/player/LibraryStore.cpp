@@ -1,7 +1,8 @@
-// The player state's library: loading, rescans, the version index, the preferred versions, the playing
-// album and the background genre pass.
+#include "player/LibraryStore.h"
 
 #include "player/PlayerViewModel.h"
+
+#include "services/GenreEnricher.h"
 
 #include "core/AppPaths.h"
 #include "core/LibraryModel.h"
@@ -10,6 +11,7 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDir>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -48,10 +50,12 @@ QStringList mergedGenres(QStringList genres, const QStringList &newNames)
 
 } // namespace
 
-QCoro::Task<> PlayerViewModel::loadLibrary()
+LibraryStore::LibraryStore(PlayerViewModel &player) : m_player(player), m_genreLookup(GenreEnricher::lookup()) {}
+
+QCoro::Task<> LibraryStore::load()
 {
-    QPointer<PlayerViewModel> self(this);
-    const MPDClient mpd = m_mpd;
+    QPointer<LibraryStore> self(this);
+    const MPDClient mpd = m_player.mpd();
     co_await LibraryReader::update(mpd, std::nullopt, m_updateWait);
     if (!self)
         co_return;
@@ -59,7 +63,7 @@ QCoro::Task<> PlayerViewModel::loadLibrary()
     if (!self)
         co_return;
     std::optional<QList<Track>> queue;
-    const quint64 playlistWrites = m_playlistWrites;
+    const quint64 queueWrites = m_queueWrites;
     if (library) {
         const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("playlistinfo"));
         if (!self)
@@ -74,40 +78,40 @@ QCoro::Task<> PlayerViewModel::loadLibrary()
         }
     }
     if (!library || !queue) {
-        setError(libraryErrorText());
-        co_await refresh();
+        m_player.setError(PlayerViewModel::libraryErrorText());
+        co_await m_player.refresh();
         co_return;
     }
-    setAlbums(library->albums);
+    m_player.setAlbums(library->albums);
     // A queue that a poll or a queue command read meanwhile is newer than this one.
-    if (m_playlistWrites == playlistWrites)
-        setPlaylist(*queue);
-    setVersionIndex(library->versionIndex);
+    if (m_queueWrites == queueWrites)
+        m_player.setPlaylist(*queue);
+    m_player.setVersionIndex(library->versionIndex);
     co_await loadPreferredStickers();
     if (!self)
         co_return;
     startGenrePass();
-    co_await refresh();
+    co_await m_player.refresh();
 }
 
-QCoro::Task<> PlayerViewModel::updateDB(QString path)
+QCoro::Task<> LibraryStore::updateDB(QString path)
 {
-    QPointer<PlayerViewModel> self(this);
-    const MPDClient mpd = m_mpd;
+    QPointer<LibraryStore> self(this);
+    const MPDClient mpd = m_player.mpd();
     co_await LibraryReader::update(mpd, path, m_updateWait);
     if (!self)
         co_return;
     const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
     if (!self || !library)
         co_return;
-    setAlbums(library->albums);
-    setVersionIndex(library->versionIndex);
+    m_player.setAlbums(library->albums);
+    m_player.setVersionIndex(library->versionIndex);
 }
 
-QCoro::Task<> PlayerViewModel::loadPreferredStickers()
+QCoro::Task<> LibraryStore::loadPreferredStickers()
 {
-    QPointer<PlayerViewModel> self(this);
-    const MPDClient mpd = m_mpd;
+    QPointer<LibraryStore> self(this);
+    const MPDClient mpd = m_player.mpd();
     const MPDClient::Result<QMap<QString, QString>> found = co_await mpd.findSticker(QStringLiteral("preferred"));
     if (!self || !found.ok())
         co_return;
@@ -116,67 +120,29 @@ QCoro::Task<> PlayerViewModel::loadPreferredStickers()
         if (it.value() == QLatin1String("1"))
             files.insert(it.key());
     }
-    setPreferredFiles(files);
-}
-
-void PlayerViewModel::buildVersionIndex()
-{
-    setVersionIndex(TrackVersions::indexOf(m_albums));
-}
-
-QString PlayerViewModel::normalizeTrackTitle(const QString &title, const QString &artist)
-{
-    return TrackVersions::key(title, artist);
-}
-
-qint64 PlayerViewModel::versionCount(const Track &track) const
-{
-    return m_versionIndex.value(normalizeTrackTitle(track.title, track.artist), 0);
-}
-
-std::optional<Album> PlayerViewModel::currentPlayingAlbum() const
-{
-    const auto first = [this](auto matches) -> std::optional<Album> {
-        const auto it = std::find_if(m_albums.cbegin(), m_albums.cend(), matches);
-        return it == m_albums.cend() ? std::nullopt : std::optional<Album>(*it);
-    };
-    if (!m_currentFile.isEmpty()) {
-        const auto holdsFile = [this](const Album &album) {
-            return std::any_of(album.tracks.cbegin(), album.tracks.cend(),
-                               [this](const Track &track) { return track.file == m_currentFile; });
-        };
-        if (std::optional<Album> album = first(holdsFile))
-            return album;
-    }
-    if (std::optional<Album> album = first([this](const Album &album) {
-            return album.title == m_currentAlbum && album.artist == m_currentArtist;
-        }))
-        return album;
-    return first([this](const Album &album) { return album.title == m_currentAlbum; });
+    m_player.setPreferredFiles(files);
 }
 
 // --- the genre pass ---
 
-void PlayerViewModel::startGenrePass()
+void LibraryStore::startGenrePass()
 {
     runGenrePass(++m_genrePass);
 }
 
-// Walks the albums as they were when the pass began and asks for more genres for each album with fewer
-// than three: from the genre cache first, and from the web when the cache has no entry, pausing after
-// every web look-up. New genres go to the album with the same id in the current list, so a list replaced
-// meanwhile never gets another album's genres. A newer pass (a newer load) ends this one at its next step,
-// so one pass runs at a time and genreEnrichRunning stays true exactly while one runs.
-QCoro::Task<> PlayerViewModel::runGenrePass(quint64 pass)
+// Asks for more genres for each album with fewer than three: from the genre cache first, and from the web
+// when the cache has no entry, pausing after every web look-up. Matching by id means a list replaced
+// meanwhile never gets another album's genres.
+QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
 {
-    QPointer<PlayerViewModel> self(this);
+    QPointer<LibraryStore> self(this);
     const auto current = [&] { return self && m_genrePass == pass; };
     const std::shared_ptr<GenreLookup> lookup = m_genreLookup;
     const std::chrono::milliseconds pause = m_genreLookupPause;
-    const QList<Album> albums = m_albums;
+    const QList<Album> albums = m_player.albums();
     const qint64 total = albums.size();
-    setGenreEnrichRunning(true);
-    setGenreEnrichProgress({0, total});
+    m_player.setGenreEnrichRunning(true);
+    m_player.setGenreEnrichProgress({0, total});
 
     for (qint64 start = 0; start < total; start += kGenreChunk) {
         const qint64 end = qMin(start + kGenreChunk, total);
@@ -210,7 +176,7 @@ QCoro::Task<> PlayerViewModel::runGenrePass(quint64 pass)
             }
             applyGenres(fromCache);
             fromCache.clear();
-            setGenreEnrichProgress({i, total});
+            m_player.setGenreEnrichProgress({i, total});
             const QStringList found = co_await lookup->enrichGenres(album);
             if (!current())
                 co_return;
@@ -221,7 +187,7 @@ QCoro::Task<> PlayerViewModel::runGenrePass(quint64 pass)
                 co_return;
         }
         applyGenres(fromCache);
-        setGenreEnrichProgress({end, total});
+        m_player.setGenreEnrichProgress({end, total});
     }
 
     const QFuture<std::pair<qint64, qint64>> counting = QtConcurrent::run([] {
@@ -231,16 +197,17 @@ QCoro::Task<> PlayerViewModel::runGenrePass(quint64 pass)
     const std::pair<qint64, qint64> cacheCounts = co_await counting;
     if (!current())
         co_return;
-    setGenreEnrichProgress({total, total});
-    setGenreEnrichRunning(false);
-    publishCacheCounts(cacheCounts.first, cacheCounts.second);
+    m_player.setGenreEnrichProgress({total, total});
+    m_player.setGenreEnrichRunning(false);
+    m_player.setDr14CacheCount(cacheCounts.first);
+    m_player.setWaveformCacheCount(cacheCounts.second);
 }
 
-void PlayerViewModel::applyGenres(const QHash<QString, QStringList> &newGenres)
+void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
 {
     if (newGenres.isEmpty())
         return;
-    QList<Album> albums = m_albums;
+    QList<Album> albums = m_player.albums();
     bool changed = false;
     for (Album &album : albums) {
         const auto names = newGenres.constFind(album.id);
@@ -252,15 +219,7 @@ void PlayerViewModel::applyGenres(const QHash<QString, QStringList> &newGenres)
             changed = true;
         }
     }
-    // Only genres changed: no need to compare the whole library with itself.
     if (!changed)
         return;
-    m_albums = std::move(albums);
-    Q_EMIT albumsChanged();
-}
-
-void PlayerViewModel::publishCacheCounts(qint64 dr14Count, qint64 waveformCount)
-{
-    setDr14CacheCount(dr14Count);
-    setWaveformCacheCount(waveformCount);
+    Q_EMIT genresAdded(albums);
 }

@@ -1,12 +1,11 @@
-// The player state's per-song data kept as MPD song stickers: play counts and last-played times, ratings,
-// preferred versions; and the play history line of every counted play.
-#include "player/PlayerViewModel.h"
+#include "player/PlayStatistics.h"
 
 #include "core/PlayHistory.h"
 #include "core/Text.h"
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -19,6 +18,7 @@ const QString kPlayCount = QStringLiteral("play_count");
 const QString kLastPlayed = QStringLiteral("last_played");
 const QString kRating = QStringLiteral("rating");
 const QString kPreferred = QStringLiteral("preferred");
+const QString kPlay = QStringLiteral("play");
 
 constexpr qint64 kHighestRating = 5;
 
@@ -58,15 +58,32 @@ QString lastPathComponent(const QString &file)
 
 } // namespace
 
-QCoro::Task<> PlayerViewModel::recordPlay(QString file)
+PlayStatistics::PlayStatistics(PlayerViewModel &player) : m_player(player) {}
+
+void PlayStatistics::followPlayCount(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    if (file != m_lastCountedFile) {
+        m_playMarked = false;
+        m_lastCountedFile = file;
+    }
+    const double duration = m_player.duration();
+    if (!m_playMarked && duration > 0 && m_player.elapsed() > duration * 0.5 && m_player.state() == kPlay) {
+        m_playMarked = true;
+        recordPlay(file);
+    }
+}
+
+QCoro::Task<> PlayStatistics::recordPlay(QString file)
 {
     // The tick starts this task inside the block that counted the play, and a task runs up to its first
     // wait at once: what is read here is the counted song, whatever plays by the time MPD has answered.
-    const QString artist = m_currentArtist;
-    const QString album = m_currentAlbum;
-    const QString title = m_currentTitle;
-    const double duration = m_duration;
-    const MPDClient mpd = m_mpd;
+    const QString artist = m_player.currentArtist();
+    const QString album = m_player.currentAlbum();
+    const QString title = m_player.currentTitle();
+    const double duration = m_player.duration();
+    const MPDClient mpd = m_player.mpd();
 
     const QString lastPlayed = QString::number(QDateTime::currentSecsSinceEpoch());
     noteRefusedWrite(co_await mpd.incrementSticker(file, kPlayCount), kPlayCount);
@@ -74,30 +91,30 @@ QCoro::Task<> PlayerViewModel::recordPlay(QString file)
     PlayHistory::append(file, artist, album, title, duration);
 }
 
-QCoro::Task<> PlayerViewModel::setRating(Track track, qint64 rating)
+QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)
 {
-    QPointer<PlayerViewModel> self(this);
-    const MPDClient mpd = m_mpd;
+    QPointer<PlayStatistics> self(this);
+    const MPDClient mpd = m_player.mpd();
     rating = std::clamp<qint64>(rating, 0, kHighestRating);
     noteRefusedWrite(co_await mpd.setSticker(track.file, kRating, QString::number(rating)), kRating);
     if (!self)
         co_return;
 
-    QList<Album> albums = m_albums;
+    QList<Album> albums = m_player.albums();
     for (Album &album : albums) {
         const auto rated = std::find_if(album.tracks.begin(), album.tracks.end(),
                                         [&](const Track &candidate) { return candidate.file == track.file; });
         if (rated == album.tracks.end())
             continue;
         rated->rating = rating;
-        setAlbums(albums);
+        m_player.setAlbums(albums);
         co_return;
     }
 }
 
-QCoro::Task<Album> PlayerViewModel::loadRatings(Album album)
+QCoro::Task<Album> PlayStatistics::loadRatings(Album album)
 {
-    const MPDClient mpd = m_mpd;
+    const MPDClient mpd = m_player.mpd();
     for (Track &track : album.tracks) {
         const auto stored = co_await mpd.getSticker(track.file, kRating);
         if (const std::optional<qint64> rating = stored.value ? Text::toInt64(*stored.value) : std::nullopt)
@@ -106,16 +123,18 @@ QCoro::Task<Album> PlayerViewModel::loadRatings(Album album)
     co_return album;
 }
 
-QCoro::Task<> PlayerViewModel::setPreferredVersion(QString file, QString title, QString artist)
+QCoro::Task<> PlayStatistics::setPreferredVersion(QString file, QString title, QString artist)
 {
-    QPointer<PlayerViewModel> self(this);
-    const MPDClient mpd = m_mpd;
+    QPointer<PlayStatistics> self(this);
+    const MPDClient mpd = m_player.mpd();
     noteRefusedWrite(co_await mpd.setSticker(file, kPreferred, QStringLiteral("1")), kPreferred);
     if (!self)
         co_return;
 
-    const QString key = normalizeTrackTitle(title, artist);
-    const QStringList others = co_await QtConcurrent::run(&otherVersions, m_albums, key, file);
+    const QString key = PlayerViewModel::normalizeTrackTitle(title, artist);
+    const QList<Album> albums = m_player.albums();
+    QFuture<QStringList> finding = QtConcurrent::run(&otherVersions, albums, key, file);
+    const QStringList others = co_await finding;
     // MPD refuses to delete a sticker a file does not have; that refusal means there was nothing to do.
     for (const QString &other : others) {
         if (!self)
@@ -125,10 +144,10 @@ QCoro::Task<> PlayerViewModel::setPreferredVersion(QString file, QString title, 
     }
 }
 
-QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayerViewModel::loadPlayStats()
+QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayStatistics::loadPlayStats()
 {
-    QPointer<PlayerViewModel> self(this);
-    const MPDClient mpd = m_mpd;
+    QPointer<PlayStatistics> self(this);
+    const MPDClient mpd = m_player.mpd();
     const auto counts = co_await mpd.findSticker(kPlayCount);
     if (!self || counts.failed())
         co_return {};
@@ -137,17 +156,18 @@ QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayerViewModel::loadPlayStats()
         co_return {};
 
     QHash<QString, const Track *> library;
-    for (const Album &album : std::as_const(m_albums)) {
+    const QList<Album> albums = m_player.albums();
+    for (const Album &album : albums) {
         for (const Track &track : album.tracks)
             library.insert(track.file, &track);
     }
 
-    QList<PlayStats> stats;
+    QList<PlayerViewModel::PlayStats> stats;
     for (auto it = counts.value.cbegin(); it != counts.value.cend(); ++it) {
         const std::optional<qint64> count = Text::toInt64(it.value());
         if (!count || *count < 1)
             continue;
-        PlayStats song;
+        PlayerViewModel::PlayStats song;
         song.file = it.key();
         song.playCount = *count;
         if (const Track *track = library.value(song.file)) {
@@ -165,13 +185,13 @@ QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayerViewModel::loadPlayStats()
         stats.append(std::move(song));
     }
     std::stable_sort(stats.begin(), stats.end(),
-                     [](const PlayStats &a, const PlayStats &b) { return a.playCount > b.playCount; });
+                     [](const PlayerViewModel::PlayStats &a, const PlayerViewModel::PlayStats &b) { return a.playCount > b.playCount; });
     co_return stats;
 }
 
-QCoro::Task<QHash<QString, qint64>> PlayerViewModel::loadAllPlayCounts()
+QCoro::Task<QHash<QString, qint64>> PlayStatistics::loadAllPlayCounts()
 {
-    const MPDClient mpd = m_mpd;
+    const MPDClient mpd = m_player.mpd();
     const auto counts = co_await mpd.findSticker(kPlayCount);
     QHash<QString, qint64> playCounts;
     for (auto it = counts.value.cbegin(); it != counts.value.cend(); ++it) {

@@ -1,9 +1,10 @@
-// The player state's side of the desktop's media controls: the remote commands and the now-playing update
-// at the end of every successful tick.
+#include "player/NowPlayingPublisher.h"
 
 #include "player/PlayerViewModel.h"
 
 #include "platform/NowPlayingBridge.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -23,7 +24,9 @@ std::function<void()> onCurrent(Operation operation)
 
 } // namespace
 
-void PlayerViewModel::setUpRemoteCommands()
+NowPlayingPublisher::NowPlayingPublisher(const PlayerViewModel &player) : m_player(player) {}
+
+void NowPlayingPublisher::setUpRemoteCommands()
 {
     NowPlayingBridge::shared()->setup({
         .play = onCurrent(&PlayerViewModel::play),
@@ -39,36 +42,37 @@ void PlayerViewModel::setUpRemoteCommands()
     });
 }
 
-QCoro::Task<> PlayerViewModel::updateNowPlaying(QString state)
+void NowPlayingPublisher::publish(const QString &state)
 {
     NowPlayingBridge *bridge = NowPlayingBridge::shared();
     if (state == kStop) {
         bridge->clear();
-        m_lastNowPlayingFile.clear();
-        co_return;
+        m_lastFile.clear();
+        return;
     }
-    bridge->update({.title = m_currentTitle,
-                    .artist = m_currentArtist,
-                    .album = m_currentAlbum,
-                    .duration = m_duration,
-                    .elapsed = m_elapsed,
+    const QString file = m_player.currentFile();
+    bridge->update({.title = m_player.currentTitle(),
+                    .artist = m_player.currentArtist(),
+                    .album = m_player.currentAlbum(),
+                    .duration = m_player.duration(),
+                    .elapsed = m_player.elapsed(),
                     .isPlaying = state == kPlay,
-                    .file = m_currentFile},
+                    .file = file},
                    std::nullopt);
     // The cover may take a download: it is looked up beside the polling, not in its way.
-    if (m_currentFile != m_lastNowPlayingFile) {
-        m_lastNowPlayingFile = m_currentFile;
-        if (const std::optional<Album> album = currentPlayingAlbum())
-            lookUpNowPlayingCover(*album, m_currentFile);
+    if (file != m_lastFile) {
+        m_lastFile = file;
+        if (const std::optional<Album> album = m_player.currentPlayingAlbum())
+            lookUpCover(*album, file);
     }
 }
 
-QCoro::Task<> PlayerViewModel::lookUpNowPlayingCover(Album album, QString file)
+QCoro::Task<> NowPlayingPublisher::lookUpCover(Album album, QString file)
 {
-    QPointer<PlayerViewModel> self(this);
+    QPointer<NowPlayingPublisher> self(this);
     const std::optional<QImage> cover = co_await album.coverImageAsync();
     // Published only if the song still plays: another song or a stop meanwhile drops it.
-    if (!self || !cover || m_currentFile != file || m_lastNowPlayingFile != file)
+    if (!self || !cover || m_player.currentFile() != file || m_lastFile != file)
         co_return;
     NowPlayingBridge::shared()->setCover(file, *cover);
 }

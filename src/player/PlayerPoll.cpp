@@ -1,0 +1,206 @@
+#include "player/PlayerPoll.h"
+
+#include "player/PlayerViewModel.h"
+
+#include "core/Text.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+namespace {
+
+const QString kPlay = QStringLiteral("play");
+const QString kStop = QStringLiteral("stop");
+
+// MPD's refusal codes for a wrong password and a missing permission.
+constexpr int kAckPassword = 3;
+constexpr int kAckPermission = 4;
+
+// Outputs are re-read on the 1st, 11th, 21st … successful refresh.
+constexpr qint64 kOutputPollEvery = 10;
+
+QPointer<PlayerPoll> &autoRadioOwner()
+{
+    static QPointer<PlayerPoll> owner;
+    return owner;
+}
+
+QString accessRefusedText(const MPDClient::Ack &ack)
+{
+    return QStringLiteral("MPD refused access: ") + ack.message;
+}
+
+} // namespace
+
+PlayerPoll::PlayerPoll(Player player) : m_player(std::move(player))
+{
+    connect(&m_timer, &QTimer::timeout, this, &PlayerPoll::onTimerTick);
+}
+
+PlayerPoll::~PlayerPoll() = default;
+
+void PlayerPoll::onTimerTick()
+{
+    if (m_refreshing)
+        return; // the previous tick is still waiting for MPD
+    refresh();
+}
+
+QCoro::Task<> PlayerPoll::refresh()
+{
+    if (m_refreshing) {
+        // Read MPD once more after the running refresh, so the caller sees what its command did. A step
+        // of the running tick that asks for a refresh must not wait for the tick it runs in.
+        m_refreshAgain = true;
+        if (!m_tickInSteps)
+            co_await qCoro(this, &PlayerPoll::refreshFinished);
+        co_return;
+    }
+    QPointer<PlayerPoll> self(this);
+    m_refreshing = true;
+    bool again = true;
+    while (again) {
+        m_refreshAgain = false;
+        co_await runTick();
+        if (!self)
+            co_return; // destroyed meanwhile
+        again = m_refreshAgain;
+    }
+    m_refreshing = false;
+    Q_EMIT refreshFinished();
+}
+
+// One reading of MPD and everything that follows from it.
+QCoro::Task<> PlayerPoll::runTick()
+{
+    QPointer<PlayerPoll> self(this);
+    // Queue fills and stops that start after this point are newer than what the status will say; while a
+    // fill runs, the status shows a queue on its way in.
+    const std::optional<quint64> quietSince =
+        m_queueFillsRunning == 0 ? std::optional(m_queueFillsStarted) : std::nullopt;
+    const quint64 stopsAtStatus = m_userStops;
+
+    const MPDClient mpd = m_player.mpd();
+    Reading reading = co_await readMpd(mpd, m_lastQueueVersion);
+    if (!self)
+        co_return;
+    if (reading.failure) {
+        m_player.publishFailure(*reading.failure);
+        co_return;
+    }
+    reading.quietSince = quietSince;
+    reading.stopsAtStatus = stopsAtStatus;
+    if (reading.queue)
+        m_lastQueueVersion = reading.queueVersion;
+    reading.queueRanOut = m_lastEntryPlaying && ranPastTheEnd(reading.status);
+    m_lastEntryPlaying = lastEntryPlaying(reading.status);
+    m_player.publish(reading);
+    m_tickInSteps = true;
+    co_await m_player.follow(std::move(reading));
+    if (self)
+        m_tickInSteps = false;
+}
+
+QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString lastQueueVersion)
+{
+    Reading reading;
+    const MPDClient::Reply status = co_await mpd.send(QStringLiteral("status"));
+    if (status.failed()) {
+        reading.failure = PlayerViewModel::noConnectionText();
+        co_return reading;
+    }
+    if (status.ack && (status.ack->code == kAckPassword || status.ack->code == kAckPermission)) {
+        reading.failure = accessRefusedText(*status.ack);
+        co_return reading;
+    }
+    reading.status = MPDClient::parseResponse(status.lines);
+
+    const MPDClient::Reply song = co_await mpd.send(QStringLiteral("currentsong"));
+    if (song.failed()) {
+        reading.failure = PlayerViewModel::noConnectionText();
+        co_return reading;
+    }
+    reading.song = MPDClient::parseResponse(song.lines);
+
+    reading.queueVersion = reading.status.value(QStringLiteral("playlist"));
+    if (reading.queueVersion != lastQueueVersion) {
+        const MPDClient::Reply queue = co_await mpd.send(QStringLiteral("playlistinfo"));
+        if (queue.failed()) {
+            reading.failure = PlayerViewModel::noConnectionText();
+            co_return reading;
+        }
+        reading.queue = MPDClient::parsePlaylist(queue.lines);
+    }
+    co_return reading;
+}
+
+bool PlayerPoll::outputsDue()
+{
+    ++m_outputPollCounter;
+    return m_outputPollCounter % kOutputPollEvery == 1;
+}
+
+void PlayerPoll::beginQueueFill()
+{
+    ++m_queueFillsRunning;
+    ++m_queueFillsStarted;
+}
+
+void PlayerPoll::endQueueFill()
+{
+    --m_queueFillsRunning;
+}
+
+void PlayerPoll::noteUserStop()
+{
+    m_userStopped = true;
+    ++m_userStops;
+}
+
+void PlayerPoll::followPlayState(const Reading &reading)
+{
+    // A stop pressed after the status was read is newer than this "play".
+    if (reading.status.value(QStringLiteral("state"), kStop) == kPlay && m_userStopped
+        && m_userStops == reading.stopsAtStatus)
+        m_userStopped = false;
+}
+
+bool PlayerPoll::autoRadioDue(const Reading &reading, bool queueHasTracks)
+{
+    return reading.queueRanOut && queueHasTracks && !m_userStopped && reading.quietSince
+        && *reading.quietSince == m_queueFillsStarted && ownsAutoRadio();
+}
+
+bool PlayerPoll::ownsAutoRadio()
+{
+    QPointer<PlayerPoll> &owner = autoRadioOwner();
+    if (!owner || (owner != this && !owner->isPolling() && isPolling()))
+        owner = this;
+    return owner == this;
+}
+
+void PlayerPoll::claimAutoRadio()
+{
+    QPointer<PlayerPoll> &owner = autoRadioOwner();
+    if (!owner || !owner->isPolling())
+        owner = this;
+}
+
+void PlayerPoll::takeAutoRadio()
+{
+    autoRadioOwner() = this;
+}
+
+// MPD stopped by itself past the end of its queue: it then forgets the current song, which a stop keeps.
+bool PlayerPoll::ranPastTheEnd(const MPDRecord &status)
+{
+    return status.value(QStringLiteral("state"), kStop) == kStop && !status.contains(QStringLiteral("song"));
+}
+
+// Read from the status alone: the current song, read on a connection of its own, may already be gone.
+bool PlayerPoll::lastEntryPlaying(const MPDRecord &status)
+{
+    const std::optional<qint64> song = Text::toInt64(status.value(QStringLiteral("song")));
+    const std::optional<qint64> length = Text::toInt64(status.value(QStringLiteral("playlistlength")));
+    return status.value(QStringLiteral("state")) == kPlay && song && length && *song == *length - 1;
+}

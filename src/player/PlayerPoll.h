@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/MPDClient.h"
+#include "core/MPDRecord.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The poll of one player state: a tick every interval (one second) while polling runs reads MPD's
+// "status", "currentsong" and, when the queue version changed, "playlistinfo", hands the reading to the
+// player state to publish, then runs the player state's steps that follow a reading.
+//
+// It also keeps the bookkeeping that tells an end of the queue from a stop: the user's stops, the queue
+// fills running (a queue operation holds one from its first change of the queue until after its "play",
+// while MPD stands stopped with a queue that has not run out), whether the last entry was playing, and
+// which player state of the process continues a queue that ran out with radio.
+//
+// Contract (see PlayerViewModel): refreshes never overlap. A tick that finds a refresh running is
+// skipped; a refresh asked for while one runs makes the running one read MPD once more before it ends,
+// and the caller resumes when that reading has been published, except a step of the running tick itself,
+// which gets the extra reading without waiting for it. GUI thread only; a refresh still running when this
+// object goes away stops at its next step and calls nothing.
+class PlayerPoll : public QObject {
+    Q_OBJECT
+public:
+    // What one tick read of MPD.
+    struct Reading {
+        std::optional<QString> failure; // the error text when the reading failed
+        MPDRecord status;
+        MPDRecord song;
+        std::optional<QList<MPDRecord>> queue; // set when the queue was re-read
+        QString queueVersion;
+        // The tick before saw the queue's last entry playing, and MPD has since played past it.
+        bool queueRanOut = false;
+        // Set when no queue fill ran as the status was read: the number of fills started by then.
+        std::optional<quint64> quietSince;
+        quint64 stopsAtStatus = 0; // user stops made before the status was read
+    };
+
+    // What the poll reads with and hands its readings to.
+    struct Player {
+        std::function<MPDClient()> mpd;
+        std::function<void(const Reading &)> publish;
+        std::function<void(const QString &error)> publishFailure;
+        // The steps that follow a published reading.
+        std::function<QCoro::Task<>(Reading)> follow;
+    };
+
+    explicit PlayerPoll(Player player);
+    ~PlayerPoll() override;
+
+    void start() { m_timer.start(m_tickInterval); }
+    void stop() { m_timer.stop(); }
+    bool isPolling() const { return m_timer.isActive(); }
+    void setTickInterval(std::chrono::milliseconds interval) { m_tickInterval = interval; }
+
+    QCoro::Task<> refresh();
+    // The next tick reads the queue whatever its version (a new connection).
+    void forgetQueueVersion() { m_lastQueueVersion.clear(); }
+
+    // Counts a successful tick; true on the 1st, 11th, 21st …, when the outputs are re-read.
+    bool outputsDue();
+
+    void beginQueueFill();
+    void endQueueFill();
+
+    // The user stopped playback; while set, MPD's stopped state does not start radio.
+    bool userStopped() const { return m_userStopped; }
+    // Grows at every user stop, so work that ran meanwhile sees one.
+    quint64 userStops() const { return m_userStops; }
+    void noteUserStop();
+    void clearUserStop() { m_userStopped = false; }
+    // MPD plays: a user stop made before the reading's status is over.
+    void followPlayState(const Reading &reading);
+
+    // The queue ran out with tracks still queued, the user did not stop playback, no queue fill ran from
+    // before the status was read until now, and this poll continues with radio.
+    bool autoRadioDue(const Reading &reading, bool queueHasTracks);
+    // Only one poll of the process continues a queue that ran out with radio: the first that polls, until
+    // it stops polling or goes away, or the last whose player state started radio (takeAutoRadio).
+    void claimAutoRadio();
+    void takeAutoRadio();
+
+Q_SIGNALS:
+    // A refresh (with any reading asked for while it ran) has finished, successful or not.
+    void refreshFinished();
+
+private:
+    void onTimerTick();
+    QCoro::Task<> runTick();
+    static QCoro::Task<Reading> readMpd(MPDClient mpd, QString lastQueueVersion);
+    bool ownsAutoRadio();
+    // MPD plays the last entry of its queue (what a tick remembers for the next one).
+    static bool lastEntryPlaying(const MPDRecord &status);
+    static bool ranPastTheEnd(const MPDRecord &status);
+
+    Player m_player;
+    QTimer m_timer;
+    std::chrono::milliseconds m_tickInterval{1000};
+    qint64 m_outputPollCounter = 0;
+    QString m_lastQueueVersion;
+    bool m_lastEntryPlaying = false; // the last successful tick saw the queue's last entry playing
+
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
+    bool m_tickInSteps = false; // the running tick is in the steps after its reading
+    bool m_userStopped = false;
+    quint64 m_userStops = 0;
+    int m_queueFillsRunning = 0;
+    quint64 m_queueFillsStarted = 0; // grows at every fill, so a tick sees one that came and went
+};

@@ -1,0 +1,119 @@
+#include "player/PlayerRadio.h"
+
+#include "player/PlayerPoll.h"
+#include "player/PlayerViewModel.h"
+
+#include "services/LastFMService.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// How many similar artists the seed artist's look-up asks Last.fm for.
+constexpr int kSimilarArtistLimit = 50;
+
+// The queue tracks that seed a radio from the queue.
+constexpr qsizetype kSeedTracks = 5;
+
+QStringList filesOf(const QList<Track> &tracks)
+{
+    QStringList files;
+    files.reserve(tracks.size());
+    for (const Track &track : tracks)
+        files.append(track.file);
+    return files;
+}
+
+} // namespace
+
+PlayerRadio::PlayerRadio(PlayerViewModel &player, PlayerPoll &poll, AppendAndPlay appendAndPlay)
+    : m_player(player), m_poll(poll), m_appendAndPlay(std::move(appendAndPlay))
+{
+}
+
+QCoro::Task<> PlayerRadio::start(Album from)
+{
+    QPointer<PlayerRadio> self(this);
+    m_poll.takeAutoRadio();
+    m_player.setRadioContext(RadioEngine::contextFromAlbum(from));
+    m_player.setRadioEnabled(true);
+    // The queue read after the album is queued is what the radio tracks leave out.
+    QStringList files = filesOf(from.tracks);
+    co_await m_player.enqueueAndPlayAll(std::move(files));
+    if (self)
+        co_await generate();
+}
+
+QCoro::Task<> PlayerRadio::startFromCurrent()
+{
+    const QList<Track> queue = m_player.playlist();
+    if (!queue.isEmpty()) {
+        m_player.setRadioContext(RadioEngine::contextFromPlaylist(queue, kSeedTracks));
+    } else {
+        const QList<Album> albums = m_player.albums();
+        const QString playing = m_player.currentAlbum();
+        const auto album = std::find_if(albums.cbegin(), albums.cend(),
+                                        [&](const Album &candidate) { return candidate.title == playing; });
+        if (album != albums.cend())
+            m_player.setRadioContext(RadioEngine::contextFromAlbum(*album));
+    }
+    if (!m_player.radioContext())
+        co_return;
+    m_poll.takeAutoRadio();
+    m_player.setRadioEnabled(true);
+    co_await generate();
+}
+
+void PlayerRadio::stop()
+{
+    m_player.setRadioEnabled(false);
+    m_player.setRadioContext(std::nullopt);
+}
+
+QCoro::Task<> PlayerRadio::generate()
+{
+    const std::optional<RadioEngine::SeedContext> context = m_player.radioContext();
+    if (!context)
+        co_return;
+    QPointer<PlayerRadio> self(this);
+    const RadioEngine::SeedContext seed = *context;
+    const QStringList queued = filesOf(m_player.playlist());
+    const QSet<QString> excluded(queued.cbegin(), queued.cend());
+    const quint64 userStops = m_poll.userStops();
+
+    const RadioEngine::SimilarArtists similar = co_await LastFMService::fetchSimilarArtists(seed.artist, kSimilarArtistLimit);
+    if (!self)
+        co_return;
+    // A large library takes a while to score: off the GUI thread, with a random source of its own. The
+    // future is a named local: g++ 12 destroys some temporaries of an awaited expression twice.
+    const quint32 randomSeed = m_random.generate();
+    QFuture<QList<Track>> drawing = QtConcurrent::run([seed, albums = m_player.albums(), excluded, similar, randomSeed] {
+        QRandomGenerator random(randomSeed);
+        return RadioEngine::generate(seed, albums, PlayerViewModel::radioTrackCount(), excluded, similar, random);
+    });
+    const QList<Track> tracks = co_await drawing;
+    // The look-up may take seconds: a stop pressed meanwhile is not undone by a "play".
+    if (!self || m_poll.userStops() != userStops)
+        co_return;
+    QStringList files = filesOf(tracks);
+    co_await m_appendAndPlay(std::move(files));
+}
+
+QCoro::Task<> PlayerRadio::continueAfterQueueRanOut()
+{
+    QPointer<PlayerRadio> self(this);
+    if (!m_player.radioEnabled()) {
+        m_player.setRadioContext(RadioEngine::contextFromPlaylist(m_player.playlist(), kSeedTracks));
+        m_player.setRadioEnabled(true);
+    }
+    // From the "clear" to the radio's "play" the queue is on its way in, not run out.
+    const PlayerViewModel::QueueFill fill(&m_player);
+    const MPDClient mpd = m_player.mpd();
+    const QString clear = QStringLiteral("clear");
+    co_await mpd.send(clear);
+    // The queue as last read is still the one that ran out: the fill leaves its files out.
+    if (self)
+        co_await generate();
+}
