@@ -113,19 +113,19 @@ private Q_SLOTS:
         };
         QCoro::waitFor(ReleaseIdentifier::loadReleaseInfo(album, library.path(), delivery));
 
-        const QByteArray artist = "%20AND%20artist%3AMiles%20Davis";
+        // Each field's value goes as a quoted phrase (%22 … %22), so every word of it stays in the field.
+        const QByteArray artist = "%20AND%20artist%3A%22Miles%20Davis%22";
+        const QByteArray label = "%20AND%20label%3A%22Sony%20Records%22";
         const QList<QByteArray> expected{
-            "/ws/2/release/?query=catno%3ASRCS-9710" + artist +
-                "%20AND%20label%3ASony%20Records&fmt=json&limit=5",
-            "/ws/2/release/?query=catno%3ASRCS-9710" + artist + "&fmt=json&limit=5",
-            "/ws/2/release/?query=release%3AKind%20of%20Blue" + artist +
-                "%20AND%20label%3ASony%20Records&fmt=json&limit=5",
-            "/ws/2/release/?query=release%3AKind%20of%20Blue" + artist + "&fmt=json&limit=5",
+            "/ws/2/release/?query=catno%3A%22SRCS-9710%22" + artist + label + "&fmt=json&limit=5",
+            "/ws/2/release/?query=catno%3A%22SRCS-9710%22" + artist + "&fmt=json&limit=5",
+            "/ws/2/release/?query=release%3A%22Kind%20of%20Blue%22" + artist + label + "&fmt=json&limit=5",
+            "/ws/2/release/?query=release%3A%22Kind%20of%20Blue%22" + artist + "&fmt=json&limit=5",
             "/database/search?catno=SRCS-9710&label=Sony%20Records",
             "/database/search?barcode=4988009123456",
             "/releases/1234567",
             // Discogs' catalogue number differs from none: MusicBrainz is asked by it, without a label.
-            "/ws/2/release/?query=catno%3APLR%20042" + artist + "&fmt=json&limit=5",
+            "/ws/2/release/?query=catno%3A%22PLR%20042%22" + artist + "&fmt=json&limit=5",
         };
         QCOMPARE(server->targets(), expected);
 
