@@ -34,6 +34,7 @@ void NowPlayingPublisher::setUpRemoteCommands()
         .playPause = onCurrent(&PlayerViewModel::togglePlayPause),
         .next = onCurrent(&PlayerViewModel::next),
         .previous = onCurrent(&PlayerViewModel::prev),
+        .stop = onCurrent(&PlayerViewModel::stopPlayback),
         .seek =
             [](double seconds) {
                 if (PlayerViewModel *model = PlayerViewModel::current())

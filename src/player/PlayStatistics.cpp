@@ -117,8 +117,9 @@ QCoro::Task<Album> PlayStatistics::loadRatings(Album album)
     const MPDClient mpd = m_player.mpd();
     for (Track &track : album.tracks) {
         const auto stored = co_await mpd.getSticker(track.file, kRating);
+        // Another client may have stored any number: it reads as the nearest rating there is.
         if (const std::optional<qint64> rating = stored.value ? Text::toInt64(*stored.value) : std::nullopt)
-            track.rating = *rating;
+            track.rating = std::clamp<qint64>(*rating, 0, kHighestRating);
     }
     co_return album;
 }

@@ -160,9 +160,10 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
 
     const QString st = reading.status.value(QStringLiteral("state"), kStop);
     const QString fmt = reading.status.value(QStringLiteral("audio"));
+    const QString songId = reading.status.value(QStringLiteral("songid"));
 
     // Sample-rate matching: a playing stream sets the chosen device's rate; a stop forgets the match.
-    co_await m_sampleRate.followStatus(st, fmt);
+    co_await m_sampleRate.followStatus(st, fmt, songId);
     if (!self)
         co_return;
 

@@ -159,6 +159,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Playing"), kWait);
     }
 
+    void stopFromTheDesktopStopsPlayback()
+    {
+        m_model->playAlbum(albumOf(kAlbumFolder));
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Playing"), kWait);
+        playerctl({"stop"});
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("stop"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Stopped"), kWait);
+        QVERIFY(!m_model->radioEnabled());
+    }
+
     void nextAndPreviousSkip()
     {
         m_model->playAlbum(albumOf(kAlbumFolder));

@@ -164,11 +164,15 @@ private Q_SLOTS:
         Album shown = northern;
         shown.tracks[1].rating = 2;
         shown.tracks[2].rating = 3; // no sticker
+        Album below = test::libraryAlbum(kRemaster);
+        setSticker(below.tracks.at(0).file, QStringLiteral("rating"), QStringLiteral("-2"));
 
         const Album rated = QCoro::waitFor(model.loadRatings(shown));
-        QCOMPARE(rated.tracks.at(0).rating, qint64(9));
+        QCOMPARE(rated.tracks.at(0).rating, qint64(5)); // held within 0 … 5, as ratings are written
         QCOMPARE(rated.tracks.at(1).rating, qint64(2));
         QCOMPARE(rated.tracks.at(2).rating, qint64(3));
+        below.tracks[0].rating = 4;
+        QCOMPARE(QCoro::waitFor(model.loadRatings(below)).tracks.at(0).rating, qint64(0));
         QCOMPARE(model.albums(), QList<Album>{northern});
     }
 
