@@ -6,14 +6,11 @@
 #include <QString>
 
 // Whole-file writes that a reader never sees half done: the data go to a temporary file beside the
-// target, which is then renamed over it. A file that is replaced keeps its mode.
-//
-// The temporary file of "<name>" is always ".<name>.quenlark-new" in the same folder, locked (flock) while
-// it is written, so writers of the same file take turns, and one that a killed write left behind is
-// removed by the next write of the same file.
+// target, which is then renamed over it (QSaveFile). A file that is replaced keeps its mode; a link is
+// followed and its destination replaced.
 namespace AtomicFile {
 
-// Writes data to path; a link is followed and its destination replaced. With keepBackup, an existing file's current content is first saved (also
+// Writes data to path. With keepBackup, an existing file's current content is first saved (also
 // atomically, with the same mode) as "<path>.bak", replacing an older backup. The failure describes
 // the step that failed and the system's reason.
 Result<void> write(const QString &path, const QByteArray &data, bool keepBackup = false);
