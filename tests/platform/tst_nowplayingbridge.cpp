@@ -1,5 +1,6 @@
 // ctest-serial (no other test program may hold the player's bus name meanwhile)
 #include "platform/NowPlayingBridge.h"
+#include "support/Playerctl.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusArgument>
@@ -9,7 +10,6 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QUrl>
@@ -77,26 +77,7 @@ private:
     QList<QVariantMap> m_changes;
 };
 
-struct Run {
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-};
-
-// Runs playerctl on Quenlark's player. The event loop keeps turning meanwhile, so that the bridge in this
-// process can answer it.
-Run playerctl(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=quenlark")} + arguments);
-    if (!process.waitForStarted(20000))
-        return {};
-    QSignalSpy finished(&process, &QProcess::finished);
-    if (process.state() != QProcess::NotRunning && !finished.wait(20000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().trimmed(), process.readAllStandardError()};
-}
+using test::playerctl;
 
 QVariantMap metadataOf(const QVariantMap &change)
 {
@@ -271,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(playerctl({QStringLiteral("stop")}).exitCode, 0);
         QTRY_COMPARE(m_calls, QStringList{"stop"});
 
-        const Run open = playerctl({QStringLiteral("open"), QStringLiteral("file:///music/a.flac")});
+        const test::PlayerctlRun open = playerctl({QStringLiteral("open"), QStringLiteral("file:///music/a.flac")});
         QVERIFY(open.exitCode != 0);
         QVERIFY2(open.errors.contains("org.freedesktop.DBus.Error.NotSupported"), open.errors.constData());
         QCOMPARE(m_calls, QStringList{"stop"});

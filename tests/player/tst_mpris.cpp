@@ -5,14 +5,13 @@
 #include "player/PlayerViewModel.h"
 #include "platform/NowPlayingBridge.h"
 #include "support/RealMpd.h"
+#include "support/Playerctl.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QProcess>
 #include <QUrl>
 
 #include <memory>
@@ -25,15 +24,10 @@ constexpr auto kTick = 100ms;
 constexpr int kWait = 5000;
 const QString kAlbumFolder = QStringLiteral("Aurora Fields/Northern Lights");
 
-// Runs playerctl on Quenlark's player, keeping this process's event loop turning so that it can answer.
+// What playerctl prints for Quenlark's player.
 QString playerctl(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=quenlark")} + arguments);
-    const QDeadlineTimer deadline(kWait);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(5);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(test::playerctl(arguments).output);
 }
 
 QString metadata(const QString &format)
