@@ -1,0 +1,53 @@
+#include "services/LyricsLookup.h"
+
+#include "services/LyricsService.h"
+
+#include <QPointer>
+
+LyricsLookup::LyricsLookup(KeyRule rule, SongSource song, QObject *parent)
+    : QObject(parent), m_rule(std::move(rule)), m_song(std::move(song))
+{
+}
+
+QString LyricsLookup::key(const KeyRule &rule, const LyricsSong &song)
+{
+    return song.artist + rule.separator + song.title;
+}
+
+bool LyricsLookup::fetchIfNeeded()
+{
+    const LyricsSong song = m_song();
+    if (m_rule.skipsSongWithoutName && song.artist.isEmpty() && song.title.isEmpty())
+        return false;
+    const QString songKey = key(m_rule, song);
+    if (songKey == m_lastFetchedTrack)
+        return false;
+    m_lastFetchedTrack = songKey;
+    Q_EMIT lookupStarted();
+    lookUp(songKey, song);
+    return true;
+}
+
+void LyricsLookup::fetchSoon()
+{
+    if (m_fetchQueued)
+        return;
+    m_fetchQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fetchQueued = false;
+            fetchIfNeeded();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> LyricsLookup::lookUp(QString key, LyricsSong song)
+{
+    QPointer<LyricsLookup> self(this);
+    const std::optional<LyricsResult> result =
+        co_await LyricsService::fetchLyrics(song.artist, song.title, song.album, song.duration);
+    if (!self || key != self->m_lastFetchedTrack)
+        co_return;
+    Q_EMIT self->lookupFinished(result);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "services/LyricsResult.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The song whose lyrics a view looks up: the playing song's artist, title and album, and its length in
+// seconds (0 when unknown).
+struct LyricsSong {
+    QString artist;
+    QString title;
+    QString album;
+    double duration = 0;
+};
+
+// The lyrics look-ups of one now-playing view: the fetch guard, the look-up itself and the delivery of
+// its outcome.
+//
+// The view names the song it shows through a source function, read when a look-up starts, and a key
+// rule: the key is the artist, the rule's separator and the title. fetchIfNeeded() starts a look-up only
+// for a key other than the last one started (and, when the rule says so, not for a song without artist
+// and title); the look-up asks LyricsService::fetchLyrics (the exact match, and a search only when that
+// finds nothing) and announces its outcome with lookupFinished. Look-ups are never cancelled, but an
+// outcome is delivered only while its key is still the last one started, so a slow answer for an earlier
+// song never lands on a later one; an outcome for a destroyed lookup is dropped.
+//
+// fetchSoon() is for song changes announced field by field: the player state publishes a poll's title,
+// artist, album and length one after the other, so a look-up started at the first of them would pair the
+// new title with the previous song's artist. fetchSoon() runs fetchIfNeeded() once the event loop runs
+// again, once however often it was called meanwhile.
+//
+// GUI thread only.
+class LyricsLookup : public QObject {
+    Q_OBJECT
+
+public:
+    struct KeyRule {
+        QString separator;
+        bool skipsSongWithoutName = true; // no look-up while artist and title are both empty
+    };
+    // The lyrics panel's and the full-screen view's key: "<artist>|<title>", none without a name.
+    static KeyRule panelKeys() { return {QStringLiteral("|"), true}; }
+
+    using SongSource = std::function<LyricsSong()>;
+
+    LyricsLookup(KeyRule rule, SongSource song, QObject *parent = nullptr);
+
+    static QString key(const KeyRule &rule, const LyricsSong &song);
+
+    // Starts a look-up of the song the source names now, unless the guard skips it: true when it started
+    // (lookupStarted has then been emitted). Returns before the look-up ends.
+    bool fetchIfNeeded();
+    // fetchIfNeeded() at the next turn of the event loop; calls before that turn make one.
+    void fetchSoon();
+
+    // The key of the last look-up started; empty before the first.
+    QString lastFetchedTrack() const { return m_lastFetchedTrack; }
+
+Q_SIGNALS:
+    void lookupStarted();
+    // The outcome of the last look-up started: its result, or none when nothing was found.
+    void lookupFinished(const std::optional<LyricsResult> &result);
+
+private:
+    QCoro::Task<> lookUp(QString key, LyricsSong song);
+
+    KeyRule m_rule;
+    SongSource m_song;
+    QString m_lastFetchedTrack;
+    bool m_fetchQueued = false;
+};
