@@ -1,4 +1,5 @@
 #include "ui/window/PlayerView.h"
+#include "ui/nowplaying/LyricsView.h"
 #include "ui/nowplaying/OscilloscopeView.h"
 
 #include "core/AppSettings.h"
@@ -102,6 +103,7 @@ void PlayerView::buildLayout()
     central->setSpacing(0);
     central->addWidget(buildContentStack(), 1);
     m_lyricsPanel = panelSlot(QStringLiteral("lyricsPanel"), lyricsPanelWidth, this);
+    (new QVBoxLayout(m_lyricsPanel))->setContentsMargins(0, 0, 0, 0);
     m_queuePanel = panelSlot(QStringLiteral("queuePanel"), queuePanelWidth, this);
     auto *queueLayout = new QVBoxLayout(m_queuePanel);
     queueLayout->setContentsMargins(0, 0, 0, 0);
@@ -279,6 +281,13 @@ void PlayerView::setShowQueue(bool show)
 void PlayerView::setShowLyrics(bool show)
 {
     m_showLyrics = show;
+    // Each showing is a new panel, which looks the lyrics up again.
+    if (show && !m_lyricsView) {
+        m_lyricsView = new LyricsView(m_vm, m_lyricsPanel);
+        m_lyricsPanel->layout()->addWidget(m_lyricsView);
+    } else if (!show) {
+        delete m_lyricsView;
+    }
     updateCentralVisibility();
     m_nowPlayingBar->updateToggles();
 }

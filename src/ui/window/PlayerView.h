@@ -14,6 +14,7 @@
 class AlbumGridView;
 class BrowseTabBar;
 class LibraryPlaceholder;
+class LyricsView;
 class NowPlayingBar;
 class PlayerViewModel;
 class QPropertyAnimation;
@@ -145,6 +146,7 @@ private:
     QStackedWidget *m_tabContent = nullptr;
     QPointer<AlbumGridView> m_albumGrid; // while the Albums tab shows
     QWidget *m_lyricsPanel = nullptr;
+    QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;
     QWidget *m_oscilloscopeSlot = nullptr;
     TextLabel *m_errorLine = nullptr;
