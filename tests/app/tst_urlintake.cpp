@@ -161,7 +161,11 @@ private Q_SLOTS:
         if (written.isEmpty()) {
             QCOMPARE(log.size(), 1);
             QVERIFY2(log.first().startsWith("[URL] Ignored"), qPrintable(log.first()));
-            QTest::qWait(50); // nothing is on its way either
+            // Nothing is on its way either: a link handled after it has been written by the time it is looked at.
+            const QString marker = path(QStringLiteral("drive/Collection/Album")) + '/' + kFile;
+            QVERIFY(UrlIntake::handle(identify(path("drive/Collection/Album"))));
+            QTRY_VERIFY(QFile::exists(marker));
+            QVERIFY(QFile::remove(marker));
         } else {
             QTRY_VERIFY(QFile::exists(path(written) + '/' + kFile));
             QCOMPARE(PressingCertification::read(path(written))->discogsId, 1234567);

@@ -122,8 +122,9 @@ private Q_SLOTS:
         const MPDClient::Reply reply = QCoro::waitFor(clientOf(fake, password).send(command));
         QVERIFY(reply.failed());
         QCOMPARE(reply.failure->kind, Kind::InvalidCommand);
-        QTest::qWait(50);
-        QCOMPARE(fake.connections().size(), 0);
+        // A later command has been answered: the refused one would have reached the server before it.
+        QVERIFY(QCoro::waitFor(clientOf(fake, QString()).send(QStringLiteral("ping"))).ok());
+        QCOMPARE(fake.allLines(), QStringList{QStringLiteral("ping")});
     }
 
     void passwordIsNeverLogged()

@@ -148,7 +148,15 @@ private Q_SLOTS:
         quiet.connectToHost(fake.host(), fake.port());
         readUntil(quiet, [](const QByteArray &b) { return b.endsWith('\n'); });
         quiet.write("hush\n");
-        QTest::qWait(300);
+        // The fake has read the line, and answered a later one on another connection: a reply to it
+        // would have arrived first.
+        QTRY_VERIFY(fake.allLines().contains(QStringLiteral("hush")));
+        QTcpSocket later;
+        later.connectToHost(fake.host(), fake.port());
+        readUntil(later, [](const QByteArray &b) { return b.endsWith('\n'); });
+        later.write("ping\n");
+        QCOMPARE(readUntil(later, [](const QByteArray &b) { return b.endsWith('\n'); }), QByteArrayLiteral("OK\n"));
+        QCoreApplication::processEvents();
         QCOMPARE(quiet.bytesAvailable(), 0);
         QCOMPARE(quiet.state(), QAbstractSocket::ConnectedState);
 
@@ -158,8 +166,8 @@ private Q_SLOTS:
         closing.write("close-me\n");
         QVERIFY(QTest::qWaitFor([&] { return closing.state() == QAbstractSocket::UnconnectedState; }, 5000));
         QCOMPARE(closing.readAll(), QByteArrayLiteral("file: a\n"));
-        QCOMPARE(fake.connections().size(), 2);
-        QCOMPARE(fake.connections().at(1), QStringList{QStringLiteral("close-me")});
+        QCOMPARE(fake.connections().size(), 3); // the quiet one, the later one, this one
+        QCOMPARE(fake.connections().at(2), QStringList{QStringLiteral("close-me")});
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -73,8 +74,7 @@ private Q_SLOTS:
         QVERIFY(copyFolder(test::musicLibrary(), m_music.path()));
         m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_music.path(), QString()});
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
 
         // The albums a full listing gives, grouped in one go.
         QStringList listing = m_mpd->command(QStringLiteral("listallinfo"));

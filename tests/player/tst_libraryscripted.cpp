@@ -4,6 +4,7 @@
 #include "support/FakeGenreLookup.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/UseMpd.h"
 
 #include <QSignalSpy>
 
@@ -35,8 +36,7 @@ class Player {
 public:
     explicit Player(const QByteArray &listing = song("A/1.flac", "A") + "OK\n")
     {
-        AppSettings::shared()->setMpdHost(fake.host());
-        AppSettings::shared()->setMpdPort(fake.port());
+        test::useMpd(fake);
         fake.setReply(kFirstPage, listing);
         fake.setReply(QStringLiteral("status"), kStopped);
         fake.setReply(QStringLiteral("playlistinfo"), "file: A/1.flac\nPos: 0\nId: 1\nOK\n");
@@ -91,7 +91,8 @@ private Q_SLOTS:
         player.fake.setReply(QStringLiteral("status"), "state: stop\nplaylist: 4\nupdating_db: 7\nOK\n");
         bool done = false;
         QCoro::connect(player.model->loadLibrary(), this, [&] { done = true; });
-        QTest::qWait(200);
+        // The load asks again and again while MPD still rescans.
+        QTRY_VERIFY_WITH_TIMEOUT(player.fake.allLines().count(QStringLiteral("status")) >= 3, 30000);
         QVERIFY(!done);
         QVERIFY(!player.fake.allLines().contains(kFirstPage));
 
@@ -304,7 +305,7 @@ private Q_SLOTS:
 
         player.genres->setHeld(false);
         QTRY_VERIFY(!player.model->genreEnrichRunning());
-        QTest::qWait(300); // the older pass would have ended by now
+        QTRY_COMPARE(player.genres->waiting(), 0); // both look-ups answered, so the older pass has ended
         // One pass ran at a time: the flag went up once and down once.
         QCOMPARE(running.size(), 2);
         QCOMPARE(player.genres->lookedUp().size(), 2);

@@ -8,6 +8,8 @@
 #include "support/Playerctl.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
+#include "support/player/PlayerTicks.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,8 +79,7 @@ private Q_SLOTS:
         m_mpd = std::make_unique<test::RealMpd>(
             test::RealMpd::Options{.musicDirectory = musicFolderWithCover(m_music, QSize(37, 23)), .password = {}});
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
         AppSettings::shared()->setMusicLibraryPath(m_music.path());
     }
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
 
         // Play while playing goes on playing.
         playerctl({"play"});
-        QTest::qWait(3 * int(kTick.count()));
+        QVERIFY(test::passTicks(*m_model));
         QCOMPARE(m_model->state(), QStringLiteral("play"));
         QCOMPARE(playerctl({"status"}), QStringLiteral("Playing"));
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
 
         // Pause while paused stays paused; play resumes.
         playerctl({"pause"});
-        QTest::qWait(3 * int(kTick.count()));
+        QVERIFY(test::passTicks(*m_model));
         QCOMPARE(m_model->state(), QStringLiteral("pause"));
         playerctl({"play"});
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Playing"), kWait);

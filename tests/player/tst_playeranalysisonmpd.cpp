@@ -4,6 +4,7 @@
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/UseMpd.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -13,6 +14,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// A file's analysis on a machine whose cores are all busy (a fraction of a second on a quiet one).
+constexpr int kAnalysisWait = 60000;
 
 const QString kFolder = QStringLiteral("Measured");
 const QStringList kFiles{QStringLiteral("Measured/01 twelve.flac"), QStringLiteral("Measured/02 thirteen.flac"),
@@ -51,8 +55,7 @@ private Q_SLOTS:
 
         m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
         AppSettings::shared()->setMusicLibraryPath(m_library.path());
     }
     void init()
@@ -74,21 +77,21 @@ private Q_SLOTS:
     {
         PlayerViewModel &model = *m_model;
         QCoro::waitFor(model.playAlbum(measuredAlbum()));
-        QTRY_COMPARE(model.currentFile(), kFiles[0]);
-        QTRY_COMPARE(model.currentTrackDR(), std::optional<qint64>(12));
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[0], kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentTrackDR(), std::optional<qint64>(12), kAnalysisWait);
         QCOMPARE(model.waveformFile(), kFiles[0]);
-        QTRY_COMPARE(model.waveformPeaks().size(), 400);
+        QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks().size(), 400, kAnalysisWait);
 
         QCoro::waitFor(model.next());
-        QTRY_COMPARE(model.currentFile(), kFiles[1]);
-        QTRY_COMPARE(model.currentTrackDR(), std::optional<qint64>(13));
-        QTRY_COMPARE(model.waveformPeaks().size(), 400);
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[1], kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentTrackDR(), std::optional<qint64>(13), kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks().size(), 400, kAnalysisWait);
         QCOMPARE(model.waveformFile(), kFiles[1]);
 
         // Silence cannot be measured: the DR stays empty; its waveform is a flat band of zeros.
         QCoro::waitFor(model.next());
-        QTRY_COMPARE(model.currentFile(), kFiles[2]);
-        QTRY_COMPARE(model.waveformPeaks(), QList<float>(400, 0.0f));
+        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[2], kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks(), QList<float>(400, 0.0f), kAnalysisWait);
         QCOMPARE(model.currentTrackDR(), std::nullopt);
     }
 

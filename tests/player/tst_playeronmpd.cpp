@@ -4,6 +4,7 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 
 #include <memory>
 
@@ -12,8 +13,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kTick = 100ms;
-// Within one tick or two, with room for a slow machine.
-constexpr int kTwoTicks = 2 * int(kTick.count()) + 400;
+// What comes within a tick or two on a quiet machine, with room for one whose cores are all busy.
+constexpr int kTwoTicks = 20000;
 
 using test::libraryAlbum;
 
@@ -34,8 +35,7 @@ private Q_SLOTS:
     {
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
     }
     void init()
     {

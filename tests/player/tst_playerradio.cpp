@@ -5,6 +5,7 @@
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/TestEnvironment.h"
+#include "support/player/ScriptedPlayer.h"
 
 #include <QTimer>
 
@@ -58,41 +59,13 @@ const QByteArray kStoppedOnLast = "state: stop\nplaylist: 4\nplaylistlength: 2\n
 
 const QString kAddKin = QStringLiteral("add \"Kin/EP/a.flac\"");
 
-// A player state on a scripted MPD that knows the library.
-class Player {
-public:
-    explicit Player(test::FakeMpd &fake) : fake(fake)
+// A player state on a scripted MPD that knows the library; the queue is the seed album unless scripted.
+struct Player : test::ScriptedPlayer {
+    explicit Player(test::FakeMpd &fake) : ScriptedPlayer(fake, "OK\n", kSeedQueue)
     {
-        AppSettings::shared()->setMpdHost(fake.host());
-        AppSettings::shared()->setMpdPort(fake.port());
-        model = std::make_unique<PlayerViewModel>();
         model->setAlbums(kLibrary);
         model->setRadioRandom(QRandomGenerator(7));
     }
-
-    void script(const QByteArray &status, const QByteArray &song, const QByteArray &queue = kSeedQueue)
-    {
-        fake.setReply(QStringLiteral("status"), status);
-        fake.setReply(QStringLiteral("currentsong"), song);
-        fake.setReply(QStringLiteral("playlistinfo"), queue);
-    }
-
-    void refresh() { QCoro::waitFor(model->refresh()); }
-
-    // The command lines sent since the last call.
-    QStringList newLines()
-    {
-        const QStringList all = fake.allLines();
-        const QStringList fresh = all.mid(m_seen);
-        m_seen = int(all.size());
-        return fresh;
-    }
-
-    test::FakeMpd &fake;
-    std::unique_ptr<PlayerViewModel> model;
-
-private:
-    int m_seen = 0;
 };
 
 using Operation = std::function<QCoro::Task<>(PlayerViewModel &)>;

@@ -4,6 +4,7 @@
 #include "support/FakeAudioHardware.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/UseMpd.h"
 
 #include <memory>
 
@@ -52,8 +53,7 @@ private Q_SLOTS:
             if (line.startsWith(QLatin1String("[SampleRate]")))
                 m_log.append(line);
         });
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
         AppSettings::shared()->setSampleRateDeviceUID(DacUid);
         m_model = std::make_unique<PlayerViewModel>();
         QCoro::waitFor(m_model->refreshOutputs());

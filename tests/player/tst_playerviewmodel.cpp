@@ -4,10 +4,12 @@
 #include "core/TrackVersions.h"
 #include "support/FakeAudioHardware.h"
 #include "support/FakeMpd.h"
+#include "support/player/ScriptedPlayer.h"
 #include "support/TestEnvironment.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 #include <limits>
@@ -25,41 +27,22 @@ const QByteArray kStopped = "state: stop\nplaylist: 4\nOK\n";
 const QByteArray kOneSong = "file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n";
 const QByteArray kNoSongs = "OK\n";
 
-// A player state talking to a scripted MPD.
-class Player {
-public:
-    Player()
-    {
-        AppSettings::shared()->setMpdHost(fake.host());
-        AppSettings::shared()->setMpdPort(fake.port());
-        model = std::make_unique<PlayerViewModel>();
-    }
-
-    // Status, current song and queue that the next refreshes read.
-    void script(const QByteArray &status, const QByteArray &song = kOneSong, const QByteArray &queue = kOneSong)
-    {
-        fake.setReply(QStringLiteral("status"), status);
-        fake.setReply(QStringLiteral("currentsong"), song);
-        fake.setReply(QStringLiteral("playlistinfo"), queue);
-    }
-
-    void refresh() { QCoro::waitFor(model->refresh()); }
-
-    // The command lines sent since the last call.
-    QStringList newLines()
-    {
-        const QStringList all = fake.allLines();
-        const QStringList fresh = all.mid(m_seen);
-        m_seen = int(all.size());
-        return fresh;
-    }
-
-    test::FakeMpd fake;
-    std::unique_ptr<PlayerViewModel> model;
-
-private:
-    int m_seen = 0;
+// A player state on a scripted MPD of its own; the current song and the queue are one song unless scripted.
+struct Player : test::ScriptedPlayer {
+    Player() : ScriptedPlayer(kOneSong, kOneSong) {}
 };
+
+// Waits until a timer of the given interval, started now, has fired `count` times: timers of one interval
+// fire in the order they were started, so one started earlier has had as many chances to fire.
+bool timerIntervalsPass(std::chrono::milliseconds interval, int count)
+{
+    int fired = 0;
+    QTimer probe;
+    probe.setInterval(interval);
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++fired; });
+    probe.start();
+    return QTest::qWaitFor([&] { return fired >= count; }, 30000);
+}
 
 Album album(const QString &folder, const QStringList &files)
 {
@@ -413,7 +396,7 @@ private Q_SLOTS:
         // The status is song 1's, past its half; the song read after it is already the next one.
         player.script(pastHalf, "file: b.flac\nTitle: B\nPos: 1\nId: 2\nOK\n");
         player.refresh();
-        QTest::qWait(100);
+        player.refresh(); // a later exchange: a count would have been sent by now
         QCOMPARE(countsSent(), 0);
 
         player.script(pastHalf); // song 1 in both
@@ -570,7 +553,7 @@ private Q_SLOTS:
         player.model->setTickInterval(std::chrono::milliseconds(20));
         player.model->start();
         QVERIFY(player.model->isPolling());
-        QTest::qWait(300);
+        QVERIFY(timerIntervalsPass(std::chrono::milliseconds(20), 10)); // ten of the timer's ticks
         QCOMPARE(player.fake.allLines().count(QStringLiteral("status")), 1);
 
         player.model->stop();
@@ -609,9 +592,9 @@ private Q_SLOTS:
         QCOMPARE(player.newLines().mid(0, 4), (QStringList{"outputs", "status", "currentsong", "playlistinfo"}));
         QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("status")) >= 3); // the timer's ticks
         player.model->stop();
-        QTest::qWait(150);
+        player.refresh(); // waits for a tick that was running, then reads once more
         player.newLines();
-        QTest::qWait(150);
+        QVERIFY(timerIntervalsPass(std::chrono::milliseconds(50), 5));
         QCOMPARE(player.newLines(), QStringList());
     }
 

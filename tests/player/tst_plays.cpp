@@ -8,6 +8,8 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
+#include "support/player/PlayerTicks.h"
 
 #include <QFile>
 
@@ -18,8 +20,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kTick = 100ms;
-// Within one tick or two, with room for a slow machine.
-constexpr int kTwoTicks = 2 * int(kTick.count()) + 400;
+// What comes within a tick or two on a quiet machine, with room for one whose cores are all busy.
+constexpr int kTwoTicks = 20000;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
@@ -42,8 +44,7 @@ private Q_SLOTS:
     {
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
     }
     void cleanup()
     {
@@ -67,7 +68,7 @@ private Q_SLOTS:
         model.playAlbum(northern);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), frost, kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
-        QTest::qWait(3 * int(kTick.count()));
+        QVERIFY(test::passTicks(model));
         QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::nullopt); // not yet past half
 
         model.seek(6);
@@ -88,7 +89,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model.elapsed() < 3, kTwoTicks);
         model.seek(7);
         QTRY_VERIFY_WITH_TIMEOUT(model.elapsed() >= 7, kTwoTicks);
-        QTest::qWait(3 * int(kTick.count()));
+        QVERIFY(test::passTicks(model, 3)); // the tick that saw it, and the write a count would have made
         QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
         QCOMPARE(historyLines().size(), 2);
 
@@ -101,6 +102,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("2")), kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 3, kTwoTicks);
         QCOMPARE(sticker(northern.tracks.at(1).file, QStringLiteral("play_count")), std::nullopt);
+        QVERIFY(test::passTicks(model, 3));
+        QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("2")));
+        QCOMPARE(historyLines().size(), 3);
     }
 
     void countThatIsNotANumberStartsAgain()

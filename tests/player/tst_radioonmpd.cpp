@@ -4,6 +4,8 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/UseMpd.h"
+#include "support/player/PlayerTicks.h"
 
 #include <memory>
 
@@ -12,9 +14,10 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kTick = 100ms;
-constexpr int kFewTicks = 5 * int(kTick.count());
+// What comes within a few ticks on a quiet machine, with room for one whose cores are all busy.
+constexpr int kFewTicks = 20000;
 // Time to play the last second of a track and refill, with room for a slow machine.
-constexpr int kRefillTimeout = 6000;
+constexpr int kRefillTimeout = 30000;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 
@@ -36,8 +39,7 @@ private Q_SLOTS:
     {
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
         QStringList listing = m_mpd->command(QStringLiteral("listallinfo"));
         QCOMPARE(listing.takeLast(), QStringLiteral("OK"));
         m_library = LibraryModel::groupIntoAlbums(MPDClient::parsePlaylist(listing));
@@ -88,7 +90,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kFewTicks);
         m_mpd->command(QStringLiteral("stop"));
         QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("stop"), kFewTicks);
-        QTest::qWait(kFewTicks);
+        QVERIFY(test::passTicks(*m_model, 3));
         QCOMPARE(files(m_model->playlist()), m_queue);
         QVERIFY(!m_model->radioEnabled());
     }
@@ -96,7 +98,7 @@ private Q_SLOTS:
     void queueFoundStoppedIsLeftAlone()
     {
         startModel();
-        QTest::qWait(kFewTicks);
+        QVERIFY(test::passTicks(*m_model, 3));
         QCOMPARE(files(m_model->playlist()), m_queue);
         QVERIFY(!m_model->radioEnabled());
     }

@@ -6,12 +6,14 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/albums/AlbumGridModel.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/window/PlayerView.h"
 
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -71,8 +73,7 @@ private Q_SLOTS:
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
         AppSettings::shared()->setHasCompletedSetup(true);
-        AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
         PlayerViewModel loader;
         QCoro::waitFor(loader.loadLibrary());
         m_library = loader.albums();
@@ -192,8 +193,10 @@ private Q_SLOTS:
         QCOMPARE(grid.verticalScrollBar()->value(), 0);
 
         grid.setScrollToAlbumId(albums[300].id);
-        QTRY_VERIFY(distanceFromCentre(grid, albums[300].id) < grid.gridSize().height() / 2);
-        QTest::qWait(400); // the animation's end
+        const auto *scrolling = grid.findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(scrolling);
+        QTRY_COMPARE(scrolling->state(), QAbstractAnimation::Stopped);
+        QVERIFY(distanceFromCentre(grid, albums[300].id) < grid.gridSize().height() / 2);
         const int there = grid.verticalScrollBar()->value();
 
         // The same id again, no id and an unknown id all leave the grid where the user scrolled it.
@@ -201,7 +204,7 @@ private Q_SLOTS:
         grid.setScrollToAlbumId(albums[300].id);
         grid.setScrollToAlbumId(std::nullopt);
         grid.setScrollToAlbumId(QStringLiteral("no such album"));
-        QTest::qWait(400);
+        QCOMPARE(scrolling->state(), QAbstractAnimation::Stopped); // a scroll would have started at once
         QCOMPARE(grid.verticalScrollBar()->value(), there - 500);
     }
 

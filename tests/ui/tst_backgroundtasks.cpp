@@ -4,6 +4,7 @@
 #include "services/GenreEnricher.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/UseMpd.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/window/BackgroundTaskRow.h"
 #include "ui/window/BackgroundTasksIndicator.h"
@@ -54,8 +55,7 @@ private Q_SLOTS:
         m_mpd->setReply(QStringLiteral("outputs"),
                         "outputid: 0\noutputname: Null\nplugin: null\noutputenabled: 1\n"
                         "outputid: 1\noutputname: FIFO\nplugin: fifo\noutputenabled: 1\nOK\n");
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
         m_vm = std::make_unique<PlayerViewModel>();
         QCoro::waitFor(m_vm->refresh());
         QCoro::waitFor(m_vm->refreshOutputs());

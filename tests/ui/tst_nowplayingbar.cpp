@@ -7,6 +7,7 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolButton.h"
@@ -111,8 +112,7 @@ private Q_SLOTS:
             QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))"), 6, 44100));
         m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
         AppSettings::shared()->setMusicLibraryPath(m_library.path());
     }
 

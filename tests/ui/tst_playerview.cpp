@@ -5,6 +5,7 @@
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolButton.h"
@@ -108,8 +109,7 @@ private Q_SLOTS:
     void init()
     {
         m_mpd = std::make_unique<test::FakeMpd>();
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
     }
 
     void libraryCaptionCountsTheWholeLibrary()
@@ -321,7 +321,7 @@ private Q_SLOTS:
         view.setSelectedAlbum(std::nullopt);
         view.pickLabel(QStringLiteral("Nobody"), {});
         QCOMPARE(view.albumFilter(), AlbumFilter::label(QStringLiteral("Nobody")));
-        QTest::qWait(50);
+        QCOMPARE(view.lastAlbumId(), albums[1].id); // an album pick would have taken its place at once
         QVERIFY(!view.selectedAlbum());
 
         view.pickArtist({albums[2]});
@@ -382,7 +382,12 @@ private Q_SLOTS:
             view.openAlbum(a);
         QCOMPARE(view.lastAlbumId(), albums.last().id);
         QTRY_VERIFY(view.selectedAlbum());
-        QTest::qWait(200);
+        // Every pick's ratings have been answered, and a later exchange has come back after them.
+        int asked = 0;
+        for (const Album &a : albums)
+            asked += int(a.tracks.size());
+        QTRY_COMPARE(m_mpd->allLines().size(), asked);
+        QCoro::waitFor(vm.loadRatings(albums.first()));
         QCOMPARE(view.selectedAlbum()->id, albums.last().id);
     }
 

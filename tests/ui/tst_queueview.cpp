@@ -4,6 +4,7 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/window/QueueListModel.h"
@@ -77,8 +78,7 @@ private Q_SLOTS:
     {
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::useMpd(*m_mpd);
     }
 
     void init()

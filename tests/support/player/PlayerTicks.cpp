@@ -1,0 +1,16 @@
+#include "support/player/PlayerTicks.h"
+
+#include "player/PlayerViewModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace test {
+
+bool passTicks(PlayerViewModel &model, int count, int boundMs)
+{
+    QSignalSpy finished(&model, &PlayerViewModel::refreshFinished);
+    return QTest::qWaitFor([&] { return finished.size() >= count; }, boundMs);
+}
+
+} // namespace test

@@ -1,0 +1,12 @@
+#pragma once
+
+class PlayerViewModel;
+
+namespace test {
+
+// Waits until the player has finished `count` refreshes from now (a refresh that runs at the call counts
+// when it ends), so that a tick has surely read MPD after the call; false when that takes longer than
+// the bound.
+bool passTicks(PlayerViewModel &model, int count = 2, int boundMs = 30000);
+
+} // namespace test
