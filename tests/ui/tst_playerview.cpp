@@ -2,6 +2,7 @@
 #include "core/LibraryReader.h"
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
+#include "services/Endpoints.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppSettings::shared()->setHasCompletedSetup(true);
+        // The lyrics panel looks up what plays: never on the real web from a test.
+        Endpoints::setOverride(Endpoints::Service::Lrclib, QStringLiteral("http://127.0.0.1:9"));
     }
 
     // A new scripted server for each test; player states made afterwards talk to it.
