@@ -54,9 +54,62 @@ LibraryStore::LibraryStore(PlayerViewModel &player) : m_player(player), m_genreL
 
 QCoro::Task<> LibraryStore::load()
 {
+    return read(Rescan::First);
+}
+
+QCoro::Task<> LibraryStore::reload()
+{
+    return read(Rescan::No);
+}
+
+std::optional<QString> LibraryStore::databaseStamp(const QStringList &statsLines)
+{
+    const MPDRecord stats = MPDClient::parseResponse(statsLines);
+    const auto updated = stats.constFind(QStringLiteral("db_update"));
+    if (updated == stats.cend())
+        return std::nullopt;
+    // The time of the last change counts whole seconds: two changes within one second are told apart
+    // by what they changed.
+    QStringList stamp{*updated};
+    for (const QString &key : {QStringLiteral("songs"), QStringLiteral("albums"), QStringLiteral("artists"),
+                              QStringLiteral("db_playtime")})
+        stamp.append(stats.value(key));
+    return stamp.join(QLatin1Char(' '));
+}
+
+QCoro::Task<std::optional<QString>> LibraryStore::readStamp(MPDClient mpd)
+{
+    const QString command = QStringLiteral("stats");
+    const MPDClient::Reply reply = co_await mpd.send(command);
+    if (reply.failed())
+        co_return std::nullopt;
+    co_return databaseStamp(reply.lines);
+}
+
+LibraryStore::LoadRunning::LoadRunning(LibraryStore *store) : m_store(store)
+{
+    if (store->m_loadsRunning++ == 0)
+        store->m_player.setLibraryLoading(true);
+}
+
+LibraryStore::LoadRunning::~LoadRunning()
+{
+    if (m_store && --m_store->m_loadsRunning == 0)
+        m_store->m_player.setLibraryLoading(false);
+}
+
+QCoro::Task<> LibraryStore::read(Rescan rescan)
+{
     QPointer<LibraryStore> self(this);
     const MPDClient mpd = m_player.mpd();
-    co_await LibraryReader::update(mpd, std::nullopt, m_updateWait);
+    const LoadRunning running(this);
+    if (rescan == Rescan::First) {
+        co_await LibraryReader::update(mpd, std::nullopt, m_updateWait);
+        if (!self)
+            co_return;
+    }
+    // Read before the listing: a change after this reading shows as a newer stamp.
+    const std::optional<QString> stamp = co_await readStamp(mpd);
     if (!self)
         co_return;
     const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
@@ -82,7 +135,9 @@ QCoro::Task<> LibraryStore::load()
         co_await m_player.refresh();
         co_return;
     }
+    m_loadedStamp = stamp;
     m_player.setAlbums(library->albums);
+    m_player.setLibraryLoaded(true);
     // A queue that a poll or a queue command read meanwhile is newer than this one.
     if (m_queueWrites == queueWrites)
         m_player.setPlaylist(*queue);
@@ -101,9 +156,13 @@ QCoro::Task<> LibraryStore::updateDB(QString path)
     co_await LibraryReader::update(mpd, path, m_updateWait);
     if (!self)
         co_return;
+    const std::optional<QString> stamp = co_await readStamp(mpd);
+    if (!self)
+        co_return;
     const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
     if (!self || !library)
         co_return;
+    m_loadedStamp = stamp;
     m_player.setAlbums(library->albums);
     m_player.setVersionIndex(library->versionIndex);
 }

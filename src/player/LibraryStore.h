@@ -8,11 +8,13 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class PlayerViewModel;
 
@@ -26,6 +28,12 @@ class PlayerViewModel;
 // away stops at its next step and writes nothing. A queue read by a load is dropped when the player
 // state's queue was written meanwhile (noteQueueWritten), since that one is newer.
 //
+// Loads report themselves to the player state: libraryLoading is true while one runs, libraryLoaded once
+// one has succeeded. Each load notes MPD's database stamp as it was just before the listing was read, so
+// LibraryFreshness can tell when MPD's database has changed since. The stamp is made of the "stats"
+// reply's "db_update" (the last change, in whole seconds) and its counts of songs, albums and artists
+// and total play time, which tell apart two changes made within one second.
+//
 // The genre pass walks the albums as they were when it began; a newer pass (a newer load) ends an older
 // one at its next step, so one pass runs at a time and genreEnrichRunning is true exactly while one runs.
 // New genres go to the album with the same id in the player state's current list, announced with
@@ -37,11 +45,22 @@ public:
 
     // See PlayerViewModel::loadLibrary, updateDB and loadPreferredStickers.
     QCoro::Task<> load();
+    // Reads the library as a load does, without asking MPD to rescan first: MPD's database has already
+    // changed.
+    QCoro::Task<> reload();
     QCoro::Task<> updateDB(QString path);
     QCoro::Task<> loadPreferredStickers();
 
     // The player state's queue was written (by a poll, a command or a load).
     void noteQueueWritten() { ++m_queueWrites; }
+
+    // A load or reload runs.
+    bool isLoading() const { return m_loadsRunning > 0; }
+    // MPD's database stamp that the albums were last read at; none before a successful read, or when
+    // MPD did not tell it.
+    std::optional<QString> loadedStamp() const { return m_loadedStamp; }
+    // MPD's database stamp from a "stats" reply; none when the reply has no "db_update".
+    static std::optional<QString> databaseStamp(const QStringList &statsLines);
 
     void setGenreLookup(std::shared_ptr<GenreLookup> lookup) { m_genreLookup = std::move(lookup); }
     void setGenreLookupPause(std::chrono::milliseconds pause) { m_genreLookupPause = pause; }
@@ -52,6 +71,22 @@ Q_SIGNALS:
     void genresAdded(const QList<Album> &albums);
 
 private:
+    enum class Rescan { First, No };
+    QCoro::Task<> read(Rescan rescan);
+    // The stamp of MPD's database now; none when it cannot be read.
+    static QCoro::Task<std::optional<QString>> readStamp(MPDClient mpd);
+    // Counts one load as running for as long as it lives.
+    class LoadRunning {
+    public:
+        explicit LoadRunning(LibraryStore *store);
+        ~LoadRunning();
+        LoadRunning(const LoadRunning &) = delete;
+        LoadRunning &operator=(const LoadRunning &) = delete;
+
+    private:
+        QPointer<LibraryStore> m_store;
+    };
+
     void startGenrePass();
     QCoro::Task<> runGenrePass(quint64 pass);
     // Adds new genre names to the albums with those ids (album id to names), in one change of albums.
@@ -63,4 +98,6 @@ private:
     LibraryReader::UpdateWait m_updateWait;
     quint64 m_genrePass = 0; // the newest genre pass; the others stop at their next step
     quint64 m_queueWrites = 0;
+    int m_loadsRunning = 0;
+    std::optional<QString> m_loadedStamp;
 };

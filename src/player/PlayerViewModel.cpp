@@ -1,5 +1,6 @@
 #include "player/PlayerViewModel.h"
 
+#include "player/LibraryFreshness.h"
 #include "player/LibraryStore.h"
 #include "player/NowPlayingPublisher.h"
 #include "player/PlayStatistics.h"
@@ -69,6 +70,7 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
       m_nowPlaying(std::make_unique<NowPlayingPublisher>(*this)),
       m_plays(std::make_unique<PlayStatistics>(*this)),
       m_library(std::make_unique<LibraryStore>(*this)),
+      m_libraryFreshness(std::make_unique<LibraryFreshness>(*this, *m_library)),
       m_radio(std::make_unique<PlayerRadio>(
           *this, *m_poll, [this](QStringList files) { return addAndPlay(std::move(files), QueueStart::Kept); })),
       m_sampleRate(SampleRateMatcher::Player{
@@ -187,6 +189,24 @@ void PlayerViewModel::publishFailure(const QString &error)
 {
     setConnected(false);
     setError(error);
+    forgetLiveState();
+}
+
+void PlayerViewModel::forgetLiveState()
+{
+    setState(kStop);
+    setCurrentTitle(QStringLiteral("---"));
+    setCurrentArtist({});
+    setCurrentAlbum({});
+    setCurrentFile({});
+    setCurrentPos(std::nullopt);
+    setAudioFormat({});
+    setElapsed(0);
+    setDuration(0);
+    setBitrate({});
+    // MPD may come back with another queue under the same version number.
+    m_poll->forgetQueueVersion();
+    m_nowPlaying->publish(kStop);
 }
 
 void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
@@ -663,6 +683,16 @@ void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
 void PlayerViewModel::setAlbums(const QList<Album> &albums)
 {
     update(m_albums, albums, &PlayerViewModel::albumsChanged);
+}
+
+void PlayerViewModel::setLibraryLoading(bool loading)
+{
+    update(m_libraryLoading, loading, &PlayerViewModel::libraryLoadingChanged);
+}
+
+void PlayerViewModel::setLibraryLoaded(bool loaded)
+{
+    update(m_libraryLoaded, loaded, &PlayerViewModel::libraryLoadedChanged);
 }
 
 void PlayerViewModel::setCurrentPos(std::optional<qint64> pos)

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class LibraryFreshness;
 class NowPlayingPublisher;
 class PlayStatistics;
 class LibraryStore;
@@ -68,7 +69,11 @@ struct GenreEnrichProgress {
 //   at its next step and writes nothing.
 // - A failed poll sets `connected` false and `error` to "Sin conexion a MPD"; a refused password or
 //   permission on "status" sets `connected` false with an error that says what MPD refused. The next
-//   successful poll clears both.
+//   successful poll clears both. A failed poll also clears what only a reachable MPD can tell (the
+//   song, its position, format and bitrate, the play state, which becomes "stop"), so nothing looks as
+//   if it still played; the next successful poll reads all of it, the queue included, anew.
+// - The library follows MPD's database (LibraryFreshness): loaded when MPD first answers, re-read when
+//   MPD's database changed.
 class PlayerViewModel : public QObject, public PlayerAnalysis::PlayerState {
     Q_OBJECT
     Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY currentTitleChanged)
@@ -78,6 +83,8 @@ class PlayerViewModel : public QObject, public PlayerAnalysis::PlayerState {
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
     Q_PROPERTY(QList<Track> playlist READ playlist NOTIFY playlistChanged)
     Q_PROPERTY(QList<Album> albums READ albums NOTIFY albumsChanged)
+    Q_PROPERTY(bool libraryLoading READ libraryLoading NOTIFY libraryLoadingChanged)
+    Q_PROPERTY(bool libraryLoaded READ libraryLoaded NOTIFY libraryLoadedChanged)
     Q_PROPERTY(std::optional<qint64> currentPos READ currentPos NOTIFY currentPosChanged)
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
@@ -187,6 +194,10 @@ public:
     // When MPD cannot be reached, fails or refuses the listing, error becomes libraryErrorText() and
     // nothing else changes; the poll that follows clears it again when MPD answers.
     QCoro::Task<> loadLibrary();
+    // A load runs (loadLibrary, or a re-read after MPD's database changed).
+    bool libraryLoading() const { return m_libraryLoading; }
+    // Some load has read the library (possibly empty) since this player state was made.
+    bool libraryLoaded() const { return m_libraryLoaded; }
     // Rescans one path (relative to MPD's music folder), waits for the rescan, and re-reads the whole
     // library into albums and the version index. Reads neither queue nor stickers, starts no genre pass;
     // a failure changes nothing and reports nothing.
@@ -324,6 +335,8 @@ public:
     // GUI thread only.
     void setPlaylist(const QList<Track> &playlist);
     void setAlbums(const QList<Album> &albums) override;
+    void setLibraryLoading(bool loading);
+    void setLibraryLoaded(bool loaded);
     void setError(const std::optional<QString> &error);
     void setCurrentTrackDR(std::optional<qint64> dr) override;
     void setWaveformPeaks(const QList<float> &peaks) override;
@@ -344,6 +357,8 @@ Q_SIGNALS:
     void stateChanged();
     void playlistChanged();
     void albumsChanged();
+    void libraryLoadingChanged();
+    void libraryLoadedChanged();
     void currentPosChanged();
     void connectedChanged();
     void errorChanged();
@@ -376,6 +391,8 @@ private:
     // Mirrors one reading into the fields, in one go.
     void publish(const PlayerPoll::Reading &reading);
     void publishFailure(const QString &error);
+    // Back to what a player state shows before it ever reached MPD, the library and the queue kept.
+    void forgetLiveState();
     // The steps that follow a published reading, in order.
     QCoro::Task<> followPoll(PlayerPoll::Reading reading);
 
@@ -430,6 +447,8 @@ private:
     QString m_state = QStringLiteral("stop");
     QList<Track> m_playlist;
     QList<Album> m_albums;
+    bool m_libraryLoading = false;
+    bool m_libraryLoaded = false;
     std::optional<qint64> m_currentPos;
     bool m_connected = false;
     std::optional<QString> m_error;
@@ -456,6 +475,7 @@ private:
     std::unique_ptr<NowPlayingPublisher> m_nowPlaying;
     std::unique_ptr<PlayStatistics> m_plays;
     std::unique_ptr<LibraryStore> m_library;
+    std::unique_ptr<LibraryFreshness> m_libraryFreshness;
     std::unique_ptr<PlayerRadio> m_radio;
     SampleRateMatcher m_sampleRate;
 };

@@ -101,7 +101,9 @@ private Q_SLOTS:
         QStringList lines = player.fake.allLines();
         lines.removeDuplicates(); // the looks at "status" while MPD rescans
         // The second page is asked for while the first is read.
-        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), kFirstPage, kSecondPage,
+        // The database stamp is read just before the listing.
+        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), QStringLiteral("stats"),
+                                     kFirstPage, kSecondPage,
                                      QStringLiteral("playlistinfo"), kPreferredRead, QStringLiteral("currentsong"),
                                      QStringLiteral("outputs")}));
         QCOMPARE(player.model->albums().size(), 1);
@@ -209,7 +211,7 @@ private Q_SLOTS:
         player.model->setPlaylist({Track()});
         player.model->setError(QStringLiteral("kept"));
         QCoro::waitFor(player.model->updateDB(QStringLiteral("New \"Live\" Albums")));
-        QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"), kFirstPage, kSecondPage}));
+        QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"), QStringLiteral("stats"), kFirstPage, kSecondPage}));
         QCOMPARE(player.model->albums().size(), 1);
         QCOMPARE(player.model->versionIndex().size(), 1);
         QCOMPARE(player.model->playlist().size(), 1); // untouched

@@ -330,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(m.waveformFile(), m.currentFile());
     }
 
-    void failedPollKeepsTheFields_data()
+    void failedPollShowsNothingPlaying_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("command");
@@ -348,7 +348,7 @@ private Q_SLOTS:
             << "guess" << "password \"guess\"" << Reply::text("ACK [3@0] {password} incorrect password\n")
             << "MPD refused access: incorrect password";
     }
-    void failedPollKeepsTheFields()
+    void failedPollShowsNothingPlaying()
     {
         QFETCH(QString, password);
         QFETCH(QString, command);
@@ -367,9 +367,14 @@ private Q_SLOTS:
         player.refresh();
         QCOMPARE(player.model->connected(), false);
         QCOMPARE(player.model->error(), std::optional<QString>(error));
-        QCOMPARE(player.model->currentTitle(), QStringLiteral("A"));
-        QCOMPARE(player.model->state(), QStringLiteral("play"));
-        QCOMPARE(titleChanged.count(), 0);
+        // Nothing that only a reachable MPD can tell stays: no song, nothing playing; the queue stays.
+        QCOMPARE(player.model->currentTitle(), QStringLiteral("---"));
+        QCOMPARE(player.model->state(), QStringLiteral("stop"));
+        QVERIFY(!player.model->currentPos());
+        QCOMPARE(player.model->elapsed(), 0.0);
+        QCOMPARE(player.model->duration(), 0.0);
+        QCOMPARE(player.model->playlist().size(), 1);
+        QCOMPARE(titleChanged.count(), 1);
 
         // The next poll that gets through clears both.
         AppSettings::shared()->setMpdPassword(QString());

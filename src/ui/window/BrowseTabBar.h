@@ -8,6 +8,8 @@
 #include <optional>
 
 class BrowseTabButton;
+class QHBoxLayout;
+class QScrollArea;
 class SymbolButton;
 class SymbolLabel;
 class TextLabel;
@@ -15,6 +17,10 @@ class TextLabel;
 // The row above the browse content: a tab per browse mode, the album-filter chip, and the library
 // caption at the right end, on the translucent material. It only shows what it is told and reports
 // clicks; the main window owns the selected mode and the filter.
+//
+// Tabs never overlap and are never cut short, however narrow the row: when the row is too narrow for
+// everything, the caption goes first; when the tabs still do not fit, they scroll sideways inside their
+// strip (mouse wheel, or the arrows that then appear at its ends), and the selected tab is kept in view.
 class BrowseTabBar : public MaterialBackground {
     Q_OBJECT
 
@@ -29,6 +35,8 @@ public:
     void setCaption(const QString &caption);
 
     BrowseTabButton *button(BrowseMode mode) const { return m_buttons.value(mode); }
+    // The part of the row through which the tabs are seen.
+    QWidget *tabViewport() const;
     QWidget *filterChip() const { return m_chip; }
     QString chipText() const;
     QString caption() const;
@@ -37,8 +45,24 @@ Q_SIGNALS:
     void modeClicked(BrowseMode mode);
     void clearFilterClicked();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *makeChip();
+    QWidget *makeTabStrip();
+    // Shows the caption and the arrows as the width allows, and keeps the selected tab in view.
+    void fitToWidth();
+    void scrollTabsBy(int pixels);
+    void updateArrows();
+
+    QHBoxLayout *m_row = nullptr;
+    QWidget *m_tabStrip = nullptr;
+    QScrollArea *m_tabScroller = nullptr;
+    QWidget *m_tabs = nullptr;
+    SymbolButton *m_scrollBack = nullptr;
+    SymbolButton *m_scrollOn = nullptr;
 
     QHash<BrowseMode, BrowseTabButton *> m_buttons;
     QWidget *m_chip = nullptr;

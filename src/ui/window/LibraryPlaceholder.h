@@ -2,21 +2,43 @@
 
 #include <QWidget>
 
+class ActivitySpinner;
+class PlayerViewModel;
 class ProminentButton;
+class TextLabel;
 
 // What the browse area shows while the library holds no album: a large house-and-note symbol and the
-// "Load library" button.
+// "Load library" button, and under them what the user needs to know, following the player state:
+// - while MPD cannot be reached: that it cannot, the host and port tried, and what to do (start MPD
+//   there, or change the address in the settings file named, whose values are read at start-up);
+// - while a load runs: the button disabled, a spinner beside it, and the server it reads from;
+// - after a load that read an empty library: that MPD's library at that address has no songs.
+// Otherwise only the button. A failed load says so in the window's error line; the button is enabled
+// again for another try.
 class LibraryPlaceholder : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LibraryPlaceholder(QWidget *parent = nullptr);
+    explicit LibraryPlaceholder(PlayerViewModel *vm, QWidget *parent = nullptr);
 
     ProminentButton *loadButton() const { return m_load; }
+    // The headline and the explanation under the button; empty while there is nothing to say.
+    QString headline() const;
+    QString message() const;
+    bool isLoading() const;
+
+    // The file the settings are read from.
+    static QString settingsFile();
 
 Q_SIGNALS:
     void loadRequested();
 
 private:
+    void follow();
+
+    PlayerViewModel *m_vm;
     ProminentButton *m_load;
+    ActivitySpinner *m_spinner;
+    TextLabel *m_headline;
+    TextLabel *m_message;
 };

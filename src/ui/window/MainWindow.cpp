@@ -10,7 +10,8 @@ MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Quenlark"));
-    setMinimumSize(600, 500);
+    // The width follows the window's content (wider while side panels are open); see PlayerView.
+    setMinimumHeight(500);
     resize(900, 700);
     setCentralWidget(m_view);
     buildMenus(actions);

@@ -143,10 +143,11 @@ QWidget *PlayerView::buildContentStack()
 {
     m_contentStack = new QWidget(this);
     m_contentStack->setObjectName(QStringLiteral("contentStack"));
+    m_contentStack->setMinimumWidth(minimumContentWidth());
     m_contentLayers = new QStackedLayout(m_contentStack);
     m_contentLayers->setStackingMode(QStackedLayout::StackAll);
 
-    m_placeholder = new LibraryPlaceholder(m_contentStack);
+    m_placeholder = new LibraryPlaceholder(m_vm, m_contentStack);
     connect(m_placeholder, &LibraryPlaceholder::loadRequested, this, &PlayerView::loadLibrary);
     m_contentLayers->addWidget(m_placeholder);
 
@@ -232,7 +233,8 @@ void PlayerView::updateCentralVisibility()
     const bool empty = m_vm->albums().isEmpty();
     m_placeholder->setVisible(empty);
     // Hidden, not removed, under an album page or the search: the browse views keep their state.
-    m_mainContent->setVisible(!empty && !m_selectedAlbum && !m_showSearch);
+    const bool covered = (m_selectedAlbum && WindowViews::albumPage) || (m_showSearch && WindowViews::searchOverlay);
+    m_mainContent->setVisible(!empty && !covered);
     m_lyricsPanel->setVisible(m_showLyrics);
     m_queuePanel->setVisible(m_showQueue);
 }
@@ -314,6 +316,8 @@ void PlayerView::setSearchText(const QString &text)
 void PlayerView::setShowFullPlayer(bool show)
 {
     m_showFullPlayer = show;
+    if (!WindowViews::fullPlayer)
+        return;
     m_exitFullPlayer->setEnabled(show);
     m_fullPlayerExit->stop();
     if (show) {
@@ -403,6 +407,13 @@ void PlayerView::showEvent(QShowEvent *event)
     m_shown = true;
     if (m_showSetup)
         presentFirstRunSheet();
+}
+
+QSize PlayerView::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    size.setWidth(std::max(size.width(), 600));
+    return size;
 }
 
 void PlayerView::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,7 @@
 #include "core/Album.h"
 #include "ui/window/AlbumFilter.h"
 #include "ui/window/BrowseMode.h"
+#include "ui/window/WindowViews.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -95,6 +96,11 @@ public:
     void enqueueFile(const QString &file);
     void loadLibrary();
 
+    // The browse area is never narrower than this, so the window grows when side panels open.
+    static constexpr int minimumContentWidth() { return 280; }
+    // The window is never narrower than 600 px, and never too narrow for its open panels.
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -131,7 +137,7 @@ private:
     bool m_showFullPlayer = false;
     bool m_showVisualizer = false;
     bool m_showSetup;
-    BrowseMode m_browseMode = BrowseMode::Home;
+    BrowseMode m_browseMode = WindowViews::homePage ? BrowseMode::Home : BrowseMode::Albums;
     std::optional<QString> m_navigateToProducer;
 
     quint64 m_albumPicks = 0; // numbers album picks, so a late one never replaces a newer one

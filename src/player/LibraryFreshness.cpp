@@ -1,0 +1,67 @@
+#include "player/LibraryFreshness.h"
+
+#include "player/LibraryStore.h"
+#include "player/PlayerViewModel.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <utility>
+
+LibraryFreshness::LibraryFreshness(PlayerViewModel &player, LibraryStore &store)
+    : m_player(player)
+    , m_store(store)
+{
+    connect(&player, &PlayerViewModel::refreshFinished, this, &LibraryFreshness::followPoll);
+}
+
+void LibraryFreshness::followPoll()
+{
+    if (!m_player.isPolling())
+        return;
+    if (!m_player.connected()) {
+        m_connected = false;
+        return;
+    }
+    if (!m_connected) {
+        m_connected = true;
+        m_justConnected = true;
+    }
+    ++m_pollsSinceCheck;
+    QMetaObject::invokeMethod(this, &LibraryFreshness::check, Qt::QueuedConnection);
+}
+
+void LibraryFreshness::check()
+{
+    const bool justConnected = std::exchange(m_justConnected, false);
+    if (!m_player.isPolling() || !m_player.connected() || m_store.isLoading() || m_checking)
+        return;
+    if (!m_player.libraryLoaded()) {
+        if (justConnected)
+            m_store.load();
+        return;
+    }
+    if (!justConnected && m_pollsSinceCheck < checkInterval())
+        return;
+    m_pollsSinceCheck = 0;
+    compareStamp();
+}
+
+void LibraryFreshness::compareStamp()
+{
+    m_checking = true;
+    QPointer<LibraryFreshness> self(this);
+    const MPDClient mpd = m_player.mpd();
+    [](QPointer<LibraryFreshness> self, MPDClient mpd) -> QCoro::Task<> {
+        const QString command = QStringLiteral("stats");
+        const MPDClient::Reply reply = co_await mpd.send(command);
+        if (!self)
+            co_return;
+        self->m_checking = false;
+        if (reply.failed() || self->m_store.isLoading())
+            co_return;
+        const std::optional<QString> stamp = LibraryStore::databaseStamp(reply.lines);
+        if (stamp && stamp != self->m_store.loadedStamp())
+            self->m_store.reload();
+    }(self, mpd);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+class LibraryStore;
+class PlayerViewModel;
+
+// Keeps one player state's library in step with MPD's database, led by the player state's polls while
+// polling runs (between its start() and stop()).
+//
+// - A library that no load has read yet is loaded when a poll reaches MPD after one that did not (so a
+//   window opened before MPD was started fills itself once MPD answers). While MPD stays reachable no
+//   further first load is tried: a load that failed with MPD answering is the user's to retry.
+// - Once the library has been read, MPD's database stamp (see LibraryStore) is compared with the one
+//   the albums were read at: on the first poll after a reconnection, and every checkInterval() polls
+//   while connected. A different stamp re-reads the library, without a rescan; one change gives one
+//   re-read, since the re-read notes the new stamp.
+// - Nothing is checked while a load runs, and checks never overlap.
+//
+// GUI thread only. Each poll's check runs from the event loop after the poll's signal, so the load that
+// the code awaiting the poll starts (the player state's start and reconnect) is already running and no
+// second one is started beside it.
+class LibraryFreshness : public QObject {
+    Q_OBJECT
+
+public:
+    LibraryFreshness(PlayerViewModel &player, LibraryStore &store);
+
+    // Connected polls between two looks at the stamp.
+    static constexpr int checkInterval() { return 5; }
+
+private:
+    void followPoll();
+    void check();
+    void compareStamp();
+
+    PlayerViewModel &m_player;
+    LibraryStore &m_store;
+    bool m_connected = false;
+    bool m_justConnected = false;
+    bool m_checking = false;
+    int m_pollsSinceCheck = 0;
+};
