@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <coroutine>
 #include <limits>
@@ -194,13 +195,14 @@ QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString ho
     co_return std::nullopt;
 }
 
-// One command on a connection of its own. With `kept`, the command's reply is kept there as bytes (see
-// readReply) instead of in the reply's lines.
+// One command on a connection of its own (or a command list, given as its lines). With `kept`, the
+// command's reply is kept there as bytes (see readReply) instead of in the reply's lines.
 QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
-                            QString command, QByteArray *kept = nullptr)
+                            QStringList commandLines, QByteArray *kept = nullptr)
 {
-    if (holdsLineBreak(command))
+    if (std::any_of(commandLines.cbegin(), commandLines.cend(), holdsLineBreak))
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The command holds a line break"));
+    const QString command = commandLines.join(QLatin1Char('\n'));
     if (holdsLineBreak(password))
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The MPD password holds a line break"));
 
@@ -241,11 +243,55 @@ QCoro::Task<MPDClient::RawReply> exchangeRaw(QString host, quint16 port, MPDClie
                                              QString password, QString command)
 {
     MPDClient::RawReply raw;
+    QStringList commandLines(std::move(command));
     const Reply reply =
-        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(command), &raw.bytes);
+        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(commandLines), &raw.bytes);
     raw.ack = reply.ack;
     raw.failure = reply.failure;
     co_return raw;
+}
+
+// The replies of a command list's commands, cut from the list's one reply at MPD's "list_OK" lines (see
+// MPDClient::sendList).
+QList<Reply> splitListReply(const Reply &whole, qsizetype commands)
+{
+    QList<Reply> replies(commands);
+    if (whole.failed()) {
+        for (Reply &reply : replies)
+            reply.failure = whole.failure;
+        return replies;
+    }
+    qsizetype current = 0;
+    for (const QString &line : whole.lines) {
+        if (line == QLatin1String("list_OK")) {
+            ++current;
+            continue;
+        }
+        if (current < commands)
+            replies[current].lines.append(line);
+    }
+    if (!whole.ack)
+        return replies;
+    // A refused password is every command's; a command's refusal is its own and that of the ones MPD
+    // did not run after it.
+    const bool passwordRefused = whole.ack->command == QLatin1String("password");
+    for (qsizetype i = passwordRefused ? 0 : current; i < commands; ++i)
+        replies[i].ack = whole.ack;
+    return replies;
+}
+
+QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
+                                       QStringList commands)
+{
+    const qsizetype count = commands.size();
+    if (count == 0)
+        co_return QList<Reply>();
+    QStringList commandLines = commands;
+    commandLines.prepend(QStringLiteral("command_list_ok_begin"));
+    commandLines.append(QStringLiteral("command_list_end"));
+    const Reply whole =
+        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(commandLines));
+    co_return splitListReply(whole, count);
 }
 
 // "name=value" where the name is the first run of characters that are not "="; none unless both are non-empty.
@@ -369,7 +415,13 @@ MPDClient::MPDClient(const QString &host, quint16 port, PasswordSource password,
 
 QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
 {
-    return exchange(m_host, m_port, m_timeouts, password(), command);
+    QStringList commandLines(command);
+    return exchange(m_host, m_port, m_timeouts, password(), std::move(commandLines));
+}
+
+QCoro::Task<QList<MPDClient::Reply>> MPDClient::sendList(const QStringList &commands) const
+{
+    return exchangeList(m_host, m_port, m_timeouts, password(), commands);
 }
 
 QCoro::Task<MPDClient::RawReply> MPDClient::sendRaw(const QString &command) const

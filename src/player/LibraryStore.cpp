@@ -6,6 +6,7 @@
 
 #include "core/AppPaths.h"
 #include "core/LibraryModel.h"
+#include "core/QueueReader.h"
 #include "core/Text.h"
 
 #include <QCoroFuture>
@@ -118,17 +119,12 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
     std::optional<QList<Track>> queue;
     const quint64 queueWrites = m_queueWrites;
     if (library) {
-        const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("playlistinfo"));
+        // A refused queue read is an empty queue, as for the poll.
+        QueueReader::Reading reading = co_await QueueReader::read(mpd, m_player.queueLengthSeen());
         if (!self)
             co_return;
-        // A refused queue read (no lines) is an empty queue, as for the poll.
-        if (!reply.failed()) {
-            const QFuture<QList<Track>> parsing = QtConcurrent::run(
-                [lines = reply.lines] { return LibraryModel::parseTracks(MPDClient::parsePlaylist(lines)); });
-            queue = co_await parsing;
-            if (!self)
-                co_return;
-        }
+        if (reading.queue)
+            queue = std::move(reading.queue->tracks);
     }
     if (!library || !queue) {
         m_player.setError(PlayerViewModel::libraryErrorText());

@@ -2,6 +2,7 @@
 
 #include "player/PlayerViewModel.h"
 
+#include "core/QueueReader.h"
 #include "core/Text.h"
 
 #include <QCoroSignal>
@@ -90,6 +91,7 @@ QCoro::Task<> PlayerPoll::runTick()
     }
     reading.quietSince = quietSince;
     reading.stopsAtStatus = stopsAtStatus;
+    m_queueLengthSeen = queueLengthOf(reading.status);
     if (reading.queue)
         m_lastQueueVersion = reading.queueVersion;
     reading.queueRanOut = m_lastEntryPlaying && ranPastTheEnd(reading.status);
@@ -104,7 +106,9 @@ QCoro::Task<> PlayerPoll::runTick()
 QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString lastQueueVersion)
 {
     Reading reading;
-    const MPDClient::Reply status = co_await mpd.send(QStringLiteral("status"));
+    const QStringList commands{QStringLiteral("status"), QStringLiteral("currentsong")};
+    const QList<MPDClient::Reply> replies = co_await mpd.sendList(commands);
+    const MPDClient::Reply &status = replies.at(0);
     if (status.failed()) {
         reading.failure = PlayerViewModel::noConnectionText();
         co_return reading;
@@ -113,25 +117,30 @@ QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString last
         reading.failure = accessRefusedText(*status.ack);
         co_return reading;
     }
+    // A refused status or current song reads as an empty one.
     reading.status = MPDClient::parseResponse(status.lines);
-
-    const MPDClient::Reply song = co_await mpd.send(QStringLiteral("currentsong"));
-    if (song.failed()) {
-        reading.failure = PlayerViewModel::noConnectionText();
-        co_return reading;
-    }
-    reading.song = MPDClient::parseResponse(song.lines);
+    reading.song = MPDClient::parseResponse(replies.at(1).lines);
 
     reading.queueVersion = reading.status.value(QStringLiteral("playlist"));
     if (reading.queueVersion != lastQueueVersion) {
-        const MPDClient::Reply queue = co_await mpd.send(QStringLiteral("playlistinfo"));
-        if (queue.failed()) {
+        QueueReader::Reading queue = co_await QueueReader::read(mpd, queueLengthOf(reading.status));
+        if (queue.unreachable) {
             reading.failure = PlayerViewModel::noConnectionText();
             co_return reading;
         }
-        reading.queue = MPDClient::parsePlaylist(queue.lines);
+        // A queue that kept changing while it was read is read again at the next tick.
+        if (queue.queue) {
+            reading.queue = std::move(queue.queue->tracks);
+            if (!queue.queue->version.isEmpty())
+                reading.queueVersion = queue.queue->version;
+        }
     }
     co_return reading;
+}
+
+qint64 PlayerPoll::queueLengthOf(const MPDRecord &status)
+{
+    return Text::toInt64(status.value(QStringLiteral("playlistlength"))).value_or(0);
 }
 
 bool PlayerPoll::outputsDue()
@@ -197,7 +206,6 @@ bool PlayerPoll::ranPastTheEnd(const MPDRecord &status)
     return status.value(QStringLiteral("state"), kStop) == kStop && !status.contains(QStringLiteral("song"));
 }
 
-// Read from the status alone: the current song, read on a connection of its own, may already be gone.
 bool PlayerPoll::lastEntryPlaying(const MPDRecord &status)
 {
     const std::optional<qint64> song = Text::toInt64(status.value(QStringLiteral("song")));

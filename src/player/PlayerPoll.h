@@ -2,6 +2,7 @@
 
 #include "core/MPDClient.h"
 #include "core/MPDRecord.h"
+#include "core/Track.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,8 +15,9 @@
 #include <optional>
 
 // The poll of one player state: a tick every interval (one second) while polling runs reads MPD's
-// "status", "currentsong" and, when the queue version changed, "playlistinfo", hands the reading to the
-// player state to publish, then runs the player state's steps that follow a reading.
+// "status" and "currentsong" in one command list (so both show one moment of MPD) and, when the queue
+// version changed, the queue (QueueReader: in windows when it is long), hands the reading to the player
+// state to publish, then runs the player state's steps that follow a reading.
 //
 // It also keeps the bookkeeping that tells an end of the queue from a stop: the user's stops, the queue
 // fills running (a queue operation holds one from its first change of the queue until after its "play",
@@ -35,8 +37,8 @@ public:
         std::optional<QString> failure; // the error text when the reading failed
         MPDRecord status;
         MPDRecord song;
-        std::optional<QList<MPDRecord>> queue; // set when the queue was re-read
-        QString queueVersion;
+        std::optional<QList<Track>> queue; // set when the queue was re-read
+        QString queueVersion; // the version of `queue` when it was re-read, else the status's
         // The tick before saw the queue's last entry playing, and MPD has since played past it.
         bool queueRanOut = false;
         // Set when no queue fill ran as the status was read: the number of fills started by then.
@@ -64,6 +66,8 @@ public:
     QCoro::Task<> refresh();
     // The next tick reads the queue whatever its version (a new connection).
     void forgetQueueVersion() { m_lastQueueVersion.clear(); }
+    // The queue length of the last status read ("playlistlength"), 0 before the first.
+    qint64 queueLengthSeen() const { return m_queueLengthSeen; }
 
     // Counts a successful tick; true on the 1st, 11th, 21st …, when the outputs are re-read.
     bool outputsDue();
@@ -96,6 +100,7 @@ private:
     void onTimerTick();
     QCoro::Task<> runTick();
     static QCoro::Task<Reading> readMpd(MPDClient mpd, QString lastQueueVersion);
+    static qint64 queueLengthOf(const MPDRecord &status);
     bool ownsAutoRadio();
     // MPD plays the last entry of its queue (what a tick remembers for the next one).
     static bool lastEntryPlaying(const MPDRecord &status);
@@ -106,6 +111,7 @@ private:
     std::chrono::milliseconds m_tickInterval{1000};
     qint64 m_outputPollCounter = 0;
     QString m_lastQueueVersion;
+    qint64 m_queueLengthSeen = 0;
     bool m_lastEntryPlaying = false; // the last successful tick saw the queue's last entry playing
 
     bool m_refreshing = false;

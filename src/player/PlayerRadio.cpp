@@ -36,6 +36,7 @@ PlayerRadio::PlayerRadio(PlayerViewModel &player, PlayerPoll &poll, AppendAndPla
 QCoro::Task<> PlayerRadio::start(Album from)
 {
     QPointer<PlayerRadio> self(this);
+    const quint64 userStops = m_poll.userStops();
     m_poll.takeAutoRadio();
     m_player.setRadioContext(RadioEngine::contextFromAlbum(from));
     m_player.setRadioEnabled(true);
@@ -43,7 +44,7 @@ QCoro::Task<> PlayerRadio::start(Album from)
     QStringList files = filesOf(from.tracks);
     co_await m_player.enqueueAndPlayAll(std::move(files));
     if (self)
-        co_await generate();
+        co_await generate(userStops);
 }
 
 QCoro::Task<> PlayerRadio::startFromCurrent()
@@ -63,7 +64,7 @@ QCoro::Task<> PlayerRadio::startFromCurrent()
         co_return;
     m_poll.takeAutoRadio();
     m_player.setRadioEnabled(true);
-    co_await generate();
+    co_await generate(m_poll.userStops());
 }
 
 void PlayerRadio::stop()
@@ -72,7 +73,15 @@ void PlayerRadio::stop()
     m_player.setRadioContext(std::nullopt);
 }
 
-QCoro::Task<> PlayerRadio::generate()
+QCoro::Task<QString> PlayerRadio::queueVersionNow()
+{
+    const MPDClient mpd = m_player.mpd();
+    const QString command = QStringLiteral("status");
+    const MPDClient::Reply status = co_await mpd.send(command);
+    co_return MPDClient::parseResponse(status.lines).value(QStringLiteral("playlist"));
+}
+
+QCoro::Task<> PlayerRadio::generate(quint64 userStops, std::optional<QString> queueVersion)
 {
     const std::optional<RadioEngine::SeedContext> context = m_player.radioContext();
     if (!context)
@@ -81,7 +90,11 @@ QCoro::Task<> PlayerRadio::generate()
     const RadioEngine::SeedContext seed = *context;
     const QStringList queued = filesOf(m_player.playlist());
     const QSet<QString> excluded(queued.cbegin(), queued.cend());
-    const quint64 userStops = m_poll.userStops();
+    if (!queueVersion) {
+        queueVersion = co_await queueVersionNow();
+        if (!self)
+            co_return;
+    }
 
     const RadioEngine::SimilarArtists similar = co_await LastFMService::fetchSimilarArtists(seed.artist, kSimilarArtistLimit);
     if (!self)
@@ -94,8 +107,13 @@ QCoro::Task<> PlayerRadio::generate()
         return RadioEngine::generate(seed, albums, PlayerViewModel::radioTrackCount(), excluded, similar, random);
     });
     const QList<Track> tracks = co_await drawing;
-    // The look-up may take seconds: a stop pressed meanwhile is not undone by a "play".
-    if (!self || m_poll.userStops() != userStops)
+    if (!self)
+        co_return;
+    // The look-up may take seconds: a stop pressed meanwhile is not undone by a "play", and tracks drawn
+    // for a queue or a radio that changed since are not added.
+    const QString versionNow = co_await queueVersionNow();
+    if (!self || m_poll.userStops() != userStops || versionNow != *queueVersion || !m_player.radioEnabled()
+        || m_player.radioContext() != seed)
         co_return;
     QStringList files = filesOf(tracks);
     co_await m_appendAndPlay(std::move(files));
@@ -104,6 +122,7 @@ QCoro::Task<> PlayerRadio::generate()
 QCoro::Task<> PlayerRadio::continueAfterQueueRanOut()
 {
     QPointer<PlayerRadio> self(this);
+    const quint64 userStops = m_poll.userStops();
     if (!m_player.radioEnabled()) {
         m_player.setRadioContext(RadioEngine::contextFromPlaylist(m_player.playlist(), kSeedTracks));
         m_player.setRadioEnabled(true);
@@ -111,9 +130,12 @@ QCoro::Task<> PlayerRadio::continueAfterQueueRanOut()
     // From the "clear" to the radio's "play" the queue is on its way in, not run out.
     const PlayerViewModel::QueueFill fill(&m_player);
     const MPDClient mpd = m_player.mpd();
-    const QString clear = QStringLiteral("clear");
-    co_await mpd.send(clear);
+    // The version the "clear" left is the one the fill is for.
+    const QStringList commands{QStringLiteral("clear"), QStringLiteral("status")};
+    const QList<MPDClient::Reply> cleared = co_await mpd.sendList(commands);
+    if (!self)
+        co_return;
+    const QString version = MPDClient::parseResponse(cleared.at(1).lines).value(QStringLiteral("playlist"));
     // The queue as last read is still the one that ran out: the fill leaves its files out.
-    if (self)
-        co_await generate();
+    co_await generate(userStops, version);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class PlayerPoll;
 class PlayerViewModel;
@@ -19,8 +20,14 @@ class PlayerViewModel;
 // Owned by the player state whose fields it reads and writes (radioEnabled, radioContext) and whose
 // queue commands it uses; it asks the poll which player state continues a queue that ran out, and
 // whether the user stopped playback meanwhile. A generation draws from its own random source (tests make
-// it repeatable). GUI thread only; scoring runs on the thread pool. A generation still running when this
-// object goes away stops at its next step and queues nothing; one overtaken by a user stop queues nothing.
+// it repeatable). GUI thread only; scoring runs on the thread pool.
+//
+// A generation waits for Last.fm's similar artists, which may take seconds; the poll goes on meanwhile (a
+// refill after a queue that ran out is a task of its own, held as a queue fill from its "clear" to its
+// "play"). Its tracks are queued only when, after the look-up, nothing overtook it: the queue's version is
+// still the one it started from (for a refill, the one its "clear" left), radio is still on with the same
+// seed, and the user did not stop playback. A generation still running when this object goes away stops at
+// its next step and queues nothing.
 class PlayerRadio : public QObject {
     Q_OBJECT
 public:
@@ -34,13 +41,17 @@ public:
     QCoro::Task<> startFromCurrent();
     void stop();
     // MPD stopped by itself with tracks queued: seeds radio from the queue when it is off, clears the
-    // queue and fills it with radio tracks.
+    // queue and fills it with radio tracks. The caller need not wait for it.
     QCoro::Task<> continueAfterQueueRanOut();
 
     void setRandom(const QRandomGenerator &random) { m_random = random; }
 
 private:
-    QCoro::Task<> generate();
+    // `userStops`: the poll's count of user stops when the operation began. `queueVersion`: the queue
+    // version the generation starts from; none: the version MPD reports now.
+    QCoro::Task<> generate(quint64 userStops, std::optional<QString> queueVersion = std::nullopt);
+    // The queue version MPD reports now (status "playlist"); empty when MPD did not tell.
+    QCoro::Task<QString> queueVersionNow();
 
     PlayerViewModel &m_player;
     PlayerPoll &m_poll;

@@ -11,6 +11,7 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/LibraryModel.h"
+#include "core/QueueReader.h"
 #include "core/Text.h"
 
 #include <QCoroSignal>
@@ -175,11 +176,9 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
             co_return;
     }
 
-    if (m_poll->autoRadioDue(reading, !m_playlist.isEmpty())) {
-        co_await m_radio->continueAfterQueueRanOut();
-        if (!self)
-            co_return;
-    }
+    // The refill runs as a task of its own: its web look-up may take seconds, and the ticks go on meanwhile.
+    if (m_poll->autoRadioDue(reading, !m_playlist.isEmpty()))
+        m_radio->continueAfterQueueRanOut();
 
     m_poll->followPlayState(reading);
     m_nowPlaying->publish(st);
@@ -231,11 +230,8 @@ void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
     setConnected(true);
     setError(std::nullopt);
     if (reading.queue)
-        setPlaylist(LibraryModel::parseTracks(*reading.queue));
-    // A command between the two reads (a skip, say) pairs one song's position with the next song; such a
-    // reading counts no play, and the next tick reads both again.
-    if (status.value(QStringLiteral("songid")) == song.value(QStringLiteral("Id")))
-        m_plays->followPlayCount(file);
+        setPlaylist(*reading.queue);
+    m_plays->followPlayCount(file);
     if (!file.isEmpty() && file != m_waveformFile) {
         setWaveformFile(file);
         setWaveformPeaks({});
@@ -258,10 +254,10 @@ QCoro::Task<> PlayerViewModel::refreshPlaylist()
 {
     QPointer<PlayerViewModel> self(this);
     const MPDClient mpd = m_mpd;
-    const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("playlistinfo"));
-    if (!self || reply.failed())
+    QueueReader::Reading reading = co_await QueueReader::read(mpd, m_poll->queueLengthSeen());
+    if (!self || !reading.queue)
         co_return;
-    setPlaylist(LibraryModel::parseTracks(MPDClient::parsePlaylist(reply.lines)));
+    setPlaylist(reading.queue->tracks);
 }
 
 // --- playback and queue commands ---

@@ -51,9 +51,9 @@ struct GenreEnrichProgress {
 // through the writers below.
 //
 // Every MPD command of the main window and the now-playing views goes through its one MPDClient.
-// While polling runs (start() to stop()), a tick every second (refresh) mirrors MPD's "status",
-// "currentsong" and, when the queue version changed, "playlistinfo" into the fields, and re-reads the
-// outputs on the 1st, 11th, 21st … successful refresh.
+// While polling runs (start() to stop()), a tick every second (refresh) mirrors MPD's "status" and
+// "currentsong" (read in one command list) and, when the queue version changed, the queue (in windows
+// when it is long) into the fields, and re-reads the outputs on the 1st, 11th, 21st … successful refresh.
 //
 // Contract:
 // - Lives on the GUI thread; every field is written there. Each field has a change signal that is
@@ -330,6 +330,8 @@ public:
     MPDClient mpd() const { return m_mpd; }
     // The user stopped playback; while set, MPD's stopped state does not start radio.
     bool userStopped() const { return m_poll->userStopped(); }
+    // The queue length MPD reported at the last poll, 0 before the first: how the queue is best read.
+    qint64 queueLengthSeen() const { return m_poll->queueLengthSeen(); }
 
     // Writers for the features that fill these fields (library load, plays, radio, analysis).
     // GUI thread only.

@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/LibraryReader.h"
+#include "core/QueueReader.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
 #include "support/FakeMpd.h"
@@ -104,7 +105,8 @@ private Q_SLOTS:
         // The database stamp is read just before the listing.
         QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), QStringLiteral("stats"),
                                      kFirstPage, kSecondPage,
-                                     QStringLiteral("playlistinfo"), kPreferredRead, QStringLiteral("currentsong"),
+                                     QStringLiteral("playlistinfo"), kPreferredRead, QStringLiteral("command_list_ok_begin"),
+                                     QStringLiteral("currentsong"), QStringLiteral("command_list_end"),
                                      QStringLiteral("outputs")}));
         QCOMPARE(player.model->albums().size(), 1);
         QCOMPARE(player.model->playlist().size(), 1);
@@ -131,7 +133,11 @@ private Q_SLOTS:
         for (qint64 songs = ListingPages::kFirstSongs; songs >= 1; songs /= 2)
             halves << LibraryReader::pageCommand(0, songs);
         QTest::newRow("listing cut off down to one song") << halves << Reply::thenClose(song("B/1.flac", "B"));
-        QTest::newRow("queue cut off") << QStringList{QStringLiteral("playlistinfo")} << Reply::thenClose("file: B/1.flac\n");
+        // So is the queue, in windows, once its whole read was cut off.
+        QStringList queueHalves{QStringLiteral("playlistinfo")};
+        for (qint64 songs = ListingPages::kFirstSongs; songs >= 1; songs /= 2)
+            queueHalves << QueueReader::windowCommand(0, songs);
+        QTest::newRow("queue cut off down to one entry") << queueHalves << Reply::thenClose("file: B/1.flac\n");
     }
     void failedLoadKeepsTheLibrary()
     {

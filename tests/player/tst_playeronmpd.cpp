@@ -111,8 +111,6 @@ private Q_SLOTS:
 
         model.playTrack(1);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(2).file, kTwoTicks);
-        // "status" and "currentsong" are two exchanges: a tick may catch the one before a command and the
-        // other after it, and the next tick puts that right.
         QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
 
         model.enqueueAndPlay(transit.tracks.at(0).file);

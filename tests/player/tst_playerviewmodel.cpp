@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QMetaMethod>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -90,7 +91,7 @@ private Q_SLOTS:
     void commandsSendExactLines_data()
     {
         QTest::addColumn<WireCase>("row");
-        const QStringList refresh{"status", "currentsong"};
+        const QStringList refresh{"command_list_ok_begin", "status", "currentsong", "command_list_end"};
         const QStringList queue{"playlistinfo"};
         const auto op = [](auto f) { return Operation(f); };
 
@@ -219,7 +220,11 @@ private Q_SLOTS:
         player.newLines();
 
         QCoro::waitFor(player.model->playAlbum(album("A", {})));
-        QCOMPARE(player.newLines(), (QStringList{"clear", "add \"A\"", "play", "playlistinfo", "status"}));
+        const QStringList lines = player.newLines();
+        QCOMPARE(lines.mid(0, 4), (QStringList{"clear", "add \"A\"", "play", "playlistinfo"}));
+        // A dropped queue read is tried in ever smaller windows, down to one entry.
+        QCOMPARE(lines.filter(QRegularExpression("^playlistinfo \\d")).last(), QStringLiteral("playlistinfo 0:1"));
+        QCOMPARE(lines.last(4), (QStringList{"command_list_ok_begin", "status", "currentsong", "command_list_end"}));
         QCOMPARE(player.model->playlist().size(), 1); // a failed queue read keeps the queue
         QCOMPARE(player.model->connected(), false);
     }
@@ -361,6 +366,8 @@ private Q_SLOTS:
 
         AppSettings::shared()->setMpdPassword(password);
         player.fake.setReply(command, reply);
+        if (command == QLatin1String("playlistinfo"))
+            player.fake.setDefaultReply(reply); // the queue's windows too
         player.fake.setReply(QStringLiteral("status"), command == QLatin1String("status") ? reply
                                                                                         : Reply::text("state: play\nplaylist: 5\nOK\n"));
         QSignalSpy titleChanged(player.model.get(), &PlayerViewModel::currentTitleChanged);
@@ -393,22 +400,6 @@ private Q_SLOTS:
         QCOMPARE(player.model->error(), std::nullopt);
     }
 
-    void playIsCountedOnlyWhenStatusAndSongAgree()
-    {
-        Player player;
-        const QByteArray pastHalf = "state: play\nplaylist: 4\nsongid: 1\nelapsed: 6.000\nduration: 10.000\nOK\n";
-        const auto countsSent = [&] { return player.fake.allLines().filter(QStringLiteral("play_count")).size(); };
-        // The status is song 1's, past its half; the song read after it is already the next one.
-        player.script(pastHalf, "file: b.flac\nTitle: B\nPos: 1\nId: 2\nOK\n");
-        player.refresh();
-        player.refresh(); // a later exchange: a count would have been sent by now
-        QCOMPARE(countsSent(), 0);
-
-        player.script(pastHalf); // song 1 in both
-        player.refresh();
-        QTRY_VERIFY(countsSent() > 0);
-    }
-
     void queueIsReadWhenItsVersionChanges()
     {
         Player player;
@@ -422,8 +413,10 @@ private Q_SLOTS:
         // A failed read is tried again on the next tick.
         player.script("state: stop\nplaylist: 6\nOK\n", kOneSong, QByteArray());
         player.fake.setReply(QStringLiteral("playlistinfo"), Reply::thenClose({}));
+        player.fake.setDefaultReply(Reply::thenClose({})); // the queue's windows too
         player.refresh();
         QCOMPARE(queueReads(), 1);
+        player.fake.setDefaultReply(Reply::text("OK\n"));
         player.script("state: stop\nplaylist: 6\nOK\n");
         player.refresh();
         QCOMPARE(queueReads(), 1);
@@ -581,7 +574,8 @@ private Q_SLOTS:
         QCoro::connect(player.model->refresh(), player.model.get(), [&] { thirdDone = true; });
         QTRY_VERIFY(firstDone && secondDone && thirdDone);
         // The first reading, then one more for the refreshes asked for while it ran.
-        QCOMPARE(player.newLines(), (QStringList{"status", "currentsong", "status", "currentsong"}));
+        const QStringList reading{"command_list_ok_begin", "status", "currentsong", "command_list_end"};
+        QCOMPARE(player.newLines(), reading + reading);
         QCOMPARE(finished.count(), 1);
     }
 
@@ -594,7 +588,8 @@ private Q_SLOTS:
         player.model->setTickInterval(std::chrono::milliseconds(50));
         player.model->start();
         QTRY_VERIFY(player.model->connected());
-        QCOMPARE(player.newLines().mid(0, 4), (QStringList{"outputs", "status", "currentsong", "playlistinfo"}));
+        QCOMPARE(player.newLines().mid(0, 6), (QStringList{"outputs", "command_list_ok_begin", "status", "currentsong",
+                                                           "command_list_end", "playlistinfo"}));
         QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("status")) >= 3); // the timer's ticks
         player.model->stop();
         player.refresh(); // waits for a tick that was running, then reads once more

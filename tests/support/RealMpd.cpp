@@ -1,5 +1,7 @@
 #include "support/RealMpd.h"
 
+#include "core/MPDClient.h"
+
 #include "support/TestLibrary.h"
 
 #include <QDeadlineTimer>
@@ -172,6 +174,24 @@ void RealMpd::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+QStringList RealMpd::fillQueue(qsizetype entries) const
+{
+    QStringList library;
+    for (const QString &line : command(QStringLiteral("listall"))) {
+        if (line.startsWith(QLatin1String("file: ")))
+            library << line.mid(6);
+    }
+    QStringList queued;
+    while (!library.isEmpty() && queued.size() < entries) {
+        for (const QString &file : std::as_const(library)) {
+            if (command(QStringLiteral("add ") + MPDClient::quoteArgument(file)).value(0) != QLatin1String("OK"))
+                return {};
+            queued << file;
+        }
+    }
+    return queued;
 }
 
 QStringList RealMpd::command(const QString &line) const

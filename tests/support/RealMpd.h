@@ -44,6 +44,9 @@ public:
     // the reply lines, the final "OK" or "ACK …" line included; empty when MPD does not answer in time.
     // For setting up and checking state in tests, not a client under test.
     QStringList command(const QString &line) const;
+    // Appends the songs of the music folder to the queue, in listing order and over again, until the queue
+    // holds at least `entries` entries; the files queued, in order (empty when MPD refused an "add").
+    QStringList fillQueue(qsizetype entries) const;
 
     // Stops MPD (SIGTERM to its pid, then waits), as when the server goes away under a client.
     void stop();

@@ -222,4 +222,13 @@ QString musicLibrary()
     return QFileInfo::exists(path) ? path : QString();
 }
 
+QStringList filesOf(const QList<Track> &tracks)
+{
+    QStringList files;
+    files.reserve(tracks.size());
+    for (const Track &track : tracks)
+        files << track.file;
+    return files;
+}
+
 } // namespace test

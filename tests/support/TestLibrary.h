@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace test {
 
@@ -60,5 +61,8 @@ Album libraryAlbum(const QString &folder);
 // The library folder, generated on first use (in a temporary folder that is then renamed into place, so
 // test processes running side by side never see half a library). Fails the calling test when ffmpeg fails.
 QString musicLibrary();
+
+// The files of the tracks, in order.
+QStringList filesOf(const QList<Track> &tracks);
 
 } // namespace test
