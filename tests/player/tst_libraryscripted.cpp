@@ -100,7 +100,8 @@ private Q_SLOTS:
         QStringList lines = player.fake.allLines();
         lines.removeDuplicates(); // the looks at "status" while MPD rescans
         // The second page is asked for while the first is read.
-        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), kFirstPage, kSecondPage,
+        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), QStringLiteral("stats"),
+                                     kFirstPage, kSecondPage,
                                      QStringLiteral("playlistinfo"), kPreferredRead, QStringLiteral("currentsong"),
                                      QStringLiteral("outputs")}));
         QCOMPARE(player.model->albums().size(), 1);
@@ -129,6 +130,12 @@ private Q_SLOTS:
             halves << LibraryReader::pageCommand(0, songs);
         QTest::newRow("listing cut off down to one song") << halves << Reply::thenClose(song("B/1.flac", "B"));
         QTest::newRow("queue cut off") << QStringList{QStringLiteral("playlistinfo")} << Reply::thenClose("file: B/1.flac\n");
+        QByteArray oversized;
+        for (qint64 n = 0; n <= ListingPages::kFirstSongs; ++n)
+            oversized += song("P/" + QByteArray::number(n) + ".flac", "P");
+        QTest::newRow("a page larger than asked") << QStringList{kFirstPage} << Reply::text(oversized + "OK\n");
+        QTest::newRow("a line longer than the client takes")
+            << QStringList{kFirstPage} << Reply::text("file: " + QByteArray(MPDClient::kLongestLine, 'x') + "\nOK\n");
     }
     void failedLoadKeepsTheLibrary()
     {
@@ -208,7 +215,8 @@ private Q_SLOTS:
         player.model->setPlaylist({Track()});
         player.model->setError(QStringLiteral("kept"));
         QCoro::waitFor(player.model->updateDB(QStringLiteral("New \"Live\" Albums")));
-        QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"), kFirstPage, kSecondPage}));
+        QCOMPARE(player.fake.allLines(),
+                 (QStringList{update, QStringLiteral("status"), QStringLiteral("stats"), kFirstPage, kSecondPage}));
         QCOMPARE(player.model->albums().size(), 1);
         QCOMPARE(player.model->versionIndex().size(), 1);
         QCOMPARE(player.model->playlist().size(), 1); // untouched
