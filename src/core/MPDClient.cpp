@@ -65,7 +65,11 @@ private:
 
 Reply failed(Failure::Kind kind, const QString &message)
 {
-    qCDebug(lcMpd) << "failed:" << message;
+    // A server that breaks the protocol is worth a line in the log; lost connections are everyday events.
+    if (kind == Failure::Kind::Protocol)
+        qCWarning(lcMpd).noquote() << message;
+    else
+        qCDebug(lcMpd) << "failed:" << message;
     Reply reply;
     reply.failure = Failure{kind, message};
     return reply;
@@ -186,7 +190,8 @@ QCoro::Task<std::optional<Failure>> awaitMore(QTcpSocket &socket, const CallLimi
     const bool news = co_await SocketNews(socket, wait);
     if (news || socket.bytesAvailable() > 0)
         co_return std::nullopt;
-    if (limits.deadline.hasExpired())
+    // The timer may fire a little early: the wait it ended tells which limit ran out.
+    if (wait < limits.read || limits.deadline.hasExpired())
         co_return callOutlasted(limits);
     co_return Failure{Failure::Kind::TimedOut, QStringLiteral("MPD did not answer within %1 s").arg(limits.read.count() / 1000.0)};
 }
