@@ -1,14 +1,17 @@
 #include "core/AtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,17 +22,11 @@ namespace AtomicFile {
 
 namespace {
 
-Result<void> save(const QString &path, const QByteArray &data, std::optional<QFileDevice::Permissions> mode)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure{QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString())};
-    if (mode)
-        file.setPermissions(*mode);
-    if (file.write(data) != data.size() || !file.commit())
-        return Failure{QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString())};
-    return {};
-}
+// How many writers of one file may write at once; more wait for one of them to finish.
+constexpr int kSlots = 4;
+// A writer that keeps finding its slot taken over gives up after this many tries (a sign of a broken folder,
+// not of contention: every lost try is another writer's finished write).
+constexpr int kMostTries = 10000;
 
 Failure systemFailure(const QString &what, const QString &path, int error)
 {
@@ -53,21 +50,104 @@ bool writeAll(int fd, const QByteArray &data)
     return ::fsync(fd) == 0;
 }
 
-// Creates a new file with a free temporary name inside the folder; gives its descriptor and name.
-std::pair<int, QByteArray> createTemporary(int folder, const QByteArray &name)
+// The name of one of the file's slots: ".<name>.quenlark-<slot>". A name too long to take the affixes keeps a
+// prefix and gains a digest of the whole name, so every file still has slots of its own.
+QByteArray slotName(const QByteArray &name, int slot)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temporary = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return {fd, temporary};
-    }
-    return {-1, {}};
+    const QByteArray suffix = ".quenlark-" + QByteArray::number(slot);
+    if (1 + name.size() + suffix.size() <= NAME_MAX)
+        return '.' + name + suffix;
+    const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16);
+    return '.' + name.left(NAME_MAX - 2 - digest.size() - suffix.size()) + '-' + digest + suffix;
 }
 
-} // namespace
+// The descriptor still names the slot: no writer renamed it away or removed it since it was opened.
+bool stillNamed(int folder, const QByteArray &slot, int fd)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, slot.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
 
-Result<void> replaceInFolder(const QString &folder, const QString &name, const QByteArray &data)
+// Removes the slot when nobody holds it: what a killed write left behind, or a slot just made whose writer
+// has not locked it yet (that writer finds it gone and takes another).
+void removeUnheld(int folder, const QByteArray &slot)
+{
+    const int fd = ::openat(folder, slot.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) // a link in a slot's place: not made by a writer, which only makes files
+            ::unlinkat(folder, slot.constData(), 0);
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, slot, fd))
+        ::unlinkat(folder, slot.constData(), 0);
+    ::close(fd);
+}
+
+enum class Take { Taken, Busy, Failed };
+
+// Takes the slot for this writer: creates it or opens what is there, and locks it (waiting for the lock when
+// `wait`). The slot is then empty and this writer's alone until it is renamed or removed.
+Take takeSlot(int folder, const QByteArray &slot, bool wait, int &fd)
+{
+    fd = ::openat(folder, slot.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A link, or a remnant whose mode forbids writing (it took the mode of a read-only file).
+        if (errno != ELOOP && errno != EACCES)
+            return Take::Failed;
+        removeUnheld(folder, slot);
+        return Take::Busy;
+    }
+    int locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR)
+        locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+    if (locked != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? Take::Busy : Take::Failed;
+    }
+    if (!stillNamed(folder, slot, fd) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return Take::Busy;
+    }
+    return Take::Taken;
+}
+
+// Takes a free slot of the file `name`, waiting for one when all are held; gives its descriptor (and its
+// name), or -1 with errno set.
+int takeAnySlot(int folder, const QByteArray &name, QByteArray &taken)
+{
+    // A writer that waits does so on a slot of its own choosing, so waiting writers spread over the slots.
+    const int waitOn = int(std::hash<std::thread::id>{}(std::this_thread::get_id()) % kSlots);
+    for (int attempt = 0; attempt < kMostTries; ++attempt) {
+        // Every slot is tried without waiting, then one is waited for, and so on.
+        const bool wait = attempt % 2 == 1;
+        for (int slot = wait ? waitOn : 0; slot < (wait ? waitOn + 1 : kSlots); ++slot) {
+            int fd = -1;
+            taken = slotName(name, slot);
+            switch (takeSlot(folder, taken, wait, fd)) {
+            case Take::Taken:
+                return fd;
+            case Take::Failed:
+                return -1;
+            case Take::Busy:
+                break;
+            }
+        }
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Writes data as `name` in the folder (see replaceInFolder) with the given mode, else the mode of the regular
+// file it replaces, else the mode a new file gets.
+//
+// The data go to one of a few slot files beside the target, taken with an exclusive lock (flock) from before
+// the first byte until the slot is renamed over the target, so a slot that exists while nobody holds its lock
+// is the remnant of a killed write. Each write removes the unheld slots of its file: after any write of a file
+// none of its remnants are left. The slots' names are fixed, so this never lists the folder.
+Result<void> replace(const QString &folder, const QString &name, const QByteArray &data, std::optional<mode_t> mode)
 {
     const QString path = folder + QLatin1Char('/') + name;
     const QByteArray entry = QFile::encodeName(name);
@@ -77,49 +157,63 @@ Result<void> replaceInFolder(const QString &folder, const QString &name, const Q
     if (dir < 0)
         return systemFailure(QStringLiteral("open the folder"), folder, errno);
 
-    const auto [fd, temporary] = createTemporary(dir, entry);
+    QByteArray slot;
+    const int fd = takeAnySlot(dir, entry, slot);
     if (fd < 0) {
         const int error = errno;
         ::close(dir);
         return systemFailure(QStringLiteral("write"), path, error);
     }
+    for (int other = 0; other < kSlots; ++other) {
+        if (slotName(entry, other) != slot)
+            removeUnheld(dir, slotName(entry, other));
+    }
     struct stat existing {};
-    if (::fstatat(dir, entry.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
+    if (mode)
+        ::fchmod(fd, *mode);
+    else if (::fstatat(dir, entry.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 07777);
     bool ok = writeAll(fd, data);
     int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::renameat(dir, temporary.constData(), dir, entry.constData()) != 0) {
+    // Renamed or removed while still locked, so no other writer can take the slot's file in between.
+    if (ok && ::renameat(dir, slot.constData(), dir, entry.constData()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok)
-        ::unlinkat(dir, temporary.constData(), 0);
+        ::unlinkat(dir, slot.constData(), 0);
+    ::close(fd);
     ::close(dir);
     if (!ok)
         return systemFailure(QStringLiteral("write"), path, error);
     return {};
 }
 
+} // namespace
+
+Result<void> replaceInFolder(const QString &folder, const QString &name, const QByteArray &data)
+{
+    return replace(folder, name, data, std::nullopt);
+}
+
 Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
 {
-    const QFileInfo existing(path);
-    std::optional<QFileDevice::Permissions> mode;
-    if (existing.exists()) {
-        mode = existing.permissions();
-        if (keepBackup) {
-            QFile old(path);
-            if (!old.open(QIODevice::ReadOnly))
-                return Failure{QStringLiteral("Could not read \"%1\": %2").arg(path, old.errorString())};
-            const Result<void> backup = save(path + QStringLiteral(".bak"), old.readAll(), mode);
-            if (!backup)
-                return backup;
-        }
+    const QFileInfo info(path);
+    // A link is followed: its destination is the file replaced.
+    const QString target = info.isSymLink() ? (info.exists() ? info.canonicalFilePath() : info.symLinkTarget())
+                                            : info.absoluteFilePath();
+    const QFileInfo destination(target);
+    if (keepBackup && destination.exists()) {
+        QFile old(target);
+        struct stat status {};
+        if (!old.open(QIODevice::ReadOnly) || ::fstat(old.handle(), &status) != 0)
+            return Failure{QStringLiteral("Could not read \"%1\": %2").arg(path, old.errorString())};
+        const QFileInfo backup(path + QStringLiteral(".bak"));
+        const Result<void> saved = replace(backup.absolutePath(), backup.fileName(), old.readAll(), status.st_mode & 07777);
+        if (!saved)
+            return saved;
     }
-    return save(path, data, mode);
+    return replaceInFolder(destination.absolutePath(), destination.fileName(), data);
 }
 
 Result<void> makeFolder(const QString &path)

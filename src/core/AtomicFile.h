@@ -6,13 +6,17 @@
 #include <QString>
 
 // Whole-file writes that a reader never sees half done: the data go to a temporary file beside the
-// target, which is then renamed over it (QSaveFile). A file that is replaced keeps its mode; a link is
-// followed and its destination replaced.
+// target, which is then renamed over it. A file that is replaced keeps its mode.
+//
+// The temporary files of "<name>" have fixed names, ".<name>.quenlark-0" to ".<name>.quenlark-3" (a name too
+// long for them is shortened and gains a digest), each locked (flock) by its writer for as long as it exists,
+// so up to four writers of one file write at once and more wait for a slot. A slot nobody holds is the remnant
+// of a killed write; the next write of the same file removes it. Safe from any thread and any process.
 namespace AtomicFile {
 
-// Writes data to path. With keepBackup, an existing file's current content is first saved (also
-// atomically, with the same mode) as "<path>.bak", replacing an older backup. The failure describes
-// the step that failed and the system's reason.
+// Writes data to path; a link is followed and its destination replaced. With keepBackup, an existing
+// file's current content is first saved (also atomically, with the same mode) as "<path>.bak", replacing an
+// older backup. The failure describes the step that failed and the system's reason.
 Result<void> write(const QString &path, const QByteArray &data, bool keepBackup = false);
 
 // Writes data as the file `name` inside `folder`: a new file is made beside it and renamed over the

@@ -1,12 +1,16 @@
 #include "core/LibraryReader.h"
 
 #include "core/LibraryModel.h"
+#include "core/Text.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <limits>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -15,6 +19,24 @@
 namespace LibraryReader {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLibrary, "quenlark.library", QtInfoMsg)
+
+// The most songs a listing may hold when "stats" said `announced` a moment before: a tenth more, and at least
+// a first page more, for songs that a rescan started elsewhere adds meanwhile.
+qint64 allowedSongs(std::optional<qint64> announced)
+{
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+    if (!announced || *announced > kMost / 2)
+        return kMost;
+    return std::max<qint64>(*announced, 0) + std::max(*announced / 10, ListingPages::kFirstSongs);
+}
+
+// The song count of MPD's "stats"; none when it does not say, or has no valid count.
+std::optional<qint64> announcedSongs(const MPDClient::Reply &stats)
+{
+    return Text::toInt64(MPDClient::parseResponse(stats.lines).value(QStringLiteral("songs")));
+}
 
 // One page of the listing, parsed: its songs and how often each version key occurs among them.
 struct ParsedPage {
@@ -83,6 +105,14 @@ QString pageCommand(qint64 start, qint64 end, Filter filter)
 
 QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
 {
+    // What the server says it holds bounds what the reader keeps: a server that ignores the windows, or
+    // lists without end, ends the load instead of growing it.
+    const MPDClient::Reply stats = co_await mpd.send(QStringLiteral("stats"));
+    if (stats.failed())
+        co_return std::nullopt;
+    const std::optional<qint64> announced = announcedSongs(stats);
+    const qint64 mostSongs = allowedSongs(announced);
+
     Filter filter = Filter::Pattern;
     ListingPages pages(paging.firstSongs, paging.pageBytes);
     const auto request = [&mpd, &filter](const ListingPages::Window &window) {
@@ -111,6 +141,18 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
         } else {
             const qint64 songs = songsIn(page.bytes);
             songCount += songs;
+            if (songs > window.size()) {
+                qCWarning(lcLibrary).noquote() << QStringLiteral("MPD answered the listing's page of songs %1 to %2 "
+                                                                 "with %3 songs; the library was not loaded.")
+                                                      .arg(window.start).arg(window.end).arg(songs);
+                co_return std::nullopt;
+            }
+            if (songCount > mostSongs) {
+                qCWarning(lcLibrary).noquote() << QStringLiteral("MPD listed more than %1 songs after its "
+                                                                 "statistics said %2; the library was not loaded.")
+                                                      .arg(mostSongs).arg(announced.value_or(0));
+                co_return std::nullopt;
+            }
             // Pages are small: each is parsed whole, the last one in a moment, and the texts its songs share
             // are made once.
             parsing.append(QtConcurrent::run(&parsePage, page.bytes));

@@ -47,7 +47,10 @@ struct Paging {
 
 // Every song of the database, grouped into albums (LibraryModel::groupIntoAlbums) with the version index
 // of their tracks. None when MPD could not be reached, failed, refused both filters, or closed the
-// connection of a page of one song: a refused listing is no empty library.
+// connection of a page of one song: a refused listing is no empty library. None, too, with a warning in the
+// log, when the server breaks the paging contract: a page holds more songs than its window, or the pages
+// together more than the song count of MPD's "stats" (asked first) allows, with a margin for songs added
+// meanwhile. A server whose "stats" gives no count is held to the first rule only.
 QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging = {});
 
 struct UpdateWait {

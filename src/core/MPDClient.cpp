@@ -65,7 +65,11 @@ private:
 
 Reply failed(Failure::Kind kind, const QString &message)
 {
-    qCDebug(lcMpd) << "failed:" << message;
+    // A server that breaks the protocol is worth a line in the log; lost connections are everyday events.
+    if (kind == Failure::Kind::Protocol)
+        qCWarning(lcMpd).noquote() << message;
+    else
+        qCDebug(lcMpd) << "failed:" << message;
     Reply reply;
     reply.failure = Failure{kind, message};
     return reply;
@@ -119,26 +123,90 @@ std::optional<qsizetype> endLineStart(QByteArrayView bytes)
     return std::nullopt;
 }
 
-// Waits for more of a reply; the failure when the connection closed or MPD fell silent.
-QCoro::Task<std::optional<Failure>> awaitMore(QTcpSocket &socket, milliseconds limit)
+// What one call may take: the wait for the next bytes of a reply, and the call's own deadline.
+struct CallLimits {
+    milliseconds read;
+    milliseconds call;
+    QDeadlineTimer deadline;
+};
+
+Failure callOutlasted(const CallLimits &limits)
 {
+    return Failure{Failure::Kind::TimedOut,
+                   QStringLiteral("MPD did not complete its reply within %1 s").arg(limits.call.count() / 1000.0)};
+}
+
+// Counts the bytes of one reply as they arrive and fails it once a line or the whole reply outgrows the
+// client's bounds. Every byte is looked at once, so the count stays linear in the reply's size.
+class ReplyBounds {
+public:
+    std::optional<Failure> take(QByteArrayView bytes)
+    {
+        m_total += bytes.size();
+        if (m_total > MPDClient::kLargestReply)
+            return tooLarge(QStringLiteral("a reply larger than %1 MiB").arg(MPDClient::kLargestReply >> 20));
+        for (qsizetype feed = bytes.indexOf('\n'); feed >= 0; feed = bytes.indexOf('\n')) {
+            if (m_line + feed > MPDClient::kLongestLine)
+                return lineTooLong();
+            m_line = 0;
+            bytes = bytes.sliced(feed + 1);
+        }
+        m_line += bytes.size();
+        if (m_line > MPDClient::kLongestLine)
+            return lineTooLong();
+        return std::nullopt;
+    }
+
+private:
+    static Failure lineTooLong()
+    {
+        return tooLarge(QStringLiteral("a line longer than %1 MiB").arg(MPDClient::kLongestLine >> 20));
+    }
+    static Failure tooLarge(const QString &what)
+    {
+        return Failure{Failure::Kind::Protocol, QStringLiteral("MPD sent %1; the connection was dropped").arg(what)};
+    }
+
+    qsizetype m_total = 0;
+    qsizetype m_line = 0; // bytes of the line not yet ended
+};
+
+// Reads what has arrived, within the reply's bounds.
+std::optional<Failure> readBounded(QTcpSocket &socket, ReplyBounds &bounds, QByteArray &into)
+{
+    const qsizetype before = into.size();
+    into += socket.readAll();
+    return bounds.take(QByteArrayView(into).sliced(before));
+}
+
+// Waits for more of a reply; the failure when the connection closed, MPD fell silent or the call ran out of time.
+QCoro::Task<std::optional<Failure>> awaitMore(QTcpSocket &socket, const CallLimits &limits)
+{
+    if (limits.deadline.hasExpired())
+        co_return callOutlasted(limits);
     if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
         co_return Failure{Failure::Kind::Closed, QStringLiteral("MPD closed the connection before the end of its reply")};
-    const bool news = co_await SocketNews(socket, limit);
-    if (!news && socket.bytesAvailable() == 0)
-        co_return Failure{Failure::Kind::TimedOut, QStringLiteral("MPD did not answer within %1 s").arg(limit.count() / 1000.0)};
-    co_return std::nullopt;
+    const milliseconds wait = std::min(limits.read, milliseconds(std::max<qint64>(1, limits.deadline.remainingTime())));
+    const bool news = co_await SocketNews(socket, wait);
+    if (news || socket.bytesAvailable() > 0)
+        co_return std::nullopt;
+    // The timer may fire a little early: the wait it ended tells which limit ran out.
+    if (wait < limits.read || limits.deadline.hasExpired())
+        co_return callOutlasted(limits);
+    co_return Failure{Failure::Kind::TimedOut, QStringLiteral("MPD did not answer within %1 s").arg(limits.read.count() / 1000.0)};
 }
 
 // Reads one reply up to its end line. Bytes are split at line feeds as they arrive and each complete line is
 // decoded once, so the work stays linear in the reply's size.
-QCoro::Task<Reply> readReply(QTcpSocket &socket, milliseconds limit)
+QCoro::Task<Reply> readReply(QTcpSocket &socket, const CallLimits &limits)
 {
     Reply reply;
+    ReplyBounds bounds;
     QByteArray pending; // the start of a line whose line feed has not arrived yet
     for (;;) {
         const qsizetype searched = pending.size(); // holds no line feed
-        pending += socket.readAll();
+        if (const std::optional<Failure> failure = readBounded(socket, bounds, pending))
+            co_return failed(failure->kind, failure->message);
         qsizetype start = 0;
         for (qsizetype end = pending.indexOf('\n', searched); end >= 0; end = pending.indexOf('\n', start)) {
             const QByteArrayView line(pending.constData() + start, end - start);
@@ -151,7 +219,7 @@ QCoro::Task<Reply> readReply(QTcpSocket &socket, milliseconds limit)
                 reply.lines.append(QString::fromUtf8(line));
         }
         pending.remove(0, start);
-        const std::optional<Failure> failure = co_await awaitMore(socket, limit);
+        const std::optional<Failure> failure = co_await awaitMore(socket, limits);
         if (failure)
             co_return failed(failure->kind, failure->message);
     }
@@ -160,19 +228,21 @@ QCoro::Task<Reply> readReply(QTcpSocket &socket, milliseconds limit)
 // Reads one reply up to its end line and keeps the lines before it as they came, each with its line feed.
 // Only the end of the bytes is looked at as they arrive, so a large listing costs the GUI thread no more
 // than the copying of its bytes.
-QCoro::Task<Reply> readRawReply(QTcpSocket &socket, milliseconds limit, QByteArray &kept)
+QCoro::Task<Reply> readRawReply(QTcpSocket &socket, const CallLimits &limits, QByteArray &kept)
 {
     Reply reply;
+    ReplyBounds bounds;
     QByteArray bytes;
     for (;;) {
-        bytes += socket.readAll();
+        if (const std::optional<Failure> failure = readBounded(socket, bounds, bytes))
+            co_return failed(failure->kind, failure->message);
         if (const std::optional<qsizetype> endLine = endLineStart(bytes)) {
             reply.ack = refusalIn(QByteArrayView(bytes).sliced(*endLine).chopped(1));
             bytes.truncate(*endLine);
             kept = std::move(bytes);
             co_return reply;
         }
-        const std::optional<Failure> failure = co_await awaitMore(socket, limit);
+        const std::optional<Failure> failure = co_await awaitMore(socket, limits);
         if (failure)
             co_return failed(failure->kind, failure->message);
     }
@@ -207,19 +277,21 @@ QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts time
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The MPD password holds a line break"));
 
     qCDebug(lcMpd) << "->" << host << port << command;
+    const CallLimits limits{timeouts.read, timeouts.call, QDeadlineTimer(timeouts.call)};
     QTcpSocket socket;
-    if (const std::optional<Failure> failure = co_await connectSocket(socket, host, port, timeouts.connect)) {
+    if (const std::optional<Failure> failure =
+            co_await connectSocket(socket, host, port, std::min(timeouts.connect, timeouts.call))) {
         co_return failed(failure->kind, failure->message);
     }
 
-    const Reply greeting = co_await readReply(socket, timeouts.read);
+    const Reply greeting = co_await readReply(socket, limits);
     if (greeting.failed())
         co_return greeting;
 
     std::optional<MPDClient::Ack> passwordRefusal;
     if (!password.isEmpty()) {
         socket.write(QByteArrayLiteral("password ") + MPDClient::quoteArgument(password).toUtf8() + '\n');
-        const Reply login = co_await readReply(socket, timeouts.read);
+        const Reply login = co_await readReply(socket, limits);
         if (login.failed())
             co_return login;
         passwordRefusal = login.ack;
@@ -228,9 +300,9 @@ QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts time
     socket.write(command.toUtf8() + '\n');
     Reply reply;
     if (kept)
-        reply = co_await readRawReply(socket, timeouts.read, *kept);
+        reply = co_await readRawReply(socket, limits, *kept);
     else
-        reply = co_await readReply(socket, timeouts.read);
+        reply = co_await readReply(socket, limits);
     socket.abort();
     if (passwordRefusal && !reply.failed())
         reply.ack = passwordRefusal;
@@ -361,13 +433,13 @@ QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient c
     co_return result;
 }
 
-QCoro::Task<MPDClient::Result<qint64>> incrementStickerOf(MPDClient client, QString uri, QString name)
+QCoro::Task<MPDClient::Result<std::optional<qint64>>> incrementStickerOf(MPDClient client, QString uri, QString name)
 {
     const auto read = co_await getStickerOf(client, uri, name);
     if (read.failed()) {
         // The stored count is unknown: writing 1 over it would lose it. MPD's "no such sticker"
         // is a refusal, not a failure, and counts as 0 below.
-        MPDClient::Result<qint64> unknown;
+        MPDClient::Result<std::optional<qint64>> unknown;
         unknown.failure = read.failure;
         co_return unknown;
     }
@@ -375,8 +447,9 @@ QCoro::Task<MPDClient::Result<qint64>> incrementStickerOf(MPDClient client, QStr
     const qint64 next = count == std::numeric_limits<qint64>::max() ? count : count + 1;
     const QString command = stickerCommand("set", QStringList() << uri << name << QString::number(next));
     const Reply written = co_await client.send(command);
-    auto result = resultOf<qint64>(written);
-    result.value = next;
+    auto result = resultOf<std::optional<qint64>>(written);
+    if (!written.failure || written.failure->kind != MPDClient::Failure::Kind::Unreachable)
+        result.value = next;
     co_return result;
 }
 
@@ -413,6 +486,13 @@ MPDClient::MPDClient(const QString &host, quint16 port, PasswordSource password,
 {
 }
 
+MPDClient MPDClient::withCallLimit(std::chrono::milliseconds limit) const
+{
+    MPDClient limited = *this;
+    limited.m_timeouts.call = std::min(m_timeouts.call, limit);
+    return limited;
+}
+
 QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
 {
     QStringList commandLines(command);
@@ -445,7 +525,7 @@ QCoro::Task<MPDClient::Result<QMap<QString, QString>>> MPDClient::findSticker(co
     return findStickerOf(*this, name);
 }
 
-QCoro::Task<MPDClient::Result<qint64>> MPDClient::incrementSticker(const QString &uri, const QString &name) const
+QCoro::Task<MPDClient::Result<std::optional<qint64>>> MPDClient::incrementSticker(const QString &uri, const QString &name) const
 {
     return incrementStickerOf(*this, uri, name);
 }

@@ -29,12 +29,16 @@
 //   is thrown. A reply carries, beside its lines, either MPD's refusal (`ack`) or a connection failure
 //   (`failure`):
 //     * failure: MPD could not be reached, did not answer within the time limits, closed the connection
-//       before its end line, or the command was refused here because it holds a line break (MPD's
-//       protocol cannot carry one; nothing is sent). `lines` is then empty.
+//       before its end line, sent a line or a reply beyond the bounds below (the connection is then dropped),
+//       or the command was refused here because it holds a line break (MPD's protocol cannot carry one;
+//       nothing is sent). `lines` is then empty.
 //     * ack: MPD refused. A refused password is reported even when the command itself then succeeded,
 //       since every command that needs the password will fail; otherwise it is the command's own refusal.
 //       `lines` holds what MPD sent before its ACK line (usually nothing).
 //   Callers that only want the data read `lines`: a refusal or a failure reads as an empty reply.
+// - Bounded: a reply line may hold at most kLongestLine bytes and a reply at most kLargestReply bytes, and a
+//   whole call (connecting, greeting, login, command and reply) at most Timeouts::call, so a faulty or hostile
+//   server can neither grow the memory of a call without end nor keep it pending by trickling bytes.
 // - Lines are decoded as UTF-8 one complete line at a time (invalid bytes become U+FFFD), so a reply of
 //   any size is read in linear time and a character split between two reads decodes correctly.
 // - The password line is never logged. Command lines are logged to the "quenlark.mpd" category at debug
@@ -64,8 +68,9 @@ public:
     struct Failure {
         enum class Kind {
             Unreachable,   // the connection could not be made (refused, no route, unknown host, connect time limit)
-            TimedOut,      // connected, but MPD sent nothing within the read time limit
+            TimedOut,      // connected, but MPD sent nothing within the read time limit, or the call outlasted its limit
             Closed,        // MPD closed the connection before its end line
+            Protocol,      // MPD sent a line or a reply beyond the client's bounds; the connection was dropped
             InvalidCommand // the command or the password holds a line break; nothing was sent
         };
         Kind kind = Kind::Unreachable;
@@ -98,7 +103,17 @@ public:
     struct Timeouts {
         std::chrono::milliseconds connect{5000};
         std::chrono::milliseconds read{15000}; // longest wait for the next bytes of a reply
+        // Longest a whole call may take, from connecting to the end line: a page of the library listing (about
+        // 2 MiB) takes well under a second on a local network, so a minute leaves room for a slow link.
+        std::chrono::milliseconds call{60000};
     };
+
+    // The longest reply line accepted, in bytes. MPD's lines are a tag or a path (MPD bounds both to a few KiB);
+    // a line past this is no MPD reply.
+    static constexpr qsizetype kLongestLine = qsizetype(1) << 20;
+    // The largest reply accepted, in bytes: well above MPD's own output buffer (8 MiB unless raised), which is
+    // the most MPD sends in one reply.
+    static constexpr qsizetype kLargestReply = qsizetype(64) << 20;
 
     // Gives the password to log in with; asked at every call. An empty password sends no login.
     using PasswordSource = std::function<QString()>;
@@ -111,6 +126,9 @@ public:
 
     QString host() const { return m_host; }
     quint16 port() const { return m_port; }
+    Timeouts timeouts() const { return m_timeouts; }
+    // The same client whose calls each end within `limit` (or its own call limit, when shorter).
+    MPDClient withCallLimit(std::chrono::milliseconds limit) const;
 
     // Runs one command, given without its line feed, e.g. "status" or
     // "add " + quoteArgument(file). Text arguments must be written with quoteArgument.
@@ -133,8 +151,10 @@ public:
     QCoro::Task<Result<QMap<QString, QString>>> findSticker(const QString &name) const;
     // Adds one to a numeric sticker (missing or not a number counts as 0) and returns the new count;
     // a count at the largest 64-bit value stays there. When the read fails (no connection, no answer),
-    // nothing is written and the failure is returned; otherwise the outcome is that of the write.
-    QCoro::Task<Result<qint64>> incrementSticker(const QString &uri, const QString &name) const;
+    // nothing is written and the failure is returned; otherwise the outcome is that of the write. The value
+    // is the count written, or none when nothing can have reached MPD: the read failed, or the write found no
+    // connection. A write that failed later may have been stored.
+    QCoro::Task<Result<std::optional<qint64>>> incrementSticker(const QString &uri, const QString &name) const;
 
     // One text argument in protocol quoting: in double quotes, with a backslash before every backslash and
     // double quote. Command words and numbers are written bare.

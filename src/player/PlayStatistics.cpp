@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,8 @@ PlayStatistics::PlayStatistics(PlayerViewModel &player) : m_player(player) {}
 
 void PlayStatistics::followPlayCount(const QString &file)
 {
+    if (!m_uncounted.isEmpty() && !m_recounting)
+        recountUncounted();
     if (file.isEmpty())
         return;
     if (file != m_lastCountedFile) {
@@ -85,10 +88,40 @@ QCoro::Task<> PlayStatistics::recordPlay(QString file)
     const double duration = m_player.duration();
     const MPDClient mpd = m_player.mpd();
 
+    QPointer<PlayStatistics> self(this);
+
     const QString lastPlayed = QString::number(QDateTime::currentSecsSinceEpoch());
-    noteRefusedWrite(co_await mpd.incrementSticker(file, kPlayCount), kPlayCount);
+    const bool counted = co_await countPlay(mpd, file);
+    if (!counted && self)
+        m_uncounted.append(file);
     noteRefusedWrite(co_await mpd.setSticker(file, kLastPlayed, lastPlayed), kLastPlayed);
     PlayHistory::append(file, artist, album, title, duration);
+}
+
+QCoro::Task<bool> PlayStatistics::countPlay(MPDClient mpd, QString file)
+{
+    const auto counted = co_await mpd.incrementSticker(file, kPlayCount);
+    noteRefusedWrite(counted, kPlayCount);
+    // A file name MPD's protocol cannot carry is never counted, however often it is tried.
+    const bool unsendable = counted.failure && counted.failure->kind == MPDClient::Failure::Kind::InvalidCommand;
+    co_return counted.value.has_value() || unsendable;
+}
+
+QCoro::Task<> PlayStatistics::recountUncounted()
+{
+    QPointer<PlayStatistics> self(this);
+    m_recounting = true;
+    const MPDClient mpd = m_player.mpd();
+    const QStringList files = std::exchange(m_uncounted, {});
+    QStringList still;
+    for (const QString &file : files) {
+        if (!co_await countPlay(mpd, file))
+            still.append(file);
+    }
+    if (!self)
+        co_return;
+    m_uncounted = still + m_uncounted;
+    m_recounting = false;
 }
 
 QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)

@@ -12,6 +12,10 @@
 // names and formats): counting plays as the poll reports the playing song, play counts and last-played
 // times, ratings and preferred versions; and the play history line of every counted play.
 //
+// A play whose count could not reach MPD (MPD was unreachable, or the connection broke before the count's
+// write was sent) is remembered and counted again when MPD next answers the poll; a count whose write was
+// sent is never sent again, even unanswered, since MPD may have stored it.
+//
 // Owned by the player state whose client, fields and albums it reads (and whose albums a rating
 // updates); GUI thread only. An operation still running when this object goes away stops at its next
 // step and touches neither; a play already counted is still written to MPD and the history.
@@ -21,6 +25,7 @@ public:
     explicit PlayStatistics(PlayerViewModel &player);
 
     // Counts one play per arrival of a file, once the player state shows it playing past half its length.
+    // Called with every reading of MPD the poll publishes: the counts that did not reach MPD are sent then.
     void followPlayCount(const QString &file);
 
     QCoro::Task<> recordPlay(QString file);
@@ -31,7 +36,13 @@ public:
     QCoro::Task<QHash<QString, qint64>> loadAllPlayCounts();
 
 private:
+    // Adds one to the file's count; false when nothing can have reached MPD and the count may be sent again.
+    static QCoro::Task<bool> countPlay(MPDClient mpd, QString file);
+    QCoro::Task<> recountUncounted();
+
     PlayerViewModel &m_player;
+    QStringList m_uncounted; // plays whose count did not reach MPD, oldest first
+    bool m_recounting = false;
     QString m_lastCountedFile;
     bool m_playMarked = false; // the play of m_lastCountedFile has been counted
 };

@@ -20,6 +20,10 @@ constexpr int kAckPermission = 4;
 // Outputs are re-read on the 1st, 11th, 21st … successful refresh.
 constexpr qint64 kOutputPollEvery = 10;
 
+// The longest one command of a tick may take. MPD answers these within milliseconds; a server that trickles
+// its reply fails the tick after this, so the player shows the lost connection instead of waiting on.
+constexpr std::chrono::seconds kTickCallLimit{5};
+
 QPointer<PlayerPoll> &autoRadioOwner()
 {
     static QPointer<PlayerPoll> owner;
@@ -81,7 +85,7 @@ QCoro::Task<> PlayerPoll::runTick()
         m_queueFillsRunning == 0 ? std::optional(m_queueFillsStarted) : std::nullopt;
     const quint64 stopsAtStatus = m_userStops;
 
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_player.mpd().withCallLimit(kTickCallLimit);
     Reading reading = co_await readMpd(mpd, m_lastQueueVersion);
     if (!self)
         co_return;

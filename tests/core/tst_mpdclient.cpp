@@ -328,6 +328,7 @@ private Q_SLOTS:
         fake.setReply(read, Reply::thenClose({}));
         const auto result = QCoro::waitFor(clientOf(fake).incrementSticker(QStringLiteral("a.flac"), QStringLiteral("play_count")));
         QVERIFY(result.failed());
+        QCOMPARE(result.value, std::nullopt);
         QCOMPARE(fake.allLines(), QStringList{read});
     }
     void incrementStickerWritesTheNextCount()
@@ -339,7 +340,7 @@ private Q_SLOTS:
         fake.setReply(read, Reply::text(stored));
         const auto result = QCoro::waitFor(clientOf(fake).incrementSticker(QStringLiteral("a.flac"), QStringLiteral("play_count")));
         QVERIFY(result.ok());
-        QCOMPARE(result.value, written.toLongLong());
+        QCOMPARE(result.value, std::optional<qint64>(written.toLongLong()));
         QCOMPARE(fake.allLines(), (QStringList{read, "sticker set song \"a.flac\" \"play_count\" \"" + written + '"'}));
     }
 
@@ -384,15 +385,15 @@ private Q_SLOTS:
     {
         const MPDClient client = clientOf(*m_mpd);
         const QString song = test::libraryTracks().at(6).file;
-        QCOMPARE(QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count"))).value, 1);
-        QCOMPARE(QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count"))).value, 2);
+        QCOMPARE(QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count"))).value, std::optional<qint64>(1));
+        QCOMPARE(QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count"))).value, std::optional<qint64>(2));
         QCOMPARE(QCoro::waitFor(client.getSticker(song, QStringLiteral("play_count"))).value, std::optional<QString>("2"));
 
         const qint64 largest = std::numeric_limits<qint64>::max();
         QVERIFY(QCoro::waitFor(client.setSticker(song, QStringLiteral("play_count"), QString::number(largest))).ok());
         const auto saturated = QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count")));
         QVERIFY(saturated.ok());
-        QCOMPARE(saturated.value, largest);
+        QCOMPARE(saturated.value, std::optional<qint64>(largest));
     }
 
     void realServerWithPasswordLogsInOrRefuses_data()

@@ -138,6 +138,12 @@ private Q_SLOTS:
         for (qint64 songs = ListingPages::kFirstSongs; songs >= 1; songs /= 2)
             queueHalves << QueueReader::windowCommand(0, songs);
         QTest::newRow("queue cut off down to one entry") << queueHalves << Reply::thenClose("file: B/1.flac\n");
+        QByteArray oversized;
+        for (qint64 n = 0; n <= ListingPages::kFirstSongs; ++n)
+            oversized += song("P/" + QByteArray::number(n) + ".flac", "P");
+        QTest::newRow("a page larger than asked") << QStringList{kFirstPage} << Reply::text(oversized + "OK\n");
+        QTest::newRow("a line longer than the client takes")
+            << QStringList{kFirstPage} << Reply::text("file: " + QByteArray(MPDClient::kLongestLine, 'x') + "\nOK\n");
     }
     void failedLoadKeepsTheLibrary()
     {
@@ -217,7 +223,8 @@ private Q_SLOTS:
         player.model->setPlaylist({Track()});
         player.model->setError(QStringLiteral("kept"));
         QCoro::waitFor(player.model->updateDB(QStringLiteral("New \"Live\" Albums")));
-        QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"), QStringLiteral("stats"), kFirstPage, kSecondPage}));
+        QCOMPARE(player.fake.allLines(),
+                 (QStringList{update, QStringLiteral("status"), QStringLiteral("stats"), kFirstPage, kSecondPage}));
         QCOMPARE(player.model->albums().size(), 1);
         QCOMPARE(player.model->versionIndex().size(), 1);
         QCOMPARE(player.model->playlist().size(), 1); // untouched
