@@ -86,6 +86,13 @@ public:
     };
 
     // A reply as MPD sent it, for listings too large to decode line by line on the GUI thread.
+    // The reply of a command list: the reply lines of each command that MPD ran to its end, in order. When
+    // MPD refuses a command, `ack` is set, its `index` is the refused command's position in the list, and
+    // the commands after it were not run.
+    struct ListReply : Outcome {
+        QList<QStringList> replies;
+    };
+
     struct RawReply : Outcome {
         QByteArray bytes; // every line before the end line with its line feed, undecoded; empty on a failure
     };
@@ -115,6 +122,16 @@ public:
     // Runs one command, given without its line feed, e.g. "status" or
     // "add " + quoteArgument(file). Text arguments must be written with quoteArgument.
     QCoro::Task<Reply> send(const QString &command) const;
+    // Runs the commands, in order, as one command list ("command_list_ok_begin", the commands,
+    // "command_list_end") on one connection. Every command is checked as send() checks one: a line break
+    // in any of them sends nothing. An empty list sends nothing and succeeds. MPD keeps a list in memory
+    // until its end (at most 2 MiB by default), so callers keep lists to a bounded size (see
+    // commandListBatches).
+    QCoro::Task<ListReply> sendList(const QStringList &commands) const;
+    // Cuts commands into consecutive lists of at most `maxCommands` commands and `maxBytes` bytes of
+    // command lines each (a single longer command forms a list of its own), in order.
+    static QList<QStringList> commandListBatches(const QStringList &commands, qsizetype maxCommands,
+                                                 qsizetype maxBytes);
     // The same, keeping the reply's bytes as they came (see forEachField).
     QCoro::Task<RawReply> sendRaw(const QString &command) const;
 

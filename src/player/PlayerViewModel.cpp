@@ -22,6 +22,12 @@ namespace {
 const QString kPlay = QStringLiteral("play");
 const QString kStop = QStringLiteral("stop");
 
+// MPD's refusals of a command's argument: a malformed one (2) or one that names nothing (50).
+bool refusesOnlyItsArgument(const MPDClient::Ack &ack)
+{
+    return ack.code == 2 || ack.code == 50;
+}
+
 QPointer<PlayerViewModel> &currentModel()
 {
     static QPointer<PlayerViewModel> model;
@@ -266,16 +272,15 @@ QCoro::Task<> PlayerViewModel::sendAndReread(QString command, Reread reread)
 
 QCoro::Task<> PlayerViewModel::addAlbum(Album album)
 {
-    QPointer<PlayerViewModel> self(this);
     if (!album.folder.isEmpty()) {
         co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(album.folder));
         co_return;
     }
-    for (const Track &track : std::as_const(album.tracks)) {
-        co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(track.file));
-        if (!self)
-            co_return;
-    }
+    QStringList files;
+    files.reserve(album.tracks.size());
+    for (const Track &track : std::as_const(album.tracks))
+        files.append(track.file);
+    co_await addFiles(std::move(files));
 }
 
 QCoro::Task<> PlayerViewModel::togglePlayPause()
@@ -440,16 +445,38 @@ QCoro::Task<> PlayerViewModel::addAndPlay(QStringList files, QueueStart start)
             if (!self)
                 co_return;
         }
-        for (const QString &file : std::as_const(files)) {
-            co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(file));
-            if (!self)
-                co_return;
-        }
+        co_await addFiles(std::move(files));
+        if (!self)
+            co_return;
         co_await sendIgnoringErrors(QStringLiteral("play"));
         if (!self)
             co_return;
     }
     co_await refreshPlaylist();
+}
+
+QCoro::Task<> PlayerViewModel::addFiles(QStringList files)
+{
+    QPointer<PlayerViewModel> self(this);
+    QStringList adds;
+    adds.reserve(files.size());
+    for (const QString &file : std::as_const(files))
+        adds.append(QStringLiteral("add ") + MPDClient::quoteArgument(file));
+    const MPDClient mpd = m_mpd;
+    const QList<QStringList> lists = MPDClient::commandListBatches(adds, kAddListCommands, kAddListBytes);
+    for (QStringList list : lists) {
+        while (!list.isEmpty()) {
+            const MPDClient::ListReply reply = co_await mpd.sendList(list);
+            if (!self)
+                co_return;
+            // MPD stops a list at the first add it refuses. A refusal of that one file (not in the
+            // database, a bad path) costs only that file: the adds after it are sent again. Any other
+            // refusal (permission, password) would refuse them too, so the list is given up.
+            if (!reply.ack || !refusesOnlyItsArgument(*reply.ack) || reply.ack->index >= list.size())
+                break;
+            list = list.mid(reply.ack->index + 1);
+        }
+    }
 }
 
 PlayerViewModel::QueueFill::QueueFill(PlayerViewModel *model) : m_poll(model->m_poll.get())

@@ -1,6 +1,7 @@
 #include "support/FakeMpd.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -28,6 +29,7 @@ void FakeMpd::accept()
         m_received.append(QByteArray());
         m_pending.append(QByteArray());
         m_sending.append(false);
+        m_lists.append(std::nullopt);
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] { readLines(socket, connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -50,8 +52,60 @@ void FakeMpd::answerLines(QTcpSocket *socket, int connection)
         const QString line = QString::fromUtf8(pending.left(end));
         pending.remove(0, end + 1);
         m_lines[connection].append(line);
-        send(socket, connection, replyTo(line));
+        if (std::optional<Reply> reply = listReplyTo(line, connection))
+            send(socket, connection, *reply);
     }
+}
+
+std::optional<FakeMpd::Reply> FakeMpd::listReplyTo(const QString &line, int connection)
+{
+    std::optional<CommandList> &list = m_lists[connection];
+    if (!list) {
+        if (line == QLatin1String("command_list_begin") || line == QLatin1String("command_list_ok_begin")) {
+            list = CommandList{line == QLatin1String("command_list_ok_begin"), {}};
+            return std::nullopt;
+        }
+        return replyTo(line);
+    }
+    if (line != QLatin1String("command_list_end")) {
+        list->commands.append(line);
+        return std::nullopt;
+    }
+    const CommandList ended = *list;
+    list.reset();
+    return joinedReply(ended);
+}
+
+// As MPD answers a list: each command's reply without its "OK", followed by "list_OK" in the ok form, then
+// one "OK"; a command whose reply ends in an ACK line ends the list there, the ACK carrying its position.
+FakeMpd::Reply FakeMpd::joinedReply(const CommandList &list) const
+{
+    static const QRegularExpression ackIndex(QStringLiteral("^ACK \\[(\\d+)@\\d+\\]"), QRegularExpression::MultilineOption);
+    Reply joined = Reply::text({});
+    for (qsizetype i = 0; i < list.commands.size(); ++i) {
+        Reply reply = replyTo(list.commands.at(i));
+        QString text = QString::fromUtf8(reply.bytes);
+        if (text.contains(ackIndex)) {
+            text.replace(ackIndex, QStringLiteral("ACK [\\1@%1]").arg(i));
+            joined.bytes += text.toUtf8();
+            return joined;
+        }
+        if (reply.silent || reply.closeAfter) {
+            joined.silent = reply.silent;
+            joined.closeAfter = reply.closeAfter;
+            joined.bytes += reply.bytes;
+            return joined;
+        }
+        if (reply.splitAt && !joined.splitAt)
+            joined.splitAt = joined.bytes.size() + *reply.splitAt;
+        if (reply.bytes.endsWith("OK\n"))
+            reply.bytes.chop(3);
+        joined.bytes += reply.bytes;
+        if (list.ok)
+            joined.bytes += "list_OK\n";
+    }
+    joined.bytes += "OK\n";
+    return joined;
 }
 
 FakeMpd::Reply FakeMpd::replyTo(const QString &line) const

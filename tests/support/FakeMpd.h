@@ -18,6 +18,8 @@ namespace test {
 // copes with awkward replies. Each connection is greeted (by default "OK MPD 0.23.5\n"), then every command
 // line it sends is recorded and answered with the reply scripted for that exact line, or the default reply
 // ("OK\n"). Replies are raw bytes, sent as given, so a test can also script ACK lines or invalid UTF-8.
+// A command list ("command_list_begin" or "command_list_ok_begin" … "command_list_end") is answered at its end,
+// as MPD answers it, from the replies scripted for its commands; each of its lines is recorded.
 // Lives on the thread that made it; the client under test must let the event loop run (co_await, QTest::qWait).
 class FakeMpd : public QObject {
     Q_OBJECT
@@ -62,7 +64,14 @@ private:
     void accept();
     void readLines(QTcpSocket *socket, int connection);
     void answerLines(QTcpSocket *socket, int connection);
+    struct CommandList {
+        bool ok = false; // "command_list_ok_begin": "list_OK" after each command's reply
+        QStringList commands;
+    };
     Reply replyTo(const QString &line) const;
+    // The reply to a line of a connection, taking command lists into account; none inside a list.
+    std::optional<Reply> listReplyTo(const QString &line, int connection);
+    Reply joinedReply(const CommandList &list) const;
     void send(QTcpSocket *socket, int connection, const Reply &reply);
 
     QTcpServer m_server;
@@ -73,6 +82,7 @@ private:
     QList<QStringList> m_lines;
     QList<QByteArray> m_received;
     QList<QByteArray> m_pending; // bytes of lines not yet answered
+    QList<std::optional<CommandList>> m_lists; // the list a connection is sending, if any
     QList<bool> m_sending;       // a split reply is still going out; later lines wait for it, as with MPD
 };
 
