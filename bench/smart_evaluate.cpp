@@ -123,6 +123,8 @@ double longestStallWhileTyping(PlayerViewModel &vm)
     const QString typed = QStringLiteral("electronic");
     QEventLoop loop;
     int next = 0;
+    qint64 longestKeystroke = 0;
+    qint64 longestPublication = 0;
     QTimer typist;
     QObject::connect(&typist, &QTimer::timeout, [&] {
         if (next == typed.size()) {
@@ -132,14 +134,28 @@ double longestStallWhileTyping(PlayerViewModel &vm)
         }
         const QString key = typed.mid(next++, 1);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, key);
+        const qint64 start = clock.nsecsElapsed();
         QCoreApplication::sendEvent(field, &press);
+        longestKeystroke = std::max(longestKeystroke, clock.nsecsElapsed() - start);
+    });
+    // The work of showing an evaluation's results: from the end of the evaluation to the last of its
+    // receivers (this one, connected last).
+    qint64 published = 0;
+    QObject::connect(editor, &SmartPlaylistEditor::evaluatingChanged, [&] {
+        if (!editor->evaluating())
+            published = clock.nsecsElapsed();
+    });
+    QObject::connect(editor, &SmartPlaylistEditor::resultsChanged, [&] {
+        longestPublication = std::max(longestPublication, clock.nsecsElapsed() - published);
     });
     typist.start(40);
     last = clock.nsecsElapsed();
     longest = 0;
     loop.exec();
-    std::printf("typed \"%s\": %lld evaluations, %lld tracks matched\n", qPrintable(field->text()),
-                static_cast<long long>(editor->evaluations()), static_cast<long long>(editor->results().size()));
+    std::printf("typed \"%s\": %lld evaluations, %lld tracks matched; longest keystroke %.2f ms, longest "
+                "showing of results %.2f ms\n",
+                qPrintable(field->text()), static_cast<long long>(editor->evaluations()),
+                static_cast<long long>(editor->results().size()), longestKeystroke / 1e6, longestPublication / 1e6);
     return longest / 1e6;
 }
 

@@ -71,6 +71,7 @@ private:
     // The editor's list is exactly what is stored.
     static bool storedAsShown(const SmartPlaylistEditor &editor)
     {
+        SmartPlaylistStore::shared()->waitForSaves();
         return SmartPlaylist::loadAll() == editor.playlists();
     }
 
@@ -339,6 +340,7 @@ private Q_SLOTS:
         second.editor()->newPlaylist();
         first.editor()->setMatch(SmartMatch::Any);
         // Neither tab's edit undid the other's.
+        SmartPlaylistStore::shared()->waitForSaves();
         const QList<SmartPlaylist> stored = SmartPlaylist::loadAll();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.first().rules.first().value, QStringLiteral("rock"));

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 SmartActionButton::SmartActionButton(const QString &text, const QString &symbol, SystemColor color, QWidget *parent)
     : QToolButton(parent), m_color(color)
@@ -24,17 +25,19 @@ SmartActionButton::SmartActionButton(const QString &text, const QString &symbol,
 void SmartActionButton::changeEvent(QEvent *event)
 {
     QToolButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !signalsBlocked())
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
         applyColor();
 }
 
+// The colour comes from the surrounding palette, so that a level such as primary is taken once and not
+// again from the text colour it has itself set.
 void SmartActionButton::applyColor()
 {
-    QPalette colored = palette();
-    const QColor color = SystemColors::color(m_color, colored);
-    if (colored.color(QPalette::ButtonText) == color)
+    const QPalette surrounding = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
+    const QColor color = SystemColors::color(m_color, surrounding);
+    if (palette().color(QPalette::ButtonText) == color)
         return;
+    QPalette colored = palette();
     colored.setColor(QPalette::ButtonText, color);
-    colored.setColor(QPalette::WindowText, color);
     setPalette(colored);
 }

@@ -45,7 +45,9 @@ SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(con
     column->addWidget(m_results, 1);
     m_rightPane->addWidget(m_editorPane);
     split->addWidget(m_rightPane);
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
+    split->setSizes({200, 800});
 
     connect(m_editor, &SmartPlaylistEditor::selectionChanged, this, &SmartPlaylistView::updateRightPane);
     connect(m_editor, &SmartPlaylistEditor::playlistsChanged, this, &SmartPlaylistView::updateRightPane);
