@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <coroutine>
 #include <limits>
@@ -194,15 +195,18 @@ QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString ho
     co_return std::nullopt;
 }
 
-// Lines on a connection of their own: connects, reads the greeting, logs in when there is a password,
-// writes `payload` (whole lines, each with its line feed) and reads the reply up to its end line. With
-// `kept`, the reply is kept there as bytes (see readRawReply) instead of in the reply's lines.
-QCoro::Task<Reply> converse(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
-                            QByteArray payload, QByteArray *kept = nullptr)
+// One command on a connection of its own (or a command list, given as its lines). With `kept`, the
+// command's reply is kept there as bytes (see readReply) instead of in the reply's lines.
+QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
+                            QStringList commandLines, QByteArray *kept = nullptr)
 {
+    if (std::any_of(commandLines.cbegin(), commandLines.cend(), holdsLineBreak))
+        co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The command holds a line break"));
+    const QString command = commandLines.join(QLatin1Char('\n'));
     if (holdsLineBreak(password))
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The MPD password holds a line break"));
 
+    qCDebug(lcMpd) << "->" << host << port << command;
     QTcpSocket socket;
     if (const std::optional<Failure> failure = co_await connectSocket(socket, host, port, timeouts.connect)) {
         co_return failed(failure->kind, failure->message);
@@ -221,7 +225,7 @@ QCoro::Task<Reply> converse(QString host, quint16 port, MPDClient::Timeouts time
         passwordRefusal = login.ack;
     }
 
-    socket.write(payload);
+    socket.write(command.toUtf8() + '\n');
     Reply reply;
     if (kept)
         reply = co_await readRawReply(socket, timeouts.read, *kept);
@@ -235,60 +239,59 @@ QCoro::Task<Reply> converse(QString host, quint16 port, MPDClient::Timeouts time
     co_return reply;
 }
 
-// One command on a connection of its own (see converse).
-QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
-                            QString command, QByteArray *kept = nullptr)
-{
-    if (holdsLineBreak(command))
-        co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The command holds a line break"));
-    qCDebug(lcMpd) << "->" << host << port << command;
-    QByteArray payload = command.toUtf8() + '\n';
-    co_return co_await converse(std::move(host), port, timeouts, std::move(password), std::move(payload), kept);
-}
-
-// A command list on a connection of its own. MPD ends the reply of each command it ran with "list_OK",
-// and stops at the first command it refuses.
-QCoro::Task<MPDClient::ListReply> exchangeList(QString host, quint16 port, MPDClient::Timeouts timeouts,
-                                               QString password, QStringList commands)
-{
-    MPDClient::ListReply list;
-    if (commands.isEmpty())
-        co_return list;
-    QByteArray payload = QByteArrayLiteral("command_list_ok_begin\n");
-    for (const QString &command : std::as_const(commands)) {
-        if (holdsLineBreak(command)) {
-            list.failure = failed(Failure::Kind::InvalidCommand, QStringLiteral("A command of the list holds a line break")).failure;
-            co_return list;
-        }
-        payload += command.toUtf8() + '\n';
-    }
-    payload += QByteArrayLiteral("command_list_end\n");
-    qCDebug(lcMpd) << "->" << host << port << "command list of" << commands.size() << "commands, first:" << commands.first();
-
-    const Reply reply = co_await converse(std::move(host), port, timeouts, std::move(password), std::move(payload));
-    list.ack = reply.ack;
-    list.failure = reply.failure;
-    QStringList current;
-    for (const QString &line : reply.lines) {
-        if (line == QLatin1String("list_OK")) {
-            list.replies.append(current);
-            current.clear();
-        } else {
-            current.append(line);
-        }
-    }
-    co_return list;
-}
-
 QCoro::Task<MPDClient::RawReply> exchangeRaw(QString host, quint16 port, MPDClient::Timeouts timeouts,
                                              QString password, QString command)
 {
     MPDClient::RawReply raw;
+    QStringList commandLines(std::move(command));
     const Reply reply =
-        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(command), &raw.bytes);
+        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(commandLines), &raw.bytes);
     raw.ack = reply.ack;
     raw.failure = reply.failure;
     co_return raw;
+}
+
+// The replies of a command list's commands, cut from the list's one reply at MPD's "list_OK" lines (see
+// MPDClient::sendList).
+QList<Reply> splitListReply(const Reply &whole, qsizetype commands)
+{
+    QList<Reply> replies(commands);
+    if (whole.failed()) {
+        for (Reply &reply : replies)
+            reply.failure = whole.failure;
+        return replies;
+    }
+    qsizetype current = 0;
+    for (const QString &line : whole.lines) {
+        if (line == QLatin1String("list_OK")) {
+            ++current;
+            continue;
+        }
+        if (current < commands)
+            replies[current].lines.append(line);
+    }
+    if (!whole.ack)
+        return replies;
+    // A refused password is every command's; a command's refusal is its own and that of the ones MPD
+    // did not run after it.
+    const bool passwordRefused = whole.ack->command == QLatin1String("password");
+    for (qsizetype i = passwordRefused ? 0 : current; i < commands; ++i)
+        replies[i].ack = whole.ack;
+    return replies;
+}
+
+QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
+                                       QStringList commands)
+{
+    const qsizetype count = commands.size();
+    if (count == 0)
+        co_return QList<Reply>();
+    QStringList commandLines = commands;
+    commandLines.prepend(QStringLiteral("command_list_ok_begin"));
+    commandLines.append(QStringLiteral("command_list_end"));
+    const Reply whole =
+        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(commandLines));
+    co_return splitListReply(whole, count);
 }
 
 // "name=value" where the name is the first run of characters that are not "="; none unless both are non-empty.
@@ -412,33 +415,13 @@ MPDClient::MPDClient(const QString &host, quint16 port, PasswordSource password,
 
 QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
 {
-    return exchange(m_host, m_port, m_timeouts, password(), command);
+    QStringList commandLines(command);
+    return exchange(m_host, m_port, m_timeouts, password(), std::move(commandLines));
 }
 
-QCoro::Task<MPDClient::ListReply> MPDClient::sendList(const QStringList &commands) const
+QCoro::Task<QList<MPDClient::Reply>> MPDClient::sendList(const QStringList &commands) const
 {
     return exchangeList(m_host, m_port, m_timeouts, password(), commands);
-}
-
-QList<QStringList> MPDClient::commandListBatches(const QStringList &commands, qsizetype maxCommands,
-                                                 qsizetype maxBytes)
-{
-    QList<QStringList> batches;
-    QStringList batch;
-    qsizetype bytes = 0;
-    for (const QString &command : commands) {
-        const qsizetype size = command.toUtf8().size() + 1;
-        if (!batch.isEmpty() && (batch.size() >= maxCommands || bytes + size > maxBytes)) {
-            batches.append(batch);
-            batch.clear();
-            bytes = 0;
-        }
-        batch.append(command);
-        bytes += size;
-    }
-    if (!batch.isEmpty())
-        batches.append(batch);
-    return batches;
 }
 
 QCoro::Task<MPDClient::RawReply> MPDClient::sendRaw(const QString &command) const

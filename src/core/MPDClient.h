@@ -20,7 +20,7 @@
 // - Every call opens its own TCP connection to host:port, reads MPD's greeting, logs in with
 //   the password its owner's password source gives when that is not empty (asked anew at every call, so a
 //   changed password applies to the next command), writes one
-//   command line, reads the reply up to MPD's end line ("OK" or "ACK …") and closes the connection.
+//   command line (or one command list), reads the reply up to MPD's end line ("OK" or "ACK …") and closes the connection.
 //   Nothing is shared between calls but the read-only host, port and time limits, so any number of calls
 //   may run at once; a caller that needs an order awaits each call before sending the next.
 // - Calls are QCoro tasks run on the thread that owns the event loop (the GUI thread). A client is a
@@ -86,13 +86,6 @@ public:
     };
 
     // A reply as MPD sent it, for listings too large to decode line by line on the GUI thread.
-    // The reply of a command list: the reply lines of each command that MPD ran to its end, in order. When
-    // MPD refuses a command, `ack` is set, its `index` is the refused command's position in the list, and
-    // the commands after it were not run.
-    struct ListReply : Outcome {
-        QList<QStringList> replies;
-    };
-
     struct RawReply : Outcome {
         QByteArray bytes; // every line before the end line with its line feed, undecoded; empty on a failure
     };
@@ -122,18 +115,15 @@ public:
     // Runs one command, given without its line feed, e.g. "status" or
     // "add " + quoteArgument(file). Text arguments must be written with quoteArgument.
     QCoro::Task<Reply> send(const QString &command) const;
-    // Runs the commands, in order, as one command list ("command_list_ok_begin", the commands,
-    // "command_list_end") on one connection. Every command is checked as send() checks one: a line break
-    // in any of them sends nothing. An empty list sends nothing and succeeds. MPD keeps a list in memory
-    // until its end (at most 2 MiB by default), so callers keep lists to a bounded size (see
-    // commandListBatches).
-    QCoro::Task<ListReply> sendList(const QStringList &commands) const;
-    // Cuts commands into consecutive lists of at most `maxCommands` commands and `maxBytes` bytes of
-    // command lines each (a single longer command forms a list of its own), in order.
-    static QList<QStringList> commandListBatches(const QStringList &commands, qsizetype maxCommands,
-                                                 qsizetype maxBytes);
     // The same, keeping the reply's bytes as they came (see forEachField).
     QCoro::Task<RawReply> sendRaw(const QString &command) const;
+    // Runs the commands, each written as for send, as one command list ("command_list_ok_begin" …
+    // "command_list_end") on one connection. MPD runs a list as one step, with no other client's command
+    // between its commands, so their replies show one moment of the server. One reply per command, in
+    // order: a connection failure is every command's; MPD's refusal of a command is that command's (its
+    // lines are what MPD sent before the ACK line) and that of every command after it, which MPD did not
+    // run; a refused password is every command's, as with send. An empty list sends nothing.
+    QCoro::Task<QList<Reply>> sendList(const QStringList &commands) const;
 
     // Song stickers. `uri` is a song's path relative to the music folder, as in MPD's "file:" lines.
     // The value of a sticker MPD does not have is std::nullopt (MPD refuses the read: `ack` is set).

@@ -28,6 +28,28 @@ bool refusesOnlyItsArgument(const MPDClient::Ack &ack)
     return ack.code == 2 || ack.code == 50;
 }
 
+// The commands cut into consecutive lists of at most `maxCommands` commands and `maxBytes` bytes of
+// command lines each (a single longer command forms a list of its own), in order.
+QList<QStringList> commandListBatches(const QStringList &commands, qsizetype maxCommands, qsizetype maxBytes)
+{
+    QList<QStringList> batches;
+    QStringList batch;
+    qsizetype bytes = 0;
+    for (const QString &command : commands) {
+        const qsizetype size = command.toUtf8().size() + 1;
+        if (!batch.isEmpty() && (batch.size() >= maxCommands || bytes + size > maxBytes)) {
+            batches.append(batch);
+            batch.clear();
+            bytes = 0;
+        }
+        batch.append(command);
+        bytes += size;
+    }
+    if (!batch.isEmpty())
+        batches.append(batch);
+    return batches;
+}
+
 QPointer<PlayerViewModel> &currentModel()
 {
     static QPointer<PlayerViewModel> model;
@@ -463,18 +485,20 @@ QCoro::Task<> PlayerViewModel::addFiles(QStringList files)
     for (const QString &file : std::as_const(files))
         adds.append(QStringLiteral("add ") + MPDClient::quoteArgument(file));
     const MPDClient mpd = m_mpd;
-    const QList<QStringList> lists = MPDClient::commandListBatches(adds, kAddListCommands, kAddListBytes);
+    const QList<QStringList> lists = commandListBatches(adds, kAddListCommands, kAddListBytes);
     for (QStringList list : lists) {
         while (!list.isEmpty()) {
-            const MPDClient::ListReply reply = co_await mpd.sendList(list);
+            const QList<MPDClient::Reply> replies = co_await mpd.sendList(list);
             if (!self)
                 co_return;
             // MPD stops a list at the first add it refuses. A refusal of that one file (not in the
             // database, a bad path) costs only that file: the adds after it are sent again. Any other
             // refusal (permission, password) would refuse them too, so the list is given up.
-            if (!reply.ack || !refusesOnlyItsArgument(*reply.ack) || reply.ack->index >= list.size())
+            const auto refused = std::find_if(replies.cbegin(), replies.cend(),
+                                              [](const MPDClient::Reply &reply) { return reply.refused(); });
+            if (refused == replies.cend() || !refusesOnlyItsArgument(*refused->ack))
                 break;
-            list = list.mid(reply.ack->index + 1);
+            list = list.mid(refused - replies.cbegin() + 1);
         }
     }
 }

@@ -252,6 +252,32 @@ private Q_SLOTS:
         QCOMPARE(player.fake.connections().mid(firstConnection), expected);
     }
 
+    void longPathsKeepEachListWithinItsBytes()
+    {
+        Player player;
+        player.script(kPlaying);
+        player.refresh();
+        const int firstConnection = int(player.fake.connections().size());
+        QStringList files;
+        for (int i = 0; i < 600; ++i)
+            files << QStringLiteral("%1/").arg(i) + QString(1000, QLatin1Char('x'));
+        QCoro::waitFor(player.model->enqueueAndPlayAll(files));
+
+        QStringList added;
+        int lists = 0;
+        for (const QStringList &lines : player.fake.connections().mid(firstConnection)) {
+            if (lines.value(0) != QLatin1String("command_list_ok_begin"))
+                continue;
+            ++lists;
+            const QStringList adds = lines.mid(1, lines.size() - 2);
+            QVERIFY(adds.join(QLatin1Char('\n')).toUtf8().size() + 1 <= 256 * 1024);
+            added += adds;
+        }
+        QCOMPARE(added.size(), files.size());
+        QCOMPARE(added.last(), QStringLiteral("add \"599/%1\"").arg(QString(1000, QLatin1Char('x'))));
+        QCOMPARE(lists, 3); // about 250 adds of a kilobyte fit in 256 KiB
+    }
+
     void aFileMpdRefusesIsLeftOutAndTheRestStillAdded()
     {
         Player player;

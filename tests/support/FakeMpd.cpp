@@ -30,6 +30,7 @@ void FakeMpd::accept()
         m_pending.append(QByteArray());
         m_sending.append(false);
         m_lists.append(std::nullopt);
+        m_listOk.append(false);
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] { readLines(socket, connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -52,60 +53,56 @@ void FakeMpd::answerLines(QTcpSocket *socket, int connection)
         const QString line = QString::fromUtf8(pending.left(end));
         pending.remove(0, end + 1);
         m_lines[connection].append(line);
-        if (std::optional<Reply> reply = listReplyTo(line, connection))
-            send(socket, connection, *reply);
-    }
-}
-
-std::optional<FakeMpd::Reply> FakeMpd::listReplyTo(const QString &line, int connection)
-{
-    std::optional<CommandList> &list = m_lists[connection];
-    if (!list) {
+        std::optional<QStringList> &list = m_lists[connection];
         if (line == QLatin1String("command_list_begin") || line == QLatin1String("command_list_ok_begin")) {
-            list = CommandList{line == QLatin1String("command_list_ok_begin"), {}};
-            return std::nullopt;
+            list = QStringList();
+            m_listOk[connection] = line == QLatin1String("command_list_ok_begin");
+        } else if (list && line == QLatin1String("command_list_end")) {
+            const QStringList commands = *list;
+            list.reset();
+            send(socket, connection, replyToList(commands, m_listOk[connection]));
+        } else if (list) {
+            list->append(line);
+        } else {
+            send(socket, connection, replyTo(line));
         }
-        return replyTo(line);
     }
-    if (line != QLatin1String("command_list_end")) {
-        list->commands.append(line);
-        return std::nullopt;
-    }
-    const CommandList ended = *list;
-    list.reset();
-    return joinedReply(ended);
 }
 
-// As MPD answers a list: each command's reply without its "OK", followed by "list_OK" in the ok form, then
-// one "OK"; a command whose reply ends in an ACK line ends the list there, the ACK carrying its position.
-FakeMpd::Reply FakeMpd::joinedReply(const CommandList &list) const
+FakeMpd::Reply FakeMpd::replyToList(const QStringList &commands, bool okAfterEach) const
 {
-    static const QRegularExpression ackIndex(QStringLiteral("^ACK \\[(\\d+)@\\d+\\]"), QRegularExpression::MultilineOption);
-    Reply joined = Reply::text({});
-    for (qsizetype i = 0; i < list.commands.size(); ++i) {
-        Reply reply = replyTo(list.commands.at(i));
-        QString text = QString::fromUtf8(reply.bytes);
-        if (text.contains(ackIndex)) {
-            text.replace(ackIndex, QStringLiteral("ACK [\\1@%1]").arg(i));
-            joined.bytes += text.toUtf8();
-            return joined;
+    static const QRegularExpression ackIndex(QStringLiteral("^ACK \\[(\\d+)@\\d+\\]"));
+    Reply list;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const Reply reply = replyTo(commands.at(i));
+        if (reply.splitAt && !list.splitAt)
+            list.splitAt = list.bytes.size() + *reply.splitAt;
+        if (reply.silent)
+            return list; // sent as far as it goes; the end line never comes
+        if (reply.closeAfter) {
+            list.bytes += reply.bytes;
+            list.closeAfter = true;
+            return list;
         }
-        if (reply.silent || reply.closeAfter) {
-            joined.silent = reply.silent;
-            joined.closeAfter = reply.closeAfter;
-            joined.bytes += reply.bytes;
-            return joined;
+        // The reply's last line is its end line.
+        const QByteArray body = reply.bytes.endsWith('\n') ? reply.bytes.chopped(1) : reply.bytes;
+        const qsizetype endStart = body.lastIndexOf('\n') + 1;
+        const QByteArray endLine = body.mid(endStart);
+        list.bytes += body.left(endStart);
+        if (endLine.startsWith("ACK")) {
+            const QString indexed = QString::fromUtf8(endLine).replace(ackIndex, QStringLiteral("ACK [\\1@%1]").arg(i));
+            list.bytes += indexed.toUtf8() + '\n';
+            return list;
         }
-        if (reply.splitAt && !joined.splitAt)
-            joined.splitAt = joined.bytes.size() + *reply.splitAt;
-        if (reply.bytes.endsWith("OK\n"))
-            reply.bytes.chop(3);
-        joined.bytes += reply.bytes;
-        if (list.ok)
-            joined.bytes += "list_OK\n";
+        if (endLine != "OK") {
+            list.bytes += endLine + '\n'; // no end line: the client waits, as it would for this command alone
+            return list;
+        }
+        if (okAfterEach)
+            list.bytes += "list_OK\n";
     }
-    joined.bytes += "OK\n";
-    return joined;
+    list.bytes += "OK\n";
+    return list;
 }
 
 FakeMpd::Reply FakeMpd::replyTo(const QString &line) const

@@ -18,8 +18,11 @@ namespace test {
 // copes with awkward replies. Each connection is greeted (by default "OK MPD 0.23.5\n"), then every command
 // line it sends is recorded and answered with the reply scripted for that exact line, or the default reply
 // ("OK\n"). Replies are raw bytes, sent as given, so a test can also script ACK lines or invalid UTF-8.
-// A command list ("command_list_begin" or "command_list_ok_begin" … "command_list_end") is answered at its end,
-// as MPD answers it, from the replies scripted for its commands; each of its lines is recorded.
+// Command lists ("command_list_begin" or "command_list_ok_begin" … "command_list_end") are answered as MPD
+// answers them: every line is recorded, and at the end line each listed command gets its own scripted reply,
+// its "OK" turned into "list_OK" (or dropped in a plain list) and a final "OK" after the last; an ACK reply
+// ends the list there with the command's index in the list; a reply that closes the connection or keeps
+// silent does so at that point.
 // Lives on the thread that made it; the client under test must let the event loop run (co_await, QTest::qWait).
 class FakeMpd : public QObject {
     Q_OBJECT
@@ -64,14 +67,9 @@ private:
     void accept();
     void readLines(QTcpSocket *socket, int connection);
     void answerLines(QTcpSocket *socket, int connection);
-    struct CommandList {
-        bool ok = false; // "command_list_ok_begin": "list_OK" after each command's reply
-        QStringList commands;
-    };
     Reply replyTo(const QString &line) const;
-    // The reply to a line of a connection, taking command lists into account; none inside a list.
-    std::optional<Reply> listReplyTo(const QString &line, int connection);
-    Reply joinedReply(const CommandList &list) const;
+    // The one reply MPD sends for a command list.
+    Reply replyToList(const QStringList &commands, bool okAfterEach) const;
     void send(QTcpSocket *socket, int connection, const Reply &reply);
 
     QTcpServer m_server;
@@ -82,8 +80,9 @@ private:
     QList<QStringList> m_lines;
     QList<QByteArray> m_received;
     QList<QByteArray> m_pending; // bytes of lines not yet answered
-    QList<std::optional<CommandList>> m_lists; // the list a connection is sending, if any
     QList<bool> m_sending;       // a split reply is still going out; later lines wait for it, as with MPD
+    QList<std::optional<QStringList>> m_lists; // the commands of a command list still being received
+    QList<bool> m_listOk;                      // that list was begun with "command_list_ok_begin"
 };
 
 } // namespace test
