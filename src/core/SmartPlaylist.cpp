@@ -136,16 +136,27 @@ QString extensionOf(const QString &file)
     return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
 }
 
-QString comparable(const QString &text)
-{
-    return Text::nfc(Text::lower(text));
-}
+// The compared forms of the texts one evaluation has met: a library repeats its artists, genres and labels
+// on track after track, and folding case and normal form is the costly part of a comparison.
+class ComparableTexts {
+public:
+    const QString &of(const QString &text)
+    {
+        auto found = m_forms.constFind(text);
+        if (found == m_forms.cend())
+            found = m_forms.insert(text, Text::nfc(Text::lower(text)));
+        return found.value();
+    }
 
-bool matchString(const SmartRule &rule, const QStringList &values)
+private:
+    QHash<QString, QString> m_forms;
+};
+
+bool matchString(const SmartRule &rule, const QStringList &values, ComparableTexts &texts)
 {
-    const QString wanted = comparable(rule.value);
+    const QString wanted = texts.of(rule.value);
     const auto any = [&](auto holds) {
-        return std::any_of(values.cbegin(), values.cend(), [&](const QString &v) { return holds(comparable(v)); });
+        return std::any_of(values.cbegin(), values.cend(), [&](const QString &v) { return holds(texts.of(v)); });
     };
     const auto equal = [&](const QString &v) { return v == wanted; };
     // An empty value is contained in no text.
@@ -183,11 +194,11 @@ bool matchNumeric(const SmartRule &rule, qint64 n)
 
 // "DSD" names the category of DSD files (.dsf and .dff): "is" and "contains" select them, "is not" and
 // "doesn't contain" select every other file.
-bool matchFormat(const SmartRule &rule, const QString &file)
+bool matchFormat(const SmartRule &rule, const QString &file, ComparableTexts &texts)
 {
     const QString extension = extensionOf(file);
     if (rule.value.toUpper() != QLatin1String("DSD"))
-        return matchString(rule, {extension});
+        return matchString(rule, {extension}, texts);
     const bool dsd = extension == QLatin1String("DSF") || extension == QLatin1String("DFF");
     switch (rule.op) {
     case SmartOperator::Equals:
@@ -207,17 +218,17 @@ qint64 yearOf(const QString &date)
 }
 
 bool evaluateRule(const SmartRule &rule, const Track &track, const Album &album,
-                  const QHash<QString, qint64> &playCounts)
+                  const QHash<QString, qint64> &playCounts, ComparableTexts &texts)
 {
     switch (rule.field) {
     case SmartField::Genre:
-        return matchString(rule, Text::slashSeparated(track.genre) + album.genres);
+        return matchString(rule, Text::slashSeparated(track.genre) + album.genres, texts);
     case SmartField::Artist:
-        return matchString(rule, {track.artist, track.albumArtist});
+        return matchString(rule, {track.artist, track.albumArtist}, texts);
     case SmartField::Label:
-        return matchString(rule, {track.label, album.label});
+        return matchString(rule, {track.label, album.label}, texts);
     case SmartField::Format:
-        return matchFormat(rule, track.file);
+        return matchFormat(rule, track.file, texts);
     case SmartField::Year:
         return matchNumeric(rule, yearOf(track.date));
     case SmartField::DR:
@@ -227,9 +238,9 @@ bool evaluateRule(const SmartRule &rule, const Track &track, const Album &album,
     case SmartField::Rating:
         return matchNumeric(rule, track.rating);
     case SmartField::Composer:
-        return matchString(rule, {track.composer});
+        return matchString(rule, {track.composer}, texts);
     case SmartField::Country:
-        return matchString(rule, {track.country});
+        return matchString(rule, {track.country}, texts);
     }
     return false;
 }
@@ -319,11 +330,12 @@ QList<Track> SmartPlaylist::evaluate(const QList<Album> &albums, const QHash<QSt
 {
     const qint64 most = limit ? std::max<qint64>(*limit, 0) : std::numeric_limits<qint64>::max();
     QList<Track> kept;
+    ComparableTexts texts;
     for (const Album &album : albums) {
         for (const Track &track : album.tracks) {
             if (qint64(kept.size()) >= most)
                 return kept;
-            const auto holds = [&](const SmartRule &rule) { return evaluateRule(rule, track, album, playCounts); };
+            const auto holds = [&](const SmartRule &rule) { return evaluateRule(rule, track, album, playCounts, texts); };
             const bool keep = match == SmartMatch::All ? std::all_of(rules.cbegin(), rules.cend(), holds)
                                                         : std::any_of(rules.cbegin(), rules.cend(), holds);
             if (keep)

@@ -24,6 +24,34 @@ namespace {
 const QString kPlay = QStringLiteral("play");
 const QString kStop = QStringLiteral("stop");
 
+// MPD's refusals of a command's argument: a malformed one (2) or one that names nothing (50).
+bool refusesOnlyItsArgument(const MPDClient::Ack &ack)
+{
+    return ack.code == 2 || ack.code == 50;
+}
+
+// The commands cut into consecutive lists of at most `maxCommands` commands and `maxBytes` bytes of
+// command lines each (a single longer command forms a list of its own), in order.
+QList<QStringList> commandListBatches(const QStringList &commands, qsizetype maxCommands, qsizetype maxBytes)
+{
+    QList<QStringList> batches;
+    QStringList batch;
+    qsizetype bytes = 0;
+    for (const QString &command : commands) {
+        const qsizetype size = command.toUtf8().size() + 1;
+        if (!batch.isEmpty() && (batch.size() >= maxCommands || bytes + size > maxBytes)) {
+            batches.append(batch);
+            batch.clear();
+            bytes = 0;
+        }
+        batch.append(command);
+        bytes += size;
+    }
+    if (!batch.isEmpty())
+        batches.append(batch);
+    return batches;
+}
+
 QPointer<PlayerViewModel> &currentModel()
 {
     static QPointer<PlayerViewModel> model;
@@ -282,16 +310,15 @@ QCoro::Task<> PlayerViewModel::sendAndReread(QString command, Reread reread)
 
 QCoro::Task<> PlayerViewModel::addAlbum(Album album)
 {
-    QPointer<PlayerViewModel> self(this);
     if (!album.folder.isEmpty()) {
         co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(album.folder));
         co_return;
     }
-    for (const Track &track : std::as_const(album.tracks)) {
-        co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(track.file));
-        if (!self)
-            co_return;
-    }
+    QStringList files;
+    files.reserve(album.tracks.size());
+    for (const Track &track : std::as_const(album.tracks))
+        files.append(track.file);
+    co_await addFiles(std::move(files));
 }
 
 QCoro::Task<> PlayerViewModel::togglePlayPause()
@@ -456,16 +483,40 @@ QCoro::Task<> PlayerViewModel::addAndPlay(QStringList files, QueueStart start)
             if (!self)
                 co_return;
         }
-        for (const QString &file : std::as_const(files)) {
-            co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(file));
-            if (!self)
-                co_return;
-        }
+        co_await addFiles(std::move(files));
+        if (!self)
+            co_return;
         co_await sendIgnoringErrors(QStringLiteral("play"));
         if (!self)
             co_return;
     }
     co_await refreshPlaylist();
+}
+
+QCoro::Task<> PlayerViewModel::addFiles(QStringList files)
+{
+    QPointer<PlayerViewModel> self(this);
+    QStringList adds;
+    adds.reserve(files.size());
+    for (const QString &file : std::as_const(files))
+        adds.append(QStringLiteral("add ") + MPDClient::quoteArgument(file));
+    const MPDClient mpd = m_mpd;
+    const QList<QStringList> lists = commandListBatches(adds, kAddListCommands, kAddListBytes);
+    for (QStringList list : lists) {
+        while (!list.isEmpty()) {
+            const QList<MPDClient::Reply> replies = co_await mpd.sendList(list);
+            if (!self)
+                co_return;
+            // MPD stops a list at the first add it refuses. A refusal of that one file (not in the
+            // database, a bad path) costs only that file: the adds after it are sent again. Any other
+            // refusal (permission, password) would refuse them too, so the list is given up.
+            const auto refused = std::find_if(replies.cbegin(), replies.cend(),
+                                              [](const MPDClient::Reply &reply) { return reply.refused(); });
+            if (refused == replies.cend() || !refusesOnlyItsArgument(*refused->ack))
+                break;
+            list = list.mid(refused - replies.cbegin() + 1);
+        }
+    }
 }
 
 PlayerViewModel::QueueFill::QueueFill(PlayerViewModel *model) : m_poll(model->m_poll.get())

@@ -409,6 +409,13 @@ private:
     // Adds the files one by one after the queue's tracks or in place of them, plays, and re-reads the queue.
     enum class QueueStart { Kept, Cleared };
     QCoro::Task<> addAndPlay(QStringList files, QueueStart start);
+    // Appends the files in order, in command lists of at most kAddListCommands adds and kAddListBytes
+    // bytes, one connection each, so that a queue of the whole library needs a few hundred connections
+    // rather than one per file. A file MPD refuses is left out and the others are still added; failures
+    // are not reported.
+    QCoro::Task<> addFiles(QStringList files);
+    static constexpr qsizetype kAddListCommands = 1000;
+    static constexpr qsizetype kAddListBytes = 256 * 1024; // MPD accepts lists of up to 2 MiB by default
 
     // --- steps wired by the features built on the player state ---
 

@@ -59,6 +59,12 @@ const QByteArray kStoppedOnLast = "state: stop\nplaylist: 4\nplaylistlength: 2\n
 
 const QString kAddKin = QStringLiteral("add \"Kin/EP/a.flac\"");
 
+// Adds as the player state sends them: in one command list.
+QStringList listed(const QStringList &adds)
+{
+    return QStringList{QStringLiteral("command_list_ok_begin")} + adds + QStringList{QStringLiteral("command_list_end")};
+}
+
 // A player state on a scripted MPD that knows the library; the queue is the seed album unless scripted.
 struct Player : test::ScriptedPlayer {
     explicit Player(test::FakeMpd &fake) : ScriptedPlayer(fake, "OK\n", kSeedQueue)
@@ -113,19 +119,19 @@ private Q_SLOTS:
 
         QTest::newRow("radio from an album plays it, then appends tracks that are not on it")
             << CommandCase{kSeedQueue, kFirstSong, {}, startRadio(kSeedAlbum),
-                           QStringList{"clear", "add \"Seed/LP/1.flac\"", "add \"Seed/LP/2 \\\"live\\\".flac\"", "play",
-                                       "playlistinfo"} + versions + QStringList{kAddKin} + fill,
+                           QStringList{"clear"} + listed({"add \"Seed/LP/1.flac\"", "add \"Seed/LP/2 \\\"live\\\".flac\""})
+                               + QStringList{"play", "playlistinfo"} + versions + listed({kAddKin}) + fill,
                            SeedContext{{"rock"}, "Seed", "1970", ""}};
         QTest::newRow("radio from the queue appends to it")
-            << CommandCase{kSeedQueue, kFirstSong, {}, fromCurrent, versions + QStringList{kAddKin} + fill, kSeedOfTheQueue};
+            << CommandCase{kSeedQueue, kFirstSong, {}, fromCurrent, versions + listed({kAddKin}) + fill, kSeedOfTheQueue};
         QTest::newRow("radio from the playing album when the queue is empty")
             << CommandCase{"OK\n", "file: Far/Noise/x.flac\nAlbum: Noise\nOK\n", {}, fromCurrent,
-                           versions + QStringList{"add \"Far/Noise/x.flac\""} + fill, kSeedOfFar};
+                           versions + listed({"add \"Far/Noise/x.flac\""}) + fill, kSeedOfFar};
         QTest::newRow("an album title in another case seeds nothing")
             << CommandCase{"OK\n", "file: Far/Noise/x.flac\nAlbum: noise\nOK\n", {}, fromCurrent, {}, {}};
         QTest::newRow("no seed found keeps radio's own seed")
             << CommandCase{"OK\n", "OK\n", kSeedOfFar, fromCurrent,
-                           versions + QStringList{"add \"Far/Noise/x.flac\""} + fill, kSeedOfFar};
+                           versions + listed({"add \"Far/Noise/x.flac\""}) + fill, kSeedOfFar};
         QTest::newRow("radio off sends nothing") << CommandCase{kSeedQueue, kFirstSong, kSeedOfFar, stopRadio, {}, {}};
     }
     void radioCommandsSendExactLines()
@@ -160,7 +166,7 @@ private Q_SLOTS:
         // it leaves out the queue that ended.
         QTRY_COMPARE(fake.allLines().mid(before), (QStringList{"command_list_ok_begin", "status", "currentsong", "command_list_end",
                                                      "command_list_ok_begin", "clear", "status", "command_list_end",
-                                                     "status", kAddKin, "play", "playlistinfo"}));
+                                                     "status"} + listed({kAddKin}) + QStringList{"play", "playlistinfo"}));
         QCOMPARE(player.model->radioContext(), std::optional(kSeedOfTheQueue));
         QVERIFY(player.model->radioEnabled());
     }
@@ -253,7 +259,8 @@ private Q_SLOTS:
         QCoro::waitFor(player.model->startRadioFromCurrent());
 
         // Far shares neither genre nor decade with the queue, but Last.fm counts it as the seed's kin.
-        QCOMPARE(player.newLines(), (QStringList{"status", "status", kAddKin, "add \"Far/Noise/x.flac\"", "play", "playlistinfo"}));
+        QCOMPARE(player.newLines(), (QStringList{"status", "status"} + listed({kAddKin, "add \"Far/Noise/x.flac\""})
+                                     + QStringList{"play", "playlistinfo"}));
         QCOMPARE(lastfm.targets(),
                  QList<QByteArray>{"/2.0?method=artist.getsimilar&artist=Seed&limit=50&autocorrect=1&api_key=key&format=json"});
     }

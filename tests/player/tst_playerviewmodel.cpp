@@ -155,7 +155,8 @@ private Q_SLOTS:
         QTest::newRow("play an album at the top of the music folder adds its files")
             << WireCase{kStopped, kOneSong, {},
                         op([](PlayerViewModel &m) { return m.playAlbum(album("", {"a.flac", "b.flac"})); }),
-                        QStringList{"clear", "add \"a.flac\"", "add \"b.flac\"", "play"} + queue + refresh};
+                        QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"b.flac\"",
+                                    "command_list_end", "play"} + queue + refresh};
         QTest::newRow("queue an album")
             << WireCase{kPlaying, kOneSong, {},
                         op([](PlayerViewModel &m) { return m.enqueueAlbum(album("The Quiet Hours/Night Transit", {})); }),
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QTest::newRow("queue an album at the top of the music folder")
             << WireCase{kPlaying, kOneSong, {},
                         op([](PlayerViewModel &m) { return m.enqueueAlbum(album("", {"c.mp3"})); }),
-                        QStringList{"add \"c.mp3\""} + queue};
+                        QStringList{"command_list_ok_begin", "add \"c.mp3\"", "command_list_end"} + queue};
         QTest::newRow("queue a file")
             << WireCase{kPlaying, kOneSong, {},
                         op([](PlayerViewModel &m) { return m.enqueueTrack(QStringLiteral("A/b\\c.flac")); }),
@@ -189,7 +190,8 @@ private Q_SLOTS:
         QTest::newRow("replace the queue with files")
             << WireCase{kPlaying, kOneSong, {},
                         op([](PlayerViewModel &m) { return m.enqueueAndPlayAll({"a.flac", "b.flac"}); }),
-                        QStringList{"clear", "add \"a.flac\"", "add \"b.flac\"", "play"} + queue};
+                        QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"b.flac\"",
+                                    "command_list_end", "play"} + queue};
         QTest::newRow("replace the queue with nothing")
             << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.enqueueAndPlayAll({}); }),
                         QStringList{"clear", "play"} + queue};
@@ -206,6 +208,84 @@ private Q_SLOTS:
 
         QCoro::waitFor(row.run(*player.model));
         QCOMPARE(player.newLines(), row.wire);
+    }
+
+    void manyFilesGoInBoundedCommandLists()
+    {
+        Player player;
+        player.script(kPlaying);
+        player.refresh();
+        player.newLines();
+        const int firstConnection = int(player.fake.connections().size());
+        QStringList files, adds;
+        for (int i = 0; i < 2500; ++i) {
+            files << QStringLiteral("Artist %1/Album/%2 \"take\".flac").arg(i / 10).arg(i);
+            adds << QStringLiteral("add \"Artist %1/Album/%2 \\\"take\\\".flac\"").arg(i / 10).arg(i);
+        }
+        QCoro::waitFor(player.model->enqueueAndPlayAll(files));
+
+        const auto list = [](const QStringList &commands) {
+            return QStringList{"command_list_ok_begin"} + commands + QStringList{"command_list_end"};
+        };
+        const QList<QStringList> expected{{"clear"},
+                                          list(adds.mid(0, 1000)),
+                                          list(adds.mid(1000, 1000)),
+                                          list(adds.mid(2000)),
+                                          {"play"},
+                                          {"playlistinfo"}};
+        QCOMPARE(player.fake.connections().mid(firstConnection), expected);
+    }
+
+    void longPathsKeepEachListWithinItsBytes()
+    {
+        Player player;
+        player.script(kPlaying);
+        player.refresh();
+        const int firstConnection = int(player.fake.connections().size());
+        QStringList files;
+        for (int i = 0; i < 600; ++i)
+            files << QStringLiteral("%1/").arg(i) + QString(1000, QLatin1Char('x'));
+        QCoro::waitFor(player.model->enqueueAndPlayAll(files));
+
+        QStringList added;
+        int lists = 0;
+        for (const QStringList &lines : player.fake.connections().mid(firstConnection)) {
+            if (lines.value(0) != QLatin1String("command_list_ok_begin"))
+                continue;
+            ++lists;
+            const QStringList adds = lines.mid(1, lines.size() - 2);
+            QVERIFY(adds.join(QLatin1Char('\n')).toUtf8().size() + 1 <= 256 * 1024);
+            added += adds;
+        }
+        QCOMPARE(added.size(), files.size());
+        QCOMPARE(added.last(), QStringLiteral("add \"599/%1\"").arg(QString(1000, QLatin1Char('x'))));
+        QCOMPARE(lists, 3); // about 250 adds of a kilobyte fit in 256 KiB
+    }
+
+    void aFileMpdRefusesIsLeftOutAndTheRestStillAdded()
+    {
+        Player player;
+        player.script(kPlaying);
+        player.fake.setReply(QStringLiteral("add \"gone.flac\""), "ACK [50@0] {add} No such song\n");
+        player.refresh();
+        player.newLines();
+        QCoro::waitFor(player.model->enqueueAndPlayAll({"a.flac", "gone.flac", "b.flac", "c.flac"}));
+        QCOMPARE(player.newLines(), (QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"gone.flac\"",
+                                                 "add \"b.flac\"", "add \"c.flac\"", "command_list_end",
+                                                 "command_list_ok_begin", "add \"b.flac\"", "add \"c.flac\"",
+                                                 "command_list_end", "play", "playlistinfo"}));
+    }
+
+    void aListRefusedForLackOfPermissionIsNotRetried()
+    {
+        Player player;
+        player.script(kPlaying);
+        player.fake.setReply(QStringLiteral("add \"a.flac\""), "ACK [4@0] {add} you don't have permission for \"add\"\n");
+        player.refresh();
+        player.newLines();
+        QCoro::waitFor(player.model->enqueueAndPlayAll({"a.flac", "b.flac"}));
+        QCOMPARE(player.newLines(), (QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"b.flac\"",
+                                                 "command_list_end", "play", "playlistinfo"}));
     }
 
     void commandsGoOnWhenMpdIsGone()

@@ -1,0 +1,85 @@
+#include "ui/smart/SmartPlaylistView.h"
+
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/smart/SmartPlaylistEditor.h"
+#include "ui/smart/SmartPlaylistList.h"
+#include "ui/smart/SmartPlaylistStore.h"
+#include "ui/smart/SmartResultsPane.h"
+#include "ui/smart/SmartRuleEditor.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent)
+    : QWidget(parent), m_editor(new SmartPlaylistEditor(vm, SmartPlaylistStore::shared(), this))
+{
+    setObjectName(QStringLiteral("smartPlaylistView"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    layout->addWidget(split);
+
+    m_list = new SmartPlaylistList(m_editor, split);
+    split->addWidget(m_list);
+
+    m_rightPane = new QStackedWidget(split);
+    m_placeholder = buildPlaceholder();
+    m_rightPane->addWidget(m_placeholder);
+    m_editorPane = new QWidget(m_rightPane);
+    auto *column = new QVBoxLayout(m_editorPane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_ruleEditor = new SmartRuleEditor(m_editor, m_editorPane);
+    column->addWidget(m_ruleEditor);
+    auto *divider = new QFrame(m_editorPane);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    column->addWidget(divider);
+    m_results = new SmartResultsPane(std::move(onPlayFile), m_editorPane);
+    column->addWidget(m_results, 1);
+    m_rightPane->addWidget(m_editorPane);
+    split->addWidget(m_rightPane);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 800});
+
+    connect(m_editor, &SmartPlaylistEditor::selectionChanged, this, &SmartPlaylistView::updateRightPane);
+    connect(m_editor, &SmartPlaylistEditor::playlistsChanged, this, &SmartPlaylistView::updateRightPane);
+    connect(m_editor, &SmartPlaylistEditor::resultsChanged, this, [this] { m_results->setTracks(m_editor->results()); });
+    updateRightPane();
+    m_editor->loadPlayCounts();
+}
+
+bool SmartPlaylistView::showsPlaceholder() const
+{
+    return m_rightPane->currentWidget() == m_placeholder;
+}
+
+QWidget *SmartPlaylistView::buildPlaceholder()
+{
+    auto *placeholder = new QWidget(m_rightPane);
+    placeholder->setObjectName(QStringLiteral("smartPlaceholder"));
+    auto *column = new QVBoxLayout(placeholder);
+    column->addStretch(1);
+    auto *symbol = new SymbolLabel(QStringLiteral("text.badge.plus"), TextStyle::Body, placeholder);
+    symbol->setPointSize(40);
+    symbol->setColor(SystemColor::Tertiary);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    auto *text = new TextLabel(QStringLiteral("Select or create a smart playlist"), TextStyle::Headline, {},
+                               SystemColor::Secondary, placeholder);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    column->addStretch(1);
+    return placeholder;
+}
+
+void SmartPlaylistView::updateRightPane()
+{
+    m_rightPane->setCurrentWidget(m_editor->selectedIndex() ? m_editorPane : m_placeholder);
+}
