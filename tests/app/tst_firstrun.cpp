@@ -44,8 +44,10 @@ bool processGone(qint64 pid)
 void saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        widget->grab().save(folder + u'/' + name);
+    if (folder.isEmpty())
+        return;
+    QCoreApplication::processEvents(); // rows added a moment ago show once their parent lays them out
+    widget->grab().save(folder + u'/' + name);
 }
 
 } // namespace

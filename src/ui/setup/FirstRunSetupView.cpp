@@ -427,8 +427,8 @@ QWidget *FirstRunSetupView::buildFooter()
     layout->setSpacing(12);
     m_outcomeSymbol = new SymbolLabel(QStringLiteral("checkmark.circle.fill"));
     layout->addWidget(m_outcomeSymbol);
-    m_outcomeLabel = caption({}, SystemColor::Green, QStringLiteral("testOutcomeLabel"));
-    m_outcomeLabel->setWordWrap(false);
+    m_outcomeLabel = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Green);
+    m_outcomeLabel->setObjectName(QStringLiteral("testOutcomeLabel"));
     layout->addWidget(m_outcomeLabel);
     m_startMpdButton = new QPushButton(QStringLiteral("Start MPD"));
     m_startMpdButton->setObjectName(QStringLiteral("startMpdButton"));
@@ -440,9 +440,7 @@ QWidget *FirstRunSetupView::buildFooter()
     auto *note = new QHBoxLayout(m_noSourcesNote);
     note->setContentsMargins(0, 0, 0, 0);
     note->addWidget(symbol(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::Orange));
-    auto *noteText = caption(QStringLiteral("No music sources added"), SystemColor::Orange);
-    noteText->setWordWrap(false);
-    note->addWidget(noteText);
+    note->addWidget(new TextLabel(QStringLiteral("No music sources added"), TextStyle::Caption, {}, SystemColor::Orange));
     layout->addWidget(m_noSourcesNote);
     m_testButton = new QPushButton(QStringLiteral("Test connection"));
     m_testButton->setObjectName(QStringLiteral("testConnectionButton"));
