@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -307,6 +308,34 @@ private Q_SLOTS:
         // No sources yet: the footer says so.
         QVERIFY(shown(view.get(), QStringLiteral("noSourcesNote")));
         QCOMPARE(part<QLineEdit>(view.get(), QStringLiteral("musicPathField"))->text(), music);
+    }
+
+    void failedTestAgainstTheUsersOwnMpdOffersToStartIt()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QVERIFY(AppSettings::installMPDConf(m_dir.filePath(QStringLiteral("music")), QStringLiteral("127.0.0.1"), port).ok());
+        const auto view = makeView();
+        QVERIFY(!shown(view.get(), QStringLiteral("startMpdButton")));
+
+        QSignalSpy tested(view.get(), &FirstRunSetupView::testFinished);
+        click(view.get(), QStringLiteral("testConnectionButton"));
+        QVERIFY(tested.wait(30000));
+        QCOMPARE(textOf(view.get(), QStringLiteral("testOutcomeLabel")), QStringLiteral("Could not connect"));
+        QVERIFY(shown(view.get(), QStringLiteral("startMpdButton")));
+
+        // The stand-in mpd refuses to start; the page says why.
+        QSignalSpy started(view.get(), &FirstRunSetupView::mpdStartFinished);
+        click(view.get(), QStringLiteral("startMpdButton"));
+        QVERIFY(started.wait(30000));
+        QVERIFY2(textOf(view.get(), QStringLiteral("mpdStartLabel")).startsWith(QStringLiteral("MPD did not start: ")),
+                 qPrintable(textOf(view.get(), QStringLiteral("mpdStartLabel"))));
+
+        // Another machine's MPD is not this machine's to start.
+        typeInto(view.get(), QStringLiteral("hostField"), QStringLiteral("music.example"));
+        QVERIFY(!shown(view.get(), QStringLiteral("startMpdButton")));
     }
 
     void systemWideFileStillOffersTheUsersOwn()
