@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <QSettings>
 
@@ -334,22 +336,70 @@ std::optional<QString> AppSettings::findBinary(const QString &name, const ToolSe
     return std::nullopt;
 }
 
+namespace {
+
+// The programs' paths, each looked up at its first use and again at every refresh.
+struct ToolPaths {
+    QMutex mutex;
+    AppSettings::ToolSearch search = AppSettings::ToolSearch::standard();
+    QHash<QString, std::optional<QString>> found; // by program name; absent: not looked up yet
+};
+
+ToolPaths &toolPaths()
+{
+    static ToolPaths paths;
+    return paths;
+}
+
+std::optional<QString> toolPath(const QString &name)
+{
+    ToolPaths &paths = toolPaths();
+    const QMutexLocker lock(&paths.mutex);
+    const auto known = paths.found.constFind(name);
+    if (known != paths.found.constEnd())
+        return *known;
+    const std::optional<QString> path = AppSettings::findBinary(name, paths.search);
+    paths.found.insert(name, path);
+    return path;
+}
+
+} // namespace
+
 std::optional<QString> AppSettings::ffmpegPath()
 {
-    static const std::optional<QString> path = findBinary(QStringLiteral("ffmpeg"));
-    return path;
+    return toolPath(QStringLiteral("ffmpeg"));
 }
 
 std::optional<QString> AppSettings::ffprobePath()
 {
-    static const std::optional<QString> path = findBinary(QStringLiteral("ffprobe"));
-    return path;
+    return toolPath(QStringLiteral("ffprobe"));
 }
 
 std::optional<QString> AppSettings::mpdPath()
 {
-    static const std::optional<QString> path = findBinary(QStringLiteral("mpd"));
-    return path;
+    return toolPath(QStringLiteral("mpd"));
+}
+
+void AppSettings::refreshToolPaths()
+{
+    ToolPaths &paths = toolPaths();
+    ToolSearch search;
+    {
+        const QMutexLocker lock(&paths.mutex);
+        search = paths.search;
+    }
+    QHash<QString, std::optional<QString>> found;
+    for (const QString &name : {QStringLiteral("mpd"), QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")})
+        found.insert(name, findBinary(name, search));
+    const QMutexLocker lock(&paths.mutex);
+    paths.found = found;
+}
+
+void AppSettings::setToolSearch(const ToolSearch &search)
+{
+    ToolPaths &paths = toolPaths();
+    const QMutexLocker lock(&paths.mutex);
+    paths.search = search;
 }
 
 QStringList AppSettings::DependencyStatus::missing() const
@@ -375,6 +425,14 @@ AppSettings::DependencyStatus AppSettings::dependencyStatus()
 QList<AppSettings::MusicSource> AppSettings::listMusicSources() const
 {
     const QString folder = musicLibraryPath();
+    QList<MusicSource> sources = listMusicFolder(folder);
+    // A link whose destination is gone is no source MPD can read.
+    sources.removeIf([&folder](const MusicSource &source) { return !QFileInfo::exists(folder + u'/' + source.name); });
+    return sources;
+}
+
+QList<AppSettings::MusicSource> AppSettings::listMusicFolder(const QString &folder)
+{
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                    | QDir::NoDotAndDotDot,
                                                QDir::NoSort);
@@ -383,8 +441,6 @@ QList<AppSettings::MusicSource> AppSettings::listMusicSources() const
     for (const QString &name : std::as_const(names)) {
         const QString path = folder + u'/' + name;
         const QFileInfo entry(path);
-        if (!entry.exists()) // also a link whose destination is gone
-            continue;
         if (entry.isSymLink())
             sources.append({name, name, readLink(path).value_or(path)});
         else if (entry.isDir())
@@ -395,9 +451,13 @@ QList<AppSettings::MusicSource> AppSettings::listMusicSources() const
 
 Result<void> AppSettings::addMusicSource(const QString &name, const QString &targetPath)
 {
+    return linkMusicSource(musicLibraryPath(), name, targetPath);
+}
+
+Result<void> AppSettings::linkMusicSource(const QString &folder, const QString &name, const QString &targetPath)
+{
     if (const Result<void> valid = checkSourceName(name); !valid)
         return valid;
-    const QString folder = musicLibraryPath();
     if (const Result<void> made = AtomicFile::makeFolder(folder); !made)
         return made;
     const QString link = folder + u'/' + name;

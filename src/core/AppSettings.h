@@ -140,19 +140,33 @@ public:
     // folders; blocks until done. Each call searches anew.
     static std::optional<QString> findBinary(const QString &name);
     static std::optional<QString> findBinary(const QString &name, const ToolSearch &search);
-    // Looked up once per run, at first use (also when used from several threads at once).
+    // Looked up at first use (also when used from several threads at once) and kept until
+    // refreshToolPaths() looks them up again.
     static std::optional<QString> ffmpegPath();
     static std::optional<QString> ffprobePath();
     static std::optional<QString> mpdPath();
     static DependencyStatus dependencyStatus();
+    // Looks the three programs up anew, so that one installed while Quenlark runs is seen from now on
+    // by every user of the paths above. Blocks while the look-ups run.
+    static void refreshToolPaths();
+    // Where the paths above are looked up from now on (ToolSearch::standard() until set); the paths
+    // already found are kept until the next refreshToolPaths().
+    static void setToolSearch(const ToolSearch &search);
 
     // Music sources.
     // The sources in the music folder, by name in code-point order: links (to anything that exists)
     // and plain folders. Dangling links and plain files are left out; an unreadable folder gives none.
     QList<MusicSource> listMusicSources() const;
+    // Every entry of the given folder that may be a source, by name in code-point order, hidden ones
+    // included: every link whatever it points to (a file, a folder, nothing), with its destination as
+    // stored, and every plain folder with its own path (folder + "/" + name). Plain files are skipped;
+    // an unreadable folder gives none.
+    static QList<MusicSource> listMusicFolder(const QString &folder);
     // Creates the music folder when missing and links name inside it to targetPath (stored as given).
     // name must be one path component; an existing entry of that name is left as it is and refused.
     Result<void> addMusicSource(const QString &name, const QString &targetPath);
+    // The same inside the given music folder instead of the stored one.
+    static Result<void> linkMusicSource(const QString &musicFolder, const QString &name, const QString &targetPath);
     // Removes the link name; a real folder of that name is left alone without an error. A missing
     // entry, or a name that is not one path component, fails.
     Result<void> removeMusicSource(const QString &name);
@@ -170,13 +184,21 @@ public:
     static std::optional<MPDConf> parseMPDConf(const QString &path);
     // The named "audio_output" blocks of a configuration text, in file order.
     static QList<MPDOutput> parseAudioOutputs(const QString &text);
-    // The complete configuration Quenlark installs. Fails for a port outside 1 to 65535 or a value
-    // holding a line break; values are quoted as MPD reads them.
+    // The complete configuration Quenlark installs (its pid file "~/.mpd/pid" lets `mpd --kill` stop
+    // the server it started). Fails for a port outside 1 to 65535 or a value holding a line break;
+    // values are quoted as MPD reads them.
     static Result<QString> generateMPDConf(const QString &musicDir, const QString &host, qint64 port);
+    // Where installMPDConf wrote, and where the file it replaced went.
+    struct MPDConfInstall {
+        QString confPath;
+        std::optional<QString> backupPath; // "<confPath>.bak"; none when no file was replaced
+    };
     // Creates "~/.mpd" with its "playlists" folder and the music folder, writes the generated file to
-    // installedMPDConfPath() (keeping a replaced file as "mpd.conf.bak") and an ".mpdignore" that skips
-    // cue sheets into the music folder unless it has one. Stops at the first failure.
-    static Result<void> installMPDConf(const QString &musicDir, const QString &host, qint64 port);
+    // installedMPDConfPath() and an ".mpdignore" that skips cue sheets into the music folder unless it
+    // has one. Stops at the first failure. A replaced file is kept as "mpd.conf.bak"; an older backup
+    // found there is first renamed to "mpd.conf.bak-<yyyyMMdd-HHmmss>" (with "-2", "-3", ... when
+    // that name is taken), so no earlier file is ever lost.
+    static Result<MPDConfInstall> installMPDConf(const QString &musicDir, const QString &host, qint64 port);
     // Appends the visualizer's FIFO output ("/tmp/mpd.fifo") to the detected file unless it mentions
     // "fifo" already. Reports nothing: without a file, or when it cannot be written, nothing changes.
     static void ensureFifoOutput(const QStringList &candidates = mpdConfCandidates());

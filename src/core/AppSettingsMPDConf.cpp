@@ -4,7 +4,9 @@
 #include "core/AtomicFile.h"
 #include "core/MPDConfSyntax.h"
 #include "core/OutputDevices.h"
+#include "core/PortNumber.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -180,7 +182,7 @@ QList<AppSettings::MPDOutput> AppSettings::parseAudioOutputs(const QString &text
 Result<QString> AppSettings::generateMPDConf(const QString &musicDir, const QString &host, qint64 port)
 {
     if (!isPort(port))
-        return Failure{QStringLiteral("The port must be a number from 1 to 65535.")};
+        return Failure{PortNumber::rangeMessage()};
     if (const Result<void> valid = MPDConfSyntax::checkValue(musicDir, QStringLiteral("The music folder")); !valid)
         return Failure{valid.error()};
     if (const Result<void> valid = MPDConfSyntax::checkValue(host, QStringLiteral("The host")); !valid)
@@ -199,6 +201,7 @@ Result<QString> AppSettings::generateMPDConf(const QString &musicDir, const QStr
                "state_file          %4\n"
                "sticker_file        %5\n"
                "log_file            %6\n"
+               "pid_file            %9\n"
                "\n"
                "bind_to_address     %7\n"
                "port                %8\n"
@@ -213,30 +216,58 @@ Result<QString> AppSettings::generateMPDConf(const QString &musicDir, const QStr
                "}\n"
                "\n")
                .arg(q(musicDir), inHome("playlists"), inHome("database"), inHome("state"), inHome("sticker.sql"),
-                    inHome("log"), q(host), q(QString::number(port)))
+                    inHome("log"), q(host), q(QString::number(port)), inHome("pid"))
            + fifoOutputBlock;
 }
 
-Result<void> AppSettings::installMPDConf(const QString &musicDir, const QString &host, qint64 port)
+namespace {
+
+// Moves an earlier backup out of the way of the next one: "<backup>-<yyyyMMdd-HHmmss>", numbered
+// when that name is taken too.
+Result<void> keepEarlierBackup(const QString &backup)
+{
+    const QFileInfo info(backup);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    const QString stamp = info.lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString dated = backup + u'-' + stamp;
+    for (int n = 2; QFileInfo(dated).exists() || QFileInfo(dated).isSymLink(); ++n)
+        dated = backup + u'-' + stamp + u'-' + QString::number(n);
+    if (!QFile::rename(backup, dated))
+        return Failure{QStringLiteral("Could not keep the earlier backup \"%1\" as \"%2\".").arg(backup, dated)};
+    return {};
+}
+
+} // namespace
+
+Result<AppSettings::MPDConfInstall> AppSettings::installMPDConf(const QString &musicDir, const QString &host,
+                                                                qint64 port)
 {
     const Result<QString> text = generateMPDConf(musicDir, host, port);
     if (!text)
         return Failure{text.error()};
     const QString mpdFolder = QDir::homePath() + QStringLiteral("/.mpd");
     const QString musicFolder = MPDConfSyntax::expandTilde(musicDir);
-    const QString confPath = installedMPDConfPath();
+    MPDConfInstall install{installedMPDConfPath(), std::nullopt};
     for (const QString &folder : {mpdFolder, mpdFolder + QStringLiteral("/playlists"), musicFolder,
-                                  QFileInfo(confPath).absolutePath()}) {
+                                  QFileInfo(install.confPath).absolutePath()}) {
         if (const Result<void> made = AtomicFile::makeFolder(folder); !made)
-            return made;
+            return Failure{made.error()};
     }
-    if (const Result<void> written = AtomicFile::write(confPath, text.value().toUtf8(), true); !written)
-        return written;
+    if (QFileInfo::exists(install.confPath)) {
+        install.backupPath = install.confPath + QStringLiteral(".bak");
+        if (const Result<void> kept = keepEarlierBackup(*install.backupPath); !kept)
+            return Failure{kept.error()};
+    }
+    if (const Result<void> written = AtomicFile::write(install.confPath, text.value().toUtf8(), true); !written)
+        return Failure{written.error()};
     const QString ignore = musicFolder + QStringLiteral("/.mpdignore");
     const QFileInfo ignoreInfo(ignore);
     if (ignoreInfo.exists() || ignoreInfo.isSymLink())
-        return {};
-    return AtomicFile::write(ignore, QByteArrayLiteral("*.cue\n"));
+        return install;
+    if (const Result<void> written = AtomicFile::write(ignore, QByteArrayLiteral("*.cue\n")); !written)
+        return Failure{written.error()};
+    return install;
 }
 
 void AppSettings::ensureFifoOutput(const QStringList &candidates)

@@ -274,6 +274,7 @@ private Q_SLOTS:
                                               "state_file          \"%1/.mpd/state\"\n"
                                               "sticker_file        \"%1/.mpd/sticker.sql\"\n"
                                               "log_file            \"%1/.mpd/log\"\n"
+                                              "pid_file            \"%1/.mpd/pid\"\n"
                                               "\n"
                                               "bind_to_address     \"localhost\"\n"
                                               "port                \"6600\"\n"
@@ -330,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(!text.ok());
         QVERIFY2(text.error().contains(error), qPrintable(text.error()));
 
-        const Result<void> installed = AppSettings::installMPDConf(musicDir, host, port);
+        const auto installed = AppSettings::installMPDConf(musicDir, host, port);
         QVERIFY(!installed.ok());
         QCOMPARE(installed.error(), text.error());
         QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/.mpd")));
@@ -340,7 +341,7 @@ private Q_SLOTS:
     void installWritesFoldersConfigurationAndIgnoreFile()
     {
         const QString music = path(QStringLiteral("install/music"));
-        const Result<void> installed = AppSettings::installMPDConf(music, QStringLiteral("127.0.0.1"), 6601);
+        const auto installed = AppSettings::installMPDConf(music, QStringLiteral("127.0.0.1"), 6601);
         QVERIFY2(installed.ok(), qPrintable(installed.error()));
 
         QVERIFY(QFileInfo(QDir::homePath() + QStringLiteral("/.mpd/playlists")).isDir());
@@ -371,6 +372,30 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(conf) & modeBits, privateMode);
         QCOMPARE(QFile::permissions(conf + QStringLiteral(".bak")) & modeBits, privateMode);
         QCOMPARE(readText(music + QStringLiteral("/.mpdignore")), QStringLiteral("*.log\n"));
+    }
+
+    void reinstallNeverLosesAnEarlierBackup()
+    {
+        const QString music = path(QStringLiteral("thrice/music"));
+        const QString conf = AppSettings::installedMPDConfPath();
+        writeText(conf, QStringLiteral("# the user's own file\n"));
+        writeText(conf + QStringLiteral(".bak"), QStringLiteral("# the user's older backup\n"));
+
+        const auto first = AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6600);
+        QVERIFY2(first.ok(), qPrintable(first.error()));
+        QCOMPARE(first.value().confPath, conf);
+        QCOMPARE(first.value().backupPath, std::optional<QString>(conf + QStringLiteral(".bak")));
+        QCOMPARE(readText(conf + QStringLiteral(".bak")), QStringLiteral("# the user's own file\n"));
+        QVERIFY(AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6601).ok());
+
+        QStringList kept;
+        for (const QFileInfo &file : QDir(QFileInfo(conf).path()).entryInfoList({QStringLiteral("mpd.conf.bak-*")}))
+            kept << readText(file.filePath());
+        kept.sort();
+        QCOMPARE(kept, (QStringList{QStringLiteral("# the user's older backup\n"),
+                                    QStringLiteral("# the user's own file\n")}));
+        QCOMPARE(readText(conf + QStringLiteral(".bak")),
+                 AppSettings::generateMPDConf(music, QStringLiteral("localhost"), 6600).value());
     }
 
     void ensureFifoOutputAddsOneBlock()

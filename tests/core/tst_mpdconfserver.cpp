@@ -90,7 +90,7 @@ private Q_SLOTS:
         const quint16 port = probe.serverPort();
         probe.close();
 
-        const Result<void> installed = AppSettings::installMPDConf(music, QStringLiteral("127.0.0.1"), port);
+        const auto installed = AppSettings::installMPDConf(music, QStringLiteral("127.0.0.1"), port);
         QVERIFY2(installed.ok(), qPrintable(installed.error()));
         const QString device = QStringLiteral("Desk \"DAC\" } mixer_type \"software\" # \\");
         const Result<QString> added = AppSettings::addAudioOutput(device, QStringLiteral("hw:CARD=None,DEV=0"));

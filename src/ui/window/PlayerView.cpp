@@ -7,6 +7,7 @@
 #include "ui/albums/AlbumGridView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/setup/FirstRunSetupView.h"
 #include "ui/smart/SmartPlaylistView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
@@ -431,9 +432,9 @@ void PlayerView::resizeEvent(QResizeEvent *event)
 
 // First run
 
-QWidget *PlayerView::createFirstRunView(std::function<void()>)
+QWidget *PlayerView::createFirstRunView(std::function<void()> onComplete)
 {
-    return nullptr;
+    return new FirstRunSetupView(std::move(onComplete));
 }
 
 void PlayerView::presentFirstRunSheet()

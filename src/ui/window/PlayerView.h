@@ -105,8 +105,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-    // The first-run wizard shown in the setup sheet; `onComplete` closes the sheet. No sheet is shown
-    // while this gives nothing.
+    // The first-run wizard shown in the setup sheet (FirstRunSetupView); `onComplete` closes the
+    // sheet. No sheet is shown while this gives nothing.
     virtual QWidget *createFirstRunView(std::function<void()> onComplete);
 
 private:

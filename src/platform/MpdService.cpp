@@ -1,0 +1,161 @@
+#include "platform/MpdService.h"
+
+#include "core/AppSettings.h"
+#include "core/MPDClient.h"
+#include "core/ProcessRunner.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QtConcurrent>
+
+#include <atomic>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::atomic<bool> directWayPinned{false};
+
+const QString unitName = QStringLiteral("mpd.service");
+
+// systemctl answers at once; mpd detaches once its configuration is read and its port bound.
+constexpr std::chrono::milliseconds programTimeLimit = 30s;
+
+QString describe(const QString &program, const ProcessRunner::Result &result)
+{
+    switch (result.status) {
+    case ProcessRunner::Status::Exited:
+        return QStringLiteral("%1 ended with exit status %2").arg(program).arg(result.exitCode);
+    case ProcessRunner::Status::FailedToStart:
+        return QStringLiteral("%1 could not be started").arg(program);
+    case ProcessRunner::Status::Crashed:
+        return QStringLiteral("%1 crashed").arg(program);
+    case ProcessRunner::Status::TimedOut:
+        return QStringLiteral("%1 did not finish in time").arg(program);
+    case ProcessRunner::Status::Stopped:
+    case ProcessRunner::Status::OutputTooLarge:
+        break;
+    }
+    return QStringLiteral("%1 was stopped").arg(program);
+}
+
+} // namespace
+
+MpdService::MpdService(Setup setup)
+    : m_setup(std::move(setup))
+{
+}
+
+void MpdService::pinDirectWay(bool pinned)
+{
+    directWayPinned.store(pinned);
+}
+
+MpdService::Way MpdService::probeWay() const
+{
+    if (directWayPinned.load())
+        return Way::Direct;
+    const std::optional<QString> systemctl =
+        m_setup.systemctl ? m_setup.systemctl : AppSettings::findBinary(QStringLiteral("systemctl"));
+    if (!systemctl)
+        return Way::Direct;
+    // Without a user manager this fails; a manager that lacks the unit says "not-found".
+    QByteArray output;
+    const QStringList arguments{QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=LoadState"),
+                                QStringLiteral("--value"), unitName};
+    if (!ProcessRunner::capture(*systemctl, arguments, &output, 10s, 4096).succeeded())
+        return Way::Direct;
+    return output.trimmed() == "loaded" ? Way::UserUnit : Way::Direct;
+}
+
+QCoro::Task<MpdService::Way> MpdService::way() const
+{
+    const MpdService service = *this;
+    QFuture<Way> probe = QtConcurrent::run([service] { return service.probeWay(); });
+    co_return co_await probe;
+}
+
+Result<MpdService::Command> MpdService::commandFor(Way way, bool starting) const
+{
+    if (way == Way::UserUnit) {
+        const std::optional<QString> systemctl =
+            m_setup.systemctl ? m_setup.systemctl : AppSettings::findBinary(QStringLiteral("systemctl"));
+        if (!systemctl)
+            return Failure{QStringLiteral("systemctl was not found.")};
+        const QStringList arguments = starting ? QStringList{QStringLiteral("--user"), QStringLiteral("enable"),
+                                                             QStringLiteral("--now"), unitName}
+                                               : QStringList{QStringLiteral("--user"), QStringLiteral("stop"), unitName};
+        return Command{*systemctl, arguments};
+    }
+    const std::optional<QString> mpd = m_setup.mpd ? m_setup.mpd : AppSettings::mpdPath();
+    if (!mpd)
+        return Failure{QStringLiteral("mpd was not found.")};
+    if (m_setup.confPath.isEmpty())
+        return Failure{QStringLiteral("No MPD configuration file to run MPD from.")};
+    const QStringList arguments =
+        starting ? QStringList{m_setup.confPath} : QStringList{QStringLiteral("--kill"), m_setup.confPath};
+    return Command{*mpd, arguments};
+}
+
+QCoro::Task<Result<void>> MpdService::runCommand(Command command) const
+{
+    QFuture<ProcessRunner::Result> run = QtConcurrent::run([command] {
+        const auto ignore = [](QByteArrayView) { return true; };
+        return ProcessRunner::run(command.program, command.arguments, ignore, programTimeLimit);
+    });
+    const ProcessRunner::Result result = co_await run;
+    if (!result.succeeded())
+        co_return Failure{describe(command.program, result) + u'.'};
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> MpdService::start() const
+{
+    return change(true);
+}
+
+QCoro::Task<Result<void>> MpdService::stop() const
+{
+    return change(false);
+}
+
+QCoro::Task<Result<void>> MpdService::change(bool starting) const
+{
+    const Way chosen = co_await way();
+    const Result<Command> command = commandFor(chosen, starting);
+    if (!command)
+        co_return Failure{command.error()};
+    const Result<void> ran = co_await runCommand(command.value());
+    if (!ran)
+        co_return ran;
+    if (co_await waitUntilAnswering(starting))
+        co_return Result<void>{};
+    const QString where = QStringLiteral("%1:%2").arg(m_setup.host).arg(m_setup.port);
+    if (!starting)
+        co_return Failure{QStringLiteral("MPD still answers on %1.").arg(where)};
+    co_return Failure{
+        QStringLiteral("MPD did not answer on %1 within %2 s.").arg(where).arg(m_setup.answerBound.count() / 1000.0)};
+}
+
+QCoro::Task<bool> MpdService::answers(QString host, quint16 port)
+{
+    const MPDClient client(host, port, MPDClient::Timeouts{1000ms, 2000ms});
+    const QString command = QStringLiteral("ping");
+    const MPDClient::Reply reply = co_await client.send(command);
+    // A refusal (a server that wants a password) is an answer too.
+    co_return !reply.failed();
+}
+
+QCoro::Task<bool> MpdService::waitUntilAnswering(bool answering) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (co_await answers(m_setup.host, m_setup.port) == answering)
+            co_return true;
+        if (clock.elapsed() >= m_setup.answerBound.count())
+            co_return false;
+        co_await QCoro::sleepFor(100ms);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// How MPD runs on this machine, and starting and stopping it: for the setup wizard, the database
+// rebuild and the outputs.
+//
+// The way: a user systemd manager that answers and knows "mpd.service" (Debian ships that user unit,
+// which reads MPD's own first choice of configuration file) runs MPD as that unit, through
+// `systemctl --user enable --now mpd.service` and `systemctl --user stop mpd.service`. Otherwise MPD
+// runs directly from the given configuration: `mpd <conf>` (MPD detaches itself) and
+// `mpd --kill <conf>` (MPD stops the server named by the file's pid_file). Nothing is ever stopped by
+// name.
+//
+// Programs are run by absolute path (AppSettings::findBinary) through ProcessRunner, each with a
+// time limit, and every exit status is checked. After starting, MPD must answer on the given host and
+// port within the answer bound; after stopping, it must stop answering within it. The blocking runs
+// happen on a worker thread; the tasks run on the thread that owns the event loop.
+//
+// Tests pin the direct way (pinDirectWay), so that no test touches the machine's user units.
+class MpdService {
+public:
+    enum class Way { UserUnit, Direct };
+
+    struct Setup {
+        QString confPath;                      // MPD's configuration, for the direct way
+        QString host = QStringLiteral("localhost");
+        quint16 port = 6600;                   // where the started MPD answers
+        std::optional<QString> systemctl;      // none: looked up as "systemctl"
+        std::optional<QString> mpd;            // none: AppSettings::mpdPath()
+        std::chrono::milliseconds answerBound{10000};
+    };
+
+    explicit MpdService(Setup setup);
+
+    // From now on every service takes the direct way without asking systemd.
+    static void pinDirectWay(bool pinned);
+
+    // Which way MPD runs here; asks the user manager (a blocking run of up to a few seconds) unless
+    // the direct way is pinned.
+    Way probeWay() const;
+    QCoro::Task<Way> way() const;
+
+    // Starts MPD and waits until it answers. The failure says which step failed.
+    QCoro::Task<Result<void>> start() const;
+    // Stops MPD and waits until it no longer answers.
+    QCoro::Task<Result<void>> stop() const;
+
+    // Whether an MPD greets on host:port within a short bound.
+    static QCoro::Task<bool> answers(QString host, quint16 port);
+
+private:
+    struct Command {
+        QString program;
+        QStringList arguments;
+    };
+    Result<Command> commandFor(Way way, bool starting) const;
+    QCoro::Task<Result<void>> change(bool starting) const;
+    QCoro::Task<Result<void>> runCommand(Command command) const;
+    QCoro::Task<bool> waitUntilAnswering(bool answering) const;
+
+    Setup m_setup;
+};

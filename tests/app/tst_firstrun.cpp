@@ -1,0 +1,181 @@
+// ctest-timeout: 180
+// ctest-serial
+// The generated configuration's visualizer output writes to one fixed FIFO path, so this runs alone.
+#include "app/QuenlarkApp.h"
+#include "core/AppSettings.h"
+#include "core/ProcessRunner.h"
+#include "platform/MpdService.h"
+#include "player/PlayerViewModel.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetLookup.h"
+#include "support/TestLibrary.h"
+#include "ui/kit/Sheet.h"
+#include "ui/setup/FirstRunSetupView.h"
+#include "ui/setup/FolderChooser.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/PlayerView.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using test::click;
+using test::part;
+using test::textOf;
+using test::typeInto;
+
+namespace {
+
+// A process that has ended, also one that lingers unreaped as a zombie.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+void saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QCoreApplication::processEvents(); // rows added a moment ago show once their parent lays them out
+    widget->grab().save(folder + u'/' + name);
+}
+
+} // namespace
+
+class FirstRunTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_confPath;
+
+    void killMpd()
+    {
+        if (m_confPath.isEmpty() || !QFile::exists(QDir::homePath() + QStringLiteral("/.mpd/pid")))
+            return;
+        const std::optional<QString> mpd = AppSettings::mpdPath();
+        if (mpd)
+            (void)ProcessRunner::run(*mpd, {QStringLiteral("--kill"), m_confPath}, [](QByteArrayView) { return true; }, std::chrono::seconds(20));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        MpdService::pinDirectWay(true);
+        QVERIFY(!test::musicLibrary().isEmpty());
+        QVERIFY2(AppSettings::mpdPath(), "mpd is needed");
+    }
+
+    void cleanupTestCase()
+    {
+        killMpd();
+    }
+
+    void newUserIsGuidedToAPlayingLibrary()
+    {
+        QVERIFY(!AppSettings::shared()->hasCompletedSetup());
+        const QString library = test::musicLibrary();
+        FolderChooser::setReplacement([library](QWidget *, const QString &prompt, const QString &) {
+            return prompt == QLatin1String("Add source") ? std::optional<QString>(library) : std::nullopt;
+        });
+
+        QuenlarkApp app;
+        MainWindow *window = app.newMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPointer<Sheet> sheet = window->findChild<Sheet *>();
+        QVERIFY(sheet);
+        FirstRunSetupView *wizard = sheet->findChild<FirstRunSetupView *>();
+        QVERIFY(wizard);
+        QTRY_VERIFY(sheet->isVisible());
+
+        // Neither Escape nor the close button dismisses it.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!sheet->close());
+        QVERIFY(sheet->isVisible());
+
+        // Debian's own configuration is the system instance's; the user's own file is offered.
+        if (QFile::exists(QStringLiteral("/etc/mpd.conf"))) {
+            QVERIFY(part(wizard, QStringLiteral("systemConfRow"))->isVisibleTo(wizard));
+            QVERIFY(part(wizard, QStringLiteral("systemConfRow"))->findChild<QLabel *>() != nullptr);
+        }
+        QVERIFY(part(wizard, QStringLiteral("generateButton"))->isVisibleTo(wizard));
+        saveScreenshot(sheet, QStringLiteral("firstrun-before.png"));
+
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        const QString music = m_dir.filePath(QStringLiteral("music"));
+        typeInto(wizard, QStringLiteral("musicPathField"), music);
+        typeInto(wizard, QStringLiteral("hostField"), QStringLiteral("127.0.0.1"));
+        typeInto(wizard, QStringLiteral("portField"), QString::number(port));
+
+        QSignalSpy started(wizard, &FirstRunSetupView::mpdStartFinished);
+        click(wizard, QStringLiteral("generateButton"));
+        m_confPath = AppSettings::installedMPDConfPath();
+        const std::optional<AppSettings::MPDConf> conf = AppSettings::parseMPDConf(m_confPath);
+        QVERIFY(conf);
+        QCOMPARE(conf->musicDir, std::optional<QString>(music));
+        QCOMPARE(conf->host, std::optional<QString>(QStringLiteral("127.0.0.1")));
+        QCOMPARE(conf->port, std::optional<qint64>(port));
+        QFile confFile(m_confPath);
+        QVERIFY(confFile.open(QIODevice::ReadOnly));
+        const QString pidFile = QDir::homePath() + QStringLiteral("/.mpd/pid");
+        QVERIFY(QString::fromUtf8(confFile.readAll()).contains(QStringLiteral("pid_file            \"%1\"").arg(pidFile)));
+        QVERIFY(started.wait(30000));
+        QCOMPARE(textOf(wizard, QStringLiteral("mpdStartLabel")), QStringLiteral("MPD started"));
+        QVERIFY(part(wizard, QStringLiteral("confDetectedRow"))->isVisibleTo(wizard));
+
+        QSignalSpy tested(wizard, &FirstRunSetupView::testFinished);
+        click(wizard, QStringLiteral("testConnectionButton"));
+        QVERIFY(tested.wait(30000));
+        QCOMPARE(textOf(wizard, QStringLiteral("testOutcomeLabel")), QStringLiteral("Connected"));
+
+        click(wizard, QStringLiteral("addSourceButton"));
+        const QString link = music + u'/' + QFileInfo(library).fileName();
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(library).absoluteFilePath());
+        QVERIFY(!part(wizard, QStringLiteral("noSourcesNote"))->isVisibleTo(wizard));
+        saveScreenshot(sheet, QStringLiteral("firstrun-after.png"));
+
+        PlayerViewModel *player = window->playerView()->vm();
+        click(wizard, QStringLiteral("startButton"));
+        QTRY_VERIFY(sheet.isNull() || !sheet->isVisible());
+        AppSettings *settings = AppSettings::shared();
+        QVERIFY(settings->hasCompletedSetup());
+        QCOMPARE(settings->musicLibraryPath(), music);
+        QCOMPARE(settings->mpdHost(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(settings->mpdPort(), qint64(port));
+        QTRY_VERIFY_WITH_TIMEOUT(player->connected(), 30000);
+        const auto trackCount = [player] {
+            qsizetype tracks = 0;
+            for (const Album &album : player->albums())
+                tracks += album.tracks.size();
+            return tracks;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(player->albums().size(), 4, 60000);
+        QCOMPARE(trackCount(), 11);
+
+        // The server started from the generated file stops through it.
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const qint64 mpdPid = pid.readAll().trimmed().toLongLong();
+        QVERIFY(mpdPid > 0);
+        player->stop();
+        const ProcessRunner::Result killed =
+            ProcessRunner::run(*AppSettings::mpdPath(), {QStringLiteral("--kill"), m_confPath}, [](QByteArrayView) { return true; }, std::chrono::seconds(20));
+        QVERIFY(killed.succeeded());
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(mpdPid), 20000);
+    }
+};
+
+QUENLARK_TEST_MAIN(FirstRunTest)
+#include "tst_firstrun.moc"
