@@ -115,9 +115,14 @@ private Q_SLOTS:
         if (row.content == SearchView::Content::NoResults)
             QCOMPARE(view.findChild<QLabel *>(QStringLiteral("noResults"))->text(), row.noResults);
         QCOMPARE(calls.edits.isEmpty() ? QString() : calls.edits.last(), row.text);
-        view.findChild<SymbolButton *>(QStringLiteral("clear"))->click();
+        if (row.text.isEmpty())
+            return;
+        auto *clear = view.findChild<SymbolButton *>(QStringLiteral("clear"));
+        QVERIFY(clear->isVisible());
+        clear->click();
         QCOMPARE(view.content(), SearchView::Content::Prompt);
         QCOMPARE(calls.edits.last(), QString());
+        QVERIFY(!clear->isVisible());
     }
 
     void sectionsCountAllButShowTheFirstRows()

@@ -46,10 +46,12 @@ QCoro::Task<> HomeView::buildSections()
     QPointer<HomeView> self(this);
     const QList<Album> albums = m_vm->albums();
     const quint32 seed = QRandomGenerator::global()->generate();
-    HomeSections sections = co_await QtConcurrent::run([albums, seed] {
+    // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
+    QFuture<HomeSections> building = QtConcurrent::run([albums, seed] {
         QRandomGenerator random(seed);
         return HomeSections::build(albums, PlayHistory::loadAll(), random);
     });
+    HomeSections sections = co_await building;
     if (self)
         self->showSections(std::move(sections));
 }

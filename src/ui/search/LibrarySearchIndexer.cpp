@@ -19,8 +19,10 @@ QCoro::Task<> LibrarySearchIndexer::rebuild()
     QPointer<LibrarySearchIndexer> self(this);
     const quint64 generation = ++m_generation;
     QList<Album> albums = m_vm->albums();
-    std::shared_ptr<const LibrarySearch> index = co_await QtConcurrent::run(
+    // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
+    QFuture<std::shared_ptr<const LibrarySearch>> building = QtConcurrent::run(
         [albums = std::move(albums)]() mutable { return std::make_shared<const LibrarySearch>(std::move(albums)); });
+    std::shared_ptr<const LibrarySearch> index = co_await building;
     if (!self || generation != self->m_generation)
         co_return;
     self->m_index = std::move(index);

@@ -5,6 +5,7 @@
 #include "ui/kit/SymbolLabel.h"
 #include "ui/search/SearchRowLayout.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 
 SearchArtistRow::SearchArtistRow(std::function<void(const QString &)> onClick, QWidget *parent)
