@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QThread>
 
+static_assert(AlbumCoverLoader::kTileCornerRadius == AlbumCell::kCornerRadius);
+
 namespace {
 
 constexpr int kCacheBudgetKiB = 128 * 1024;
@@ -80,15 +82,16 @@ AlbumCoverLoader::~AlbumCoverLoader()
     }
 }
 
-QString AlbumCoverLoader::key(const QString &albumId, int pixelSize, qreal devicePixelRatio)
+QString AlbumCoverLoader::key(const QString &albumId, int pixelSize, qreal devicePixelRatio, int cornerRadius)
 {
-    return QString::number(pixelSize) + QLatin1Char('@') + QString::number(devicePixelRatio) + QLatin1Char('|')
-           + albumId;
+    return QString::number(pixelSize) + QLatin1Char('@') + QString::number(devicePixelRatio) + QLatin1Char('r')
+           + QString::number(cornerRadius) + QLatin1Char('|') + albumId;
 }
 
-AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSize, qreal devicePixelRatio) const
+AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSize, qreal devicePixelRatio,
+                                                int cornerRadius) const
 {
-    if (const QPixmap *pixmap = m_covers.object(key(album.id, pixelSize, devicePixelRatio)))
+    if (const QPixmap *pixmap = m_covers.object(key(album.id, pixelSize, devicePixelRatio, cornerRadius)))
         return {State::Loaded, *pixmap};
     if (m_missing.contains(album.id))
         return {State::Missing, {}};
@@ -99,21 +102,22 @@ AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSiz
     return {};
 }
 
-void AlbumCoverLoader::request(const Album &album, int pixelSize, qreal devicePixelRatio, const QObject *owner)
+void AlbumCoverLoader::request(const Album &album, int pixelSize, qreal devicePixelRatio, const QObject *owner,
+                               int cornerRadius)
 {
-    const QString k = key(album.id, pixelSize, devicePixelRatio);
+    const QString k = key(album.id, pixelSize, devicePixelRatio, cornerRadius);
     if (m_covers.contains(k) || m_missing.contains(album.id) || m_running.contains(k))
         return;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         const Request &waiting = m_waiting[i];
         if (waiting.pixelSize == pixelSize && waiting.devicePixelRatio == devicePixelRatio
-            && waiting.album->id == album.id) {
+            && waiting.cornerRadius == cornerRadius && waiting.album->id == album.id) {
             m_waiting[i].owner = owner;
             m_waiting.move(i, 0);
             return;
         }
     }
-    m_waiting.prepend({std::make_shared<const Album>(album), pixelSize, devicePixelRatio, owner});
+    m_waiting.prepend({std::make_shared<const Album>(album), pixelSize, devicePixelRatio, owner, cornerRadius});
     dispatch();
 }
 
@@ -144,8 +148,8 @@ void AlbumCoverLoader::start(Worker &worker, Request request)
     const int index = int(&worker - m_workers.data());
     const QString albumId = request.album->id;
     const int side = request.pixelSize;
-    const qreal cornerRadius = AlbumCell::kCornerRadius * request.devicePixelRatio;
-    const QString k = key(albumId, side, request.devicePixelRatio);
+    const qreal cornerRadius = request.cornerRadius * request.devicePixelRatio;
+    const QString k = key(albumId, side, request.devicePixelRatio, request.cornerRadius);
     m_running.insert(k);
     // The loader outlives its workers' threads (its destructor stops them), so the answer posted back
     // always finds it.

@@ -15,9 +15,9 @@
 
 class QThread;
 
-// Album covers as the album tiles show them: square, cropped to fill, at the pixel size they are drawn,
-// with the tile's rounded corners cut out (AlbumCell::kCornerRadius at the device pixel ratio), so that
-// drawing one is a plain copy.
+// Album covers as the album views show them: square, cropped to fill, at the pixel size they are drawn,
+// with rounded corners cut out (the tile's AlbumCell::kCornerRadius unless asked otherwise, at the device
+// pixel ratio), so that drawing one is a plain copy.
 //
 // The look-up (cache, folder, web), the decoding, the scaling and the rounding run on worker threads,
 // at most kMaxLoading at once, so a view never waits for a cover; the newest request is served first,
@@ -30,6 +30,8 @@ class AlbumCoverLoader : public QObject {
 
 public:
     static constexpr int kMaxLoading = 4;
+    // The corner radius covers are cut to unless asked otherwise: the album tile's.
+    static constexpr int kTileCornerRadius = 8;
 
     enum class State {
         Unknown, // not known yet: the placeholder shows until `loaded`
@@ -50,12 +52,14 @@ public:
     // What is known of the album's cover right now at `pixelSize` (device pixels a side) for a device
     // of that pixel ratio, without waiting: a cover loaded before, or what the cover cache records.
     // Never touches the disk.
-    Cover cover(const Album &album, int pixelSize, qreal devicePixelRatio) const;
+    Cover cover(const Album &album, int pixelSize, qreal devicePixelRatio,
+                int cornerRadius = kTileCornerRadius) const;
 
     // Asks for the album's cover at that size; `loaded` follows once the look-up has ended, also when
     // it found nothing. Repeated requests are served once; an album already answered is not asked again.
     // `owner` (the asking view) is what prune() and cancel() go by.
-    void request(const Album &album, int pixelSize, qreal devicePixelRatio, const QObject *owner);
+    void request(const Album &album, int pixelSize, qreal devicePixelRatio, const QObject *owner,
+                 int cornerRadius = kTileCornerRadius);
     // Drops the owner's waiting requests whose album `wanted` turns down; look-ups already running finish.
     void prune(const QObject *owner, const std::function<bool(const QString &albumId)> &wanted);
     // Drops the owner's waiting requests for the album.
@@ -73,6 +77,7 @@ private:
         int pixelSize = 0;
         qreal devicePixelRatio = 1;
         const QObject *owner = nullptr;
+        int cornerRadius = kTileCornerRadius;
     };
     struct Worker {
         QThread *thread = nullptr;
@@ -80,7 +85,7 @@ private:
         bool busy = false;
     };
 
-    static QString key(const QString &albumId, int pixelSize, qreal devicePixelRatio);
+    static QString key(const QString &albumId, int pixelSize, qreal devicePixelRatio, int cornerRadius);
     void dispatch();
     void start(Worker &worker, Request request);
     void finish(int worker, const QString &albumId, const QString &key, const QImage &image);

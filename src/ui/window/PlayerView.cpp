@@ -5,9 +5,11 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
+#include "ui/home/HomeView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/setup/FirstRunSetupView.h"
+#include "ui/search/SearchOverlayLayer.h"
 #include "ui/smart/SmartPlaylistView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
@@ -166,6 +168,14 @@ QWidget *PlayerView::buildContentStack()
     main->addWidget(m_tabContent, 1);
     m_contentLayers->addWidget(m_mainContent);
 
+    SearchView::Callbacks search;
+    search.onSelectAlbum = [this](const Album &album) { openAlbumFromSearch(album); };
+    search.onPlayTrack = [this](const Track &track) { playFile(track.file); };
+    search.onEnqueueTrack = [this](const Track &track) { enqueueFile(track.file); };
+    search.onDismiss = [this] { setShowSearch(false); };
+    search.onSearchTextEdited = [this](const QString &text) { setSearchText(text); };
+    m_searchLayer = new SearchOverlayLayer(m_vm, m_contentLayers, std::move(search), this);
+
     rebuildTabContent();
     return m_contentStack;
 }
@@ -183,6 +193,11 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         auto *smart = new SmartPlaylistView(m_vm, [this](const QString &file) { playFile(file); });
         smart->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return smart;
+    }
+    if (mode == BrowseMode::Home) {
+        auto *home = new HomeView(m_vm, [this](const Album &album) { openAlbum(album); });
+        home->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return home;
     }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
@@ -312,12 +327,25 @@ void PlayerView::setShowSearch(bool show)
 {
     m_showSearch = show;
     updateCentralVisibility();
+    m_searchLayer->update(m_showSearch, m_searchText);
     m_nowPlayingBar->updateToggles();
 }
 
 void PlayerView::setSearchText(const QString &text)
 {
     m_searchText = text;
+    m_searchLayer->update(m_showSearch, m_searchText);
+}
+
+void PlayerView::openSearch(const QString &text)
+{
+    setSearchText(text);
+    setShowSearch(true);
+}
+
+QWidget *PlayerView::searchOverlay() const
+{
+    return m_searchLayer->view();
 }
 
 void PlayerView::setShowFullPlayer(bool show)
@@ -356,19 +384,26 @@ void PlayerView::openAlbum(const Album &album)
     openAlbumAfterRatings(album, ++m_albumPicks);
 }
 
+void PlayerView::openAlbumFromSearch(const Album &album)
+{
+    openAlbumAfterRatings(album, ++m_albumPicks, AfterOpening::HideSearch);
+}
+
 void PlayerView::openPlayingAlbum()
 {
     if (const std::optional<Album> playing = m_vm->currentPlayingAlbum())
         openAlbumAfterRatings(*playing, ++m_albumPicks);
 }
 
-QCoro::Task<> PlayerView::openAlbumAfterRatings(Album album, quint64 pick)
+QCoro::Task<> PlayerView::openAlbumAfterRatings(Album album, quint64 pick, AfterOpening after)
 {
     QPointer<PlayerView> self(this);
     Album rated = co_await m_vm->loadRatings(std::move(album));
     if (!self || pick != self->m_albumPicks)
         co_return;
     self->setSelectedAlbum(rated);
+    if (after == AfterOpening::HideSearch)
+        self->setShowSearch(false);
 }
 
 void PlayerView::pickLabel(const QString &name, const QList<Album> &albums)

@@ -22,6 +22,7 @@ class QPropertyAnimation;
 class QShortcut;
 class QStackedLayout;
 class QStackedWidget;
+class SearchOverlayLayer;
 class Sheet;
 class TextLabel;
 
@@ -84,6 +85,13 @@ public:
     // position at once, reads its ratings, then opens its page. A later pick always wins over an
     // earlier one whose ratings arrive late.
     void openAlbum(const Album &album);
+    // Opening an album picked in the search overlay: reads its ratings, opens its page and hides the
+    // overlay, which keeps its text; the Albums tab's scroll position stays. A later pick wins here too.
+    void openAlbumFromSearch(const Album &album);
+    // Opens the search overlay with a text (an album page's search for a name); a page stays beneath it.
+    void openSearch(const QString &text);
+    // The search overlay while it exists (shown, or hidden with text in its field).
+    QWidget *searchOverlay() const;
     // Opening the album that is playing (the now-playing bar's album title); the Albums tab's scroll
     // position stays. Does nothing when no library album matches.
     void openPlayingAlbum();
@@ -123,7 +131,8 @@ private:
     QWidget *makeTabContent(BrowseMode mode);
     void presentFirstRunSheet();
     void finishFirstRun();
-    QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick);
+    enum class AfterOpening { Nothing, HideSearch };
+    QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick, AfterOpening after = AfterOpening::Nothing);
 
     // Fields of the window, created with it and never persisted.
     PlayerViewModel *m_vm;
@@ -151,6 +160,7 @@ private:
     BrowseTabBar *m_tabBar = nullptr;
     QStackedWidget *m_tabContent = nullptr;
     QPointer<AlbumGridView> m_albumGrid; // while the Albums tab shows
+    SearchOverlayLayer *m_searchLayer = nullptr; // the top layer of the content stack
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;

@@ -7,9 +7,9 @@
 // here, and these guards go with the last of them.
 namespace WindowViews {
 
-inline constexpr bool homePage = false;
+inline constexpr bool homePage = true;
 inline constexpr bool albumPage = false;
-inline constexpr bool searchOverlay = false;
+inline constexpr bool searchOverlay = true;
 inline constexpr bool fullPlayer = false;
 
 } // namespace WindowViews

@@ -1,0 +1,134 @@
+// Types a query into the search overlay over a generated library of 100,000 songs in 10,000 albums,
+// one key at a time, then deletes it again, and prints the longest time the GUI thread spent on one
+// keystroke (the search, the update of the rows and the repaint) against the goal of one frame at
+// 60 Hz (16 ms). Also prints how long the search index took to build (off the GUI thread in the program).
+//
+//   search_overlay [albums] [query]
+
+#include "core/LibrarySearch.h"
+#include "ui/search/SearchView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double kGoalMs = 16.0;
+constexpr int kTracksPerAlbum = 10;
+
+const char *const kWords[] = {"night", "train", "blue", "river", "electric", "garden", "silver", "midnight",
+                              "paper", "ocean", "echo", "fire", "velvet", "harbour", "winter", "light"};
+constexpr int kWordCount = int(std::size(kWords));
+
+QString words(int seed, int count)
+{
+    QStringList parts;
+    for (int n = 0; n < count; ++n)
+        parts.append(QString::fromLatin1(kWords[(seed * 7 + n * 13 + seed / kWordCount) % kWordCount]));
+    parts.first()[0] = parts.first()[0].toUpper();
+    return parts.join(QLatin1Char(' '));
+}
+
+QList<Album> generateLibrary(int albumCount)
+{
+    QList<Album> albums;
+    albums.reserve(albumCount);
+    for (int a = 0; a < albumCount; ++a) {
+        Album album;
+        album.artist = QStringLiteral("Artist %1 ").arg(a / 5) + words(a / 5, 1);
+        album.title = words(a, 2) + QStringLiteral(" %1").arg(a);
+        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+        album.genres = {QString::fromLatin1(kWords[a % kWordCount]) + QStringLiteral(" rock")};
+        for (int t = 0; t < kTracksPerAlbum; ++t) {
+            Track track;
+            track.id = album.id + QStringLiteral("-%1").arg(t);
+            track.title = words(a * kTracksPerAlbum + t, 3);
+            track.artist = t == 3 ? QStringLiteral("Guest %1").arg(a % 300) : album.artist;
+            track.album = album.title;
+            track.file = album.folder + QStringLiteral("/%1.flac").arg(t + 1);
+            track.duration = 180 + t;
+            album.tracks.append(track);
+        }
+        albums.append(album);
+    }
+    return albums;
+}
+
+double keystroke(SearchView &view, int key, const QString &text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(view.searchField(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(view.searchField(), &release);
+    QCoreApplication::processEvents();
+    view.repaint();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
+    const int albumCount = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
+    const QString query = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("midnight train");
+
+    const QList<Album> albums = generateLibrary(albumCount);
+    QElapsedTimer build;
+    build.start();
+    auto index = std::make_shared<const LibrarySearch>(albums);
+    const double buildMs = double(build.nsecsElapsed()) / 1e6;
+
+    SearchView view(QString(), {});
+    view.setIndex(index);
+    view.resize(900, 700);
+    view.show();
+    QCoreApplication::processEvents();
+
+    double longest = 0;
+    double total = 0;
+    int keys = 0;
+    QString longestAt;
+    for (const QChar c : query) {
+        const double ms = keystroke(view, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : Qt::Key_Space, c);
+        total += ms;
+        ++keys;
+        if (ms > longest) {
+            longest = ms;
+            longestAt = view.searchText();
+        }
+    }
+    const SearchResult found = view.results();
+    for (int n = 0; n < query.size(); ++n) {
+        const double ms = keystroke(view, Qt::Key_Backspace, {});
+        total += ms;
+        ++keys;
+        if (ms > longest) {
+            longest = ms;
+            longestAt = view.searchText();
+        }
+    }
+
+    std::printf("library: %d albums, %d songs\n", albumCount, albumCount * kTracksPerAlbum);
+    std::printf("building the index: %.1f ms (on the thread pool in the program)\n", buildMs);
+    std::printf("query \"%s\": %lld artists, %lld albums, %lld tracks\n", qPrintable(query),
+                qint64(found.artists.size()), qint64(found.albums.size()), qint64(found.tracks.size()));
+    std::printf("keystrokes: %d, mean %.2f ms, longest GUI-thread time %.2f ms at \"%s\" (goal: under %.0f ms) %s\n",
+                keys, total / keys, longest, qPrintable(longestAt), kGoalMs, longest < kGoalMs ? "OK" : "OVER");
+    return 0;
+}

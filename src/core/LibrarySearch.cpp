@@ -1,0 +1,191 @@
+#include "core/LibrarySearch.h"
+
+#include "core/Text.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringMatcher>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+// Ends every text in the block; a match that runs over it is no match of one text.
+constexpr char16_t kSeparator = u'\n';
+
+// Numbers the distinct texts of a library as the index is built. Equal tag values repeat a lot (an
+// artist on every track), so each is made comparable once.
+class TextNumbers {
+public:
+    TextNumbers(QString &block, std::vector<qsizetype> &starts)
+        : m_block(block)
+        , m_starts(starts)
+    {
+    }
+
+    int number(const QString &text)
+    {
+        if (const auto known = m_byText.constFind(text); known != m_byText.cend())
+            return *known;
+        const QString form = LibrarySearch::comparable(text);
+        int n = m_byForm.value(form, -1);
+        if (n < 0) {
+            n = int(m_starts.size());
+            m_byForm.insert(form, n);
+            m_starts.push_back(m_block.size());
+            m_block.append(form);
+            m_block.append(QChar(kSeparator));
+        }
+        m_byText.insert(text, n);
+        return n;
+    }
+
+private:
+    QString &m_block;
+    std::vector<qsizetype> &m_starts;
+    QHash<QString, int> m_byText;
+    QHash<QString, int> m_byForm;
+};
+
+// The artists met by a search, in the order met, with the albums and tracks counted for each.
+class ArtistTable {
+public:
+    void add(const QString &name, const QString &albumId, qint64 tracks)
+    {
+        qsizetype slot = m_byName.value(name, -1);
+        if (slot < 0) {
+            slot = m_rows.size();
+            m_byName.insert(name, slot);
+            m_rows.append({name, {}, 0});
+        }
+        Row &row = m_rows[slot];
+        row.albumIds.insert(albumId);
+        row.tracks += tracks;
+    }
+
+    QList<SearchResult::Artist> byTrackCount() const
+    {
+        QList<SearchResult::Artist> artists;
+        artists.reserve(m_rows.size());
+        for (const Row &row : m_rows)
+            artists.append({row.name, row.albumIds.size(), row.tracks});
+        std::stable_sort(artists.begin(), artists.end(), [](const SearchResult::Artist &a, const SearchResult::Artist &b) {
+            return a.trackCount > b.trackCount;
+        });
+        return artists;
+    }
+
+private:
+    struct Row {
+        QString name;
+        QSet<QString> albumIds;
+        qint64 tracks = 0;
+    };
+    QHash<QString, qsizetype> m_byName;
+    QList<Row> m_rows;
+};
+
+} // namespace
+
+LibrarySearch::LibrarySearch(QList<Album> albums)
+    : m_albums(std::move(albums))
+{
+    TextNumbers numbers(m_texts, m_starts);
+    m_albumTexts.reserve(m_albums.size());
+    for (const Album &album : std::as_const(m_albums)) {
+        AlbumTexts texts;
+        texts.title = numbers.number(album.title);
+        texts.artist = numbers.number(album.artist);
+        texts.firstGenre = qsizetype(m_genreTexts.size());
+        texts.genreCount = album.genres.size();
+        for (const QString &genre : album.genres)
+            m_genreTexts.push_back(numbers.number(genre));
+        texts.firstTrack = qsizetype(m_trackTexts.size());
+        for (const Track &track : album.tracks)
+            m_trackTexts.push_back({numbers.number(track.title), numbers.number(track.artist)});
+        m_albumTexts.push_back(texts);
+    }
+    m_starts.push_back(m_texts.size());
+}
+
+QString LibrarySearch::comparable(const QString &text)
+{
+    return Text::nfc(Text::lower(text));
+}
+
+QString LibrarySearch::queryOf(const QString &text)
+{
+    const QString query = comparable(Text::trimmedSpaces(text));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, query);
+    int count = 0;
+    while (count < 2 && graphemes.toNextBoundary() > 0)
+        ++count;
+    return count < 2 ? QString() : query;
+}
+
+std::vector<char> LibrarySearch::matchingTexts(const QString &query) const
+{
+    const qsizetype texts = qsizetype(m_starts.size()) - 1;
+    std::vector<char> matching(size_t(std::max<qsizetype>(texts, 0)), 0);
+    const QStringMatcher matcher(query, Qt::CaseSensitive);
+    const qsizetype length = query.size();
+    qsizetype from = 0;
+    auto text = m_starts.cbegin();
+    while (true) {
+        const qsizetype at = matcher.indexIn(QStringView(m_texts), from);
+        if (at < 0)
+            break;
+        // The text the match starts in, then whether the match ends before that text's separator.
+        text = std::upper_bound(text, m_starts.cend(), at) - 1;
+        const qsizetype end = *(text + 1) - 1;
+        if (at + length <= end) {
+            matching[size_t(text - m_starts.cbegin())] = 1;
+            from = end + 1;
+        } else {
+            from = at + 1;
+        }
+    }
+    return matching;
+}
+
+SearchResult LibrarySearch::search(const QString &text) const
+{
+    SearchResult result;
+    result.searched = m_albums;
+    const QString query = queryOf(text);
+    if (query.isEmpty())
+        return result;
+    const std::vector<char> matching = matchingTexts(query);
+    const auto matches = [&](int textNumber) { return matching[size_t(textNumber)] != 0; };
+
+    ArtistTable artists;
+    for (qsizetype a = 0; a < m_albums.size(); ++a) {
+        const Album &album = m_albums[a];
+        const AlbumTexts &texts = m_albumTexts[size_t(a)];
+        const bool artistMatches = matches(texts.artist);
+        bool albumMatches = artistMatches || matches(texts.title);
+        for (qsizetype g = 0; !albumMatches && g < texts.genreCount; ++g)
+            albumMatches = matches(m_genreTexts[size_t(texts.firstGenre + g)]);
+        if (albumMatches)
+            result.albums.append(a);
+        if (artistMatches)
+            artists.add(album.artist, album.id, album.tracks.size());
+
+        for (qsizetype t = 0; t < album.tracks.size(); ++t) {
+            const TrackTexts &track = m_trackTexts[size_t(texts.firstTrack + t)];
+            if (!matches(track.title) && !matches(track.artist))
+                continue;
+            result.tracks.append({a, t});
+            const QString &ownArtist = album.tracks[t].artist;
+            const bool credited = ownArtist.isEmpty() ? artistMatches : matches(track.artist);
+            const QString &name = ownArtist.isEmpty() ? album.artist : ownArtist;
+            // Counted already with all of the album's tracks.
+            const bool countedWithAlbum = artistMatches && name == album.artist;
+            if (credited && !countedWithAlbum)
+                artists.add(name, album.id, 1);
+        }
+    }
+    result.artists = artists.byTrackCount();
+    return result;
+}

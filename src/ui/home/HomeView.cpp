@@ -1,0 +1,90 @@
+#include "ui/home/HomeView.h"
+
+#include "core/PlayHistory.h"
+#include "player/PlayerViewModel.h"
+#include "ui/home/HomeAlbumRow.h"
+#include "ui/kit/ActivitySpinner.h"
+
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+HomeView::HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
+    : QScrollArea(parent)
+    , m_vm(vm)
+    , m_onSelectAlbum(std::move(onSelectAlbum))
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_page = new QWidget(this);
+    m_page->setObjectName(QStringLiteral("homePage"));
+    m_stack = new QVBoxLayout(m_page);
+    m_stack->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
+    m_stack->setSpacing(kRowSpacing);
+
+    m_spinnerLine = new QWidget(m_page);
+    auto *line = new QHBoxLayout(m_spinnerLine);
+    line->addStretch(1);
+    line->addWidget(new ActivitySpinner(m_spinnerLine));
+    line->addStretch(1);
+    m_stack->addStretch(1);
+    m_stack->addWidget(m_spinnerLine);
+    m_stack->addStretch(1);
+    setWidget(m_page);
+
+    connect(m_vm, &PlayerViewModel::currentAlbumChanged, this, &HomeView::updatePlayingMarkers);
+    buildSections();
+}
+
+QCoro::Task<> HomeView::buildSections()
+{
+    QPointer<HomeView> self(this);
+    const QList<Album> albums = m_vm->albums();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
+    QFuture<HomeSections> building = QtConcurrent::run([albums, seed] {
+        QRandomGenerator random(seed);
+        return HomeSections::build(albums, PlayHistory::loadAll(), random);
+    });
+    HomeSections sections = co_await building;
+    if (self)
+        self->showSections(std::move(sections));
+}
+
+void HomeView::showSections(HomeSections sections)
+{
+    m_sections = std::move(sections);
+    while (QLayoutItem *item = m_stack->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_spinnerLine = nullptr;
+    if (!m_sections.recentAlbums.isEmpty())
+        addRow(QStringLiteral("Recently Played"), m_sections.recentAlbums);
+    for (const HomeSections::GenreSection &genre : std::as_const(m_sections.genreSections))
+        addRow(genre.genre, genre.albums);
+    if (!m_sections.unplayedAlbums.isEmpty())
+        addRow(QStringLiteral("Not Played Yet"), m_sections.unplayedAlbums);
+    m_stack->addSpacerItem(new QSpacerItem(0, kTrailingSpace, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_loading = false;
+    Q_EMIT sectionsShown();
+}
+
+void HomeView::addRow(const QString &title, const QList<Album> &albums)
+{
+    auto *row = new HomeAlbumRow(title, albums, m_vm->currentAlbum(), m_onSelectAlbum, m_page);
+    m_stack->addWidget(row);
+    m_rows.append(row);
+}
+
+void HomeView::updatePlayingMarkers()
+{
+    const QString current = m_vm->currentAlbum();
+    for (HomeAlbumRow *row : std::as_const(m_rows))
+        row->setCurrentAlbum(current);
+}

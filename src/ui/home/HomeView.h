@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/Album.h"
+#include "core/HomeSections.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QScrollArea>
+
+#include <functional>
+
+class HomeAlbumRow;
+class PlayerViewModel;
+class QVBoxLayout;
+
+// The Home tab: a vertically scrolling page of titled rows of album tiles (HomeAlbumRow): "Recently
+// Played", one row per most-listened genre, and "Not Played Yet" (see HomeSections), 24 px apart with
+// 16 px above and below. While the rows are worked out it shows a centred spinner; an empty page stays
+// empty, without a message.
+//
+// The page works its rows out once, when it is made: the play history is read and the rows computed on
+// the thread pool from the library as it was at that moment, and shown on the GUI thread. Hiding and
+// showing the page again (under an album page or the search) keeps them; a new page makes new ones.
+// Only the playing marker of the tiles follows the player state while the page lives. A click on a
+// tile calls `onSelectAlbum`. The page never talks to MPD and writes nothing.
+class HomeView : public QScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int kRowSpacing = 24;
+    static constexpr int kVerticalPadding = 16;
+    static constexpr int kTrailingSpace = 20;
+
+    HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    const HomeSections &sections() const { return m_sections; }
+    QList<HomeAlbumRow *> rows() const { return m_rows; }
+
+Q_SIGNALS:
+    // The rows are on the page.
+    void sectionsShown();
+
+private:
+    QCoro::Task<> buildSections();
+    void showSections(HomeSections sections);
+    void addRow(const QString &title, const QList<Album> &albums);
+    void updatePlayingMarkers();
+
+    PlayerViewModel *m_vm;
+    std::function<void(const Album &)> m_onSelectAlbum;
+    QWidget *m_page = nullptr;
+    QVBoxLayout *m_stack = nullptr;
+    QWidget *m_spinnerLine = nullptr;
+    HomeSections m_sections;
+    QList<HomeAlbumRow *> m_rows;
+    bool m_loading = true;
+};

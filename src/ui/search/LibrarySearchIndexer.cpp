@@ -1,0 +1,30 @@
+#include "ui/search/LibrarySearchIndexer.h"
+
+#include "player/PlayerViewModel.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent>
+
+LibrarySearchIndexer::LibrarySearchIndexer(PlayerViewModel *vm, QObject *parent)
+    : QObject(parent)
+    , m_vm(vm)
+{
+    connect(m_vm, &PlayerViewModel::albumsChanged, this, &LibrarySearchIndexer::rebuild);
+    rebuild();
+}
+
+QCoro::Task<> LibrarySearchIndexer::rebuild()
+{
+    QPointer<LibrarySearchIndexer> self(this);
+    const quint64 generation = ++m_generation;
+    QList<Album> albums = m_vm->albums();
+    // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
+    QFuture<std::shared_ptr<const LibrarySearch>> building = QtConcurrent::run(
+        [albums = std::move(albums)]() mutable { return std::make_shared<const LibrarySearch>(std::move(albums)); });
+    std::shared_ptr<const LibrarySearch> index = co_await building;
+    if (!self || generation != self->m_generation)
+        co_return;
+    self->m_index = std::move(index);
+    Q_EMIT self->indexChanged();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/LibrarySearch.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <memory>
+
+class PlayerViewModel;
+
+// Keeps the search index of a player state's library: builds a LibrarySearch on the thread pool when
+// made and each time the library changes, and publishes it on the GUI thread. Only the index of the
+// newest library is published; one built for a library replaced meanwhile is dropped.
+class LibrarySearchIndexer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LibrarySearchIndexer(PlayerViewModel *vm, QObject *parent = nullptr);
+
+    // The index of the library as it was last published; none before the first one is built.
+    std::shared_ptr<const LibrarySearch> index() const { return m_index; }
+
+Q_SIGNALS:
+    void indexChanged();
+
+private:
+    QCoro::Task<> rebuild();
+
+    PlayerViewModel *m_vm;
+    std::shared_ptr<const LibrarySearch> m_index;
+    quint64 m_generation = 0;
+};

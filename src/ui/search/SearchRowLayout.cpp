@@ -1,0 +1,26 @@
+#include "ui/search/SearchRowLayout.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace SearchRowLayout {
+
+QHBoxLayout *row(QWidget *owner)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(kPadding, kVerticalPadding, kPadding, kVerticalPadding);
+    layout->setSpacing(kSpacing);
+    return layout;
+}
+
+QVBoxLayout *texts(QWidget *first, QWidget *second)
+{
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addWidget(first);
+    column->addWidget(second);
+    return column;
+}
+
+} // namespace SearchRowLayout

@@ -1,0 +1,155 @@
+// ctest-timeout: 180
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "player/PlayerViewModel.h"
+#include "support/FakeGenreLookup.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "ui/albums/AlbumCell.h"
+#include "ui/home/HomeAlbumRow.h"
+#include "ui/home/HomeView.h"
+#include "ui/window/PlayerView.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A row as "Title: album id, album id".
+QStringList rowsOf(const HomeView &home)
+{
+    QStringList rows;
+    for (const HomeAlbumRow *row : home.rows()) {
+        QStringList ids;
+        for (const AlbumCell *cell : row->cells())
+            ids.append(cell->album().id);
+        rows.append(row->title() + QStringLiteral(": ") + ids.join(QStringLiteral(", ")));
+    }
+    return rows;
+}
+
+// Plays of the fixture's albums: Night Transit (Electronic, Ambient) twice, then Northern Lights (Rock,
+// Pop) once, so Northern Lights is the newest. Electronic and Ambient weigh most but have one album each.
+void writeHistory()
+{
+    QDir().mkpath(AppPaths::dataDir());
+    QFile file(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    qint64 time = 1700000000;
+    for (const char *path : {"The Quiet Hours/Night Transit/1-01 Departure Board.mp3",
+                             "The Quiet Hours/Night Transit/2-01 Last Train Home.mp3",
+                             "Aurora Fields/Northern Lights/02 Harbour Lights.flac"})
+        file.write(QStringLiteral("%1\t%2\tA\tB\tC\t10\n").arg(time++).arg(QString::fromUtf8(path)).toUtf8());
+}
+
+} // namespace
+
+// The Home tab of a main window whose player state has loaded the fixture library from a real MPD, with
+// a play history in the test's home folder.
+class HomeViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_vm;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+        AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
+        AppSettings::shared()->setHasCompletedSetup(true);
+        writeHistory();
+        m_vm = std::make_unique<PlayerViewModel>();
+        m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        m_vm->setUpdateWait({5s, 20ms});
+        QCoro::waitFor(m_vm->loadLibrary());
+        QCOMPARE(m_vm->albums().size(), 4);
+    }
+
+    void rowsFromTheHistory()
+    {
+        HomeView home(m_vm.get(), {});
+        QVERIFY(home.isLoading());
+        QTRY_VERIFY(!home.isLoading());
+        const QString transit = QStringLiteral("The Quiet Hours/Night Transit");
+        const QString northern = QStringLiteral("Aurora Fields/Northern Lights");
+        const QString remaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
+        QStringList rows = rowsOf(home);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.mid(0, 3), (QStringList{QStringLiteral("Recently Played: ") + northern + QStringLiteral(", ") + transit,
+                                              QStringLiteral("Pop: ") + northern + QStringLiteral(", ") + remaster,
+                                              QStringLiteral("Rock: ") + northern + QStringLiteral(", ") + remaster}));
+        QVERIFY(rows[3].startsWith(QStringLiteral("Not Played Yet: ")));
+        QCOMPARE(home.sections().unplayedAlbums.size(), 2);
+    }
+
+    void playingMarkerFollowsTheCurrentAlbum()
+    {
+        m_mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights (2021 Remaster)\""));
+        m_mpd->command(QStringLiteral("play"));
+        HomeView home(m_vm.get(), {});
+        QTRY_VERIFY(!home.isLoading());
+        QCoro::waitFor(m_vm->refresh());
+        QCOMPARE(m_vm->currentAlbum(), QStringLiteral("Northern Lights"));
+        // Both editions share the title: both carry the marker; Night Transit does not.
+        for (const AlbumCell *cell : home.rows().first()->cells())
+            QCOMPARE(cell->isPlaying(), cell->album().title == QLatin1String("Northern Lights"));
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+        QCoro::waitFor(m_vm->refresh());
+        for (const AlbumCell *cell : home.rows().first()->cells())
+            QVERIFY(!cell->isPlaying());
+    }
+
+    void tileOpensItsAlbumAndClosingShowsTheSameRows()
+    {
+        PlayerView view(m_vm.get());
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *home = view.findChild<HomeView *>();
+        QVERIFY(home);
+        QTRY_VERIFY(!home->isLoading());
+        const QStringList rows = rowsOf(*home);
+        AlbumCell *tile = home->rows().first()->cells().at(1);
+        const QString id = tile->album().id;
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QCOMPARE(view.lastAlbumId(), id);
+        QTRY_VERIFY(view.selectedAlbum());
+        QCOMPARE(view.selectedAlbum()->id, id);
+        QVERIFY(!home->isVisible());
+
+        view.setSelectedAlbum(std::nullopt);
+        QVERIFY(home->isVisible());
+        QCOMPARE(view.findChild<HomeView *>(), home);
+        QCOMPARE(rowsOf(*home), rows); // not built again: the same sample of unplayed albums
+    }
+
+    // The Home tab on the fixture's library and history; written to $QUENLARK_SCREENSHOT_DIR/home.png when set.
+    void screenshotOfTheHomeTab()
+    {
+        PlayerView view(m_vm.get());
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *home = view.findChild<HomeView *>();
+        QTRY_VERIFY(!home->isLoading());
+        const QImage image = view.grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QStringLiteral("/home.png")));
+    }
+};
+
+QUENLARK_TEST_MAIN(HomeViewTest)
+#include "tst_homeview.moc"

@@ -1,0 +1,216 @@
+// ctest-timeout: 180
+#include "core/AppSettings.h"
+#include "core/MPDClient.h"
+#include "player/PlayerViewModel.h"
+#include "support/FakeGenreLookup.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/search/SearchAlbumRow.h"
+#include "ui/search/SearchTrackRow.h"
+#include "ui/search/SearchView.h"
+#include "ui/window/NowPlayingBar.h"
+#include "ui/window/PlayerView.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QWidget *child(const QWidget &root, const char *name)
+{
+    return root.findChild<QWidget *>(QLatin1String(name));
+}
+
+SearchView *overlay(const PlayerView &view)
+{
+    return qobject_cast<SearchView *>(view.searchOverlay());
+}
+
+QStringList queuedFiles(const test::RealMpd &mpd)
+{
+    QStringList files;
+    for (const QString &line : mpd.command(QStringLiteral("playlistinfo"))) {
+        if (line.startsWith(QLatin1String("file: ")))
+            files.append(line.mid(6));
+    }
+    return files;
+}
+
+} // namespace
+
+// The search overlay in a main window whose player state has loaded the fixture library from a real MPD.
+class SearchOverlayTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_vm;
+    std::unique_ptr<PlayerView> m_view;
+
+    void clickSearchToggle()
+    {
+        m_view->findChild<NowPlayingBar *>()->findChild<SymbolButton *>(QStringLiteral("search"))->click();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+        AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
+        AppSettings::shared()->setHasCompletedSetup(true);
+    }
+
+    void init()
+    {
+        m_vm = std::make_unique<PlayerViewModel>();
+        m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        m_vm->setUpdateWait({5s, 20ms});
+        m_vm->setTickInterval(100ms);
+        QCoro::waitFor(m_vm->loadLibrary());
+        QCOMPARE(m_vm->albums().size(), 4);
+        m_view = std::make_unique<PlayerView>(m_vm.get());
+        m_view->resize(900, 700);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_vm.reset();
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+    }
+
+    void toggleOpensTheOverlayAndDismissingKeepsIt()
+    {
+        PlayerView &view = *m_view;
+        QVERIFY(!view.searchOverlay());
+        clickSearchToggle();
+        QVERIFY(view.showSearch());
+        SearchView *search = overlay(view);
+        QVERIFY(search && search->isVisible());
+        QVERIFY(!child(view, "mainContent")->isVisible());
+        QTRY_VERIFY(search->searchField()->hasFocus());
+
+        QTest::keyClicks(search->searchField(), QStringLiteral("aurora"));
+        QCOMPARE(view.searchText(), QStringLiteral("aurora"));
+        QTRY_COMPARE(search->content(), SearchView::Content::Results);
+        const QStringList headers = search->sectionHeaders();
+        QCOMPARE(headers, (QStringList{QStringLiteral("Artists (1)"), QStringLiteral("Albums (2)"), QStringLiteral("Tracks (6)")}));
+
+        QTest::mouseClick(child(*search, "back"), Qt::LeftButton);
+        QVERIFY(!view.showSearch());
+        QCOMPARE(overlay(view), search); // kept, hidden, with its text
+        QVERIFY(!search->isVisible());
+        QVERIFY(child(view, "mainContent")->isVisible());
+        QCOMPARE(view.searchText(), QStringLiteral("aurora"));
+
+        clickSearchToggle();
+        QCOMPARE(overlay(view), search);
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->searchText(), QStringLiteral("aurora"));
+        QCOMPARE(search->sectionHeaders(), headers); // at once, not searched again
+        QTRY_VERIFY(search->searchField()->hasFocus());
+
+        view.setShowSearch(false);
+        view.setSearchText(QString());
+        QVERIFY(!view.searchOverlay());
+    }
+
+    void windowTextIsTheFieldsText()
+    {
+        PlayerView &view = *m_view;
+        view.openSearch(QStringLiteral("night"));
+        SearchView *search = overlay(view);
+        QVERIFY(search);
+        QCOMPARE(search->searchText(), QStringLiteral("night"));
+        QTRY_COMPARE(search->content(), SearchView::Content::Results);
+        view.setSearchText(QStringLiteral("café"));
+        QCOMPARE(search->searchText(), QStringLiteral("café"));
+        QCOMPARE(search->albumRows().size(), 1);
+        search->findChild<SymbolButton *>(QStringLiteral("clear"))->click();
+        QCOMPARE(view.searchText(), QString());
+        QCOMPARE(overlay(view), search); // shown: stays while empty
+        QCOMPARE(search->content(), SearchView::Content::Prompt);
+    }
+
+    void albumPickOpensItsPageWithRatingsAndHidesTheOverlay()
+    {
+        PlayerView &view = *m_view;
+        const QList<Album> albums = m_vm->albums();
+        const Album transit = *std::find_if(albums.cbegin(), albums.cend(),
+                                            [](const Album &a) { return a.title == QLatin1String("Night Transit"); });
+        const QString rated = transit.tracks.at(1).file;
+        m_mpd->command(QStringLiteral("sticker set song %1 rating 4").arg(MPDClient::quoteArgument(rated)));
+
+        view.openSearch(QStringLiteral("night transit"));
+        SearchView *search = overlay(view);
+        QTRY_COMPARE(search->albumRows().size(), 1);
+        QTest::mouseClick(search->albumRows().first(), Qt::LeftButton);
+        QTRY_VERIFY(view.selectedAlbum());
+        QCOMPARE(view.selectedAlbum()->id, transit.id);
+        QCOMPARE(view.selectedAlbum()->tracks.at(1).rating, 4);
+        QVERIFY(!view.showSearch());
+        QVERIFY(!search->isVisible());
+        QCOMPARE(view.searchText(), QStringLiteral("night transit"));
+        QVERIFY(!view.lastAlbumId());
+
+        // Opening the search again shows it over the page, with the same text and results.
+        clickSearchToggle();
+        QCOMPARE(overlay(view), search);
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->albumRows().size(), 1);
+        m_mpd->command(QStringLiteral("sticker delete song %1 rating").arg(MPDClient::quoteArgument(rated)));
+    }
+
+    void trackButtonsPlayAndEnqueue()
+    {
+        PlayerView &view = *m_view;
+        m_vm->start();
+        view.openSearch(QStringLiteral("harbour"));
+        SearchView *search = overlay(view);
+        QTRY_COMPARE(search->trackRows().size(), 2);
+        SearchTrackRow *first = search->trackRows().first();
+        const QString file = first->track().file;
+        QTest::mouseClick(first->playButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentFile(), file, 5000);
+        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
+
+        SearchTrackRow *second = search->trackRows().at(1);
+        const QString other = second->track().file;
+        QVERIFY(other != file);
+        const qsizetype before = queuedFiles(*m_mpd).size();
+        QTest::mouseClick(second->enqueueButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(*m_mpd).size(), before + 1, 5000);
+        QCOMPARE(queuedFiles(*m_mpd).last(), other);
+        QVERIFY(view.showSearch()); // play and enqueue leave the overlay open
+    }
+
+    // The overlay over the fixture's library with a text that fills all three sections; written to
+    // $QUENLARK_SCREENSHOT_DIR/search-overlay.png when set.
+    void screenshotOfTheOverlay()
+    {
+        PlayerView &view = *m_view;
+        view.openSearch(QStringLiteral("ra"));
+        SearchView *search = overlay(view);
+        QTRY_COMPARE(search->sectionHeaders().size(), 3);
+        QTest::qWait(300); // covers arrive from the loader's workers
+        const QImage image = view.grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QStringLiteral("/search-overlay.png")));
+    }
+};
+
+QUENLARK_TEST_MAIN(SearchOverlayTest)
+#include "tst_searchoverlay.moc"
