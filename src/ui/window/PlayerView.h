@@ -22,6 +22,7 @@ class QStackedLayout;
 class QStackedWidget;
 class Sheet;
 class TextLabel;
+class TrackListView;
 
 // The root of a main window. It shows the player state it is given and owns all of the window's
 // navigation state (tab, open album page, album filter, open panels and overlays), lays the window out,
@@ -114,6 +115,7 @@ private:
     void updateTabBar();
     void rebuildTabContent();
     QWidget *makeTabContent(BrowseMode mode);
+    TrackListView *makeTrackList();
     void presentFirstRunSheet();
     void finishFirstRun();
     QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick);
@@ -144,6 +146,7 @@ private:
     BrowseTabBar *m_tabBar = nullptr;
     QStackedWidget *m_tabContent = nullptr;
     QPointer<AlbumGridView> m_albumGrid; // while the Albums tab shows
+    QPointer<TrackListView> m_trackList; // while the Tracks tab shows
     QWidget *m_lyricsPanel = nullptr;
     QWidget *m_queuePanel = nullptr;
     QWidget *m_oscilloscopeSlot = nullptr;

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/Track.h"
+#include "ui/tracks/TrackListIndex.h"
+#include "ui/tracks/TrackSortKey.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+
+#include <memory>
+#include <vector>
+
+// The track list's rows: the tracks that pass the search, in the chosen order (filteredAndSorted).
+//
+// Search: a track passes when its title, artist, album, composer or label, lower-cased and canonical,
+// contains the search text lower-cased and canonical (not trimmed: spaces are looked for as typed). An
+// empty text passes every track. Order: a stable sort by the key, so tracks that compare equal keep their
+// order in the list given, ascending and descending alike.
+//
+// The rows are worked out when the tracks, the text, the key or the direction change, never while rows
+// are drawn. A typed text that extends the previous one only narrows the rows that passed before. The
+// index behind the search and the order (TrackListIndex) is built at once for a small list and on the
+// thread pool for a large one; until that is done the rows of the previous list stay (none at first).
+//
+// GUI thread only. The track is under TrackRole.
+class TrackListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { TrackRole = Qt::UserRole + 1 };
+
+    // Lists of at least this many tracks are indexed on the thread pool.
+    static constexpr qsizetype backgroundIndexSize = 4000;
+
+    explicit TrackListModel(QObject *parent = nullptr);
+    ~TrackListModel() override;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    void setTracks(const QList<Track> &tracks);
+    void setSearchText(const QString &text);
+    void setSortKey(TrackSortKey key);
+    void setSortAscending(bool ascending);
+
+    QString searchText() const { return m_searchText; }
+    TrackSortKey sortKey() const { return m_sortKey; }
+    bool sortAscending() const { return m_ascending; }
+
+    // The rows' tracks, in order.
+    QList<Track> filteredAndSorted() const;
+    const Track &trackAt(int row) const;
+    // True while a list given is still being indexed.
+    bool isIndexing() const { return m_indexing; }
+
+Q_SIGNALS:
+    // The rows changed (after the model's reset).
+    void rowsChanged();
+
+private:
+    QCoro::Task<> indexInBackground(QList<Track> tracks, quint64 generation);
+    void takeIndex(std::shared_ptr<const TrackListIndex> index);
+    void refilter(bool narrowing);
+    void reorder();
+    void updateRows();
+
+    std::shared_ptr<const TrackListIndex> m_index;
+    quint64 m_generation = 0; // the newest list given; older indexes are dropped
+    bool m_indexing = false;
+
+    QString m_searchText;
+    QString m_query;             // the search text's query form
+    std::vector<int> m_passing;  // tracks that pass the search, in list order
+    std::vector<char> m_passes;  // by track: passes the search
+    TrackSortKey m_sortKey = TrackSortKey::Title;
+    bool m_ascending = true;
+    std::vector<int> m_order;    // every track, in sort order
+    std::vector<int> m_rows;     // tracks shown, in sort order
+};
