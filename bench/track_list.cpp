@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -43,7 +44,7 @@ QList<Album> generateLibrary(int trackCount)
         Album album;
         album.id = album.folder = QStringLiteral("Artist %1/Album %2").arg(a / 5).arg(a);
         album.title = QStringLiteral("Album Number %1").arg(a);
-        album.artist = QStringLiteral("Artist %1").arg(a / 5 % 2000);
+        album.artist = QStringLiteral("Artist %1").arg(a / 5 % 600);
         album.label = QStringLiteral("Label %1").arg(a % 300);
         album.date = QString::number(1950 + a % 70);
         for (int t = 0; t < kTracksPerAlbum; ++t) {
@@ -79,9 +80,14 @@ double step(QWidget &shown, Change change)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void report(const char *what, double longestMs)
+// The longest step against the goal, and the median step (steadier on a busy machine).
+void report(const char *what, std::vector<double> steps)
 {
-    std::printf("%-44s longest %7.2f ms  (goal %.0f ms, ratio %.2f)\n", what, longestMs, kGoalMs, longestMs / kGoalMs);
+    std::sort(steps.begin(), steps.end());
+    const double longest = steps.empty() ? 0 : steps.back();
+    const double median = steps.empty() ? 0 : steps[steps.size() / 2];
+    std::printf("%-38s longest %7.2f ms, median %6.2f ms  (goal %.0f ms, ratio %.2f)\n", what, longest, median, kGoalMs,
+                longest / kGoalMs);
 }
 
 } // namespace
@@ -100,42 +106,45 @@ int main(int argc, char **argv)
     const QList<Track> tracks = LibraryModel::allTracks(albums);
     std::printf("%lld tracks in %lld albums\n", qlonglong(tracks.size()), qlonglong(albums.size()));
 
-    // Indexing: the event loop's longest gap while the list is indexed in the background.
-    QElapsedTimer fill;
-    fill.start();
-    TrackListView::Inputs listInputs;
-    listInputs.tracks = tracks;
-    listInputs.allAlbums = albums;
-    TrackListView view(listInputs);
+    // Indexing: the library arrives while the tab shows; the event loop's longest gap until it is listed.
+    TrackListView view(TrackListView::Inputs{});
     view.resize(1280, 860);
     view.show();
-    double longestGap = double(fill.nsecsElapsed()) / 1e6;
+    QCoreApplication::processEvents();
+    view.repaint();
+    QElapsedTimer fill;
+    fill.start();
+    std::vector<double> gaps{step(view, [&] { view.setLibrary(tracks, albums); })};
     QElapsedTimer gap;
     gap.start();
     while (view.model()->isIndexing()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longestGap = std::max(longestGap, double(gap.nsecsElapsed()) / 1e6);
+        gaps.push_back(double(gap.nsecsElapsed()) / 1e6);
         gap.restart();
     }
     view.repaint();
     std::printf("indexed in %.0f ms; %s\n", double(fill.nsecsElapsed()) / 1e6, qPrintable(view.shownCount()));
-    report("building the view and indexing", longestGap);
+    report("taking a new library in", gaps);
 
-    // Typing: each character of the query, then erasing it again.
+    // Typing: each character of the query, then erasing it again; each step also takes in the answer of a
+    // search that ended meanwhile. Waits for the last answer before going on.
     const QString query = QStringLiteral("song title 2");
-    double typing = 0;
+    std::vector<double> typing;
+    const auto type = [&](qsizetype n) { typing.push_back(step(view, [&] { view.setSearchText(query.left(n)); })); };
     for (qsizetype n = 1; n <= query.size(); ++n)
-        typing = std::max(typing, step(view, [&] { view.setSearchText(query.left(n)); }));
+        type(n);
     for (qsizetype n = query.size() - 1; n >= 0; --n)
-        typing = std::max(typing, step(view, [&] { view.setSearchText(query.left(n)); }));
+        type(n);
+    while (view.model()->isSearching())
+        typing.push_back(step(view, [] {}));
     report("typing and erasing a query", typing);
 
     // Sorting: every key in both directions, over the whole list.
-    double sorting = 0;
+    std::vector<double> sorting;
     for (const TrackSortKey key : TrackSortKeys::all()) {
-        sorting = std::max(sorting, step(view, [&] { view.setSortKey(key); }));
-        sorting = std::max(sorting, step(view, [&] { view.setSortAscending(false); }));
-        sorting = std::max(sorting, step(view, [&] { view.setSortAscending(true); }));
+        sorting.push_back(step(view, [&] { view.setSortKey(key); }));
+        sorting.push_back(step(view, [&] { view.setSortAscending(false); }));
+        sorting.push_back(step(view, [&] { view.setSortAscending(true); }));
     }
     report("choosing each sort key and direction", sorting);
 
@@ -155,9 +164,9 @@ int main(int argc, char **argv)
     row.show();
     QCoreApplication::processEvents();
     auto *badge = row.findChild<PlainButton *>(QStringLiteral("versionsBadge"));
-    double opening = 0;
+    std::vector<double> opening;
     for (int round = 0; round < 5; ++round) {
-        opening = std::max(opening, step(row, [&] { badge->click(); }));
+        opening.push_back(step(row, [&] { badge->click(); }));
         if (!row.versionsPopover()) {
             std::printf("the versions popover did not open\n");
             return 1;

@@ -400,6 +400,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.isIndexing());
         QCOMPARE(model.rowCount(), 10);
         QCOMPARE(model.trackAt(0).title, QStringLiteral("Song 00010"));
+        // Typing into a large list searches in the background; the rows follow when the answer is there.
+        model.setSearchText(QStringLiteral("song 00011"));
+        QVERIFY(model.isSearching());
+        QCOMPARE(model.rowCount(), 10);
+        QTRY_COMPARE(model.rowCount(), 1);
+        QVERIFY(!model.isSearching());
         // A newer list given meanwhile wins over one still being indexed.
         model.setTracks(many);
         model.setTracks(tracks());

@@ -88,6 +88,10 @@ TrackListIndex TrackListIndex::build(const QList<Track> &tracks)
     index.ranks[size_t(TrackSortKey::Label)] = textRanks(tracks, &Track::label);
     index.ranks[size_t(TrackSortKey::Composer)] = textRanks(tracks, &Track::composer);
     index.ranks[size_t(TrackSortKey::Duration)] = durationRanks(tracks);
+    for (const TrackSortKey key : TrackSortKeys::all()) {
+        index.orders[2 * size_t(key)] = index.sortedByRank(key, true);
+        index.orders[2 * size_t(key) + 1] = index.sortedByRank(key, false);
+    }
     return index;
 }
 
@@ -97,7 +101,22 @@ bool TrackListIndex::matches(qsizetype i, const QString &query) const
     return std::any_of(fields.cbegin(), fields.cend(), [&](const QString &field) { return field.contains(query); });
 }
 
-std::vector<int> TrackListIndex::order(TrackSortKey key, bool ascending) const
+std::vector<int> TrackListIndex::matching(const QString &query, const std::vector<int> &candidates) const
+{
+    std::vector<int> found;
+    for (const int i : candidates) {
+        if (matches(i, query))
+            found.push_back(i);
+    }
+    return found;
+}
+
+const std::vector<int> &TrackListIndex::order(TrackSortKey key, bool ascending) const
+{
+    return orders[2 * size_t(key) + (ascending ? 0 : 1)];
+}
+
+std::vector<int> TrackListIndex::sortedByRank(TrackSortKey key, bool ascending) const
 {
     // A counting sort by rank: stable, and linear in the number of tracks.
     const std::vector<int> &rank = ranks[size_t(key)];

@@ -16,13 +16,14 @@
 // - for each sort key, each track's rank: tracks whose fields compare equal share a rank. Text fields
 //   compare as the locale's case-insensitive order (Text::titleSortKey), durations as numbers (a duration
 //   that is not a finite number counts as 0).
-// order() turns ranks into the list's order in time linear in the tracks.
+// - for each sort key and direction, the list's order (so choosing one costs nothing).
 struct TrackListIndex {
     static constexpr int searchedFields = 5;
 
     QList<Track> tracks;
     std::vector<std::array<QString, searchedFields>> searchable;
     std::array<std::vector<int>, 6> ranks; // by TrackSortKey
+    std::array<std::vector<int>, 12> orders; // by TrackSortKey, ascending then descending
 
     static TrackListIndex build(const QList<Track> &tracks);
 
@@ -31,8 +32,13 @@ struct TrackListIndex {
 
     // Whether track i has the query (in query form) in one of its searched fields.
     bool matches(qsizetype i, const QString &query) const;
+    // The tracks among `candidates` (indexes, in list order) that have the query, in the same order.
+    std::vector<int> matching(const QString &query, const std::vector<int> &candidates) const;
 
     // Every track's index, ordered by the key: a stable order, so tracks of equal rank keep their order in
     // `tracks` in both directions.
-    std::vector<int> order(TrackSortKey key, bool ascending) const;
+    const std::vector<int> &order(TrackSortKey key, bool ascending) const;
+
+private:
+    std::vector<int> sortedByRank(TrackSortKey key, bool ascending) const;
 };

@@ -73,7 +73,9 @@ QCoro::Task<> TrackListModel::indexInBackground(QList<Track> tracks, quint64 gen
 void TrackListModel::takeIndex(std::shared_ptr<const TrackListIndex> index)
 {
     m_index = std::move(index);
-    m_order = m_index->order(m_sortKey, m_ascending);
+    m_shownQuery.clear();
+    m_passing.clear();
+    // The rows must name tracks of the index they are read from: the new list is searched at once.
     refilter(false);
 }
 
@@ -81,12 +83,10 @@ void TrackListModel::setSearchText(const QString &text)
 {
     if (text == m_searchText)
         return;
-    const QString query = TrackListIndex::queryForm(text);
-    // A text that contains the previous one can only be found where the previous one was.
-    const bool narrowing = !m_query.isEmpty() && query.contains(m_query);
     m_searchText = text;
-    m_query = query;
-    refilter(narrowing);
+    m_query = TrackListIndex::queryForm(text);
+    if (!m_indexing)
+        refilter(true);
 }
 
 void TrackListModel::setSortKey(TrackSortKey key)
@@ -105,45 +105,72 @@ void TrackListModel::setSortAscending(bool ascending)
     reorder();
 }
 
-void TrackListModel::refilter(bool narrowing)
+void TrackListModel::refilter(bool inBackground)
 {
-    const qsizetype count = m_index->tracks.size();
-    m_passes.assign(size_t(count), m_query.isEmpty() ? 1 : 0);
+    const quint64 search = ++m_search;
+    m_searching = false;
     if (m_query.isEmpty()) {
-        m_passing.clear();
-    } else {
-        std::vector<int> candidates;
-        if (!narrowing) {
-            candidates.resize(size_t(count));
-            std::iota(candidates.begin(), candidates.end(), 0);
-        }
-        const std::vector<int> &from = narrowing ? m_passing : candidates;
-        std::vector<int> passing;
-        for (const int i : from) {
-            if (m_index->matches(i, m_query)) {
-                passing.push_back(i);
-                m_passes[size_t(i)] = 1;
-            }
-        }
-        m_passing = std::move(passing);
+        takeMatches(m_query, {});
+        return;
     }
+    // A text that contains the one shown can only be found where that one was.
+    std::vector<int> candidates;
+    if (!m_shownQuery.isEmpty() && m_query.contains(m_shownQuery)) {
+        candidates = m_passing;
+    } else {
+        candidates.resize(size_t(m_index->tracks.size()));
+        std::iota(candidates.begin(), candidates.end(), 0);
+    }
+    if (!inBackground || m_index->tracks.size() < backgroundIndexSize) {
+        takeMatches(m_query, m_index->matching(m_query, candidates));
+        return;
+    }
+    m_searching = true;
+    searchInBackground(m_query, std::move(candidates), search);
+}
+
+QCoro::Task<> TrackListModel::searchInBackground(QString query, std::vector<int> candidates, quint64 search)
+{
+    QPointer<TrackListModel> self(this);
+    QFuture<std::vector<int>> searching =
+        QtConcurrent::run([index = m_index, query, candidates = std::move(candidates)] {
+            return index->matching(query, candidates);
+        });
+    std::vector<int> matches = co_await searching;
+    if (!self || search != self->m_search)
+        co_return;
+    self->m_searching = false;
+    self->takeMatches(query, std::move(matches));
+}
+
+void TrackListModel::takeMatches(const QString &query, std::vector<int> matches)
+{
+    m_shownQuery = query;
+    m_passes.assign(size_t(m_index->tracks.size()), query.isEmpty() ? 1 : 0);
+    for (const int i : matches)
+        m_passes[size_t(i)] = 1;
+    m_passing = std::move(matches);
     updateRows();
 }
 
 void TrackListModel::reorder()
 {
-    m_order = m_index->order(m_sortKey, m_ascending);
     updateRows();
 }
 
 void TrackListModel::updateRows()
 {
+    const std::vector<int> &order = m_index->order(m_sortKey, m_ascending);
     beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(m_query.isEmpty() ? m_order.size() : m_passing.size());
-    for (const int i : m_order) {
-        if (m_passes[size_t(i)])
-            m_rows.push_back(i);
+    if (m_shownQuery.isEmpty()) {
+        m_rows = order;
+    } else {
+        m_rows.clear();
+        m_rows.reserve(m_passing.size());
+        for (const int i : order) {
+            if (m_passes[size_t(i)])
+                m_rows.push_back(i);
+        }
     }
     endResetModel();
     Q_EMIT rowsChanged();

@@ -20,7 +20,9 @@
 // The rows are worked out when the tracks, the text, the key or the direction change, never while rows
 // are drawn. A typed text that extends the previous one only narrows the rows that passed before. The
 // index behind the search and the order (TrackListIndex) is built at once for a small list and on the
-// thread pool for a large one; until that is done the rows of the previous list stay (none at first).
+// thread pool for a large one, and a text typed into a large list is searched for on the thread pool
+// too; until an answer is there the rows shown stay as they were (none at first), and an answer
+// overtaken by a newer list or text is dropped.
 //
 // GUI thread only. The track is under TrackRole.
 class TrackListModel : public QAbstractListModel {
@@ -29,7 +31,7 @@ class TrackListModel : public QAbstractListModel {
 public:
     enum Role { TrackRole = Qt::UserRole + 1 };
 
-    // Lists of at least this many tracks are indexed on the thread pool.
+    // Lists of at least this many tracks are indexed and searched on the thread pool.
     static constexpr qsizetype backgroundIndexSize = 4000;
 
     explicit TrackListModel(QObject *parent = nullptr);
@@ -50,8 +52,9 @@ public:
     // The rows' tracks, in order.
     QList<Track> filteredAndSorted() const;
     const Track &trackAt(int row) const;
-    // True while a list given is still being indexed.
+    // True while a list given is still being indexed, or a text given still being searched for.
     bool isIndexing() const { return m_indexing; }
+    bool isSearching() const { return m_searching; }
 
 Q_SIGNALS:
     // The rows changed (after the model's reset).
@@ -59,8 +62,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> indexInBackground(QList<Track> tracks, quint64 generation);
+    QCoro::Task<> searchInBackground(QString query, std::vector<int> candidates, quint64 search);
     void takeIndex(std::shared_ptr<const TrackListIndex> index);
-    void refilter(bool narrowing);
+    // Searches the list for the text; a large one on the thread pool when `inBackground`.
+    void refilter(bool inBackground);
+    void takeMatches(const QString &query, std::vector<int> matches);
     void reorder();
     void updateRows();
 
@@ -70,10 +76,12 @@ private:
 
     QString m_searchText;
     QString m_query;             // the search text's query form
-    std::vector<int> m_passing;  // tracks that pass the search, in list order
-    std::vector<char> m_passes;  // by track: passes the search
+    quint64 m_search = 0;        // the newest search; older answers are dropped
+    bool m_searching = false;
+    QString m_shownQuery;        // the query the rows show
+    std::vector<int> m_passing;  // tracks that pass the shown query, in list order (with a query)
+    std::vector<char> m_passes;  // by track: passes the shown query
     TrackSortKey m_sortKey = TrackSortKey::Title;
     bool m_ascending = true;
-    std::vector<int> m_order;    // every track, in sort order
     std::vector<int> m_rows;     // tracks shown, in sort order
 };
