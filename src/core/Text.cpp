@@ -270,6 +270,11 @@ QString albumTitleKey(const QString &title)
     return foldDiacritics(trimmedSpaces(lower(removeTrailingGroups(title))));
 }
 
+QString trackTitleKey(const QString &title)
+{
+    return foldDiacritics(trimmedSpaces(lower(removeRemasterSuffix(removeTrailingGroups(title)))));
+}
+
 QCollatorSortKey titleSortKey(const QString &text)
 {
     // In the C locale the collator compares the texts themselves, ignoring case, but its sort keys are the

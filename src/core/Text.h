@@ -81,6 +81,11 @@ QString titleForSearch(const QString &title);
 // then lower-cased, trimmed of spaces and tabs and diacritic-folded.
 QString albumTitleKey(const QString &title);
 
+// The key under which two track titles name the same song (other versions): trailing groups removed, then
+// one remaster suffix, then lower-cased, trimmed of spaces and tabs and diacritic-folded
+// ("Song (Live) [Remastered]" -> "song (live)", "Song - Remastered 2011" -> "song").
+QString trackTitleKey(const QString &title);
+
 // The sort key of a text in title order (the locale's case-insensitive order), for sorting many items
 // without comparing them through the collator again and again.
 QCollatorSortKey titleSortKey(const QString &text);

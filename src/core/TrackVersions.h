@@ -15,6 +15,26 @@ using VersionIndex = QHash<QString, qint64>;
 // Pure functions, safe on any thread.
 namespace TrackVersions {
 
+// Where a track lies in a list of albums: the album's index in the list and the track's in its tracks.
+struct TrackPlace {
+    qsizetype album = 0;
+    qsizetype track = 0;
+
+    bool operator==(const TrackPlace &) const = default;
+};
+
+// The tracks of a library by their track-title key (Text::trackTitleKey): for each key, the places of the
+// tracks whose title has it, in library order (album by album, each album's tracks in order). It keeps
+// the albums it was built from, so its places always point into `albums`; a caller that holds another
+// list of albums checks `indexes()` before trusting it.
+struct TitleIndex {
+    QList<Album> albums;
+    QHash<QString, QList<TrackPlace>> places;
+
+    // True when the index was built from this very list (or an unchanged copy that shares its data).
+    bool indexes(const QList<Album> &library) const;
+};
+
 // The version key of a track: its artist and its title, both lower-cased and diacritic-folded, joined by
 // "|". The title then loses its trailing parenthesised groups, then its trailing bracketed groups, then one
 // remaster suffix ("Héllo (Live) [Remastered]" by "Björk" -> "bjork|hello (live)"). Neither part is
@@ -25,6 +45,10 @@ QString key(const QString &title, const QString &artist);
 // The albums are keyed side by side on the thread pool: folding and matching every title of a large
 // library is the bulk of the work.
 VersionIndex indexOf(const QList<Album> &albums);
+
+// The title index of the albums. The titles are keyed side by side on the thread pool; call it off the
+// GUI thread for a large library.
+TitleIndex titleIndexOf(const QList<Album> &albums);
 
 // The version index from counts of how often each key occurs, summed over the given parts of a library.
 VersionIndex indexFromCounts(const QList<VersionIndex> &keyCounts);

@@ -2,6 +2,7 @@
 
 #include "player/LibraryFreshness.h"
 #include "player/LibraryStore.h"
+#include "player/LibraryTitleIndex.h"
 #include "player/NowPlayingPublisher.h"
 #include "player/PlayStatistics.h"
 #include "player/PlayerRadio.h"
@@ -106,8 +107,11 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
           [this] { return m_audioOutputs; },
           [this](const QString &command) { return sendIgnoringErrors(command); },
           [this] { return refreshOutputs(); },
-      })
+      }),
+      m_titleIndex(std::make_unique<LibraryTitleIndex>())
 {
+    connect(this, &PlayerViewModel::albumsChanged, m_titleIndex.get(), [this] { m_titleIndex->rebuild(m_albums); });
+    connect(m_titleIndex.get(), &LibraryTitleIndex::indexChanged, this, &PlayerViewModel::titleIndexChanged);
     connect(&m_sampleRate, &SampleRateMatcher::sampleRateMatchedChanged, this,
             &PlayerViewModel::sampleRateMatchedChanged);
     connect(&m_sampleRate, &SampleRateMatcher::matchedSampleRateChanged, this,
@@ -596,6 +600,11 @@ void PlayerViewModel::buildVersionIndex()
 QString PlayerViewModel::normalizeTrackTitle(const QString &title, const QString &artist)
 {
     return TrackVersions::key(title, artist);
+}
+
+std::shared_ptr<const TrackVersions::TitleIndex> PlayerViewModel::titleIndex() const
+{
+    return m_titleIndex->index();
 }
 
 qint64 PlayerViewModel::versionCount(const Track &track) const

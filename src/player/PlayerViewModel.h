@@ -27,6 +27,7 @@
 #include <optional>
 
 class LibraryFreshness;
+class LibraryTitleIndex;
 class NowPlayingPublisher;
 class PlayStatistics;
 class LibraryStore;
@@ -210,6 +211,10 @@ public:
     static QString normalizeTrackTitle(const QString &title, const QString &artist);
     // How many other tracks of the library are versions of this one; 0 when none or unknown.
     qint64 versionCount(const Track &track) const;
+    // The library's tracks by track-title key, for finding the other versions of a track without walking
+    // the library (see TrackVersions::TitleIndex). Rebuilt on the thread pool after each change of albums,
+    // so until titleIndexChanged it may still index the previous albums (it says which it indexes).
+    std::shared_ptr<const TrackVersions::TitleIndex> titleIndex() const;
     // The album that is playing: the first album that holds currentFile, else the first whose title and
     // artist equal currentAlbum and currentArtist, else the first whose title equals currentAlbum.
     std::optional<Album> currentPlayingAlbum() const;
@@ -383,6 +388,7 @@ Q_SIGNALS:
     void waveformCacheCountChanged();
     void preferredFilesChanged();
     void versionIndexChanged();
+    void titleIndexChanged();
 
     // A refresh (with any reading asked for while it ran) has finished, successful or not.
     void refreshFinished();
@@ -487,4 +493,5 @@ private:
     std::unique_ptr<LibraryFreshness> m_libraryFreshness;
     std::unique_ptr<PlayerRadio> m_radio;
     SampleRateMatcher m_sampleRate;
+    std::unique_ptr<LibraryTitleIndex> m_titleIndex;
 };

@@ -175,6 +175,25 @@ private Q_SLOTS:
         QCOMPARE(Text::albumTitleKey(title), key);
     }
 
+    void trackTitleKey_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("bracket after parenthesis: only the bracket goes") << "Song (Live) [Remastered]" << "song (live)";
+        QTest::newRow("parenthesis after bracket: both go") << "Song [Live] (Remastered)" << "song";
+        QTest::newRow("remaster suffix goes") << "Song - Remastered 2011" << "song";
+        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER" << "song";
+        QTest::newRow("remaster not right after the dash stays") << "Song - 2011 Remaster" << "song - 2011 remaster";
+        QTest::newRow("every trailing parenthesised group") << "Song (A) (B)" << "song";
+        QTest::newRow("spaces trimmed, accents folded") << QString::fromUtf8("  Caf\u00e9  ") << "cafe";
+    }
+    void trackTitleKey()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, key);
+        QCOMPARE(Text::trackTitleKey(title), key);
+    }
+
     void removeTrailingGroupsKeepsCase()
     {
         QCOMPARE(Text::removeTrailingGroups(QStringLiteral("Blue Hour (Remastered) [Hi-Res]")),

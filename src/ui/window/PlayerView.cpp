@@ -3,6 +3,7 @@
 #include "ui/nowplaying/OscilloscopeView.h"
 
 #include "core/AppSettings.h"
+#include "core/LibraryModel.h"
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/home/HomeView.h"
@@ -11,6 +12,7 @@
 #include "ui/setup/FirstRunSetupView.h"
 #include "ui/search/SearchOverlayLayer.h"
 #include "ui/smart/SmartPlaylistView.h"
+#include "ui/tracks/TrackListView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
 #include "ui/window/NowPlayingBar.h"
@@ -199,11 +201,29 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         home->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return home;
     }
+    if (mode == BrowseMode::Tracks) {
+        m_trackList = makeTrackList();
+        m_trackList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return m_trackList;
+    }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
     if (mode == BrowseMode::Producers)
         m_navigateToProducer.reset(); // the Producers tab takes the name once, when it comes on screen
     return content;
+}
+
+TrackListView *PlayerView::makeTrackList()
+{
+    const QList<Album> albums = m_vm->albums();
+    TrackListView::Inputs inputs;
+    inputs.tracks = LibraryModel::allTracks(albums);
+    inputs.allAlbums = albums;
+    inputs.onPlay = [this](const Track &track) { playFile(track.file); };
+    inputs.onPlayFile = [this](const QString &file) { playFile(file); };
+    inputs.onSelectAlbum = [this](const Album &album) { openAlbum(album); };
+    inputs.onEnqueue = [this](const Track &track) { enqueueFile(track.file); };
+    return new TrackListView(std::move(inputs));
 }
 
 void PlayerView::rebuildTabContent()
@@ -232,6 +252,8 @@ void PlayerView::connectPlayerState()
 void PlayerView::updateLibrary()
 {
     updateAlbumGrid();
+    if (m_trackList)
+        m_trackList->setLibrary(LibraryModel::allTracks(m_vm->albums()), m_vm->albums());
     updateTabBar();
     updateCentralVisibility();
 }

@@ -25,6 +25,7 @@ class QStackedWidget;
 class SearchOverlayLayer;
 class Sheet;
 class TextLabel;
+class TrackListView;
 
 // The root of a main window. It shows the player state it is given and owns all of the window's
 // navigation state (tab, open album page, album filter, open panels and overlays), lays the window out,
@@ -129,6 +130,7 @@ private:
     void updateTabBar();
     void rebuildTabContent();
     QWidget *makeTabContent(BrowseMode mode);
+    TrackListView *makeTrackList();
     void presentFirstRunSheet();
     void finishFirstRun();
     enum class AfterOpening { Nothing, HideSearch };
@@ -161,6 +163,7 @@ private:
     QStackedWidget *m_tabContent = nullptr;
     QPointer<AlbumGridView> m_albumGrid; // while the Albums tab shows
     SearchOverlayLayer *m_searchLayer = nullptr; // the top layer of the content stack
+    QPointer<TrackListView> m_trackList; // while the Tracks tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;

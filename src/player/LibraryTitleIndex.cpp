@@ -1,0 +1,39 @@
+#include "player/LibraryTitleIndex.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+LibraryTitleIndex::LibraryTitleIndex(QObject *parent)
+    : QObject(parent)
+    , m_index(std::make_shared<const TrackVersions::TitleIndex>())
+{
+}
+
+void LibraryTitleIndex::rebuild(const QList<Album> &albums)
+{
+    const quint64 generation = ++m_generation;
+    if (albums.isEmpty()) {
+        publish(std::make_shared<const TrackVersions::TitleIndex>());
+        return;
+    }
+    build(albums, generation);
+}
+
+QCoro::Task<> LibraryTitleIndex::build(QList<Album> albums, quint64 generation)
+{
+    QPointer<LibraryTitleIndex> self(this);
+    QFuture<Index> building = QtConcurrent::run([albums = std::move(albums)]() -> Index {
+        return std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::titleIndexOf(albums));
+    });
+    Index index = co_await building;
+    if (!self || generation != self->m_generation)
+        co_return;
+    self->publish(std::move(index));
+}
+
+void LibraryTitleIndex::publish(Index index)
+{
+    m_index = std::move(index);
+    Q_EMIT indexChanged();
+}

@@ -1,0 +1,35 @@
+#include "ui/kit/ChipLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+ChipLabel::ChipLabel(const QString &text, const Look &look, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_look(look)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ChipLabel::sizeHint() const
+{
+    const QFontMetrics metrics(m_look.font);
+    return QSize(metrics.horizontalAdvance(m_text) + 2 * m_look.horizontalPadding,
+                 metrics.height() + 2 * m_look.verticalPadding);
+}
+
+void ChipLabel::paintEvent(QPaintEvent *)
+{
+    const QColor color = SystemColors::color(m_look.color, palette());
+    const QRectF box(rect());
+    const qreal radius = m_look.cornerRadius < 0 ? box.height() / 2 : m_look.cornerRadius;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    painter.fillPath(path, SystemColors::withOpacity(color, m_look.fillOpacity));
+    painter.setFont(m_look.font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, m_text);
+}

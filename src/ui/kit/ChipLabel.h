@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/SystemColors.h"
+
+#include <QFont>
+#include <QWidget>
+
+// A short text on a filled rounded rectangle or capsule: a format ("FLAC") or a marker ("BEST"). The text
+// and the fill are drawn in one system colour, the fill at a given opacity; a corner radius below 0 makes
+// a capsule (half the height).
+class ChipLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Look {
+        QFont font;
+        SystemColor color = SystemColor::Secondary;
+        qreal fillOpacity = 0.15;
+        int horizontalPadding = 4;
+        int verticalPadding = 1;
+        qreal cornerRadius = -1; // below 0: a capsule
+    };
+
+    ChipLabel(const QString &text, const Look &look, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    SystemColor color() const { return m_look.color; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    Look m_look;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+class QHBoxLayout;
+
+// A plain-style button whose label is made of other widgets (a symbol and a number, a badge, a text): no
+// frame, the pointing hand while hovered. The label's widgets take no
+// clicks of their own, so the whole button is one target. An optional background fills a rounded
+// rectangle behind the label.
+class PlainButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit PlainButton(QWidget *parent = nullptr);
+
+    // The label's row (no margins, no spacing until set); add the label's widgets here.
+    QHBoxLayout *labelRow() const { return m_row; }
+    void addLabelWidget(QWidget *widget);
+
+    // Padding around the label, in px.
+    void setPadding(int horizontal, int vertical);
+    // A rounded rectangle of this colour behind the label; an invalid colour removes it.
+    void setBackground(const QColor &color, qreal cornerRadius);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void checkStateSet() override {}
+
+private:
+    QHBoxLayout *m_row;
+    QColor m_background;
+    qreal m_cornerRadius = 0;
+};

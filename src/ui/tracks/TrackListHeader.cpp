@@ -1,0 +1,60 @@
+#include "ui/tracks/TrackListHeader.h"
+
+#include "platform/SystemColors.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/tracks/ColumnHeaderButton.h"
+#include "ui/tracks/TrackListColumns.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+TrackListHeader::TrackListHeader(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("trackListHeader"));
+    using namespace TrackListColumns;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(padding, 4, padding, 4);
+    row->setSpacing(0);
+    row->addSpacing(playWidth);
+    const auto addHeader = [&](TrackSortKey key, int width) {
+        auto *header = new ColumnHeaderButton(key, this);
+        connect(header, &QAbstractButton::clicked, this, [this, key] { Q_EMIT headerClicked(key); });
+        if (width > 0)
+            header->setFixedWidth(width);
+        row->addWidget(header, width > 0 ? 0 : 1);
+        m_headers.append(header);
+    };
+    addHeader(TrackSortKey::Title, 0);
+    addHeader(TrackSortKey::Artist, artistWidth);
+    addHeader(TrackSortKey::Album, albumWidth);
+    addHeader(TrackSortKey::Label, labelWidth);
+    addHeader(TrackSortKey::Composer, composerWidth);
+    auto *dr = new TextLabel(QStringLiteral("DR"), TextStyle::Caption2, TextStyles::Bold, SystemColor::Tertiary, this);
+    dr->setObjectName(QStringLiteral("header:DR"));
+    dr->setFixedWidth(drWidth);
+    dr->setAlignment(Qt::AlignCenter);
+    row->addWidget(dr);
+    addHeader(TrackSortKey::Duration, durationWidth);
+}
+
+void TrackListHeader::setSort(TrackSortKey key, bool ascending)
+{
+    for (ColumnHeaderButton *header : std::as_const(m_headers))
+        header->setSort(key, ascending);
+}
+
+ColumnHeaderButton *TrackListHeader::header(TrackSortKey key) const
+{
+    for (ColumnHeaderButton *header : m_headers) {
+        if (header->key() == key)
+            return header;
+    }
+    return nullptr;
+}
+
+void TrackListHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), SystemColors::withOpacity(SystemColors::color(SystemColor::Quaternary, palette()), 0.5));
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/Album.h"
+#include "core/Track.h"
+#include "ui/tracks/TrackSortKey.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QListView;
+class QStackedLayout;
+class SymbolButton;
+class TextLabel;
+class TrackListHeader;
+class TrackListModel;
+
+// The Tracks tab: one flat table of the tracks it is given, with a search field, a sort menu, a direction
+// button, the number of tracks shown, clickable column headers, and one painted row per track (play
+// button, title, artist, album, label, composer, DR, duration). Only the rows in view are drawn.
+//
+// A click on a row's play button asks to play that track (onPlay); a click elsewhere on a row selects the
+// track and shows its detail page in place of the table, when the editions views have installed its maker
+// (EditionViews); without one the click does nothing. The page's Back shows the table again, its search
+// and order as they were.
+//
+// It keeps its own search text, sort key (initially Title), direction (initially ascending) and selected
+// track, and nothing else; a new library (setLibrary) keeps all four. Every request leaves through the
+// callbacks of its Inputs.
+class TrackListView : public QWidget {
+    Q_OBJECT
+
+public:
+    using SortKey = TrackSortKey;
+
+    struct Inputs {
+        QList<Track> tracks;
+        QList<Album> allAlbums; // handed to the detail page, which looks for other versions in it
+        std::function<void(const Track &)> onPlay;
+        std::function<void(const QString &)> onPlayFile;
+        std::function<void(const Album &)> onSelectAlbum; // optional
+        std::function<void(const Track &)> onEnqueue;     // the detail page's "Add to queue"
+    };
+
+    explicit TrackListView(Inputs inputs, QWidget *parent = nullptr);
+
+    // The library changed: new tracks and albums; search, order and selection stay.
+    void setLibrary(const QList<Track> &tracks, const QList<Album> &allAlbums);
+
+    QString searchText() const;
+    void setSearchText(const QString &text);
+    SortKey sortKey() const;
+    // The sort menu's choice: the key changes, the direction stays.
+    void setSortKey(SortKey key);
+    bool sortAscending() const;
+    void setSortAscending(bool ascending);
+    // A click on a column header: the sorted column's header turns the direction, another header sorts by
+    // its key, ascending.
+    void headerClicked(SortKey key);
+
+    std::optional<Track> selectedTrack() const { return m_selectedTrack; }
+    // Shows the track's detail page (when a maker is installed); none shows the table.
+    void setSelectedTrack(const std::optional<Track> &track);
+
+    // "<n> tracks".
+    static QString countText(qsizetype count);
+
+    TrackListModel *model() const { return m_model; }
+    QListView *listView() const { return m_list; }
+    TrackListHeader *header() const { return m_header; }
+    QLineEdit *searchField() const { return m_search; }
+    QComboBox *sortMenu() const { return m_sortMenu; }
+    SymbolButton *directionButton() const { return m_direction; }
+    QString shownCount() const;
+    // The detail page while one is shown, else null.
+    QWidget *detailPage() const { return m_detail; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildTable();
+    QWidget *buildTopBar(QWidget *parent);
+    void updateSortControls();
+    void updateCount();
+    void rowClicked(const QPoint &position);
+    QWidget *makeDetailPage(const Track &track);
+
+    Inputs m_inputs;
+    std::optional<Track> m_selectedTrack;
+
+    QStackedLayout *m_pages = nullptr;
+    QWidget *m_table = nullptr;
+    QPointer<QWidget> m_detail;
+    QLineEdit *m_search = nullptr;
+    SymbolButton *m_clearSearch = nullptr;
+    QComboBox *m_sortMenu = nullptr;
+    SymbolButton *m_direction = nullptr;
+    TextLabel *m_count = nullptr;
+    TrackListHeader *m_header = nullptr;
+    QListView *m_list = nullptr;
+    TrackListModel *m_model = nullptr;
+};

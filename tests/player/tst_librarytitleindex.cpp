@@ -1,0 +1,74 @@
+#include "player/LibraryTitleIndex.h"
+#include "player/PlayerViewModel.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+#include <QThreadPool>
+
+namespace {
+
+Album album(const QString &folder, const QStringList &titles)
+{
+    Album a;
+    a.id = a.folder = folder;
+    for (const QString &title : titles) {
+        Track t;
+        t.title = title;
+        t.file = folder + QLatin1Char('/') + title;
+        a.tracks.append(t);
+    }
+    return a;
+}
+
+} // namespace
+
+class TestLibraryTitleIndex : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void indexesTitlesInLibraryOrder()
+    {
+        const QList<Album> library{album("a", {"Song", "Other"}), album("b", {"Song (Live)", "song - Remastered"})};
+        const TrackVersions::TitleIndex index = TrackVersions::titleIndexOf(library);
+        QVERIFY(index.indexes(library));
+        QVERIFY(!index.indexes({}));
+        using Place = TrackVersions::TrackPlace;
+        QCOMPARE(index.places.value(QStringLiteral("song")), (QList<Place>{{0, 0}, {1, 0}, {1, 1}}));
+        QCOMPARE(index.places.value(QStringLiteral("other")), (QList<Place>{{0, 1}}));
+    }
+
+    void theNewestBuildIsPublished()
+    {
+        LibraryTitleIndex titles;
+        QVERIFY(titles.index());
+        QVERIFY(titles.index()->albums.isEmpty());
+        QSignalSpy changed(&titles, &LibraryTitleIndex::indexChanged);
+        const QList<Album> older{album("a", {"Song"})};
+        const QList<Album> newer{album("b", {"Song", "Other"})};
+        titles.rebuild(older);
+        titles.rebuild(newer);
+        QTRY_VERIFY(titles.index()->indexes(newer));
+        // Once every build has ended and its answer has been delivered, the newer index still stands.
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        QVERIFY(titles.index()->indexes(newer));
+        QCOMPARE(changed.count(), 1);
+        titles.rebuild({});
+        QVERIFY(titles.index()->albums.isEmpty()); // at once
+    }
+
+    void thePlayerStateIndexesItsAlbums()
+    {
+        PlayerViewModel model;
+        QSignalSpy changed(&model, &PlayerViewModel::titleIndexChanged);
+        const QList<Album> library{album("a", {"Song"}), album("b", {"Song"})};
+        model.setAlbums(library);
+        QTRY_VERIFY(model.titleIndex()->indexes(model.albums()));
+        QCOMPARE(model.titleIndex()->places.value(QStringLiteral("song")).size(), 2);
+        QVERIFY(changed.count() >= 1);
+    }
+};
+
+QUENLARK_TEST_MAIN(TestLibraryTitleIndex)
+#include "tst_librarytitleindex.moc"

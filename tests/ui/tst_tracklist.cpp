@@ -1,0 +1,424 @@
+#include "core/Text.h"
+#include "support/TestEnvironment.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/tracks/ColumnHeaderButton.h"
+#include "ui/tracks/EditionViews.h"
+#include "ui/tracks/TrackListDelegate.h"
+#include "ui/tracks/TrackListHeader.h"
+#include "ui/tracks/TrackListModel.h"
+#include "ui/tracks/TrackListView.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Fields {
+    const char *title;
+    const char *artist;
+    const char *album;
+    const char *composer;
+    const char *label;
+    const char *genre;
+    const char *date;
+    const char *file;
+    double duration;
+};
+
+// Five tracks whose fields tell the search apart: two share an artist up to case, one has a composer
+// and a label of its own, one has accents, one has double spaces; genres, dates and files hold words no
+// searched field holds.
+QList<Track> tracks()
+{
+    const Fields rows[] = {
+        {"Morning Frost", "Aurora Fields", "Northern Lights", "Ada Fields", "Polar Records", "Rock", "2015",
+         "Aurora/01 Morning Frost.flac", 10},
+        {"Harbour Lights", "aurora fields", "Northern Lights", "Ada Fields", "Polar Records", "Rock", "2015",
+         "Aurora/02 Harbour Lights.flac", 61.9},
+        {"Departure Board", "The Quiet Hours", "Night Transit", "Jon Halden", "Driftwood", "Electronic", "2009",
+         "Quiet/1-01 Departure Board.mp3", 200},
+        {"\u00c9t\u00e9 indien", "Zo\u00eb Martin", "Caf\u00e9 Sessions", "Joe Dassin", "Rue Verte", "Jazz", "1998",
+         "Cafe/01 Ete indien.flac", 0},
+        {"Two  Spaces", "Band", "Odd Album", "", "", "Folk", "1970", "Odd/x.flac", 5},
+    };
+    QList<Track> out;
+    int n = 0;
+    for (const Fields &f : rows) {
+        Track t;
+        t.id = QString::number(n++);
+        t.title = QString::fromUtf8(f.title);
+        t.artist = QString::fromUtf8(f.artist);
+        t.album = QString::fromUtf8(f.album);
+        t.composer = QString::fromUtf8(f.composer);
+        t.label = QString::fromUtf8(f.label);
+        t.genre = QString::fromUtf8(f.genre);
+        t.date = QString::fromUtf8(f.date);
+        t.file = QString::fromUtf8(f.file);
+        t.duration = f.duration;
+        out.append(t);
+    }
+    return out;
+}
+
+QStringList titles(const QList<Track> &list)
+{
+    QStringList out;
+    for (const Track &t : list)
+        out << t.title;
+    return out;
+}
+
+// The view's inputs: the tracks and the callbacks given, no albums.
+TrackListView::Inputs listOf(const QList<Track> &list, std::function<void(const Track &)> onPlay = {},
+                             std::function<void(const QString &)> onPlayFile = {},
+                             std::function<void(const Track &)> onEnqueue = {})
+{
+    TrackListView::Inputs inputs;
+    inputs.tracks = list;
+    inputs.onPlay = std::move(onPlay);
+    inputs.onPlayFile = std::move(onPlayFile);
+    inputs.onEnqueue = std::move(onEnqueue);
+    return inputs;
+}
+
+// A stand-in for the track detail page: "Back" and "Add to queue" buttons wired to its callbacks.
+struct DetailStandIn {
+    int made = 0;
+    std::optional<Track> shown;
+
+    EditionViews::TrackDetailMaker maker()
+    {
+        return [this](const EditionViews::TrackDetail &detail) {
+            ++made;
+            shown = detail.track;
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("detailStandIn"));
+            auto *column = new QVBoxLayout(page);
+            auto *back = new QPushButton(QStringLiteral("Back"), page);
+            back->setObjectName(QStringLiteral("back"));
+            QObject::connect(back, &QPushButton::clicked, page, [onDismiss = detail.onDismiss] { onDismiss(); });
+            auto *enqueue = new QPushButton(QStringLiteral("Add to queue"), page);
+            enqueue->setObjectName(QStringLiteral("addToQueue"));
+            QObject::connect(enqueue, &QPushButton::clicked, page, [onEnqueue = detail.onEnqueue] { onEnqueue(); });
+            column->addWidget(back);
+            column->addWidget(enqueue);
+            return page;
+        };
+    }
+};
+
+// Where a row of the list is clicked: on its play button, or on its title.
+QPoint rowPoint(const TrackListView &view, int row, bool onPlay)
+{
+    const QRect rect = view.listView()->visualRect(view.model()->index(row));
+    return onPlay ? TrackListDelegate::playButtonRect(rect).center() : QPoint(rect.left() + 120, rect.center().y());
+}
+
+} // namespace
+
+class TestTrackList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        EditionViews::setTrackDetailMaker({});
+    }
+
+    void sortKeysAndTheirTexts()
+    {
+        QStringList raw;
+        QStringList headers;
+        for (const TrackSortKey key : TrackSortKeys::all()) {
+            raw << TrackSortKeys::rawValue(key);
+            headers << TrackSortKeys::headerText(key);
+            QCOMPARE(TrackSortKeys::fromRawValue(TrackSortKeys::rawValue(key)), std::optional<TrackSortKey>(key));
+        }
+        QCOMPARE(raw, (QStringList{"Title", "Artist", "Album", "Label", "Composer", "Duration"}));
+        QCOMPARE(headers, (QStringList{"Title", "Artist", "Album", "Label", "Composer", "Dur."}));
+        QCOMPARE(TrackSortKeys::fromRawValue(QStringLiteral("title")), std::nullopt);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found"); // in code-point order
+        QTest::newRow("empty: every track")
+            << "" << QStringList{"Departure Board", "Harbour Lights", "Morning Frost", "Two  Spaces", "\u00c9t\u00e9 indien"};
+        QTest::newRow("capitals find any case") << "AURORA" << QStringList{"Harbour Lights", "Morning Frost"};
+        QTest::newRow("only in the composer") << "halden" << QStringList{"Departure Board"};
+        QTest::newRow("only in the label") << "rue verte" << QStringList{"\u00c9t\u00e9 indien"};
+        QTest::newRow("only in the genre: nothing") << "electronic" << QStringList{};
+        QTest::newRow("only in the date: nothing") << "2009" << QStringList{};
+        QTest::newRow("only in the file path: nothing") << "1-01" << QStringList{};
+        QTest::newRow("spaces are looked for as typed") << "  " << QStringList{"Two  Spaces"};
+        QTest::newRow("accented capitals") << "\u00c9T\u00c9" << QStringList{"\u00c9t\u00e9 indien"};
+        QTest::newRow("decomposed accents match composed ones") << "e\u0301te\u0301" << QStringList{"\u00c9t\u00e9 indien"};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        TrackListModel model;
+        model.setTracks(tracks());
+        model.setSearchText(query);
+        QStringList shown = titles(model.filteredAndSorted());
+        std::sort(shown.begin(), shown.end(), Text::codePointLess);
+        QCOMPARE(shown, found);
+        QCOMPARE(model.rowCount(), found.size());
+    }
+
+    void typingNarrowsAndWideningFindsAgain()
+    {
+        TrackListModel model;
+        model.setTracks(tracks());
+        QStringList typed;
+        for (const char *text : {"l", "li", "lig", "light", "lig", "l", ""}) {
+            model.setSearchText(QString::fromUtf8(text));
+            typed << QString::number(model.rowCount());
+        }
+        // "l" is in every track but "Été indien"; "li" only in the two of "Northern Lights".
+        QCOMPARE(typed, (QStringList{"4", "2", "2", "2", "2", "4", "5"}));
+    }
+
+    void equalFieldsKeepTheirOrderBothWays_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("order");
+        const QString ete = QStringLiteral("\u00c9t\u00e9 indien");
+        QTest::newRow("artist ascending")
+            << int(TrackSortKey::Artist) << true
+            << QStringList{"Morning Frost", "Harbour Lights", "Two  Spaces", "Departure Board", ete};
+        QTest::newRow("artist descending: equal artists not reversed")
+            << int(TrackSortKey::Artist) << false
+            << QStringList{ete, "Departure Board", "Two  Spaces", "Morning Frost", "Harbour Lights"};
+        QTest::newRow("album descending: equal albums not reversed")
+            << int(TrackSortKey::Album) << false
+            << QStringList{"Two  Spaces", "Morning Frost", "Harbour Lights", "Departure Board", ete};
+        QTest::newRow("duration ascending, as numbers")
+            << int(TrackSortKey::Duration) << true
+            << QStringList{ete, "Two  Spaces", "Morning Frost", "Harbour Lights", "Departure Board"};
+        QTest::newRow("composer ascending: the empty one first")
+            << int(TrackSortKey::Composer) << true
+            << QStringList{"Two  Spaces", "Morning Frost", "Harbour Lights", ete, "Departure Board"};
+    }
+    void equalFieldsKeepTheirOrderBothWays()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, ascending);
+        QFETCH(QStringList, order);
+        TrackListModel model;
+        model.setTracks(tracks());
+        model.setSortKey(TrackSortKey(key));
+        model.setSortAscending(ascending);
+        QCOMPARE(titles(model.filteredAndSorted()), order);
+    }
+
+    void headersAndMenuChangeTheOrder()
+    {
+        TrackListView view(listOf(tracks()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto state = [&] {
+            return TrackSortKeys::rawValue(view.sortKey()) + (view.sortAscending() ? QStringLiteral(" up") : QStringLiteral(" down"));
+        };
+        QCOMPARE(state(), QStringLiteral("Title up"));
+        QTest::mouseClick(view.header()->header(TrackSortKey::Title), Qt::LeftButton);
+        QCOMPARE(state(), QStringLiteral("Title down"));
+        QTest::mouseClick(view.header()->header(TrackSortKey::Album), Qt::LeftButton);
+        QCOMPARE(state(), QStringLiteral("Album up"));
+        ColumnHeaderButton *album = view.header()->header(TrackSortKey::Album);
+        QVERIFY(album->isSorted());
+        QCOMPARE(album->chevron(), QStringLiteral("chevron.up"));
+        QVERIFY(!view.header()->header(TrackSortKey::Title)->isSorted());
+        QCOMPARE(view.header()->header(TrackSortKey::Title)->chevron(), QString());
+        QTest::mouseClick(album, Qt::LeftButton);
+        QCOMPARE(state(), QStringLiteral("Album down"));
+        QCOMPARE(album->chevron(), QStringLiteral("chevron.down"));
+        QCOMPARE(view.sortMenu()->currentText(), QStringLiteral("Album"));
+        // The menu changes the key only.
+        Q_EMIT view.sortMenu()->activated(view.sortMenu()->findText(QStringLiteral("Title")));
+        QCOMPARE(state(), QStringLiteral("Title down"));
+        QCOMPARE(view.directionButton()->symbol(), QStringLiteral("arrow.down"));
+        QCOMPARE(view.directionButton()->toolTip(), QStringLiteral("Descending"));
+        QTest::mouseClick(view.directionButton(), Qt::LeftButton);
+        QCOMPARE(state(), QStringLiteral("Title up"));
+        QCOMPARE(view.directionButton()->toolTip(), QStringLiteral("Ascending"));
+        QCOMPARE(view.sortMenu()->width(), 130);
+        QCOMPARE(view.sortMenu()->count(), 6);
+    }
+
+    void cells_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("dr");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<QString>("drText");
+        QTest::addColumn<QString>("durationText");
+        QTest::newRow("no DR, no duration") << std::optional<qint64>() << 0.0 << "" << "";
+        QTest::newRow("DR 0 shows nothing") << std::optional<qint64>(0) << 61.9 << "" << "1:01";
+        QTest::newRow("DR 14") << std::optional<qint64>(14) << 600.0 << "DR14" << "10:00";
+        QTest::newRow("duration not a number") << std::optional<qint64>(7) << std::nan("") << "DR7" << "";
+    }
+    void cells()
+    {
+        QFETCH(std::optional<qint64>, dr);
+        QFETCH(double, duration);
+        QFETCH(QString, drText);
+        QFETCH(QString, durationText);
+        Track t;
+        t.dr = dr;
+        t.duration = duration;
+        QCOMPARE(TrackListDelegate::drText(t), drText);
+        QCOMPARE(TrackListDelegate::durationText(t), durationText);
+    }
+
+    void drCellColourFollowsTheScale()
+    {
+        Track t;
+        t.dr = 14;
+        QCOMPARE(TrackListDelegate::drColor(t), SystemColor::Green);
+        t.dr = 6;
+        QCOMPARE(TrackListDelegate::drColor(t), SystemColor::Red);
+    }
+
+    void countFollowsTheSearch()
+    {
+        TrackListView view(listOf(tracks()));
+        QCOMPARE(view.shownCount(), QStringLiteral("5 tracks"));
+        view.setSearchText(QStringLiteral("halden"));
+        QCOMPARE(view.shownCount(), QStringLiteral("1 tracks"));
+        view.setSearchText(QStringLiteral("zzz"));
+        QCOMPARE(view.shownCount(), QStringLiteral("0 tracks"));
+        QVERIFY(view.header()->isVisibleTo(&view));
+        auto *clear = view.findChild<SymbolButton *>(QStringLiteral("clearSearch"));
+        QVERIFY(clear->isVisibleTo(&view));
+        clear->click();
+        QCOMPARE(view.searchText(), QString());
+        QVERIFY(!clear->isVisibleTo(&view));
+        QCOMPARE(view.shownCount(), QStringLiteral("5 tracks"));
+    }
+
+    void playButtonPlaysAndRowsOpenNothingWithoutAPage()
+    {
+        QList<Track> played;
+        TrackListView view(listOf(tracks(), [&](const Track &t) { played << t; }));
+        view.resize(900, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.listView()->viewport(), Qt::LeftButton, {}, rowPoint(view, 0, true));
+        QCOMPARE(titles(played), QStringList{"Departure Board"});
+        QTest::mouseClick(view.listView()->viewport(), Qt::LeftButton, {}, rowPoint(view, 1, false));
+        QCOMPARE(played.size(), 1);
+        QVERIFY(!view.selectedTrack());
+        QVERIFY(!view.detailPage());
+    }
+
+    // With a stand-in page: a row opens it, its "Add to queue" only enqueues, its Back shows the table with
+    // the search and order kept.
+    void detailPageComesAndGoes()
+    {
+        DetailStandIn standIn;
+        EditionViews::setTrackDetailMaker(standIn.maker());
+        QList<Track> played;
+        QStringList playedFiles;
+        QList<Track> enqueued;
+        TrackListView view(listOf(tracks(), [&](const Track &t) { played << t; },
+                                  [&](const QString &file) { playedFiles << file; }, [&](const Track &t) { enqueued << t; }));
+        view.resize(900, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setSearchText(QStringLiteral("aurora"));
+        QTest::mouseClick(view.header()->header(TrackSortKey::Artist), Qt::LeftButton);
+        QTest::mouseClick(view.header()->header(TrackSortKey::Artist), Qt::LeftButton);
+        const QStringList before = titles(view.model()->filteredAndSorted());
+        QCOMPARE(before, (QStringList{"Morning Frost", "Harbour Lights"}));
+
+        QTest::mouseClick(view.listView()->viewport(), Qt::LeftButton, {}, rowPoint(view, 1, false));
+        QVERIFY(view.selectedTrack());
+        QCOMPARE(view.selectedTrack()->title, QStringLiteral("Harbour Lights"));
+        QVERIFY(view.detailPage());
+        QTRY_VERIFY(view.detailPage()->isVisible());
+        QVERIFY(!view.listView()->isVisible());
+
+        QTest::mouseClick(view.detailPage()->findChild<QPushButton *>(QStringLiteral("addToQueue")), Qt::LeftButton);
+        QCOMPARE(titles(enqueued), QStringList{"Harbour Lights"});
+        QVERIFY(played.isEmpty());
+        QVERIFY(playedFiles.isEmpty());
+
+        QPointer<QWidget> page = view.detailPage();
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("back")), Qt::LeftButton);
+        QVERIFY(!view.selectedTrack());
+        QTRY_VERIFY(page.isNull());
+        QVERIFY(view.listView()->isVisible());
+        QCOMPARE(view.searchText(), QStringLiteral("aurora"));
+        QCOMPARE(view.sortKey(), TrackSortKey::Artist);
+        QVERIFY(!view.sortAscending());
+        QCOMPARE(titles(view.model()->filteredAndSorted()), before);
+    }
+
+    void aNewLibraryKeepsSearchOrderAndSelection()
+    {
+        DetailStandIn standIn;
+        EditionViews::setTrackDetailMaker(standIn.maker());
+        TrackListView view(listOf(tracks()));
+        view.setSearchText(QStringLiteral("lights"));
+        view.setSortAscending(false);
+        view.setSelectedTrack(tracks()[0]);
+        QList<Track> more = tracks();
+        Track added;
+        added.title = QStringLiteral("Lights Out");
+        more.append(added);
+        view.setLibrary(more, {});
+        QCOMPARE(titles(view.model()->filteredAndSorted()), (QStringList{"Morning Frost", "Lights Out", "Harbour Lights"}));
+        QCOMPARE(view.searchText(), QStringLiteral("lights"));
+        QVERIFY(view.selectedTrack());
+        QCOMPARE(standIn.made, 1);
+    }
+
+    void aLargeListIsIndexedInTheBackground()
+    {
+        QList<Track> many;
+        for (int n = 0; n < int(TrackListModel::backgroundIndexSize) + 10; ++n) {
+            Track t;
+            t.title = QStringLiteral("Song %1").arg(n, 5, 10, QLatin1Char('0'));
+            t.artist = QStringLiteral("Artist %1").arg(n % 17);
+            many.append(t);
+        }
+        TrackListModel model;
+        model.setSearchText(QStringLiteral("song 0001"));
+        model.setTracks(many);
+        QVERIFY(model.isIndexing());
+        QTRY_VERIFY(!model.isIndexing());
+        QCOMPARE(model.rowCount(), 10);
+        QCOMPARE(model.trackAt(0).title, QStringLiteral("Song 00010"));
+        // Typing into a large list searches in the background; the rows follow when the answer is there.
+        model.setSearchText(QStringLiteral("song 00011"));
+        QVERIFY(model.isSearching());
+        QCOMPARE(model.rowCount(), 10);
+        QTRY_COMPARE(model.rowCount(), 1);
+        QVERIFY(!model.isSearching());
+        // A newer list given meanwhile wins over one still being indexed.
+        model.setTracks(many);
+        model.setTracks(tracks());
+        QVERIFY(!model.isIndexing());
+        model.setSearchText(QString());
+        QCOMPARE(model.rowCount(), 5);
+        // Once the older indexing has ended and its answer has been delivered, the rows are still the newer list's.
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        QCOMPARE(model.rowCount(), 5);
+    }
+};
+
+QUENLARK_TEST_MAIN(TestTrackList)
+#include "tst_tracklist.moc"
