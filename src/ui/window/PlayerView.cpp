@@ -1,6 +1,4 @@
 #include "ui/window/PlayerView.h"
-#include "ui/nowplaying/LyricsView.h"
-#include "ui/nowplaying/OscilloscopeView.h"
 
 #include "core/AppSettings.h"
 #include "core/LibraryModel.h"
@@ -9,6 +7,8 @@
 #include "ui/home/HomeView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/nowplaying/LyricsView.h"
+#include "ui/nowplaying/OscilloscopeView.h"
 #include "ui/setup/FirstRunSetupView.h"
 #include "ui/search/SearchOverlayLayer.h"
 #include "ui/smart/SmartPlaylistView.h"
