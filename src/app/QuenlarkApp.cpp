@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/window/PlayerView.h"
 
 #include <QAction>
@@ -87,10 +88,10 @@ QWidget *QuenlarkApp::showSettings()
 {
     if (!m_settingsWindow) {
         // The settings window: one for the whole application, kept until the application ends.
-        m_settingsWindow = new QWidget(nullptr, Qt::Window);
+        m_settingsWindow = new SettingsView;
+        m_settingsWindow->setWindowFlag(Qt::Window);
         m_settingsWindow->setObjectName(QStringLiteral("settingsWindow"));
         m_settingsWindow->setWindowTitle(tr("Settings"));
-        m_settingsWindow->resize(600, 450);
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

@@ -4,6 +4,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/PlayerView.h"
@@ -125,6 +126,7 @@ private Q_SLOTS:
         QuenlarkApp app;
         QWidget *settings = app.showSettings();
         QVERIFY(settings->isWindow());
+        QVERIFY(qobject_cast<SettingsView *>(settings));
         QCOMPARE(settings->windowTitle(), QStringLiteral("Settings"));
         app.settingsAction()->trigger();
         QCOMPARE(app.showSettings(), settings);
