@@ -7,6 +7,7 @@
 #include "ui/albums/AlbumGridView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/stats/StatsView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
 #include "ui/window/NowPlayingBar.h"
@@ -175,6 +176,11 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
                                         [this](const Album &album) { openAlbum(album); }, m_lastAlbumId);
         m_albumGrid->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_albumGrid;
+    }
+    if (mode == BrowseMode::Stats) {
+        auto *stats = new StatsView(m_vm, [this](const QString &file) { playFile(file); });
+        stats->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return stats;
     }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
