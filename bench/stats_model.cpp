@@ -4,7 +4,8 @@
 // history file of that size) and switches through every period (goal: under 16 ms).
 //
 // The page's play counts come from MPD; here none answers, so the reload reads no counts (their join with
-// the library runs on the pool as well). HOME points at a temporary folder for the run.
+// the library runs on the pool as well). A first page is shown and dropped before the watch starts, so the
+// font set-up of a new process is not counted. HOME points at a temporary folder for the run.
 //
 //   stats_model [runs]
 
@@ -175,12 +176,21 @@ int main(int argc, char *argv[])
 
     bool computeMet = true;
     const QDateTime now = QDateTime::currentDateTime();
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const ListeningStats::AllTime allTime = ListeningStats::computeAllTime(*sources);
+        std::printf("all-time lists, once per load: %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+    }
+    const auto allTime = std::make_shared<const ListeningStats::AllTime>(ListeningStats::computeAllTime(*sources));
     for (ListeningStats::TimePeriod period : ListeningStats::allPeriods) {
         QList<double> times;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer clock;
             clock.start();
-            QtConcurrent::run([sources, period, now] { return ListeningStats::compute(*sources, period, now); })
+            QtConcurrent::run([sources, allTime, period, now] {
+                return ListeningStats::compute(*sources, *allTime, period, now);
+            })
                 .waitForFinished();
             times.append(double(clock.nsecsElapsed()) / 1e6);
         }
@@ -195,6 +205,12 @@ int main(int argc, char *argv[])
     AppSettings::shared()->setMpdPort(1); // nothing listens: the counts read as none
     PlayerViewModel vm;
     vm.setAlbums(albums);
+    {
+        // The first text a process lays out loads the font database; that is the program's start, not the page's.
+        StatsView warmUp(&vm, [](const QString &) {});
+        warmUp.show();
+        runUntil([&] { return warmUp.page() != StatsView::Page::Loading; });
+    }
     StatsView view(&vm, [](const QString &) {});
     view.resize(1100, 900);
     StallWatch watch;

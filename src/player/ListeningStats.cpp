@@ -19,10 +19,8 @@ QString artistKey(const QString &artist)
     return artist.isEmpty() ? kUnknown : artist;
 }
 
-QString albumKey(const QString &artist, const QString &album)
-{
-    return artist + QLatin1Char('|') + album;
-}
+// An album is known by its artist and title: the text "artist|album", held as its two parts.
+using AlbumKey = std::pair<QString, QString>;
 
 // The genre a file is counted under: "Unknown" for a file the library does not hold; the empty text (left
 // out of the lists) for a song without any genre.
@@ -32,11 +30,11 @@ QString genreKey(const LibraryMaps &library, const QString &file)
     return found == library.trackGenres.cend() ? kUnknown : *found;
 }
 
-// Groups items into records by a text key, keeping the order in which keys first appear.
-template <typename Record> class Grouping {
+// Groups items into records by a key, keeping the order in which keys first appear.
+template <typename Record, typename Key = QString> class Grouping {
 public:
     // The record of `key`, made by `create` when the key is new; `created` tells which happened.
-    template <typename Create> Record &at(const QString &key, Create create, bool &created)
+    template <typename Create> Record &at(const Key &key, Create create, bool &created)
     {
         const auto found = m_index.constFind(key);
         created = found == m_index.cend();
@@ -49,7 +47,7 @@ public:
     QList<Record> take() { return std::move(m_records); }
 
 private:
-    QHash<QString, qsizetype> m_index;
+    QHash<Key, qsizetype> m_index;
     QList<Record> m_records;
 };
 
@@ -137,7 +135,7 @@ QList<PlayHistory::Entry> filtered(const QList<PlayHistory::Entry> &history, Tim
 void addPeriodLists(Figures &figures, const LibraryMaps &library)
 {
     Grouping<ArtistStat> artists;
-    Grouping<AlbumStat> albums;
+    Grouping<AlbumStat, AlbumKey> albums;
     Grouping<GenreStat> genres;
     Grouping<LabelStat> labels;
     for (const PlayHistory::Entry &entry : std::as_const(figures.filteredHistory)) {
@@ -148,7 +146,7 @@ void addPeriodLists(Figures &figures, const LibraryMaps &library)
         artistStat.totalTime += entry.duration;
 
         AlbumStat &albumStat = albums.at(
-            albumKey(entry.artist, entry.album),
+            AlbumKey(entry.artist, entry.album),
             [&] { return AlbumStat{entry.album, entry.artist, 0, 0, entry.file}; }, created);
         albumStat.totalPlays += 1;
         albumStat.totalTime += entry.duration;
@@ -164,10 +162,11 @@ void addPeriodLists(Figures &figures, const LibraryMaps &library)
     figures.periodLabels = labels.take();
 }
 
-void addAllTimeLists(Figures &figures, const Sources &sources)
+AllTime allTimeOf(const Sources &sources)
 {
+    AllTime allTime;
     Grouping<ArtistStat> artists;
-    Grouping<AlbumStat> albums;
+    Grouping<AlbumStat, AlbumKey> albums;
     Grouping<GenreStat> genres;
     Grouping<LabelStat> labels;
     QSet<QString> artistTexts;
@@ -181,7 +180,7 @@ void addAllTimeLists(Figures &figures, const Sources &sources)
         artistStat.trackCount += 1;
 
         AlbumStat &albumStat = albums.at(
-            albumKey(song.artist, song.album), [&] { return AlbumStat{song.album, song.artist, 0, 0, song.file}; },
+            AlbumKey(song.artist, song.album), [&] { return AlbumStat{song.album, song.artist, 0, 0, song.file}; },
             created);
         albumStat.totalPlays += song.playCount;
         albumStat.totalTime += time;
@@ -192,15 +191,20 @@ void addAllTimeLists(Figures &figures, const Sources &sources)
             addTime(labels, label, time);
 
         artistTexts.insert(song.artist);
-        figures.totalListeningTimeAllTime += time;
-        figures.totalPlaysAllTime += song.playCount;
+        allTime.totalListeningTime += time;
+        allTime.totalPlays += song.playCount;
     }
-    figures.allTimeArtistStats = artists.take();
-    figures.allTimeAlbumStats = albums.take();
-    figures.allTimeGenreStats = withoutEmptyName(genres.take());
-    figures.allTimeLabelStats = labels.take();
-    figures.allTimeArtistCount = artistTexts.size();
-    figures.allTimeAlbumCount = figures.allTimeAlbumStats.size();
+    allTime.artists = artists.take();
+    allTime.albums = albums.take();
+    allTime.genres = withoutEmptyName(genres.take());
+    allTime.labels = labels.take();
+    allTime.artistCount = artistTexts.size();
+    allTime.albumCount = allTime.albums.size();
+    sortByTime(allTime.artists);
+    sortByTime(allTime.albums);
+    sortByTime(allTime.genres);
+    sortByTime(allTime.labels);
+    return allTime;
 }
 
 void addClockFigures(Figures &figures, const QTimeZone &zone)
@@ -300,23 +304,36 @@ LibraryMaps libraryMaps(const QList<Album> &albums)
     return maps;
 }
 
-Figures compute(const Sources &sources, TimePeriod period, const QDateTime &now)
+AllTime computeAllTime(const Sources &sources)
+{
+    return allTimeOf(sources);
+}
+
+Figures compute(const Sources &sources, const AllTime &allTime, TimePeriod period, const QDateTime &now)
 {
     Figures figures;
     figures.filteredHistory = filtered(sources.history, period, now);
     addPeriodLists(figures, sources.library);
-    addAllTimeLists(figures, sources);
-    addClockFigures(figures, now.timeZone());
     sortByTime(figures.periodArtists);
     sortByTime(figures.periodAlbums);
     sortByTime(figures.periodGenres);
     sortByTime(figures.periodLabels);
-    sortByTime(figures.allTimeArtistStats);
-    sortByTime(figures.allTimeAlbumStats);
-    sortByTime(figures.allTimeGenreStats);
-    sortByTime(figures.allTimeLabelStats);
+    figures.allTimeArtistStats = allTime.artists;
+    figures.allTimeAlbumStats = allTime.albums;
+    figures.allTimeGenreStats = allTime.genres;
+    figures.allTimeLabelStats = allTime.labels;
+    figures.totalListeningTimeAllTime = allTime.totalListeningTime;
+    figures.totalPlaysAllTime = allTime.totalPlays;
+    figures.allTimeArtistCount = allTime.artistCount;
+    figures.allTimeAlbumCount = allTime.albumCount;
+    addClockFigures(figures, now.timeZone());
     figures.summary = summaryOf(figures, sources, period);
     return figures;
+}
+
+Figures compute(const Sources &sources, TimePeriod period, const QDateTime &now)
+{
+    return compute(sources, computeAllTime(sources), period, now);
 }
 
 QString formatDurationLarge(double seconds, const QString &suffix)

@@ -135,6 +135,21 @@ struct Figures {
     Summary summary;               // of the period the figures were computed for
 };
 
+// The all-time lists and totals: they depend only on the counts and the library, so a page computes
+// them once per load and each period's figures take them over.
+struct AllTime {
+    QList<ArtistStat> artists;
+    QList<AlbumStat> albums;
+    QList<GenreStat> genres;
+    QList<LabelStat> labels;
+    double totalListeningTime = 0;
+    qint64 totalPlays = 0;
+    qint64 artistCount = 0;
+    qint64 albumCount = 0;
+};
+
+AllTime computeAllTime(const Sources &sources);
+Figures compute(const Sources &sources, const AllTime &allTime, TimePeriod period, const QDateTime &now);
 Figures compute(const Sources &sources, TimePeriod period, const QDateTime &now);
 
 // The summary's duration text; see Text::durationLarge.

@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -126,7 +127,14 @@ QCoro::Task<> StatsView::reload()
     sources->library = std::move(library);
     sources->playStats = std::move(playStats);
     sources->history = std::move(history);
+    QFuture<ListeningStats::AllTime> summing =
+        QtConcurrent::run([sources] { return ListeningStats::computeAllTime(*sources); });
+    ListeningStats::AllTime summed = co_await summing;
+    auto allTime = std::make_shared<const ListeningStats::AllTime>(std::move(summed));
+    if (!self)
+        co_return;
     m_sources = std::move(sources);
+    m_allTime = std::move(allTime);
     m_loading = false;
     m_figuresPage->setPlayStats(m_sources->playStats, m_now());
     co_await recompute();
@@ -149,14 +157,17 @@ QCoro::Task<> StatsView::recompute()
     QPointer<StatsView> self(this);
     const quint64 generation = ++m_generation;
     const std::shared_ptr<const ListeningStats::Sources> sources = m_sources;
+    const std::shared_ptr<const ListeningStats::AllTime> allTime = m_allTime;
     const TimePeriod period = m_period;
     const QDateTime now = m_now();
     QFuture<Figures> computing = QtConcurrent::run(
-        [sources, period, now] { return ListeningStats::compute(*sources, period, now); });
+        [sources, allTime, period, now] { return ListeningStats::compute(*sources, *allTime, period, now); });
     Figures figures = co_await computing;
     if (!self || generation != m_generation)
         co_return;
-    m_figures = std::move(figures);
+    // The figures replaced may hold a large filtered log: let them go on the pool.
+    Figures replaced = std::exchange(m_figures, std::move(figures));
+    QThreadPool::globalInstance()->start([stale = std::move(replaced)]() mutable { stale = {}; });
     m_figuresReady = true;
     m_figuresPage->setFigures(m_figures, period);
     updatePage();

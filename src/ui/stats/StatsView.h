@@ -81,6 +81,7 @@ private:
     std::function<void(const QString &)> m_onPlayFile;
     std::function<QDateTime()> m_now;
     std::shared_ptr<const ListeningStats::Sources> m_sources;
+    std::shared_ptr<const ListeningStats::AllTime> m_allTime; // of m_sources
     Figures m_figures;
     bool m_loading = true;
     bool m_figuresReady = false;
