@@ -211,6 +211,15 @@ int main(int argc, char *argv[])
         warmUp.show();
         runUntil([&] { return warmUp.page() != StatsView::Page::Loading; });
     }
+    double idle = 0;
+    {
+        // The same watch over an idle second: what the machine's own load adds to every gap.
+        StallWatch baseline;
+        QElapsedTimer clock;
+        clock.start();
+        runUntil([&] { return clock.elapsed() >= 1000; });
+        idle = baseline.longestMs();
+    }
     StatsView view(&vm, [](const QString &) {});
     view.resize(1100, 900);
     StallWatch watch;
@@ -224,7 +233,8 @@ int main(int argc, char *argv[])
         QObject::disconnect(connection);
     }
     const double stall = watch.longestMs();
-    std::printf("longest GUI-thread stall during a reload and the period switches: %.1f ms (goal < %.0f ms)\n",
-                stall, kGoalStallMs);
+    std::printf("longest GUI-thread stall during a reload and the period switches: %.1f ms (goal < %.0f ms); "
+                "longest gap of the idle event loop: %.1f ms\n",
+                stall, kGoalStallMs, idle);
     return computeMet && stall < kGoalStallMs ? 0 : 1;
 }
