@@ -9,9 +9,10 @@
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/LyricsView.h"
 #include "ui/nowplaying/OscilloscopeView.h"
-#include "ui/setup/FirstRunSetupView.h"
 #include "ui/search/SearchOverlayLayer.h"
+#include "ui/setup/FirstRunSetupView.h"
 #include "ui/smart/SmartPlaylistView.h"
+#include "ui/stats/StatsView.h"
 #include "ui/tracks/TrackListView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
@@ -205,6 +206,11 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         m_trackList = makeTrackList();
         m_trackList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_trackList;
+    }
+    if (mode == BrowseMode::Stats) {
+        auto *stats = new StatsView(m_vm, [this](const QString &file) { playFile(file); });
+        stats->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return stats;
     }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
