@@ -116,6 +116,11 @@ private Q_SLOTS:
     // window away, and closes it again from any of the application's windows.
     void miniPlayerCommandTogglesForTheCurrentPlayerState()
     {
+        test::RealMpd mpd;
+        QVERIFY2(mpd.isRunning(), qPrintable(mpd.startError()));
+        AppSettings::shared()->setMpdPort(mpd.port());
+        mpd.command(QStringLiteral("add \"Aurora Fields/Northern Lights\""));
+        mpd.command(QStringLiteral("play 0"));
         MiniPlayerWindowController *controller = MiniPlayerWindowController::shared();
         QuenlarkApp app;
         PlayerViewModel::setCurrent(nullptr);
@@ -127,7 +132,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(second));
         QTest::keyClick(second, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(controller->isShown());
-        QCOMPARE(controller->panel()->findChild<MiniPlayerView *>()->vm(), second->playerView()->vm());
+        auto *view = controller->panel()->findChild<MiniPlayerView *>();
+        QCOMPARE(view->vm(), second->playerView()->vm());
+        QTRY_COMPARE_WITH_TIMEOUT(view->vm()->currentTitle(), QStringLiteral("Morning Frost"), 10000);
         QVERIFY(first->isMinimized()); // the first window the application opened
         QVERIFY(!second->isMinimized());
 
@@ -142,6 +149,7 @@ private Q_SLOTS:
         QTest::keyClick(settings, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!controller->isShown());
         QVERIFY(!first->isMinimized());
+        mpd.command(QStringLiteral("stop"));
     }
 
     // Closing the window whose player state the mini player shows closes the mini player.

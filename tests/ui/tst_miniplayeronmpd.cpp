@@ -147,6 +147,7 @@ private Q_SLOTS:
         controller.show(m_vm.get());
         QWidget *panel = controller.panel();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(panel->width(), MiniPlayerView::miniWidth);
         auto *view = panel->findChild<MiniPlayerView *>();
         view->toggleQueue();
         QTRY_VERIFY(panel->height() > 200);

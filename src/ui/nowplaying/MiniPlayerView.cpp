@@ -78,7 +78,6 @@ MiniPlayerView::MiniPlayerView(PlayerViewModel *vm, std::function<void()> onClos
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_column->setSizeConstraint(QLayout::SetFixedSize);
     m_column->addWidget(buildPlayerBar());
     m_queueDivider = divider();
     m_column->addWidget(m_queueDivider);
