@@ -13,10 +13,13 @@
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/nowplaying/MiniQueuePanel.h"
 #include "ui/nowplaying/SyncedLyricsView.h"
+#include "ui/window/QueueListModel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
+#include <QListView>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -220,6 +223,40 @@ private Q_SLOTS:
         MiniPlayerView view(player->model.get(), [&closes] { ++closes; });
         view.findChild<QAbstractButton *>(QStringLiteral("close"))->click();
         QCOMPARE(closes, 1);
+    }
+
+    void queueOpensOnTheCurrentRowAndFollowsIt()
+    {
+        QByteArray queue;
+        for (int pos = 0; pos < 30; ++pos)
+            queue += QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nTime: 10\nPos: %1\nId: %2\n").arg(pos).arg(pos + 1).toUtf8();
+        queue += "OK\n";
+        const auto song = [](int pos) {
+            return QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nPos: %1\nId: %2\nOK\n").arg(pos).arg(pos + 1).toUtf8();
+        };
+        ScriptedPlayer player(song(20), queue);
+        player.script(kPlayingFrost);
+        player.refresh();
+        MiniPlayerView view(player.model.get(), {});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.toggleQueue();
+        MiniQueuePanel *panel = view.queuePanel();
+        QScrollBar *bar = panel->listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->value() > 0);
+        QVERIFY(!panel->isScrolling()); // placed at once
+        QCOMPARE(std::optional<int>(bar->value()), panel->centredScrollValue(20));
+
+        // Whether the scroll is animated, seen right after the panel took up the change.
+        std::optional<bool> animated;
+        connect(player.model.get(), &PlayerViewModel::currentPosChanged, panel,
+                [&] { animated = panel->isScrolling(); });
+        player.script(kPlayingFrost, song(5));
+        player.refresh();
+        QCOMPARE(animated, std::optional<bool>(true));
+        QTRY_VERIFY(!panel->isScrolling());
+        const QRect row = panel->listView()->visualRect(panel->model()->index(5));
+        QVERIFY(qAbs(row.center().y() - panel->listView()->viewport()->height() / 2) <= 1);
     }
 
     // --- the lyrics panel ---
