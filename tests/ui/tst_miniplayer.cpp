@@ -508,6 +508,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.isMinimized());
     }
 
+    void draggingTheBackgroundMovesThePanel()
+    {
+        auto player = playingFrost();
+        MiniPlayerWindowController controller;
+        controller.show(player->model.get());
+        QWidget *panel = controller.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        const QPoint start = panel->pos();
+        // The margin above the cover is background.
+        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(160, 4));
+        QTest::mouseMove(panel, QPoint(200, 30));
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(200, 30));
+        QTRY_COMPARE(panel->pos(), start + QPoint(40, 26));
+        const QByteArray saved =
+            QByteArray::fromBase64(QSettings().value(MiniPlayerWindowController::frameKey()).toString().toLatin1());
+        QWidget probe;
+        QVERIFY(probe.restoreGeometry(saved));
+        QCOMPARE(probe.pos(), start + QPoint(40, 26));
+    }
+
     void theFrameIsKeptForTheNextPanel()
     {
         auto player = playingFrost();
