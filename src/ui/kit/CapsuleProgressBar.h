@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <optional>
+
 // A thin position bar: a capsule track in the quaternary foreground colour over the whole width and, from
 // the leading edge, a capsule in the fill colour as wide as the fraction of the width (never below 0; a
 // fraction above 1 is not held back, the drawing simply ends at the widget's edge). Ignores the mouse.
@@ -16,6 +18,9 @@ public:
     // A fraction that is not a number counts as 0.
     void setFraction(double fraction);
 
+    // The track's colour in place of the quaternary foreground colour.
+    void setTrackColor(const QColor &color);
+
     QSize sizeHint() const override { return QSize(240, 4); }
 
 protected:
@@ -23,5 +28,6 @@ protected:
 
 private:
     QColor m_fill;
+    std::optional<QColor> m_track;
     double m_fraction = 0;
 };
