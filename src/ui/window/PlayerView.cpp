@@ -8,6 +8,7 @@
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/LyricsView.h"
+#include "ui/nowplaying/NowPlayingFullView.h"
 #include "ui/nowplaying/OscilloscopeView.h"
 #include "ui/search/SearchOverlayLayer.h"
 #include "ui/setup/FirstRunSetupView.h"
@@ -137,10 +138,15 @@ void PlayerView::buildLayout()
     m_fullPlayerLayer->setObjectName(QStringLiteral("fullPlayer"));
     m_fullPlayerLayer->setAutoFillBackground(true);
     m_fullPlayerLayer->hide();
+    auto *fullPlayerColumn = new QVBoxLayout(m_fullPlayerLayer);
+    fullPlayerColumn->setContentsMargins(0, 0, 0, 0);
     m_fullPlayerExit = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
     m_fullPlayerExit->setDuration(250);
     m_fullPlayerExit->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fullPlayerExit, &QPropertyAnimation::finished, m_fullPlayerLayer, &QWidget::hide);
+    connect(m_fullPlayerExit, &QPropertyAnimation::finished, this, [this] {
+        m_fullPlayerLayer->hide();
+        delete m_fullPlayerView;
+    });
     m_exitFullPlayer = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_exitFullPlayer->setEnabled(false);
     connect(m_exitFullPlayer, &QShortcut::activated, this, [this] { setShowFullPlayer(false); });
@@ -381,10 +387,17 @@ void PlayerView::setShowFullPlayer(bool show)
     m_showFullPlayer = show;
     if (!WindowViews::fullPlayer)
         return;
+    const bool open = m_fullPlayerView && m_fullPlayerExit->state() != QAbstractAnimation::Running;
     m_exitFullPlayer->setEnabled(show);
+    if (show && open)
+        return;
     m_fullPlayerExit->stop();
     if (show) {
-        // Opening shows the full-screen player at once; closing moves it down past the bottom edge.
+        // Opening shows a new full-screen player at once; closing moves it down past the bottom edge and
+        // then removes it, so each opening starts afresh.
+        delete m_fullPlayerView;
+        m_fullPlayerView = new NowPlayingFullView(m_vm, [this] { setShowFullPlayer(false); }, m_fullPlayerLayer);
+        m_fullPlayerLayer->layout()->addWidget(m_fullPlayerView);
         m_fullPlayerLayer->setGeometry(rect());
         m_fullPlayerLayer->show();
         m_fullPlayerLayer->raise();
