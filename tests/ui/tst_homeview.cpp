@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "ui/albums/AlbumCell.h"
+#include "ui/albums/AlbumCoverLoader.h"
 #include "ui/home/HomeAlbumRow.h"
 #include "ui/home/HomeView.h"
 #include "ui/window/PlayerView.h"
@@ -143,6 +144,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *home = view.findChild<HomeView *>();
         QTRY_VERIFY(!home->isLoading());
+        // The covers come from the loader's workers: every look-up asked for has ended.
+        const AlbumCoverLoader &covers = AlbumCoverLoader::shared();
+        QTRY_VERIFY(covers.loadingCount() == 0 && covers.waitingCount() == 0);
         const QImage image = view.grab().toImage();
         QVERIFY(!image.isNull());
         const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
