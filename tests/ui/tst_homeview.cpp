@@ -11,6 +11,7 @@
 #include "ui/home/HomeAlbumRow.h"
 #include "ui/home/HomeView.h"
 #include "ui/window/PlayerView.h"
+#include "ui/window/WindowViews.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(view.lastAlbumId(), id);
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->id, id);
-        QVERIFY(!home->isVisible());
+        QCOMPARE(home->isVisible(), !WindowViews::albumPage); // the album page lies over the tabs once it exists
 
         view.setSelectedAlbum(std::nullopt);
         QVERIFY(home->isVisible());
