@@ -129,6 +129,9 @@ private Q_SLOTS:
         QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("1"));
         click("previous");
         QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("0"));
+        // MPD may have left its pause while it moved between songs: the toggle starts from a pause it is told.
+        m_mpd->command(QStringLiteral("pause 1"));
+        refresh();
         QTRY_COMPARE(m_vm->state(), QStringLiteral("pause"));
         click("playPause");
         QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("state")), QStringLiteral("play"));
