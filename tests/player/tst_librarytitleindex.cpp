@@ -42,9 +42,13 @@ private Q_SLOTS:
         LibraryTitleIndex titles;
         QVERIFY(titles.index());
         QVERIFY(titles.index()->albums.isEmpty());
-        QSignalSpy changed(&titles, &LibraryTitleIndex::indexChanged);
         const QList<Album> older{album("a", {"Song"})};
         const QList<Album> newer{album("b", {"Song", "Other"})};
+        // What each publication held: the older build may end before the newer one starts (it is then
+        // published first, rightly), but nothing may follow the newer one.
+        QList<bool> publishedNewer;
+        connect(&titles, &LibraryTitleIndex::indexChanged, this,
+                [&] { publishedNewer.append(titles.index()->indexes(newer)); });
         titles.rebuild(older);
         titles.rebuild(newer);
         QTRY_VERIFY(titles.index()->indexes(newer));
@@ -53,7 +57,8 @@ private Q_SLOTS:
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();
         QVERIFY(titles.index()->indexes(newer));
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(publishedNewer.count(true), 1);
+        QCOMPARE(publishedNewer.last(), true);
         titles.rebuild({});
         QVERIFY(titles.index()->albums.isEmpty()); // at once
     }
