@@ -76,13 +76,17 @@ private Q_SLOTS:
     void playingFileGetsItsDRAndWaveform()
     {
         PlayerViewModel &model = *m_model;
+        // Each song is held paused while it is measured: on a busy machine a measurement can outlast
+        // the six-second songs, and MPD would run off the end of the queue.
         QCoro::waitFor(model.playAlbum(measuredAlbum()));
+        m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[0], kAnalysisWait);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentTrackDR(), std::optional<qint64>(12), kAnalysisWait);
         QCOMPARE(model.waveformFile(), kFiles[0]);
         QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks().size(), 400, kAnalysisWait);
 
         QCoro::waitFor(model.next());
+        m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[1], kAnalysisWait);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentTrackDR(), std::optional<qint64>(13), kAnalysisWait);
         QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks().size(), 400, kAnalysisWait);
@@ -90,6 +94,7 @@ private Q_SLOTS:
 
         // Silence cannot be measured: the DR stays empty; its waveform is a flat band of zeros.
         QCoro::waitFor(model.next());
+        m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[2], kAnalysisWait);
         QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks(), QList<float>(400, 0.0f), kAnalysisWait);
         QCOMPARE(model.currentTrackDR(), std::nullopt);

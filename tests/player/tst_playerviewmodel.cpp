@@ -671,6 +671,8 @@ private Q_SLOTS:
         QCOMPARE(player.newLines().mid(0, 6), (QStringList{"outputs", "command_list_ok_begin", "status", "currentsong",
                                                            "command_list_end", "playlistinfo"}));
         QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("status")) >= 3); // the timer's ticks
+        // The start-up's library load talks to MPD too; it is not the timer's, so let it end first.
+        QTRY_VERIFY(player.model->libraryLoaded() && !player.model->libraryLoading());
         player.model->stop();
         player.refresh(); // waits for a tick that was running, then reads once more
         player.newLines();
