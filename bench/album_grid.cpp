@@ -10,6 +10,7 @@
 //
 //   album_grid [albums]
 
+#include "PrivateHome.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/albums/AlbumGridView.h"
 
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,13 +91,7 @@ double step(AlbumGridView &grid, int value)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
+    const bench::PrivateHome home;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;

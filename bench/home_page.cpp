@@ -5,6 +5,7 @@
 //
 //   home_page [albums] [plays]
 
+#include "PrivateHome.h"
 #include "core/AppPaths.h"
 #include "player/PlayerViewModel.h"
 #include "ui/home/HomeView.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -72,12 +72,7 @@ void writeHistory(const QList<Album> &albums, int plays)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    const bench::PrivateHome home;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int albumCount = argc > 1 ? std::max(3, atoi(argv[1])) : 10000;

@@ -5,6 +5,7 @@
 //
 //   search_overlay [albums] [query]
 
+#include "PrivateHome.h"
 #include "core/LibrarySearch.h"
 #include "ui/search/SearchView.h"
 
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,12 +77,7 @@ double keystroke(SearchView &view, int key, const QString &text)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    const bench::PrivateHome home;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int albumCount = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;

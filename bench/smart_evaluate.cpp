@@ -11,6 +11,7 @@
 //
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "PrivateHome.h"
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "core/SmartPlaylist.h"
@@ -27,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -188,12 +188,8 @@ QCoro::Task<double> playAll(QString host, quint16 port, qsizetype *queued)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The playlists the tab saves go to a folder of their own, never to the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    const bench::PrivateHome home;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark-bench"));

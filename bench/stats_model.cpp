@@ -9,6 +9,7 @@
 //
 //   stats_model [runs]
 
+#include "PrivateHome.h"
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "player/ListeningStats.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -153,13 +153,7 @@ void runUntil(const std::function<bool()> &done)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bench::PrivateHome home;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));

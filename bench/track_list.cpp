@@ -7,6 +7,7 @@
 //
 //   track_list [tracks]
 
+#include "PrivateHome.h"
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
 #include "ui/tracks/TrackRow.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -94,11 +94,7 @@ void report(const char *what, std::vector<double> steps)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    const bench::PrivateHome home;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;

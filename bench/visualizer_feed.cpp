@@ -4,6 +4,7 @@
 // Usage: visualizer_feed [SECONDS]   (default 10)
 // Prints: frames=<n> full_windows=<n> cpu_percent=<% of one core> ratio=<cpu / goal>  (goal: under 1 %)
 // The thread that plays MPD's part, writing the stream, is not counted.
+#include "PrivateHome.h"
 #include "audio/AudioSampleProvider.h"
 #include "audio/BandSmoothing.h"
 #include "audio/SpectrumComputer.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -63,9 +63,7 @@ void writeStream(const QByteArray &path, const std::atomic<bool> &stop)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    const bench::PrivateHome home;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;

@@ -174,7 +174,9 @@ public:
     // MPD's configuration file. Every call reads the file system anew.
     // The files tried, in order: MPD's own first choice "$XDG_CONFIG_HOME/mpd/mpd.conf", then
     // "~/.mpd/mpd.conf", "~/.mpdconf", "/etc/mpd.conf", "/usr/local/etc/mpd.conf",
-    // "/opt/homebrew/etc/mpd.conf".
+    // "/opt/homebrew/etc/mpd.conf". QUENLARK_SYSTEM_MPD_CONFS (file paths joined by ':') replaces the
+    // three system-wide files when set: the tests point it into their own folder, so that no test reads
+    // or writes the machine's configuration.
     static QStringList mpdConfCandidates();
     // The file installMPDConf writes: the first candidate, so that both MPD and this detection find it.
     static QString installedMPDConfPath();

@@ -60,12 +60,15 @@ QStringList AppSettings::mpdConfCandidates()
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!QDir::isAbsolutePath(config))
         config = home + QStringLiteral("/.config");
-    return {config + QStringLiteral("/mpd/mpd.conf"),
-            home + QStringLiteral("/.mpd/mpd.conf"),
-            home + QStringLiteral("/.mpdconf"),
-            QStringLiteral("/etc/mpd.conf"),
-            QStringLiteral("/usr/local/etc/mpd.conf"),
-            QStringLiteral("/opt/homebrew/etc/mpd.conf")};
+    QStringList candidates{config + QStringLiteral("/mpd/mpd.conf"), home + QStringLiteral("/.mpd/mpd.conf"),
+                           home + QStringLiteral("/.mpdconf")};
+    if (qEnvironmentVariableIsSet("QUENLARK_SYSTEM_MPD_CONFS")) {
+        candidates += qEnvironmentVariable("QUENLARK_SYSTEM_MPD_CONFS").split(u':', Qt::SkipEmptyParts);
+        return candidates;
+    }
+    candidates += {QStringLiteral("/etc/mpd.conf"), QStringLiteral("/usr/local/etc/mpd.conf"),
+                   QStringLiteral("/opt/homebrew/etc/mpd.conf")};
+    return candidates;
 }
 
 QString AppSettings::installedMPDConfPath()

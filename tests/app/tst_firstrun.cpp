@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -73,6 +74,12 @@ private Q_SLOTS:
         MpdService::pinDirectWay(true);
         QVERIFY(!test::musicLibrary().isEmpty());
         QVERIFY2(AppSettings::mpdPath(), "mpd is needed");
+        // As on a machine with Debian's mpd package: a configuration for the system instance.
+        const QString system = test::systemMpdConf();
+        QVERIFY(QDir().mkpath(QFileInfo(system).path()));
+        QFile file(system);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("music_directory \"/var/lib/mpd/music\"\nport \"6600\"\n");
     }
 
     void cleanupTestCase()
@@ -103,10 +110,8 @@ private Q_SLOTS:
         QVERIFY(sheet->isVisible());
 
         // Debian's own configuration is the system instance's; the user's own file is offered.
-        if (QFile::exists(QStringLiteral("/etc/mpd.conf"))) {
-            QVERIFY(part(wizard, QStringLiteral("systemConfRow"))->isVisibleTo(wizard));
-            QVERIFY(part(wizard, QStringLiteral("systemConfRow"))->findChild<QLabel *>() != nullptr);
-        }
+        QVERIFY(part(wizard, QStringLiteral("systemConfRow"))->isVisibleTo(wizard));
+        QVERIFY(part(wizard, QStringLiteral("systemConfRow"))->findChild<QLabel *>() != nullptr);
         QVERIFY(part(wizard, QStringLiteral("generateButton"))->isVisibleTo(wizard));
         saveScreenshot(sheet, QStringLiteral("firstrun-before.png"));
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -247,15 +248,34 @@ private Q_SLOTS:
         QCOMPARE(AppSettings::detectFromMPDConf(candidates.mid(0, 2)), MPDConf{});
     }
 
+    void candidatesStartWithMpdsOwnFirstChoice_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("systemFiles");
+        QTest::addColumn<QStringList>("system");
+        QTest::newRow("the machine's") << std::optional<QByteArray>()
+                                       << QStringList{QStringLiteral("/etc/mpd.conf"),
+                                                      QStringLiteral("/usr/local/etc/mpd.conf"),
+                                                      QStringLiteral("/opt/homebrew/etc/mpd.conf")};
+        QTest::newRow("replaced") << std::optional<QByteArray>("/srv/a/mpd.conf::/srv/b/mpd.conf")
+                                  << QStringList{QStringLiteral("/srv/a/mpd.conf"), QStringLiteral("/srv/b/mpd.conf")};
+        QTest::newRow("none") << std::optional<QByteArray>("") << QStringList();
+    }
     void candidatesStartWithMpdsOwnFirstChoice()
     {
+        QFETCH(std::optional<QByteArray>, systemFiles);
+        QFETCH(QStringList, system);
+        const QByteArray kept = qgetenv("QUENLARK_SYSTEM_MPD_CONFS");
+        const auto restore = qScopeGuard([&] { qputenv("QUENLARK_SYSTEM_MPD_CONFS", kept); });
+        if (systemFiles)
+            qputenv("QUENLARK_SYSTEM_MPD_CONFS", *systemFiles);
+        else
+            qunsetenv("QUENLARK_SYSTEM_MPD_CONFS");
+
         const QString home = QDir::homePath();
-        const QStringList expected{qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mpd/mpd.conf"),
-                                   home + QStringLiteral("/.mpd/mpd.conf"),
-                                   home + QStringLiteral("/.mpdconf"),
-                                   QStringLiteral("/etc/mpd.conf"),
-                                   QStringLiteral("/usr/local/etc/mpd.conf"),
-                                   QStringLiteral("/opt/homebrew/etc/mpd.conf")};
+        const QStringList expected = QStringList{qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mpd/mpd.conf"),
+                                                 home + QStringLiteral("/.mpd/mpd.conf"),
+                                                 home + QStringLiteral("/.mpdconf")}
+                                     + system;
         QCOMPARE(AppSettings::mpdConfCandidates(), expected);
         QCOMPARE(AppSettings::installedMPDConfPath(), expected.first());
     }

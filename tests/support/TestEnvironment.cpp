@@ -35,8 +35,17 @@ TestEnvironment::TestEnvironment()
             pairs.append(QLatin1String(service) + QStringLiteral("=http://127.0.0.1:9"));
         qputenv("QUENLARK_ENDPOINTS", pairs.join(QLatin1Char(',')).toLatin1());
     }
+    // The machine's own MPD configuration is neither read nor written: the system-wide files are looked
+    // for under the private folder (none there unless a test puts one: test::systemMpdConf()).
+    if (!qEnvironmentVariableIsSet("QUENLARK_SYSTEM_MPD_CONFS"))
+        qputenv("QUENLARK_SYSTEM_MPD_CONFS", QFile::encodeName(root + QStringLiteral("/etc/mpd.conf")));
     // Test programs share one secret service; each keeps its credentials under a service of its own.
     qputenv("QUENLARK_CREDENTIAL_SERVICE", "Quenlark-test-" + QByteArray::number(QCoreApplication::applicationPid()));
+}
+
+QString systemMpdConf()
+{
+    return qEnvironmentVariable("QUENLARK_SYSTEM_MPD_CONFS").section(u':', 0, 0);
 }
 
 QString dataDir()

@@ -30,6 +30,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Where a test puts a system-wide MPD configuration of its own: the program looks there in place of
+// /etc/mpd.conf (TestEnvironment sees to it). No file is there unless the test writes one.
+QString systemMpdConf();
+
 // The folder for generated test data that lives as long as the build tree (e.g. the test library).
 QString dataDir();
 

@@ -10,8 +10,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -331,9 +333,14 @@ private Q_SLOTS:
 
     void systemWideFileStillOffersTheUsersOwn()
     {
-        const std::optional<AppSettings::MPDConf> system = AppSettings::parseMPDConf(QStringLiteral("/etc/mpd.conf"));
-        if (!system)
-            QSKIP("This machine has no system-wide MPD configuration.");
+        // Debian's package installs one for the system instance.
+        const QString system = test::systemMpdConf();
+        QVERIFY(QDir().mkpath(QFileInfo(system).path()));
+        QFile file(system);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("music_directory \"/var/lib/mpd/music\"\nport \"6600\"\n");
+        file.close();
+        const auto removeSystem = qScopeGuard([&] { QFile::remove(system); });
         const auto view = makeView();
         QVERIFY(shown(view.get(), QStringLiteral("systemConfRow")));
         QVERIFY(!shown(view.get(), QStringLiteral("confDetectedRow")));
