@@ -303,6 +303,7 @@ void AlbumDetailView::updateFace()
     if (m_otherFace) {
         m_faces->removeWidget(m_otherFace);
         m_otherFace->deleteLater();
+        m_otherFace = nullptr;
     }
     const bool leaving = m_face == Face::Scrolling && face != Face::Scrolling;
     m_face = face;
@@ -377,7 +378,9 @@ QCoro::Task<> AlbumDetailView::runCoverLoad(quint64 generation)
     const std::optional<QImage> cover = co_await album.coverImageAsync();
     if (!self || self->m_generation != generation)
         co_return;
-    const QStringList files = co_await QtConcurrent::run([album] { return album.allArtwork(); });
+    // Futures are built in named locals: temporaries inside a co_await expression miscompile with g++ 12.
+    QFuture<QStringList> listing = QtConcurrent::run([album] { return album.allArtwork(); });
+    const QStringList files = co_await listing;
     if (!self || self->m_generation != generation)
         co_return;
     const CoverSlots covers = reconcileCovers(cover, files);
@@ -401,7 +404,8 @@ QCoro::Task<> AlbumDetailView::decodeCover(int index, QString path, quint64 gene
 {
     QPointer<AlbumDetailView> self(this);
     const QSize size = m_coverDisplaySize;
-    const std::optional<QImage> image = co_await QtConcurrent::run(&decodeArtwork, path, size);
+    QFuture<std::optional<QImage>> decoding = QtConcurrent::run(&decodeArtwork, path, size);
+    const std::optional<QImage> image = co_await decoding;
     if (!self || self->m_generation != generation || !image)
         co_return;
     // A slot that no longer exists drops the result (setCoverImage ignores it).
