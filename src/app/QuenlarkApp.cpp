@@ -2,6 +2,8 @@
 
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
+#include "ui/nowplaying/MiniPlayerWindowController.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/window/PlayerView.h"
 
 #include <QAction>
@@ -11,7 +13,8 @@
 QuenlarkApp::QuenlarkApp(QObject *parent)
     : QObject(parent)
     , m_actions{new QAction(tr("New Window"), this), new QAction(tr("Settings…"), this),
-                new QAction(tr("About Quenlark"), this), new QAction(tr("Quit"), this)}
+                new QAction(tr("About Quenlark"), this), new QAction(tr("Quit"), this),
+                new QAction(tr("Mini Player"), this)}
 {
     m_actions.newWindow->setShortcut(QKeySequence::New);
     m_actions.settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -23,6 +26,21 @@ QuenlarkApp::QuenlarkApp(QObject *parent)
     connect(m_actions.settings, &QAction::triggered, this, [this] { showSettings(); });
     connect(m_actions.about, &QAction::triggered, this, [this] { showAbout(); });
     connect(m_actions.quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    // Works while any of the application's windows is active, the mini player's included.
+    m_actions.miniPlayer->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    m_actions.miniPlayer->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_actions.miniPlayer, &QAction::triggered, this,
+            [] { MiniPlayerWindowController::shared()->toggle(PlayerViewModel::current()); });
+    // The mini player tucks away the first of the main windows, in the order they were opened.
+    QPointer<QuenlarkApp> self(this);
+    MiniPlayerWindowController::shared()->setMainWindows([self] {
+        QList<QWidget *> windows;
+        if (self) {
+            for (MainWindow *window : self->mainWindows())
+                windows.append(window);
+        }
+        return windows;
+    });
 }
 
 QuenlarkApp::~QuenlarkApp()
@@ -87,10 +105,10 @@ QWidget *QuenlarkApp::showSettings()
 {
     if (!m_settingsWindow) {
         // The settings window: one for the whole application, kept until the application ends.
-        m_settingsWindow = new QWidget(nullptr, Qt::Window);
+        m_settingsWindow = new SettingsView;
+        m_settingsWindow->setWindowFlag(Qt::Window);
         m_settingsWindow->setObjectName(QStringLiteral("settingsWindow"));
         m_settingsWindow->setWindowTitle(tr("Settings"));
-        m_settingsWindow->resize(600, 450);
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

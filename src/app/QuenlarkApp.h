@@ -60,6 +60,9 @@ public:
     QAction *settingsAction() const { return m_actions.settings; }
     QAction *aboutAction() const { return m_actions.about; }
     QAction *quitAction() const { return m_actions.quit; }
+    // "Mini Player" (Ctrl+Shift+M, application-wide): opens or closes the mini player for
+    // PlayerViewModel::current(); does nothing while there is none.
+    QAction *miniPlayerAction() const { return m_actions.miniPlayer; }
 
 Q_SIGNALS:
     void urlReceived(const QUrl &url);

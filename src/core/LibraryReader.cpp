@@ -170,7 +170,9 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
         next = request(nextWindow);
     }
     const QFuture<Library> grouping = QtConcurrent::run(&groupLibrary, std::move(parsing), songCount);
-    co_return co_await grouping;
+    Library library = co_await grouping;
+    library.statsLines = stats.lines;
+    co_return library;
 }
 
 QCoro::Task<> update(MPDClient mpd, std::optional<QString> path, UpdateWait wait)

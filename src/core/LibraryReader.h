@@ -31,6 +31,7 @@ struct Library {
     QList<Album> albums;
     VersionIndex versionIndex;
     qint64 songCount = 0;
+    QStringList statsLines; // MPD's "stats" reply, read just before the listing
 };
 
 // How a page's filter matches every song: by a pattern every path matches, or, for an MPD that has no

@@ -97,6 +97,39 @@ QString durationText(double seconds)
     return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString durationLarge(double seconds, const QString &suffix)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    const qint64 whole = qint64(std::min(seconds, double(std::numeric_limits<qint64>::max() / 2)));
+    const qint64 minutes = (whole % 3600) / 60;
+    if (whole < 3600)
+        return QString::number(minutes) + suffix;
+    return QStringLiteral("%1h %2m").arg(whole / 3600).arg(minutes);
+}
+
+QString relativeTime(const QDateTime &then, const QDateTime &now)
+{
+    const qint64 seconds = then.secsTo(now);
+    struct Unit {
+        qint64 seconds;
+        const char *singular;
+        const char *plural;
+    };
+    // Largest first; the first unit that fits at least once names the phrase.
+    static constexpr Unit units[] = {
+        {365 * 86400, "%1 yr. ago", "%1 yr. ago"}, {30 * 86400, "%1 mo. ago", "%1 mo. ago"},
+        {7 * 86400, "%1 wk. ago", "%1 wk. ago"},   {86400, "%1 day ago", "%1 days ago"},
+        {3600, "%1 hr. ago", "%1 hr. ago"},        {60, "%1 min. ago", "%1 min. ago"},
+    };
+    for (const Unit &unit : units) {
+        const qint64 count = seconds / unit.seconds;
+        if (count >= 1)
+            return QString::fromLatin1(count == 1 ? unit.singular : unit.plural).arg(count);
+    }
+    return QStringLiteral("now");
+}
+
 std::optional<double> toFiniteDouble(QStringView text)
 {
     static thread_local const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));

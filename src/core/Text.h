@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCollatorSortKey>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,16 @@ bool localizedCaseInsensitiveLess(const QString &a, const QString &b);
 
 // Minutes and seconds, "%d:%02d"; a non-finite or negative number of seconds reads as "0:00".
 QString durationText(double seconds);
+
+// A long duration for summaries: below an hour the whole minutes followed by `suffix` ("42m", "42min"),
+// from an hour on "<hours>h <minutes>m" whatever the suffix. Seconds are cut, never rounded; a
+// non-finite or negative number of seconds reads as 0.
+QString durationLarge(double seconds, const QString &suffix);
+
+// How long ago `then` was, seen from `now`, in a short phrase: "now" under a minute (and for a time in
+// the future), then "5 min. ago", "3 hr. ago", "2 days ago", "3 wk. ago", "4 mo. ago", "2 yr. ago",
+// each unit counted in whole units (a month is 30 days, a year 365).
+QString relativeTime(const QDateTime &then, const QDateTime &now);
 
 // A decimal integer as MPD and the stores write numbers: an optional leading "+" or "-", then digits and
 // nothing else. None for anything else, including a number outside the 64-bit range.

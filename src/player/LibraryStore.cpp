@@ -78,15 +78,6 @@ std::optional<QString> LibraryStore::databaseStamp(const QStringList &statsLines
     return stamp.join(QLatin1Char(' '));
 }
 
-QCoro::Task<std::optional<QString>> LibraryStore::readStamp(MPDClient mpd)
-{
-    const QString command = QStringLiteral("stats");
-    const MPDClient::Reply reply = co_await mpd.send(command);
-    if (reply.failed())
-        co_return std::nullopt;
-    co_return databaseStamp(reply.lines);
-}
-
 LibraryStore::LoadRunning::LoadRunning(LibraryStore *store) : m_store(store)
 {
     if (store->m_loadsRunning++ == 0)
@@ -109,10 +100,6 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
         if (!self)
             co_return;
     }
-    // Read before the listing: a change after this reading shows as a newer stamp.
-    const std::optional<QString> stamp = co_await readStamp(mpd);
-    if (!self)
-        co_return;
     const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
     if (!self)
         co_return;
@@ -131,7 +118,8 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
         co_await m_player.refresh();
         co_return;
     }
-    m_loadedStamp = stamp;
+    // The reader asks for "stats" before the listing: a change after it shows as a newer stamp.
+    m_loadedStamp = databaseStamp(library->statsLines);
     m_player.setAlbums(library->albums);
     m_player.setLibraryLoaded(true);
     // A queue that a poll or a queue command read meanwhile is newer than this one.
@@ -152,13 +140,11 @@ QCoro::Task<> LibraryStore::updateDB(QString path)
     co_await LibraryReader::update(mpd, path, m_updateWait);
     if (!self)
         co_return;
-    const std::optional<QString> stamp = co_await readStamp(mpd);
-    if (!self)
-        co_return;
     const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
     if (!self || !library)
         co_return;
-    m_loadedStamp = stamp;
+    // The reader asks for "stats" before the listing: a change after it shows as a newer stamp.
+    m_loadedStamp = databaseStamp(library->statsLines);
     m_player.setAlbums(library->albums);
     m_player.setVersionIndex(library->versionIndex);
 }

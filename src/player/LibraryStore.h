@@ -73,8 +73,6 @@ Q_SIGNALS:
 private:
     enum class Rescan { First, No };
     QCoro::Task<> read(Rescan rescan);
-    // The stamp of MPD's database now; none when it cannot be read.
-    static QCoro::Task<std::optional<QString>> readStamp(MPDClient mpd);
     // Counts one load as running for as long as it lives.
     class LoadRunning {
     public:

@@ -57,6 +57,44 @@ QString lastPathComponent(const QString &file)
     return file.section(QLatin1Char('/'), -1);
 }
 
+// Every file with a count of at least 1, joined with its library track, most played first (files with
+// equal counts in file order).
+QList<PlayerViewModel::PlayStats> joinPlayStats(const QMap<QString, QString> &counts,
+                                                const QMap<QString, QString> &lastPlayed, const QList<Album> &albums)
+{
+    QHash<QString, const Track *> library;
+    for (const Album &album : albums) {
+        for (const Track &track : album.tracks)
+            library.insert(track.file, &track);
+    }
+
+    QList<PlayerViewModel::PlayStats> stats;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const std::optional<qint64> count = Text::toInt64(it.value());
+        if (!count || *count < 1)
+            continue;
+        PlayerViewModel::PlayStats song;
+        song.file = it.key();
+        song.playCount = *count;
+        if (const Track *track = library.value(song.file)) {
+            song.title = track->title;
+            song.artist = track->artist;
+            song.album = track->album;
+        } else {
+            song.title = lastPathComponent(song.file);
+        }
+        if (const std::optional<qint64> seconds = Text::toInt64(lastPlayed.value(song.file))) {
+            const QDateTime when = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
+            if (when.isValid())
+                song.lastPlayed = when;
+        }
+        stats.append(std::move(song));
+    }
+    std::stable_sort(stats.begin(), stats.end(),
+                     [](const PlayerViewModel::PlayStats &a, const PlayerViewModel::PlayStats &b) { return a.playCount > b.playCount; });
+    return stats;
+}
+
 } // namespace
 
 PlayStatistics::PlayStatistics(PlayerViewModel &player) : m_player(player) {}
@@ -188,38 +226,10 @@ QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayStatistics::loadPlayStats()
     const auto lastPlayed = co_await mpd.findSticker(kLastPlayed);
     if (!self)
         co_return {};
-
-    QHash<QString, const Track *> library;
-    const QList<Album> albums = m_player.albums();
-    for (const Album &album : albums) {
-        for (const Track &track : album.tracks)
-            library.insert(track.file, &track);
-    }
-
-    QList<PlayerViewModel::PlayStats> stats;
-    for (auto it = counts.value.cbegin(); it != counts.value.cend(); ++it) {
-        const std::optional<qint64> count = Text::toInt64(it.value());
-        if (!count || *count < 1)
-            continue;
-        PlayerViewModel::PlayStats song;
-        song.file = it.key();
-        song.playCount = *count;
-        if (const Track *track = library.value(song.file)) {
-            song.title = track->title;
-            song.artist = track->artist;
-            song.album = track->album;
-        } else {
-            song.title = lastPathComponent(song.file);
-        }
-        if (const std::optional<qint64> seconds = Text::toInt64(lastPlayed.value.value(song.file))) {
-            const QDateTime when = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
-            if (when.isValid())
-                song.lastPlayed = when;
-        }
-        stats.append(std::move(song));
-    }
-    std::stable_sort(stats.begin(), stats.end(),
-                     [](const PlayerViewModel::PlayStats &a, const PlayerViewModel::PlayStats &b) { return a.playCount > b.playCount; });
+    // Joining tens of thousands of counts with a large library would stall the window: done on the pool.
+    QFuture<QList<PlayerViewModel::PlayStats>> joining =
+        QtConcurrent::run(&joinPlayStats, counts.value, lastPlayed.value, m_player.albums());
+    QList<PlayerViewModel::PlayStats> stats = co_await joining;
     co_return stats;
 }
 

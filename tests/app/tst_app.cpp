@@ -4,6 +4,10 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/nowplaying/MiniPlayerView.h"
+#include "ui/nowplaying/MiniPlayerWindowController.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/PlayerView.h"
@@ -95,14 +99,75 @@ private Q_SLOTS:
         QuenlarkApp app;
         MainWindow *window = app.newMainWindow();
         const QList<QAction *> menus = window->menuBar()->actions();
-        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.size(), 3);
         const QList<QAction *> file = menus[0]->menu()->actions();
         QCOMPARE(file.size(), 6); // two separators
         QCOMPARE(file[0], app.newWindowAction());
         QCOMPARE(file[1]->text(), QStringLiteral("Close Window"));
         QCOMPARE(file[3], app.settingsAction());
         QCOMPARE(file[5], app.quitAction());
-        QCOMPARE(menus[1]->menu()->actions(), QList<QAction *>{app.aboutAction()});
+        QCOMPARE(menus[1]->menu()->actions(), QList<QAction *>{app.miniPlayerAction()});
+        QCOMPARE(menus[2]->menu()->actions(), QList<QAction *>{app.aboutAction()});
+        QCOMPARE(app.miniPlayerAction()->text(), QStringLiteral("Mini Player"));
+        QCOMPARE(app.miniPlayerAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+        QCOMPARE(app.miniPlayerAction()->shortcutContext(), Qt::ApplicationShortcut);
+    }
+
+    // Ctrl+Shift+M opens the mini player for the player state of the window shown last, tucking that
+    // window away, and closes it again from any of the application's windows.
+    void miniPlayerCommandTogglesForTheCurrentPlayerState()
+    {
+        test::RealMpd mpd;
+        QVERIFY2(mpd.isRunning(), qPrintable(mpd.startError()));
+        AppSettings::shared()->setMpdPort(mpd.port());
+        mpd.command(QStringLiteral("add \"Aurora Fields/Northern Lights\""));
+        mpd.command(QStringLiteral("play 0"));
+        MiniPlayerWindowController *controller = MiniPlayerWindowController::shared();
+        QuenlarkApp app;
+        PlayerViewModel::setCurrent(nullptr);
+        app.miniPlayerAction()->trigger();
+        QVERIFY(!controller->panel());
+
+        MainWindow *first = app.newMainWindow();
+        MainWindow *second = app.newMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QTest::keyClick(second, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(controller->isShown());
+        auto *view = controller->panel()->findChild<MiniPlayerView *>();
+        QCOMPARE(view->vm(), second->playerView()->vm());
+        QTRY_COMPARE_WITH_TIMEOUT(view->vm()->currentTitle(), QStringLiteral("Morning Frost"), 10000);
+        QVERIFY(first->isMinimized()); // the first window the application opened
+        QVERIFY(!second->isMinimized());
+
+        // Without a player state the command does nothing, even while the mini player is open.
+        PlayerViewModel::setCurrent(nullptr);
+        app.miniPlayerAction()->trigger();
+        QVERIFY(controller->isShown());
+        PlayerViewModel::setCurrent(second->playerView()->vm());
+
+        QWidget *settings = app.showSettings();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QTest::keyClick(settings, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!controller->isShown());
+        QVERIFY(!first->isMinimized());
+        mpd.command(QStringLiteral("stop"));
+    }
+
+    // Closing the window whose player state the mini player shows closes the mini player.
+    void closingItsWindowClosesTheMiniPlayer()
+    {
+        MiniPlayerWindowController *controller = MiniPlayerWindowController::shared();
+        QuenlarkApp app;
+        MainWindow *window = app.newMainWindow();
+        auto *button = window->findChild<SymbolButton *>(QStringLiteral("miniPlayer"));
+        const QColor closedColour = button->color();
+        button->click();
+        QVERIFY(controller->isShown());
+        QVERIFY(button->color() != closedColour);
+        QPointer<QWidget> panel(controller->panel());
+        window->close();
+        QTRY_VERIFY(panel.isNull());
+        QVERIFY(!controller->isShown());
     }
 
     // A window the application opens reads the library of the MPD server the settings name and shows it.
@@ -125,6 +190,7 @@ private Q_SLOTS:
         QuenlarkApp app;
         QWidget *settings = app.showSettings();
         QVERIFY(settings->isWindow());
+        QVERIFY(qobject_cast<SettingsView *>(settings));
         QCOMPARE(settings->windowTitle(), QStringLiteral("Settings"));
         app.settingsAction()->trigger();
         QCOMPARE(app.showSettings(), settings);

@@ -1,5 +1,6 @@
 #include "core/SmartPlaylist.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
 
 #include <QJsonDocument>
 #include <QSettings>
@@ -73,13 +74,7 @@ QByteArray storedPlaylist(const QString &ruleMembers, const QString &playlistMem
 const QString kGoodRule =
     QString::fromUtf8("\"id\":\"%1\",\"field\":\"Genre\",\"op\":\"is\",\"value\":\"jazz\",\"value2\":\"\"").arg(kRuleId);
 
-QStringList filesOf(const QList<Track> &tracks)
-{
-    QStringList files;
-    for (const Track &track : tracks)
-        files << track.file;
-    return files;
-}
+using test::filesOf;
 
 } // namespace
 

@@ -86,6 +86,52 @@ private Q_SLOTS:
         QCOMPARE(Text::durationText(seconds), text);
     }
 
+    void durationLarge_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "m" << "0m";
+        QTest::newRow("under a minute") << 59.9 << "m" << "0m";
+        QTest::newRow("last minute of the hour") << 3599.0 << "m" << "59m";
+        QTest::newRow("one hour") << 3600.0 << "m" << "1h 0m";
+        QTest::newRow("hours ignore the suffix m") << 7325.0 << "m" << "2h 2m";
+        QTest::newRow("hours ignore the suffix min") << 7325.0 << "min" << "2h 2m";
+        QTest::newRow("minutes take the suffix") << 125.0 << "min" << "2min";
+        QTest::newRow("negative") << -60.0 << "m" << "0m";
+        QTest::newRow("nan") << std::nan("") << "m" << "0m";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "m" << "0m";
+    }
+    void durationLarge()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, suffix);
+        QFETCH(QString, text);
+        QCOMPARE(Text::durationLarge(seconds, suffix), text);
+    }
+
+    void relativeTime_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("just now") << qint64(30) << "now";
+        QTest::newRow("in the future") << qint64(-600) << "now";
+        QTest::newRow("minutes") << qint64(5 * 60 + 59) << "5 min. ago";
+        QTest::newRow("hours") << qint64(3 * 3600) << "3 hr. ago";
+        QTest::newRow("one day") << qint64(86400) << "1 day ago";
+        QTest::newRow("days") << qint64(2 * 86400 + 5) << "2 days ago";
+        QTest::newRow("weeks") << qint64(3 * 7 * 86400) << "3 wk. ago";
+        QTest::newRow("months") << qint64(4 * 30 * 86400) << "4 mo. ago";
+        QTest::newRow("years") << qint64(2 * 365 * 86400) << "2 yr. ago";
+    }
+    void relativeTime()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        QCOMPARE(Text::relativeTime(now.addSecs(-secondsAgo), now), text);
+    }
+
     void toInt64ReadsOnlyWholeDecimalNumbers_data()
     {
         QTest::addColumn<QString>("text");

@@ -43,13 +43,7 @@ QStringList idsOf(const QList<Album> &albums)
     return ids;
 }
 
-QStringList filesOf(const QList<Track> &tracks)
-{
-    QStringList files;
-    for (const Track &track : tracks)
-        files << track.file;
-    return files;
-}
+using test::filesOf;
 
 const Album *albumWithId(const QList<Album> &albums, const QString &id)
 {

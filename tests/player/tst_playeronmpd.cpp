@@ -65,9 +65,11 @@ private Q_SLOTS:
         QCOMPARE(model.currentAlbum(), QStringLiteral("Northern Lights"));
         QCOMPARE(model.currentFile(), northern.tracks.at(0).file);
         QCOMPARE(model.currentPos(), std::optional<qint64>(0));
-        QCOMPARE(model.audioFormat(), QStringLiteral("44100:16:2"));
-        QVERIFY(qAbs(model.duration() - 10.0) < 0.1);
-        QVERIFY(!model.bitrate().isEmpty());
+        // MPD reports "play" before the decoder has opened the file; the
+        // format and bitrate follow on a later status.
+        QTRY_COMPARE_WITH_TIMEOUT(model.audioFormat(), QStringLiteral("44100:16:2"), kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(model.duration() - 10.0) < 0.1, kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.bitrate().isEmpty(), kTwoTicks);
         QTRY_VERIFY_WITH_TIMEOUT(!model.audioOutputs().isEmpty(), kTwoTicks);
 
         model.togglePlayPause();

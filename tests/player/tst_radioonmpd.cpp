@@ -4,6 +4,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "support/player/PlayerTicks.h"
 
@@ -21,13 +22,7 @@ constexpr int kRefillTimeout = 30000;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 
-QStringList files(const QList<Track> &tracks)
-{
-    QStringList result;
-    for (const Track &track : tracks)
-        result << track.file;
-    return result;
-}
+using test::filesOf;
 
 } // namespace
 
@@ -48,7 +43,7 @@ private Q_SLOTS:
     void init()
     {
         m_mpd->command(QStringLiteral("add \"") + kNorthern + QLatin1Char('"'));
-        m_queue = files(m_library.at(indexOfNorthern()).tracks);
+        m_queue = filesOf(m_library.at(indexOfNorthern()).tracks);
     }
     void cleanup()
     {
@@ -67,7 +62,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(m_model->radioEnabled(), kRefillTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kFewTicks);
-        const QStringList radio = files(m_model->playlist());
+        const QStringList radio = filesOf(m_model->playlist());
         QVERIFY(!radio.isEmpty());
         for (const QString &file : radio)
             QVERIFY2(!m_queue.contains(file), qPrintable(file));
@@ -91,7 +86,7 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("stop"));
         QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("stop"), kFewTicks);
         QVERIFY(test::passTicks(*m_model, 3));
-        QCOMPARE(files(m_model->playlist()), m_queue);
+        QCOMPARE(filesOf(m_model->playlist()), m_queue);
         QVERIFY(!m_model->radioEnabled());
     }
 
@@ -99,7 +94,7 @@ private Q_SLOTS:
     {
         startModel();
         QVERIFY(test::passTicks(*m_model, 3));
-        QCOMPARE(files(m_model->playlist()), m_queue);
+        QCOMPARE(filesOf(m_model->playlist()), m_queue);
         QVERIFY(!m_model->radioEnabled());
     }
 
@@ -111,7 +106,7 @@ private:
         m_model->setTickInterval(kTick);
         m_model->start();
         QTRY_VERIFY(m_model->connected());
-        QTRY_COMPARE_WITH_TIMEOUT(files(m_model->playlist()), m_queue, kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(filesOf(m_model->playlist()), m_queue, kFewTicks);
     }
 
     int indexOfNorthern() const

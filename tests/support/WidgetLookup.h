@@ -9,10 +9,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace test {
 
-template <typename T = QWidget>
-T *part(const QWidget *view, const QString &name)
+template <typename T = QWidget> T *part(const QWidget *view, const QString &name)
 {
     return view->findChild<T *>(name);
 }
@@ -47,6 +48,21 @@ inline void typeInto(const QWidget *view, const QString &name, const QString &te
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
+}
+
+// The names of the view's rows whose object name is `prefix` + name, top to bottom, without the prefix.
+inline QStringList rowNames(const QWidget *view, const QString &prefix)
+{
+    QList<QWidget *> rows;
+    for (QWidget *row : view->findChildren<QWidget *>()) {
+        if (row->objectName().startsWith(prefix))
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    QStringList names;
+    for (QWidget *row : rows)
+        names << row->objectName().mid(prefix.size());
+    return names;
 }
 
 } // namespace test

@@ -58,16 +58,7 @@ void installTools(const QTemporaryDir &dir, const Tools &tools)
 // The names of the source rows, top to bottom.
 QStringList sourceRows(const QWidget *view)
 {
-    QList<QWidget *> rows;
-    for (QWidget *row : view->findChildren<QWidget *>()) {
-        if (row->objectName().startsWith(QLatin1String("source-")))
-            rows.append(row);
-    }
-    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
-    QStringList names;
-    for (QWidget *row : rows)
-        names << row->objectName().mid(7);
-    return names;
+    return test::rowNames(view, QStringLiteral("source-"));
 }
 
 void link(const QString &target, const QString &path)

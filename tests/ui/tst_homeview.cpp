@@ -7,9 +7,11 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "ui/albums/AlbumCell.h"
+#include "ui/albums/AlbumCoverLoader.h"
 #include "ui/home/HomeAlbumRow.h"
 #include "ui/home/HomeView.h"
 #include "ui/window/PlayerView.h"
+#include "ui/window/WindowViews.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(view.lastAlbumId(), id);
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->id, id);
-        QVERIFY(!home->isVisible());
+        QCOMPARE(home->isVisible(), !WindowViews::albumPage); // the album page lies over the tabs once it exists
 
         view.setSelectedAlbum(std::nullopt);
         QVERIFY(home->isVisible());
@@ -143,6 +145,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *home = view.findChild<HomeView *>();
         QTRY_VERIFY(!home->isLoading());
+        // The covers come from the loader's workers: every look-up asked for has ended.
+        const AlbumCoverLoader &covers = AlbumCoverLoader::shared();
+        QTRY_VERIFY(covers.loadingCount() == 0 && covers.waitingCount() == 0);
         const QImage image = view.grab().toImage();
         QVERIFY(!image.isNull());
         const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");

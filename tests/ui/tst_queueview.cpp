@@ -26,13 +26,7 @@ const Album &northern()
     return album;
 }
 
-QStringList filesOf(const QList<Track> &queue)
-{
-    QStringList files;
-    for (const Track &track : queue)
-        files << track.file;
-    return files;
-}
+using test::filesOf;
 
 } // namespace
 

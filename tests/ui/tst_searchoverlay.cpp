@@ -5,6 +5,7 @@
 #include "support/FakeGenreLookup.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "ui/albums/AlbumCoverLoader.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/search/SearchAlbumRow.h"
 #include "ui/search/SearchTrackRow.h"
@@ -203,7 +204,9 @@ private Q_SLOTS:
         view.openSearch(QStringLiteral("ra"));
         SearchView *search = overlay(view);
         QTRY_COMPARE(search->sectionHeaders().size(), 3);
-        QTest::qWait(300); // covers arrive from the loader's workers
+        // The covers come from the loader's workers: every look-up asked for has ended.
+        const AlbumCoverLoader &covers = AlbumCoverLoader::shared();
+        QTRY_VERIFY(covers.loadingCount() == 0 && covers.waitingCount() == 0);
         const QImage image = view.grab().toImage();
         QVERIFY(!image.isNull());
         const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");

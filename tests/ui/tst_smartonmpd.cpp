@@ -4,6 +4,7 @@
 #include "support/FakeGenreLookup.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/smart/SmartPlaylistEditor.h"
 #include "ui/smart/SmartPlaylistStore.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-QStringList filesOf(const QList<Track> &tracks)
-{
-    QStringList files;
-    for (const Track &track : tracks)
-        files << track.file;
-    return files;
-}
+using test::filesOf;
 
 } // namespace
 

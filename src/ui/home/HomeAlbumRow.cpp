@@ -4,6 +4,7 @@
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/TextLabel.h"
 
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -14,6 +15,8 @@ HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, con
                            std::function<void(const Album &)> onSelect, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
+    , m_albums(albums)
+    , m_currentAlbum(currentAlbum)
     , m_onSelect(std::move(onSelect))
 {
     auto *column = new QVBoxLayout(this);
@@ -31,28 +34,40 @@ HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, con
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto *strip = new QWidget(m_scroll);
-    strip->setAutoFillBackground(false);
-    auto *tiles = new QHBoxLayout(strip);
-    tiles->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
-    tiles->setSpacing(kTileSpacing);
-    tiles->setSizeConstraint(QLayout::SetFixedSize);
+    m_strip = new QWidget(m_scroll);
+    m_strip->setAutoFillBackground(false);
+    m_tiles = new QHBoxLayout(m_strip);
+    m_tiles->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    m_tiles->setSpacing(kTileSpacing);
+    m_tiles->setSizeConstraint(QLayout::SetFixedSize);
+    m_scroll->setWidget(m_strip);
+    m_scroll->setFixedHeight(AlbumCell::heightFor(kTileWidth));
+    column->addWidget(m_scroll);
+}
+
+bool HomeAlbumRow::addTiles(const QDeadlineTimer &deadline)
+{
     const int tileHeight = AlbumCell::heightFor(kTileWidth);
-    for (const Album &album : albums) {
-        auto *cell = new AlbumCell(album, album.title == currentAlbum, strip);
+    while (!isComplete()) {
+        const Album &album = m_albums[m_cells.size()];
+        auto *cell = new AlbumCell(album, album.title == m_currentAlbum, m_strip);
         cell->setFixedSize(kTileWidth, tileHeight);
         cell->installEventFilter(this);
         PointingHand::apply(cell);
-        tiles->addWidget(cell, 0, Qt::AlignVCenter);
+        m_tiles->addWidget(cell, 0, Qt::AlignVCenter);
+        // Shown now, within the time given, rather than all together on the next turn of the event loop.
+        if (isVisible())
+            cell->show();
         m_cells.append(cell);
+        if (deadline.hasExpired())
+            break;
     }
-    m_scroll->setWidget(strip);
-    m_scroll->setFixedHeight(tileHeight);
-    column->addWidget(m_scroll);
+    return isComplete();
 }
 
 void HomeAlbumRow::setCurrentAlbum(const QString &title)
 {
+    m_currentAlbum = title;
     for (AlbumCell *cell : std::as_const(m_cells))
         cell->setIsPlaying(cell->album().title == title);
 }

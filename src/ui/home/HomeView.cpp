@@ -6,9 +6,11 @@
 #include "ui/kit/ActivitySpinner.h"
 
 #include <QCoroFuture>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -65,21 +67,35 @@ void HomeView::showSections(HomeSections sections)
     }
     m_spinnerLine = nullptr;
     if (!m_sections.recentAlbums.isEmpty())
-        addRow(QStringLiteral("Recently Played"), m_sections.recentAlbums);
+        m_pendingRows.append({QStringLiteral("Recently Played"), m_sections.recentAlbums});
     for (const HomeSections::GenreSection &genre : std::as_const(m_sections.genreSections))
-        addRow(genre.genre, genre.albums);
+        m_pendingRows.append({genre.genre, genre.albums});
     if (!m_sections.unplayedAlbums.isEmpty())
-        addRow(QStringLiteral("Not Played Yet"), m_sections.unplayedAlbums);
+        m_pendingRows.append({QStringLiteral("Not Played Yet"), m_sections.unplayedAlbums});
     m_stack->addSpacerItem(new QSpacerItem(0, kTrailingSpace, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_loading = false;
-    Q_EMIT sectionsShown();
+    addTileSlice();
 }
 
-void HomeView::addRow(const QString &title, const QList<Album> &albums)
+void HomeView::addTileSlice()
 {
-    auto *row = new HomeAlbumRow(title, albums, m_vm->currentAlbum(), m_onSelectAlbum, m_page);
-    m_stack->addWidget(row);
-    m_rows.append(row);
+    const QDeadlineTimer slice(kSliceMs);
+    do {
+        if (m_rows.isEmpty() || m_rows.last()->isComplete()) {
+            if (m_pendingRows.isEmpty()) {
+                m_loading = false;
+                Q_EMIT sectionsShown();
+                return;
+            }
+            const auto [title, albums] = m_pendingRows.takeFirst();
+            auto *row = new HomeAlbumRow(title, albums, m_vm->currentAlbum(), m_onSelectAlbum, m_page);
+            m_stack->insertWidget(m_stack->count() - 1, row); // above the trailing space
+            if (isVisible())
+                row->show(); // now, so that its tiles are shown one by one as they are added
+            m_rows.append(row);
+        }
+        m_rows.last()->addTiles(slice);
+    } while (!slice.hasExpired());
+    QTimer::singleShot(0, this, &HomeView::addTileSlice);
 }
 
 void HomeView::updatePlayingMarkers()

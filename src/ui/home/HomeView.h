@@ -8,6 +8,7 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <utility>
 
 class HomeAlbumRow;
 class PlayerViewModel;
@@ -23,6 +24,10 @@ class QVBoxLayout;
 // showing the page again (under an album page or the search) keeps them; a new page makes new ones.
 // Only the playing marker of the tiles follows the player state while the page lives. A click on a
 // tile calls `onSelectAlbum`. The page never talks to MPD and writes nothing.
+//
+// The rows' tiles are added a slice of at most kSliceMs at a time, one slice per turn of the event
+// loop, the top rows first, so the page paints and the window answers while a long page fills; the
+// page stops loading once every tile is in.
 class HomeView : public QScrollArea {
     Q_OBJECT
 
@@ -30,6 +35,8 @@ public:
     static constexpr int kRowSpacing = 24;
     static constexpr int kVerticalPadding = 16;
     static constexpr int kTrailingSpace = 20;
+    // The longest the GUI thread spends adding tiles in one turn of the event loop.
+    static constexpr int kSliceMs = 4;
 
     HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
 
@@ -38,13 +45,13 @@ public:
     QList<HomeAlbumRow *> rows() const { return m_rows; }
 
 Q_SIGNALS:
-    // The rows are on the page.
+    // The rows are on the page, all their tiles in.
     void sectionsShown();
 
 private:
     QCoro::Task<> buildSections();
     void showSections(HomeSections sections);
-    void addRow(const QString &title, const QList<Album> &albums);
+    void addTileSlice();
     void updatePlayingMarkers();
 
     PlayerViewModel *m_vm;
@@ -54,5 +61,6 @@ private:
     QWidget *m_spinnerLine = nullptr;
     HomeSections m_sections;
     QList<HomeAlbumRow *> m_rows;
+    QList<std::pair<QString, QList<Album>>> m_pendingRows; // title and albums, top first
     bool m_loading = true;
 };

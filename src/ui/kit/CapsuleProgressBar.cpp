@@ -26,6 +26,12 @@ void CapsuleProgressBar::setFraction(double fraction)
     update();
 }
 
+void CapsuleProgressBar::setTrackColor(const QColor &color)
+{
+    m_track = color;
+    update();
+}
+
 void CapsuleProgressBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -34,7 +40,7 @@ void CapsuleProgressBar::paintEvent(QPaintEvent *)
     const qreal radius = track.height() / 2;
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, radius, radius);
-    painter.fillPath(trackPath, SystemColors::color(SystemColor::Quaternary, palette()));
+    painter.fillPath(trackPath, m_track.value_or(SystemColors::color(SystemColor::Quaternary, palette())));
 
     const qreal width = std::min(std::max(0.0, track.width() * m_fraction), track.width());
     if (width <= 0)

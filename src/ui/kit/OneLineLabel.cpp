@@ -17,7 +17,13 @@ QString OneLineLabel::shownText() const
 {
     QString line = text();
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
+    return fontMetrics().elidedText(line, m_elideMode, contentsRect().width());
+}
+
+void OneLineLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
 }
 
 QSize OneLineLabel::minimumSizeHint() const
@@ -31,6 +37,6 @@ QSize OneLineLabel::minimumSizeHint() const
 void OneLineLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(), int(alignment() | Qt::TextSingleLine), palette(), isEnabled(),
-                          shownText(), foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), int(alignment() | Qt::TextSingleLine), palette(),
+                          isEnabled(), shownText(), foregroundRole());
 }

@@ -2,7 +2,8 @@
 
 #include "ui/kit/TextLabel.h"
 
-// A styled label that keeps its text on one line and cuts it with "…" at the end when its layout gives
+// A styled label that keeps its text on one line and cuts it with "…" (at the end unless setElideMode says
+// where) when its layout gives
 // it less width than the text needs. text() stays the whole text. It asks for its full width but gives
 // way down to the width of a few characters, so a long title never widens the row it sits in.
 class OneLineLabel : public TextLabel {
@@ -16,8 +17,14 @@ public:
     // The text as it is drawn at the current width.
     QString shownText() const;
 
+    // Where a text too long for the width is cut: Qt::ElideRight (the default), Left or Middle.
+    void setElideMode(Qt::TextElideMode mode);
+
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };

@@ -23,6 +23,12 @@ void TextLabel::setColor(SystemColor color)
     applyColor();
 }
 
+void TextLabel::setFixedColor(const QColor &color)
+{
+    m_fixedColor = color;
+    applyColor();
+}
+
 void TextLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
@@ -37,7 +43,7 @@ void TextLabel::applyColor()
     m_applying = true;
     const QPalette surrounding = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, SystemColors::color(m_color, surrounding));
+    own.setColor(QPalette::WindowText, m_fixedColor.value_or(SystemColors::color(m_color, surrounding)));
     setPalette(own);
     m_applying = false;
 }

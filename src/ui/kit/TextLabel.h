@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 // A label in a text style and a foreground style or system colour ("caption, bold, secondary"). The
 // colour is taken again from the surrounding palette whenever that changes, so it follows dark and
 // light palettes.
@@ -19,6 +21,8 @@ public:
     void setTextStyle(TextStyle style, TextStyles::FontOptions options = {});
     void setColor(SystemColor color);
     SystemColor colorRole() const { return m_color; }
+    // A fixed colour in place of the system colour, for text over a picture of its own (not the palette).
+    void setFixedColor(const QColor &color);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -27,5 +31,6 @@ private:
     void applyColor();
 
     SystemColor m_color;
+    std::optional<QColor> m_fixedColor;
     bool m_applying = false;
 };

@@ -87,6 +87,22 @@ SyncedLyricsView::Look SyncedLyricsView::panelLook()
     return look;
 }
 
+SyncedLyricsView::Look SyncedLyricsView::fullScreenLook()
+{
+    Look look;
+    look.current = {TextStyles::font(TextStyle::Title, TextStyles::Bold), QColor(Qt::white), 0};
+    look.past = {TextStyles::font(TextStyle::Title3), QColor(255, 255, 255, 64), 0};
+    look.future = {TextStyles::font(TextStyle::Title3), QColor(255, 255, 255, 128), 0};
+    look.spacing = 8;
+    look.topMargin = 0;
+    look.bottomMargin = 0;
+    look.sideMargin = 40;
+    look.alignment = Qt::AlignHCenter;
+    look.showsScrollBar = false;
+    look.padsToCentre = true;
+    return look;
+}
+
 SyncedLyricsView::SyncedLyricsView(Look look, QWidget *parent)
     : QAbstractScrollArea(parent), m_look(std::move(look)), m_markingAnimation(new QVariantAnimation(this)),
       m_scrollAnimation(new QPropertyAnimation(verticalScrollBar(), "value", this))

@@ -68,6 +68,10 @@ public:
     // tertiary and future body secondary with 2 px; left-aligned, 16 px at the sides, rows 4 px apart,
     // 8 px above and below the list.
     static Look panelLook();
+    // The full-screen player's look: current title bold white, past title 3 white at 0.25, future title 3
+    // white at 0.5; centred, 40 px at the sides, rows 8 px apart, half the viewport's height above the first
+    // and below the last row, no scroll bar.
+    static Look fullScreenLook();
 
     explicit SyncedLyricsView(Look look, QWidget *parent = nullptr);
 

@@ -28,6 +28,11 @@ void MainWindow::buildMenus(const Actions &actions)
     file->addSeparator();
     file->addAction(actions.quit);
 
+    if (actions.miniPlayer) {
+        QMenu *window = menuBar()->addMenu(tr("&Window"));
+        window->addAction(actions.miniPlayer);
+    }
+
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(actions.about);
 }

@@ -13,12 +13,13 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The application-wide commands of the File and Help menus.
+    // The application-wide commands of the File, Window and Help menus.
     struct Actions {
         QAction *newWindow = nullptr;
         QAction *settings = nullptr;
         QAction *about = nullptr;
         QAction *quit = nullptr;
+        QAction *miniPlayer = nullptr;
     };
 
     // `player` must outlive the window's views (for instance as a child of the window).

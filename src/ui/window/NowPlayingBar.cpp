@@ -226,6 +226,9 @@ QWidget *NowPlayingBar::buildToggleRow()
     m_miniPlayer->setObjectName(QStringLiteral("miniPlayer"));
     m_miniPlayer->setToolTip(QStringLiteral("Mini Player"));
     connect(m_miniPlayer, &QAbstractButton::clicked, this, &NowPlayingBar::toggleMiniPlayer);
+    // Whoever opens or closes the mini player, every bar's button follows.
+    connect(MiniPlayerWindowController::shared(), &MiniPlayerWindowController::shownChanged, m_miniPlayer,
+            [this] { updateMiniPlayer(); });
 
     m_backgroundTasks = new BackgroundTasksIndicator(m_vm, this);
 
@@ -410,10 +413,6 @@ void NowPlayingBar::toggleRadio()
 
 void NowPlayingBar::toggleMiniPlayer()
 {
-    MiniPlayerWindowController *controller = MiniPlayerWindowController::shared();
-    if (controller->isShown())
-        controller->close();
-    else
-        controller->show(m_vm);
+    MiniPlayerWindowController::shared()->toggle(m_vm);
     updateMiniPlayer();
 }

@@ -1,6 +1,4 @@
 #include "ui/window/PlayerView.h"
-#include "ui/nowplaying/LyricsView.h"
-#include "ui/nowplaying/OscilloscopeView.h"
 
 #include "core/AppSettings.h"
 #include "core/LibraryModel.h"
@@ -9,9 +7,13 @@
 #include "ui/home/HomeView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/setup/FirstRunSetupView.h"
+#include "ui/nowplaying/LyricsView.h"
+#include "ui/nowplaying/NowPlayingFullView.h"
+#include "ui/nowplaying/OscilloscopeView.h"
 #include "ui/search/SearchOverlayLayer.h"
+#include "ui/setup/FirstRunSetupView.h"
 #include "ui/smart/SmartPlaylistView.h"
+#include "ui/stats/StatsView.h"
 #include "ui/tracks/TrackListView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
@@ -138,10 +140,15 @@ void PlayerView::buildLayout()
     m_fullPlayerLayer->setObjectName(QStringLiteral("fullPlayer"));
     m_fullPlayerLayer->setAutoFillBackground(true);
     m_fullPlayerLayer->hide();
+    auto *fullPlayerColumn = new QVBoxLayout(m_fullPlayerLayer);
+    fullPlayerColumn->setContentsMargins(0, 0, 0, 0);
     m_fullPlayerExit = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
     m_fullPlayerExit->setDuration(250);
     m_fullPlayerExit->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fullPlayerExit, &QPropertyAnimation::finished, m_fullPlayerLayer, &QWidget::hide);
+    connect(m_fullPlayerExit, &QPropertyAnimation::finished, this, [this] {
+        m_fullPlayerLayer->hide();
+        delete m_fullPlayerView;
+    });
     m_exitFullPlayer = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_exitFullPlayer->setEnabled(false);
     connect(m_exitFullPlayer, &QShortcut::activated, this, [this] { setShowFullPlayer(false); });
@@ -207,6 +214,11 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         m_trackList = makeTrackList();
         m_trackList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_trackList;
+    }
+    if (mode == BrowseMode::Stats) {
+        auto *stats = new StatsView(m_vm, [this](const QString &file) { playFile(file); });
+        stats->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return stats;
     }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
@@ -399,10 +411,17 @@ void PlayerView::setShowFullPlayer(bool show)
     m_showFullPlayer = show;
     if (!WindowViews::fullPlayer)
         return;
+    const bool open = m_fullPlayerView && m_fullPlayerExit->state() != QAbstractAnimation::Running;
     m_exitFullPlayer->setEnabled(show);
+    if (show && open)
+        return;
     m_fullPlayerExit->stop();
     if (show) {
-        // Opening shows the full-screen player at once; closing moves it down past the bottom edge.
+        // Opening shows a new full-screen player at once; closing moves it down past the bottom edge and
+        // then removes it, so each opening starts afresh.
+        delete m_fullPlayerView;
+        m_fullPlayerView = new NowPlayingFullView(m_vm, [this] { setShowFullPlayer(false); }, m_fullPlayerLayer);
+        m_fullPlayerLayer->layout()->addWidget(m_fullPlayerView);
         m_fullPlayerLayer->setGeometry(rect());
         m_fullPlayerLayer->show();
         m_fullPlayerLayer->raise();

@@ -20,6 +20,7 @@ class BrowseTabBar;
 class LibraryPlaceholder;
 class LyricsView;
 class NowPlayingBar;
+class NowPlayingFullView;
 class PlayerViewModel;
 class QPropertyAnimation;
 class QShortcut;
@@ -185,6 +186,7 @@ private:
     QWidget *m_oscilloscopeSlot = nullptr;
     TextLabel *m_errorLine = nullptr;
     QWidget *m_fullPlayerLayer = nullptr;
+    QPointer<NowPlayingFullView> m_fullPlayerView; // while the full-screen player is open or closing
     QShortcut *m_exitFullPlayer = nullptr;
     QPropertyAnimation *m_fullPlayerExit = nullptr;
     QPointer<Sheet> m_setupSheet;

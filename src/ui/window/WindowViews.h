@@ -10,6 +10,6 @@ namespace WindowViews {
 inline constexpr bool homePage = true;
 inline constexpr bool albumPage = true;
 inline constexpr bool searchOverlay = true;
-inline constexpr bool fullPlayer = false;
+inline constexpr bool fullPlayer = true;
 
 } // namespace WindowViews

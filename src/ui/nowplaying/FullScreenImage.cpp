@@ -1,0 +1,92 @@
+#include "ui/nowplaying/FullScreenImage.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One horizontal box pass of half-width `r` over premultiplied ARGB rows, `from` into `to`.
+void boxRows(const QImage &from, QImage &to, int r)
+{
+    const int w = from.width();
+    const int span = 2 * r + 1;
+    for (int y = 0; y < from.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(from.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(to.scanLine(y));
+        int sum[4] = {0, 0, 0, 0};
+        auto add = [&](QRgb p, int sign) {
+            sum[0] += sign * qAlpha(p);
+            sum[1] += sign * qRed(p);
+            sum[2] += sign * qGreen(p);
+            sum[3] += sign * qBlue(p);
+        };
+        // The edge pixels repeat beyond the edges.
+        for (int i = -r; i <= r; ++i)
+            add(in[std::clamp(i, 0, w - 1)], 1);
+        for (int x = 0; x < w; ++x) {
+            out[x] = qRgba(sum[1] / span, sum[2] / span, sum[3] / span, sum[0] / span);
+            add(in[std::clamp(x - r, 0, w - 1)], -1);
+            add(in[std::clamp(x + r + 1, 0, w - 1)], 1);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<FullScreenImage> FullScreenImage::decode(const QString &path, QSize maxPixels, qreal blurRadius)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return std::nullopt;
+    QImageReader reader(target);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isValid() && maxPixels.isValid() &&
+        (size.width() > maxPixels.width() || size.height() > maxPixels.height()))
+        reader.setScaledSize(size.scaled(maxPixels, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    // A reader that cannot scale while decoding gives the full picture: reduce it here, off the GUI thread.
+    if (maxPixels.isValid() && (image.width() > maxPixels.width() || image.height() > maxPixels.height()))
+        image = image.scaled(maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    FullScreenImage result;
+    result.sharp = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage reduced = result.sharp.scaled(QSize(kBlurredSide, kBlurredSide), Qt::KeepAspectRatio,
+                                               Qt::SmoothTransformation);
+    // The backdrop fills the screen (aspect fill): a radius on the screen is radius / fill pixels of the
+    // sharp picture, and those are fewer pixels of the reduced copy.
+    const QSizeF sharp = result.sharp.size();
+    const qreal fill = maxPixels.isValid()
+        ? std::max(maxPixels.width() / sharp.width(), maxPixels.height() / sharp.height())
+        : 1.0;
+    const qreal reducedPerSharp = reduced.width() / sharp.width();
+    result.blurred = blur(reduced, blurRadius / fill * reducedPerSharp);
+    return result;
+}
+
+QImage FullScreenImage::blur(const QImage &image, qreal radius)
+{
+    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull() || radius <= 0)
+        return source;
+    // Three box passes approach a gaussian whose standard deviation is half the radius.
+    const qreal sigma = radius / 2;
+    const int half = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    QImage other(source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 3; ++pass) {
+        boxRows(source, other, half);
+        std::swap(source, other);
+    }
+    QImage turned = source.transformed(QTransform().rotate(90));
+    QImage turnedOther(turned.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 3; ++pass) {
+        boxRows(turned, turnedOther, half);
+        std::swap(turned, turnedOther);
+    }
+    return turned.transformed(QTransform().rotate(-90));
+}

@@ -1,0 +1,342 @@
+#include "ui/nowplaying/MiniPlayerView.h"
+
+#include "core/Text.h"
+#include "player/PlayerViewModel.h"
+#include "platform/Symbols.h"
+#include "ui/kit/CapsuleProgressBar.h"
+#include "ui/kit/CoverView.h"
+#include "ui/kit/MaterialBackground.h"
+#include "ui/kit/OneLineLabel.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/nowplaying/MiniLyricsPanel.h"
+#include "ui/nowplaying/MiniQueuePanel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kCoverSide = 56;
+constexpr qreal kCoverRadius = 8;
+constexpr qreal kViewRadius = 12;
+
+// The note shown in place of a cover: a rounded square of the quaternary colour with the "music.note"
+// symbol in the middle, tertiary, as large as title 3 text.
+class NotePlaceholder : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kCoverRadius, kCoverRadius);
+        painter.fillPath(shape, SystemColors::color(SystemColor::Quaternary, palette()));
+        const qreal side = QFontMetricsF(TextStyles::font(TextStyle::Title3)).height();
+        const QRectF symbol(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
+        Symbols::paint(painter, symbol, QStringLiteral("music.note"),
+                       SystemColors::color(SystemColor::Tertiary, palette()));
+    }
+};
+
+QHBoxLayout *row(int spacing)
+{
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+OneLineLabel *line(qreal points, TextStyles::FontOptions options, SystemColor color, const QString &name,
+                   QWidget *parent)
+{
+    auto *label = new OneLineLabel({}, TextStyle::Body, {}, color, parent);
+    label->setObjectName(name);
+    label->setFont(TextStyles::systemFont(points, options));
+    return label;
+}
+
+} // namespace
+
+MiniPlayerView::MiniPlayerView(PlayerViewModel *vm, std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(vm)
+    , m_onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("miniPlayerView"));
+    setFixedWidth(miniWidth);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addWidget(buildPlayerBar());
+    m_queueDivider = divider();
+    m_column->addWidget(m_queueDivider);
+    m_lyricsDivider = divider();
+    m_column->addWidget(m_lyricsDivider);
+    m_lyrics = new MiniLyricsPanel(vm, this);
+    m_lyrics->hide();
+    m_column->addWidget(m_lyrics);
+
+    connect(vm, &PlayerViewModel::stateChanged, this, &MiniPlayerView::updateCover);
+    connect(vm, &PlayerViewModel::currentTitleChanged, this, &MiniPlayerView::updateCover);
+    connect(vm, &PlayerViewModel::currentPosChanged, this, &MiniPlayerView::updateCover);
+    connect(vm, &PlayerViewModel::playlistChanged, this, &MiniPlayerView::updateCover);
+    connect(vm, &PlayerViewModel::currentTitleChanged, this, &MiniPlayerView::updateTitles);
+    connect(vm, &PlayerViewModel::currentArtistChanged, this, &MiniPlayerView::updateTitles);
+    connect(vm, &PlayerViewModel::currentAlbumChanged, this, &MiniPlayerView::updateTitles);
+    connect(vm, &PlayerViewModel::elapsedChanged, this, &MiniPlayerView::updateProgress);
+    connect(vm, &PlayerViewModel::durationChanged, this, &MiniPlayerView::updateProgress);
+    connect(vm, &PlayerViewModel::stateChanged, this, &MiniPlayerView::updatePlayPause);
+    connect(vm, &PlayerViewModel::currentFileChanged, this, &MiniPlayerView::songFileChanged);
+    updateCover();
+    updateTitles();
+    updateProgress();
+    updatePlayPause();
+    updateToggles();
+}
+
+QFrame *MiniPlayerView::divider()
+{
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    line->hide();
+    return line;
+}
+
+QWidget *MiniPlayerView::buildPlayerBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("playerBar"));
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
+
+    auto *top = row(12);
+    top->addWidget(buildCover(), 0, Qt::AlignVCenter);
+    top->addWidget(buildTitles(), 1, Qt::AlignVCenter);
+    SymbolButton *close = button("close", QStringLiteral("xmark"), 9, QStringLiteral("Close Mini Player"));
+    close->setColor(SystemColor::Secondary);
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    top->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    m_progress = new CapsuleProgressBar(SystemColors::withOpacity(Qt::white, 0.7), bar);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setTrackColor(SystemColors::withOpacity(Qt::white, 0.15));
+    m_progress->setFixedHeight(3);
+    column->addWidget(m_progress);
+    column->addWidget(buildControls());
+    return bar;
+}
+
+QWidget *MiniPlayerView::buildCover()
+{
+    m_cover = new QStackedWidget(this);
+    m_cover->setObjectName(QStringLiteral("cover"));
+    m_cover->setFixedSize(kCoverSide, kCoverSide);
+    m_cover->addWidget(new NotePlaceholder);
+    m_coverView = new CoverView;
+    m_coverView->setObjectName(QStringLiteral("coverView"));
+    m_coverView->setCornerRadius(kCoverRadius);
+    m_cover->addWidget(m_coverView);
+    return m_cover;
+}
+
+QWidget *MiniPlayerView::buildTitles()
+{
+    auto *titles = new QWidget(this);
+    auto *column = new QVBoxLayout(titles);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    m_title = line(12, TextStyles::Semibold, SystemColor::Primary, QStringLiteral("title"), titles);
+    m_artist = line(11, {}, SystemColor::Secondary, QStringLiteral("artist"), titles);
+    m_album = line(10, {}, SystemColor::Tertiary, QStringLiteral("album"), titles);
+    for (QWidget *label : {m_title, m_artist, m_album})
+        column->addWidget(label);
+    return titles;
+}
+
+SymbolButton *MiniPlayerView::button(const char *name, const QString &symbol, qreal points, const QString &help)
+{
+    auto *button = new SymbolButton(symbol, TextStyle::Body, this);
+    button->setObjectName(QLatin1String(name));
+    button->setPointSize(points);
+    button->setToolTip(help);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QWidget *MiniPlayerView::buildControls()
+{
+    auto *controls = new QWidget(this);
+    auto *layout = row(0);
+    controls->setLayout(layout);
+
+    auto *transport = row(16);
+    SymbolButton *previous = button("previous", QStringLiteral("backward.fill"), 11, QStringLiteral("Previous"));
+    m_playPause = button("playPause", QStringLiteral("play.fill"), 13, QStringLiteral("Play/Pause"));
+    m_playPause->setFixedWidth(14);
+    SymbolButton *next = button("next", QStringLiteral("forward.fill"), 11, QStringLiteral("Next"));
+    connect(previous, &QAbstractButton::clicked, this, [this] { m_vm->prev(); });
+    connect(m_playPause, &QAbstractButton::clicked, this, [this] { m_vm->togglePlayPause(); });
+    connect(next, &QAbstractButton::clicked, this, [this] { m_vm->next(); });
+    for (SymbolButton *b : {previous, m_playPause, next})
+        transport->addWidget(b, 0, Qt::AlignVCenter);
+    layout->addLayout(transport);
+
+    layout->addStretch(1);
+    m_time = new TextLabel({}, TextStyle::Body, {}, SystemColor::Tertiary, controls);
+    m_time->setObjectName(QStringLiteral("time"));
+    m_time->setFont(TextStyles::systemFont(9, TextStyles::Monospaced));
+    layout->addWidget(m_time, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+
+    auto *toggles = row(12);
+    m_queueButton = button("queueToggle", QStringLiteral("list.bullet"), 10, QStringLiteral("Queue"));
+    m_lyricsButton = button("lyricsToggle", QStringLiteral("quote.bubble"), 10, QStringLiteral("Lyrics"));
+    connect(m_queueButton, &QAbstractButton::clicked, this, &MiniPlayerView::toggleQueue);
+    connect(m_lyricsButton, &QAbstractButton::clicked, this, &MiniPlayerView::toggleLyrics);
+    toggles->addWidget(m_queueButton, 0, Qt::AlignVCenter);
+    toggles->addWidget(m_lyricsButton, 0, Qt::AlignVCenter);
+    layout->addLayout(toggles);
+    return controls;
+}
+
+// Panels
+
+void MiniPlayerView::toggleQueue()
+{
+    if (m_queue) {
+        delete m_queue;
+        m_queue = nullptr;
+    } else {
+        m_showLyrics = false;
+        m_lyrics->hide();
+        m_queue = new MiniQueuePanel(m_vm, this);
+        m_column->insertWidget(m_column->indexOf(m_queueDivider) + 1, m_queue);
+        m_queue->show();
+    }
+    updateToggles();
+}
+
+void MiniPlayerView::toggleLyrics()
+{
+    m_showLyrics = !m_showLyrics;
+    if (m_showLyrics && m_queue) {
+        delete m_queue;
+        m_queue = nullptr;
+    }
+    m_lyrics->setVisible(m_showLyrics);
+    updateToggles();
+    if (m_showLyrics)
+        m_lyrics->fetchLyrics();
+}
+
+void MiniPlayerView::updateToggles()
+{
+    const auto paint = [](SymbolButton *button, bool open) {
+        if (open)
+            button->setColor(QColor(Qt::white));
+        else
+            button->setColor(SystemColor::Secondary);
+    };
+    paint(m_queueButton, showQueue());
+    paint(m_lyricsButton, m_showLyrics);
+    m_queueDivider->setVisible(showQueue());
+    m_lyricsDivider->setVisible(m_showLyrics);
+}
+
+void MiniPlayerView::songFileChanged()
+{
+    // The player state publishes the file before the rest of the song: look it up once all is in.
+    if (m_showLyrics)
+        m_lyrics->fetchLyricsSoon();
+}
+
+// Following the player state
+
+std::optional<QString> MiniPlayerView::coverFile() const
+{
+    if (m_vm->state() == QLatin1String("stop") && m_vm->currentTitle() == QLatin1String("---"))
+        return std::nullopt;
+    const std::optional<qint64> pos = m_vm->currentPos();
+    if (!pos)
+        return std::nullopt;
+    const QList<Track> queue = m_vm->playlist();
+    const auto entry = std::find_if(queue.cbegin(), queue.cend(), [&](const Track &t) { return t.pos == *pos; });
+    if (entry == queue.cend() || entry->file.isEmpty())
+        return std::nullopt;
+    return entry->file;
+}
+
+void MiniPlayerView::updateCover()
+{
+    // With no entry to show, the placeholder: a cover view of no file would search the top of the
+    // music folder.
+    const std::optional<QString> file = coverFile();
+    if (file)
+        m_coverView->setFile(*file);
+    m_cover->setCurrentIndex(file ? 1 : 0);
+}
+
+void MiniPlayerView::updateTitles()
+{
+    m_title->setText(m_vm->currentTitle());
+    const QString artist = m_vm->currentArtist();
+    const QString album = m_vm->currentAlbum();
+    m_artist->setText(artist);
+    m_artist->setVisible(!artist.isEmpty());
+    m_album->setText(album);
+    m_album->setVisible(!album.isEmpty());
+}
+
+QString MiniPlayerView::timeText() const
+{
+    if (!(m_vm->duration() > 0))
+        return {};
+    return Text::durationText(m_vm->elapsed()) + QStringLiteral(" / ") + Text::durationText(m_vm->duration());
+}
+
+void MiniPlayerView::updateProgress()
+{
+    const double duration = m_vm->duration();
+    const bool known = duration > 0;
+    m_progress->setVisible(known);
+    m_time->setVisible(known);
+    if (!known)
+        return;
+    const double fraction = m_vm->elapsed() / duration;
+    m_progress->setFraction(std::isfinite(fraction) && fraction > 0 ? fraction : 0);
+    m_time->setText(timeText());
+}
+
+void MiniPlayerView::updatePlayPause()
+{
+    m_playPause->setSymbol(m_vm->state() == QLatin1String("play") ? QStringLiteral("pause.fill")
+                                                                   : QStringLiteral("play.fill"));
+}
+
+void MiniPlayerView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kViewRadius, kViewRadius);
+    painter.setClipPath(shape);
+    MaterialBackground::paint(painter, rect(), palette());
+}

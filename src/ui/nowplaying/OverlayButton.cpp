@@ -1,0 +1,79 @@
+#include "ui/nowplaying/OverlayButton.h"
+
+#include "platform/Symbols.h"
+#include "platform/SystemColors.h"
+#include "ui/kit/PointingHand.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+constexpr int kSymbolTextSpacing = 4;
+}
+
+OverlayButton::OverlayButton(const QString &symbol, const QString &text, Look look, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_look(std::move(look))
+{
+    setText(text);
+    setFont(m_look.font);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    PointingHand::apply(this);
+}
+
+int OverlayButton::symbolSide() const
+{
+    return QFontMetrics(m_look.font).height();
+}
+
+QSize OverlayButton::sizeHint() const
+{
+    const QFontMetrics metrics(m_look.font);
+    int width = symbolSide();
+    if (!text().isEmpty())
+        width += kSymbolTextSpacing + metrics.horizontalAdvance(text());
+    QSize size(width + m_look.padding.left() + m_look.padding.right(),
+               symbolSide() + m_look.padding.top() + m_look.padding.bottom());
+    if (m_look.shape == Shape::Circle) {
+        const int side = std::max(size.width(), size.height());
+        size = QSize(side, side);
+    }
+    return size;
+}
+
+void OverlayButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    QPainterPath shape;
+    switch (m_look.shape) {
+    case Shape::Circle:
+        shape.addEllipse(bounds);
+        break;
+    case Shape::Capsule:
+        shape.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        break;
+    case Shape::RoundedRect:
+        shape.addRoundedRect(bounds, m_look.cornerRadius, m_look.cornerRadius);
+        break;
+    }
+    painter.fillPath(shape, currentFill());
+
+    const QColor ink = isDown() ? SystemColors::withOpacity(m_look.ink, 0.5) : m_look.ink;
+    const QSize content = sizeHint().shrunkBy(m_look.padding);
+    QRectF area(QPointF((width() - content.width()) / 2.0, (height() - content.height()) / 2.0),
+                QSizeF(content));
+    const int side = symbolSide();
+    Symbols::paint(painter, QRectF(area.topLeft(), QSizeF(side, side)), m_symbol, ink);
+    if (text().isEmpty())
+        return;
+    painter.setPen(ink);
+    painter.setFont(m_look.font);
+    painter.drawText(area.adjusted(side + kSymbolTextSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/AppSettings.h"
+#include "ui/settings/SettingsForm.h"
+
+#include <QList>
+
+#include <optional>
+
+class QVBoxLayout;
+class TextLabel;
+
+// The "Sources" tab of the settings window: the entries of MPD's music folder (AppSettings'
+// musicLibraryPath) that are music sources, listed afresh each time the tab is shown. Links are listed
+// whatever they point to, so a source whose folder has gone can still be removed; plain files are not.
+//
+// "Add source..." links a chosen folder into the music folder under the folder's own name; the minus
+// button removes a link (a real folder is left alone). Either change is followed by a request to MPD,
+// at the stored host and port, to rescan its database; nothing waits for it or reports its outcome. A
+// failure shows "Error: <why>" beside the button until the next addition or removal starts.
+class MusicSourcesTab : public SettingsForm {
+    Q_OBJECT
+
+public:
+    explicit MusicSourcesTab(QWidget *parent = nullptr);
+
+    QList<AppSettings::MusicSource> sources() const { return m_sources; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+
+    void addSource();
+    void removeSource(const AppSettings::MusicSource &source);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *sourceRow(const AppSettings::MusicSource &source);
+    // After an addition or removal: its error, or a rescan and the list again.
+    void finishChange(const Result<void> &change);
+    static void triggerMPDUpdate();
+    void refresh();
+    void updateView();
+
+    QList<AppSettings::MusicSource> m_sources;
+    std::optional<QString> m_errorMessage;
+
+    QVBoxLayout *m_rows = nullptr;
+    TextLabel *m_empty = nullptr;
+    TextLabel *m_error = nullptr;
+};

@@ -1,0 +1,28 @@
+#include "ui/stats/PlayCountBar.h"
+
+#include "ui/kit/ThemeManager.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+PlayCountBar::PlayCountBar(double width, QWidget *parent)
+    : QWidget(parent), m_width(std::isfinite(width) && width > 0 ? width : 0)
+{
+    setObjectName(QStringLiteral("playCountBar"));
+    setFixedSize(int(std::ceil(m_width)), 16);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(ThemeManager::shared(), &ThemeManager::currentChanged, this, qOverload<>(&QWidget::update));
+}
+
+void PlayCountBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = ThemeManager::shared()->current().accent;
+    fill.setAlphaF(0.3f);
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(0, 0, m_width, height()), 2, 2);
+    painter.fillPath(bar, fill);
+}

@@ -1,0 +1,47 @@
+#include "ui/stats/RecentlyPlayedSection.h"
+
+#include "core/Text.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/stats/PlayedTrackRow.h"
+
+#include <QHBoxLayout>
+
+#include <algorithm>
+
+RecentlyPlayedSection::RecentlyPlayedSection(std::function<void(const QString &)> onPlayFile, QWidget *parent)
+    : StatsBlock(QStringLiteral("Recently Played"), 16, parent), m_onPlayFile(std::move(onPlayFile))
+{
+    setObjectName(QStringLiteral("recentSection"));
+}
+
+QList<PlayerViewModel::PlayStats> RecentlyPlayedSection::recent(const QList<PlayerViewModel::PlayStats> &playStats)
+{
+    QList<PlayerViewModel::PlayStats> songs;
+    for (const PlayerViewModel::PlayStats &song : playStats) {
+        if (song.lastPlayed)
+            songs.append(song);
+    }
+    std::stable_sort(songs.begin(), songs.end(),
+                     [](const PlayerViewModel::PlayStats &a, const PlayerViewModel::PlayStats &b) {
+                         return *a.lastPlayed > *b.lastPlayed;
+                     });
+    if (songs.size() > kRowLimit)
+        songs.resize(kRowLimit);
+    return songs;
+}
+
+void RecentlyPlayedSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now)
+{
+    clearRows();
+    QList<QWidget *> rows;
+    for (const PlayerViewModel::PlayStats &song : recent(playStats)) {
+        auto *row = new PlayedTrackRow(song.file, song.title, song.artist, song.album, m_onPlayFile);
+        row->row()->addStretch(1);
+        auto *when = new TextLabel(Text::relativeTime(*song.lastPlayed, now), TextStyle::Caption, {},
+                                   SystemColor::Tertiary, row);
+        when->setObjectName(QStringLiteral("playedWhen"));
+        row->row()->addWidget(when);
+        rows.append(row);
+    }
+    addRows(rows, 0);
+}

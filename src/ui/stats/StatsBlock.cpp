@@ -1,0 +1,76 @@
+#include "ui/stats/StatsBlock.h"
+
+#include "platform/TextStyles.h"
+#include "ui/kit/MaterialBackground.h"
+#include "ui/kit/TextLabel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal kCornerRadius = 12;
+
+QWidget *divider(int indent)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("divider"));
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(indent, 0, 0, 0);
+    auto *line = new QFrame(holder);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    row->addWidget(line);
+    return holder;
+}
+
+} // namespace
+
+StatsBlock::StatsBlock(const QString &title, int inset, QWidget *parent) : QWidget(parent)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(inset, inset, inset, inset);
+    m_column->setSpacing(8);
+    m_column->setAlignment(Qt::AlignTop);
+    if (title.isEmpty())
+        return;
+    auto *heading = new TextLabel(title, TextStyle::Headline, {}, SystemColor::Primary, this);
+    heading->setObjectName(QStringLiteral("blockTitle"));
+    m_column->addWidget(heading);
+    m_fixedChildren = 1;
+}
+
+void StatsBlock::addRows(const QList<QWidget *> &rows, int dividerIndent)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            m_column->addWidget(divider(dividerIndent));
+        m_column->addWidget(rows.at(i));
+    }
+}
+
+void StatsBlock::clearRows()
+{
+    while (m_column->count() > m_fixedChildren) {
+        QLayoutItem *item = m_column->takeAt(m_fixedChildren);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void StatsBlock::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.setClipPath(shape);
+    MaterialBackground::paint(painter, QRectF(rect()), palette());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "player/ListeningStats.h"
+
+#include <QScrollArea>
+
+#include <functional>
+
+class PeriodPicker;
+class RecentlyPlayedSection;
+class StatsSummary;
+class TopTracksSection;
+
+// The figures of the Stats page in a vertical scroll view: one column, 20 apart and padded 20, of the
+// period picker, the summary, the two rows of statistics cards (each a row 16 apart, top-aligned;
+// hidden while it holds no card), "Top Tracks" and "Recently Played". The sections are the same for
+// every period.
+//
+// The page only shows what it is given: setPeriod() styles the picker, setFigures() the summary and the
+// cards, setPlayStats() the two track sections, which do not depend on the period.
+class StatsFiguresPage : public QScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int kCardRows = 2;
+
+    explicit StatsFiguresPage(std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
+
+    void setPeriod(ListeningStats::TimePeriod period);
+    void setFigures(const ListeningStats::Figures &figures, ListeningStats::TimePeriod period);
+    void setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now);
+
+    // The row that holds the cards of row `index` (0 or 1); a card added to it shows the row.
+    QWidget *cardRow(int index) const { return m_cardRows.at(index); }
+
+    PeriodPicker *picker() const { return m_picker; }
+    StatsSummary *summary() const { return m_summary; }
+    TopTracksSection *topTracks() const { return m_topTracks; }
+    RecentlyPlayedSection *recent() const { return m_recent; }
+
+Q_SIGNALS:
+    void periodChosen(ListeningStats::TimePeriod period);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    PeriodPicker *m_picker;
+    StatsSummary *m_summary;
+    QList<QWidget *> m_cardRows;
+    TopTracksSection *m_topTracks;
+    RecentlyPlayedSection *m_recent;
+};

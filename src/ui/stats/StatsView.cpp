@@ -1,0 +1,191 @@
+#include "ui/stats/StatsView.h"
+
+#include "player/PlayerViewModel.h"
+#include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/stats/StatsFiguresPage.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The order of the pages in the stack, as StatsView::Page.
+constexpr int kLoadingIndex = 0;
+constexpr int kNoDataIndex = 1;
+constexpr int kFiguresIndex = 2;
+
+QWidget *centredColumn(const QString &name, int spacing)
+{
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(spacing);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent)
+    : QWidget(parent), m_vm(vm), m_onPlayFile(std::move(onPlayFile)), m_now([] { return QDateTime::currentDateTime(); })
+{
+    setObjectName(QStringLiteral("statsView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(buildLoadingPage());
+    m_pages->addWidget(buildNoDataPage());
+    m_figuresPage = new StatsFiguresPage(m_onPlayFile);
+    m_pages->addWidget(m_figuresPage);
+    layout->addWidget(m_pages);
+    connect(m_figuresPage, &StatsFiguresPage::periodChosen, this, &StatsView::setPeriod);
+
+    m_minuteTimer.setInterval(1min);
+    connect(&m_minuteTimer, &QTimer::timeout, this, [this] { recompute(); });
+    updatePage();
+}
+
+QWidget *StatsView::buildLoadingPage()
+{
+    QWidget *page = centredColumn(QStringLiteral("loading"), -1);
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    auto *spinner = new ActivitySpinner(page);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addWidget(new TextLabel(QStringLiteral("Loading play history..."), TextStyle::Body, {},
+                                    SystemColor::Secondary, page),
+                      0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *StatsView::buildNoDataPage()
+{
+    QWidget *page = centredColumn(QStringLiteral("noData"), 8);
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    auto *symbol = new SymbolLabel(QStringLiteral("chart.bar"), TextStyle::Body, page);
+    symbol->setPointSize(40);
+    symbol->setColor(SystemColor::Tertiary);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    column->addWidget(
+        new TextLabel(QStringLiteral("No play data yet"), TextStyle::Headline, {}, SystemColor::Secondary, page), 0,
+        Qt::AlignHCenter);
+    column->addWidget(new TextLabel(QStringLiteral("Stats will appear here as you listen to music"),
+                                    TextStyle::Caption, {}, SystemColor::Tertiary, page),
+                      0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+StatsView::Page StatsView::page() const
+{
+    switch (m_pages->currentIndex()) {
+    case kNoDataIndex:
+        return Page::NoData;
+    case kFiguresIndex:
+        return Page::Figures;
+    default:
+        return Page::Loading;
+    }
+}
+
+void StatsView::updatePage()
+{
+    if (m_loading || !m_figuresReady) {
+        m_pages->setCurrentIndex(kLoadingIndex);
+        return;
+    }
+    const bool empty = m_sources->playStats.isEmpty() && m_sources->history.isEmpty();
+    m_pages->setCurrentIndex(empty ? kNoDataIndex : kFiguresIndex);
+}
+
+QCoro::Task<> StatsView::reload()
+{
+    QPointer<StatsView> self(this);
+    m_loading = true;
+    m_figuresReady = false;
+    ++m_generation;
+    updatePage();
+
+    const QList<Album> albums = m_vm->albums();
+    QFuture<ListeningStats::LibraryMaps> maps = QtConcurrent::run(&ListeningStats::libraryMaps, albums);
+    QList<PlayerViewModel::PlayStats> playStats = co_await m_vm->loadPlayStats();
+    ListeningStats::LibraryMaps library = co_await maps;
+    QFuture<QList<PlayHistory::Entry>> reading = QtConcurrent::run(&PlayHistory::loadAll);
+    QList<PlayHistory::Entry> history = co_await reading;
+    if (!self)
+        co_return;
+
+    auto sources = std::make_shared<ListeningStats::Sources>();
+    sources->library = std::move(library);
+    sources->playStats = std::move(playStats);
+    sources->history = std::move(history);
+    QFuture<ListeningStats::AllTime> summing =
+        QtConcurrent::run([sources] { return ListeningStats::computeAllTime(*sources); });
+    ListeningStats::AllTime summed = co_await summing;
+    auto allTime = std::make_shared<const ListeningStats::AllTime>(std::move(summed));
+    if (!self)
+        co_return;
+    m_sources = std::move(sources);
+    m_allTime = std::move(allTime);
+    m_loading = false;
+    m_figuresPage->setPlayStats(m_sources->playStats, m_now());
+    co_await recompute();
+}
+
+void StatsView::setPeriod(TimePeriod period)
+{
+    if (period == m_period)
+        return;
+    m_period = period;
+    m_figuresPage->setPeriod(period);
+    if (!m_loading)
+        recompute();
+}
+
+QCoro::Task<> StatsView::recompute()
+{
+    if (!m_sources)
+        co_return;
+    QPointer<StatsView> self(this);
+    const quint64 generation = ++m_generation;
+    const std::shared_ptr<const ListeningStats::Sources> sources = m_sources;
+    const std::shared_ptr<const ListeningStats::AllTime> allTime = m_allTime;
+    const TimePeriod period = m_period;
+    const QDateTime now = m_now();
+    QFuture<Figures> computing = QtConcurrent::run(
+        [sources, allTime, period, now] { return ListeningStats::compute(*sources, *allTime, period, now); });
+    Figures figures = co_await computing;
+    if (!self || generation != m_generation)
+        co_return;
+    // The figures replaced may hold a large filtered log: let them go on the pool.
+    Figures replaced = std::exchange(m_figures, std::move(figures));
+    QThreadPool::globalInstance()->start([stale = std::move(replaced)]() mutable { stale = {}; });
+    m_figuresReady = true;
+    m_figuresPage->setFigures(m_figures, period);
+    updatePage();
+    Q_EMIT figuresChanged();
+}
+
+void StatsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_minuteTimer.start();
+    if (m_loadStarted)
+        return;
+    m_loadStarted = true;
+    reload();
+}
+
+void StatsView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_minuteTimer.stop();
+}

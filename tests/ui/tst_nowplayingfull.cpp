@@ -1,0 +1,432 @@
+// ctest-timeout: 180
+#include "player/PlayerViewModel.h"
+#include "support/TestEnvironment.h"
+#include "support/player/ScriptedPlayer.h"
+#include "ui/kit/CapsuleProgressBar.h"
+#include "ui/nowplaying/ArtworkGallery.h"
+#include "ui/nowplaying/NowPlayingFullView.h"
+#include "ui/nowplaying/OverlayButton.h"
+#include "ui/nowplaying/SpectrumAnalyzerView.h"
+#include "ui/nowplaying/WaveformView.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+#include <atomic>
+#include <memory>
+
+using Mode = NowPlayingFullView::FullScreenMode;
+using Fact = NowPlayingFullView::Fact;
+
+Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(NowPlayingFullView::Progress)
+Q_DECLARE_METATYPE(NowPlayingFullView::LyricsCentre)
+
+namespace {
+
+const QByteArray kQueue = "file: A/One/01.flac\nTitle: Song\nArtist: Art\nPos: 0\nId: 1\n"
+                          "file: B/Two/01.flac\nTitle: Song\nArtist: Art\nPos: 1\nId: 2\nOK\n";
+const QByteArray kFirst = "file: A/One/01.flac\nTitle: Song\nArtist: Art\nPos: 0\nId: 1\nOK\n";
+const QByteArray kSecond = "file: B/Two/01.flac\nTitle: Song\nArtist: Art\nPos: 1\nId: 2\nOK\n";
+const QByteArray kPlayingFirst = "state: pause\nplaylist: 2\nsong: 0\nelapsed: 1.0\nduration: 10.0\nOK\n";
+const QByteArray kPlayingSecond = "state: pause\nplaylist: 2\nsong: 1\nelapsed: 1.0\nduration: 10.0\nOK\n";
+
+// A picture of one colour, standing for a decoded gallery image.
+FullScreenImage solid(QColor color)
+{
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return {image, image};
+}
+
+QStringList pathsOf(int count)
+{
+    QStringList paths;
+    for (int n = 0; n < count; ++n)
+        paths.append(QStringLiteral("/art/%1.png").arg(n));
+    return paths;
+}
+
+// The gallery's folder scans and decodes without touching the disk: every folder holds `count` images;
+// the folders asked for are recorded; a decode gives a colour per path.
+struct FakeArtwork {
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(4);
+    std::shared_ptr<QMutex> mutex = std::make_shared<QMutex>();
+    std::shared_ptr<QStringList> folders = std::make_shared<QStringList>();
+
+    NowPlayingFullView::ArtworkSource source() const
+    {
+        NowPlayingFullView::ArtworkSource result;
+        result.scan = [count = count, mutex = mutex, folders = folders](const QString &folder) {
+            QMutexLocker lock(mutex.get());
+            folders->append(folder);
+            return pathsOf(*count);
+        };
+        result.decode = [](const QString &path, QSize, qreal) -> std::optional<FullScreenImage> {
+            return solid(QColor::fromHsv(QFileInfo(path).baseName().toInt() * 60, 200, 200));
+        };
+        return result;
+    }
+    QStringList scanned() const
+    {
+        QMutexLocker lock(mutex.get());
+        return *folders;
+    }
+};
+
+template <typename T> void run(QCoro::Task<T> &&task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+QString pageOf(const NowPlayingFullView &view, const char *stack)
+{
+    return view.findChild<QStackedWidget *>(QLatin1String(stack))->currentWidget()->objectName();
+}
+
+QString labelText(const QWidget &view, const QString &name)
+{
+    return view.findChild<QLabel *>(name)->text();
+}
+
+} // namespace
+
+class TestNowPlayingFull : public QObject {
+    Q_OBJECT
+
+private:
+    // A view on a scripted player playing the first song, its gallery loaded once.
+    struct Scene {
+        test::ScriptedPlayer player{kFirst, kQueue};
+        FakeArtwork artwork;
+        std::unique_ptr<NowPlayingFullView> view;
+
+        Scene()
+        {
+            player.script(kPlayingFirst);
+            player.refresh();
+            view = std::make_unique<NowPlayingFullView>(player.model.get(), [] {});
+            view->setArtworkSource(artwork.source());
+        }
+        bool loadGallery()
+        {
+            QSignalSpy loaded(view.get(), &NowPlayingFullView::galleryLoaded);
+            view->loadArtwork();
+            return !loaded.isEmpty() || loaded.wait(30000);
+        }
+    };
+
+private Q_SLOTS:
+    // --- the gallery ---
+
+    void stepsWrapAround_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("next from 0 of 4") << 4 << 1 << false << 1;
+        QTest::newRow("next from 3 of 4") << 4 << 4 << false << 0;
+        QTest::newRow("previous at 0 of 4") << 4 << 0 << true << 3;
+        QTest::newRow("previous from 2 of 4") << 4 << 2 << true << 1;
+        QTest::newRow("one image stays") << 1 << 3 << true << 0;
+        QTest::newRow("empty list stays") << 0 << 2 << true << 0;
+    }
+    void stepsWrapAround()
+    {
+        QFETCH(int, count);
+        QFETCH(int, forward);
+        QFETCH(bool, backward);
+        QFETCH(int, expected);
+        ArtworkGallery gallery;
+        gallery.setPaths(pathsOf(count));
+        for (int n = 0; n < forward; ++n)
+            QCOMPARE(gallery.next(), count > 0);
+        if (backward)
+            QCOMPARE(gallery.previous(), count > 0);
+        QCOMPARE(gallery.index(), expected);
+        gallery.setPaths(pathsOf(count));
+        QCOMPARE(gallery.index(), 0);
+    }
+
+    void folderOfAFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("nested") << "a/b/c.flac" << "a/b";
+        QTest::newRow("top") << "c.flac" << "";
+        QTest::newRow("cue-sheet track") << "a/b/album.cue/track0002" << "a/b";
+    }
+    void folderOfAFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        QCOMPARE(ArtworkGallery::folderOf(file), folder);
+    }
+
+    void playingFileIsTheEntryAtThePosition()
+    {
+        QList<Track> queue(2);
+        queue[0].file = QStringLiteral("x.flac");
+        queue[0].pos = 0;
+        queue[1].file = QStringLiteral("y.flac");
+        queue[1].pos = 1;
+        QCOMPARE(ArtworkGallery::playingFile(queue, 1), QStringLiteral("y.flac"));
+        QCOMPARE(ArtworkGallery::playingFile(queue, std::nullopt), QString());
+        QCOMPARE(ArtworkGallery::playingFile(queue, 5), QString());
+    }
+
+    void aTickStepsOnlyInArtworkModeWithTwoImages_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("artwork, four images") << Mode::Artwork << 4 << 1;
+        QTest::newRow("artwork, one image") << Mode::Artwork << 1 << 0;
+        QTest::newRow("lyrics, four images") << Mode::Lyrics << 4 << 0;
+        QTest::newRow("visualizer, four images") << Mode::Visualizer << 4 << 0;
+    }
+    void aTickStepsOnlyInArtworkModeWithTwoImages()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(int, count);
+        QFETCH(int, expected);
+        Scene scene;
+        *scene.artwork.count = count;
+        QVERIFY(scene.loadGallery());
+        QCOMPARE(scene.view->findChild<QWidget *>(QStringLiteral("galleryRow"))->isVisibleTo(scene.view.get()),
+                 count >= 2);
+        scene.view->setMode(mode);
+        scene.view->cycleTick();
+        QCOMPARE(scene.view->gallery().index(), expected);
+    }
+
+    void cyclingResumesFromTheShownImageAfterLyrics()
+    {
+        Scene scene;
+        QVERIFY(scene.loadGallery());
+        scene.view->cycleTick();
+        scene.view->cycleTick();
+        QCOMPARE(scene.view->gallery().index(), 2);
+        scene.view->setMode(Mode::Lyrics);
+        scene.view->cycleTick();
+        QCOMPARE(scene.view->gallery().index(), 2);
+        scene.view->setMode(Mode::Artwork);
+        scene.view->cycleTick();
+        QCOMPARE(scene.view->gallery().index(), 3);
+        QCOMPARE(labelText(*scene.view, QStringLiteral("imageCounter")), QStringLiteral("4 / 4"));
+    }
+
+    void aNewListStartsAtItsFirstImage()
+    {
+        Scene scene;
+        QVERIFY(scene.loadGallery());
+        scene.view->nextImage();
+        scene.view->nextImage();
+        QVERIFY(scene.loadGallery());
+        QCOMPARE(scene.view->gallery().index(), 0);
+        QCOMPARE(scene.artwork.scanned(), QStringList({QStringLiteral("A/One"), QStringLiteral("A/One")}));
+    }
+
+    void withoutAPlayingEntryNothingChanges()
+    {
+        test::ScriptedPlayer player;
+        player.script("state: stop\nplaylist: 1\nOK\n");
+        player.refresh();
+        FakeArtwork artwork;
+        NowPlayingFullView view(player.model.get(), [] {});
+        view.setArtworkSource(artwork.source());
+        QSignalSpy loaded(&view, &NowPlayingFullView::galleryLoaded);
+        view.loadArtwork();
+        QCoreApplication::processEvents();
+        QVERIFY(loaded.isEmpty());
+        QVERIFY(artwork.scanned().isEmpty());
+        QVERIFY(view.gallery().isEmpty());
+    }
+
+    void aSongOfTheSameTitleFromAnotherFolderReloadsTheGallery()
+    {
+        Scene scene;
+        scene.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scene.view.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(scene.view->currentImage().has_value(), 30000);
+        scene.view->nextImage();
+        QSignalSpy loaded(scene.view.get(), &NowPlayingFullView::galleryLoaded);
+        scene.player.script(kPlayingSecond, kSecond);
+        scene.player.refresh();
+        QCOMPARE(scene.player.model->currentTitle(), QStringLiteral("Song"));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QCOMPARE(scene.artwork.scanned().last(), QStringLiteral("B/Two"));
+        QCOMPARE(scene.view->gallery().index(), 0);
+    }
+
+    // --- late results ---
+
+    void aLateScanForThePreviousSongIsDropped()
+    {
+        Scene scene;
+        auto release = std::make_shared<QSemaphore>();
+        NowPlayingFullView::ArtworkSource source = scene.artwork.source();
+        source.scan = [release](const QString &folder) {
+            if (folder == QLatin1String("A/One"))
+                release->acquire(); // the first song's folder answers only when the test lets it
+            return QStringList{folder + QStringLiteral("/cover.png")};
+        };
+        scene.view->setArtworkSource(source);
+        QSignalSpy dropped(scene.view.get(), &NowPlayingFullView::lateResultDropped);
+        scene.view->loadArtwork();
+        scene.player.script(kPlayingSecond, kSecond);
+        scene.player.refresh();
+        QSignalSpy loaded(scene.view.get(), &NowPlayingFullView::galleryLoaded);
+        scene.view->loadArtwork();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        release->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!dropped.isEmpty(), 30000);
+        QCOMPARE(scene.view->gallery().paths(), QStringList{QStringLiteral("B/Two/cover.png")});
+    }
+
+    void aLateDecodeOfAnEarlierImageIsDropped()
+    {
+        Scene scene;
+        auto release = std::make_shared<QSemaphore>();
+        NowPlayingFullView::ArtworkSource source = scene.artwork.source();
+        source.decode = [release](const QString &path, QSize, qreal) -> std::optional<FullScreenImage> {
+            if (path.endsWith(QLatin1String("/0.png"))) {
+                release->acquire();
+                return solid(Qt::red);
+            }
+            return solid(Qt::blue);
+        };
+        scene.view->setArtworkSource(source);
+        QSignalSpy dropped(scene.view.get(), &NowPlayingFullView::lateResultDropped);
+        QSignalSpy applied(scene.view.get(), &NowPlayingFullView::imageApplied);
+        scene.view->loadArtwork();
+        QTRY_COMPARE_WITH_TIMEOUT(scene.view->gallery().size(), qsizetype(4), 30000);
+        scene.view->nextImage();
+        QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), 30000);
+        release->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!dropped.isEmpty(), 30000);
+        QCOMPARE(scene.view->currentImage()->sharp.pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(scene.view->gallery().index(), 1);
+    }
+
+    // --- what the view shows ---
+
+    void streamFacts_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("bitrate");
+        QTest::addColumn<std::optional<qint64>>("dr");
+        QTest::addColumn<QList<Fact>>("facts");
+        const Fact format{QStringLiteral("44100:16:2"), false};
+        QTest::newRow("all three") << "44100:16:2" << "920" << std::optional<qint64>(12)
+                                   << QList<Fact>{format, {QStringLiteral("920 kbps"), false},
+                                                  {QStringLiteral("DR12"), true}};
+        QTest::newRow("bitrate 0, DR 0") << "44100:16:2" << "0" << std::optional<qint64>(0) << QList<Fact>{format};
+        QTest::newRow("bitrate empty, DR absent")
+            << "44100:16:2" << "" << std::optional<qint64>() << QList<Fact>{format};
+        QTest::newRow("format empty") << "" << "320" << std::optional<qint64>(7)
+                                      << QList<Fact>{{QStringLiteral("320 kbps"), false}, {QStringLiteral("DR7"), true}};
+    }
+    void streamFacts()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, bitrate);
+        QFETCH(std::optional<qint64>, dr);
+        QFETCH(QList<Fact>, facts);
+        QCOMPARE(NowPlayingFullView::streamFacts(format, bitrate, dr), facts);
+    }
+
+    void progressChoice_data()
+    {
+        QTest::addColumn<QList<float>>("peaks");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<NowPlayingFullView::Progress>("progress");
+        QTest::newRow("peaks and a length") << QList<float>{0.2f, 0.5f} << 10.0 << NowPlayingFullView::Progress::Waveform;
+        QTest::newRow("no peaks") << QList<float>{} << 10.0 << NowPlayingFullView::Progress::Bar;
+        QTest::newRow("length 0 with peaks") << QList<float>{0.2f} << 0.0 << NowPlayingFullView::Progress::Nothing;
+        QTest::newRow("length 0") << QList<float>{} << 0.0 << NowPlayingFullView::Progress::Nothing;
+    }
+    void progressChoice()
+    {
+        QFETCH(QList<float>, peaks);
+        QFETCH(double, duration);
+        QFETCH(NowPlayingFullView::Progress, progress);
+        QCOMPARE(NowPlayingFullView::progressFor(peaks, duration), progress);
+    }
+
+    void lyricsCentreOrder_data()
+    {
+        using Centre = NowPlayingFullView::LyricsCentre;
+        QTest::addColumn<bool>("synced");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<Centre>("centre");
+        QTest::newRow("synced first") << true << true << true << true << Centre::Synced;
+        QTest::newRow("then plain") << false << true << true << true << Centre::Plain;
+        QTest::newRow("then loading") << false << false << true << true << Centre::Loading;
+        QTest::newRow("then the image") << false << false << false << true << Centre::Image;
+        QTest::newRow("else nothing") << false << false << false << false << Centre::Nothing;
+    }
+    void lyricsCentreOrder()
+    {
+        QFETCH(bool, synced);
+        QFETCH(bool, plain);
+        QFETCH(bool, loading);
+        QFETCH(bool, image);
+        QFETCH(NowPlayingFullView::LyricsCentre, centre);
+        LyricsState lyrics;
+        if (synced)
+            lyrics.syncedLines = {SyncedLine{0, 1.0, QStringLiteral("line")}};
+        if (plain)
+            lyrics.plainLyrics = QString();
+        lyrics.loading = loading;
+        QCOMPARE(NowPlayingFullView::lyricsCentre(lyrics, image), centre);
+    }
+
+    void aResultWithoutTimedOrPlainTextFallsBackToTheImage()
+    {
+        LyricsState lyrics;
+        lyrics.beginLookup();
+        NowPlayingFullView::applyLyricsResult(lyrics, LyricsResult{std::nullopt, QString(), true});
+        QCOMPARE(NowPlayingFullView::lyricsCentre(lyrics, true), NowPlayingFullView::LyricsCentre::Image);
+        NowPlayingFullView::applyLyricsResult(lyrics, LyricsResult{QStringLiteral("a"), QStringLiteral("[00:01.00]b"), false});
+        QCOMPARE(lyrics.syncedLines.size(), 1);
+        QCOMPARE(lyrics.plainLyrics, QStringLiteral("a"));
+    }
+
+    void timesAndTitles()
+    {
+        QCOMPARE(NowPlayingFullView::formatTime(65.9), QStringLiteral("1:05"));
+        QCOMPARE(NowPlayingFullView::subtitle({}, {}), QStringLiteral(" — "));
+    }
+
+    void theViewShowsThePlayerState()
+    {
+        Scene scene;
+        NowPlayingFullView &view = *scene.view;
+        QCOMPARE(view.mode(), Mode::Artwork);
+        QCOMPARE(view.vizMode(), VisualizerMode::Spectrum);
+        QCOMPARE(labelText(view, QStringLiteral("elapsed")), QStringLiteral("0:01"));
+        QCOMPARE(labelText(view, QStringLiteral("duration")), QStringLiteral("0:10"));
+        QCOMPARE(labelText(view, QStringLiteral("subtitle")), QStringLiteral("Art — "));
+        const auto progress = NowPlayingFullView::progressFor(scene.player.model->waveformPeaks(), 10.0);
+        QVERIFY(progress != NowPlayingFullView::Progress::Nothing);
+        QCOMPARE(view.findChild<CapsuleProgressBar *>()->isVisibleTo(&view), progress == NowPlayingFullView::Progress::Bar);
+        QCOMPARE(view.findChild<WaveformView *>()->isVisibleTo(&view), progress == NowPlayingFullView::Progress::Waveform);
+        view.setMode(Mode::Visualizer);
+        QCOMPARE(pageOf(view, "centre"), QStringLiteral("visualizerCentre"));
+        QVERIFY(view.findChild<SpectrumAnalyzerView *>());
+        view.findChild<OverlayButton *>(QStringLiteral("viz-Circular"))->click();
+        QCOMPARE(view.vizMode(), VisualizerMode::Circular);
+        QTRY_VERIFY(!view.findChild<SpectrumAnalyzerView *>());
+    }
+};
+
+QUENLARK_TEST_MAIN(TestNowPlayingFull)
+#include "tst_nowplayingfull.moc"

@@ -1,0 +1,473 @@
+#include "core/AppSettings.h"
+#include "core/MPDConnectionTest.h"
+#include "core/PortNumber.h"
+#include "platform/CredentialStore.h"
+#include "support/FakeMpd.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "support/UseMpd.h"
+#include "support/WidgetLookup.h"
+#include "ui/kit/AppTheme.h"
+#include "ui/kit/ThemeManager.h"
+#include "ui/settings/AppearanceTab.h"
+#include "ui/settings/ColorSwatch.h"
+#include "ui/settings/GeneralTab.h"
+#include "ui/settings/MusicSourcesTab.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/setup/FolderChooser.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTcpServer>
+
+#include <memory>
+
+// ctest-timeout: 180
+
+using test::click;
+using test::part;
+using test::shown;
+using test::textOf;
+using test::typeInto;
+
+namespace {
+
+// A field of MPD's "stats" reply, or -1.
+qint64 statsField(const test::RealMpd &mpd, const QString &key)
+{
+    const QString prefix = key + QStringLiteral(": ");
+    for (const QString &line : mpd.command(QStringLiteral("stats"))) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).toLongLong();
+    }
+    return -1;
+}
+
+// A port on 127.0.0.1 on which nothing listens.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// Replaces the field's whole text in one edit, as a paste does.
+void pasteInto(const QWidget *view, const QString &name, const QString &text)
+{
+    QLineEdit *field = part<QLineEdit>(view, name);
+    QVERIFY2(field, qPrintable(name));
+    field->selectAll();
+    field->insert(text);
+}
+
+// Makes the folder chooser give `folder` (none: the user cancels).
+void chooserGives(std::optional<QString> folder)
+{
+    FolderChooser::setReplacement([folder](QWidget *, const QString &, const QString &) { return folder; });
+}
+
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::RealMpd> m_mpd;
+    QString m_music;
+
+    std::unique_ptr<GeneralTab> makeGeneral()
+    {
+        auto tab = std::make_unique<GeneralTab>();
+        tab->show();
+        return tab;
+    }
+
+    std::unique_ptr<MusicSourcesTab> makeSources()
+    {
+        auto tab = std::make_unique<MusicSourcesTab>();
+        tab->show();
+        return tab;
+    }
+
+    // Presses "Test connection" and waits for that test to end.
+    static void testAndWait(GeneralTab *tab)
+    {
+        QSignalSpy finished(tab, &GeneralTab::testFinished);
+        click(tab, QStringLiteral("testConnectionButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 30000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSettings::setSecretStore(&CredentialStore::shared());
+        m_music = QDir::homePath() + QStringLiteral("/mpd-music");
+        QVERIFY(QDir().mkpath(m_music));
+        test::RealMpd::Options options;
+        options.musicDirectory = m_music;
+        m_mpd = std::make_unique<test::RealMpd>(options);
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+    }
+
+    void init()
+    {
+        AppSettings *settings = AppSettings::shared();
+        test::useMpd(*m_mpd);
+        settings->setMpdPassword({});
+        settings->setMusicLibraryPath(m_music);
+        FolderChooser::setReplacement({});
+    }
+
+    void cleanupTestCase() { m_mpd.reset(); }
+
+    void windowHasFourTabsInAFixedFrame()
+    {
+        SettingsView view;
+        QCOMPARE(view.size(), QSize(560, 400));
+        QStringList labels;
+        for (int index = 0; index < view.count(); ++index)
+            labels << view.tabText(index);
+        QCOMPARE(labels, (QStringList{QStringLiteral("General"), QStringLiteral("Sources"),
+                                      QStringLiteral("Audio"), QStringLiteral("Appearance")}));
+    }
+
+    void remoteHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("LocalHost") << "LocalHost" << false;
+        QTest::newRow("leading space") << " localhost" << true;
+        QTest::newRow("::1") << "::1" << false;
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("another machine") << "192.168.1.20" << true;
+    }
+    void remoteHosts()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, remote);
+        QCOMPARE(GeneralTab::isRemote(host), remote);
+        // The view follows the typed host: the remote note shows only for another machine.
+        const auto tab = makeGeneral();
+        typeInto(tab.get(), QStringLiteral("hostField"), host);
+        QCOMPARE(shown(tab.get(), QStringLiteral("remoteNote")), remote);
+        QCOMPARE(AppSettings::shared()->mpdHost(), host);
+    }
+
+    void libraryCaption_data()
+    {
+        QTest::addColumn<bool>("remote");
+        QTest::addColumn<QString>("detected"); // empty: no file found
+        QTest::addColumn<QString>("caption");
+        const QString hint =
+            QStringLiteral("Local path to the same music library that MPD uses on the remote server. "
+                           "Mount it via NFS or SMB for cover art, DR analysis and waveforms.");
+        QTest::newRow("remote over detected") << true << "/usr/local/etc/mpd.conf" << hint;
+        QTest::newRow("remote, none found") << true << "" << hint;
+        QTest::newRow("detected") << false << "/usr/local/etc/mpd.conf"
+                                  << "Auto-detected from /usr/local/etc/mpd.conf";
+        QTest::newRow("default") << false << ""
+                                 << "music_directory from mpd.conf";
+    }
+    void libraryCaption()
+    {
+        QFETCH(bool, remote);
+        QFETCH(QString, detected);
+        QFETCH(QString, caption);
+        const std::optional<QString> conf =
+            detected.isEmpty() ? std::nullopt : std::optional<QString>(detected);
+        QCOMPARE(GeneralTab::libraryCaption(remote, conf), caption);
+    }
+
+    void detectionRunsAtEveryAppearance()
+    {
+        auto tab = std::make_unique<GeneralTab>();
+        QVERIFY(!tab->mpdConf());
+        tab->show();
+        QVERIFY(tab->mpdConf());
+        QCOMPARE(tab->detectedConf(), tab->mpdConf()->confPath);
+
+        const QString conf = AppSettings::installedMPDConfPath();
+        QVERIFY(QDir().mkpath(QFileInfo(conf).path()));
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("music_directory \"" + m_music.toUtf8() + "\"\n");
+        file.close();
+        tab->hide();
+        tab->show();
+        QCOMPARE(tab->detectedConf(), std::optional<QString>(conf));
+        QCOMPARE(textOf(tab.get(), QStringLiteral("libraryCaption")),
+                 QStringLiteral("Auto-detected from ") + conf);
+        QVERIFY(QFile::remove(conf));
+    }
+
+    void portIsStoredOnlyWhenItIsAPort_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("6601") << "6601" << qint64(6601);
+        QTest::newRow("+6601") << "+6601" << qint64(6601);
+        QTest::newRow("0") << "0" << qint64(6600);
+        QTest::newRow("65536") << "65536" << qint64(6600);
+        QTest::newRow("-5") << "-5" << qint64(6600);
+        QTest::newRow("space inside") << "66 00" << qint64(6600);
+        QTest::newRow("abc") << "abc" << qint64(6600);
+        QTest::newRow("empty") << "" << qint64(6600);
+    }
+    void portIsStoredOnlyWhenItIsAPort()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, stored);
+        AppSettings::shared()->setMpdPort(6600);
+        const auto tab = makeGeneral();
+        pasteInto(tab.get(), QStringLiteral("portField"), text);
+        QCOMPARE(AppSettings::shared()->mpdPort(), stored);
+        QCOMPARE(part<QLineEdit>(tab.get(), QStringLiteral("portField"))->text(), text);
+    }
+
+    void connectionTestShowsTheOutcome()
+    {
+        test::FakeMpd refusing;
+        refusing.setReply(QStringLiteral("status"),
+                          QByteArrayLiteral("ACK [4@0] {status} you don't have permission\n"));
+        const struct {
+            QString host;
+            quint16 port;
+            QString text;
+            bool success;
+        } cases[] = {
+            {m_mpd->host(), m_mpd->port(), QStringLiteral("Connected"), true},
+            {refusing.host(), refusing.port(), QStringLiteral("Unexpected response"), false},
+            {QStringLiteral("127.0.0.1"), closedPort(), QStringLiteral("Could not connect"), false},
+        };
+        for (const auto &row : cases) {
+            const auto tab = makeGeneral();
+            typeInto(tab.get(), QStringLiteral("hostField"), row.host);
+            typeInto(tab.get(), QStringLiteral("portField"), QString::number(row.port));
+            testAndWait(tab.get());
+            QVERIFY(tab->testResult());
+            QCOMPARE(tab->testResult()->success, row.success);
+            QCOMPARE(textOf(tab.get(), QStringLiteral("testResultLabel")), row.text);
+            QVERIFY(shown(tab.get(), QStringLiteral("testOutcome")));
+        }
+    }
+
+    void portThatIsNoPortShowsTheRule()
+    {
+        const auto tab = makeGeneral();
+        typeInto(tab.get(), QStringLiteral("portField"), QStringLiteral("abc"));
+        testAndWait(tab.get());
+        QCOMPARE(textOf(tab.get(), QStringLiteral("testResultLabel")), PortNumber::rangeMessage());
+    }
+
+    void onlyTheNewestTestShowsItsResult()
+    {
+        test::FakeMpd silent;
+        silent.setGreeting(test::FakeMpd::Reply::silence());
+        const auto tab = makeGeneral();
+        QSignalSpy finished(tab.get(), &GeneralTab::testFinished);
+        typeInto(tab.get(), QStringLiteral("hostField"), silent.host());
+        typeInto(tab.get(), QStringLiteral("portField"), QString::number(silent.port()));
+        click(tab.get(), QStringLiteral("testConnectionButton"));
+        QTRY_COMPARE(silent.connections().size(), 1);
+
+        typeInto(tab.get(), QStringLiteral("hostField"), m_mpd->host());
+        typeInto(tab.get(), QStringLiteral("portField"), QString::number(m_mpd->port()));
+        click(tab.get(), QStringLiteral("testConnectionButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(tab->testResult().has_value(), 30000);
+        QCOMPARE(textOf(tab.get(), QStringLiteral("testResultLabel")), QStringLiteral("Connected"));
+        // The silent server's test ends later, past its bound, and changes nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30000);
+        QCOMPARE(textOf(tab.get(), QStringLiteral("testResultLabel")), QStringLiteral("Connected"));
+    }
+
+    void pressingClearsThePreviousResultAtOnce()
+    {
+        const auto tab = makeGeneral();
+        typeInto(tab.get(), QStringLiteral("portField"), QString::number(closedPort()));
+        testAndWait(tab.get());
+        QVERIFY(shown(tab.get(), QStringLiteral("testOutcome")));
+        click(tab.get(), QStringLiteral("testConnectionButton"));
+        QVERIFY(!tab->testResult());
+        QVERIFY(!shown(tab.get(), QStringLiteral("testOutcome")));
+        QTRY_VERIFY_WITH_TIMEOUT(tab->testResult().has_value(), 30000);
+    }
+
+    void typedCredentialsAreStoredAtOnce()
+    {
+        const auto tab = makeGeneral();
+        const struct {
+            const char *field;
+            QString text;
+        } typed[] = {
+            {"passwordField", QStringLiteral("s3cret pass")},
+            {"lastfmKeyField", QStringLiteral(" lastfm-key")},
+            {"discogsKeyField", QStringLiteral("discogs-key")},
+            {"discogsSecretField", QStringLiteral("discogs-secret ")},
+        };
+        for (const auto &entry : typed) {
+            QCOMPARE(part<QLineEdit>(tab.get(), QLatin1String(entry.field))->echoMode(), QLineEdit::Password);
+            typeInto(tab.get(), QLatin1String(entry.field), entry.text);
+        }
+        // A settings object made now reads them back from the stores, as the next start of the program does.
+        const AppSettings fresh{AppSettings::MPDConf{}};
+        QCOMPARE(fresh.mpdPassword(), QStringLiteral("s3cret pass"));
+        QCOMPARE(fresh.lastfmApiKey(), QStringLiteral(" lastfm-key"));
+        QCOMPARE(fresh.discogsKey(), QStringLiteral("discogs-key"));
+        QCOMPARE(fresh.discogsSecret(), QStringLiteral("discogs-secret "));
+        QSettings preferences;
+        QVERIFY(!preferences.contains(QStringLiteral("mpdPassword")));
+        AppSettings::shared()->setMpdPassword({});
+    }
+
+    void musicPathIsStoredAsTypedWithTheHomeExpanded_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("home") << "~/Music" << QDir::homePath() + QStringLiteral("/Music");
+        QTest::newRow("untrimmed, missing") << " /nowhere/at all "
+                                            << " /nowhere/at all ";
+    }
+    void musicPathIsStoredAsTypedWithTheHomeExpanded()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const auto tab = makeGeneral();
+        typeInto(tab.get(), QStringLiteral("musicPathField"), typed);
+        QCOMPARE(AppSettings::shared()->musicLibraryPath(), stored);
+    }
+
+    void choosingAFolderStoresItsPath()
+    {
+        const auto tab = makeGeneral();
+        const QString chosen = QDir::homePath() + QStringLiteral("/Chosen");
+        chooserGives(chosen);
+        click(tab.get(), QStringLiteral("chooseFolderButton"));
+        QCOMPARE(part<QLineEdit>(tab.get(), QStringLiteral("musicPathField"))->text(), chosen);
+        QCOMPARE(AppSettings::shared()->musicLibraryPath(), chosen);
+
+        chooserGives(std::nullopt);
+        click(tab.get(), QStringLiteral("chooseFolderButton"));
+        QCOMPARE(part<QLineEdit>(tab.get(), QStringLiteral("musicPathField"))->text(), chosen);
+        QCOMPARE(AppSettings::shared()->musicLibraryPath(), chosen);
+    }
+
+    void emptyMusicFolderSaysSo()
+    {
+        const auto tab = makeSources();
+        QVERIFY(tab->sources().isEmpty());
+        QCOMPARE(textOf(tab.get(), QStringLiteral("noSourcesLabel")),
+                 QStringLiteral("No sources configured in ") + m_music);
+    }
+
+    void addingAFolderLinksItAndAsksMpdToRescan()
+    {
+        const QString library = test::musicLibrary();
+        const QString name = QFileInfo(library).fileName();
+        const qint64 before = statsField(*m_mpd, QStringLiteral("db_update"));
+        // MPD stamps its database in whole seconds: let the clock pass the last stamp first.
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > before, 5000);
+
+        const auto tab = makeSources();
+        chooserGives(library);
+        click(tab.get(), QStringLiteral("addSourceButton"));
+        QVERIFY(!tab->errorMessage());
+        QCOMPARE(QFileInfo(m_music + u'/' + name).symLinkTarget(), library);
+        QTRY_COMPARE(test::rowNames(tab.get(), QStringLiteral("source-")), QStringList{name});
+        QTRY_VERIFY_WITH_TIMEOUT(statsField(*m_mpd, QStringLiteral("db_update")) > before, 60000);
+        QVERIFY(statsField(*m_mpd, QStringLiteral("songs")) > 0);
+
+        // A second folder of the same name is refused, and the list keeps its one row.
+        const QString twin = QDir::homePath() + QStringLiteral("/twin/") + name;
+        QVERIFY(QDir().mkpath(twin));
+        chooserGives(twin);
+        click(tab.get(), QStringLiteral("addSourceButton"));
+        QVERIFY(tab->errorMessage());
+        QVERIFY2(textOf(tab.get(), QStringLiteral("sourceErrorLabel")).startsWith(QStringLiteral("Error: ")),
+                 qPrintable(textOf(tab.get(), QStringLiteral("sourceErrorLabel"))));
+        QCOMPARE(tab->sources().size(), 1);
+
+        // Cancelling the chooser clears the error and changes nothing else.
+        chooserGives(std::nullopt);
+        click(tab.get(), QStringLiteral("addSourceButton"));
+        QVERIFY(!shown(tab.get(), QStringLiteral("sourceErrorLabel")));
+        QCOMPARE(tab->sources().size(), 1);
+
+        // Removing it deletes the link only.
+        QTRY_VERIFY(shown(tab.get(), QStringLiteral("remove-") + name));
+        click(tab.get(), QStringLiteral("remove-") + name);
+        QVERIFY(!QFileInfo(m_music + u'/' + name).isSymLink());
+        QVERIFY(QFileInfo::exists(library));
+        QVERIFY(tab->sources().isEmpty());
+        QTRY_VERIFY(shown(tab.get(), QStringLiteral("noSourcesLabel")));
+    }
+
+    void realFoldersStayAndDanglingLinksGo()
+    {
+        const QString real = m_music + QStringLiteral("/Real");
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/unplugged"), m_music + QStringLiteral("/Gone")));
+        const auto tab = makeSources();
+        QTRY_COMPARE(test::rowNames(tab.get(), QStringLiteral("source-")),
+                     (QStringList{QStringLiteral("Gone"), QStringLiteral("Real")}));
+        QCOMPARE(tab->sources().constFirst().target, QStringLiteral("/nonexistent/unplugged"));
+
+        QTRY_VERIFY(shown(tab.get(), QStringLiteral("remove-Real")));
+        click(tab.get(), QStringLiteral("remove-Real"));
+        QVERIFY(QFileInfo(real).isDir());
+        QVERIFY(!tab->errorMessage());
+        QCOMPARE(tab->sources().size(), 2);
+
+        QTRY_VERIFY(shown(tab.get(), QStringLiteral("remove-Gone")));
+        click(tab.get(), QStringLiteral("remove-Gone"));
+        QVERIFY(!tab->errorMessage());
+        QVERIFY(!QFileInfo(m_music + QStringLiteral("/Gone")).isSymLink());
+        QCOMPARE(tab->sources().size(), 1);
+        QVERIFY(QDir(real).removeRecursively());
+    }
+
+    void choosingAThemeAppliesIt()
+    {
+        ThemeManager::shared()->setCurrent(AppTheme::classic);
+        AppearanceTab tab;
+        tab.show();
+        QVERIFY(part<QRadioButton>(&tab, QStringLiteral("theme-Classic"))->isChecked());
+        QSignalSpy changed(ThemeManager::shared(), &ThemeManager::currentChanged);
+
+        // Choosing the selected theme changes nothing.
+        part<QRadioButton>(&tab, QStringLiteral("theme-Classic"))->click();
+        QCOMPARE(changed.count(), 0);
+
+        part<QRadioButton>(&tab, QStringLiteral("theme-Mono"))->click();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ThemeManager::shared()->current().name, QStringLiteral("Mono"));
+        QCOMPARE(QSettings().value(QLatin1String(ThemeManager::preferenceKey)).toString(),
+                 QStringLiteral("Mono"));
+
+        // The preview follows the theme in force: three swatches and exactly four chart bars.
+        QCOMPARE(part<ColorSwatch>(&tab, QStringLiteral("accentSwatch"))->color(), AppTheme::mono.accent);
+        QCOMPARE(part<ColorSwatch>(&tab, QStringLiteral("accentSwatch"))->text(), QStringLiteral("Aa"));
+        QList<QColor> bars;
+        for (const ColorSwatch *bar : tab.findChildren<ColorSwatch *>(QStringLiteral("chartBar")))
+            bars << bar->color();
+        QCOMPARE(bars, AppTheme::mono.chartColors.mid(0, 4));
+
+        // Set elsewhere, the theme reaches the preview but not the buttons.
+        ThemeManager::shared()->setCurrent(AppTheme::warm);
+        QCOMPARE(part<ColorSwatch>(&tab, QStringLiteral("highlightSwatch"))->color(),
+                 AppTheme::warm.highlight);
+        QVERIFY(part<QRadioButton>(&tab, QStringLiteral("theme-Mono"))->isChecked());
+        ThemeManager::shared()->setCurrent(AppTheme::classic);
+    }
+};
+
+QUENLARK_TEST_MAIN(SettingsTest)
+#include "tst_settings.moc"

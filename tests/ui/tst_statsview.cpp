@@ -1,0 +1,338 @@
+// ctest-timeout: 180
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "core/MPDClient.h"
+#include "platform/SystemColors.h"
+#include "player/PlayerViewModel.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "ui/kit/ThemeManager.h"
+#include "ui/stats/PeriodButton.h"
+#include "ui/stats/PeriodPicker.h"
+#include "ui/stats/PlayCountBar.h"
+#include "ui/stats/PlayedTrackRow.h"
+#include "ui/stats/RecentlyPlayedSection.h"
+#include "ui/stats/StatsFiguresPage.h"
+#include "ui/stats/StatsSummary.h"
+#include "ui/stats/StatsView.h"
+#include "ui/stats/TopTracksSection.h"
+#include "ui/window/PlayerView.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <memory>
+
+using Page = StatsView::Page;
+using ListeningStats::TimePeriod;
+
+namespace {
+
+const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+const QString kTransit = QStringLiteral("The Quiet Hours/Night Transit");
+const QString kFrost = QStringLiteral("Aurora Fields/Northern Lights/01 Morning Frost.flac");
+const QString kHarbour = QStringLiteral("Aurora Fields/Northern Lights/02 Harbour Lights.flac");
+const QString kDeparture = QStringLiteral("The Quiet Hours/Night Transit/1-01 Departure Board.mp3");
+
+QString historyPath()
+{
+    return AppPaths::dataDir() + QStringLiteral("/play_history.tsv");
+}
+
+// One history line for a play `daysAgo` days before now.
+QString historyLine(const QString &file, const QString &artist, const QString &album, double daysAgo)
+{
+    const qint64 when = QDateTime::currentSecsSinceEpoch() - qint64(daysAgo * 86400);
+    return QStringLiteral("%1\t%2\t%3\t%4\tTitle\t10\n").arg(when).arg(file, artist, album);
+}
+
+void writeHistory(const QStringList &lines)
+{
+    QDir().mkpath(AppPaths::dataDir());
+    QFile file(historyPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join(QString()).toUtf8());
+}
+
+PlayerViewModel::PlayStats song(int n, qint64 count, std::optional<qint64> playedSecondsAgo = std::nullopt)
+{
+    PlayerViewModel::PlayStats stats{QStringLiteral("f%1.flac").arg(n), QStringLiteral("Song %1").arg(n),
+                                     QStringLiteral("Artist"), QStringLiteral("Album"), count, std::nullopt};
+    if (playedSecondsAgo)
+        stats.lastPlayed = QDateTime::currentDateTimeUtc().addSecs(-*playedSecondsAgo);
+    return stats;
+}
+
+QList<PlayedTrackRow *> rowsOf(const QWidget *section)
+{
+    QList<PlayedTrackRow *> rows;
+    for (PlayedTrackRow *row : section->findChildren<PlayedTrackRow *>()) {
+        if (!row->isHidden())
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
+    return rows;
+}
+
+QStringList rowFiles(const QWidget *section)
+{
+    QStringList files;
+    for (const PlayedTrackRow *row : rowsOf(section))
+        files.append(row->file());
+    return files;
+}
+
+int dividersOf(const QWidget *section)
+{
+    int count = 0;
+    for (const QWidget *divider : section->findChildren<QWidget *>(QStringLiteral("divider")))
+        count += divider->isHidden() ? 0 : 1;
+    return count;
+}
+
+QString labelIn(const QWidget *row, const char *name)
+{
+    return row->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+} // namespace
+
+class StatsViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSettings::shared()->setHasCompletedSetup(true);
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+    }
+    void cleanup()
+    {
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+        for (const test::LibraryTrack &track : test::libraryTracks())
+            m_mpd->command(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(track.file));
+        QFile::remove(historyPath());
+    }
+
+    void pageShowsLoadingThenItsState_data()
+    {
+        QTest::addColumn<bool>("counts");
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<Page>("page");
+        QTest::newRow("nothing anywhere") << false << false << Page::NoData;
+        QTest::newRow("a log without counts") << false << true << Page::Figures;
+        QTest::newRow("counts without a log") << true << false << Page::Figures;
+    }
+    void pageShowsLoadingThenItsState()
+    {
+        QFETCH(bool, counts);
+        QFETCH(bool, log);
+        QFETCH(Page, page);
+        if (counts)
+            setCount(kFrost, 2);
+        if (log)
+            writeHistory({historyLine(kFrost, "Aurora Fields", "Northern Lights", 1)});
+        PlayerViewModel vm;
+        StatsView view(&vm, [](const QString &) {});
+        QCOMPARE(view.page(), Page::Loading);
+        view.resize(900, 700);
+        view.show();
+        QCOMPARE(view.page(), Page::Loading);
+        QTRY_COMPARE(view.page(), page);
+        QCOMPARE(view.period(), TimePeriod::AllTime);
+    }
+
+    void emptyWeekShowsZeros()
+    {
+        writeHistory({historyLine(kFrost, "Aurora Fields", "Northern Lights", 20)});
+        PlayerViewModel vm;
+        StatsView view(&vm, [](const QString &) {});
+        view.show();
+        QTRY_COMPARE(view.page(), Page::Figures);
+        StatsSummary *summary = view.figuresPage()->summary();
+        QCOMPARE(summary->captionText(), QStringLiteral("Total listening time"));
+        QCOMPARE(summary->chipValue("plays"), QStringLiteral("0")); // no counts: All Time comes from them
+
+        QSignalSpy figures(&view, &StatsView::figuresChanged);
+        QTest::mouseClick(view.figuresPage()->picker()->button(TimePeriod::Week), Qt::LeftButton);
+        QTRY_COMPARE(figures.size(), 1); // may come at once: the figures of a short log are quick
+        QCOMPARE(summary->timeText(), QStringLiteral("0m"));
+        QCOMPARE(summary->captionText(), QStringLiteral("Week listening time"));
+        for (const char *chip : {"plays", "tracks", "artists", "albums"})
+            QCOMPARE(summary->chipValue(chip), QStringLiteral("0"));
+
+        QTest::mouseClick(view.figuresPage()->picker()->button(TimePeriod::Month), Qt::LeftButton);
+        QTRY_COMPARE(figures.size(), 2);
+        QCOMPARE(summary->captionText(), QStringLiteral("Month listening time"));
+        QCOMPARE(summary->chipValue("plays"), QStringLiteral("1"));
+    }
+
+    void pickerMarksTheChosenPeriod()
+    {
+        PeriodPicker picker;
+        picker.setPeriod(TimePeriod::AllTime);
+        QSignalSpy chosen(&picker, &PeriodPicker::periodChosen);
+        QTest::mouseClick(picker.button(TimePeriod::Month), Qt::LeftButton);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).value<TimePeriod>(), TimePeriod::Month);
+        picker.setPeriod(TimePeriod::Month);
+        const QColor accent = ThemeManager::shared()->current().accent;
+        for (TimePeriod period : ListeningStats::allPeriods) {
+            const PeriodButton *button = picker.button(period);
+            const bool chosenOne = period == TimePeriod::Month;
+            QCOMPARE(button->isSelected(), chosenOne);
+            QCOMPARE(button->labelFont().bold(), chosenOne);
+            QCOMPARE(button->textColor(), chosenOne ? QColor(Qt::white)
+                                                    : SystemColors::color(SystemColor::Secondary, button->palette()));
+            QCOMPARE(button->backgroundColor(), chosenOne ? accent : QColor(Qt::transparent));
+        }
+    }
+
+    void comingBackStartsAtAllTimeAndLoadsAgain()
+    {
+        writeHistory({historyLine(kFrost, "Aurora Fields", "Northern Lights", 1)});
+        PlayerViewModel vm;
+        vm.setAlbums({test::libraryAlbum(kNorthern)});
+        PlayerView window(&vm);
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setBrowseMode(BrowseMode::Stats);
+        QPointer<StatsView> first = window.findChild<StatsView *>();
+        QVERIFY(first);
+        QTRY_COMPARE(first->page(), Page::Figures);
+        first->setPeriod(TimePeriod::Week);
+
+        window.setBrowseMode(BrowseMode::Albums);
+        window.setBrowseMode(BrowseMode::Stats);
+        QTRY_VERIFY(!first);
+        StatsView *second = window.findChild<StatsView *>();
+        QVERIFY(second);
+        QCOMPARE(second->period(), TimePeriod::AllTime);
+        QVERIFY(second->figuresPage()->picker()->button(TimePeriod::AllTime)->isSelected());
+        QCOMPARE(second->page(), Page::Loading);
+        QTRY_COMPARE(second->page(), Page::Figures);
+    }
+
+    void topTracksListTheFirstTenWithBars()
+    {
+        TopTracksSection three([](const QString &) {});
+        three.setPlayStats({song(1, 4), song(2, 2), song(3, 1)});
+        QCOMPARE(rowsOf(&three).size(), 3);
+        QCOMPARE(dividersOf(&three), 2);
+
+        QList<PlayerViewModel::PlayStats> many;
+        for (int n = 1; n <= 25; ++n)
+            many.append(song(n, n <= 2 ? 8 : 4));
+        TopTracksSection top([](const QString &) {});
+        top.setPlayStats(many);
+        const QList<PlayedTrackRow *> rows = rowsOf(&top);
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(dividersOf(&top), 9);
+        for (int n = 0; n < 10; ++n)
+            QCOMPARE(labelIn(rows.at(n), "rowNumber"), QString::number(n + 1));
+        QCOMPARE(labelIn(rows.at(0), "playCount"), QStringLiteral("8"));
+        QCOMPARE(rows.at(0)->findChild<PlayCountBar *>()->barWidth(), 100.0);
+        QCOMPARE(rows.at(2)->findChild<PlayCountBar *>()->barWidth(), 50.0);
+        QCOMPARE(rows.at(2)->findChild<PlayCountBar *>()->width(), 50);
+    }
+
+    void recentlyPlayedNewestFirstWithoutUnplayed()
+    {
+        // Song 1 has a count but no last-played time; 3 and 4 share a time and keep their order.
+        const QList<PlayerViewModel::PlayStats> stats = {song(1, 9), song(2, 5, 7200), song(3, 4, 60),
+                                                         song(4, 3, 60), song(5, 2, 3 * 86400)};
+        RecentlyPlayedSection recent([](const QString &) {});
+        recent.setPlayStats(stats, QDateTime::currentDateTimeUtc());
+        QCOMPARE(rowFiles(&recent), QStringList({"f3.flac", "f4.flac", "f2.flac", "f5.flac"}));
+        QCOMPARE(dividersOf(&recent), 3);
+        QCOMPARE(labelIn(rowsOf(&recent).at(2), "playedWhen"), QStringLiteral("2 hr. ago"));
+
+        QList<PlayerViewModel::PlayStats> many;
+        for (int n = 1; n <= 12; ++n)
+            many.append(song(n, 1, n * 60));
+        QCOMPARE(RecentlyPlayedSection::recent(many).size(), 8);
+        QCOMPARE(RecentlyPlayedSection::recent(many).first().file, QStringLiteral("f1.flac"));
+    }
+
+    // Against the real server: the figures of its stickers and of the log, and a click that plays.
+    void figuresFromMpdAndAClickPlays()
+    {
+        setCount(kFrost, 3, QDateTime::currentSecsSinceEpoch() - 600);
+        setCount(kHarbour, 1, QDateTime::currentSecsSinceEpoch() - 60);
+        setCount(kDeparture, 2);
+        writeHistory({historyLine(kFrost, "Aurora Fields", "Northern Lights", 40),
+                      historyLine(kFrost, "Aurora Fields", "Northern Lights", 2),
+                      historyLine(kDeparture, "The Quiet Hours", "Night Transit", 1)});
+        PlayerViewModel vm;
+        QCoro::waitFor(vm.loadLibrary());
+        QVERIFY(!vm.albums().isEmpty());
+        PlayerView window(&vm);
+        window.resize(1100, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setBrowseMode(BrowseMode::Stats);
+        StatsView *view = window.findChild<StatsView *>();
+        QVERIFY(view);
+        QTRY_COMPARE(view->page(), Page::Figures);
+
+        StatsSummary *summary = view->figuresPage()->summary();
+        // Six plays of 10-second songs weighted by their length in the library.
+        QCOMPARE(qRound(view->figures().summary.listeningTime), 60);
+        QCOMPARE(view->figures().summary.plays, 6);
+        QCOMPARE(view->figures().summary.artists, 2);
+        QCOMPARE(view->figures().summary.albums, 2);
+        QCOMPARE(summary->chipValue("plays"), QStringLiteral("6"));
+        QCOMPARE(summary->chipValue("tracks"), QStringLiteral("3"));
+        QCOMPARE(view->figures().allTimeGenreStats.first().name, QStringLiteral("Rock / Pop"));
+        TopTracksSection *top = view->figuresPage()->topTracks();
+        RecentlyPlayedSection *recent = view->figuresPage()->recent();
+        QCOMPARE(rowFiles(top), QStringList({kFrost, kDeparture, kHarbour}));
+        QCOMPARE(rowFiles(recent), QStringList({kHarbour, kFrost}));
+        QCOMPARE(labelIn(rowsOf(recent).at(1), "playedWhen"), QStringLiteral("10 min. ago"));
+        if (const QByteArray folder = qgetenv("QUENLARK_SCREENSHOTS"); !folder.isEmpty())
+            view->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/stats-all-time.png"));
+
+        // The period changes the summary, never the track sections.
+        QSignalSpy figures(view, &StatsView::figuresChanged);
+        view->setPeriod(TimePeriod::Week);
+        QTRY_COMPARE(figures.size(), 1);
+        QCOMPARE(view->figures().summary, (ListeningStats::Summary{20, 2, 2, 2, 2})); // the log's lengths
+        QCOMPARE(summary->chipValue("plays"), QStringLiteral("2"));
+        QCOMPARE(rowFiles(top), QStringList({kFrost, kDeparture, kHarbour}));
+        QCOMPARE(rowFiles(recent), QStringList({kHarbour, kFrost}));
+
+        // A click in the empty middle of the first row plays its song.
+        PlayedTrackRow *first = rowsOf(top).first();
+        const QLabel *count = first->findChild<QLabel *>(QStringLiteral("playCount"));
+        const QWidget *titleColumn = first->row()->itemAt(first->titleIndex())->widget();
+        const QPoint middle((titleColumn->geometry().right() + count->geometry().left()) / 2, first->height() / 2);
+        QVERIFY(first->childAt(middle) == nullptr);
+        QTest::mouseClick(first, Qt::LeftButton, {}, middle);
+        QTRY_VERIFY(m_mpd->command(QStringLiteral("currentsong")).contains(QStringLiteral("file: ") + kFrost));
+        QTRY_VERIFY(m_mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")));
+    }
+
+private:
+    void setCount(const QString &file, qint64 count, std::optional<qint64> lastPlayed = std::nullopt)
+    {
+        const QString song = MPDClient::quoteArgument(file);
+        QCOMPARE(m_mpd->command(QStringLiteral("sticker set song %1 play_count %2").arg(song).arg(count)).last(),
+                 QStringLiteral("OK"));
+        if (lastPlayed)
+            m_mpd->command(QStringLiteral("sticker set song %1 last_played %2").arg(song).arg(*lastPlayed));
+    }
+
+    std::unique_ptr<test::RealMpd> m_mpd;
+};
+
+QUENLARK_TEST_MAIN(StatsViewTest)
+#include "tst_statsview.moc"
