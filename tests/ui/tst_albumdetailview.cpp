@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
@@ -53,28 +54,10 @@ struct Recorder {
 // Look-ups that find nothing, reading a file's tags after a short pause; the tags name the file read.
 ReleaseIdentifier::LookUps slowLookUps()
 {
-    ReleaseIdentifier::LookUps lookUps;
-    lookUps.readFileTags = [](QString path) -> QCoro::Task<QMap<QString, QString>> {
+    return test::lookUpsFindingNothing([](QString path) -> QCoro::Task<QMap<QString, QString>> {
         co_await QCoro::sleepFor(30ms);
         co_return QMap<QString, QString>{{QStringLiteral("LABEL"), path.section(QLatin1Char('/'), -2)}};
-    };
-    lookUps.mbFetchRelease = [](QString) -> QCoro::Task<std::optional<MBRelease>> { co_return std::nullopt; };
-    lookUps.mbSearchByCatalog = [](QString, QString, std::optional<QString>) -> QCoro::Task<std::optional<MBRelease>> {
-        co_return std::nullopt;
-    };
-    lookUps.mbSearchRelease = [](QString, QString, std::optional<QString>, std::optional<QString>,
-                                 std::optional<QString>) -> QCoro::Task<std::optional<MBRelease>> {
-        co_return std::nullopt;
-    };
-    lookUps.dgSearchByCatalog = [](QString, std::optional<QString>, std::optional<QString>,
-                                   std::optional<QString>) -> QCoro::Task<std::optional<DiscogsRelease>> {
-        co_return std::nullopt;
-    };
-    lookUps.dgSearchByBarcode = [](QString, std::optional<QString>) -> QCoro::Task<std::optional<DiscogsRelease>> {
-        co_return std::nullopt;
-    };
-    lookUps.dgSearch = [](QString, QString) -> QCoro::Task<std::optional<DiscogsRelease>> { co_return std::nullopt; };
-    return lookUps;
+    });
 }
 
 std::unique_ptr<AlbumDetailView> page(const Album &shown, const QList<Album> &library,

@@ -2,9 +2,11 @@
 
 #include "core/AppSettings.h"
 #include "services/EditionMatch.h"
+#include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/album/EditionComparisonViews.h"
+#include "ui/album/GenreTags.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -97,6 +99,7 @@ AlbumDetailView::AlbumDetailView(Inputs inputs, QWidget *parent)
     layout->addWidget(m_faces);
     m_faces->addWidget(buildScrollingFace());
     recomputeLive();
+    fillSlots();
     updateTrackList();
 
     connect(m_state, &AlbumPageState::selectedTrackChanged, this, &AlbumDetailView::updateFace);
@@ -179,6 +182,28 @@ QWidget *AlbumDetailView::buildScrollingFace()
 
     m_scrollingFace->setWidget(content);
     return m_scrollingFace;
+}
+
+void AlbumDetailView::fillSlots()
+{
+    QWidget *headerSlot = sectionSlot(Slot::Header);
+    headerSlot->layout()->setContentsMargins(standardInset, standardInset, standardInset, standardInset);
+    m_header = new AlbumHeader(this, headerSlot);
+    headerSlot->layout()->addWidget(m_header);
+    headerSlot->show();
+
+    QWidget *genreSlot = sectionSlot(Slot::GenreChips);
+    genreSlot->layout()->setContentsMargins(standardInset, 0, standardInset, 12);
+    m_genreTags = new GenreTags(m_actions.onSelectGenre, genreSlot);
+    genreSlot->layout()->addWidget(m_genreTags);
+    connect(this, &AlbumDetailView::albumChanged, this, &AlbumDetailView::updateGenres);
+    updateGenres();
+}
+
+void AlbumDetailView::updateGenres()
+{
+    m_genreTags->setGenres(m_album.genres);
+    sectionSlot(Slot::GenreChips)->setVisible(!m_album.genres.isEmpty());
 }
 
 QWidget *AlbumDetailView::sectionSlot(Slot slot) const
@@ -410,6 +435,11 @@ QCoro::Task<> AlbumDetailView::decodeCover(int index, QString path, quint64 gene
         co_return;
     // A slot that no longer exists drops the result (setCoverImage ignores it).
     self->m_state->setCoverImage(index, *image);
+}
+
+QCoro::Task<> AlbumDetailView::loadReleaseInfo()
+{
+    return runReleaseLookUp(m_generation);
 }
 
 QCoro::Task<> AlbumDetailView::runReleaseLookUp(quint64 generation)

@@ -17,7 +17,9 @@
 #include <functional>
 #include <optional>
 
+class AlbumHeader;
 class AlbumPageState;
+class GenreTags;
 class AlbumTrackList;
 class QScrollArea;
 class QStackedWidget;
@@ -123,6 +125,10 @@ public:
     // negative index, one outside coverImages or artworkPaths, or a filled slot. A result for a slot that
     // no longer exists is dropped.
     void loadCoverImageIfNeeded(int index);
+    // Runs the release identification once more (the header's "Refresh tags"); its results land only while
+    // the scrolling face shows this album.
+    QCoro::Task<> loadReleaseInfo();
+
     // The size artwork is decoded at (fitted inside it, never enlarged).
     void setCoverDisplaySize(QSize size) { m_coverDisplaySize = size; }
 
@@ -131,6 +137,8 @@ public:
     // The container of a section; hidden until its section shows it.
     QWidget *sectionSlot(Slot slot) const;
     AlbumTrackList *trackList() const { return m_trackList; }
+    AlbumHeader *header() const { return m_header; }
+    GenreTags *genreTags() const { return m_genreTags; }
 
 Q_SIGNALS:
     void albumChanged();
@@ -139,6 +147,8 @@ Q_SIGNALS:
 
 private:
     QWidget *buildScrollingFace();
+    void fillSlots();
+    void updateGenres();
     void recomputeLive();
     void updateTrackList();
     void updateFace();
@@ -172,4 +182,6 @@ private:
     QPointer<QWidget> m_otherFace; // the track detail or edition comparison page while shown
     QList<QWidget *> m_slots;
     AlbumTrackList *m_trackList = nullptr;
+    AlbumHeader *m_header = nullptr;
+    GenreTags *m_genreTags = nullptr;
 };
