@@ -335,19 +335,50 @@ private Q_SLOTS:
         QCOMPARE(view->header()->metadataGrid()->valueWidget(Row::Images) != nullptr, true);
     }
 
-    void openInPicardStartsItWithTheFolder()
+    void theMenuStartsTheOutsideProgramWithTheFolder_data()
     {
-        QVERIFY(!test::installProgramStub(binDir(), QStringLiteral("picard")).isEmpty());
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("analysisSetting");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Picard") << "picard"
+                                << ""
+                                << "Open in Picard";
+        QTest::newRow("the analysis application by name") << "ostrelin"
+                                                          << "ostrelin"
+                                                          << "Open in ostrelin";
+    }
+
+    void theMenuStartsTheOutsideProgramWithTheFolder()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, analysisSetting);
+        QFETCH(QString, item);
+        QVERIFY(!test::installProgramStub(binDir(), program).isEmpty());
+        test::clearProgramStubArguments(program);
+        AppSettings::shared()->setAnalysisApplication(analysisSetting);
         const QString folder = QDir::home().filePath(QStringLiteral("music/Aurora Fields/Northern Lights"));
         QVERIFY(QDir().mkpath(folder));
         auto recorder = std::make_shared<Recorder>();
         auto view = page(album(QStringLiteral("Aurora Fields/Northern Lights")), recordingActions(recorder),
                          recorder);
-        view->header()->actionRow()->menuAction(QStringLiteral("Open in Picard"))->trigger();
-        QTRY_COMPARE(test::programStubArguments(QStringLiteral("picard")),
-                     QStringList{QFileInfo(folder).canonicalFilePath()});
+        view->header()->actionRow()->menuAction(item)->trigger();
+        QTRY_COMPARE(test::programStubArguments(program), QStringList{QFileInfo(folder).canonicalFilePath()});
         QVERIFY(!view->header()->actionRow()->messageLine()->isVisibleTo(view.get()));
-        QVERIFY(QFile::remove(binDir() + QStringLiteral("/picard")));
+        QVERIFY(QFile::remove(binDir() + QLatin1Char('/') + program));
+    }
+
+    void otherFoldersOpenInTheAnalysisApplicationInOrder()
+    {
+        QVERIFY(!test::installProgramStub(binDir(), QStringLiteral("ostrelin")).isEmpty());
+        test::clearProgramStubArguments(QStringLiteral("ostrelin"));
+        AppSettings::shared()->setAnalysisApplication(QStringLiteral("ostrelin"));
+        auto recorder = std::make_shared<Recorder>();
+        auto view = page(album(QStringLiteral("A")), recordingActions(recorder), recorder);
+        const QStringList folders{QDir::home().filePath(QStringLiteral("music/B")),
+                                  QDir::home().filePath(QStringLiteral("music/A"))};
+        view->header()->actionRow()->openInAnalysisApplication(folders);
+        QTRY_COMPARE(test::programStubArguments(QStringLiteral("ostrelin")), folders);
+        QVERIFY(QFile::remove(binDir() + QStringLiteral("/ostrelin")));
     }
 
     void aMissingProgramIsSaidUnderTheButtons()

@@ -108,11 +108,8 @@ void AlbumActionRow::buildMenu()
     };
     m_menu->addAction(Symbols::icon(QStringLiteral("tag")), QStringLiteral("Open in Picard"), this,
                       [this, report] { report(ApplicationLauncher::openInPicard(albumFolderPath())); });
-    m_analysis = m_menu->addAction(
-        Symbols::icon(QStringLiteral("waveform.badge.magnifyingglass")), QString(), this, [this, report] {
-            const QString program = AppSettings::shared()->analysisApplication();
-            report(ApplicationLauncher::openInAnalysisApplication(program, {albumFolderPath()}));
-        });
+    m_analysis = m_menu->addAction(Symbols::icon(QStringLiteral("waveform.badge.magnifyingglass")), QString(),
+                                   this, [this] { openInAnalysisApplication({albumFolderPath()}); });
     m_refreshTags =
         m_menu->addAction(Symbols::icon(QStringLiteral("arrow.trianglehead.clockwise")),
                           QStringLiteral("Refresh tags"), this, [this] { m_maintenance->refreshTags(); });
@@ -140,6 +137,14 @@ QAction *AlbumActionRow::menuAction(const QString &text) const
             return action;
     }
     return nullptr;
+}
+
+void AlbumActionRow::openInAnalysisApplication(const QStringList &paths)
+{
+    const QString program = AppSettings::shared()->analysisApplication();
+    const Result<void> started = ApplicationLauncher::openInAnalysisApplication(program, paths);
+    if (!started)
+        showFailure(started.error());
 }
 
 QString AlbumActionRow::albumFolderPath() const

@@ -32,6 +32,10 @@ public:
     // The failure line under the buttons (hidden while there is nothing to say).
     TextLabel *messageLine() const { return m_message; }
 
+    // Opens the paths, in order, in the analysis application of the settings; a failure shows in the
+    // failure line. Also used for other editions' folders.
+    void openInAnalysisApplication(const QStringList &paths);
+
     // The album folder on disk: the library path, "/", the album's folder, links resolved (the plain
     // joined path when it cannot be resolved).
     QString albumFolderPath() const;
