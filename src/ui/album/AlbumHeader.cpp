@@ -70,6 +70,7 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     m_title->setObjectName(QStringLiteral("headerTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Lines past the third are cut off.
     m_title->setMaximumHeight(titleLines * QFontMetrics(m_title->font()).lineSpacing());
     column->addWidget(m_title);
