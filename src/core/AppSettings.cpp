@@ -30,6 +30,7 @@ const QString keyLastfmApiKey = QStringLiteral("lastfmApiKey");
 const QString keyDiscogsKey = QStringLiteral("discogsKey");
 const QString keyDiscogsSecret = QStringLiteral("discogsSecret");
 const QString keySampleRateDeviceUID = QStringLiteral("sampleRateDeviceUID");
+const QString keyAnalysisApplication = QStringLiteral("analysisApplication");
 
 constexpr qint64 defaultPort = 6600;
 
@@ -91,6 +92,7 @@ struct AppSettings::Private {
     qint64 mpdPort = defaultPort;
     bool hasCompletedSetup = false;
     QString sampleRateDeviceUID;
+    QString analysisApplication;
     QString mpdPassword;
     QString lastfmApiKey;
     QString discogsKey;
@@ -207,6 +209,7 @@ AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(par
 
     d->hasCompletedSetup = preferences.value(keyHasCompletedSetup, false).toBool();
     d->sampleRateDeviceUID = preferences.value(keySampleRateDeviceUID).toString();
+    d->analysisApplication = preferences.value(keyAnalysisApplication).toString();
 
     d->mpdPassword = loadCredential(preferences, keyMpdPassword);
     d->lastfmApiKey = loadCredential(preferences, keyLastfmApiKey);
@@ -228,6 +231,7 @@ QString AppSettings::lastfmApiKey() const { return d->get(&Private::lastfmApiKey
 QString AppSettings::discogsKey() const { return d->get(&Private::discogsKey); }
 QString AppSettings::discogsSecret() const { return d->get(&Private::discogsSecret); }
 QString AppSettings::sampleRateDeviceUID() const { return d->get(&Private::sampleRateDeviceUID); }
+QString AppSettings::analysisApplication() const { return d->get(&Private::analysisApplication); }
 
 void AppSettings::setMusicLibraryPath(const QString &value)
 {
@@ -269,6 +273,14 @@ void AppSettings::setSampleRateDeviceUID(const QString &value)
     QSettings().setValue(keySampleRateDeviceUID, value);
     if (changed)
         Q_EMIT sampleRateDeviceUIDChanged();
+}
+
+void AppSettings::setAnalysisApplication(const QString &value)
+{
+    const bool changed = d->put(&Private::analysisApplication, value);
+    QSettings().setValue(keyAnalysisApplication, value);
+    if (changed)
+        Q_EMIT analysisApplicationChanged();
 }
 
 void AppSettings::setMpdPassword(const QString &value)

@@ -19,7 +19,8 @@ class SecretStore;
 //
 // Plain settings persist in QSettings (organisation and application "Quenlark") under the keys
 // "musicLibraryPath", "mpdHost", "mpdPort" (an integer), "hasCompletedSetup" (a boolean) and
-// "sampleRateDeviceUID". The credentials ("mpdPassword", "lastfmApiKey", "discogsKey",
+// "sampleRateDeviceUID" and "analysisApplication" (the program that "Open in …" starts for audio
+// analysis: a name found on the PATH or a path; empty for none). The credentials ("mpdPassword", "lastfmApiKey", "discogsKey",
 // "discogsSecret") live in the secure store given to setSecretStore (the key as the entry name) and
 // never in plain preferences; they are read once, when the object is made, and then held in memory.
 // Without a store, or once it has failed, they are held for the run only, and one warning says so.
@@ -41,6 +42,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(QString discogsKey READ discogsKey WRITE setDiscogsKey NOTIFY discogsKeyChanged)
     Q_PROPERTY(QString discogsSecret READ discogsSecret WRITE setDiscogsSecret NOTIFY discogsSecretChanged)
     Q_PROPERTY(QString sampleRateDeviceUID READ sampleRateDeviceUID WRITE setSampleRateDeviceUID NOTIFY sampleRateDeviceUIDChanged)
+    Q_PROPERTY(QString analysisApplication READ analysisApplication WRITE setAnalysisApplication NOTIFY analysisApplicationChanged)
 
 public:
     // One "audio_output" block of MPD's configuration.
@@ -123,6 +125,7 @@ public:
     QString discogsKey() const;
     QString discogsSecret() const;
     QString sampleRateDeviceUID() const;
+    QString analysisApplication() const;
 
     void setMusicLibraryPath(const QString &value);
     void setMpdHost(const QString &value);
@@ -134,6 +137,7 @@ public:
     void setDiscogsKey(const QString &value);
     void setDiscogsSecret(const QString &value);
     void setSampleRateDeviceUID(const QString &value);
+    void setAnalysisApplication(const QString &value);
 
     // Outside programs.
     // The full path of a program, or none. Runs `which` (its error output discarded), then tries the
@@ -221,6 +225,7 @@ Q_SIGNALS:
     void discogsKeyChanged();
     void discogsSecretChanged();
     void sampleRateDeviceUIDChanged();
+    void analysisApplicationChanged();
 
 private:
     struct Private;

@@ -150,6 +150,8 @@ private Q_SLOTS:
         QTest::newRow("mpdPort") << AssignmentRow{"mpdPort", qint64(6601), qint64(6602)};
         QTest::newRow("hasCompletedSetup") << AssignmentRow{"hasCompletedSetup", true, false};
         QTest::newRow("sampleRateDeviceUID") << AssignmentRow{"sampleRateDeviceUID", QStringLiteral("hw:0"), QString()};
+        QTest::newRow("analysisApplication")
+            << AssignmentRow{"analysisApplication", QStringLiteral("ostrelin"), QStringLiteral("/opt/ostrelin/bin/ostrelin")};
     }
     void assignmentWritesAlwaysAndNotifiesOnChange()
     {

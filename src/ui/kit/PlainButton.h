@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/SystemColors.h"
+
 #include <QAbstractButton>
 #include <QColor>
+
+#include <optional>
 
 class QHBoxLayout;
 
 // A plain-style button whose label is made of other widgets (a symbol and a number, a badge, a text): no
 // frame, the pointing hand while hovered. The label's widgets take no
 // clicks of their own, so the whole button is one target. An optional background fills a rounded
-// rectangle behind the label.
+// rectangle behind the label; an optional outline strokes one, 1 px wide.
 class PlainButton : public QAbstractButton {
     Q_OBJECT
 
@@ -23,6 +27,8 @@ public:
     void setPadding(int horizontal, int vertical);
     // A rounded rectangle of this colour behind the label; an invalid colour removes it.
     void setBackground(const QColor &color, qreal cornerRadius);
+    // A rounded rectangle outlined 1 px wide in this colour (taken from the palette when painted).
+    void setOutline(SystemColor color, qreal cornerRadius);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -34,5 +40,6 @@ protected:
 private:
     QHBoxLayout *m_row;
     QColor m_background;
+    std::optional<SystemColor> m_outline;
     qreal m_cornerRadius = 0;
 };

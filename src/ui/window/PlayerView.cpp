@@ -28,6 +28,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <QCoroSignal>
+
 #include <algorithm>
 
 namespace {
@@ -220,8 +222,12 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
     }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
-    if (mode == BrowseMode::Producers)
-        m_navigateToProducer.reset(); // the Producers tab takes the name once, when it comes on screen
+    if (mode == BrowseMode::Producers) {
+        // The Producers tab takes the name once, when it comes on screen.
+        if (m_navigateToProducer)
+            content->setProperty("initialProducer", *m_navigateToProducer);
+        m_navigateToProducer.reset();
+    }
     return content;
 }
 
@@ -256,6 +262,20 @@ void PlayerView::connectPlayerState()
     connect(m_vm, &PlayerViewModel::currentAlbumChanged, this, [this] {
         if (m_albumGrid)
             m_albumGrid->setCurrentAlbum(m_vm->currentAlbum());
+        if (m_albumPage)
+            m_albumPage->setCurrentAlbumTitle(m_vm->currentAlbum());
+    });
+    connect(m_vm, &PlayerViewModel::currentFileChanged, this, [this] {
+        if (m_albumPage)
+            m_albumPage->setCurrentFile(m_vm->currentFile());
+    });
+    connect(m_vm, &PlayerViewModel::currentPosChanged, this, [this] {
+        if (m_albumPage)
+            m_albumPage->setCurrentPos(m_vm->currentPos());
+    });
+    connect(m_vm, &PlayerViewModel::preferredFilesChanged, this, [this] {
+        if (m_albumPage)
+            m_albumPage->setPreferredFiles(m_vm->preferredFiles());
     });
     connect(m_vm, &PlayerViewModel::stateChanged, this, &PlayerView::updateOscilloscope);
     connect(m_vm, &PlayerViewModel::errorChanged, this, &PlayerView::updateError);
@@ -266,6 +286,8 @@ void PlayerView::updateLibrary()
     updateAlbumGrid();
     if (m_trackList)
         m_trackList->setLibrary(LibraryModel::allTracks(m_vm->albums()), m_vm->albums());
+    if (m_albumPage)
+        m_albumPage->setAllAlbums(m_vm->albums());
     updateTabBar();
     updateCentralVisibility();
 }
@@ -326,6 +348,7 @@ void PlayerView::setAlbumFilter(const std::optional<AlbumFilter> &filter)
 void PlayerView::setSelectedAlbum(const std::optional<Album> &album)
 {
     m_selectedAlbum = album;
+    updateAlbumPage();
     updateCentralVisibility();
 }
 
@@ -360,6 +383,7 @@ void PlayerView::setShowVisualizer(bool show)
 void PlayerView::setShowSearch(bool show)
 {
     m_showSearch = show;
+    updateAlbumPageVisibility();
     updateCentralVisibility();
     m_searchLayer->update(m_showSearch, m_searchText);
     m_nowPlayingBar->updateToggles();
@@ -445,6 +469,159 @@ QCoro::Task<> PlayerView::openAlbumAfterRatings(Album album, quint64 pick, After
     self->setSelectedAlbum(rated);
     if (after == AfterOpening::HideSearch)
         self->setShowSearch(false);
+}
+
+void PlayerView::updateAlbumPage()
+{
+    if (!WindowViews::albumPage)
+        return;
+    if (!m_selectedAlbum) {
+        if (m_albumPage) {
+            m_contentLayers->removeWidget(m_albumPage);
+            m_albumPage->hide();
+            m_albumPage->deleteLater(); // the request may come from the page itself
+        }
+        m_albumPage = nullptr;
+        m_pageAlbum.reset();
+        return;
+    }
+    if (m_albumPage && m_albumPage->album().id == m_selectedAlbum->id) {
+        // The same album again (the reload after a database update): the same page takes the new value.
+        *m_pageAlbum = *m_selectedAlbum;
+        m_albumPage->setAlbum(*m_selectedAlbum);
+        return;
+    }
+    if (m_albumPage) {
+        m_contentLayers->removeWidget(m_albumPage);
+        m_albumPage->hide();
+        m_albumPage->deleteLater();
+    }
+    m_pageAlbum = std::make_shared<Album>(*m_selectedAlbum);
+    AlbumDetailView::Inputs inputs;
+    inputs.album = *m_selectedAlbum;
+    inputs.allAlbums = m_vm->albums();
+    inputs.currentPos = m_vm->currentPos();
+    inputs.currentAlbumTitle = m_vm->currentAlbum();
+    inputs.currentFile = m_vm->currentFile();
+    inputs.actions = albumPageActions(m_pageAlbum);
+    inputs.preferredFiles = m_vm->preferredFiles();
+    // Made in the content stack, where the search overlay stays above it.
+    m_albumPage = new AlbumDetailView(std::move(inputs), m_contentStack);
+    m_contentLayers->addWidget(m_albumPage);
+    updateAlbumPageVisibility();
+}
+
+void PlayerView::updateAlbumPageVisibility()
+{
+    // Under a shown search the page stays in place, hidden and inert.
+    if (m_albumPage)
+        m_albumPage->setVisible(!m_showSearch);
+}
+
+AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Album> pageAlbum)
+{
+    AlbumDetailView::Actions actions;
+    actions.onPlayAlbum = [this, pageAlbum] { m_vm->playAlbum(*pageAlbum); };
+    actions.onEnqueueAlbum = [this, pageAlbum] { m_vm->enqueueAlbum(*pageAlbum); };
+    actions.onStartRadio = [this, pageAlbum] { m_vm->startRadio(*pageAlbum); };
+    actions.onPlayTrack = [this, pageAlbum](int position) {
+        // Positions index the rows the page shows: the library's copy of the album, else the page album.
+        const QList<Album> albums = m_vm->albums();
+        const auto live = std::find_if(albums.cbegin(), albums.cend(),
+                                       [&](const Album &album) { return album.id == pageAlbum->id; });
+        const QList<Track> &tracks = live != albums.cend() ? live->tracks : pageAlbum->tracks;
+        if (position >= 0 && position < tracks.size())
+            playFile(tracks.at(position).file);
+    };
+    actions.onEnqueueTrack = [this](const Track &track) { enqueueFile(track.file); };
+    actions.onPlayFile = [this](const QString &file) { playFile(file); };
+    actions.versionCountFor = [this](const Track &track) { return m_vm->versionCount(track); };
+    actions.onSetPreferred = [this](const QString &file) { setPreferredFile(file); };
+    actions.onBack = [this] { setSelectedAlbum(std::nullopt); };
+    actions.onSetRating = [this](const Track &track, int rating) { m_vm->setRating(track, rating); };
+    actions.onSelectGenre = [this](const QString &genre) { closeAlbumPageWithFilter(AlbumFilter::genre(genre)); };
+    actions.onSearch = [this](const QString &text) { openSearch(text); };
+    actions.onSelectLabel = [this](const QString &label) { closeAlbumPageWithFilter(AlbumFilter::label(label)); };
+    actions.onSelectCountry = [this](const QString &country) {
+        closeAlbumPageWithFilter(AlbumFilter::country(country));
+    };
+    actions.onSelectFormat = [this](const QString &format) { closeAlbumPageWithFilter(AlbumFilter::format(format)); };
+    actions.onSelectProducer = [this](const QString &name) {
+        setSelectedAlbum(std::nullopt);
+        setNavigateToProducer(name);
+        setBrowseMode(BrowseMode::Producers);
+    };
+    // Member coroutines, so that nothing they use lives in a callback that may go away while they wait.
+    actions.onScanDR = [this](int albumIdx) { return scanAlbumDR(albumIdx); };
+    actions.onUpdateDB = [this, pageAlbum](QString path) {
+        return updateDBAndReload(std::move(path), *pageAlbum, m_albumPage);
+    };
+    actions.onOpenAlbum = [this](const Album &album) { openAlbumAfterRatings(album, ++m_albumPicks); };
+    return actions;
+}
+
+void PlayerView::closeAlbumPageWithFilter(const AlbumFilter &filter)
+{
+    // The filter shows in the Albums tab; the tab shown stays.
+    setAlbumFilter(filter);
+    setSelectedAlbum(std::nullopt);
+}
+
+QCoro::Task<> PlayerView::scanAlbumDR(int albumIdx)
+{
+    const QList<Album> albums = m_vm->albums();
+    if (albumIdx < 0 || albumIdx >= albums.size())
+        co_return;
+    const QString id = albums.at(albumIdx).id;
+    // One scan per album at a time: a second request waits for the running one.
+    if (const QPointer<QObject> running = m_drScans.value(id)) {
+        co_await qCoro(running.data(), &QObject::destroyed);
+        co_return;
+    }
+    QPointer<PlayerView> self(this);
+    QPointer<QObject> token = new QObject(this);
+    m_drScans.insert(id, token);
+    co_await m_vm->scanDR14ForAlbum(albumIdx);
+    if (!self)
+        co_return;
+    self->m_drScans.remove(id);
+    delete token.data();
+}
+
+QCoro::Task<> PlayerView::setPreferredFile(QString file)
+{
+    QPointer<PlayerView> self(this);
+    const QList<Album> albums = m_vm->albums();
+    for (const Album &album : albums) {
+        for (const Track &track : album.tracks) {
+            if (track.file != file)
+                continue;
+            const QString title = track.title;
+            const QString artist = track.artist;
+            co_await m_vm->setPreferredVersion(file, title, artist);
+            if (self)
+                co_await self->m_vm->loadPreferredStickers();
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page)
+{
+    QPointer<PlayerView> self(this);
+    co_await m_vm->updateDB(path);
+    if (!self)
+        co_return;
+    const QList<Album> albums = self->m_vm->albums();
+    const auto reloaded = std::find_if(albums.cbegin(), albums.cend(),
+                                       [&](const Album &album) { return album.folder == pageAlbum.folder; });
+    if (reloaded == albums.cend())
+        co_return;
+    Album rated = co_await self->m_vm->loadRatings(*reloaded);
+    // Only while the window still shows this album's page: a closed or replaced page opens nothing.
+    if (!self || !page || self->m_albumPage != page)
+        co_return;
+    self->setSelectedAlbum(rated);
 }
 
 void PlayerView::pickLabel(const QString &name, const QList<Album> &albums)

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "core/Album.h"
+#include "ui/album/AlbumDetailView.h"
 #include "ui/window/AlbumFilter.h"
 #include "ui/window/BrowseMode.h"
 #include "ui/window/WindowViews.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AlbumGridView;
@@ -94,6 +97,8 @@ public:
     void openSearch(const QString &text);
     // The search overlay while it exists (shown, or hidden with text in its field).
     QWidget *searchOverlay() const;
+    // The album page while one is open.
+    AlbumDetailView *albumPage() const { return m_albumPage; }
     // Opening the album that is playing (the now-playing bar's album title); the Albums tab's scroll
     // position stays. Does nothing when no library album matches.
     void openPlayingAlbum();
@@ -136,6 +141,13 @@ private:
     void finishFirstRun();
     enum class AfterOpening { Nothing, HideSearch };
     QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick, AfterOpening after = AfterOpening::Nothing);
+    void updateAlbumPage();
+    void updateAlbumPageVisibility();
+    AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
+    void closeAlbumPageWithFilter(const AlbumFilter &filter);
+    QCoro::Task<> scanAlbumDR(int albumIdx);
+    QCoro::Task<> setPreferredFile(QString file);
+    QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
 
     // Fields of the window, created with it and never persisted.
     PlayerViewModel *m_vm;
@@ -164,6 +176,9 @@ private:
     QStackedWidget *m_tabContent = nullptr;
     QPointer<AlbumGridView> m_albumGrid; // while the Albums tab shows
     SearchOverlayLayer *m_searchLayer = nullptr; // the top layer of the content stack
+    QPointer<AlbumDetailView> m_albumPage;        // while selectedAlbum holds an album
+    std::shared_ptr<Album> m_pageAlbum;           // the album the page's actions act on
+    QHash<QString, QPointer<QObject>> m_drScans;  // album id -> a token that lives while its DR scan runs
     QPointer<TrackListView> m_trackList; // while the Tracks tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open

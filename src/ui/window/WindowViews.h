@@ -8,7 +8,7 @@
 namespace WindowViews {
 
 inline constexpr bool homePage = true;
-inline constexpr bool albumPage = false;
+inline constexpr bool albumPage = true;
 inline constexpr bool searchOverlay = true;
 inline constexpr bool fullPlayer = true;
 

@@ -1,0 +1,163 @@
+#include "ui/album/AlbumActionRow.h"
+
+#include "core/AppSettings.h"
+#include "platform/ApplicationLauncher.h"
+#include "platform/Symbols.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumMaintenance.h"
+#include "ui/album/AlbumPageState.h"
+#include "ui/album/EditionComparisonViews.h"
+#include "ui/kit/PointingHand.h"
+#include "ui/kit/ProminentButton.h"
+#include "ui/kit/TextLabel.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Long enough to be read, short enough not to stay as a stale complaint.
+constexpr auto messageShownFor = 6s;
+
+} // namespace
+
+AlbumActionRow::AlbumActionRow(AlbumDetailView *page, AlbumMaintenance *maintenance, QWidget *parent)
+    : QWidget(parent), m_page(page), m_maintenance(maintenance)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(6);
+    column->addLayout(m_buttons);
+
+    auto *play = new ProminentButton(QString(), QStringLiteral("play.fill"), this);
+    play->setObjectName(QStringLiteral("playAlbum"));
+    play->setToolTip(QStringLiteral("Play album"));
+    play->setAccessibleName(play->toolTip());
+    connect(play, &QAbstractButton::clicked, this, [this] { m_page->actions().onPlayAlbum(); });
+    m_buttons->addWidget(play, 0, Qt::AlignVCenter);
+
+    connect(addSymbolButton(QStringLiteral("text.badge.plus"), QStringLiteral("Add to queue")),
+            &QAbstractButton::clicked, this, [this] { m_page->actions().onEnqueueAlbum(); });
+    connect(addSymbolButton(QStringLiteral("antenna.radiowaves.left.and.right"),
+                            QStringLiteral("Generate playlist based on this album")),
+            &QAbstractButton::clicked, this, [this] { m_page->actions().onStartRadio(); });
+    QToolButton *compare =
+        addSymbolButton(QStringLiteral("arrow.triangle.swap"), QStringLiteral("Compare editions"));
+    compare->setVisible(bool(EditionComparisonViews::maker()));
+    connect(compare, &QAbstractButton::clicked, this,
+            [this] { m_page->state()->setShowEditionComparison(true); });
+
+    buildMenu();
+    auto *more = new QToolButton(this);
+    more->setObjectName(QStringLiteral("more"));
+    more->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), SystemColor::Primary));
+    more->setToolTip(QStringLiteral("More"));
+    more->setAccessibleName(more->toolTip());
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setMenu(m_menu);
+    PointingHand::apply(more);
+    m_buttons->addWidget(more, 0, Qt::AlignVCenter);
+    m_buttons->addStretch(1);
+
+    m_message = new TextLabel(QString(), TextStyle::Caption, {}, SystemColor::Red, this);
+    m_message->setObjectName(QStringLiteral("launchFailure"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->hide();
+    column->addWidget(m_message);
+    m_messageTimer = new QTimer(this);
+    m_messageTimer->setSingleShot(true);
+    m_messageTimer->setInterval(messageShownFor);
+    connect(m_messageTimer, &QTimer::timeout, m_message, &QWidget::hide);
+
+    connect(m_maintenance, &AlbumMaintenance::busyChanged, this, &AlbumActionRow::updateMenu);
+    connect(AppSettings::shared(), &AppSettings::analysisApplicationChanged, this,
+            &AlbumActionRow::updateMenu);
+    updateMenu();
+}
+
+QToolButton *AlbumActionRow::addSymbolButton(const QString &symbol, const QString &help)
+{
+    auto *button = new QToolButton(this);
+    button->setIcon(Symbols::icon(symbol, SystemColor::Primary));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setObjectName(symbol);
+    PointingHand::apply(button);
+    m_buttons->addWidget(button, 0, Qt::AlignVCenter);
+    return button;
+}
+
+void AlbumActionRow::buildMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("moreMenu"));
+    auto report = [this](const Result<void> &result) {
+        if (!result)
+            showFailure(result.error());
+    };
+    m_menu->addAction(Symbols::icon(QStringLiteral("tag")), QStringLiteral("Open in Picard"), this,
+                      [this, report] { report(ApplicationLauncher::openInPicard(albumFolderPath())); });
+    m_analysis = m_menu->addAction(Symbols::icon(QStringLiteral("waveform.badge.magnifyingglass")), QString(),
+                                   this, [this] { openInAnalysisApplication({albumFolderPath()}); });
+    m_refreshTags =
+        m_menu->addAction(Symbols::icon(QStringLiteral("arrow.trianglehead.clockwise")),
+                          QStringLiteral("Refresh tags"), this, [this] { m_maintenance->refreshTags(); });
+    m_retryCover =
+        m_menu->addAction(Symbols::icon(QStringLiteral("photo")), QStringLiteral("Retry cover art"), this,
+                          [this] { m_maintenance->retryCoverArt(); });
+    m_menu->addSeparator();
+    m_menu->addAction(Symbols::icon(QStringLiteral("folder")), QStringLiteral("Show in File Manager"), this,
+                      [this, report] { report(ApplicationLauncher::showInFileManager(albumFolderPath())); });
+}
+
+void AlbumActionRow::updateMenu()
+{
+    const QString program = AppSettings::shared()->analysisApplication();
+    m_analysis->setVisible(!program.isEmpty());
+    m_analysis->setText(QStringLiteral("Open in %1").arg(ApplicationLauncher::programName(program)));
+    m_refreshTags->setEnabled(!m_maintenance->refreshingTags());
+    m_retryCover->setEnabled(!m_maintenance->retryingCover());
+}
+
+QAction *AlbumActionRow::menuAction(const QString &text) const
+{
+    for (QAction *action : m_menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void AlbumActionRow::openInAnalysisApplication(const QStringList &paths)
+{
+    const QString program = AppSettings::shared()->analysisApplication();
+    const Result<void> started = ApplicationLauncher::openInAnalysisApplication(program, paths);
+    if (!started)
+        showFailure(started.error());
+}
+
+QString AlbumActionRow::albumFolderPath() const
+{
+    const QString joined =
+        AppSettings::shared()->musicLibraryPath() + QLatin1Char('/') + m_page->album().folder;
+    const QString resolved = QFileInfo(joined).canonicalFilePath();
+    return resolved.isEmpty() ? joined : resolved;
+}
+
+void AlbumActionRow::showFailure(const QString &message)
+{
+    m_message->setText(message);
+    m_message->show();
+    m_messageTimer->start();
+}

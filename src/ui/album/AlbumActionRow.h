@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+class AlbumDetailView;
+class AlbumMaintenance;
+class QAction;
+class QHBoxLayout;
+class QMenu;
+class QTimer;
+class QToolButton;
+class TextLabel;
+
+// The album header's actions: symbol-only buttons (their names shown as tooltips) for "Play album" (the
+// prominent one), "Add to queue", "Generate playlist based on this album" and "Compare editions" (only
+// while the edition comparison page can be made), then the "More" menu: "Open in Picard", "Open in <the
+// analysis application>" (only while one is set), "Refresh tags", "Retry cover art", and after a
+// separator "Show in File Manager". The buttons are 6 px apart.
+//
+// The folder the menu opens is the music library path, "/", the album folder, links resolved. When an
+// outside program cannot be found or started, one line of caption text under the buttons says so for a
+// few seconds. The repairs' items are disabled while their repair runs.
+class AlbumActionRow : public QWidget {
+    Q_OBJECT
+
+public:
+    AlbumActionRow(AlbumDetailView *page, AlbumMaintenance *maintenance, QWidget *parent = nullptr);
+
+    QMenu *moreMenu() const { return m_menu; }
+    // A menu item by its text, or null.
+    QAction *menuAction(const QString &text) const;
+    // The failure line under the buttons (hidden while there is nothing to say).
+    TextLabel *messageLine() const { return m_message; }
+
+    // Opens the paths, in order, in the analysis application of the settings; a failure shows in the
+    // failure line. Also used for other editions' folders.
+    void openInAnalysisApplication(const QStringList &paths);
+
+    // The album folder on disk: the library path, "/", the album's folder, links resolved (the plain
+    // joined path when it cannot be resolved).
+    QString albumFolderPath() const;
+
+private:
+    QToolButton *addSymbolButton(const QString &symbol, const QString &help);
+    void buildMenu();
+    void updateMenu();
+    void showFailure(const QString &message);
+
+    AlbumDetailView *m_page;
+    AlbumMaintenance *m_maintenance;
+    QHBoxLayout *m_buttons = nullptr;
+    QMenu *m_menu = nullptr;
+    QAction *m_analysis = nullptr;
+    QAction *m_refreshTags = nullptr;
+    QAction *m_retryCover = nullptr;
+    TextLabel *m_message = nullptr;
+    QTimer *m_messageTimer = nullptr;
+};

@@ -1,0 +1,491 @@
+#include "ui/album/AlbumDetailView.h"
+
+#include "core/AppSettings.h"
+#include "services/EditionMatch.h"
+#include "ui/album/AlbumHeader.h"
+#include "ui/album/AlbumPageState.h"
+#include "ui/album/AlbumTrackList.h"
+#include "ui/album/EditionComparisonViews.h"
+#include "ui/album/GenreTags.h"
+#include "ui/kit/PlainButton.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/tracks/EditionViews.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+namespace {
+
+constexpr int standardInset = 20;
+
+// The picture of a file, symbolic links resolved, fitted inside `size` (never enlarged); none when the
+// file cannot be read or decoded.
+std::optional<QImage> decodeArtwork(const QString &path, QSize size)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return std::nullopt;
+    QImageReader reader(target);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > size.width() || full.height() > size.height()))
+        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+QWidget *sectionContainer(const char *name, QWidget *parent)
+{
+    auto *slot = new QWidget(parent);
+    slot->setObjectName(QLatin1String(name));
+    auto *column = new QVBoxLayout(slot);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    slot->hide();
+    return slot;
+}
+
+} // namespace
+
+AlbumDetailView::CoverSlots AlbumDetailView::reconcileCovers(const std::optional<QImage> &cover,
+                                                             const QStringList &files)
+{
+    CoverSlots covers;
+    if (files.isEmpty()) {
+        if (cover) {
+            covers.paths = QStringList{QString()};
+            covers.images = {cover};
+        }
+        return covers;
+    }
+    covers.paths = files;
+    covers.images = QList<std::optional<QImage>>(files.size());
+    if (cover)
+        covers.images[0] = cover;
+    else
+        covers.decodeFirst = true;
+    return covers;
+}
+
+AlbumDetailView::AlbumDetailView(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_album(std::move(inputs.album))
+    , m_allAlbums(std::move(inputs.allAlbums))
+    , m_currentPos(inputs.currentPos)
+    , m_currentAlbumTitle(std::move(inputs.currentAlbumTitle))
+    , m_currentFile(std::move(inputs.currentFile))
+    , m_actions(std::move(inputs.actions))
+    , m_preferredFiles(std::move(inputs.preferredFiles))
+    , m_releaseLookUps(std::move(inputs.releaseLookUps))
+    , m_state(new AlbumPageState(this))
+    , m_faces(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("albumPage"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_faces);
+    m_faces->addWidget(buildScrollingFace());
+    recomputeLive();
+    fillSlots();
+    updateTrackList();
+
+    connect(m_state, &AlbumPageState::selectedTrackChanged, this, &AlbumDetailView::updateFace);
+    connect(m_state, &AlbumPageState::showEditionComparisonChanged, this, &AlbumDetailView::updateFace);
+    // The tasks start once the page has painted (event()), so that its first picture waits for none of
+    // them.
+}
+
+AlbumDetailView::~AlbumDetailView() = default;
+
+bool AlbumDetailView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !m_firstPaintDone) {
+        m_firstPaintDone = true;
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation && m_face == Face::Scrolling)
+                startTasks();
+        });
+    }
+    return handled;
+}
+
+QWidget *AlbumDetailView::buildScrollingFace()
+{
+    m_scrollingFace = new QScrollArea(m_faces);
+    m_scrollingFace->setObjectName(QStringLiteral("scrollingFace"));
+    m_scrollingFace->setWidgetResizable(true);
+    m_scrollingFace->setFrameShape(QFrame::NoFrame);
+    m_scrollingFace->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *content = new QWidget(m_scrollingFace);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *back = new PlainButton(content);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->labelRow()->setSpacing(4);
+    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
+    chevron->setColor(SystemColor::Secondary);
+    back->addLabelWidget(chevron);
+    back->addLabelWidget(new TextLabel(QStringLiteral("Library"), TextStyle::Caption, {}, SystemColor::Secondary, back));
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onBack)
+            m_actions.onBack();
+    });
+    auto *backRow = new QHBoxLayout;
+    backRow->setContentsMargins(standardInset, 8, standardInset, 0);
+    backRow->addWidget(back);
+    backRow->addStretch(1);
+    column->addLayout(backRow);
+
+    m_slots = {sectionContainer("headerSlot", content), sectionContainer("genreChipsSlot", content),
+               sectionContainer("artworkSlot", content), sectionContainer("otherEditionsSlot", content)};
+    for (QWidget *slot : std::as_const(m_slots))
+        column->addWidget(slot);
+
+    auto *dividerRow = new QHBoxLayout;
+    dividerRow->setContentsMargins(standardInset, 0, standardInset, 0);
+    auto *divider = new QFrame(content);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    dividerRow->addWidget(divider);
+    column->addLayout(dividerRow);
+    column->addSpacing(8);
+
+    AlbumTrackList::Actions rows;
+    rows.onTap = [this](const Track &track) {
+        // No detail page to show until the editions views install its maker.
+        if (EditionViews::trackDetailMaker())
+            m_state->setSelectedTrack(track);
+    };
+    rows.onPlay = [this](int position) { m_actions.onPlayTrack(position); };
+    rows.onSetRating = [this](const Track &track, int stars) { setRatingFromRow(track, stars); };
+    rows.onPlayFile = [this](const QString &file) { m_actions.onPlayFile(file); };
+    if (m_actions.onSetPreferred)
+        rows.onSetPreferred = [this](const QString &file) { m_actions.onSetPreferred(file); };
+    rows.onEnqueue = [this](const Track &track) { m_actions.onEnqueueTrack(track); };
+    if (m_actions.onOpenAlbum)
+        rows.onSelectAlbum = [this](const Album &album) { m_actions.onOpenAlbum(album); };
+    rows.versionCountFor = [this](const Track &track) {
+        return m_actions.versionCountFor ? m_actions.versionCountFor(track) : 0;
+    };
+    m_trackList = new AlbumTrackList(std::move(rows), content);
+    m_trackList->setObjectName(QStringLiteral("trackList"));
+    column->addWidget(m_trackList);
+    column->addStretch(1);
+
+    m_scrollingFace->setWidget(content);
+    return m_scrollingFace;
+}
+
+void AlbumDetailView::fillSlots()
+{
+    QWidget *headerSlot = sectionSlot(Slot::Header);
+    headerSlot->layout()->setContentsMargins(standardInset, standardInset, standardInset, standardInset);
+    m_header = new AlbumHeader(this, headerSlot);
+    headerSlot->layout()->addWidget(m_header);
+    headerSlot->show();
+
+    QWidget *genreSlot = sectionSlot(Slot::GenreChips);
+    genreSlot->layout()->setContentsMargins(standardInset, 0, standardInset, 12);
+    m_genreTags = new GenreTags(m_actions.onSelectGenre, genreSlot);
+    genreSlot->layout()->addWidget(m_genreTags);
+    connect(this, &AlbumDetailView::albumChanged, this, &AlbumDetailView::updateGenres);
+    updateGenres();
+}
+
+void AlbumDetailView::updateGenres()
+{
+    m_genreTags->setGenres(m_album.genres);
+    sectionSlot(Slot::GenreChips)->setVisible(!m_album.genres.isEmpty());
+}
+
+QWidget *AlbumDetailView::sectionSlot(Slot slot) const
+{
+    return m_slots.at(int(slot));
+}
+
+QWidget *AlbumDetailView::faceWidget() const
+{
+    return m_faces->currentWidget();
+}
+
+// Inputs
+
+void AlbumDetailView::setAlbum(const Album &album)
+{
+    m_album = album;
+    m_otherEditions.reset();
+    recomputeLive();
+    updateTrackList();
+    Q_EMIT albumChanged();
+    if (m_face != Face::Scrolling || !m_firstPaintDone)
+        return; // the tasks start later, with this value
+    // Runs of the earlier value are superseded; a cover load that had not finished starts again.
+    ++m_generation;
+    const bool reloadCover = !m_coverLoadDone;
+    if (reloadCover)
+        runCoverLoad(m_generation);
+    runReleaseLookUp(m_generation);
+    runDrScan(m_generation);
+}
+
+void AlbumDetailView::setAllAlbums(const QList<Album> &albums)
+{
+    m_allAlbums = albums;
+    m_otherEditions.reset();
+    recomputeLive();
+    m_trackList->setAllAlbums(m_allAlbums);
+    updateTrackList();
+}
+
+void AlbumDetailView::setCurrentPos(std::optional<qint64> pos)
+{
+    m_currentPos = pos;
+}
+
+void AlbumDetailView::setCurrentAlbumTitle(const QString &title)
+{
+    m_currentAlbumTitle = title;
+}
+
+void AlbumDetailView::setCurrentFile(const QString &file)
+{
+    m_currentFile = file;
+    m_trackList->setCurrentFile(file);
+}
+
+void AlbumDetailView::setPreferredFiles(const QSet<QString> &files)
+{
+    m_preferredFiles = files;
+    m_trackList->setPreferredFiles(files);
+}
+
+// The live album
+
+const Album &AlbumDetailView::liveAlbum() const
+{
+    return m_liveIndex >= 0 ? m_allAlbums.at(m_liveIndex) : m_album;
+}
+
+void AlbumDetailView::recomputeLive()
+{
+    m_liveIndex = -1;
+    for (qsizetype i = 0; i < m_allAlbums.size(); ++i) {
+        if (m_allAlbums.at(i).id == m_album.id) {
+            m_liveIndex = i;
+            break;
+        }
+    }
+    Q_EMIT liveAlbumChanged();
+}
+
+const QList<Album> &AlbumDetailView::otherEditions() const
+{
+    if (!m_otherEditions)
+        m_otherEditions = EditionMatch::findOtherEditions(m_album, m_allAlbums,
+                                                          [this](const Album &album) { return m_editionKeys.keyOf(album); });
+    return *m_otherEditions;
+}
+
+void AlbumDetailView::updateTrackList()
+{
+    m_trackList->setAllAlbums(m_allAlbums);
+    m_trackList->setCurrentFile(m_currentFile);
+    m_trackList->setPreferredFiles(m_preferredFiles);
+    m_trackList->setAlbum(liveAlbum(), m_album, m_album.artist);
+}
+
+void AlbumDetailView::setRatingFromRow(const Track &track, int stars)
+{
+    m_actions.onSetRating(track, stars);
+    for (Track &own : m_album.tracks) {
+        if (own.id == track.id) {
+            own.rating = stars;
+            break;
+        }
+    }
+    updateTrackList();
+}
+
+// Faces
+
+void AlbumDetailView::updateFace()
+{
+    Face face = Face::Scrolling;
+    if (m_state->selectedTrack() && EditionViews::trackDetailMaker())
+        face = Face::TrackDetail;
+    else if (m_state->showEditionComparison() && EditionComparisonViews::maker())
+        face = Face::EditionComparison;
+    if (face == m_face && face == Face::Scrolling)
+        return;
+
+    if (m_otherFace) {
+        m_faces->removeWidget(m_otherFace);
+        m_otherFace->deleteLater();
+        m_otherFace = nullptr;
+    }
+    const bool leaving = m_face == Face::Scrolling && face != Face::Scrolling;
+    m_face = face;
+    if (leaving)
+        ++m_generation; // the scrolling face's tasks are left behind
+
+    if (face == Face::TrackDetail) {
+        EditionViews::TrackDetail detail;
+        detail.track = *m_state->selectedTrack();
+        detail.allAlbums = m_allAlbums;
+        detail.onPlay = [this] { playSelectedTrack(); };
+        detail.onEnqueue = [this] {
+            if (const std::optional<Track> track = m_state->selectedTrack())
+                m_actions.onEnqueueTrack(*track);
+        };
+        detail.onPlayFile = m_actions.onPlayFile;
+        detail.onDismiss = [this] { m_state->setSelectedTrack(std::nullopt); };
+        if (m_actions.onOpenAlbum)
+            detail.onSelectAlbum = m_actions.onOpenAlbum;
+        m_otherFace = EditionViews::trackDetailMaker()(detail);
+    } else if (face == Face::EditionComparison) {
+        EditionComparisonViews::EditionComparison comparison;
+        comparison.album = m_album;
+        comparison.allAlbums = m_allAlbums;
+        comparison.onPlayFile = m_actions.onPlayFile;
+        comparison.onSetPreferred = m_actions.onSetPreferred;
+        comparison.preferredFiles = m_preferredFiles;
+        comparison.onBack = [this] { m_state->setShowEditionComparison(false); };
+        comparison.onScanDR = m_actions.onScanDR;
+        comparison.onSelectLabel = m_actions.onSelectLabel;
+        m_otherFace = EditionComparisonViews::maker()(comparison);
+    }
+    if (m_otherFace) {
+        m_faces->addWidget(m_otherFace);
+        m_faces->setCurrentWidget(m_otherFace);
+    } else {
+        m_faces->setCurrentWidget(m_scrollingFace);
+        startTasks();
+    }
+    Q_EMIT faceChanged();
+}
+
+void AlbumDetailView::playSelectedTrack()
+{
+    const std::optional<Track> selected = m_state->selectedTrack();
+    if (!selected)
+        return;
+    // The position among the rows the page shows, found by file.
+    const QList<Track> &tracks = liveAlbum().tracks;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        if (tracks.at(i).file == selected->file) {
+            m_actions.onPlayTrack(int(i));
+            return;
+        }
+    }
+}
+
+// Tasks
+
+void AlbumDetailView::startTasks()
+{
+    runCoverLoad(m_generation);
+    runReleaseLookUp(m_generation);
+    runDrScan(m_generation);
+}
+
+QCoro::Task<> AlbumDetailView::runCoverLoad(quint64 generation)
+{
+    QPointer<AlbumDetailView> self(this);
+    const Album album = m_album;
+    m_coverLoadDone = false;
+    const std::optional<QImage> cover = co_await album.coverImageAsync();
+    if (!self || self->m_generation != generation)
+        co_return;
+    // Futures are built in named locals: temporaries inside a co_await expression miscompile with g++ 12.
+    QFuture<QStringList> listing = QtConcurrent::run([album] { return album.allArtwork(); });
+    const QStringList files = co_await listing;
+    if (!self || self->m_generation != generation)
+        co_return;
+    const CoverSlots covers = reconcileCovers(cover, files);
+    self->m_coverLoadDone = true;
+    self->m_state->setCover(cover);
+    self->m_state->setArtwork(covers.paths, covers.images);
+    if (covers.decodeFirst)
+        self->loadCoverImageIfNeeded(0);
+}
+
+void AlbumDetailView::loadCoverImageIfNeeded(int index)
+{
+    const QList<std::optional<QImage>> images = m_state->coverImages();
+    const QStringList paths = m_state->artworkPaths();
+    if (index < 0 || index >= images.size() || index >= paths.size() || images.at(index))
+        return;
+    decodeCover(index, paths.at(index), m_generation);
+}
+
+QCoro::Task<> AlbumDetailView::decodeCover(int index, QString path, quint64 generation)
+{
+    QPointer<AlbumDetailView> self(this);
+    const QSize size = m_coverDisplaySize;
+    QFuture<std::optional<QImage>> decoding = QtConcurrent::run(&decodeArtwork, path, size);
+    const std::optional<QImage> image = co_await decoding;
+    if (!self || self->m_generation != generation || !image)
+        co_return;
+    // A slot that no longer exists, or now holds another file, drops the result.
+    if (self->m_state->artworkPaths().value(index) != path)
+        co_return;
+    self->m_state->setCoverImage(index, *image);
+}
+
+QCoro::Task<> AlbumDetailView::loadReleaseInfo()
+{
+    return runReleaseLookUp(m_generation);
+}
+
+QCoro::Task<> AlbumDetailView::runReleaseLookUp(quint64 generation)
+{
+    QPointer<AlbumDetailView> self(this);
+    ReleaseIdentifier::Delivery delivery;
+    delivery.stillWanted = [self, generation] { return self && self->m_generation == generation; };
+    delivery.fileTags = [self](const FileTags &tags) {
+        if (self)
+            self->m_state->setFileTags(tags);
+    };
+    delivery.mbRelease = [self](const std::optional<MBRelease> &release) {
+        if (self)
+            self->m_state->setMbRelease(release);
+    };
+    delivery.dgRelease = [self](const std::optional<DiscogsRelease> &release) {
+        if (self)
+            self->m_state->setDgRelease(release);
+    };
+    ReleaseIdentifier::LookUps lookUps = m_releaseLookUps ? *m_releaseLookUps : ReleaseIdentifier::standardLookUps();
+    const QString libraryPath = AppSettings::shared()->musicLibraryPath();
+    co_await ReleaseIdentifier::loadReleaseInfo(m_album, libraryPath, std::move(delivery), std::move(lookUps));
+}
+
+QCoro::Task<> AlbumDetailView::runDrScan(quint64 generation)
+{
+    if (!m_actions.onScanDR || generation != m_generation)
+        co_return;
+    for (qsizetype i = 0; i < m_allAlbums.size(); ++i) {
+        if (m_allAlbums.at(i).id != m_album.id)
+            continue;
+        // The window owns the scan; nothing of the page is touched once it returns.
+        co_await m_actions.onScanDR(int(i));
+        co_return;
+    }
+}

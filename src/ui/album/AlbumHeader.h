@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/album/AlbumFacts.h"
+
+#include <QWidget>
+
+class AlbumActionRow;
+class AlbumDetailView;
+class AlbumMaintenance;
+class ClickableText;
+class MetadataGrid;
+class TextLabel;
+
+// The top of the album page: one row, top-aligned, 20 px between its three columns.
+//
+//  1. The title column, at least 200 px wide, 6 px between its lines: the album's date (a link that
+//     searches for it; absent when the date is empty), the title in the large title style, bold, on at
+//     most three lines, the artist (a link that searches for it; present even when empty), the action row
+//     8 px lower, the facts grid 12 px lower, and a slot for the pressing badge.
+//  2. A slot for the album information panel, taking the width left over.
+//  3. A slot for the cover column.
+//
+// It shows the page's album (never the library's live copy, except for the facts grid's DR row) and
+// follows the page: its album, the library's copy of it, the file tags, the releases found and the number
+// of artwork images. The facts grid is recomputed from them and rebuilt only when its rows change.
+class AlbumHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AlbumHeader(AlbumDetailView *page, QWidget *parent = nullptr);
+
+    // The facts grid's rows for the page as it is now.
+    static QList<AlbumFacts::Fact> factsOf(const AlbumDetailView &page);
+
+    ClickableText *dateLink() const { return m_date; }
+    TextLabel *titleLabel() const { return m_title; }
+    ClickableText *artistLink() const { return m_artist; }
+    AlbumActionRow *actionRow() const { return m_actions; }
+    MetadataGrid *metadataGrid() const { return m_grid; }
+    AlbumMaintenance *maintenance() const { return m_maintenance; }
+    QWidget *pressingBadgeSlot() const { return m_pressingBadgeSlot; }
+    QWidget *infoPanelSlot() const { return m_infoPanelSlot; }
+    QWidget *coverSlot() const { return m_coverSlot; }
+
+private:
+    void showAlbum();
+    void showFacts();
+
+    AlbumDetailView *m_page;
+    AlbumMaintenance *m_maintenance;
+    ClickableText *m_date;
+    TextLabel *m_title;
+    ClickableText *m_artist;
+    AlbumActionRow *m_actions;
+    MetadataGrid *m_grid;
+    QWidget *m_pressingBadgeSlot;
+    QWidget *m_infoPanelSlot;
+    QWidget *m_coverSlot;
+};

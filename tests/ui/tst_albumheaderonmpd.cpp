@@ -1,0 +1,158 @@
+// ctest-timeout: 180
+#include "core/AppSettings.h"
+#include "player/PlayerViewModel.h"
+#include "player/ReleaseLookUps.h"
+#include "services/Endpoints.h"
+#include "services/MusicBrainzService.h"
+#include "services/RequestSpacing.h"
+#include "support/FakeGenreLookup.h"
+#include "support/HttpFixture.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumHeader.h"
+#include "ui/album/AlbumPageState.h"
+#include "ui/album/GenreTags.h"
+#include "ui/album/MetadataGrid.h"
+#include "ui/kit/ClickableText.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using AlbumFacts::Row;
+
+namespace {
+
+const QString kFolder = QStringLiteral("Aurora Fields/Northern Lights");
+
+QString valueText(MetadataGrid *grid, Row row)
+{
+    QWidget *value = grid->valueWidget(row);
+    if (auto *link = qobject_cast<ClickableText *>(value))
+        return link->text();
+    if (auto *label = qobject_cast<QLabel *>(value))
+        return label->text();
+    return {};
+}
+
+} // namespace
+
+// The album header of a library album read from a real MPD, with its MusicBrainz release served by a
+// scripted web server.
+class TestAlbumHeaderOnMpd : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<test::HttpFixture> m_web;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(AppSettings::ffprobePath(), "ffprobe must be installed");
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        AppSettings::shared()->setMpdHost(m_mpd->host());
+        AppSettings::shared()->setMpdPort(m_mpd->port());
+        AppSettings::shared()->setHasCompletedSetup(true);
+        AppSettings::shared()->setMusicLibraryPath(test::musicLibrary());
+        ReleaseLookUps::install();
+        MusicBrainzService::requestSpacing().setInterval(0ms);
+        m_web = std::make_unique<test::HttpFixture>();
+        Endpoints::setOverride(Endpoints::Service::MusicBrainz, m_web->baseUrl());
+        Endpoints::setOverride(Endpoints::Service::Discogs, m_web->baseUrl());
+        Endpoints::setOverride(Endpoints::Service::CoverArtArchive, m_web->baseUrl());
+    }
+
+    void cleanupTestCase()
+    {
+        m_web.reset();
+        Endpoints::clearOverrides();
+    }
+
+    void theHeaderShowsTheReleaseItsCreditsAndTheGenres()
+    {
+        const QByteArray release =
+            test::HttpFixture::readReplyFile(QStringLiteral("services/replies/musicbrainz/release.json"));
+        m_web->serveJson("/ws/2/release/0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0001", release);
+
+        PlayerViewModel vm;
+        vm.setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        vm.setUpdateWait({5s, 20ms});
+        vm.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.albums().isEmpty(), 20000);
+        Album shown;
+        for (const Album &album : vm.albums()) {
+            if (album.folder == kFolder)
+                shown = album;
+        }
+        QCOMPARE(shown.title, QStringLiteral("Northern Lights"));
+
+        QStringList asked;
+        AlbumDetailView::Inputs inputs;
+        inputs.album = shown;
+        inputs.allAlbums = vm.albums();
+        AlbumDetailView::Actions &actions = inputs.actions;
+        actions.onPlayAlbum = [] {};
+        actions.onEnqueueAlbum = [] {};
+        actions.onStartRadio = [] {};
+        actions.onPlayTrack = [](int) {};
+        actions.onEnqueueTrack = [](const Track &) {};
+        actions.onPlayFile = [](const QString &) {};
+        actions.onBack = [] {};
+        actions.onSetRating = [](const Track &, int) {};
+        actions.onSearch = [&](const QString &text) { asked << QStringLiteral("search:") + text; };
+        actions.onSelectGenre = [&](const QString &genre) { asked << QStringLiteral("genre:") + genre; };
+        actions.onSelectProducer = [&](const QString &name) { asked << QStringLiteral("producer:") + name; };
+        actions.onSelectLabel = [&](const QString &label) { asked << QStringLiteral("label:") + label; };
+        AlbumDetailView page(std::move(inputs));
+        page.resize(1000, 720);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        MetadataGrid *grid = page.header()->metadataGrid();
+        QTRY_VERIFY_WITH_TIMEOUT(page.state()->mbRelease().has_value(), 20000);
+        QTRY_COMPARE(valueText(grid, Row::Catalog), QStringLiteral("PLR 042"));
+        QCOMPARE(valueText(grid, Row::Label), QStringLiteral("Polar Records"));
+        QCOMPARE(valueText(grid, Row::Country), QStringLiteral("GB"));
+        QCOMPARE(valueText(grid, Row::Format), QStringLiteral("FLAC"));
+        QCOMPARE(valueText(grid, Row::Tracks), QStringLiteral("3"));
+
+        QStringList producers;
+        for (ClickableText *name : grid->valueWidget(Row::Producer)->findChildren<ClickableText *>())
+            producers << name->text();
+        QCOMPARE(producers, QStringList{QStringLiteral("Mark Hale")});
+        grid->valueWidget(Row::Producer)->findChild<ClickableText *>()->click();
+        qobject_cast<QAbstractButton *>(grid->valueWidget(Row::Label))->click();
+
+        QStringList chips;
+        for (QAbstractButton *chip :
+             page.genreTags()->findChildren<QAbstractButton *>(QStringLiteral("genreChip"))) {
+            chips << chip->findChild<QLabel *>()->text();
+            chip->click();
+        }
+        QCOMPARE(chips, (QStringList{"POP", "ROCK"}));
+        QCOMPARE(asked,
+                 (QStringList{"producer:Mark Hale", "label:Polar Records", "genre:Pop", "genre:Rock"}));
+
+        // The header and the chips below it, written to $QUENLARK_SCREENSHOT_DIR/album-header.png when set.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *chipsSlot = page.sectionSlot(AlbumDetailView::Slot::GenreChips);
+        const int bottom = chipsSlot->mapTo(&page, QPoint(0, chipsSlot->height())).y();
+        const QImage image = page.grab(QRect(0, 0, page.width(), bottom)).toImage();
+        QVERIFY(!image.isNull());
+        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QStringLiteral("/album-header.png")));
+    }
+};
+
+QUENLARK_TEST_MAIN(TestAlbumHeaderOnMpd)
+#include "tst_albumheaderonmpd.moc"
