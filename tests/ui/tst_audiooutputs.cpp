@@ -428,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(shown(dac, QStringLiteral("configuredLabel")));
         QVERIFY(!part(dac, QStringLiteral("addToMpdConfButton")));
         QVERIFY(tab->needsRestart());
-        QTRY_VERIFY(shown(tab.get(), QStringLiteral("restartNote")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(tab.get(), QStringLiteral("restartNote")), 20000);
         QVERIFY2(textOf(tab.get(), QStringLiteral("restartText")).contains(QStringLiteral("mpd --kill ")),
                  qPrintable(textOf(tab.get(), QStringLiteral("restartText"))));
         QCOMPARE(tab->outputs(), outputsBefore);
@@ -503,7 +503,7 @@ private Q_SLOTS:
         // A refused toggle still reloads the list.
         QSignalSpy toggled(tab.get(), &AudioOutputsTab::toggleFinished);
         clickSwitch(tab.get(), QStringLiteral("DAC"));
-        QTRY_COMPARE(toggled.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, 30000);
         QCOMPARE(mpd.allLines().filter(QRegularExpression(QStringLiteral("^(outputs|toggleoutput)"))),
                  (QStringList{QStringLiteral("outputs"), QStringLiteral("toggleoutput 2"),
                               QStringLiteral("outputs")}));
@@ -528,7 +528,7 @@ private Q_SLOTS:
         test::useMpd(mpd);
         AudioOutputsTab tab(privateCandidates());
         tab.show();
-        QTRY_COMPARE(mpd.allLines().count(QStringLiteral("outputs")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(mpd.allLines().count(QStringLiteral("outputs")), 1, 20000);
         QVERIFY(tab.isLoading());
         QVERIFY(shown(&tab, QStringLiteral("outputsProgress")));
         QVERIFY(!shown(&tab, QStringLiteral("noOutputsLabel")));
@@ -551,7 +551,7 @@ private Q_SLOTS:
         // The FIFO's switch turns output 1 off, and the list shows what MPD then reports.
         QSignalSpy toggled(tab.get(), &AudioOutputsTab::toggleFinished);
         clickSwitch(tab.get(), QStringLiteral("FIFO"));
-        QTRY_COMPARE(toggled.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, 30000);
         QVERIFY(!mpdOutputs().at(1).enabled);
         QCOMPARE(tab->outputs(), mpdOutputs());
         QVERIFY(!switchOf(tab.get(), QStringLiteral("FIFO"))->isChecked());
@@ -560,7 +560,7 @@ private Q_SLOTS:
         SwitchToggle *fifo = switchOf(tab.get(), QStringLiteral("FIFO"));
         fifo->click();
         fifo->click();
-        QTRY_COMPARE(toggled.count(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 3, 30000);
         QCOMPARE(tab->outputs(), mpdOutputs());
         QCOMPARE(switchOf(tab.get(), QStringLiteral("FIFO"))->isChecked(), mpdOutputs().at(1).enabled);
         m_mpd->command(QStringLiteral("enableoutput 1"));

@@ -136,7 +136,8 @@ QCoro::Task<> AudioOutputsTab::listDevices()
 {
     QPointer<AudioOutputsTab> self(this);
     const int number = ++m_newestListing;
-    QList<AudioDeviceInfo> devices = co_await QtConcurrent::run(&AudioDevices::listOutputDevices);
+    QFuture<QList<AudioDeviceInfo>> listing = QtConcurrent::run(&AudioDevices::listOutputDevices);
+    QList<AudioDeviceInfo> devices = co_await listing;
     if (!self || number != self->m_newestListing)
         co_return;
     self->m_devices = std::move(devices);
@@ -157,7 +158,8 @@ QCoro::Task<> AudioOutputsTab::loadOutputs()
     QPointer<AudioOutputsTab> self(this);
     const int number = ++m_newestLoad;
     const QString command = QStringLiteral("outputs");
-    const MPDClient::Reply reply = co_await client().send(command);
+    const MPDClient mpd = client();
+    const MPDClient::Reply reply = co_await mpd.send(command);
     if (!self)
         co_return;
     if (number == self->m_newestLoad) {
@@ -183,7 +185,8 @@ QCoro::Task<> AudioOutputsTab::runToggle(qint64 id)
     QPointer<AudioOutputsTab> self(this);
     const QString command = QStringLiteral("toggleoutput ") + QString::number(id);
     // Whatever MPD answers, the reload shows the state it now reports.
-    co_await client().send(command);
+    const MPDClient mpd = client();
+    co_await mpd.send(command);
     if (!self)
         co_return;
     co_await self->loadOutputs();

@@ -50,6 +50,7 @@ OutputRow::OutputRow(const MPDClient::AudioOutput &output, const QList<AppSettin
     m_switch->setObjectName(QStringLiteral("outputSwitch"));
     m_switch->setChecked(output.enabled);
     m_switch->setToolTip(output.name);
+    m_switch->setAccessibleName(output.name);
     connect(m_switch, &SwitchToggle::clicked, this, [this] { Q_EMIT toggleRequested(m_id); });
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
 }
