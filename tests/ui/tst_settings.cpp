@@ -145,8 +145,8 @@ private Q_SLOTS:
         for (int index = 0; index < view.count(); ++index) {
             QVERIFY2(Symbols::isKnown(symbols.at(index)), qPrintable(symbols.at(index)));
             const QImage shown = view.tabIcon(index).pixmap(QSize(24, 24)).toImage();
-            const QImage drawn = Symbols::image(symbols.at(index), QSize(24, 24),
-                                                SystemColors::color(SystemColor::Primary));
+            const QImage drawn =
+                Symbols::image(symbols.at(index), QSize(24, 24), SystemColors::color(SystemColor::Primary));
             const bool same =
                 shown.convertToFormat(QImage::Format_Alpha8) == drawn.convertToFormat(QImage::Format_Alpha8);
             QVERIFY2(same, qPrintable(symbols.at(index)));
