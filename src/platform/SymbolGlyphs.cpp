@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
+#include <QTransform>
 
 #include <cmath>
 #include <functional>
@@ -404,6 +405,16 @@ const QList<QPair<QString, Glyph>> &glyphTable()
                  i.stroke(Ink::circle(12, 15, 3.6), 1.6);
              });
          }},
+        {QStringLiteral("laptopcomputer"),
+         [](Ink &i) {
+             i.shape(Ink::rect(4.5, 5, 15, 10.5, 1.5));
+             i.solid(Ink::rect(1.5, 18, 21, 2.2, 1.1));
+         }},
+        {QStringLiteral("tv"),
+         [](Ink &i) {
+             i.shape(Ink::rect(2.5, 4, 19, 13, 2));
+             i.line(8, 20.5, 16, 20.5);
+         }},
         {QStringLiteral("server.rack"),
          [](Ink &i) {
              for (qreal y : {3.0, 9.5, 16.0}) {
@@ -581,6 +592,22 @@ const QList<QPair<QString, Glyph>> &glyphTable()
              i.line(10, 10, 21, 10);
              i.line(3, 14, 21, 14);
              i.line(3, 18, 15, 18);
+         }},
+        {QStringLiteral("paintbrush"),
+         [](Ink &i) {
+             // Drawn upright about the centre, then tilted so the bristles point to the lower left.
+             QTransform tilt;
+             tilt.translate(12, 12);
+             tilt.rotate(45);
+             i.solid(tilt.map(Ink::rect(-1.4, -13, 2.8, 9.5, 1.4)));
+             i.shape(tilt.map(Ink::rect(-3, -2, 6, 3.6, 0.8)));
+             QPainterPath bristles;
+             bristles.moveTo(-3.2, 3);
+             bristles.lineTo(3.2, 3);
+             bristles.cubicTo(3.2, 8, 2, 11, -0.5, 13);
+             bristles.cubicTo(-2.5, 10.5, -3.2, 7.5, -3.2, 3);
+             bristles.closeSubpath();
+             i.shape(tilt.map(bristles));
          }},
         {QStringLiteral("wand.and.stars"),
          [](Ink &i) {

@@ -2,6 +2,7 @@
 #include "core/MPDConnectionTest.h"
 #include "core/PortNumber.h"
 #include "platform/CredentialStore.h"
+#include "platform/Symbols.h"
 #include "support/FakeMpd.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
@@ -137,6 +138,20 @@ private Q_SLOTS:
             labels << view.tabText(index);
         QCOMPARE(labels, (QStringList{QStringLiteral("General"), QStringLiteral("Sources"),
                                       QStringLiteral("Audio"), QStringLiteral("Appearance")}));
+        // Each tab shows its own drawn symbol, never the placeholder of an unknown name.
+        Symbols::setThemeIconsEnabled(false);
+        const QStringList symbols{QStringLiteral("gearshape"), QStringLiteral("folder.badge.plus"),
+                                  QStringLiteral("hifispeaker"), QStringLiteral("paintbrush")};
+        for (int index = 0; index < view.count(); ++index) {
+            QVERIFY2(Symbols::isKnown(symbols.at(index)), qPrintable(symbols.at(index)));
+            const QImage shown = view.tabIcon(index).pixmap(QSize(24, 24)).toImage();
+            const QImage drawn =
+                Symbols::image(symbols.at(index), QSize(24, 24), SystemColors::color(SystemColor::Primary));
+            const bool same =
+                shown.convertToFormat(QImage::Format_Alpha8) == drawn.convertToFormat(QImage::Format_Alpha8);
+            QVERIFY2(same, qPrintable(symbols.at(index)));
+        }
+        Symbols::setThemeIconsEnabled(true);
     }
 
     void remoteHosts_data()
