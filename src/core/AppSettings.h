@@ -68,6 +68,7 @@ public:
         std::optional<QString> replaygain;
         bool autoUpdate = false;
         std::optional<QString> dbFile;
+        std::optional<QString> pidFile;
         QList<MPDOutput> outputs; // in file order
         bool operator==(const MPDConf &) const = default;
     };

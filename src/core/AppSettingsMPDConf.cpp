@@ -131,6 +131,8 @@ std::optional<AppSettings::MPDConf> AppSettings::parseMPDConf(const QString &pat
             conf.autoUpdate = value.toLower() == QLatin1String("yes");
         } else if (key == QLatin1String("db_file")) {
             conf.dbFile = expandTilde(value);
+        } else if (key == QLatin1String("pid_file")) {
+            conf.pidFile = expandTilde(value);
         }
     }
     if (!namesMusicFolder)

@@ -26,3 +26,9 @@ void CoverCache::remove(const QString &folder)
     const QMutexLocker locker(&m_lock);
     m_cache.remove(folder);
 }
+
+void CoverCache::forgetMissing()
+{
+    const QMutexLocker locker(&m_lock);
+    m_cache.removeIf([](const auto &entry) { return !entry.value().has_value(); });
+}

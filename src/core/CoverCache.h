@@ -10,7 +10,7 @@
 // The album covers found during the run, in memory, keyed by album folder (MPD-relative, as in
 // Album::folder). A folder is in one of three states: not looked up yet, known to have a cover, or known to
 // have none (a look-up that searched the folder and the web and found nothing). Entries stay for the run:
-// no eviction, no limit; only remove() (a cover retry) forgets one.
+// no eviction, no limit; only remove() (a cover retry) and forgetMissing() (a cache purge) forget.
 //
 // Safe from any thread: one lock guards the map, held only for the read or write itself, never while a
 // folder is searched, an image decoded or a download awaited. Two look-ups of one folder may then both
@@ -28,6 +28,8 @@ public:
     void set(const QString &folder, const std::optional<QImage> &cover);
     // Forgets the folder, so that the next look-up searches again.
     void remove(const QString &folder);
+    // Forgets every folder known to have no cover; the covers found stay.
+    void forgetMissing();
 
 private:
     mutable QMutex m_lock;

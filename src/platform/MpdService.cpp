@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::atomic<bool> directWayPinned{false};
+std::atomic<bool> directWayPin{false};
 
 const QString unitName = QStringLiteral("mpd.service");
 
@@ -49,13 +49,20 @@ MpdService::MpdService(Setup setup)
 
 void MpdService::pinDirectWay(bool pinned)
 {
-    directWayPinned.store(pinned);
+    directWayPin.store(pinned);
+}
+
+bool MpdService::directWayPinned()
+{
+    return directWayPin.load();
 }
 
 MpdService::Way MpdService::probeWay() const
 {
-    if (directWayPinned.load())
+    if (directWayPin.load())
         return Way::Direct;
+    if (m_setup.way)
+        return *m_setup.way;
     const std::optional<QString> systemctl =
         m_setup.systemctl ? m_setup.systemctl : AppSettings::findBinary(QStringLiteral("systemctl"));
     if (!systemctl)
@@ -83,9 +90,12 @@ Result<MpdService::Command> MpdService::commandFor(Way way, bool starting) const
             m_setup.systemctl ? m_setup.systemctl : AppSettings::findBinary(QStringLiteral("systemctl"));
         if (!systemctl)
             return Failure{QStringLiteral("systemctl was not found.")};
-        const QStringList arguments = starting ? QStringList{QStringLiteral("--user"), QStringLiteral("enable"),
-                                                             QStringLiteral("--now"), unitName}
-                                               : QStringList{QStringLiteral("--user"), QStringLiteral("stop"), unitName};
+        QStringList arguments{QStringLiteral("--user"), QStringLiteral("stop"), unitName};
+        if (starting && m_setup.enableUnit)
+            arguments = QStringList{QStringLiteral("--user"), QStringLiteral("enable"),
+                                    QStringLiteral("--now"), unitName};
+        else if (starting)
+            arguments = QStringList{QStringLiteral("--user"), QStringLiteral("start"), unitName};
         return Command{*systemctl, arguments};
     }
     const std::optional<QString> mpd = m_setup.mpd ? m_setup.mpd : AppSettings::mpdPath();

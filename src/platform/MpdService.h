@@ -23,6 +23,9 @@
 // port within the answer bound; after stopping, it must stop answering within it. The blocking runs
 // happen on a worker thread; the tasks run on the thread that owns the event loop.
 //
+// A setup may name the way (the database rebuild starts MPD the way it stopped it) and start the unit
+// without enabling it.
+//
 // Tests pin the direct way (pinDirectWay), so that no test touches the machine's user units.
 class MpdService {
 public:
@@ -35,15 +38,18 @@ public:
         std::optional<QString> systemctl;      // none: looked up as "systemctl"
         std::optional<QString> mpd;            // none: AppSettings::mpdPath()
         std::chrono::milliseconds answerBound{10000};
+        std::optional<Way> way;                // none: probeWay() decides
+        bool enableUnit = true;                // starting the unit also enables it (false: a plain start)
     };
 
     explicit MpdService(Setup setup);
 
     // From now on every service takes the direct way without asking systemd.
     static void pinDirectWay(bool pinned);
+    static bool directWayPinned();
 
-    // Which way MPD runs here; asks the user manager (a blocking run of up to a few seconds) unless
-    // the direct way is pinned.
+    // Which way MPD runs here: the direct way when pinned, else the setup's way when it names one, else
+    // what the user manager says (a blocking run of up to a few seconds).
     Way probeWay() const;
     QCoro::Task<Way> way() const;
 

@@ -127,11 +127,13 @@ private Q_SLOTS:
         full.port = 6601;
         full.stickerFile = home + QStringLiteral("/.mpd/sticker.sql");
         full.dbFile = home + QStringLiteral("/.mpd/database");
+        full.pidFile = home + QStringLiteral("/.mpd/pid");
         full.replaygain = QStringLiteral("album");
         full.followOutsideSymlinks = full.followInsideSymlinks = full.autoUpdate = true;
         QTest::newRow("every setting, quoted, with ~ expanded")
             << ParseRow{"music_directory \"~/Music\"\nbind_to_address \"127.0.0.1\"\nport \"6601\"\n"
                         "sticker_file \"~/.mpd/sticker.sql\"\ndb_file \"~/.mpd/database\"\nreplaygain \"album\"\n"
+                        "pid_file \"~/.mpd/pid\"\n"
                         "follow_outside_symlinks \"yes\"\nfollow_inside_symlinks \"yes\"\nauto_update \"yes\"\n",
                         full};
 

@@ -101,6 +101,20 @@ private Q_SLOTS:
         QVERIFY(!answering.allLines().isEmpty());
     }
 
+    void aNamedWayIsTakenWithoutAskingAndTheUnitStartedPlainly()
+    {
+        test::FakeMpd answering;
+        MpdService::Setup setup;
+        setup.systemctl = script(m_dir, QStringLiteral("systemctl"), QStringLiteral("not-found\\n"), 0);
+        setup.host = answering.host();
+        setup.port = answering.port();
+        setup.way = Way::UserUnit;
+        setup.enableUnit = false;
+        const Result<void> started = QCoro::waitFor(MpdService(setup).start());
+        QVERIFY2(started.ok(), qPrintable(started.error()));
+        QCOMPARE(calls(m_dir, QStringLiteral("systemctl")), QStringList{QStringLiteral("--user start mpd.service")});
+    }
+
     void startsAndStopsDirectlyFromTheConfiguration()
     {
         MpdService::pinDirectWay(true);

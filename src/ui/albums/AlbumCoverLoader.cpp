@@ -1,5 +1,7 @@
 #include "ui/albums/AlbumCoverLoader.h"
 
+#include "core/MetadataCachePurge.h"
+
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverSource.h"
 
@@ -72,6 +74,8 @@ AlbumCoverLoader::AlbumCoverLoader(QObject *parent)
         worker.thread->start(QThread::LowPriority);
         m_workers.append(worker);
     }
+    // Purged caches are fetched again in this run: covers missing so far get a new look-up.
+    connect(MetadataCachePurge::shared(), &MetadataCachePurge::finished, this, [this] { m_missing.clear(); });
 }
 
 AlbumCoverLoader::~AlbumCoverLoader()

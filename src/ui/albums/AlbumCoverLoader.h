@@ -24,7 +24,8 @@ class QThread;
 // and a view drops the requests of albums that scrolled away before they start.
 //
 // Results are kept for the run: scaled covers by album id, size and pixel ratio, within a memory
-// budget, and the albums whose look-up found nothing. Lives on the GUI thread.
+// budget, and the albums whose look-up found nothing (forgotten when the metadata caches are purged).
+// Lives on the GUI thread.
 class AlbumCoverLoader : public QObject {
     Q_OBJECT
 

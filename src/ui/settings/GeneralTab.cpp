@@ -6,6 +6,8 @@
 #include "platform/WebLink.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/settings/MaintenanceSection.h"
+#include "ui/settings/MpdConfSection.h"
 #include "ui/setup/FolderChooser.h"
 
 #include <QFormLayout>
@@ -48,6 +50,7 @@ GeneralTab::GeneralTab(QWidget *parent) : SettingsForm(parent)
     buildLibrarySection();
     buildConnectionSection();
     buildApiSection();
+    buildMaintenanceSections();
     updateView();
 }
 
@@ -187,6 +190,18 @@ void GeneralTab::buildApiSection()
         linkCaption(kDiscogsPage, QStringLiteral("physical edition data"), QStringLiteral("discogsCaption")));
 }
 
+void GeneralTab::buildMaintenanceSections()
+{
+    QVBoxLayout *conf = addSection(QStringLiteral("mpd.conf"), QStringLiteral("mpdConfSection"));
+    m_mpdConfSection = new MpdConfSection;
+    conf->addWidget(m_mpdConfSection);
+    m_mpdConfBox = findChild<QWidget *>(QStringLiteral("mpdConfSection"));
+    QVBoxLayout *maintenance =
+        addSection(QStringLiteral("Maintenance"), QStringLiteral("maintenanceSection"));
+    m_maintenance = new MaintenanceSection;
+    maintenance->addWidget(m_maintenance);
+}
+
 void GeneralTab::storeMusicPath(const QString &text)
 {
     AppSettings::shared()->setMusicLibraryPath(MPDConfSyntax::expandTilde(text));
@@ -207,6 +222,8 @@ void GeneralTab::showEvent(QShowEvent *event)
     const AppSettings::MPDConf conf = AppSettings::detectFromMPDConf();
     m_detectedConf = conf.confPath;
     m_mpdConf = conf;
+    m_mpdConfSection->setConf(conf);
+    m_maintenance->refreshPlan();
     updateView();
 }
 
@@ -217,6 +234,7 @@ void GeneralTab::updateView()
     m_libraryCaption->setColor(remote ? SystemColor::Secondary
                                       : (m_detectedConf ? SystemColor::Green : SystemColor::Tertiary));
     m_remoteNote->setVisible(remote);
+    m_mpdConfBox->setVisible(m_mpdConf.has_value());
     m_testOutcome->setVisible(m_testResult.has_value());
     if (!m_testResult)
         return;

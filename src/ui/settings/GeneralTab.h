@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class MaintenanceSection;
+class MpdConfSection;
 class QLineEdit;
 class QWidget;
 class SymbolLabel;
@@ -24,7 +26,9 @@ class TextLabel;
 //   (bounded as MPDConnectionTest says), sending the stored password, which the password field stores
 //   as typed. Each press clears the shown result at once; only the newest press shows its outcome, so
 //   an earlier, slower test never replaces it. A port text that is no port shows the port rule instead.
-// - Every time the tab is shown it looks for MPD's configuration file again (detectedConf(), mpdConf()).
+// - Every time the tab is shown it looks for MPD's configuration file again (detectedConf(), mpdConf()),
+//   shows its health checks (MpdConfSection) and surveys how a database rebuild would go
+//   (MaintenanceSection).
 class GeneralTab : public SettingsForm {
     Q_OBJECT
 
@@ -48,6 +52,7 @@ public:
     std::optional<QString> detectedConf() const { return m_detectedConf; }
     // The configuration found when the tab was last shown (empty when none); none before it was shown.
     std::optional<AppSettings::MPDConf> mpdConf() const { return m_mpdConf; }
+    MaintenanceSection *maintenance() const { return m_maintenance; }
 
     void chooseFolder();
     void testConnection();
@@ -63,6 +68,7 @@ private:
     void buildLibrarySection();
     void buildConnectionSection();
     void buildApiSection();
+    void buildMaintenanceSections();
     QLineEdit *addCredentialRow(QVBoxLayout *rows, const QString &label, const QString &placeholder,
                                 const QString &name, const QString &value);
     void storeMusicPath(const QString &text);
@@ -82,4 +88,7 @@ private:
     SymbolLabel *m_testMark = nullptr;
     TextLabel *m_testText = nullptr;
     QWidget *m_remoteNote = nullptr;
+    QWidget *m_mpdConfBox = nullptr;
+    MpdConfSection *m_mpdConfSection = nullptr;
+    MaintenanceSection *m_maintenance = nullptr;
 };

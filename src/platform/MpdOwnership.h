@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/AppSettings.h"
+#include "core/RebuildPlan.h"
+
+#include <QString>
+
+#include <optional>
+
+// What this machine says about the MPD a configuration file describes: the facts RebuildPlan decides
+// from. Every call reads the file system (and /proc) anew and may run systemctl; all block, so call
+// them off the GUI thread.
+//
+// - The user units are asked with `systemctl --user is-active <unit>` (active when it exits with 0),
+//   never while MpdService's direct way is pinned (tests), and not at all without systemctl.
+// - The file the user unit's MPD reads is MPD's own first choice: the first existing of
+//   "$XDG_CONFIG_HOME/mpd/mpd.conf", "~/.mpdconf", "~/.mpd/mpd.conf" and "/etc/mpd.conf".
+// - A pid file names a running MPD of this user when it holds a process id whose process belongs to
+//   this user (its real uid) and runs a program whose file is named "mpd".
+class MpdOwnership {
+public:
+    // The facts for the given configuration, with the settings' port and whether their host is another
+    // machine. `systemctl` none: looked up.
+    static RebuildPlan::Facts survey(const AppSettings::MPDConf &conf, bool remote, qint64 storedPort,
+                                     const std::optional<QString> &systemctl = std::nullopt);
+
+    static std::optional<QString> mpdFirstChoice();
+    static bool unitActive(const QString &systemctl, const QString &unit);
+    static bool runsMpdOfThisUser(const QString &pidFile);
+    // What the path is, links not followed.
+    static RebuildPlan::FileKind fileKind(const QString &path);
+};
