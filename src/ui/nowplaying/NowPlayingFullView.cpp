@@ -9,6 +9,7 @@
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/RoundedClip.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/CircularVisualizerView.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr int kStandardMargin = 16;
 constexpr int kLyricsImageMaxHeight = 400;
+constexpr qreal kVisualizerCornerRadius = 12;
 
 QColor white(qreal opacity)
 {
@@ -453,6 +455,7 @@ void NowPlayingFullView::makeVisualizer()
     }
     view->setObjectName(QStringLiteral("visualizer"));
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    RoundedClip::apply(view, kVisualizerCornerRadius);
     m_vizHolder->addWidget(view);
     m_visualizer = view;
 }
