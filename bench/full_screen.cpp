@@ -1,9 +1,11 @@
 // Opens the full-screen player on a song whose folder holds 20 JPEGs of 6000 × 6000 pixels and steps
 // through every image, first in artwork mode (sharp backdrop), then in lyrics mode (blurred backdrop),
 // each step waiting for its picture and the end of its cross-fade. Prints the longest time the GUI thread
-// was held while the view opened and in each mode, against the goal of one frame at 60 Hz (16 ms), and
-// the memory the decoded images hold. The GUI thread's stalls are measured as the gaps between the ticks
-// of a 1 ms timer, so work done on the thread pool does not count.
+// was held (and the time 99 in 100 of its gaps stay under) while the view opened and in each mode, against
+// the goal of one frame at 60 Hz (16 ms), beside the same for an idle event loop, and the memory the
+// decoded images hold. The GUI thread's stalls are measured as the gaps between the ticks of a 1 ms
+// timer, so work done on the thread pool does not count. The opening is the first paint of a new
+// window (fonts and symbols loaded for the first time).
 //
 // The view fills the screen: run it in an X server of the size to measure, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./full_screen
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -111,7 +114,8 @@ qint64 statusKiB(const char *field)
     return -1;
 }
 
-// The longest gap between the ticks of a 1 ms timer on the GUI thread since the last reset().
+// The gaps between the ticks of a 1 ms timer on the GUI thread since the last reset(): the longest, and
+// the one that 99 in 100 stay under (a single slow moment of a loaded machine shows in the first only).
 class StallMeter {
 public:
     StallMeter()
@@ -124,24 +128,26 @@ public:
     }
     void reset()
     {
-        m_longest = 0;
+        m_gaps.clear();
         m_sinceTick.restart();
     }
-    double longest()
+    std::pair<double, double> longestAndP99()
     {
         lap();
-        return m_longest;
+        std::vector<double> gaps = m_gaps;
+        std::sort(gaps.begin(), gaps.end());
+        return {gaps.back(), gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)]};
     }
 
 private:
     void lap()
     {
-        m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6);
+        m_gaps.push_back(double(m_sinceTick.nsecsElapsed()) / 1e6);
         m_sinceTick.restart();
     }
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
-    double m_longest = 0;
+    std::vector<double> m_gaps;
 };
 
 void runUntil(const std::function<bool()> &done)
@@ -150,14 +156,15 @@ void runUntil(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void report(const char *phase, double longest)
+void report(const char *phase, std::pair<double, double> stalls)
 {
-    std::printf("%-44s %7.2f ms (goal: under %.0f ms) %s\n", phase, longest, kGoalMs,
-                longest < kGoalMs ? "OK" : "OVER");
+    const auto [longest, p99] = stalls;
+    std::printf("%-44s longest %7.2f ms, 99%% under %6.2f ms (goal: under %.0f ms) %s\n", phase, longest, p99,
+                kGoalMs, longest < kGoalMs ? "OK" : "OVER");
 }
 
 // Steps through every image once, each step waiting for its picture and the end of its cross-fade.
-double stepThroughAll(NowPlayingFullView &view, StallMeter &meter, qint64 &largestBytes)
+std::pair<double, double> stepThroughAll(NowPlayingFullView &view, StallMeter &meter, qint64 &largestBytes)
 {
     meter.reset();
     for (qsizetype n = 0; n < view.gallery().size(); ++n) {
@@ -170,7 +177,7 @@ double stepThroughAll(NowPlayingFullView &view, StallMeter &meter, qint64 &large
         if (view.currentImage())
             largestBytes = std::max(largestBytes, view.currentImage()->bytes());
     }
-    return meter.longest();
+    return meter.longestAndP99();
 }
 
 } // namespace
@@ -210,19 +217,26 @@ int main(int argc, char **argv)
     const qint64 baseKiB = statusKiB("VmRSS:");
 
     StallMeter meter;
+    // The same watch over an idle second: what the machine's own load adds to every gap.
+    QElapsedTimer idle;
+    idle.start();
+    runUntil([&idle] { return idle.elapsed() >= 1000; });
+    report("idle event loop, for comparison:", meter.longestAndP99());
+
+    meter.reset();
     NowPlayingFullView view(player.model.get(), {});
     view.setCycleInterval(3600 * 1000); // the bench steps by itself
     view.resize(screen);
     view.show();
     runUntil([&view] { return view.gallery().size() > 0 && view.currentImage() && !view.isFading(); });
-    report("opening, to the first image shown:", meter.longest());
+    report("opening, to the first image shown:", meter.longestAndP99());
 
     qint64 largestBytes = view.currentImage()->bytes();
     report("artwork mode, each image (sharp backdrop):", stepThroughAll(view, meter, largestBytes));
     meter.reset();
     view.setMode(NowPlayingFullView::FullScreenMode::Lyrics);
     runUntil([&view] { return !view.isFading(); });
-    report("switch to lyrics mode:", meter.longest());
+    report("switch to lyrics mode:", meter.longestAndP99());
     report("lyrics mode, each image (blurred backdrop):", stepThroughAll(view, meter, largestBytes));
 
     const FullScreenImage &shown = *view.currentImage();
