@@ -9,7 +9,6 @@
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 
-#include <QDirIterator>
 #include <QSignalSpy>
 
 #include <memory>
@@ -22,18 +21,6 @@ const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
 const QString kTransit = QStringLiteral("The Quiet Hours/Night Transit");
 const QString kCafe = QString::fromUtf8("Various Artists/Café Sessions");
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = to + file.mid(from.size());
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 QStringList idsOf(const QList<Album> &albums)
 {
@@ -65,7 +52,7 @@ private Q_SLOTS:
     {
         // A copy of the test library, so a test can add a folder for MPD to find.
         QVERIFY(m_music.isValid());
-        QVERIFY(copyFolder(test::musicLibrary(), m_music.path()));
+        QVERIFY(test::copyFolder(test::musicLibrary(), m_music.path()));
         m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_music.path(), QString()});
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
         test::useMpd(*m_mpd);
@@ -202,8 +189,8 @@ private Q_SLOTS:
         PlayerViewModel &model = *m_model;
         QCoro::waitFor(model.loadLibrary());
         const QList<Track> queue = model.playlist();
-        QVERIFY(copyFolder(m_music.path() + QLatin1Char('/') + kNorthern,
-                           m_music.path() + QStringLiteral("/Copies/Northern Lights")));
+        QVERIFY(test::copyFolder(m_music.path() + QLatin1Char('/') + kNorthern,
+                                 m_music.path() + QStringLiteral("/Copies/Northern Lights")));
 
         QCoro::waitFor(model.updateDB(QStringLiteral("Copies")));
 

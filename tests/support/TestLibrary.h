@@ -65,4 +65,8 @@ QString musicLibrary();
 // The files of the tracks, in order.
 QStringList filesOf(const QList<Track> &tracks);
 
+// Copies every file below `from` to the same place below `to`, making folders as needed (e.g. a copy of
+// musicLibrary() that a test may add songs or images to). False when a folder or a file could not be made.
+bool copyFolder(const QString &from, const QString &to);
+
 } // namespace test

@@ -15,7 +15,6 @@
 #include "ui/window/NowPlayingBar.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -59,20 +58,6 @@ QString shown(const QWidget &bar, const char *name)
     return label && label->isVisibleTo(&bar) ? label->text() : QString();
 }
 
-// A copy of the test library, so that covers can be put beside its songs.
-bool copyLibrary(const QString &to)
-{
-    const QDir from(test::musicLibrary());
-    QDirIterator files(from.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = QDir(to).filePath(from.relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
-
 void writeImage(const QString &path, const QColor &colour)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -105,7 +90,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(copyLibrary(m_library.path()));
+        QVERIFY(test::copyFolder(test::musicLibrary(), m_library.path())); // covers go beside its songs
         QVERIFY(QDir(m_library.path()).mkpath(QStringLiteral("Measured")));
         QVERIFY(test::makeSignal(
             m_library.filePath(kDynamicFlac),

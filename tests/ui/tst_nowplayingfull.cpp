@@ -4,6 +4,7 @@
 #include "support/player/ScriptedPlayer.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/nowplaying/ArtworkGallery.h"
+#include "ui/nowplaying/GalleryImageView.h"
 #include "ui/nowplaying/NowPlayingFullView.h"
 #include "ui/nowplaying/OverlayButton.h"
 #include "ui/nowplaying/SpectrumAnalyzerView.h"
@@ -40,7 +41,7 @@ FullScreenImage solid(QColor color)
 {
     QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
     image.fill(color);
-    return {image, image};
+    return {image, image, {}, {}};
 }
 
 QStringList pathsOf(int count)
@@ -404,6 +405,61 @@ private Q_SLOTS:
     {
         QCOMPARE(NowPlayingFullView::formatTime(65.9), QStringLiteral("1:05"));
         QCOMPARE(NowPlayingFullView::subtitle({}, {}), QStringLiteral(" — "));
+    }
+
+    // --- pictures made off the GUI thread ---
+
+    // The backdrops are the image filling the view, darkened by half, made on the thread pool for the
+    // view's size and made again after a resize.
+    void backdropsFollowTheViewSize()
+    {
+        Scene scene;
+        NowPlayingFullView &view = *scene.view;
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto backdropSize = [&view] {
+            return view.currentImage() ? view.currentImage()->sharpBackdrop.size() : QSize();
+        };
+        const auto pixels = [&view](QSize points) {
+            return (QSizeF(points) * view.devicePixelRatioF()).toSize();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(backdropSize(), pixels(view.size()), 30000);
+        const QColor colour = view.currentImage()->sharp.pixelColor(0, 0);
+        const QColor backdrop = view.currentImage()->sharpBackdrop.pixelColor(100, 100);
+        QVERIFY2(qAbs(backdrop.red() - colour.red() / 2) <= 2 &&
+                     qAbs(backdrop.green() - colour.green() / 2) <= 2 &&
+                     qAbs(backdrop.blue() - colour.blue() / 2) <= 2,
+                 qPrintable(backdrop.name() + QStringLiteral(" from ") + colour.name()));
+
+        view.resize(view.width() + 120, view.height() + 80);
+        QTRY_COMPARE_WITH_TIMEOUT(backdropSize(), pixels(view.size()), 30000);
+        QCOMPARE(view.currentImage()->blurredBackdrop.size(), backdropSize());
+    }
+
+    // The fitted, rounded picture is drawn on the thread pool; the view shows it once drawn, and a new
+    // image replaces it the same way.
+    void theGalleryPictureIsDrawnOffTheGuiThread()
+    {
+        GalleryImageView picture;
+        picture.resize(200, 200);
+        QImage image(50, 100, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        picture.setImage(image);
+        picture.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picture));
+        QTRY_VERIFY_WITH_TIMEOUT(picture.isPrepared(), 30000);
+        const QRect rect = picture.pictureRect();
+        QCOMPARE(rect, QRect(60, 20, 80, 160)); // fitted within the room the shadow leaves
+        QImage shown = picture.grab().toImage();
+        QCOMPARE(shown.pixelColor(rect.center()), QColor(Qt::red));
+        QVERIFY(shown.pixelColor(rect.topLeft()) != QColor(Qt::red)); // the corner is rounded off
+
+        image.fill(Qt::blue);
+        picture.setImage(image);
+        QTRY_VERIFY_WITH_TIMEOUT(picture.isPrepared(), 30000);
+        shown = picture.grab().toImage();
+        QCOMPARE(shown.pixelColor(rect.center()), QColor(Qt::blue));
     }
 
     void theViewShowsThePlayerState()

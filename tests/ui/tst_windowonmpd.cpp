@@ -24,22 +24,6 @@ namespace {
 
 constexpr auto kTick = 100ms;
 
-// A copy of the test library that a test may add songs to.
-bool copyFolder(const QString &from, const QString &to)
-{
-    const QDir source(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        const bool copied = entry.isDir() ? copyFolder(entry.filePath(), target)
-                                          : QFile::copy(entry.filePath(), target);
-        if (!copied)
-            return false;
-    }
-    return true;
-}
-
 // Pictures of the window for review, in the light and the dark palette, written only when
 // QUENLARK_SCREENSHOT_DIR names a folder.
 void snapshot(QWidget &window, const QString &name)
@@ -94,7 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppSettings::shared()->setHasCompletedSetup(true);
-        QVERIFY(copyFolder(test::musicLibrary(), m_music.path()));
+        QVERIFY(test::copyFolder(test::musicLibrary(), m_music.path()));
         m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_music.path(), QString(), 0});
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
         AppSettings::shared()->setMpdHost(m_mpd->host());

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,37 @@ void boxRows(const QImage &from, QImage &to, int r)
     }
 }
 
+// `picture` filling `pixels` (aspect fill, centred, cropped) with black at 0.5 over it, opaque.
+QImage backdrop(const QImage &picture, QSize pixels, qreal ratio)
+{
+    QImage frame(pixels, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    if (!picture.isNull()) {
+        const QSizeF filled = QSizeF(picture.size()).scaled(QSizeF(pixels), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(
+            QPointF((pixels.width() - filled.width()) / 2, (pixels.height() - filled.height()) / 2), filled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, picture);
+    }
+    painter.fillRect(frame.rect(), QColor(0, 0, 0, 128));
+    painter.end();
+    frame.setDevicePixelRatio(ratio);
+    return frame;
+}
+
 } // namespace
+
+void FullScreenImage::makeBackdrops(QSize pixels, qreal ratio)
+{
+    if (pixels.isEmpty()) {
+        sharpBackdrop = QImage();
+        blurredBackdrop = QImage();
+        return;
+    }
+    sharpBackdrop = backdrop(sharp, pixels, ratio);
+    blurredBackdrop = backdrop(blurred, pixels, ratio);
+}
 
 std::optional<FullScreenImage> FullScreenImage::decode(const QString &path, QSize maxPixels, qreal blurRadius)
 {

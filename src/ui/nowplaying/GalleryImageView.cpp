@@ -2,8 +2,11 @@
 
 #include "ui/nowplaying/FullScreenImage.h"
 
+#include <QCoroFuture>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -21,14 +24,14 @@ GalleryImageView::GalleryImageView(QWidget *parent) : QWidget(parent)
 void GalleryImageView::setImage(const QImage &image)
 {
     m_image = image;
-    m_preparedFor = QSize();
+    if (image.isNull())
+        m_drawing = {};
     update();
 }
 
 void GalleryImageView::setMaxHeight(int pixels)
 {
     m_maxHeight = pixels;
-    m_preparedFor = QSize();
     updateGeometry();
     update();
 }
@@ -47,31 +50,33 @@ QRect GalleryImageView::pictureRect() const
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
-void GalleryImageView::prepare()
+bool GalleryImageView::isPrepared() const
 {
-    m_preparedFor = size();
-    m_picture = QPixmap();
-    m_shadow = QPixmap();
-    const QRect target = pictureRect();
+    return m_image.isNull() || (m_drawing.imageKey == m_image.cacheKey() && m_drawing.rect == pictureRect());
+}
+
+GalleryImageView::Drawing GalleryImageView::draw(const QImage &image, QRect target, qreal ratio)
+{
+    Drawing drawing;
+    drawing.rect = target;
+    drawing.imageKey = image.cacheKey();
     if (target.isEmpty())
-        return;
-    const qreal ratio = devicePixelRatioF();
+        return drawing;
     const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
-    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    drawing.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawing.picture.fill(Qt::transparent);
     {
-        QPainter painter(&picture);
+        QPainter painter(&drawing.picture);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), kCornerRadius * ratio, kCornerRadius * ratio);
         painter.setClipPath(rounded);
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), m_image);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image);
     }
-    m_picture = QPixmap::fromImage(picture);
-    m_picture.setDevicePixelRatio(ratio);
+    drawing.picture.setDevicePixelRatio(ratio);
 
-    const QSize shadowSize = (target.size() + QSize(2 * kShadowRadius, 2 * kShadowRadius)) / kShadowScale;
-    QImage shadow(shadowSize, QImage::Format_ARGB32_Premultiplied);
+    const QSize around = target.size() + QSize(2 * kShadowRadius, 2 * kShadowRadius);
+    QImage shadow(around / kShadowScale, QImage::Format_ARGB32_Premultiplied);
     shadow.fill(Qt::transparent);
     {
         QPainter painter(&shadow);
@@ -82,27 +87,51 @@ void GalleryImageView::prepare()
                                kCornerRadius / kShadowScale, kCornerRadius / kShadowScale);
         painter.fillPath(rounded, QColor(0, 0, 0, 84)); // black at 0.33
     }
-    m_shadow = QPixmap::fromImage(FullScreenImage::blur(shadow, qreal(kShadowRadius) / kShadowScale));
+    // Enlarged here once, so a repaint copies it.
+    drawing.shadow =
+        FullScreenImage::blur(shadow, qreal(kShadowRadius) / kShadowScale)
+            .scaled((QSizeF(around) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    drawing.shadow.setDevicePixelRatio(ratio);
+    return drawing;
 }
 
-void GalleryImageView::resizeEvent(QResizeEvent *event)
+void GalleryImageView::prepareSoon()
 {
-    QWidget::resizeEvent(event);
-    m_preparedFor = QSize();
+    if (m_preparing || isPrepared())
+        return;
+    m_preparing = true;
+    prepare(m_image, pictureRect(), devicePixelRatioF());
+}
+
+QCoro::Task<> GalleryImageView::prepare(QImage image, QRect target, qreal ratio)
+{
+    QPointer<GalleryImageView> self(this);
+    QFuture<Drawing> drawing = QtConcurrent::run(&GalleryImageView::draw, image, target, ratio);
+    Drawing made = co_await drawing;
+    if (!self)
+        co_return;
+    self->m_preparing = false;
+    // A drawing for an image or size that has changed meanwhile still beats the older one it replaces.
+    if (made.imageKey == self->m_image.cacheKey())
+        self->m_drawing = std::move(made);
+    self->update();
+    if (self->isPrepared())
+        Q_EMIT self->prepared();
+    else
+        self->prepareSoon();
 }
 
 void GalleryImageView::paintEvent(QPaintEvent *)
 {
     if (m_image.isNull())
         return;
-    if (m_preparedFor != size())
-        prepare();
-    const QRect target = pictureRect();
-    if (m_picture.isNull())
+    prepareSoon();
+    if (m_drawing.picture.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect around = target.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius));
-    painter.drawPixmap(around, m_shadow);
-    painter.drawPixmap(target.topLeft(), m_picture);
+    const QRect &target = m_drawing.rect;
+    painter.drawImage(
+        target.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
+        m_drawing.shadow);
+    painter.drawImage(target, m_drawing.picture);
 }

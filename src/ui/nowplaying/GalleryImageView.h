@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 // The full-screen player's picture: an image fitted within the widget (aspect kept, centred, at most
 // `maxHeight` pixels high when set), clipped to a rounded rectangle of radius 12 and lying on a soft
 // shadow (radius 20, black at 0.33, no offset). Without an image it draws nothing.
 //
-// The fitted picture and the shadow are made once per image and size, so a repaint only copies pixmaps.
+// The fitted picture and its shadow are made on the thread pool, once per image and size; until they
+// are ready the widget keeps showing the previous ones where they were. A repaint only copies images.
 class GalleryImageView : public QWidget {
     Q_OBJECT
 
@@ -26,19 +27,32 @@ public:
 
     // Where the picture lies in the widget for the current image and size; empty without an image.
     QRect pictureRect() const;
+    // Whether what is painted is the current image at the current size.
+    bool isPrepared() const;
 
     QSize sizeHint() const override { return QSize(400, 400); }
 
+Q_SIGNALS:
+    // The picture for the current image and size is ready and shown.
+    void prepared();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void prepare();
+    // The picture and its shadow for one image and rectangle.
+    struct Drawing {
+        QImage picture; // the image fitted and rounded, at device pixels
+        QImage shadow;  // the shadow around the picture, margin kShadowRadius on each side, at device pixels
+        QRect rect;     // where the picture lies
+        qint64 imageKey = 0;
+    };
+    static Drawing draw(const QImage &image, QRect target, qreal ratio);
+    void prepareSoon();
+    QCoro::Task<> prepare(QImage image, QRect target, qreal ratio);
 
     QImage m_image;
     int m_maxHeight = 0;
-    QPixmap m_picture; // the image fitted, rounded, at device pixels
-    QPixmap m_shadow;  // the shadow around pictureRect(), margin kShadowRadius on each side
-    QSize m_preparedFor;
+    Drawing m_drawing;
+    bool m_preparing = false;
 };

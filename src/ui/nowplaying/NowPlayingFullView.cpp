@@ -9,6 +9,7 @@
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/RoundedClip.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/CircularVisualizerView.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr int kStandardMargin = 16;
 constexpr int kLyricsImageMaxHeight = 400;
+constexpr qreal kVisualizerCornerRadius = 12;
 
 QColor white(qreal opacity)
 {
@@ -75,19 +77,6 @@ constexpr VisualizerChoice kVisualizers[] = {
     {VisualizerMode::Spectrum, "chart.bar.fill", "Spectrum"},
     {VisualizerMode::Circular, "circle.circle", "Circular"},
 };
-
-// The image drawn to fill `size` (aspect fill, centred, cropped), at device pixels.
-QPixmap filled(const QImage &image, QSize size, qreal ratio)
-{
-    if (image.isNull() || size.isEmpty())
-        return {};
-    const QSize pixels = (QSizeF(size) * ratio).toSize();
-    const QImage scaled = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect crop(QPoint((scaled.width() - pixels.width()) / 2, (scaled.height() - pixels.height()) / 2), pixels);
-    QPixmap frame = QPixmap::fromImage(scaled.copy(crop));
-    frame.setDevicePixelRatio(ratio);
-    return frame;
-}
 
 } // namespace
 
@@ -207,7 +196,7 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     });
     connect(m_fade, &QVariantAnimation::finished, this, [this] {
         m_fadeProgress = 1;
-        m_fadeFrom = QPixmap();
+        m_fadeFrom = QImage();
         update();
     });
 
@@ -453,6 +442,7 @@ void NowPlayingFullView::makeVisualizer()
     }
     view->setObjectName(QStringLiteral("visualizer"));
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    RoundedClip::apply(view, kVisualizerCornerRadius);
     m_vizHolder->addWidget(view);
     m_visualizer = view;
 }
@@ -598,10 +588,34 @@ QCoro::Task<> NowPlayingFullView::decodeImage(QString path, quint64 request, QSi
 {
     QPointer<NowPlayingFullView> self(this);
     const qreal radius = kBlurRadius * ratio;
-    QFuture<std::optional<FullScreenImage>> decoding = QtConcurrent::run(m_source.decode, path, maxPixels, radius);
+    const QSize backdrop = backdropPixels();
+    const qreal backdropRatio = devicePixelRatioF();
+    // The backdrops are made with the decode, so showing the image costs the GUI thread nothing.
+    auto decodeWithBackdrops = [decode = m_source.decode, path, maxPixels, radius, backdrop, backdropRatio] {
+        std::optional<FullScreenImage> image = decode(path, maxPixels, radius);
+        if (image)
+            image->makeBackdrops(backdrop, backdropRatio);
+        return image;
+    };
+    QFuture<std::optional<FullScreenImage>> decoding = QtConcurrent::run(decodeWithBackdrops);
     std::optional<FullScreenImage> image = co_await decoding;
     if (self)
         self->applyImage(request, std::move(image));
+}
+
+QCoro::Task<> NowPlayingFullView::makeBackdrops(quint64 shown, FullScreenImage image)
+{
+    QPointer<NowPlayingFullView> self(this);
+    const QSize pixels = backdropPixels();
+    const qreal ratio = devicePixelRatioF();
+    auto make = [image = std::move(image), pixels, ratio]() mutable {
+        image.makeBackdrops(pixels, ratio);
+        return image;
+    };
+    QFuture<FullScreenImage> making = QtConcurrent::run(std::move(make));
+    FullScreenImage made = co_await making;
+    if (self)
+        self->applyBackdrops(shown, std::move(made));
 }
 
 void NowPlayingFullView::applyScan(quint64 generation, const QStringList &paths)
@@ -640,8 +654,8 @@ void NowPlayingFullView::applyImage(quint64 request, std::optional<FullScreenIma
     const bool hadImage = m_currentImage.has_value();
     m_fadeFrom = backdropFrame();
     m_currentImage = std::move(image);
-    m_sharpFrame = QPixmap();
-    m_blurredFrame = QPixmap();
+    ++m_imageShown;
+    remakeBackdrops();
     const QImage picture = m_currentImage ? m_currentImage->sharp : QImage();
     m_galleryImage->setImage(picture);
     m_lyricsImage->setImage(picture);
@@ -758,15 +772,40 @@ void NowPlayingFullView::updateCurrentLine()
 
 // --- backdrop ---
 
-QPixmap NowPlayingFullView::backdropFrame()
+QSize NowPlayingFullView::backdropPixels() const
+{
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+QImage NowPlayingFullView::backdropFrame() const
 {
     if (!m_currentImage)
         return {};
-    const bool sharp = m_mode == FullScreenMode::Artwork;
-    QPixmap &frame = sharp ? m_sharpFrame : m_blurredFrame;
-    if (frame.isNull() || frame.deviceIndependentSize().toSize() != size())
-        frame = filled(sharp ? m_currentImage->sharp : m_currentImage->blurred, size(), devicePixelRatioF());
-    return frame;
+    return m_mode == FullScreenMode::Artwork ? m_currentImage->sharpBackdrop
+                                             : m_currentImage->blurredBackdrop;
+}
+
+void NowPlayingFullView::remakeBackdrops()
+{
+    if (m_backdropsPending || !m_currentImage || m_currentImage->backdropSize() == backdropPixels())
+        return;
+    m_backdropsPending = true;
+    FullScreenImage pictures;
+    pictures.sharp = m_currentImage->sharp;
+    pictures.blurred = m_currentImage->blurred;
+    makeBackdrops(m_imageShown, std::move(pictures));
+}
+
+void NowPlayingFullView::applyBackdrops(quint64 shown, FullScreenImage made)
+{
+    m_backdropsPending = false;
+    if (shown == m_imageShown && m_currentImage) {
+        m_currentImage->sharpBackdrop = std::move(made.sharpBackdrop);
+        m_currentImage->blurredBackdrop = std::move(made.blurredBackdrop);
+        update();
+    }
+    // Another image or another size may have come meanwhile.
+    remakeBackdrops();
 }
 
 void NowPlayingFullView::startFade(int millis)
@@ -780,25 +819,26 @@ void NowPlayingFullView::startFade(int millis)
 
 void NowPlayingFullView::paintEvent(QPaintEvent *)
 {
+    // The backdrops are opaque, darkened and of the view's size: painting copies them (it scales one only
+    // for the moment between a resize and its new backdrops).
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (isFading() && !m_fadeFrom.isNull())
-        painter.drawPixmap(0, 0, m_fadeFrom);
-    const QPixmap frame = backdropFrame();
-    if (!frame.isNull()) {
-        painter.setOpacity(isFading() ? m_fadeProgress : 1.0);
-        painter.drawPixmap(0, 0, frame);
-        painter.setOpacity(1);
-    }
-    painter.fillRect(rect(), QColor(0, 0, 0, 128));
+    const bool fading = isFading();
+    if (fading && !m_fadeFrom.isNull())
+        painter.drawImage(rect(), m_fadeFrom);
+    else
+        painter.fillRect(rect(), Qt::black);
+    const QImage frame = backdropFrame();
+    painter.setOpacity(fading ? m_fadeProgress : 1.0);
+    if (frame.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawImage(rect(), frame);
 }
 
 void NowPlayingFullView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_sharpFrame = QPixmap();
-    m_blurredFrame = QPixmap();
-    m_fadeFrom = QPixmap();
+    remakeBackdrops();
 }
 
 void NowPlayingFullView::showEvent(QShowEvent *event)

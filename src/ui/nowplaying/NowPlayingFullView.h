@@ -7,7 +7,7 @@
 #include "ui/nowplaying/FullScreenImage.h"
 
 #include <QCoroTask>
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -170,8 +170,14 @@ private:
     void updateGalleryRow();
     void updateCurrentLine();
 
-    // The backdrop frame of the current image and mode at the view's size (null for black).
-    QPixmap backdropFrame();
+    // The backdrop of the current image and mode (null for black); of another size than the view's until
+    // remakeBackdrops() has made them anew.
+    QImage backdropFrame() const;
+    QSize backdropPixels() const;
+    // Makes the current image's backdrops for the view's size on the thread pool, unless they fit.
+    void remakeBackdrops();
+    QCoro::Task<> makeBackdrops(quint64 shown, FullScreenImage image);
+    void applyBackdrops(quint64 shown, FullScreenImage made);
     void startFade(int millis);
 
     PlayerViewModel *m_vm;
@@ -190,10 +196,10 @@ private:
     bool m_appeared = false;
     QTimer m_cycle;
 
-    // Backdrop: frames at the view's size, made once per image, mode and size.
-    QPixmap m_sharpFrame;
-    QPixmap m_blurredFrame;
-    QPixmap m_fadeFrom;
+    // Backdrop: the frame faded from, and whether backdrops for a new size are being made.
+    QImage m_fadeFrom;
+    quint64 m_imageShown = 0; // counts the images applied
+    bool m_backdropsPending = false;
     qreal m_fadeProgress = 1;
     QVariantAnimation *m_fade = nullptr;
 
