@@ -2,6 +2,7 @@
 
 #include "player/PlayerViewModel.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/ReleaseOnPool.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/stats/StatsFiguresPage.h"
@@ -9,7 +10,6 @@
 #include <QCoroFuture>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -30,13 +30,6 @@ QWidget *centredColumn(const QString &name, int spacing)
     column->setSpacing(spacing);
     column->addStretch(1);
     return page;
-}
-
-// Frees a value the page no longer needs on the thread pool, so a large one does not hold the window.
-template <typename Value>
-void releaseOnPool(Value value)
-{
-    QThreadPool::globalInstance()->start([held = std::move(value)]() mutable { held = {}; });
 }
 
 } // namespace
