@@ -8,6 +8,7 @@
 //
 //   album_page [albums] [mpd-host mpd-port]
 
+#include "PrivateHome.h"
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "ui/album/AlbumDetailView.h"
@@ -108,12 +109,7 @@ QList<Album> generateLibrary(int albumCount, const Album &big)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    const bench::PrivateHome home;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int albumCount = argc > 1 ? std::max(2, atoi(argv[1])) : 10000;

@@ -14,6 +14,7 @@
 //
 //   full_screen [image count]
 
+#include "PrivateHome.h"
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
@@ -184,12 +185,10 @@ std::pair<double, double> stepThroughAll(NowPlayingFullView &view, StallMeter &m
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    // On a display when there is one (the stalls include the window system's), else offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    const bench::PrivateHome home;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int count = argc > 1 ? std::max(2, atoi(argv[1])) : 20;

@@ -6,6 +6,8 @@
 //   home_page [albums] [plays]
 
 #include "PrivateHome.h"
+#include "ThreadCpuClock.h"
+
 #include "core/AppPaths.h"
 #include "player/PlayerViewModel.h"
 #include "ui/home/HomeView.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
@@ -83,19 +86,30 @@ int main(int argc, char **argv)
     PlayerViewModel vm;
     vm.setAlbums(albums);
 
+    // The first text a process lays out loads the font database: that belongs to the program's start (its
+    // window is up before a page is made), not to the page.
+    QLabel warmUp(QStringLiteral("Album"));
+    warmUp.sizeHint();
+
     QElapsedTimer sinceTick;
     double longest = 0;
+    double cpuAtTick = threadCpuMs();
+    double longestCpu = 0;
     QTimer ticks;
     ticks.setInterval(1);
     ticks.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
+        const double cpu = threadCpuMs();
+        longestCpu = std::max(longestCpu, cpu - cpuAtTick);
+        cpuAtTick = cpu;
     });
 
     QElapsedTimer total;
     total.start();
     sinceTick.start();
+    cpuAtTick = threadCpuMs();
     ticks.start();
     HomeView view(&vm, {});
     view.resize(1000, 800);
@@ -110,10 +124,14 @@ int main(int argc, char **argv)
     // The gap that ends with the rows' first paint.
     QCoreApplication::processEvents();
     longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+    longestCpu = std::max(longestCpu, threadCpuMs() - cpuAtTick);
 
     std::printf("library: %d albums, %d songs; history: %d plays\n", albumCount, albumCount * kTracksPerAlbum, plays);
     std::printf("rows shown after %.1f ms (%lld rows)\n", rowsMs, qint64(view.rows().size()));
     std::printf("longest GUI-thread stall while building: %.2f ms (goal: under %.0f ms) %s\n", longest, kGoalMs,
                 longest < kGoalMs ? "OK" : "OVER");
+    std::printf("longest GUI-thread processor time between two turns of the event loop: %.2f ms (the stall less the "
+                "waits for a core)\n",
+                longestCpu);
     return 0;
 }

@@ -1,11 +1,14 @@
 // Types a query into the search overlay over a generated library of 100,000 songs in 10,000 albums,
 // one key at a time, then deletes it again, and prints the longest time the GUI thread spent on one
 // keystroke (the search, the update of the rows and the repaint) against the goal of one frame at
-// 60 Hz (16 ms). Also prints how long the search index took to build (off the GUI thread in the program).
+// 60 Hz (16 ms), and the longest processor time the GUI thread used for one (steadier on a busy machine).
+// Also prints how long the search index took to build (off the GUI thread in the program).
 //
 //   search_overlay [albums] [query]
 
 #include "PrivateHome.h"
+#include "ThreadCpuClock.h"
+
 #include "core/LibrarySearch.h"
 #include "ui/search/SearchView.h"
 
@@ -60,17 +63,24 @@ QList<Album> generateLibrary(int albumCount)
     return albums;
 }
 
-double keystroke(SearchView &view, int key, const QString &text)
+// One keystroke's time on the GUI thread: by the wall clock, and the processor time the thread used.
+struct Step {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+Step keystroke(SearchView &view, int key, const QString &text)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu = threadCpuMs();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(view.searchField(), &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(view.searchField(), &release);
     QCoreApplication::processEvents();
     view.repaint();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
 }
 
 } // namespace
@@ -96,28 +106,27 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     double longest = 0;
+    double longestCpu = 0;
     double total = 0;
     int keys = 0;
     QString longestAt;
-    for (const QChar c : query) {
-        const double ms = keystroke(view, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : Qt::Key_Space, c);
-        total += ms;
+    const auto count = [&](Step step) {
+        total += step.wallMs;
         ++keys;
-        if (ms > longest) {
-            longest = ms;
+        longestCpu = std::max(longestCpu, step.cpuMs);
+        if (step.wallMs > longest) {
+            longest = step.wallMs;
             longestAt = view.searchText();
         }
-    }
+    };
+    for (const QChar c : query)
+        count(keystroke(view, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : Qt::Key_Space, c));
+    // The last keystroke's answer, when the library is searched on the thread pool.
+    while (view.isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const SearchResult found = view.results();
-    for (int n = 0; n < query.size(); ++n) {
-        const double ms = keystroke(view, Qt::Key_Backspace, {});
-        total += ms;
-        ++keys;
-        if (ms > longest) {
-            longest = ms;
-            longestAt = view.searchText();
-        }
-    }
+    for (int n = 0; n < query.size(); ++n)
+        count(keystroke(view, Qt::Key_Backspace, {}));
 
     std::printf("library: %d albums, %d songs\n", albumCount, albumCount * kTracksPerAlbum);
     std::printf("building the index: %.1f ms (on the thread pool in the program)\n", buildMs);
@@ -125,5 +134,7 @@ int main(int argc, char **argv)
                 qint64(found.artists.size()), qint64(found.albums.size()), qint64(found.tracks.size()));
     std::printf("keystrokes: %d, mean %.2f ms, longest GUI-thread time %.2f ms at \"%s\" (goal: under %.0f ms) %s\n",
                 keys, total / keys, longest, qPrintable(longestAt), kGoalMs, longest < kGoalMs ? "OK" : "OVER");
+    std::printf("longest GUI-thread processor time of one keystroke: %.2f ms (the time above less the waits for a core)\n",
+                longestCpu);
     return 0;
 }

@@ -12,6 +12,8 @@
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "PrivateHome.h"
+#include "ThreadCpuClock.h"
+
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "core/SmartPlaylist.h"
@@ -106,17 +108,27 @@ double longestStallWhileTyping(PlayerViewModel &vm)
     SmartPlaylistEditor *editor = view.editor();
     editor->newPlaylist();
     QLineEdit *field = view.ruleEditor()->ruleRows().first()->valueField();
+    // The tab's first showing (the process's first fonts, the first layout) belongs to choosing the tab,
+    // not to typing: it is over before the watch starts.
+    QCoreApplication::processEvents();
+    while (editor->evaluating())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
     qint64 longest = 0;
+    double cpuAtTick = threadCpuMs();
+    double longestCpu = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - last);
         last = now;
+        const double cpu = threadCpuMs();
+        longestCpu = std::max(longestCpu, cpu - cpuAtTick);
+        cpuAtTick = cpu;
     });
     ticker.start(1);
 
@@ -151,11 +163,14 @@ double longestStallWhileTyping(PlayerViewModel &vm)
     typist.start(40);
     last = clock.nsecsElapsed();
     longest = 0;
+    cpuAtTick = threadCpuMs();
     loop.exec();
     std::printf("typed \"%s\": %lld evaluations, %lld tracks matched; longest keystroke %.2f ms, longest "
                 "showing of results %.2f ms\n",
                 qPrintable(field->text()), static_cast<long long>(editor->evaluations()),
                 static_cast<long long>(editor->results().size()), longestKeystroke / 1e6, longestPublication / 1e6);
+    std::printf("longest GUI-thread processor time between two ticks: %.2f ms (the stall less the waits for a core)\n",
+                longestCpu);
     return longest / 1e6;
 }
 

@@ -1,7 +1,7 @@
 // The Stats page on a large collection: 100,000 history lines, 10,000 albums of 100,000 tracks and
 // 20,000 counted songs. Prints the time to compute each period's figures on the thread pool (goal: under
 // 200 ms each), then the longest stall of the GUI thread while a page reloads (library maps and the
-// history file of that size) and switches through every period (goal: under 16 ms).
+// history file of that size), switches through every period and closes (goal: under 16 ms).
 //
 // The page's play counts come from MPD; here none answers, so the reload reads no counts (their join with
 // the library runs on the pool as well). A first page is shown and dropped before the watch starts, so the
@@ -10,6 +10,8 @@
 //   stats_model [runs]
 
 #include "PrivateHome.h"
+#include "ThreadCpuClock.h"
+
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "player/ListeningStats.h"
@@ -131,16 +133,23 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             m_longest = std::max(m_longest, double(m_clock.nsecsElapsed()) / 1e6);
             m_clock.restart();
+            const double cpu = threadCpuMs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtTick);
+            m_cpuAtTick = cpu;
         });
         m_clock.start();
         m_timer.start();
     }
     double longestMs() const { return m_longest; }
+    // The longest processor time the thread used between two ticks (the stall less its waits for a core).
+    double longestCpuMs() const { return m_longestCpu; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     double m_longest = 0;
+    double m_cpuAtTick = threadCpuMs();
+    double m_longestCpu = 0;
 };
 
 void runUntil(const std::function<bool()> &done)
@@ -214,21 +223,27 @@ int main(int argc, char *argv[])
         runUntil([&] { return clock.elapsed() >= 1000; });
         idle = baseline.longestMs();
     }
-    StatsView view(&vm, [](const QString &) {});
-    view.resize(1100, 900);
+    auto *view = new StatsView(&vm, [](const QString &) {});
+    view->resize(1100, 900);
     StallWatch watch;
-    view.show();
-    runUntil([&] { return view.page() != StatsView::Page::Loading; });
+    view->show();
+    runUntil([&] { return view->page() != StatsView::Page::Loading; });
     for (ListeningStats::TimePeriod period : ListeningStats::allPeriods) {
         bool changed = false;
-        const auto connection = QObject::connect(&view, &StatsView::figuresChanged, [&] { changed = true; });
-        view.setPeriod(period);
+        const auto connection = QObject::connect(view, &StatsView::figuresChanged, [&] { changed = true; });
+        view->setPeriod(period);
         runUntil([&] { return changed; });
         QObject::disconnect(connection);
     }
+    // Leaving the tab: the window lets the page go; the next tick's gap takes its time in.
+    delete view;
+    QElapsedTimer afterClosing;
+    afterClosing.start();
+    runUntil([&] { return afterClosing.elapsed() >= 50; });
     const double stall = watch.longestMs();
-    std::printf("longest GUI-thread stall during a reload and the period switches: %.1f ms (goal < %.0f ms); "
-                "longest gap of the idle event loop: %.1f ms\n",
-                stall, kGoalStallMs, idle);
+    std::printf("longest GUI-thread stall during a reload, the period switches and the page's closing: %.1f ms "
+                "(goal < %.0f ms); longest gap of the idle event loop: %.1f ms; longest processor time between "
+                "two turns: %.1f ms\n",
+                stall, kGoalStallMs, idle, watch.longestCpuMs());
     return computeMet && stall < kGoalStallMs ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 //   track_list [tracks]
 
 #include "PrivateHome.h"
+#include "ThreadCpuClock.h"
+
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
 #include "ui/tracks/TrackRow.h"
@@ -68,26 +70,40 @@ QList<Album> generateLibrary(int trackCount)
     return albums;
 }
 
-// The GUI thread's time for one step: the change, the repaint of what shows, and the events due meanwhile.
+// The GUI thread's time for one step (the change, the repaint of what shows, and the events due
+// meanwhile): by the wall clock, and the processor time the thread used.
+struct Step {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
 template <typename Change>
-double step(QWidget &shown, Change change)
+Step step(QWidget &shown, Change change)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu = threadCpuMs();
     change();
     shown.repaint();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
 }
 
-// The longest step against the goal, and the median step (steadier on a busy machine).
-void report(const char *what, std::vector<double> steps)
+// The longest step against the goal, the median step and the longest processor time (both steadier on a
+// busy machine).
+void report(const char *what, const std::vector<Step> &steps)
 {
-    std::sort(steps.begin(), steps.end());
-    const double longest = steps.empty() ? 0 : steps.back();
-    const double median = steps.empty() ? 0 : steps[steps.size() / 2];
-    std::printf("%-38s longest %7.2f ms, median %6.2f ms  (goal %.0f ms, ratio %.2f)\n", what, longest, median, kGoalMs,
-                longest / kGoalMs);
+    std::vector<double> wall;
+    double cpu = 0;
+    for (const Step &one : steps) {
+        wall.push_back(one.wallMs);
+        cpu = std::max(cpu, one.cpuMs);
+    }
+    std::sort(wall.begin(), wall.end());
+    const double longest = wall.empty() ? 0 : wall.back();
+    const double median = wall.empty() ? 0 : wall[wall.size() / 2];
+    std::printf("%-38s longest %7.2f ms, median %6.2f ms, longest processor time %6.2f ms  (goal %.0f ms, ratio %.2f)\n",
+                what, longest, median, cpu, kGoalMs, longest / kGoalMs);
 }
 
 } // namespace
@@ -110,13 +126,15 @@ int main(int argc, char **argv)
     view.repaint();
     QElapsedTimer fill;
     fill.start();
-    std::vector<double> gaps{step(view, [&] { view.setLibrary(tracks, albums); })};
+    std::vector<Step> gaps{step(view, [&] { view.setLibrary(tracks, albums); })};
     QElapsedTimer gap;
     gap.start();
+    double gapCpu = threadCpuMs();
     while (view.model()->isIndexing()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        gaps.push_back(double(gap.nsecsElapsed()) / 1e6);
+        gaps.push_back({double(gap.nsecsElapsed()) / 1e6, threadCpuMs() - gapCpu});
         gap.restart();
+        gapCpu = threadCpuMs();
     }
     view.repaint();
     std::printf("indexed in %.0f ms; %s\n", double(fill.nsecsElapsed()) / 1e6, qPrintable(view.shownCount()));
@@ -125,7 +143,7 @@ int main(int argc, char **argv)
     // Typing: each character of the query, then erasing it again; each step also takes in the answer of a
     // search that ended meanwhile. Waits for the last answer before going on.
     const QString query = QStringLiteral("song title 2");
-    std::vector<double> typing;
+    std::vector<Step> typing;
     const auto type = [&](qsizetype n) { typing.push_back(step(view, [&] { view.setSearchText(query.left(n)); })); };
     for (qsizetype n = 1; n <= query.size(); ++n)
         type(n);
@@ -136,7 +154,7 @@ int main(int argc, char **argv)
     report("typing and erasing a query", typing);
 
     // Sorting: every key in both directions, over the whole list.
-    std::vector<double> sorting;
+    std::vector<Step> sorting;
     for (const TrackSortKey key : TrackSortKeys::all()) {
         sorting.push_back(step(view, [&] { view.setSortKey(key); }));
         sorting.push_back(step(view, [&] { view.setSortAscending(false); }));
@@ -160,7 +178,7 @@ int main(int argc, char **argv)
     row.show();
     QCoreApplication::processEvents();
     auto *badge = row.findChild<PlainButton *>(QStringLiteral("versionsBadge"));
-    std::vector<double> opening;
+    std::vector<Step> opening;
     for (int round = 0; round < 5; ++round) {
         opening.push_back(step(row, [&] { badge->click(); }));
         if (!row.versionsPopover()) {

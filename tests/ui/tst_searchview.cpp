@@ -59,6 +59,19 @@ QList<Album> library()
     return albums;
 }
 
+// The library above with enough filler albums to be searched on the thread pool.
+QList<Album> largeLibrary()
+{
+    QList<Album> albums = library();
+    for (int a = 0; albums.size() * 10 < SearchView::kBackgroundSearchTracks + 100; ++a) {
+        QList<Track> tracks;
+        for (int t = 0; t < 10; ++t)
+            tracks.append(track(QStringLiteral("f%1-%2").arg(a).arg(t), QStringLiteral("Filler %1").arg(t), QStringLiteral("Filler Band")));
+        albums.append(album(QStringLiteral("f%1").arg(a), QStringLiteral("Filler %1").arg(a), QStringLiteral("Filler Band"), tracks));
+    }
+    return albums;
+}
+
 struct Callbacks {
     QList<Album> selected;
     QList<Track> played;
@@ -209,6 +222,27 @@ private Q_SLOTS:
         view.setSearchText(QStringLiteral("loud"));
         QCOMPARE(view.albumRows().size(), 1);
         QVERIFY(calls.edits.isEmpty());
+    }
+
+    void aLargeLibraryShowsOnlyTheNewestTextsAnswer()
+    {
+        Callbacks calls;
+        SearchView view(QString(), calls.make());
+        view.setIndex(std::make_shared<const LibrarySearch>(largeLibrary()));
+        view.show();
+        view.searchField()->setText(QStringLiteral("take"));
+        QVERIFY(view.isSearching());
+        QCOMPARE(view.content(), SearchView::Content::Prompt); // as shown until the answer comes
+        view.searchField()->setText(QStringLiteral("quiet"));
+        QTRY_VERIFY(!view.isSearching());
+        QCOMPARE(view.content(), SearchView::Content::Results);
+        QCOMPARE(view.sectionHeaders(), QStringList{QStringLiteral("Tracks (2)")});
+        QCOMPARE(view.trackRows().size(), 2);
+
+        // A text too short to search answers at once.
+        view.searchField()->setText(QStringLiteral("q"));
+        QVERIFY(!view.isSearching());
+        QCOMPARE(view.content(), SearchView::Content::NoResults);
     }
 
     void appearanceFocusesTheField()

@@ -10,15 +10,19 @@
 #include "ui/search/SearchRowLayout.h"
 #include "ui/search/SearchTrackRow.h"
 
+#include <QCoroFuture>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -213,6 +217,11 @@ void SearchView::setSearchText(const QString &text)
 void SearchView::setIndex(std::shared_ptr<const LibrarySearch> index)
 {
     m_index = std::move(index);
+    m_indexTracks = 0;
+    if (m_index) {
+        for (const Album &album : m_index->albums())
+            m_indexTracks += album.tracks.size();
+    }
     performSearch();
 }
 
@@ -243,11 +252,28 @@ void SearchView::showEvent(QShowEvent *event)
 
 void SearchView::performSearch()
 {
-    if (m_index)
-        m_results = m_index->search(m_field->text());
-    else
-        m_results = SearchResult();
+    const quint64 search = ++m_search;
+    m_searching = false;
+    const QString text = m_field->text();
+    if (m_index && m_indexTracks >= kBackgroundSearchTracks && !LibrarySearch::queryOf(text).isEmpty()) {
+        m_searching = true;
+        searchInBackground(text, search);
+        return;
+    }
+    m_results = m_index ? m_index->search(text) : SearchResult();
     showContent();
+}
+
+QCoro::Task<> SearchView::searchInBackground(QString text, quint64 search)
+{
+    QPointer<SearchView> self(this);
+    QFuture<SearchResult> searching = QtConcurrent::run([index = m_index, text] { return index->search(text); });
+    SearchResult found = co_await searching;
+    if (!self || search != self->m_search)
+        co_return;
+    self->m_searching = false;
+    self->m_results = std::move(found);
+    self->showContent();
 }
 
 QString SearchView::noResultsText() const
@@ -274,59 +300,108 @@ void SearchView::showContent()
     }
 }
 
-template <typename Row, typename Make, typename Fill>
-void SearchView::fillSection(Section &section, QList<Row *> &rows, qsizetype total, qsizetype cap, Make make, Fill fill)
+template <typename Row>
+void SearchView::startSection(Section &section, const QList<Row *> &rows, qsizetype total, qsizetype cap)
 {
     section.box->setVisible(total > 0);
     section.count->setText(QStringLiteral("(%1)").arg(total));
-    const qsizetype shown = std::min(total, cap);
-    while (rows.size() < shown) {
-        Row *row = make();
-        section.layout->addWidget(row);
-        rows.append(row);
+    section.shown = std::min(total, cap);
+    section.filled = 0;
+    // Rows past the new result's end go at once; the others keep showing until refilled in this turn.
+    for (qsizetype n = section.shown; n < rows.size(); ++n)
+        rows[n]->setVisible(false);
+}
+
+template <typename Row, typename Make, typename Fill>
+bool SearchView::fillSection(Section &section, QList<Row *> &rows, const QDeadlineTimer &deadline, Make make, Fill fill)
+{
+    while (section.filled < section.shown) {
+        if (deadline.hasExpired())
+            return false;
+        if (rows.size() == section.filled) {
+            Row *row = make();
+            section.layout->addWidget(row);
+            rows.append(row);
+        }
+        Row *row = rows[section.filled];
+        fill(row, section.filled);
+        row->setVisible(true);
+        ++section.filled;
     }
-    for (qsizetype n = 0; n < rows.size(); ++n) {
-        if (n < shown)
-            fill(rows[n], n);
-        rows[n]->setVisible(n < shown);
-    }
+    return true;
+}
+
+template <typename Row>
+void SearchView::hideUnfilled(const Section &section, const QList<Row *> &rows)
+{
+    for (qsizetype n = section.filled; n < std::min(section.shown, rows.size()); ++n)
+        rows[n]->setVisible(false);
 }
 
 void SearchView::showResults()
 {
+    startSection(m_artists, m_artistRows, m_results.artists.size(), kArtistRows);
+    startSection(m_albums, m_albumRows, m_results.albums.size(), kAlbumRows);
+    startSection(m_tracks, m_trackRows, m_results.tracks.size(), kTrackRows);
+    fillRows(QDeadlineTimer(kSliceMs));
+}
+
+void SearchView::fillRows(const QDeadlineTimer &deadline)
+{
     const SearchResult &found = m_results;
-    fillSection(
-        m_artists, m_artistRows, found.artists.size(), kArtistRows,
-        [this] {
-            return new SearchArtistRow([this](const QString &name) { m_field->setText(name); }, m_artists.box);
-        },
-        [&found](SearchArtistRow *row, qsizetype n) { row->setArtist(found.artists[n]); });
-    fillSection(
-        m_albums, m_albumRows, found.albums.size(), kAlbumRows,
-        [this] {
-            return new SearchAlbumRow(
-                [this](const Album &album) {
-                    if (m_callbacks.onSelectAlbum)
-                        m_callbacks.onSelectAlbum(album);
-                },
-                m_albums.box);
-        },
-        [&found](SearchAlbumRow *row, qsizetype n) { row->setAlbum(found.album(n)); });
-    fillSection(
-        m_tracks, m_trackRows, found.tracks.size(), kTrackRows,
-        [this] {
-            return new SearchTrackRow(
-                [this](const Track &track) {
-                    if (m_callbacks.onPlayTrack)
-                        m_callbacks.onPlayTrack(track);
-                },
-                [this](const Track &track) {
-                    if (m_callbacks.onEnqueueTrack)
-                        m_callbacks.onEnqueueTrack(track);
-                },
-                m_tracks.box);
-        },
-        [&found](SearchTrackRow *row, qsizetype n) { row->setTrack(found.track(n)); });
+    const bool done =
+        fillSection(
+            m_artists, m_artistRows, deadline,
+            [this] {
+                return new SearchArtistRow([this](const QString &name) { m_field->setText(name); }, m_artists.box);
+            },
+            [&found](SearchArtistRow *row, qsizetype n) { row->setArtist(found.artists[n]); }) &&
+        fillSection(
+            m_albums, m_albumRows, deadline,
+            [this] {
+                return new SearchAlbumRow(
+                    [this](const Album &album) {
+                        if (m_callbacks.onSelectAlbum)
+                            m_callbacks.onSelectAlbum(album);
+                    },
+                    m_albums.box);
+            },
+            [&found](SearchAlbumRow *row, qsizetype n) { row->setAlbum(found.album(n)); }) &&
+        fillSection(
+            m_tracks, m_trackRows, deadline,
+            [this] {
+                return new SearchTrackRow(
+                    [this](const Track &track) {
+                        if (m_callbacks.onPlayTrack)
+                            m_callbacks.onPlayTrack(track);
+                    },
+                    [this](const Track &track) {
+                        if (m_callbacks.onEnqueueTrack)
+                            m_callbacks.onEnqueueTrack(track);
+                    },
+                    m_tracks.box);
+            },
+            [&found](SearchTrackRow *row, qsizetype n) { row->setTrack(found.track(n)); });
+    if (done)
+        return;
+    // A row still showing an earlier result would be wrong until its turn comes.
+    hideUnfilled(m_artists, m_artistRows);
+    hideUnfilled(m_albums, m_albumRows);
+    hideUnfilled(m_tracks, m_trackRows);
+    if (m_fillScheduled)
+        return;
+    m_fillScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fillScheduled = false;
+        if (m_content == Content::Results)
+            fillRows(QDeadlineTimer(kSliceMs));
+    });
+}
+
+void SearchView::finishRows()
+{
+    if (m_content == Content::Results)
+        fillRows(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 QStringList SearchView::sectionHeaders() const
@@ -341,17 +416,20 @@ QStringList SearchView::sectionHeaders() const
     return headers;
 }
 
-QList<SearchArtistRow *> SearchView::artistRows() const
+QList<SearchArtistRow *> SearchView::artistRows()
 {
+    finishRows();
     return m_content == Content::Results && !m_artists.box->isHidden() ? shownRows(m_artistRows) : QList<SearchArtistRow *>();
 }
 
-QList<SearchAlbumRow *> SearchView::albumRows() const
+QList<SearchAlbumRow *> SearchView::albumRows()
 {
+    finishRows();
     return m_content == Content::Results && !m_albums.box->isHidden() ? shownRows(m_albumRows) : QList<SearchAlbumRow *>();
 }
 
-QList<SearchTrackRow *> SearchView::trackRows() const
+QList<SearchTrackRow *> SearchView::trackRows()
 {
+    finishRows();
     return m_content == Content::Results && !m_tracks.box->isHidden() ? shownRows(m_trackRows) : QList<SearchTrackRow *>();
 }

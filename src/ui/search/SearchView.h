@@ -5,12 +5,14 @@
 #include "core/SearchResult.h"
 #include "core/Track.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class QDeadlineTimer;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -30,9 +32,16 @@ class TextLabel;
 //
 // The field's text is the window's: setSearchText() sets it from the window, and an edit of the field
 // (typing, the clear button, a click on an artist, which searches for that name) is handed back through
-// `onSearchTextEdited`. Every change of the text searches the library at once, on the GUI thread, over
-// the index it is given (LibrarySearch); a new index searches the text again. Until the first index
-// arrives a non-empty text shows nothing.
+// `onSearchTextEdited`. Every change of the text searches the library over the index it is given
+// (LibrarySearch); a new index searches the text again. Until the first index arrives a non-empty text
+// shows nothing. A library of fewer than kBackgroundSearchTracks tracks is searched at once on the GUI
+// thread; a larger one on the thread pool, and until its answer comes the content shown stays as it
+// was; an answer overtaken by a newer text or index is dropped.
+//
+// The headers and counts of a result show at once; its rows are filled top first, at most kSliceMs of
+// them per turn of the event loop (rows are made as needed and kept for the next result), so a keystroke
+// never holds the window for long. A row not yet filled for the result shown is hidden; asking for the
+// rows (artistRows() and so on) fills the rest at once.
 //
 // 0.2 s after it is made the overlay raises and activates its own window, focuses the field and
 // searches the text it was handed; shown again after being hidden, it gives the field the focus back
@@ -56,6 +65,10 @@ public:
     static constexpr int kAlbumRows = 20;
     static constexpr int kTrackRows = 30;
     static constexpr int kAppearanceDelayMs = 200;
+    // The longest the GUI thread spends filling result rows in one turn of the event loop.
+    static constexpr int kSliceMs = 4;
+    // Libraries of at least this many tracks are searched on the thread pool.
+    static constexpr qsizetype kBackgroundSearchTracks = 4000;
 
     SearchView(const QString &searchText, Callbacks callbacks, QWidget *parent = nullptr);
 
@@ -64,15 +77,17 @@ public:
     void setIndex(std::shared_ptr<const LibrarySearch> index);
 
     const SearchResult &results() const { return m_results; }
+    // True while the answer for the text shown in the field is still being searched for.
+    bool isSearching() const { return m_searching; }
     Content content() const { return m_content; }
     QString noResultsText() const;
     QLineEdit *searchField() const { return m_field; }
     // The section headers' titles and counts ("Tracks (45)"), for the sections shown.
     QStringList sectionHeaders() const;
-    // The rows shown, in order.
-    QList<SearchArtistRow *> artistRows() const;
-    QList<SearchAlbumRow *> albumRows() const;
-    QList<SearchTrackRow *> trackRows() const;
+    // The rows shown, in order (every row of the result filled first).
+    QList<SearchArtistRow *> artistRows();
+    QList<SearchAlbumRow *> albumRows();
+    QList<SearchTrackRow *> trackRows();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -84,6 +99,8 @@ private:
         QVBoxLayout *layout = nullptr;
         TextLabel *title = nullptr;
         TextLabel *count = nullptr;
+        qsizetype shown = 0;  // rows the result shown needs here
+        qsizetype filled = 0; // of those, the rows filled so far (the first ones)
     };
 
     QWidget *buildTopBar();
@@ -93,18 +110,31 @@ private:
     void appear();
     void onFieldEdited(const QString &text);
     void performSearch();
+    QCoro::Task<> searchInBackground(QString text, quint64 search);
     void showContent();
     void showResults();
-    // Shows the section with `shown` rows, made as needed, and hides the rows it does not need.
+    // Fills rows until every row of the result is filled or the deadline passes; the rest are hidden and
+    // filled on the next turn of the event loop.
+    void fillRows(const QDeadlineTimer &deadline);
+    void finishRows();
+    template <typename Row>
+    void startSection(Section &section, const QList<Row *> &rows, qsizetype total, qsizetype cap);
+    // Fills the section's next rows, made as needed; false when the deadline passed first.
     template <typename Row, typename Make, typename Fill>
-    void fillSection(Section &section, QList<Row *> &rows, qsizetype total, qsizetype cap, Make make, Fill fill);
+    bool fillSection(Section &section, QList<Row *> &rows, const QDeadlineTimer &deadline, Make make, Fill fill);
+    template <typename Row>
+    static void hideUnfilled(const Section &section, const QList<Row *> &rows);
 
     Callbacks m_callbacks;
     std::shared_ptr<const LibrarySearch> m_index;
+    qsizetype m_indexTracks = 0;
+    quint64 m_search = 0; // the newest search; older answers are dropped
+    bool m_searching = false;
     SearchResult m_results;
     Content m_content = Content::Prompt;
     bool m_appeared = false;
     bool m_applyingBinding = false;
+    bool m_fillScheduled = false;
 
     QLineEdit *m_field = nullptr;
     SymbolButton *m_clear = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/smart/SmartPlaylistEditor.h"
 
 #include "player/PlayerViewModel.h"
+#include "ui/kit/ReleaseOnPool.h"
 #include "ui/smart/SmartPlaylistStore.h"
 
 #include <QCoroFuture>
@@ -13,6 +14,11 @@ SmartPlaylistEditor::SmartPlaylistEditor(PlayerViewModel *vm, SmartPlaylistStore
     : QObject(parent), m_vm(vm), m_store(store)
 {
     connect(m_store, &SmartPlaylistStore::playlistsChanged, this, &SmartPlaylistEditor::playlistsChanged);
+}
+
+SmartPlaylistEditor::~SmartPlaylistEditor()
+{
+    releaseOnPool(std::move(m_results));
 }
 
 QList<SmartPlaylist> SmartPlaylistEditor::playlists() const
@@ -190,7 +196,7 @@ void SmartPlaylistEditor::evaluate()
     const std::optional<SmartPlaylist> selected = selectedPlaylist();
     if (!selected) {
         setEvaluating(false);
-        m_results.clear();
+        releaseOnPool(std::exchange(m_results, {}));
         Q_EMIT resultsChanged();
         return;
     }
@@ -205,10 +211,16 @@ QCoro::Task<> SmartPlaylistEditor::evaluateOnPool(quint64 generation, SmartPlayl
     const QHash<QString, qint64> counts = m_playCounts;
     QFuture<QList<Track>> evaluation =
         QtConcurrent::run([playlist = std::move(playlist), albums, counts] { return playlist.evaluate(albums, counts); });
-    QList<Track> results = co_await evaluation;
-    if (!self || generation != self->m_generation)
+    // Awaited without a copy of the results, then taken out of the future: the future (and the watcher
+    // that awaits it, deleted later on this thread) keeps no reference to free here.
+    QFuture<void> finished(evaluation);
+    co_await finished;
+    QList<Track> results = evaluation.takeResult();
+    if (!self || generation != self->m_generation) {
+        releaseOnPool(std::move(results));
         co_return;
-    self->m_results = std::move(results);
+    }
+    releaseOnPool(std::exchange(self->m_results, std::move(results)));
     self->setEvaluating(false);
     Q_EMIT self->resultsChanged();
 }

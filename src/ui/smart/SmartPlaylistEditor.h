@@ -31,7 +31,8 @@ class SmartPlaylistStore;
 // when the play counts arrive, nor when another tab edits the playlist.
 //
 // Evaluation runs on the thread pool so that typing into a value over a large library never waits for it;
-// the newest evaluation wins, and one started earlier never overwrites a later one's results.
+// the newest evaluation wins, and one started earlier never overwrites a later one's results. Results
+// let go of (replaced, stale or at the end) are freed on the pool as well.
 // The selection is kept by id, so edits made through another tab on the same store leave it in place.
 // GUI thread only.
 class SmartPlaylistEditor : public QObject {
@@ -39,6 +40,7 @@ class SmartPlaylistEditor : public QObject {
 
 public:
     SmartPlaylistEditor(PlayerViewModel *vm, SmartPlaylistStore *store, QObject *parent = nullptr);
+    ~SmartPlaylistEditor() override;
 
     QList<SmartPlaylist> playlists() const;
 

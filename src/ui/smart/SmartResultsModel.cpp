@@ -2,8 +2,15 @@
 
 #include "core/Text.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/ReleaseOnPool.h"
 
 #include <limits>
+
+SmartResultsModel::~SmartResultsModel()
+{
+    // A large list of results takes a while to free.
+    releaseOnPool(std::move(m_tracks));
+}
 
 int SmartResultsModel::rowCount(const QModelIndex &parent) const
 {
@@ -18,7 +25,7 @@ int SmartResultsModel::columnCount(const QModelIndex &parent) const
 void SmartResultsModel::setTracks(const QList<Track> &tracks)
 {
     beginResetModel();
-    m_tracks = tracks;
+    releaseOnPool(std::exchange(m_tracks, tracks));
     endResetModel();
 }
 

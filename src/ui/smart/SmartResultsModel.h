@@ -22,6 +22,7 @@ public:
     enum Role { ColorRole = Qt::UserRole + 1, TrackRole };
 
     using QAbstractTableModel::QAbstractTableModel;
+    ~SmartResultsModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

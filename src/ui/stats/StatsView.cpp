@@ -2,6 +2,7 @@
 
 #include "player/PlayerViewModel.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/ReleaseOnPool.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/stats/StatsFiguresPage.h"
@@ -9,7 +10,6 @@
 #include <QCoroFuture>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -51,6 +51,13 @@ StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> o
     m_minuteTimer.setInterval(1min);
     connect(&m_minuteTimer, &QTimer::timeout, this, [this] { recompute(); });
     updatePage();
+}
+
+StatsView::~StatsView()
+{
+    releaseOnPool(std::move(m_sources));
+    releaseOnPool(std::move(m_allTime));
+    releaseOnPool(std::exchange(m_figures, {}));
 }
 
 QWidget *StatsView::buildLoadingPage()
@@ -120,21 +127,30 @@ QCoro::Task<> StatsView::reload()
     ListeningStats::LibraryMaps library = co_await maps;
     QFuture<QList<PlayHistory::Entry>> reading = QtConcurrent::run(&PlayHistory::loadAll);
     QList<PlayHistory::Entry> history = co_await reading;
-    if (!self)
-        co_return;
-
     auto sources = std::make_shared<ListeningStats::Sources>();
     sources->library = std::move(library);
     sources->playStats = std::move(playStats);
     sources->history = std::move(history);
+    // From here what was read lives in `sources` alone, so it is freed wherever `sources` is let go.
+    maps = QFuture<ListeningStats::LibraryMaps>();
+    reading = QFuture<QList<PlayHistory::Entry>>();
+    if (!self) {
+        releaseOnPool(std::move(sources));
+        co_return;
+    }
+
     QFuture<ListeningStats::AllTime> summing =
         QtConcurrent::run([sources] { return ListeningStats::computeAllTime(*sources); });
     ListeningStats::AllTime summed = co_await summing;
     auto allTime = std::make_shared<const ListeningStats::AllTime>(std::move(summed));
-    if (!self)
+    summing = QFuture<ListeningStats::AllTime>();
+    if (!self) {
+        releaseOnPool(std::move(sources));
+        releaseOnPool(std::move(allTime));
         co_return;
-    m_sources = std::move(sources);
-    m_allTime = std::move(allTime);
+    }
+    releaseOnPool(std::exchange(m_sources, std::move(sources)));
+    releaseOnPool(std::exchange(m_allTime, std::move(allTime)));
     m_loading = false;
     m_figuresPage->setPlayStats(m_sources->playStats, m_now());
     co_await recompute();
@@ -156,18 +172,23 @@ QCoro::Task<> StatsView::recompute()
         co_return;
     QPointer<StatsView> self(this);
     const quint64 generation = ++m_generation;
-    const std::shared_ptr<const ListeningStats::Sources> sources = m_sources;
-    const std::shared_ptr<const ListeningStats::AllTime> allTime = m_allTime;
+    std::shared_ptr<const ListeningStats::Sources> sources = m_sources;
+    std::shared_ptr<const ListeningStats::AllTime> allTime = m_allTime;
     const TimePeriod period = m_period;
     const QDateTime now = m_now();
     QFuture<Figures> computing = QtConcurrent::run(
         [sources, allTime, period, now] { return ListeningStats::compute(*sources, *allTime, period, now); });
     Figures figures = co_await computing;
-    if (!self || generation != m_generation)
+    computing = QFuture<Figures>();
+    // The page may have gone meanwhile, leaving this task the last holder of the sources.
+    releaseOnPool(std::move(sources));
+    releaseOnPool(std::move(allTime));
+    // Figures may hold a large filtered log: those not shown go on the pool.
+    if (!self || generation != m_generation) {
+        releaseOnPool(std::move(figures));
         co_return;
-    // The figures replaced may hold a large filtered log: let them go on the pool.
-    Figures replaced = std::exchange(m_figures, std::move(figures));
-    QThreadPool::globalInstance()->start([stale = std::move(replaced)]() mutable { stale = {}; });
+    }
+    releaseOnPool(std::exchange(m_figures, std::move(figures)));
     m_figuresReady = true;
     m_figuresPage->setFigures(m_figures, period);
     updatePage();

@@ -26,7 +26,9 @@ class StatsFiguresPage;
 // Nothing heavy runs on the GUI thread: the maps, the history file and the figures of the chosen period
 // are made on the thread pool. Figures are computed again when the period changes and once a minute
 // while the page is shown (a period ends "now"); a result is applied only when it is still the latest.
-// The player state must outlive the page. `onPlayFile` is called with a file when a track row is
+// The sources and figures a page lets go of (a new load, newer figures, the page closing) are freed
+// on the thread pool too: for a large history that takes longer than a frame. The player state must
+// outlive the page. `onPlayFile` is called with a file when a track row is
 // clicked.
 class StatsView : public QWidget {
     Q_OBJECT
@@ -42,6 +44,7 @@ public:
     enum class Page { Loading, NoData, Figures };
 
     StatsView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
+    ~StatsView() override;
 
     static QString formatDurationLarge(double seconds, const QString &suffix)
     {

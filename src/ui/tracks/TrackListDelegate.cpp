@@ -92,8 +92,10 @@ void TrackListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     drawCell(*painter, cell(Column::Duration), durationText(track), TextStyles::font(TextStyle::Caption, TextStyles::Monospaced),
              color(SystemColor::Tertiary), Qt::AlignRight);
 
-    painter->setPen(palette.color(QPalette::Mid));
+    // The divider fills its pixel row: a line stroked with antialiasing would cost as much as the rest
+    // of the row and blur over two rows.
     const int bottom = option.rect.bottom();
-    painter->drawLine(QPoint(option.rect.left() + dividerIndent, bottom), QPoint(option.rect.right(), bottom));
+    painter->fillRect(QRect(QPoint(option.rect.left() + dividerIndent, bottom), QPoint(option.rect.right(), bottom)),
+                      palette.color(QPalette::Mid));
     painter->restore();
 }

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int sortMenuWidth = 130;
+constexpr int layoutBatchSize = 2000;
 
 QFrame *divider(QWidget *parent)
 {
@@ -69,6 +70,10 @@ QWidget *TrackListView::buildTable()
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
+    // Laying out every row of a large list at once holds the window: the rows are laid out a batch per
+    // turn of the event loop, the first batch (the rows in view) at once.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(layoutBatchSize);
     m_list->setMouseTracking(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -22,7 +22,8 @@ class TrackListModel;
 
 // The Tracks tab: one flat table of the tracks it is given, with a search field, a sort menu, a direction
 // button, the number of tracks shown, clickable column headers, and one painted row per track (play
-// button, title, artist, album, label, composer, DR, duration). Only the rows in view are drawn.
+// button, title, artist, album, label, composer, DR, duration). Only the rows in view are drawn, and a
+// large list is laid out a batch of rows per turn of the event loop.
 //
 // A click on a row's play button asks to play that track (onPlay); a click elsewhere on a row selects the
 // track and shows its detail page in place of the table, when the editions views have installed its maker
