@@ -12,12 +12,14 @@
 
 namespace {
 
-// Removes a row's widgets and gives it a fresh layout.
+// Empties a row (its widgets and its stretch) for new content.
 QHBoxLayout *emptied(QWidget *row, int spacing)
 {
-    for (QWidget *child : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        delete child;
     auto *layout = qobject_cast<QHBoxLayout *>(row->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     layout->setSpacing(spacing);
     return layout;
 }

@@ -19,6 +19,7 @@ ArtistPortrait::ArtistPortrait(const Look &look, QWidget *parent)
     , m_look(look)
 {
     setObjectName(QStringLiteral("artistPortrait"));
+    setFixedSize(sizeHint());
 }
 
 QSize ArtistPortrait::sizeHint() const
@@ -33,7 +34,7 @@ void ArtistPortrait::setPicture(const QImage &picture)
     m_picture = picture;
     m_shown = {};
     unsetCursor();
-    updateGeometry();
+    setFixedSize(sizeHint());
     update();
     if (picture.isNull())
         return;
@@ -49,7 +50,7 @@ void ArtistPortrait::setPicture(const QImage &picture)
         m_shown = QPixmap::fromImage(watcher->result());
         m_shown.setDevicePixelRatio(ratio);
         setCursor(Qt::PointingHandCursor);
-        updateGeometry();
+        setFixedSize(sizeHint());
         update();
     });
     watcher->setFuture(QtConcurrent::run([picture, pixels, radius] { return RoundedSquare::cut(picture, pixels, radius); }));
