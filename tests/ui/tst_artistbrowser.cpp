@@ -72,21 +72,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("shown");
         const QString decomposed = QStringLiteral("Cafe\u0301 Tacvba");
-        QTest::newRow("empty keeps all in order") << QString() << QStringList{"Café Tacvba", "Los Lobos", "Nova Lux", decomposed};
+        QTest::newRow("empty keeps all in order")
+            << QString() << QStringList{"Café Tacvba", "Los Lobos", "Nova Lux", decomposed};
         QTest::newRow("capitals find lower case") << "CAF" << QStringList{"Café Tacvba", decomposed};
         QTest::newRow("no accent folding") << "cafe" << QStringList{};
-        QTest::newRow("a single space") << " " << QStringList{"Café Tacvba", "Los Lobos", "Nova Lux", decomposed};
+        QTest::newRow("a single space")
+            << " " << QStringList{"Café Tacvba", "Los Lobos", "Nova Lux", decomposed};
         QTest::newRow("leading space is part of the text") << " lux" << QStringList{"Nova Lux"};
         QTest::newRow("trailing space is part of the text") << "lux " << QStringList{};
-        QTest::newRow("precomposed finds decomposed") << QStringLiteral("caf\u00e9") << QStringList{"Café Tacvba", decomposed};
+        QTest::newRow("precomposed finds decomposed")
+            << QStringLiteral("caf\u00e9") << QStringList{"Café Tacvba", decomposed};
     }
 
     void filterKeepsNamesHoldingTheText()
     {
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
-        const QStringList names{QStringLiteral("Café Tacvba"), QStringLiteral("Los Lobos"), QStringLiteral("Nova Lux"),
-                                QStringLiteral("Cafe\u0301 Tacvba")};
+        const QStringList names{QStringLiteral("Café Tacvba"), QStringLiteral("Los Lobos"),
+                                QStringLiteral("Nova Lux"), QStringLiteral("Cafe\u0301 Tacvba")};
         QStringList keys;
         for (const QString &name : names)
             keys.append(BrowserFilter::key(name));
@@ -140,8 +143,10 @@ private Q_SLOTS:
     void libraryFigures()
     {
         const QList<Album> albums{
-            album(QStringLiteral("A"), QStringLiteral("1975-03-01"), 14, {"Rock", "Pop"}, {"a/1.flac"}, {1800}),
-            album(QStringLiteral("A"), QStringLiteral("1975"), 13, {"rock"}, {"b/1.flac", "b/2.mp3"}, {1799.5, 0.5}),
+            album(QStringLiteral("A"), QStringLiteral("1975-03-01"), 14, {"Rock", "Pop"}, {"a/1.flac"},
+                  {1800}),
+            album(QStringLiteral("A"), QStringLiteral("1975"), 13, {"rock"}, {"b/1.flac", "b/2.mp3"},
+                  {1799.5, 0.5}),
             album(QStringLiteral("A"), QString(), std::nullopt, {}, {"c/1.flac"}, {0}),
             album(QStringLiteral("A")),
         };
@@ -153,8 +158,10 @@ private Q_SLOTS:
         QCOMPARE(LibraryFigures::avgDR({albums[2], albums[3]}), std::nullopt);
         QCOMPARE(LibraryFigures::formats(albums), (QStringList{"FLAC", "FLAC / MP3"}));
         QCOMPARE(LibraryFigures::allGenres(albums), (QStringList{"Rock", "Pop"}));
-        QCOMPARE(LibraryFigures::formatDuration(LibraryFigures::totalDuration(albums)), QStringLiteral("1h 0min"));
-        QCOMPARE(LibraryFigures::formatDuration(LibraryFigures::totalDuration({albums[3]})), QStringLiteral("0 min"));
+        QCOMPARE(LibraryFigures::formatDuration(LibraryFigures::totalDuration(albums)),
+                 QStringLiteral("1h 0min"));
+        QCOMPARE(LibraryFigures::formatDuration(LibraryFigures::totalDuration({albums[3]})),
+                 QStringLiteral("0 min"));
     }
 
     void formatDuration_data()
@@ -177,14 +184,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("text");
-        QTest::newRow("under a thousand") << "999" << "999";
-        QTest::newRow("negative") << "-5000" << "-5000";
-        QTest::newRow("a thousand") << "1000" << "1K";
-        QTest::newRow("just under a million") << "999999" << "1000K";
-        QTest::newRow("one and a half million") << "1500000" << "1.5M";
-        QTest::newRow("thousands separator") << "12,345" << "12,345";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("past 64 bits") << "99999999999999999999" << "99999999999999999999";
+        QTest::newRow("under a thousand") << "999"
+                                          << "999";
+        QTest::newRow("negative") << "-5000"
+                                  << "-5000";
+        QTest::newRow("a thousand") << "1000"
+                                    << "1K";
+        QTest::newRow("just under a million") << "999999"
+                                              << "1000K";
+        QTest::newRow("one and a half million") << "1500000"
+                                                << "1.5M";
+        QTest::newRow("thousands separator") << "12,345"
+                                             << "12,345";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("past 64 bits") << "99999999999999999999"
+                                      << "99999999999999999999";
     }
 
     void formatNumber()
@@ -251,8 +266,12 @@ private Q_SLOTS:
         QTest::newRow("no MusicBrainz link for an id of another form") << badId;
 
         HeaderCase wiki;
-        wiki.inputs.wikiSummary = WikiSummary{QStringLiteral("Nova Lux"), QStringLiteral("Nova Lux are a band."), {}, {},
-                                              QStringLiteral("https://en.wikipedia.org/wiki/Nova_Lux"), "en"};
+        wiki.inputs.wikiSummary = WikiSummary{QStringLiteral("Nova Lux"),
+                                              QStringLiteral("Nova Lux are a band."),
+                                              {},
+                                              {},
+                                              QStringLiteral("https://en.wikipedia.org/wiki/Nova_Lux"),
+                                              "en"};
         wiki.inputs.lastfm = LastFMArtist();
         wiki.inputs.lastfm->summary = QStringLiteral("A band from Oslo.");
         wiki.links = {"Wikipedia"};

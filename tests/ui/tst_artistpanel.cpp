@@ -7,11 +7,11 @@
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/WidgetLookup.h"
 #include "ui/browsers/ArtistDetailPanel.h"
 #include "ui/browsers/ArtistHeader.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
@@ -33,17 +33,6 @@ const QByteArray kNameEn = "/en/api/rest_v1/page/summary/Nova_Lux";
 QByteArray reply(const QString &file)
 {
     return HttpFixture::readReplyFile(QStringLiteral("services/replies/") + file);
-}
-
-QByteArray png()
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
 }
 
 ArtistInfo novaLux()
@@ -82,7 +71,8 @@ class TestArtistPanel : public QObject {
     QByteArray withFixtureImages(QByteArray body) const
     {
         const QByteArray picture = server->baseUrl().toLatin1() + "/picture.png";
-        body.replace("https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/Nova_Lux_1997.jpg/320px-Nova_Lux_1997.jpg",
+        body.replace("https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/Nova_Lux_1997.jpg/"
+                     "320px-Nova_Lux_1997.jpg",
                      picture);
         body.replace("https://lastfm.example/i/300x300/nova.png", picture);
         return body;
@@ -91,7 +81,8 @@ class TestArtistPanel : public QObject {
     // Shows a page for Nova Lux and waits for its look-ups to end.
     std::unique_ptr<ArtistDetailPanel> loadedPanel()
     {
-        auto panel = std::make_unique<ArtistDetailPanel>(novaLux(), [] {}, [](const Album &) {});
+        auto panel = std::make_unique<ArtistDetailPanel>(
+            novaLux(), [] {}, [](const Album &) {});
         panel->resize(700, 800);
         panel->show();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), 30000); }();
@@ -125,10 +116,12 @@ private Q_SLOTS:
         Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
         server->serveJson("/ws/2/artist/", reply(QStringLiteral("musicbrainz/search-artist.json")));
         server->serveJson("/ws/2/artist/" + kArtistId, reply(QStringLiteral("musicbrainz/artist.json")));
-        server->serveJson("/2.0", kLastfmQuery, withFixtureImages(reply(QStringLiteral("lastfm/artist.json"))));
+        server->serveJson("/2.0", kLastfmQuery,
+                          withFixtureImages(reply(QStringLiteral("lastfm/artist.json"))));
         server->serveJson("/en/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
         server->serveJson("/es/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
-        server->serve("/picture.png", HttpFixture::Reply(200, png(), {{"Content-Type", "image/png"}}));
+        server->serve("/picture.png", HttpFixture::Reply(200, test::pngBytes(Qt::darkCyan, {40, 30}),
+                                                         {{"Content-Type", "image/png"}}));
     }
 
     void cleanup()
@@ -140,9 +133,10 @@ private Q_SLOTS:
     void theSlugIsReadInEnglishAfterMusicBrainzAndLastFmAnsweredSideBySide()
     {
         // MusicBrainz answers late: Last.fm's request must not wait for it.
-        server->serve("/ws/2/artist/", HttpFixture::Reply(200, reply(QStringLiteral("musicbrainz/search-artist.json")),
-                                                          {{"Content-Type", "application/json"}})
-                                           .delayed(1000));
+        server->serve("/ws/2/artist/",
+                      HttpFixture::Reply(200, reply(QStringLiteral("musicbrainz/search-artist.json")),
+                                         {{"Content-Type", "application/json"}})
+                          .delayed(1000));
         server->serveJson(kSlugEn, withFixtureImages(reply(QStringLiteral("wikipedia/summary.json"))));
         const auto panel = loadedPanel();
 
@@ -201,14 +195,16 @@ private Q_SLOTS:
         QVERIFY(!test::shown(panel.get(), QStringLiteral("biography")));
         QVERIFY(!test::shown(panel.get(), QStringLiteral("metaChips")));
         QVERIFY(!panel->header()->portrait()->hasPicture());
-        QCOMPARE(test::textOf(panel.get(), QStringLiteral("discographyTitle")), QStringLiteral("Discography (1 albums)"));
+        QCOMPARE(test::textOf(panel.get(), QStringLiteral("discographyTitle")),
+                 QStringLiteral("Discography (1 albums)"));
     }
 
     void anArtistWithoutANameIsLookedUpNowhere()
     {
         ArtistInfo nameless = novaLux();
         nameless.name.clear();
-        ArtistDetailPanel panel(nameless, [] {}, [](const Album &) {});
+        ArtistDetailPanel panel(
+            nameless, [] {}, [](const Album &) {});
         panel.show();
         QTRY_VERIFY(!panel.isLoading());
         QVERIFY(server->requests().isEmpty());

@@ -9,6 +9,7 @@
 #include "support/MetadataCacheFiles.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/WidgetLookup.h"
 #include "ui/albums/AlbumGridView.h"
@@ -19,7 +20,6 @@
 #include "ui/browsers/BrowserListPage.h"
 #include "ui/window/PlayerView.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QListView>
 #include <QScrollArea>
@@ -51,18 +51,9 @@ QByteArray reply(const QString &file)
 // The scripted services' answers, made to speak of Aurora Fields.
 QByteArray aboutAurora(QByteArray body)
 {
-    return body.replace("Nova_Lux", "Aurora_Fields").replace("Nova Lux", "Aurora Fields").replace("Nova+Lux", "Aurora+Fields");
-}
-
-QByteArray picture()
-{
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(QColor(0x4a, 0x6f, 0x8c));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
+    return body.replace("Nova_Lux", "Aurora_Fields")
+        .replace("Nova Lux", "Aurora Fields")
+        .replace("Nova+Lux", "Aurora+Fields");
 }
 
 } // namespace
@@ -118,8 +109,9 @@ private Q_SLOTS:
         AppSettings::shared()->setMusicLibraryPath(test::musicLibrary());
 
         m_web = std::make_unique<HttpFixture>();
-        for (auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm, Endpoints::Service::CoverArtArchive,
-                             Endpoints::Service::Discogs, Endpoints::Service::Lrclib, Endpoints::Service::DrDatabase})
+        for (auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm,
+                             Endpoints::Service::CoverArtArchive, Endpoints::Service::Discogs,
+                             Endpoints::Service::Lrclib, Endpoints::Service::DrDatabase})
             Endpoints::setOverride(service, m_web->baseUrl());
         Endpoints::setOverride(Endpoints::Service::Wikipedia, m_web->baseUrl() + QStringLiteral("/{lang}"));
         const QByteArray image = m_web->baseUrl().toLatin1() + "/aurora.png";
@@ -136,7 +128,9 @@ private Q_SLOTS:
                                       image));
         m_web->serveJson("/en/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
         m_web->serveJson("/es/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
-        m_web->serve("/aurora.png", HttpFixture::Reply(200, picture(), {{"Content-Type", "image/png"}}));
+        m_web->serve("/aurora.png",
+                     HttpFixture::Reply(200, test::pngBytes(QColor(0x4a, 0x6f, 0x8c), {320, 240}),
+                                        {{"Content-Type", "image/png"}}));
     }
 
     void init()
@@ -195,7 +189,8 @@ private Q_SLOTS:
         ArtistDetailPanel *panel = artistList()->detailPanel();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), 30000);
         QVERIFY(panel->mbInfo() && panel->lastfm() && panel->wikiSummary());
-        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")), QStringLiteral("Discography (2 albums)"));
+        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
+                 QStringLiteral("Discography (2 albums)"));
         QVERIFY(test::part(panel, QStringLiteral("stat:Period")));
         QTRY_VERIFY(panel->header()->portrait()->hasPicture());
         QCoreApplication::sendPostedEvents();

@@ -37,8 +37,7 @@ QWidget *padded(QWidget *widget, int top, int bottom)
 
 ArtistDetailPanel::ArtistDetailPanel(const ArtistInfo &artist, std::function<void()> onBack,
                                      std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
-    : QWidget(parent)
-    , m_artist(artist)
+    : QWidget(parent), m_artist(artist)
 {
     setObjectName(QStringLiteral("artistPanel"));
     auto *column = new QVBoxLayout(this);
@@ -69,7 +68,8 @@ QWidget *ArtistDetailPanel::buildTopBar(std::function<void()> onBack)
     auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
     chevron->setColor(SystemColor::Secondary);
     back->addLabelWidget(chevron);
-    back->addLabelWidget(new TextLabel(QStringLiteral("Artists"), TextStyle::Caption, {}, SystemColor::Secondary, back));
+    back->addLabelWidget(
+        new TextLabel(QStringLiteral("Artists"), TextStyle::Caption, {}, SystemColor::Secondary, back));
     connect(back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] {
         if (onBack)
             onBack();
@@ -95,8 +95,8 @@ QWidget *ArtistDetailPanel::buildContent(std::function<void(const Album &)> onSe
     loadingLayout->setContentsMargins(16, 0, 16, 0);
     loadingLayout->setSpacing(8);
     loadingLayout->addWidget(new ActivitySpinner(m_loadingRow));
-    loadingLayout->addWidget(
-        new TextLabel(QStringLiteral("Loading..."), TextStyle::Caption, {}, SystemColor::Secondary, m_loadingRow));
+    loadingLayout->addWidget(new TextLabel(QStringLiteral("Loading..."), TextStyle::Caption, {},
+                                           SystemColor::Secondary, m_loadingRow));
     loadingLayout->addStretch(1);
     column->addWidget(m_loadingRow);
     m_sections = new ArtistInfoSections(content);
@@ -105,14 +105,16 @@ QWidget *ArtistDetailPanel::buildContent(std::function<void(const Album &)> onSe
     column->addWidget(m_sections);
 
     column->addWidget(padded(new Divider, 12, 0));
-    column->addWidget(new LibraryStatsSection(m_artist.albumCount, m_artist.trackCount, m_artist.albums, content));
+    column->addWidget(
+        new LibraryStatsSection(m_artist.albumCount, m_artist.trackCount, m_artist.albums, content));
     column->addWidget(padded(new Divider, 12, 0));
-    auto *title = new TextLabel(QStringLiteral("Discography (%1 albums)").arg(m_artist.albumCount), TextStyle::Headline,
-                                {}, SystemColor::Primary, content);
+    auto *title = new TextLabel(QStringLiteral("Discography (%1 albums)").arg(m_artist.albumCount),
+                                TextStyle::Headline, {}, SystemColor::Primary, content);
     title->setObjectName(QStringLiteral("discographyTitle"));
     column->addWidget(padded(title, 12, 4));
 
-    m_discography = new AlbumGridView(m_artist.albums, QString(), std::move(onSelectAlbum), std::nullopt, content);
+    m_discography =
+        new AlbumGridView(m_artist.albums, QString(), std::move(onSelectAlbum), std::nullopt, content);
     m_discography->setObjectName(QStringLiteral("discography"));
     m_discography->setEmbedded(true);
     column->addWidget(m_discography);

@@ -57,7 +57,8 @@ QWidget *linkButton(const ArtistHeaderModel::Link &link, QWidget *parent)
     button->addLabelWidget(plainLabel(link.text, TextStyle::Caption2, SystemColor::Blue, button));
     button->setToolTip(link.url);
     const QString url = link.url;
-    QObject::connect(button, &QAbstractButton::clicked, button, [url] { WebLink::open(QUrl(url, QUrl::StrictMode)); });
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [url] { WebLink::open(QUrl(url, QUrl::StrictMode)); });
     return button;
 }
 
@@ -73,8 +74,7 @@ QWidget *newRow(QWidget *parent, const QString &name)
 } // namespace
 
 ArtistHeader::ArtistHeader(const QString &name, const ArtistPortrait::Look &look, QWidget *parent)
-    : QWidget(parent)
-    , m_portrait(new ArtistPortrait(look, this))
+    : QWidget(parent), m_portrait(new ArtistPortrait(look, this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -154,8 +154,8 @@ void ArtistHeader::fillFigures(const ArtistHeaderModel &model)
         row->addWidget(symbolAndText(QStringLiteral("headphones"), TextStyle::Caption, model.listeners,
                                      TextStyle::Caption, SystemColor::Tertiary, m_figures));
     if (!model.plays.isEmpty())
-        row->addWidget(symbolAndText(QStringLiteral("play.fill"), TextStyle::Caption, model.plays, TextStyle::Caption,
-                                     SystemColor::Tertiary, m_figures));
+        row->addWidget(symbolAndText(QStringLiteral("play.fill"), TextStyle::Caption, model.plays,
+                                     TextStyle::Caption, SystemColor::Tertiary, m_figures));
     row->addStretch(1);
     m_figures->setVisible(!model.listeners.isEmpty() || !model.plays.isEmpty());
 }

@@ -14,8 +14,9 @@ QList<ArtistHeaderModel::Chip> metaChipsOf(const MBArtistInfo &artist)
     if (!artist.area.isEmpty())
         chips.append({artist.area, QStringLiteral("mappin")});
     if (!artist.beginDate.isEmpty()) {
-        const QString span = artist.endDate.isEmpty() ? QStringLiteral("since ") + artist.beginDate
-                                                      : artist.beginDate + QStringLiteral(" \u2013 ") + artist.endDate;
+        const QString span = artist.endDate.isEmpty()
+                                 ? QStringLiteral("since ") + artist.beginDate
+                                 : artist.beginDate + QStringLiteral(" \u2013 ") + artist.endDate;
         chips.append({span, QStringLiteral("calendar")});
     }
     return chips;
@@ -59,7 +60,8 @@ ArtistHeaderModel ArtistHeaderModel::build(const Inputs &in)
     model.tags = tags.mid(0, kMaxTags);
     if (in.lastfm) {
         if (!in.lastfm->listeners.isEmpty())
-            model.listeners = LibraryFigures::formatNumber(in.lastfm->listeners) + QStringLiteral(" listeners");
+            model.listeners =
+                LibraryFigures::formatNumber(in.lastfm->listeners) + QStringLiteral(" listeners");
         if (!in.lastfm->playcount.isEmpty())
             model.plays = LibraryFigures::formatNumber(in.lastfm->playcount) + QStringLiteral(" plays");
         model.similarArtists = in.lastfm->similarArtists;

@@ -46,11 +46,11 @@ struct ArtistHeaderModel {
 
     static constexpr int kMaxTags = 6;
 
-    QList<Chip> metaChips;        // kind, area, life span (only with a MusicBrainz artist)
-    QStringList tags;             // at most kMaxTags
-    QString listeners;            // "1.2M listeners", or empty
-    QString plays;                // "34K plays", or empty
-    QList<Link> links;            // Wikipedia, Last.fm, MusicBrainz
+    QList<Chip> metaChips; // kind, area, life span (only with a MusicBrainz artist)
+    QStringList tags;      // at most kMaxTags
+    QString listeners;     // "1.2M listeners", or empty
+    QString plays;         // "34K plays", or empty
+    QList<Link> links;     // Wikipedia, Last.fm, MusicBrainz
     std::optional<Biography> biography;
     QList<MBArtistInfo::Member> members; // empty unless shown
     QStringList similarArtists;

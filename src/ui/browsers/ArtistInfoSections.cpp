@@ -7,7 +7,8 @@
 
 namespace {
 
-TextLabel *plainText(const QString &text, TextStyle style, SystemColor color, QWidget *parent, bool wrap = false)
+TextLabel *plainText(const QString &text, TextStyle style, SystemColor color, QWidget *parent,
+                     bool wrap = false)
 {
     auto *label = new TextLabel(text, style, {}, color, parent);
     label->setTextFormat(Qt::PlainText);
@@ -17,7 +18,8 @@ TextLabel *plainText(const QString &text, TextStyle style, SystemColor color, QW
 
 void addSource(QWidget *block, const QString &source)
 {
-    auto *label = plainText(QStringLiteral("Source: ") + source, TextStyle::Caption2, SystemColor::Quaternary, block);
+    auto *label =
+        plainText(QStringLiteral("Source: ") + source, TextStyle::Caption2, SystemColor::Quaternary, block);
     QFont font = label->font();
     font.setItalic(true);
     label->setFont(font);
@@ -33,8 +35,8 @@ QWidget *memberRow(const MBArtistInfo::Member &member, QWidget *parent)
     layout->setSpacing(4);
     layout->addWidget(plainText(member.name, TextStyle::Caption, SystemColor::Secondary, row));
     if (!member.role.isEmpty())
-        layout->addWidget(plainText(QStringLiteral("(") + member.role + QStringLiteral(")"), TextStyle::Caption,
-                                    SystemColor::Tertiary, row));
+        layout->addWidget(plainText(QStringLiteral("(") + member.role + QStringLiteral(")"),
+                                    TextStyle::Caption, SystemColor::Tertiary, row));
     layout->addStretch(1);
     if (!member.period.isEmpty())
         layout->addWidget(plainText(member.period, TextStyle::Caption2, SystemColor::Tertiary, row));
@@ -43,9 +45,7 @@ QWidget *memberRow(const MBArtistInfo::Member &member, QWidget *parent)
 
 } // namespace
 
-ArtistInfoSections::ArtistInfoSections(QWidget *parent)
-    : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
+ArtistInfoSections::ArtistInfoSections(QWidget *parent) : QWidget(parent), m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(16, 0, 16, 0);
     m_column->setSpacing(12);
@@ -58,7 +58,8 @@ QWidget *ArtistInfoSections::block(const QString &name, const QString &title)
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *heading = new TextLabel(title, TextStyle::Caption, TextStyles::Bold, SystemColor::Secondary, section);
+    auto *heading =
+        new TextLabel(title, TextStyle::Caption, TextStyles::Bold, SystemColor::Secondary, section);
     heading->setTextFormat(Qt::PlainText);
     layout->addWidget(heading);
     m_column->addWidget(section);
@@ -71,7 +72,8 @@ void ArtistInfoSections::setModel(const ArtistHeaderModel &model)
         delete child;
     if (model.biography) {
         QWidget *section = block(QStringLiteral("biography"), QStringLiteral("Biography"));
-        auto *text = plainText(model.biography->text, TextStyle::Caption, SystemColor::Secondary, section, true);
+        auto *text =
+            plainText(model.biography->text, TextStyle::Caption, SystemColor::Secondary, section, true);
         text->setObjectName(QStringLiteral("biographyText"));
         section->layout()->addWidget(text);
         addSource(section, model.biography->source);

@@ -13,10 +13,7 @@ ArtistListModel::Rows ArtistListModel::build(const QList<Album> &albums)
     return rows;
 }
 
-ArtistListModel::ArtistListModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+ArtistListModel::ArtistListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void ArtistListModel::setRows(Rows rows)
 {

@@ -16,20 +16,20 @@
 
 ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist,
                                std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : QWidget(parent)
-    , m_model(new ArtistListModel(this))
-    , m_onSelectArtist(std::move(onSelectArtist))
-    , m_onPlayFile(std::move(onPlayFile))
+    : QWidget(parent), m_model(new ArtistListModel(this)), m_onSelectArtist(std::move(onSelectArtist)),
+      m_onPlayFile(std::move(onPlayFile))
 {
     auto *delegate = new ArtistRowDelegate(*m_model, this, this);
-    m_page = new BrowserListPage(QStringLiteral("Search artists..."), QStringLiteral(" artists"), m_model, delegate,
-                                 [this](const QString &text) { return m_model->setSearchText(text); }, this);
+    m_page = new BrowserListPage(
+        QStringLiteral("Search artists..."), QStringLiteral(" artists"), m_model, delegate,
+        [this](const QString &text) { return m_model->setSearchText(text); }, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
     connect(m_page, &BrowserListPage::rowPicked, this, &ArtistListView::selectRow);
     connect(m_page, &BrowserListPage::shownRowsChanged, this, &ArtistListView::dropHiddenPictureRequests);
-    connect(&ArtistPictureLoader::shared(), &ArtistPictureLoader::loaded, this, &ArtistListView::onPictureLoaded);
+    connect(&ArtistPictureLoader::shared(), &ArtistPictureLoader::loaded, this,
+            &ArtistListView::onPictureLoaded);
     setAlbums(albums);
 }
 

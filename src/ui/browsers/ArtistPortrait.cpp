@@ -14,9 +14,7 @@
 
 #include <cmath>
 
-ArtistPortrait::ArtistPortrait(const Look &look, QWidget *parent)
-    : QWidget(parent)
-    , m_look(look)
+ArtistPortrait::ArtistPortrait(const Look &look, QWidget *parent) : QWidget(parent), m_look(look)
 {
     setObjectName(QStringLiteral("artistPortrait"));
     setFixedSize(sizeHint());
@@ -53,7 +51,8 @@ void ArtistPortrait::setPicture(const QImage &picture)
         setFixedSize(sizeHint());
         update();
     });
-    watcher->setFuture(QtConcurrent::run([picture, pixels, radius] { return RoundedSquare::cut(picture, pixels, radius); }));
+    watcher->setFuture(
+        QtConcurrent::run([picture, pixels, radius] { return RoundedSquare::cut(picture, pixels, radius); }));
 }
 
 void ArtistPortrait::paintEvent(QPaintEvent *)
@@ -69,7 +68,8 @@ void ArtistPortrait::paintEvent(QPaintEvent *)
     painter.setBrush(SystemColors::color(SystemColor::Quaternary, palette()));
     painter.drawRoundedRect(square, kCornerRadius, kCornerRadius);
     const QRectF symbol(square.center() - QPointF(20, 20), QSizeF(40, 40));
-    Symbols::paint(painter, symbol, m_look.placeholderSymbol, SystemColors::color(SystemColor::Tertiary, palette()));
+    Symbols::paint(painter, symbol, m_look.placeholderSymbol,
+                   SystemColors::color(SystemColor::Tertiary, palette()));
 }
 
 void ArtistPortrait::mouseReleaseEvent(QMouseEvent *event)
@@ -89,8 +89,8 @@ void ArtistPortrait::showFullImage()
     layout->setContentsMargins(8, 8, 8, 8);
     auto *image = new QLabel(content);
     image->setObjectName(QStringLiteral("fullPicture"));
-    QPixmap full = QPixmap::fromImage(m_picture.scaled(fitted * devicePixelRatioF(), Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation));
+    QPixmap full = QPixmap::fromImage(
+        m_picture.scaled(fitted * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     full.setDevicePixelRatio(devicePixelRatioF());
     image->setPixmap(full);
     image->setFixedSize(fitted);

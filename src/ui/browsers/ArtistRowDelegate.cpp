@@ -21,9 +21,7 @@ constexpr int kLineGap = 2;
 } // namespace
 
 ArtistRowDelegate::ArtistRowDelegate(const ArtistListModel &model, const QObject *owner, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_model(model)
-    , m_owner(owner)
+    : QStyledItemDelegate(parent), m_model(model), m_owner(owner)
 {
 }
 
@@ -32,24 +30,29 @@ QString ArtistRowDelegate::countsText(qint64 albums, qint64 tracks)
     return QStringLiteral("%1 albums \u00b7 %2 tracks").arg(albums).arg(tracks);
 }
 
-void ArtistRowDelegate::paintPlaceholder(QPainter &painter, const QRectF &circle, const QPalette &palette)
+QPixmap ArtistRowDelegate::symbol(const QString &name, int side, const QColor &color, qreal ratio) const
 {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(SystemColors::color(SystemColor::Quaternary, palette));
-    painter.drawEllipse(circle);
-    const qreal glyph = QFontMetricsF(TextStyles::font(TextStyle::Caption)).height();
-    const QRectF symbol(circle.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
-    Symbols::paint(painter, symbol, QStringLiteral("person.fill"), SystemColors::color(SystemColor::Tertiary, palette));
+    const QString key = name + QLatin1Char('|') + QString::number(side) + QLatin1Char('|') +
+                        QString::number(color.rgba()) + QLatin1Char('|') + QString::number(ratio);
+    auto found = m_symbols.constFind(key);
+    if (found != m_symbols.constEnd())
+        return *found;
+    const int pixels = int(std::ceil(side * ratio));
+    QPixmap pixmap = QPixmap::fromImage(Symbols::image(name, QSize(pixels, pixels), color));
+    pixmap.setDevicePixelRatio(ratio);
+    m_symbols.insert(key, pixmap);
+    return pixmap;
 }
 
 QSize ArtistRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int text = QFontMetrics(TextStyles::font(TextStyle::Callout, TextStyles::Medium)).height() + kLineGap
-                     + QFontMetrics(TextStyles::font(TextStyle::Caption)).height();
+    const int text = QFontMetrics(TextStyles::font(TextStyle::Callout, TextStyles::Medium)).height() +
+                     kLineGap + QFontMetrics(TextStyles::font(TextStyle::Caption)).height();
     return {200, 2 * kPadV + std::max(kPictureSide, text) + 1};
 }
 
-void ArtistRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ArtistRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
 {
     const ArtistInfo &artist = m_model.artist(index.row());
     const QRect rect = option.rect;
@@ -58,25 +61,34 @@ void ArtistRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setRenderHint(QPainter::Antialiasing);
 
     const int contentHeight = rect.height() - 1 - 2 * kPadV;
-    const QRect picture(rect.left() + kPadH, rect.top() + kPadV + (contentHeight - kPictureSide) / 2, kPictureSide,
-                        kPictureSide);
+    const QRect picture(rect.left() + kPadH, rect.top() + kPadV + (contentHeight - kPictureSide) / 2,
+                        kPictureSide, kPictureSide);
     const qreal ratio = painter->device()->devicePixelRatioF();
     const int pixels = int(std::ceil(kPictureSide * ratio));
     ArtistPictureLoader &loader = ArtistPictureLoader::shared();
     const ArtistPictureLoader::Picture shown = loader.picture(artist.name, pixels, ratio);
     if (shown.state == ArtistPictureLoader::State::Unknown)
         loader.request(artist.name, pixels, ratio, m_owner);
-    if (shown.state == ArtistPictureLoader::State::Loaded)
+    if (shown.state == ArtistPictureLoader::State::Loaded) {
         painter->drawPixmap(picture, shown.pixmap);
-    else
-        paintPlaceholder(*painter, picture, palette);
+    } else {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(SystemColors::color(SystemColor::Quaternary, palette));
+        painter->drawEllipse(picture);
+        const int glyph = QFontMetrics(TextStyles::font(TextStyle::Caption)).height();
+        painter->drawPixmap(picture.center() - QPoint(glyph / 2, glyph / 2),
+                            symbol(QStringLiteral("person.fill"), glyph,
+                                   SystemColors::color(SystemColor::Tertiary, palette), ratio));
+    }
 
     const QFont captionFont = TextStyles::font(TextStyle::Caption);
     const QString chevron = QStringLiteral("chevron.right");
     const int chevronSide = QFontMetrics(captionFont).height();
-    const QRect chevronRect(rect.right() - kPadH - chevronSide + 1, picture.center().y() - chevronSide / 2, chevronSide,
-                            chevronSide);
-    Symbols::paint(*painter, chevronRect, chevron, SystemColors::color(SystemColor::Tertiary, palette));
+    const QRect chevronRect(rect.right() - kPadH - chevronSide + 1, picture.center().y() - chevronSide / 2,
+                            chevronSide, chevronSide);
+    painter->drawPixmap(
+        chevronRect.topLeft(),
+        symbol(chevron, chevronSide, SystemColors::color(SystemColor::Tertiary, palette), ratio));
 
     const QFont nameFont = TextStyles::font(TextStyle::Callout, TextStyles::Medium);
     const QFontMetrics nameMetrics(nameFont);
@@ -91,10 +103,11 @@ void ArtistRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                       nameMetrics.elidedText(artist.name, Qt::ElideRight, textWidth));
     painter->setFont(captionFont);
     painter->setPen(SystemColors::color(SystemColor::Secondary, palette));
-    painter->drawText(QRect(textLeft, top + nameMetrics.height() + kLineGap, textWidth, captionMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(countsText(artist.albumCount, artist.trackCount), Qt::ElideRight,
-                                                textWidth));
+    painter->drawText(
+        QRect(textLeft, top + nameMetrics.height() + kLineGap, textWidth, captionMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        captionMetrics.elidedText(countsText(artist.albumCount, artist.trackCount), Qt::ElideRight,
+                                  textWidth));
 
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(palette.color(QPalette::Mid));

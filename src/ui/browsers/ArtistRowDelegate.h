@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 class ArtistListModel;
@@ -19,14 +21,17 @@ public:
 
     ArtistRowDelegate(const ArtistListModel &model, const QObject *owner, QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     static QString countsText(qint64 albums, qint64 tracks);
-    // The person placeholder in a circle, as rows without a picture show it.
-    static void paintPlaceholder(QPainter &painter, const QRectF &circle, const QPalette &palette);
 
 private:
+    // A symbol drawn once per size, colour and pixel ratio, so a row's paint is copies and text.
+    QPixmap symbol(const QString &name, int side, const QColor &color, qreal ratio) const;
+
     const ArtistListModel &m_model;
     const QObject *m_owner;
+    mutable QHash<QString, QPixmap> m_symbols;
 };

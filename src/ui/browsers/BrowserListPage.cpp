@@ -13,12 +13,10 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-BrowserListPage::BrowserListPage(const QString &placeholder, const QString &countSuffix, QAbstractItemModel *model,
-                                 QAbstractItemDelegate *delegate, std::function<int(const QString &)> applyFilter,
-                                 QWidget *parent)
-    : QWidget(parent)
-    , m_countSuffix(countSuffix)
-    , m_applyFilter(std::move(applyFilter))
+BrowserListPage::BrowserListPage(const QString &placeholder, const QString &countSuffix,
+                                 QAbstractItemModel *model, QAbstractItemDelegate *delegate,
+                                 std::function<int(const QString &)> applyFilter, QWidget *parent)
+    : QWidget(parent), m_countSuffix(countSuffix), m_applyFilter(std::move(applyFilter))
 {
     m_listPage = new QWidget(this);
     auto *column = new QVBoxLayout(m_listPage);
@@ -40,8 +38,10 @@ BrowserListPage::BrowserListPage(const QString &placeholder, const QString &coun
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->verticalScrollBar()->setSingleStep(24);
     m_list->viewport()->setAutoFillBackground(false);
-    PointingHand::applyWhere(m_list->viewport(), [this](const QPoint &pos) { return m_list->indexAt(pos).isValid(); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { Q_EMIT rowPicked(index.row()); });
+    PointingHand::applyWhere(m_list->viewport(),
+                             [this](const QPoint &pos) { return m_list->indexAt(pos).isValid(); });
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex &index) { Q_EMIT rowPicked(index.row()); });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &BrowserListPage::shownRowsChanged);
     column->addWidget(m_list, 1);
 

@@ -27,7 +27,8 @@ LibraryStatsSection::LibraryStatsSection(qint64 albumCount, qint64 trackCount, c
 
     addTextRow(QStringLiteral("Albums"), QString::number(albumCount));
     addTextRow(QStringLiteral("Tracks"), QString::number(trackCount));
-    addTextRow(QStringLiteral("Total duration"), LibraryFigures::formatDuration(LibraryFigures::totalDuration(albums)));
+    addTextRow(QStringLiteral("Total duration"),
+               LibraryFigures::formatDuration(LibraryFigures::totalDuration(albums)));
     if (const QString period = LibraryFigures::dateRange(albums); !period.isEmpty())
         addTextRow(QStringLiteral("Period"), period);
     if (const QStringList formats = LibraryFigures::formats(albums); !formats.isEmpty())
@@ -71,7 +72,8 @@ void LibraryStatsSection::addRow(const QString &label, QWidget *value)
 
 void LibraryStatsSection::addTextRow(const QString &label, const QString &value, bool monospaced)
 {
-    auto *text = new TextLabel(value, TextStyle::Caption, monospaced ? TextStyles::Monospaced : TextStyles::FontOptions(),
+    auto *text = new TextLabel(value, TextStyle::Caption,
+                               monospaced ? TextStyles::Monospaced : TextStyles::FontOptions(),
                                SystemColor::Secondary, this);
     text->setTextFormat(Qt::PlainText);
     addRow(label, text);

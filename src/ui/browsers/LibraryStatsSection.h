@@ -15,7 +15,8 @@ class LibraryStatsSection : public QWidget {
 public:
     static constexpr int kLabelWidth = 100;
 
-    LibraryStatsSection(qint64 albumCount, qint64 trackCount, const QList<Album> &albums, QWidget *parent = nullptr);
+    LibraryStatsSection(qint64 albumCount, qint64 trackCount, const QList<Album> &albums,
+                        QWidget *parent = nullptr);
 
     // A row of the grid: the label, then the value widget.
     void addRow(const QString &label, QWidget *value);

@@ -20,7 +20,8 @@ QCoro::Task<QImage> lookUpAndScale(QString name, int side)
     const std::optional<QImage> picture = co_await ArtistAvatarService::avatar(name);
     if (!picture || picture->isNull())
         co_return QImage();
-    QFuture<QImage> scaling = QtConcurrent::run([image = *picture, side] { return RoundedSquare::cut(image, side, side / 2.0); });
+    QFuture<QImage> scaling =
+        QtConcurrent::run([image = *picture, side] { return RoundedSquare::cut(image, side, side / 2.0); });
     co_return co_await scaling;
 }
 
@@ -34,15 +35,12 @@ ArtistPictureLoader &ArtistPictureLoader::shared()
     return *loader;
 }
 
-ArtistPictureLoader::ArtistPictureLoader(QObject *parent)
-    : QObject(parent)
-    , m_pictures(kCacheBudgetKiB)
-{
-}
+ArtistPictureLoader::ArtistPictureLoader(QObject *parent) : QObject(parent), m_pictures(kCacheBudgetKiB) {}
 
 QString ArtistPictureLoader::key(const QString &name, int pixelSize, qreal devicePixelRatio)
 {
-    return QString::number(pixelSize) + QLatin1Char('@') + QString::number(devicePixelRatio) + QLatin1Char('|') + name;
+    return QString::number(pixelSize) + QLatin1Char('@') + QString::number(devicePixelRatio) +
+           QLatin1Char('|') + name;
 }
 
 ArtistPictureLoader::Picture ArtistPictureLoader::picture(const QString &name, int pixelSize,
@@ -55,14 +53,16 @@ ArtistPictureLoader::Picture ArtistPictureLoader::picture(const QString &name, i
     return {};
 }
 
-void ArtistPictureLoader::request(const QString &name, int pixelSize, qreal devicePixelRatio, const QObject *owner)
+void ArtistPictureLoader::request(const QString &name, int pixelSize, qreal devicePixelRatio,
+                                  const QObject *owner)
 {
     const QString k = key(name, pixelSize, devicePixelRatio);
     if (name.isEmpty() || m_missing.contains(name) || m_pictures.contains(k) || m_running.contains(k))
         return;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         const Request &waiting = m_waiting[i];
-        if (waiting.name == name && waiting.pixelSize == pixelSize && waiting.devicePixelRatio == devicePixelRatio) {
+        if (waiting.name == name && waiting.pixelSize == pixelSize &&
+            waiting.devicePixelRatio == devicePixelRatio) {
             m_waiting[i].owner = owner;
             m_waiting.move(i, 0);
             return;
@@ -74,7 +74,8 @@ void ArtistPictureLoader::request(const QString &name, int pixelSize, qreal devi
 
 void ArtistPictureLoader::prune(const QObject *owner, const std::function<bool(const QString &)> &wanted)
 {
-    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && !wanted(request.name); });
+    m_waiting.removeIf(
+        [&](const Request &request) { return request.owner == owner && !wanted(request.name); });
 }
 
 QStringList ArtistPictureLoader::waitingNames() const
@@ -87,8 +88,21 @@ QStringList ArtistPictureLoader::waitingNames() const
 
 void ArtistPictureLoader::dispatch()
 {
-    while (m_loading < kMaxLoading && !m_waiting.isEmpty())
-        start(m_waiting.takeFirst());
+    // Look-ups start from the event loop, one per turn, never inside the paint that asked for them: each
+    // start reads the picture folder and the metadata cache, and a screenful of rows asks at once.
+    if (m_dispatchPosted || m_loading >= kMaxLoading || m_waiting.isEmpty())
+        return;
+    m_dispatchPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_dispatchPosted = false;
+            if (m_loading >= kMaxLoading || m_waiting.isEmpty())
+                return;
+            start(m_waiting.takeFirst());
+            dispatch();
+        },
+        Qt::QueuedConnection);
 }
 
 void ArtistPictureLoader::start(Request request)

@@ -13,7 +13,8 @@
 // is a plain copy. The pictures come from ArtistAvatarService (its file cache, then the web).
 //
 // At most kMaxLoading look-ups run at once; the newest request is served first, and a view drops the
-// requests of rows that scrolled away before their turn. Decoding (in the service) and scaling run on
+// requests of rows that scrolled away before their turn. Look-ups start from the event loop, one per
+// turn, so the paint that asks for them is never held up. Decoding (in the service) and scaling run on
 // the thread pool, so a view never waits for a picture.
 //
 // Results are kept for the run: scaled pictures by name, size and pixel ratio within a memory budget,
@@ -74,6 +75,7 @@ private:
     QList<Request> m_waiting; // newest first
     QSet<QString> m_running;  // keys of the look-ups under way
     int m_loading = 0;
+    bool m_dispatchPosted = false;
     QCache<QString, QPixmap> m_pictures; // by key(), cost in KiB
     QSet<QString> m_missing;             // names
 };

@@ -1,7 +1,6 @@
 #include "ui/kit/Divider.h"
 
-Divider::Divider(QWidget *parent)
-    : QFrame(parent)
+Divider::Divider(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::HLine);
     setFrameShadow(QFrame::Plain);
