@@ -47,18 +47,26 @@ bool panelMatchesEdition(const QString &albumLabel, const std::optional<MBReleas
     return !release || labelsAgree(AlbumTextKeys::cleanLabel(albumLabel), release->label);
 }
 
+EditionKey editionKey(const Album &album)
+{
+    return {Text::foldKey(album.artist), AlbumTextKeys::normalizeForMatch(album.title)};
+}
+
 QList<Album> findOtherEditions(const Album &album, const QList<Album> &allAlbums)
 {
-    const QString key = AlbumTextKeys::normalizeForMatch(album.title);
-    const QString artistKey = Text::foldKey(album.artist);
+    return findOtherEditions(album, allAlbums, &editionKey);
+}
+
+QList<Album> findOtherEditions(const Album &album, const QList<Album> &allAlbums, const EditionKeyOf &keyOf)
+{
+    const EditionKey key = keyOf(album);
     struct Edition {
         QString format;
         const Album *album;
     };
     std::vector<Edition> editions;
     for (const Album &other : allAlbums) {
-        if (other.id == album.id || Text::foldKey(other.artist) != artistKey ||
-            AlbumTextKeys::normalizeForMatch(other.title) != key)
+        if (other.id == album.id || keyOf(other) != key)
             continue;
         editions.push_back({other.format(), &other});
     }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Which found release, and which other local albums, are the same edition or the same album as the
@@ -31,5 +32,16 @@ bool panelMatchesEdition(const QString &albumLabel, const std::optional<MBReleas
 // (AlbumTextKeys::normalizeForMatch), sorted by format (Album::format, code-point order) and otherwise in
 // library order.
 QList<Album> findOtherEditions(const Album &album, const QList<Album> &allAlbums);
+
+// What findOtherEditions compares of an album: its folded artist and its title key.
+struct EditionKey {
+    QString artist;
+    QString title;
+    bool operator==(const EditionKey &) const = default;
+};
+EditionKey editionKey(const Album &album);
+// The same search with the keys taken from `keyOf` (a cache of editionKey, for instance).
+using EditionKeyOf = std::function<EditionKey(const Album &)>;
+QList<Album> findOtherEditions(const Album &album, const QList<Album> &allAlbums, const EditionKeyOf &keyOf);
 
 } // namespace EditionMatch

@@ -290,21 +290,11 @@ private Q_SLOTS:
 private:
     std::optional<QString> sticker(const QString &file, const QString &name) const
     {
-        const QString prefix = QStringLiteral("sticker: ") + name + QLatin1Char('=');
-        const QStringList reply = m_mpd->command(QStringLiteral("sticker get song ") + MPDClient::quoteArgument(file) + QLatin1Char(' ')
-                                                 + MPDClient::quoteArgument(name));
-        for (const QString &line : reply) {
-            if (line.startsWith(prefix))
-                return line.mid(prefix.size());
-        }
-        return std::nullopt;
+        return m_mpd->sticker(file, name);
     }
     void setSticker(const QString &file, const QString &name, const QString &value) const
     {
-        const QStringList reply = m_mpd->command(QStringLiteral("sticker set song ") + MPDClient::quoteArgument(file) + QLatin1Char(' ')
-                                                 + MPDClient::quoteArgument(name) + QLatin1Char(' ')
-                                                 + MPDClient::quoteArgument(value));
-        QCOMPARE(reply, QStringList{QStringLiteral("OK")});
+        QVERIFY(m_mpd->setSticker(file, name, value));
     }
 
     std::unique_ptr<test::RealMpd> m_mpd;

@@ -1,3 +1,4 @@
+#include "services/EditionKeyCache.h"
 #include "services/EditionMatch.h"
 #include "support/TestEnvironment.h"
 
@@ -135,6 +136,21 @@ private Q_SLOTS:
         // By format, then in library order.
         QCOMPARE(ids, QStringList({"dsf", "flac-deluxe", "flac-japan", "mixed"}));
         QVERIFY(EditionMatch::findOtherEditions(shown, {shown}).isEmpty());
+
+        // Through a key cache: the same editions, and an album renamed under its id is keyed anew.
+        EditionKeyCache cache;
+        const auto cached = [&](const QList<Album> &albums) {
+            QStringList found;
+            for (const Album &edition :
+                 EditionMatch::findOtherEditions(shown, albums, [&](const Album &a) { return cache.keyOf(a); }))
+                found << edition.id;
+            return found;
+        };
+        QCOMPARE(cached(library), ids);
+        QList<Album> renamed = library;
+        renamed[5].title = QStringLiteral("Lemonade (Deluxe)");
+        renamed[0].title = QStringLiteral("Formation");
+        QCOMPARE(cached(renamed), QStringList({"dsf", "other-title", "flac-japan", "mixed"}));
     }
 };
 

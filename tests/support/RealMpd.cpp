@@ -194,6 +194,35 @@ QStringList RealMpd::fillQueue(qsizetype entries) const
     return queued;
 }
 
+QStringList RealMpd::queuedFiles() const
+{
+    QStringList files;
+    for (const QString &line : command(QStringLiteral("playlistinfo"))) {
+        if (line.startsWith(QLatin1String("file: ")))
+            files << line.mid(6);
+    }
+    return files;
+}
+
+std::optional<QString> RealMpd::sticker(const QString &file, const QString &name) const
+{
+    const QString prefix = QStringLiteral("sticker: ") + name + QLatin1Char('=');
+    const QString line = QStringLiteral("sticker get song ") + MPDClient::quoteArgument(file) + QLatin1Char(' ') +
+                         MPDClient::quoteArgument(name);
+    for (const QString &reply : command(line)) {
+        if (reply.startsWith(prefix))
+            return reply.mid(prefix.size());
+    }
+    return std::nullopt;
+}
+
+bool RealMpd::setSticker(const QString &file, const QString &name, const QString &value) const
+{
+    const QString line = QStringLiteral("sticker set song ") + MPDClient::quoteArgument(file) + QLatin1Char(' ') +
+                         MPDClient::quoteArgument(name) + QLatin1Char(' ') + MPDClient::quoteArgument(value);
+    return command(line) == QStringList{QStringLiteral("OK")};
+}
+
 QStringList RealMpd::command(const QString &line) const
 {
     QTcpSocket socket;

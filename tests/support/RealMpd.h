@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace test {
 
 // A real MPD server for tests: `mpd --no-daemon <config>` as a child process on a free 127.0.0.1 port, with a
@@ -47,6 +49,12 @@ public:
     // Appends the songs of the music folder to the queue, in listing order and over again, until the queue
     // holds at least `entries` entries; the files queued, in order (empty when MPD refused an "add").
     QStringList fillQueue(qsizetype entries) const;
+    // The files of the queue, in queue order (empty when MPD does not answer).
+    QStringList queuedFiles() const;
+    // The value of a song's sticker; none when it has none or MPD does not answer.
+    std::optional<QString> sticker(const QString &file, const QString &name) const;
+    // Sets a song's sticker; true when MPD accepted it.
+    bool setSticker(const QString &file, const QString &name, const QString &value) const;
 
     // Stops MPD (SIGTERM to its pid, then waits), as when the server goes away under a client.
     void stop();

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -43,19 +44,32 @@ Album album(const QString &folder, int tracks = 3)
     return a;
 }
 
+// How a page's tag reads went: the files asked for, and a hold that keeps every read waiting while set.
+struct TagReads {
+    QStringList files;
+    int finished = 0;
+    bool hold = false;
+};
+
 // What the page asked of the window.
 struct Recorder {
     QList<int> drScans;
     QList<int> playedPositions;
     QList<std::pair<QString, int>> ratings;
+    std::shared_ptr<TagReads> tagReads = std::make_shared<TagReads>();
 };
 
-// Look-ups that find nothing, reading a file's tags after a short pause; the tags name the file read.
-ReleaseIdentifier::LookUps slowLookUps()
+// Look-ups that find nothing, reading a file's tags after a short pause (and while `reads` holds them);
+// the tags name the file read.
+ReleaseIdentifier::LookUps slowLookUps(std::shared_ptr<TagReads> reads)
 {
     ReleaseIdentifier::LookUps lookUps;
-    lookUps.readFileTags = [](QString path) -> QCoro::Task<QMap<QString, QString>> {
+    lookUps.readFileTags = [reads](QString path) -> QCoro::Task<QMap<QString, QString>> {
+        reads->files.append(path);
         co_await QCoro::sleepFor(30ms);
+        while (reads->hold)
+            co_await QCoro::sleepFor(5ms);
+        ++reads->finished;
         co_return QMap<QString, QString>{{QStringLiteral("LABEL"), path.section(QLatin1Char('/'), -2)}};
     };
     lookUps.mbFetchRelease = [](QString) -> QCoro::Task<std::optional<MBRelease>> { co_return std::nullopt; };
@@ -83,7 +97,7 @@ std::unique_ptr<AlbumDetailView> page(const Album &shown, const QList<Album> &li
     AlbumDetailView::Inputs inputs;
     inputs.album = shown;
     inputs.allAlbums = library;
-    inputs.releaseLookUps = slowLookUps();
+    inputs.releaseLookUps = slowLookUps(recorder->tagReads);
     AlbumDetailView::Actions &actions = inputs.actions;
     actions.onPlayTrack = [recorder](int position) { recorder->playedPositions.append(position); };
     actions.onEnqueueTrack = [](const Track &) {};
@@ -191,11 +205,16 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString one = folder.filePath(QStringLiteral("one.png"));
         const QString two = folder.filePath(QStringLiteral("two.png"));
+        const QString three = folder.filePath(QStringLiteral("three.png"));
         QVERIFY(picture(1200).save(one));
         QVERIFY(picture(40).save(two));
+        QVERIFY(picture(60).save(three));
         auto recorder = std::make_shared<Recorder>();
         auto view = page(album(QStringLiteral("A")), {}, recorder);
         AlbumPageState *state = view->state();
+        // The page's own cover load (no cover, no files) ends before the slots are set by hand.
+        QSignalSpy ownLoad(state, &AlbumPageState::coverImagesChanged);
+        QVERIFY(ownLoad.wait());
         const QImage filled = picture(4);
         state->setArtwork({one, two}, {filled, std::nullopt});
         QSignalSpy changes(state, &AlbumPageState::coverImagesChanged);
@@ -207,15 +226,20 @@ private Q_SLOTS:
         QTRY_VERIFY(state->coverImages().at(1).has_value());
         QCOMPARE(changes.size(), 1);
         QCOMPARE(state->coverImages().at(0)->size(), filled.size());
+        QCOMPARE(state->coverImages().at(1)->size(), QSize(40, 40));
 
-        // Decoded at the shown size, and dropped when its slot is gone by the time it arrives.
-        view->setCoverDisplaySize(QSize(300, 300));
+        // Results for a slot that is gone, or that now holds another file, are dropped.
         state->setArtwork({one, two}, {std::nullopt, std::nullopt});
-        view->loadCoverImageIfNeeded(0);
-        state->setArtwork({}, {});
-        changes.clear();
-        view->loadCoverImageIfNeeded(1); // out of range now
+        view->loadCoverImageIfNeeded(1);
         state->setArtwork({one}, {std::nullopt});
+        view->loadCoverImageIfNeeded(1); // out of range now
+        state->setArtwork({one, three}, {std::nullopt, std::nullopt});
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!state->coverImages().at(1).has_value());
+
+        // Decoded at the size it is shown, never larger.
+        view->setCoverDisplaySize(QSize(300, 300));
         view->loadCoverImageIfNeeded(0);
         QTRY_VERIFY(state->coverImages().at(0).has_value());
         QCOMPARE(state->coverImages().at(0)->size(), QSize(300, 300));
@@ -258,10 +282,13 @@ private Q_SLOTS:
         QStringList labels;
         connect(view->state(), &AlbumPageState::fileTagsChanged, view.get(),
                 [&] { labels.append(view->state()->fileTags().label); });
-        QCoreApplication::processEvents(); // the first run starts and waits on the file's tags
+        recorder->tagReads->hold = true;
+        QTRY_COMPARE(recorder->tagReads->files.size(), 1); // the first run waits on the file's tags
         Album second = first;
         second.tracks[0].file = QStringLiteral("B/1.flac");
         view->setAlbum(second);
+        recorder->tagReads->hold = false;
+        QTRY_COMPARE(recorder->tagReads->finished, 2);
         QTRY_COMPARE(labels, QStringList{QStringLiteral("B/1.flac")});
         QVERIFY(view->state()->coverImages().isEmpty()); // no cover anywhere: the cover load writes none
     }
@@ -270,7 +297,7 @@ private Q_SLOTS:
     {
         auto recorder = std::make_shared<Recorder>();
         auto view = page(album(QStringLiteral("A")), {}, recorder);
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(recorder->tagReads->files.size(), 1);
         view.reset();
         bool ended = false;
         QTimer::singleShot(100ms, [&] { ended = true; });

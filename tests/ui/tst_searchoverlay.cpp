@@ -2,9 +2,9 @@
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
-#include "support/FakeGenreLookup.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/player/FixturePlayer.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/search/SearchAlbumRow.h"
@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <memory>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 QWidget *child(const QWidget &root, const char *name)
@@ -30,16 +28,6 @@ QWidget *child(const QWidget &root, const char *name)
 SearchView *overlay(const PlayerView &view)
 {
     return qobject_cast<SearchView *>(view.searchOverlay());
-}
-
-QStringList queuedFiles(const test::RealMpd &mpd)
-{
-    QStringList files;
-    for (const QString &line : mpd.command(QStringLiteral("playlistinfo"))) {
-        if (line.startsWith(QLatin1String("file: ")))
-            files.append(line.mid(6));
-    }
-    return files;
 }
 
 } // namespace
@@ -71,11 +59,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_vm = std::make_unique<PlayerViewModel>();
-        m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
-        m_vm->setUpdateWait({5s, 20ms});
-        m_vm->setTickInterval(100ms);
-        QCoro::waitFor(m_vm->loadLibrary());
+        m_vm = test::loadedPlayer();
         QCOMPARE(m_vm->albums().size(), 4);
         m_view = std::make_unique<PlayerView>(m_vm.get());
         m_view->resize(900, 700);
@@ -189,10 +173,10 @@ private Q_SLOTS:
         SearchTrackRow *second = search->trackRows().at(1);
         const QString other = second->track().file;
         QVERIFY(other != file);
-        const qsizetype before = queuedFiles(*m_mpd).size();
+        const qsizetype before = m_mpd->queuedFiles().size();
         QTest::mouseClick(second->enqueueButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(*m_mpd).size(), before + 1, 5000);
-        QCOMPARE(queuedFiles(*m_mpd).last(), other);
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles().size(), before + 1, 5000);
+        QCOMPARE(m_mpd->queuedFiles().last(), other);
         QVERIFY(view.showSearch()); // play and enqueue leave the overlay open
     }
 

@@ -101,15 +101,25 @@ AlbumDetailView::AlbumDetailView(Inputs inputs, QWidget *parent)
 
     connect(m_state, &AlbumPageState::selectedTrackChanged, this, &AlbumDetailView::updateFace);
     connect(m_state, &AlbumPageState::showEditionComparisonChanged, this, &AlbumDetailView::updateFace);
-    // The tasks start once the page is in place, so that the page paints before any of them runs.
-    const quint64 generation = m_generation;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == m_generation && m_face == Face::Scrolling)
-            startTasks();
-    });
+    // The tasks start once the page has painted (event()), so that its first picture waits for none of
+    // them.
 }
 
 AlbumDetailView::~AlbumDetailView() = default;
+
+bool AlbumDetailView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !m_firstPaintDone) {
+        m_firstPaintDone = true;
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation && m_face == Face::Scrolling)
+                startTasks();
+        });
+    }
+    return handled;
+}
 
 QWidget *AlbumDetailView::buildScrollingFace()
 {
@@ -200,8 +210,8 @@ void AlbumDetailView::setAlbum(const Album &album)
     recomputeLive();
     updateTrackList();
     Q_EMIT albumChanged();
-    if (m_face != Face::Scrolling)
-        return;
+    if (m_face != Face::Scrolling || !m_firstPaintDone)
+        return; // the tasks start later, with this value
     // Runs of the earlier value are superseded; a cover load that had not finished starts again.
     ++m_generation;
     const bool reloadCover = !m_coverLoadDone;
@@ -264,7 +274,8 @@ void AlbumDetailView::recomputeLive()
 const QList<Album> &AlbumDetailView::otherEditions() const
 {
     if (!m_otherEditions)
-        m_otherEditions = EditionMatch::findOtherEditions(m_album, m_allAlbums);
+        m_otherEditions = EditionMatch::findOtherEditions(m_album, m_allAlbums,
+                                                          [this](const Album &album) { return m_editionKeys.keyOf(album); });
     return *m_otherEditions;
 }
 
@@ -408,7 +419,9 @@ QCoro::Task<> AlbumDetailView::decodeCover(int index, QString path, quint64 gene
     const std::optional<QImage> image = co_await decoding;
     if (!self || self->m_generation != generation || !image)
         co_return;
-    // A slot that no longer exists drops the result (setCoverImage ignores it).
+    // A slot that no longer exists, or now holds another file, drops the result.
+    if (self->m_state->artworkPaths().value(index) != path)
+        co_return;
     self->m_state->setCoverImage(index, *image);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "services/EditionKeyCache.h"
 #include "services/ReleaseIdentifier.h"
 
 #include <QImage>
@@ -33,7 +34,8 @@ class QVBoxLayout;
 // scrolling face: the back button, the header, genre-chip, artwork and other-editions slots (filled by
 // their sections, hidden while empty), a divider and the track list of liveAlbum().
 //
-// The scrolling face runs three tasks each time it comes on screen: the cover load (the cover, then the
+// The scrolling face runs three tasks each time it comes on screen (the first time, once the page has
+// painted): the cover load (the cover, then the
 // folder's artwork listed on the thread pool, reconciled as reconcileCovers() says), the release look-up
 // (ReleaseIdentifier, writing fileTags, mbRelease and dgRelease) and a DR-scan request (onScanDR with the
 // album's index in allAlbums). A generation number, renewed when the face is left and when the album value
@@ -137,6 +139,9 @@ Q_SIGNALS:
     void liveAlbumChanged();
     void faceChanged();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     QWidget *buildScrollingFace();
     void recomputeLive();
@@ -162,8 +167,10 @@ private:
     AlbumPageState *m_state;
     qsizetype m_liveIndex = -1; // of the album in m_allAlbums, or -1
     mutable std::optional<QList<Album>> m_otherEditions;
+    mutable EditionKeyCache m_editionKeys;
     quint64 m_generation = 0;
     bool m_coverLoadDone = false;
+    bool m_firstPaintDone = false; // the tasks first start after it
     QSize m_coverDisplaySize{600, 600};
 
     Face m_face = Face::Scrolling;

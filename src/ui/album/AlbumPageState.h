@@ -16,7 +16,9 @@
 
 // What an album page keeps while it is open, besides the album itself: its covers and artwork, which face
 // it shows, and what the release look-up found. The page's sections read it and observe it, one change
-// signal per field; every setter emits only when the value really changes. Lives on the GUI thread.
+// signal per field. The flags, the index, the selection and the file tags signal only a real change; the
+// pictures and the found releases signal every write (comparing them costs more than a redraw). Lives on
+// the GUI thread.
 //
 // Invariant kept by the cover writers: coverImages has exactly as many entries as artworkPaths, and entry i,
 // once present, is the picture of file i (or, at 0, the album cover; its path may then be empty).

@@ -1,0 +1,218 @@
+// Opens the album page of a 40-track album with a large cover (3000 x 3000 JPEG) and four artwork scans in
+// a generated library of 10,000 albums, and prints:
+//   - the time from the pick to the page's first paint (goal: 100 ms); with an MPD host and port given,
+//     the pick reads the album's ratings from that MPD first, and that part is reported apart;
+//   - the time until the cover is in the page;
+//   - the longest GUI-thread stall while 40 DR results reach the library one by one, as a DR scan delivers
+//     them (goal: one frame at 60 Hz, 16 ms). Stalls are the gaps between the ticks of a 1 ms timer.
+//
+//   album_page [albums] [mpd-host mpd-port]
+
+#include "core/AppSettings.h"
+#include "player/PlayerViewModel.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumPageState.h"
+#include "ui/album/AlbumTrackList.h"
+#include "ui/window/PlayerView.h"
+
+#include "StallMeter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double kPaintGoalMs = 100.0;
+constexpr double kStallGoalMs = 16.0;
+constexpr int kTracks = 40;
+constexpr int kTracksPerAlbum = 10;
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A picture with some detail, so that it compresses as a scan does.
+bool writePicture(const QString &path, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int y = 0; y < side; y += 50) {
+        for (int x = 0; x < side; x += 50)
+            painter.fillRect(x, y, 50, 50, QColor::fromHsv((x + y) % 360, 120 + (x * 7) % 120, 200));
+    }
+    painter.end();
+    return image.save(path, "JPG", 90);
+}
+
+Album bigAlbum(const QString &libraryPath)
+{
+    Album album;
+    album.artist = QStringLiteral("Bench Orchestra");
+    album.title = QStringLiteral("The Long Recording");
+    album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+    album.genres = {QStringLiteral("Classical")};
+    const QString folder = libraryPath + QLatin1Char('/') + album.folder;
+    QDir().mkpath(folder + QStringLiteral("/Scans"));
+    writePicture(folder + QStringLiteral("/cover.jpg"), 3000);
+    for (const char *scan : {"back", "booklet-1", "booklet-2", "disc"})
+        writePicture(folder + QStringLiteral("/Scans/%1.jpg").arg(QLatin1String(scan)), 1500);
+    for (int t = 0; t < kTracks; ++t) {
+        Track track;
+        track.id = album.id + QStringLiteral("-%1").arg(t);
+        track.title = QStringLiteral("Movement %1").arg(t + 1);
+        track.artist = album.artist;
+        track.album = album.title;
+        track.trackNumber = QString::number(t + 1);
+        track.duration = 300 + t;
+        track.file = album.folder + QStringLiteral("/%1 Movement.flac").arg(t + 1, 2, 10, QLatin1Char('0'));
+        album.tracks.append(track);
+    }
+    return album;
+}
+
+QList<Album> generateLibrary(int albumCount, const Album &big)
+{
+    QList<Album> albums;
+    albums.reserve(albumCount);
+    for (int a = 0; a < albumCount - 1; ++a) {
+        Album album;
+        album.artist = QStringLiteral("Artist %1").arg(a / 5);
+        album.title = QStringLiteral("Album %1 (Deluxe Edition)").arg(a);
+        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+        for (int t = 0; t < kTracksPerAlbum; ++t) {
+            Track track;
+            track.id = album.id + QStringLiteral("-%1").arg(t);
+            track.title = QStringLiteral("Song %1").arg(t);
+            track.artist = album.artist;
+            track.file = album.folder + QStringLiteral("/%1.flac").arg(t + 1);
+            album.tracks.append(track);
+        }
+        albums.append(album);
+        if (a == albumCount / 2)
+            albums.append(big);
+    }
+    return albums;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
+    const int albumCount = argc > 1 ? std::max(2, atoi(argv[1])) : 10000;
+    const bool withMpd = argc > 3;
+    AppSettings::shared()->setHasCompletedSetup(true);
+    if (withMpd) {
+        AppSettings::shared()->setMpdHost(QString::fromLocal8Bit(argv[2]));
+        AppSettings::shared()->setMpdPort(quint16(atoi(argv[3])));
+    } else {
+        AppSettings::shared()->setMpdPort(1); // nothing answers: no rating is read, no scan is run
+    }
+    const QString libraryPath = home.path() + QStringLiteral("/music");
+    AppSettings::shared()->setMusicLibraryPath(libraryPath);
+
+    const Album big = bigAlbum(libraryPath);
+    PlayerViewModel vm;
+    vm.setAlbums(generateLibrary(albumCount, big));
+    PlayerView view(&vm);
+    view.resize(1200, 900);
+    view.show();
+    QCoreApplication::processEvents();
+
+    StallMeter stalls;
+
+    // The pick: a browse list's openAlbum, which reads the ratings and then builds the page. The first paint
+    // of a track list anywhere in the application is the page's.
+    double paintedMs = -1;
+    double coverMs = -1;
+    QElapsedTimer sincePick;
+    struct FirstPaint : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && onPaint && qobject_cast<AlbumTrackList *>(watched))
+                std::exchange(onPaint, nullptr)();
+            return false;
+        }
+    } firstPaint;
+    firstPaint.onPaint = [&] { paintedMs = msSince(sincePick); };
+    app.installEventFilter(&firstPaint);
+    sincePick.start();
+    view.openAlbum(big);
+    while (!view.albumPage())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double builtMs = msSince(sincePick);
+    AlbumDetailView *page = view.albumPage();
+    const auto coverShown = [&] {
+        const QList<std::optional<QImage>> images = page->state()->coverImages();
+        if (coverMs < 0 && !images.isEmpty() && images.first())
+            coverMs = msSince(sincePick);
+    };
+    coverShown();
+    QObject::connect(page->state(), &AlbumPageState::coverImagesChanged, coverShown);
+    while (paintedMs < 0 || coverMs < 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    // The DR values of the 40 tracks arrive one at a time, every 20 ms, as the player state's album scan
+    // delivers them: a copy of the library with one value changed, then setAlbums.
+    const qsizetype bigIndex = vm.albums().indexOf(big);
+    int delivered = 0;
+    double longestCopy = 0;
+    double longestHandling = 0;
+    QTimer deliveries;
+    deliveries.setInterval(20);
+    QObject::connect(&deliveries, &QTimer::timeout, [&] {
+        QElapsedTimer step;
+        step.start();
+        QList<Album> albums = vm.albums();
+        albums[bigIndex].tracks[delivered].dr = 8 + delivered % 7;
+        longestCopy = std::max(longestCopy, msSince(step));
+        step.restart();
+        vm.setAlbums(albums);
+        longestHandling = std::max(longestHandling, msSince(step));
+        ++delivered;
+        if (delivered == kTracks)
+            deliveries.stop();
+    });
+    stalls.start();
+    deliveries.start();
+    while (delivered < kTracks)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    stalls.stop();
+    const double longest = stalls.longestMs();
+    const bool drShown = page->trackList()->rows().last()->inputs().track.dr.has_value();
+
+    std::printf("library: %d albums; album: %d tracks, a 3000 x 3000 cover and 4 scans\n", albumCount, kTracks);
+    std::printf("pick to page built: %.1f ms%s\n", builtMs, withMpd ? " (the ratings read)" : " (no MPD: the ratings read fails)");
+    std::printf("first paint of the page: %.1f ms after the pick%s (goal: %.0f ms) %s\n", paintedMs,
+                withMpd ? ", ratings included" : "", kPaintGoalMs, paintedMs - (withMpd ? builtMs : 0) <= kPaintGoalMs ? "OK" : "OVER");
+    if (withMpd)
+        std::printf("first paint of the page after its ratings: %.1f ms\n", paintedMs - builtMs);
+    std::printf("cover in the page: %.1f ms after the pick\n", coverMs);
+    std::printf("longest GUI-thread stall while %d DR results arrived: %.2f ms (goal: under %.0f ms) %s%s\n", kTracks,
+                longest, kStallGoalMs, longest < kStallGoalMs ? "OK" : "OVER", drShown ? "" : " (DR values not shown!)");
+    std::printf("  of one result, at the longest: the library copied with the value %.2f ms; setAlbums and its "
+                "listeners (player state, window, page) %.2f ms\n",
+                longestCopy, longestHandling);
+    // The player state's background work (an index rebuild per library change) is not waited for.
+    std::fflush(stdout);
+    std::_Exit(0);
+}

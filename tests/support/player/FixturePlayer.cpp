@@ -1,0 +1,27 @@
+#include "support/player/FixturePlayer.h"
+
+#include "player/PlayerViewModel.h"
+#include "support/FakeGenreLookup.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace test {
+
+std::unique_ptr<PlayerViewModel> loadedPlayer()
+{
+    auto player = std::make_unique<PlayerViewModel>();
+    player->setGenreLookup(std::make_shared<FakeGenreLookup>());
+    player->setUpdateWait({5s, 20ms});
+    player->setTickInterval(100ms);
+    QCoro::waitFor(player->loadLibrary());
+    QTest::qVerify(!player->albums().isEmpty(), "!player->albums().isEmpty()", "the fixture library is read",
+                   __FILE__, __LINE__);
+    return player;
+}
+
+} // namespace test

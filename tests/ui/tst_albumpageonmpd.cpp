@@ -1,0 +1,351 @@
+// ctest-timeout: 240
+#include "core/AppSettings.h"
+#include "core/MPDClient.h"
+#include "player/PlayerViewModel.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/player/FixturePlayer.h"
+#include "support/TestLibrary.h"
+#include "support/UseMpd.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumTrackList.h"
+#include "ui/albums/AlbumGridView.h"
+#include "ui/home/HomeView.h"
+#include "ui/kit/PlainButton.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/tracks/TrackRow.h"
+#include "ui/tracks/VersionEntry.h"
+#include "ui/tracks/VersionsPopover.h"
+#include "ui/window/BrowseTabBar.h"
+#include "ui/window/PlayerView.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
+
+QString currentFile(const test::RealMpd &mpd)
+{
+    for (const QString &line : mpd.command(QStringLiteral("currentsong"))) {
+        if (line.startsWith(QLatin1String("file: ")))
+            return line.mid(6);
+    }
+    return {};
+}
+
+} // namespace
+
+// Album pages in a main window whose player state reads the fixture library from a real MPD: how they
+// open, what their actions do to MPD's queue and stickers, and how they sit among the window's tabs and
+// overlays.
+class AlbumPageOnMpdTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_vm;
+    std::unique_ptr<PlayerView> m_view;
+
+    Album libraryAlbum(const QString &id) const
+    {
+        for (const Album &album : m_vm->albums()) {
+            if (album.id == id)
+                return album;
+        }
+        return {};
+    }
+
+    // Opens the album as a browse list's pick does and waits for its page.
+    AlbumDetailView *openPage(const QString &id)
+    {
+        m_view->openAlbum(libraryAlbum(id));
+        if (!QTest::qWaitFor([&] { return m_view->albumPage() && m_view->albumPage()->album().id == id; }))
+            return nullptr;
+        return m_view->albumPage();
+    }
+
+    static TrackRow *row(AlbumDetailView *page, int index) { return page->trackList()->rows().value(index); }
+
+    // Clicks a widget once the window has laid it out where a click at its centre reaches it.
+    static bool click(QWidget *target)
+    {
+        if (!target)
+            return false;
+        QWidget *window = target->window();
+        const auto reachable = [&] {
+            QWidget *hit = window->childAt(target->mapTo(window, target->rect().center()));
+            return hit && (hit == target || target->isAncestorOf(hit));
+        };
+        if (!QTest::qWaitFor(reachable))
+            return false;
+        QTest::mouseClick(target, Qt::LeftButton);
+        return true;
+    }
+
+    template <class Button>
+    static bool clickChild(QWidget *parent, const char *name)
+    {
+        return click(parent->findChild<Button *>(QLatin1String(name)));
+    }
+
+    static VersionsPopover *openVersions(TrackRow *row)
+    {
+        if (!clickChild<PlainButton>(row, "versionsBadge"))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return row->versionsPopover() != nullptr; }))
+            return nullptr;
+        return row->versionsPopover();
+    }
+
+    static VersionEntry *entryOf(VersionsPopover *popover, const QString &file)
+    {
+        for (VersionEntry *entry : popover->entries()) {
+            if (entry->file() == file)
+                return entry;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_mpd = std::make_unique<test::RealMpd>();
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        test::useMpd(*m_mpd);
+        AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
+        AppSettings::shared()->setHasCompletedSetup(true);
+    }
+
+    void init()
+    {
+        m_vm = test::loadedPlayer();
+        QCOMPARE(m_vm->albums().size(), 4);
+        m_view = std::make_unique<PlayerView>(m_vm.get());
+        m_view->resize(1000, 760);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_vm.reset();
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+        for (const test::LibraryTrack &track : test::libraryTracks())
+            m_mpd->command(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(track.file));
+    }
+
+    void aGridPickOpensThePageOnceItsRatingsAreRead()
+    {
+        const Album northern = libraryAlbum(kNorthern);
+        QVERIFY(m_mpd->setSticker(northern.tracks.at(1).file, QStringLiteral("rating"), QStringLiteral("4")));
+        m_view->setBrowseMode(BrowseMode::Albums);
+        auto *grid = m_view->findChild<AlbumGridView *>(QStringLiteral("tab:Albums"));
+        QVERIFY(grid);
+        QTRY_VERIFY(!grid->tileRect(kNorthern).isEmpty());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(kNorthern).center());
+        QVERIFY(!m_view->albumPage()); // not before the ratings are read
+
+        QTRY_VERIFY(m_view->albumPage());
+        AlbumDetailView *page = m_view->albumPage();
+        QCOMPARE(page->album().id, kNorthern);
+        QVERIFY(page->isVisible());
+        QVERIFY(!grid->isVisible());
+        QCOMPARE(page->trackList()->rows().size(), 3);
+        // The library's copy carries no ratings; the rows show the page album's.
+        QCOMPARE(libraryAlbum(kNorthern).tracks.at(1).rating, 0);
+        QCOMPARE(row(page, 1)->inputs().track.rating, 4);
+        QCOMPARE(row(page, 0)->inputs().track.rating, 0);
+    }
+
+    void playAlbumAndARowsPlayActOnMpd()
+    {
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        const QStringList files = test::filesOf(page->album().tracks);
+        m_mpd->command(QStringLiteral("add ") + MPDClient::quoteArgument(kRemaster));
+
+        page->actions().onPlayAlbum();
+        QTRY_COMPARE(m_mpd->queuedFiles(), files);
+        QTRY_COMPARE(currentFile(*m_mpd), files.first());
+
+        QVERIFY(clickChild<SymbolButton>(row(page, 2), "play"));
+        QTRY_COMPARE(currentFile(*m_mpd), files.at(2));
+        QTRY_VERIFY(row(page, 2)->inputs().isCurrentTrack);
+        QVERIFY(!row(page, 0)->inputs().isCurrentTrack);
+    }
+
+    void afterSwitchingToTheRemasterItsFilesArePlayed()
+    {
+        AlbumDetailView *first = openPage(kNorthern);
+        QVERIFY(first);
+        const QPointer<AlbumDetailView> before(first);
+        VersionsPopover *popover = openVersions(row(first, 0));
+        QVERIFY(popover);
+        const Album remaster = libraryAlbum(kRemaster);
+        VersionEntry *entry = entryOf(popover, remaster.tracks.at(0).file);
+        QVERIFY(entry);
+        QVERIFY(clickChild<PlainButton>(entry, "albumButton"));
+
+        QTRY_VERIFY(m_view->albumPage() && m_view->albumPage()->album().id == kRemaster);
+        QTRY_VERIFY(!before); // a new page for another album
+        AlbumDetailView *page = m_view->albumPage();
+        QCOMPARE(m_view->selectedAlbum()->id, kRemaster);
+        QCOMPARE(page->face(), AlbumDetailView::Face::Scrolling);
+
+        page->actions().onPlayAlbum();
+        QTRY_COMPARE(m_mpd->queuedFiles(), test::filesOf(remaster.tracks));
+        QVERIFY(clickChild<SymbolButton>(row(page, 1), "play"));
+        QTRY_COMPARE(currentFile(*m_mpd), remaster.tracks.at(1).file);
+    }
+
+    void aGenrePickFromHomeShowsHomeAndTheAlbumsTabShowsTheChip()
+    {
+        m_view->setBrowseMode(BrowseMode::Home);
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        QVERIFY(!m_view->findChild<HomeView *>()->isVisible());
+
+        page->actions().onSelectGenre(QStringLiteral("Rock / Pop"));
+        QVERIFY(!m_view->selectedAlbum());
+        QTRY_VERIFY(!m_view->albumPage());
+        QCOMPARE(m_view->browseMode(), BrowseMode::Home);
+        QVERIFY(m_view->findChild<HomeView *>()->isVisible());
+        QCOMPARE(m_view->albumFilter(), AlbumFilter::genre(QStringLiteral("Rock / Pop")));
+
+        m_view->setBrowseMode(BrowseMode::Albums);
+        auto *bar = m_view->findChild<BrowseTabBar *>();
+        QVERIFY(bar->filterChip() && bar->filterChip()->isVisible());
+        QVERIFY(bar->chipText().contains(QStringLiteral("Rock / Pop"), Qt::CaseInsensitive));
+    }
+
+    void aSearchLiesOverTheHiddenPageAndDismissingItShowsThePageUnchanged()
+    {
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        const QPointer<AlbumDetailView> kept(page);
+        const QList<TrackRow *> rows = page->trackList()->rows();
+
+        page->actions().onSearch(QStringLiteral("Aurora Fields"));
+        QVERIFY(m_view->showSearch());
+        QCOMPARE(m_view->searchText(), QStringLiteral("Aurora Fields"));
+        QVERIFY(m_view->searchOverlay() && m_view->searchOverlay()->isVisible());
+        QVERIFY(!page->isVisible());
+
+        QVERIFY(clickChild<QWidget>(m_view->searchOverlay(), "back"));
+        QVERIFY(!m_view->showSearch());
+        QCOMPARE(m_view->albumPage(), kept.data());
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->face(), AlbumDetailView::Face::Scrolling);
+        QCOMPARE(page->trackList()->rows(), rows);
+    }
+
+    void aProducerPickOpensTheProducersTabAtTheNameOnce()
+    {
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        page->actions().onSelectProducer(QStringLiteral("Ada Fields"));
+        QTRY_VERIFY(!m_view->albumPage());
+        QVERIFY(!m_view->selectedAlbum());
+        QCOMPARE(m_view->browseMode(), BrowseMode::Producers);
+        QVERIFY(!m_view->navigateToProducer());
+        auto *tab = m_view->findChild<QWidget *>(QStringLiteral("tab:Producers"));
+        QVERIFY(tab);
+        QCOMPARE(tab->property("initialProducer").toString(), QStringLiteral("Ada Fields"));
+
+        m_view->setBrowseMode(BrowseMode::Albums);
+        m_view->setBrowseMode(BrowseMode::Producers);
+        QTRY_COMPARE(m_view->findChildren<QWidget *>(QStringLiteral("tab:Producers")).size(), 1); // the old tab is gone
+        tab = m_view->findChild<QWidget *>(QStringLiteral("tab:Producers"));
+        QVERIFY(!tab->property("initialProducer").isValid()); // taken once
+    }
+
+    void versionCountsAndAPreferredVersionGoThroughTheWindow()
+    {
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        Track unknown;
+        unknown.title = QStringLiteral("No Such Song");
+        unknown.artist = QStringLiteral("Nobody");
+        QCOMPARE(page->actions().versionCountFor(unknown), 0);
+        QCOMPARE(page->actions().versionCountFor(page->album().tracks.at(0)), 1);
+
+        VersionsPopover *popover = openVersions(row(page, 0));
+        QVERIFY(popover);
+        const QString remasterFile = libraryAlbum(kRemaster).tracks.at(0).file;
+        VersionEntry *entry = entryOf(popover, remasterFile);
+        QVERIFY(entry);
+        QVERIFY(!entry->markers().contains(QStringLiteral("PREFERRED")));
+        QVERIFY(clickChild<SymbolButton>(entry, "setPreferred"));
+
+        QTRY_COMPARE(m_mpd->sticker(remasterFile, QStringLiteral("preferred")), std::optional<QString>(QStringLiteral("1")));
+        QTRY_VERIFY(page->preferredFiles().contains(remasterFile));
+        QVERIFY(entry->markers().contains(QStringLiteral("PREFERRED"))); // moved in the open popover
+    }
+
+    void updateDBKeepsThePageWithTheReloadedAlbumAndOpensNothingOnceClosed()
+    {
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        const QPointer<AlbumDetailView> kept(page);
+        QVERIFY(m_mpd->setSticker(page->album().tracks.at(2).file, QStringLiteral("rating"), QStringLiteral("5")));
+        const AlbumDetailView::Actions actions = page->actions();
+
+        QCoro::waitFor(actions.onUpdateDB(kNorthern));
+        QCOMPARE(m_view->albumPage(), kept.data()); // the same page
+        QCOMPARE(page->album().id, kNorthern);
+        QCOMPARE(page->album().tracks.at(2).rating, 5); // read again with the reload
+        QCOMPARE(row(page, 2)->inputs().track.rating, 5);
+
+        m_view->setSelectedAlbum(std::nullopt);
+        QTRY_VERIFY(!m_view->albumPage());
+        QCoro::waitFor(actions.onUpdateDB(kNorthern));
+        QVERIFY(!m_view->selectedAlbum());
+        QVERIFY(!m_view->albumPage());
+    }
+
+    void aStarClickStoresTheRating()
+    {
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        const QString file = page->album().tracks.at(1).file;
+        QVERIFY(clickChild<SymbolButton>(row(page, 1), "star3"));
+        QTRY_COMPARE(m_mpd->sticker(file, QStringLiteral("rating")), std::optional<QString>(QStringLiteral("3")));
+        QCOMPARE(page->album().tracks.at(1).rating, 3);
+        QCOMPARE(row(page, 1)->inputs().track.rating, 3);
+    }
+
+    // The "Northern Lights" page while its second track plays, once its DR scan has filled the rows;
+    // written to $QUENLARK_SCREENSHOT_DIR/album-page.png when set.
+    void screenshotOfThePageWhileATrackPlays()
+    {
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        QVERIFY(clickChild<SymbolButton>(row(page, 1), "play"));
+        QTRY_VERIFY_WITH_TIMEOUT(row(page, 1)->inputs().isCurrentTrack, 10000);
+        // The fixture's steady tones measure DR0, which the rows show as no badge.
+        const auto measured = [&] {
+            const QList<TrackRow *> rows = page->trackList()->rows();
+            return std::all_of(rows.cbegin(), rows.cend(), [](const TrackRow *r) { return r->inputs().track.dr.has_value(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(measured(), 60000);
+        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
+        const QImage image = m_view->grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QStringLiteral("/album-page.png")));
+    }
+};
+
+QUENLARK_TEST_MAIN(AlbumPageOnMpdTest)
+#include "tst_albumpageonmpd.moc"
