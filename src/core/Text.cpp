@@ -97,15 +97,34 @@ QString durationText(double seconds)
     return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString durationLarge(double seconds, const QString &suffix)
+namespace {
+
+qint64 wholeSeconds(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0)
-        seconds = 0;
-    const qint64 whole = qint64(std::min(seconds, double(std::numeric_limits<qint64>::max() / 2)));
+        return 0;
+    return qint64(std::min(seconds, double(std::numeric_limits<qint64>::max() / 2)));
+}
+
+} // namespace
+
+QString durationLarge(double seconds, const QString &suffix)
+{
+    const qint64 whole = wholeSeconds(seconds);
     const qint64 minutes = (whole % 3600) / 60;
     if (whole < 3600)
         return QString::number(minutes) + suffix;
     return QStringLiteral("%1h %2m").arg(whole / 3600).arg(minutes);
+}
+
+QString hoursMinutes(double seconds)
+{
+    // A sum that no whole number of seconds can hold (a corrupt duration) counts as nothing.
+    const qint64 whole = seconds < 9.2e18 ? wholeSeconds(seconds) : 0;
+    const qint64 minutes = (whole % 3600) / 60;
+    if (whole < 3600)
+        return QStringLiteral("%1 min").arg(minutes);
+    return QStringLiteral("%1h %2min").arg(whole / 3600).arg(minutes);
 }
 
 QString relativeTime(const QDateTime &then, const QDateTime &now)

@@ -43,6 +43,9 @@ QString durationText(double seconds);
 // from an hour on "<hours>h <minutes>m" whatever the suffix. Seconds are cut, never rounded; a
 // non-finite or negative number of seconds reads as 0.
 QString durationLarge(double seconds, const QString &suffix);
+// A long duration as album and artist figures show it: "59 min" below an hour, "1h 2min" from an hour
+// on. Seconds are cut; a non-finite, negative or absurdly large number of seconds reads as "0 min".
+QString hoursMinutes(double seconds);
 
 // How long ago `then` was, seen from `now`, in a short phrase: "now" under a minute (and for a time in
 // the future), then "5 min. ago", "3 hr. ago", "2 days ago", "3 wk. ago", "4 mo. ago", "2 yr. ago",

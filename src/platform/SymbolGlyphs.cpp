@@ -497,6 +497,11 @@ const QList<QPair<QString, Glyph>> &glyphTable()
                  for (qreal x : {7.5, 12.0, 16.5})
                      i.dot(x, y, 1.1);
          }},
+        {QStringLiteral("book"),
+         [](Ink &i) {
+             i.shape(Ink::closed({{12, 6}, {7, 4}, {2.5, 4.5}, {2.5, 19}, {7, 18.5}, {12, 20.5}}));
+             i.shape(Ink::closed({{12, 6}, {17, 4}, {21.5, 4.5}, {21.5, 19}, {17, 18.5}, {12, 20.5}}));
+         }},
         {QStringLiteral("mappin"),
          [](Ink &i) {
              i.shape(Ink::circle(12, 7, 4.5));

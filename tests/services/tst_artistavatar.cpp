@@ -5,8 +5,8 @@
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -20,17 +20,6 @@ namespace {
 
 const QByteArray kSummaryPath = "/en/api/rest_v1/page/summary/Nova_Lux";
 const QByteArray kLastfmQuery = "method=artist.getinfo&artist=Nova%20Lux&api_key=k&format=json";
-
-QByteArray png(QColor colour, int side)
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
-}
 
 std::optional<QImage> avatar(const QString &name)
 {
@@ -84,8 +73,8 @@ private Q_SLOTS:
         server->serve("/2.0", HttpFixture::Reply(404, "{\"error\":6,\"message\":\"The artist could not be found\"}"));
         server->serveJson(kSummaryPath, summary(true));
         server->serveJson("/2.0", kLastfmQuery, lastfmArtist(true));
-        server->serve("/wiki.png", HttpFixture::Reply(200, png(Qt::red, 30)));
-        server->serve("/lastfm.png", HttpFixture::Reply(200, png(Qt::blue, 20)));
+        server->serve("/wiki.png", HttpFixture::Reply(200, test::pngBytes(Qt::red, QSize(30, 30))));
+        server->serve("/lastfm.png", HttpFixture::Reply(200, test::pngBytes(Qt::blue, QSize(20, 20))));
     }
 
     void cleanup()
@@ -148,11 +137,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lastfmImage");
         QTest::addColumn<QList<QByteArray>>("requested");
         QTest::addColumn<bool>("found");
-        const HttpFixture::Reply picture(200, png(Qt::red, 30));
+        const HttpFixture::Reply picture(200, test::pngBytes(Qt::red, QSize(30, 30)));
         QTest::newRow("no thumbnail: Last.fm") << false << picture << true
                                                << QList<QByteArray>{kSummaryPath, "/2.0", "/lastfm.png"} << true;
         QTest::newRow("picture answered 203: Last.fm")
-            << true << HttpFixture::Reply(203, png(Qt::red, 30)) << true
+            << true << HttpFixture::Reply(203, test::pngBytes(Qt::red, QSize(30, 30))) << true
             << QList<QByteArray>{kSummaryPath, "/wiki.png", "/2.0", "/lastfm.png"} << true;
         QTest::newRow("undecodable picture: Last.fm")
             << true << HttpFixture::Reply(200, QByteArray(3000, 'x')) << true

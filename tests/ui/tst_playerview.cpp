@@ -428,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(view.lastAlbumId(), albums[1].id); // an album pick would have taken its place at once
         QVERIFY(!view.selectedAlbum());
 
-        view.pickArtist({albums[2]});
+        view.pickArtist(albums[2]);
         QVERIFY(!view.albumFilter());
         QCOMPARE(view.lastAlbumId(), albums[2].id);
         QTRY_COMPARE(view.selectedAlbum() ? view.selectedAlbum()->id : QString(), albums[2].id);

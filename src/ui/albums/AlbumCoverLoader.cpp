@@ -4,9 +4,9 @@
 
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverSource.h"
+#include "ui/kit/RoundedSquare.h"
 
 #include <QCoreApplication>
-#include <QPainter>
 #include <QPointer>
 #include <QThread>
 
@@ -16,29 +16,6 @@ namespace {
 
 constexpr int kCacheBudgetKiB = 128 * 1024;
 
-// The image scaled to cover a square of `side` pixels, the overflow cut off evenly on both sides, and
-// the corners outside a rounded square of `cornerRadius` pixels made transparent.
-QImage roundedSquare(const QImage &image, int side, qreal cornerRadius)
-{
-    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QImage square = scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage shape(square.size(), QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    {
-        QPainter painter(&shape);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawRoundedRect(QRectF(shape.rect()), cornerRadius, cornerRadius);
-    }
-    QPainter painter(&square);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, shape);
-    painter.end();
-    return square;
-}
-
 // Runs on a worker thread: the look-up, then the scaling, and hands the outcome (a null image for no
 // cover) to `done` on the same thread.
 QCoro::Task<> lookUpAndScale(Album album, int side, qreal cornerRadius, std::function<void(QImage)> done)
@@ -46,7 +23,7 @@ QCoro::Task<> lookUpAndScale(Album album, int side, qreal cornerRadius, std::fun
     const std::optional<QImage> cover = co_await AlbumCoverSource::lookUp(std::move(album));
     QImage scaled;
     if (cover && !cover->isNull())
-        scaled = roundedSquare(*cover, side, cornerRadius);
+        scaled = RoundedSquare::cut(*cover, side, cornerRadius);
     done(scaled);
 }
 

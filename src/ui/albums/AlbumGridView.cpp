@@ -111,6 +111,8 @@ AlbumGridView::~AlbumGridView()
 void AlbumGridView::setAlbums(const QList<Album> &albums)
 {
     m_model->setAlbums(albums);
+    if (m_embedded)
+        updateGeometry();
 }
 
 void AlbumGridView::setCurrentAlbum(const QString &title)
@@ -175,23 +177,66 @@ void AlbumGridView::resizeEvent(QResizeEvent *event)
     QListView::resizeEvent(event);
 }
 
+AlbumGridView::GridLayout AlbumGridView::gridFor(int inner)
+{
+    GridLayout grid;
+    // The list wraps a row only when a slot fits with room to spare, hence the pixel kept free.
+    const int usable = std::max(0, inner - 2 * kOuterMargin - 1);
+    grid.columns = std::max(1, usable / (kMinColumnWidth + kSpacing));
+    // A view narrower than one column gets one narrower tile rather than a cut-off one.
+    grid.tileWidth = std::clamp(usable / grid.columns - kSpacing,
+                                std::min(kMinColumnWidth, std::max(kSpacing, usable - kSpacing)), kMaxColumnWidth);
+    const int rowWidth = grid.columns * (grid.tileWidth + kSpacing);
+    grid.left = std::max(0, (inner - rowWidth) / 2);
+    grid.right = std::max(0, inner - rowWidth - grid.left - 1);
+    return grid;
+}
+
+int AlbumGridView::innerWidth(int width) const
+{
+    return width - 2 * frameWidth() - (m_embedded ? 0 : verticalScrollBar()->sizeHint().width());
+}
+
 // Fits as many columns of kMinColumnWidth to kMaxColumnWidth as the width allows and centres them.
 void AlbumGridView::updateGrid()
 {
-    const int inner = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
-    // The list wraps a row only when a slot fits with room to spare, hence the pixel kept free.
-    const int usable = std::max(0, inner - 2 * kOuterMargin - 1);
-    m_columns = std::max(1, usable / (kMinColumnWidth + kSpacing));
-    // A view narrower than one column gets one narrower tile rather than a cut-off one.
-    m_tileWidth = std::clamp(usable / m_columns - kSpacing, std::min(kMinColumnWidth, std::max(kSpacing, usable - kSpacing)),
-                             kMaxColumnWidth);
-    const int rowWidth = m_columns * (m_tileWidth + kSpacing);
-    const int left = std::max(0, (inner - rowWidth) / 2);
-    const int right = std::max(0, inner - rowWidth - left - 1);
-    setViewportMargins(left, kOuterMargin, right, kOuterMargin);
+    const GridLayout layout = gridFor(innerWidth(width()));
+    m_columns = layout.columns;
+    m_tileWidth = layout.tileWidth;
+    setViewportMargins(layout.left, kOuterMargin, layout.right, kOuterMargin);
     const QSize grid(m_tileWidth + kSpacing, AlbumCell::heightFor(m_tileWidth) + kSpacing);
     if (grid != gridSize())
         setGridSize(grid);
+    if (m_embedded && height() != heightForWidth(width()))
+        updateGeometry();
+}
+
+void AlbumGridView::setEmbedded(bool embedded)
+{
+    m_embedded = embedded;
+    setVerticalScrollBarPolicy(embedded ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(embedded);
+    setSizePolicy(policy);
+    updateGrid();
+    updateGeometry();
+}
+
+int AlbumGridView::heightForWidth(int width) const
+{
+    const GridLayout layout = gridFor(innerWidth(width));
+    const qsizetype count = m_model->rowCount();
+    const qsizetype rows = (count + layout.columns - 1) / layout.columns;
+    const int rowHeight = AlbumCell::heightFor(layout.tileWidth) + kSpacing;
+    return int(rows) * rowHeight + 2 * kOuterMargin + 2 * frameWidth() + 1;
+}
+
+QSize AlbumGridView::sizeHint() const
+{
+    if (!m_embedded)
+        return QListView::sizeHint();
+    const int width = std::max(this->width(), kMinColumnWidth + kSpacing + 2 * kOuterMargin);
+    return {width, heightForWidth(width)};
 }
 
 void AlbumGridView::scrollToAlbum(const QString &albumId, bool animated)
@@ -222,7 +267,9 @@ void AlbumGridView::scrollToAlbum(const QString &albumId, bool animated)
 void AlbumGridView::dropHiddenCoverRequests()
 {
     // A row's worth of slack above and below, so that covers about to come into view keep their turn.
-    const QRect near = viewport()->rect().adjusted(0, -gridSize().height(), 0, gridSize().height());
+    // Embedded, the part in view is what the page's scrolling shows of the viewport.
+    const QRect shown = m_embedded ? viewport()->visibleRegion().boundingRect() : viewport()->rect();
+    const QRect near = shown.adjusted(0, -gridSize().height(), 0, gridSize().height());
     AlbumCoverLoader::shared().prune(this, [this, near](const QString &albumId) {
         const int row = m_model->rowOf(albumId);
         return row >= 0 && visualRect(m_model->index(row)).intersects(near);

@@ -19,6 +19,10 @@ class QPropertyAnimation;
 // covers arrive from AlbumCoverLoader's workers, so scrolling never waits for one, and the look-ups of
 // albums that scrolled away before their turn are dropped.
 //
+// Embedded in a scrolling page (setEmbedded), the grid has no scroll bar of its own and is as tall as
+// its rows; the page scrolls it, and still only the tiles in view are drawn and have their covers
+// looked up (the page calls dropHiddenCoverRequests as it scrolls).
+//
 // `scrollToAlbumId` brings one album into view, centred: at once when the grid is first shown, and with
 // a short animation when it changes to another id later. An unknown id, or none, leaves the position.
 class AlbumGridView : public QListView {
@@ -46,6 +50,15 @@ public:
     // The tile of the album with that id, in viewport coordinates; empty when it has none.
     QRect tileRect(const QString &albumId) const;
 
+    void setEmbedded(bool embedded);
+    bool isEmbedded() const { return m_embedded; }
+    // Drops the waiting cover look-ups of tiles that are out of view (beyond a row's slack).
+    void dropHiddenCoverRequests();
+
+    bool hasHeightForWidth() const override { return m_embedded; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -55,15 +68,24 @@ protected:
 private:
     // The row of the tile under a viewport point, or -1 (also in the spacing between tiles).
     int rowAt(const QPoint &pos) const;
+    struct GridLayout {
+        int columns = 1;
+        int tileWidth = kMinColumnWidth;
+        int left = 0;  // viewport margins that centre the columns
+        int right = 0;
+    };
+    // The columns that fit a viewport of `inner` px (the width less frame and scroll bar).
+    static GridLayout gridFor(int inner);
+    int innerWidth(int width) const;
     void updateGrid();
     void scrollToAlbum(const QString &albumId, bool animated);
-    void dropHiddenCoverRequests();
     void onCoverLoaded(const QString &albumId);
 
     AlbumGridModel *m_model;
     std::function<void(const Album &)> m_onSelect;
     std::optional<QString> m_scrollTarget;
     bool m_shown = false;
+    bool m_embedded = false;
     int m_pressedRow = -1;
     int m_columns = 1;
     int m_tileWidth = kMinColumnWidth;

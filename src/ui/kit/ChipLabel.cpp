@@ -29,6 +29,12 @@ void ChipLabel::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     painter.fillPath(path, SystemColors::withOpacity(color, m_look.fillOpacity));
+    if (m_look.strokeWidth > 0) {
+        const qreal inset = m_look.strokeWidth / 2;
+        QPainterPath outline;
+        outline.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
+        painter.strokePath(outline, QPen(color, m_look.strokeWidth));
+    }
     painter.setFont(m_look.font);
     painter.setPen(color);
     painter.drawText(box, Qt::AlignCenter, m_text);

@@ -7,7 +7,7 @@
 
 // A short text on a filled rounded rectangle or capsule: a format ("FLAC") or a marker ("BEST"). The text
 // and the fill are drawn in one system colour, the fill at a given opacity; a corner radius below 0 makes
-// a capsule (half the height).
+// a capsule (half the height). An outline in the same colour may be added (a tag with no fill).
 class ChipLabel : public QWidget {
     Q_OBJECT
 
@@ -19,6 +19,7 @@ public:
         int horizontalPadding = 4;
         int verticalPadding = 1;
         qreal cornerRadius = -1; // below 0: a capsule
+        qreal strokeWidth = 0;   // an outline in the colour, px; 0 for none
     };
 
     ChipLabel(const QString &text, const Look &look, QWidget *parent = nullptr);

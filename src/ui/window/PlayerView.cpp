@@ -4,6 +4,7 @@
 #include "core/LibraryModel.h"
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
+#include "ui/browsers/ArtistListView.h"
 #include "ui/home/HomeView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
@@ -220,6 +221,13 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         stats->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return stats;
     }
+    if (mode == BrowseMode::Artists) {
+        // Nothing in the artist browser plays a file; it gets no way to.
+        m_artistList = new ArtistListView(
+            m_vm->albums(), [this](const ArtistInfo &, const Album &album) { pickArtist(album); }, {});
+        m_artistList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return m_artistList;
+    }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
     if (mode == BrowseMode::Producers) {
@@ -286,6 +294,8 @@ void PlayerView::updateLibrary()
     updateAlbumGrid();
     if (m_trackList)
         m_trackList->setLibrary(LibraryModel::allTracks(m_vm->albums()), m_vm->albums());
+    if (m_artistList)
+        m_artistList->setAlbums(m_vm->albums());
     if (m_albumPage)
         m_albumPage->setAllAlbums(m_vm->albums());
     updateTabBar();
@@ -632,12 +642,11 @@ void PlayerView::pickLabel(const QString &name, const QList<Album> &albums)
         openAlbum(albums.first());
 }
 
-void PlayerView::pickArtist(const QList<Album> &albums)
+void PlayerView::pickArtist(const Album &album)
 {
     setAlbumFilter(std::nullopt);
     setBrowseMode(BrowseMode::Albums);
-    if (!albums.isEmpty())
-        openAlbum(albums.first());
+    openAlbum(album);
 }
 
 // Requests

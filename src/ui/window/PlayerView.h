@@ -16,6 +16,7 @@
 #include <optional>
 
 class AlbumGridView;
+class ArtistListView;
 class BrowseTabBar;
 class LibraryPlaceholder;
 class LyricsView;
@@ -102,9 +103,11 @@ public:
     // Opening the album that is playing (the now-playing bar's album title); the Albums tab's scroll
     // position stays. Does nothing when no library album matches.
     void openPlayingAlbum();
-    // The label and artist browsers' picks: filter (or clear the filter), go to Albums, open the first album.
+    // The label browser's pick: filter by the label, go to Albums, open the label's first album.
     void pickLabel(const QString &name, const QList<Album> &albums);
-    void pickArtist(const QList<Album> &albums);
+    // The artist browser's pick of an album in an artist's discography: clear the filter, go to Albums
+    // and open that album.
+    void pickArtist(const Album &album);
 
     // Requests of the embedded views, sent to the player state without waiting.
     void playFile(const QString &file);
@@ -180,6 +183,7 @@ private:
     std::shared_ptr<Album> m_pageAlbum;           // the album the page's actions act on
     QHash<QString, QPointer<QObject>> m_drScans;  // album id -> a token that lives while its DR scan runs
     QPointer<TrackListView> m_trackList; // while the Tracks tab shows
+    QPointer<ArtistListView> m_artistList; // while the Artists tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;

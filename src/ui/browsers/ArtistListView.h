@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Album.h"
+#include "core/LibraryRows.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class ArtistDetailPanel;
+class ArtistListModel;
+class BrowserListPage;
+
+// The Artists tab: the library's album artists as a searchable list ("Search artists...", "<n>
+// artists"), one row each with picture and counts; a click on a row shows that artist's page in the
+// list's place, and its back button brings the list back with its search text.
+//
+// The rows are built from the albums given, on the thread pool for a large library, and shown when
+// ready; setAlbums() builds them again when the library changes. A pick in an artist's discography
+// calls `onSelectArtist` with the artist and the album that was picked.
+class ArtistListView : public QWidget {
+    Q_OBJECT
+
+public:
+    using SelectArtist = std::function<void(const ArtistInfo &artist, const Album &album)>;
+
+    // Libraries of more albums than this build their rows off the GUI thread.
+    static constexpr qsizetype kPoolThreshold = 2000;
+
+    ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist,
+                   std::function<void(const QString &file)> onPlayFile, QWidget *parent = nullptr);
+    ~ArtistListView() override;
+
+    void setAlbums(const QList<Album> &albums);
+
+    BrowserListPage *page() const { return m_page; }
+    const ArtistListModel &model() const { return *m_model; }
+    // The artist page while one is shown.
+    ArtistDetailPanel *detailPanel() const;
+    // Shows the page of the artist of a shown row.
+    void selectRow(int row);
+    // Whether the rows of the last albums given are in place (they may still be building).
+    bool isReady() const { return m_ready; }
+
+Q_SIGNALS:
+    // The rows of the last albums given are in place.
+    void rowsReady();
+
+private:
+    QCoro::Task<> buildRows(QList<Album> albums, quint64 generation);
+    void dropHiddenPictureRequests();
+    void onPictureLoaded(const QString &name);
+
+    ArtistListModel *m_model;
+    BrowserListPage *m_page;
+    SelectArtist m_onSelectArtist;
+    std::function<void(const QString &)> m_onPlayFile;
+    quint64 m_generation = 0;
+    bool m_ready = false;
+};

@@ -1,0 +1,99 @@
+#include "ui/browsers/LibraryFigures.h"
+
+#include "core/Text.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace LibraryFigures {
+
+double totalDuration(const QList<Album> &albums)
+{
+    double sum = 0;
+    for (const Album &album : albums) {
+        for (const Track &track : album.tracks) {
+            if (std::isfinite(track.duration) && track.duration > 0)
+                sum += track.duration;
+        }
+    }
+    return sum;
+}
+
+QStringList allGenres(const QList<Album> &albums)
+{
+    QStringList genres;
+    QSet<QString> seen;
+    for (const Album &album : albums) {
+        for (const QString &genre : album.genres) {
+            const QString key = Text::lower(genre);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            genres.append(genre);
+        }
+    }
+    return genres;
+}
+
+QStringList formats(const QList<Album> &albums)
+{
+    QStringList texts;
+    for (const Album &album : albums) {
+        const QString format = album.format();
+        if (!format.isEmpty() && !texts.contains(format))
+            texts.append(format);
+    }
+    std::sort(texts.begin(), texts.end(), Text::codePointLess);
+    return texts;
+}
+
+std::optional<int> avgDR(const QList<Album> &albums)
+{
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (const Album &album : albums) {
+        if (!album.avgDR)
+            continue;
+        sum += *album.avgDR;
+        ++count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    return int(sum / count);
+}
+
+QString dateRange(const QList<Album> &albums)
+{
+    QStringList dates;
+    for (const Album &album : albums) {
+        if (!album.date.isEmpty())
+            dates.append(album.date);
+    }
+    if (dates.isEmpty())
+        return {};
+    const auto [first, last] = std::minmax_element(dates.cbegin(), dates.cend(), Text::codePointLess);
+    if (*first == *last)
+        return *first;
+    return *first + QStringLiteral(" \u2013 ") + *last;
+}
+
+QString formatNumber(const QString &count)
+{
+    const std::optional<qint64> n = Text::toInt64(count);
+    if (!n)
+        return count;
+    if (*n >= 1000000)
+        return QString::asprintf("%.1fM", double(*n) / 1000000.0);
+    if (*n >= 1000)
+        return QString::asprintf("%.0fK", double(*n) / 1000.0);
+    return count;
+}
+
+QString formatDuration(double seconds)
+{
+    return Text::hoursMinutes(seconds);
+}
+
+} // namespace LibraryFigures

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QWidget>
+
+class QGridLayout;
+
+// "In your library": what the library holds of an artist or composer, as a two-column grid of a label
+// (right-aligned in 100 px, caption, tertiary) and its value: albums, tracks, total duration, and, when
+// known, the period, the formats and the mean DR with its bar. The composer page adds its own rows.
+class LibraryStatsSection : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kLabelWidth = 100;
+
+    LibraryStatsSection(qint64 albumCount, qint64 trackCount, const QList<Album> &albums,
+                        QWidget *parent = nullptr);
+
+    // A row of the grid: the label, then the value widget.
+    void addRow(const QString &label, QWidget *value);
+    // A row whose value is a text in caption size and the secondary colour.
+    void addTextRow(const QString &label, const QString &value, bool monospaced = false);
+
+    // The label cell of a statistics row.
+    static QWidget *statLabel(const QString &text, QWidget *parent = nullptr);
+    // "DR13" in its colour and the 60 x 6 DR bar.
+    static QWidget *drValue(int dr, QWidget *parent = nullptr);
+
+private:
+    QGridLayout *m_grid;
+};

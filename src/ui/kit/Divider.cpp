@@ -1,0 +1,8 @@
+#include "ui/kit/Divider.h"
+
+Divider::Divider(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::HLine);
+    setFrameShadow(QFrame::Plain);
+    setForegroundRole(QPalette::Mid);
+}
