@@ -6,6 +6,7 @@
 //
 //   browser_filter [albums]
 
+#include "PrivateHome.h"
 #include "core/AppSettings.h"
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/ArtistListView.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -78,11 +78,7 @@ const char *verdict(double ms)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    const bench::PrivateHome home;
     // Pictures are asked of a port where nothing listens: the bench measures the lists, not the web.
     qputenv("QUENLARK_ENDPOINTS", "wikipedia=http://127.0.0.1:9/{lang},lastfm=http://127.0.0.1:9");
     QApplication app(argc, argv);
