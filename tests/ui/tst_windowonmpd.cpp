@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
+#include <QSignalSpy>
 
 #include <chrono>
 #include <memory>
@@ -103,6 +105,11 @@ private Q_SLOTS:
         QTRY_VERIFY(placeholder()->headline().contains(server));
         QVERIFY(placeholder()->isVisible());
         QVERIFY(placeholder()->message().contains(LibraryPlaceholder::settingsFile()));
+        // The way to the connection fields.
+        QVERIFY(placeholder()->settingsButton()->isVisible());
+        QSignalSpy settingsAsked(m_view.get(), &PlayerView::settingsRequested);
+        placeholder()->settingsButton()->click();
+        QCOMPARE(settingsAsked.size(), 1);
         QCOMPARE(qobject_cast<QLabel *>(child(*m_view, "errorLine"))->text(), PlayerViewModel::noConnectionText());
         QCOMPARE(m_vm->currentTitle(), QStringLiteral("---"));
         QCOMPARE(m_vm->state(), QStringLiteral("stop"));

@@ -165,6 +165,7 @@ QWidget *PlayerView::buildContentStack()
 
     m_placeholder = new LibraryPlaceholder(m_vm, m_contentStack);
     connect(m_placeholder, &LibraryPlaceholder::loadRequested, this, &PlayerView::loadLibrary);
+    connect(m_placeholder, &LibraryPlaceholder::settingsRequested, this, &PlayerView::settingsRequested);
     m_contentLayers->addWidget(m_placeholder);
 
     m_mainContent = new QWidget(m_contentStack);

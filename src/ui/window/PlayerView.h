@@ -119,6 +119,10 @@ public:
     // The window is never narrower than 600 px, and never too narrow for its open panels.
     QSize minimumSizeHint() const override;
 
+Q_SIGNALS:
+    // The user asked for the settings window (from the placeholder while MPD does not answer).
+    void settingsRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
