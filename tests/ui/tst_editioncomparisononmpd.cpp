@@ -231,6 +231,11 @@ private Q_SLOTS:
         QCOMPARE(test::textOf(comparison, "artistAndTitle"),
                  QStringLiteral("Aurora Fields \u2014 Northern Lights"));
 
+        // The window's scan requests reach the player state, and the rows follow the library it updates.
+        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR, kAnalysisWait);
+        for (const QString &id : {kNorthern, kRemaster})
+            QTRY_COMPARE(rowOf(comparison, id)->drText(), QStringLiteral("DR%1").arg(*libraryAlbum(id).avgDR));
+
         // Back: the album page's own face again.
         test::click(comparison, "backButton");
         QTRY_COMPARE(m_view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
