@@ -270,6 +270,7 @@ private Q_SLOTS:
         auto page = standalonePage(kRemaster, asked);
         Gate gate;
         page->setAnalyser(gate.analyser());
+        QSignalSpy finished(page.get(), &EditionComparisonView::scanFinished);
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         QTRY_VERIFY(gate.began > 0); // the first edition is being measured
@@ -284,8 +285,7 @@ private Q_SLOTS:
         QVERIFY(northernAt != 0); // where it was when the scan started
         gate.open();
 
-        QSignalSpy finished(page.get(), &EditionComparisonView::scanFinished);
-        QVERIFY(finished.wait(kAnalysisWait));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kAnalysisWait);
         const QList<Album> albums = m_vm->albums();
         const auto indexOf = [&](const QString &id) {
             return std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; }) -

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <QCoroTask>
 
@@ -265,6 +266,27 @@ private Q_SLOTS:
         QCoro::waitFor(view->scanAllDR());
         QVERIFY(view->computedDR().isEmpty());
         QVERIFY(calls->scanned.isEmpty());
+    }
+
+    void eachShowingStartsAfreshAndScansAgain()
+    {
+        const Album one = album("A/one", "Northern Lights", {-1});
+        auto calls = std::make_shared<Calls>();
+        auto view = page(one, {one}, calls);
+        view->setAnalyser(measuringAs(9));
+        // A quick measurement can finish within show(): the spy counts, it does not wait for a new signal.
+        QSignalSpy finished(view.get(), &EditionComparisonView::scanFinished);
+        view->show();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(view->computedDR().value("A/one", -1), 9);
+
+        view->hide();
+        view->setAnalyser(measuringAs(5));
+        view->show();
+        QTRY_COMPARE(finished.count(), 2);
+        // Measured again: the earlier showing's value was not kept (the scan skips editions it has).
+        QCOMPARE(view->computedDR().value("A/one", -1), 5);
+        QCOMPARE(calls->scanned, (QList<int>{0, 0}));
     }
 
     void anEmptyLibraryShowsNoRows()

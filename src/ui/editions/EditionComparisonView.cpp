@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -270,7 +271,12 @@ void EditionComparisonView::showEvent(QShowEvent *event)
     ++m_showing;
     if (!m_computedDR.isEmpty() || !m_releaseInfo.isEmpty() || !m_discogsInfo.isEmpty())
         resetPageState();
-    scanAllDR();
+    // Started from the event loop, not inside whatever is showing the page: the scan may finish, and call
+    // its owner, before it first waits.
+    QTimer::singleShot(0, this, [this, showing = m_showing] {
+        if (showing == m_showing)
+            scanAllDR();
+    });
 }
 
 void EditionComparisonView::hideEvent(QHideEvent *event)
