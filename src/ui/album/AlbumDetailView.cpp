@@ -5,8 +5,8 @@
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
-#include "ui/album/EditionComparisonViews.h"
 #include "ui/album/GenreTags.h"
+#include "ui/editions/EditionComparisonView.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -253,6 +253,9 @@ void AlbumDetailView::setAllAlbums(const QList<Album> &albums)
     recomputeLive();
     m_trackList->setAllAlbums(m_allAlbums);
     updateTrackList();
+    // The comparison follows the library, so its rows show the DR values the owner records.
+    if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data()))
+        comparison->setAllAlbums(m_allAlbums);
 }
 
 void AlbumDetailView::setCurrentPos(std::optional<qint64> pos)
@@ -331,7 +334,7 @@ void AlbumDetailView::updateFace()
     Face face = Face::Scrolling;
     if (m_state->selectedTrack() && EditionViews::trackDetailMaker())
         face = Face::TrackDetail;
-    else if (m_state->showEditionComparison() && EditionComparisonViews::maker())
+    else if (m_state->showEditionComparison())
         face = Face::EditionComparison;
     if (face == m_face && face == Face::Scrolling)
         return;
@@ -361,7 +364,7 @@ void AlbumDetailView::updateFace()
             detail.onSelectAlbum = m_actions.onOpenAlbum;
         m_otherFace = EditionViews::trackDetailMaker()(detail);
     } else if (face == Face::EditionComparison) {
-        EditionComparisonViews::EditionComparison comparison;
+        EditionComparisonView::Inputs comparison;
         comparison.album = m_album;
         comparison.allAlbums = m_allAlbums;
         comparison.onPlayFile = m_actions.onPlayFile;
@@ -370,7 +373,7 @@ void AlbumDetailView::updateFace()
         comparison.onBack = [this] { m_state->setShowEditionComparison(false); };
         comparison.onScanDR = m_actions.onScanDR;
         comparison.onSelectLabel = m_actions.onSelectLabel;
-        m_otherFace = EditionComparisonViews::maker()(comparison);
+        m_otherFace = new EditionComparisonView(std::move(comparison), m_faces);
     }
     if (m_otherFace) {
         m_faces->addWidget(m_otherFace);

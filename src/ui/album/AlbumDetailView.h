@@ -32,7 +32,8 @@ class QVBoxLayout;
 // files) through the setters.
 //
 // It shows one of three faces: the track detail page while a track is selected (when the editions views
-// have installed its maker), the edition comparison page while asked for (likewise), and otherwise the
+// have installed its maker), the edition comparison page while asked for (EditionComparisonView, kept on
+// the library as setAllAlbums changes it), and otherwise the
 // scrolling face: the back button, the header, genre-chip, artwork and other-editions slots (filled by
 // their sections, hidden while empty), a divider and the track list of liveAlbum().
 //

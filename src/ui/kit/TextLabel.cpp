@@ -8,6 +8,8 @@ TextLabel::TextLabel(const QString &text, TextStyle style, TextStyles::FontOptio
     : QLabel(text, parent)
     , m_color(color)
 {
+    // Texts from files, MPD and the web must never render as markup; a label that wants rich text says so.
+    setTextFormat(Qt::PlainText);
     setTextStyle(style, options);
     applyColor();
 }

@@ -9,7 +9,7 @@
 
 // A label in a text style and a foreground style or system colour ("caption, bold, secondary"). The
 // colour is taken again from the surrounding palette whenever that changes, so it follows dark and
-// light palettes.
+// light palettes. Its text is plain text ("<b>Live</b>" shows as written) unless setTextFormat says otherwise.
 class TextLabel : public QLabel {
     Q_OBJECT
 
