@@ -9,7 +9,6 @@
 #include "ui/stats/TopListCard.h"
 #include "ui/stats/TopTracksSection.h"
 
-#include <QChildEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -73,8 +72,6 @@ StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFi
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(16);
         layout->setAlignment(Qt::AlignTop);
-        row->installEventFilter(this);
-        row->hide();
         m_cardRows.append(row);
         column->addWidget(row);
     }
@@ -131,14 +128,4 @@ void StatsFiguresPage::setPlayStats(const QList<PlayerViewModel::PlayStats> &pla
 {
     m_topTracks->setPlayStats(playStats);
     m_recent->setPlayStats(playStats, now);
-}
-
-bool StatsFiguresPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // A card row shows itself once a card is added to it.
-    if (event->type() == QEvent::ChildAdded && m_cardRows.contains(watched)) {
-        if (static_cast<QChildEvent *>(event)->child()->isWidgetType())
-            static_cast<QWidget *>(watched)->show();
-    }
-    return QScrollArea::eventFilter(watched, event);
 }

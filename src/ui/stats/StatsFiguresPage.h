@@ -16,10 +16,10 @@ class TopListCard;
 class TopTracksSection;
 
 // The figures of the Stats page in a vertical scroll view: one column, 20 apart and padded 20, of the
-// period picker, the summary, the two rows of statistics cards (each a row 16 apart, top-aligned;
-// hidden while it holds no card), "Top Tracks" and "Recently Played". The sections are the same for
-// every period. The first row holds the genre, top-artist and top-album cards, the second the top-label,
-// weekday and hour cards, each card an equal share of its row's width.
+// period picker, the summary, the two rows of statistics cards (each a row 16 apart, top-aligned),
+// "Top Tracks" and "Recently Played". The sections are the same for every period. The first row holds
+// the genre, top-artist and top-album cards, the second the top-label, weekday and hour cards, each card
+// an equal share of its row's width.
 //
 // The page only shows what it is given: setPeriod() styles the picker, setFigures() the summary and the
 // cards, setPlayStats() the two track sections, which do not depend on the period. The genre, artist,
@@ -38,7 +38,7 @@ public:
     void setFigures(const ListeningStats::Figures &figures, ListeningStats::TimePeriod period);
     void setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now);
 
-    // The row that holds the cards of row `index` (0 or 1); a card added to it shows the row.
+    // The row that holds the cards of row `index` (0 or 1).
     QWidget *cardRow(int index) const { return m_cardRows.at(index); }
 
     PeriodPicker *picker() const { return m_picker; }
@@ -54,9 +54,6 @@ public:
 
 Q_SIGNALS:
     void periodChosen(ListeningStats::TimePeriod period);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addCards();
