@@ -14,6 +14,7 @@
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumInfoView.h"
 #include "ui/album/CollapsibleSection.h"
+#include "ui/kit/PlainButton.h"
 #include "ui/window/PlayerView.h"
 
 #include <QGraphicsEffect>
@@ -40,9 +41,9 @@ QByteArray reply(const QString &file)
         .replace("Blue_Hour", "Northern_Lights");
 }
 
-const QByteArray kAlbumSummary = R"({"type": "standard", "title": "Northern Lights (album)",
+const QByteArray kAlbumSummary = R"json({"type": "standard", "title": "Northern Lights (album)",
   "extract": "Northern Lights is the first album by the Norwegian band Aurora Fields, released in 2015 on Polar Records. It was recorded over one winter in Tromsø and mixed in Oslo.",
-  "content_urls": {"desktop": {"page": "https://en.wikipedia.org/wiki/Northern_Lights_(album)"}}})";
+  "content_urls": {"desktop": {"page": "https://en.wikipedia.org/wiki/Northern_Lights_(album)"}}})json";
 
 } // namespace
 
@@ -142,3 +143,4 @@ private Q_SLOTS:
 
 QUENLARK_TEST_MAIN(AlbumInfoOnMpdTest)
 #include "tst_albuminfoonmpd.moc"
+

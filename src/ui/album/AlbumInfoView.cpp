@@ -172,24 +172,20 @@ QString capitalizedWords(const QString &text)
 } // namespace
 
 AlbumInfoView::AlbumInfoView(Inputs inputs, QWidget *parent, AlbumInfoLoader::LookUps lookUps)
-    : QWidget(parent)
+    : QScrollArea(parent)
     , m_inputs(std::move(inputs))
     , m_lookUps(std::move(lookUps))
-    , m_scroll(new QScrollArea(this))
-    , m_content(new QWidget(m_scroll))
+    , m_content(new QWidget(this))
     , m_column(newColumn(m_content, kItemSpacing))
 {
     setObjectName(QStringLiteral("albumInfoView"));
-    QVBoxLayout *layout = newColumn(this, 0);
-    m_scroll->setObjectName(QStringLiteral("albumInfoScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
-    m_scroll->setWidget(m_content);
-    layout->addWidget(m_scroll);
+    setWidget(m_content);
     // The panel grows with its content (up to its bound): a new layout of the content is a new size.
     m_content->installEventFilter(this);
     rebuild();
@@ -229,7 +225,7 @@ QCoro::Task<> AlbumInfoView::loadInfo()
 
 void AlbumInfoView::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    QScrollArea::showEvent(event);
     if (!event->spontaneous())
         loadInfo();
 }
@@ -238,12 +234,12 @@ bool AlbumInfoView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::LayoutRequest)
         updateGeometry();
-    return QWidget::eventFilter(watched, event);
+    return QScrollArea::eventFilter(watched, event);
 }
 
 int AlbumInfoView::heightForWidth(int width) const
 {
-    const int viewportWidth = std::max(1, width - m_scroll->verticalScrollBar()->sizeHint().width());
+    const int viewportWidth = std::max(1, width - verticalScrollBar()->sizeHint().width());
     int height = m_content->heightForWidth(viewportWidth);
     if (height < 0)
         height = m_content->sizeHint().height();
@@ -252,7 +248,7 @@ int AlbumInfoView::heightForWidth(int width) const
 
 QSize AlbumInfoView::sizeHint() const
 {
-    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
     return QSize(m_content->sizeHint().width() + scrollBar, heightForWidth(width()));
 }
 
@@ -496,7 +492,7 @@ QWidget *AlbumInfoView::creditsSection(const QList<MBRelease::Credit> &credits)
         auto *line = new QWidget(content);
         line->setObjectName(QStringLiteral("credit:") + role);
         QHBoxLayout *row = newRow(line, 6);
-        TextLabel *roleLabel = plainLabel(role, TextStyle::Caption2, SystemColor::Tertiary, line);
+        TextLabel *roleLabel = wrappedLabel(role, TextStyle::Caption2, SystemColor::Tertiary, line);
         roleLabel->setFixedWidth(kRoleWidth);
         roleLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
         row->addWidget(roleLabel, 0, Qt::AlignTop);

@@ -6,20 +6,19 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
+#include <QScrollArea>
 
 #include <QCoroTask>
 
 #include <optional>
 
 class CollapsibleSection;
-class QScrollArea;
 class QVBoxLayout;
 
 // The album information panel of the album header: what the web services know about the album, found
 // by its own look-up (AlbumInfoLoader) from the few album fields it is made from.
 //
-// A vertical scroll area holds one leading-aligned column, 10 px between its items. While `loading` it
+// A vertical scroll area (without a frame) holds one leading-aligned column, 10 px between its items. While `loading` it
 // shows only "Loading..." with a small spinner; afterwards, each only when it has something to show:
 //  1. the release badge (when the release is the album's own edition, mbMatchesEdition), else the Discogs
 //     badge: two lines of facts joined by " · " and links;
@@ -35,7 +34,7 @@ class QVBoxLayout;
 // whatever an earlier run left. New inputs (another value of the album) build the panel anew: fields
 // cleared, `loading` set, sections collapsed, and a fresh look-up once on screen. A run that is
 // superseded, or whose panel is gone, writes nothing more. GUI thread only.
-class AlbumInfoView : public QWidget {
+class AlbumInfoView : public QScrollArea {
     Q_OBJECT
 
 public:
@@ -116,7 +115,6 @@ private:
     QList<CollapsibleSection *> m_sections{nullptr, nullptr, nullptr, nullptr};
     quint64 m_generation = 0;
 
-    QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;
 };
