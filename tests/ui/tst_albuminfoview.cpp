@@ -1,6 +1,7 @@
 #include "services/Endpoints.h"
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
+#include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumInfoView.h"
 #include "ui/album/CollapsibleSection.h"
 #include "ui/kit/ClickableText.h"
@@ -26,18 +27,9 @@ template <typename T> QCoro::Task<T> ready(T value)
 // Look-ups that find nothing at once.
 AlbumInfoLoader::LookUps findNothing()
 {
-    using MB = std::optional<MBRelease>;
-    using DG = std::optional<DiscogsRelease>;
     using WS = std::optional<WikiSummary>;
-    using O = std::optional<QString>;
     AlbumInfoLoader::LookUps table;
-    table.releases.readFileTags = [](QString) { return ready(QMap<QString, QString>()); };
-    table.releases.mbFetchRelease = [](QString) { return ready<MB>({}); };
-    table.releases.mbSearchByCatalog = [](QString, QString, O) { return ready<MB>({}); };
-    table.releases.mbSearchRelease = [](QString, QString, O, O, O) { return ready<MB>({}); };
-    table.releases.dgSearchByCatalog = [](QString, O, O, O) { return ready<DG>({}); };
-    table.releases.dgSearchByBarcode = [](QString, O) { return ready<DG>({}); };
-    table.releases.dgSearch = [](QString, QString) { return ready<DG>({}); };
+    table.releases = test::lookUpsFindingNothing([](QString) { return ready(QMap<QString, QString>()); });
     table.mbSearchArtist = [](QString) { return ready<std::optional<MBArtistInfo>>({}); };
     table.wikiSummary = [](QString) { return ready<WS>({}); };
     table.wikiSearch = [](QString, QString) { return ready<WS>({}); };
