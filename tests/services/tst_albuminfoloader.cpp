@@ -1,9 +1,12 @@
 #include "services/AlbumInfoLoader.h"
+#include "support/ReadyTask.h"
 #include "support/TestEnvironment.h"
 
 #include <QHash>
 
 namespace {
+
+using test::ready;
 
 using Tags = QMap<QString, QString>;
 using Inputs = AlbumInfoLoader::Inputs;
@@ -77,11 +80,6 @@ QString shown(const std::optional<QString> &text)
 template <typename T> QString nameOf(const std::optional<T> &value, QString T::*field)
 {
     return value ? (*value).*field : QStringLiteral("-");
-}
-
-template <typename T> QCoro::Task<T> ready(T value)
-{
-    co_return value;
 }
 
 // Scripted look-ups: each call is logged as "name(arg|arg|…)" and answered with the record named for that

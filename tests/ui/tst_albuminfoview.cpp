@@ -1,5 +1,6 @@
 #include "services/Endpoints.h"
 #include "support/ProgramStub.h"
+#include "support/ReadyTask.h"
 #include "support/TestEnvironment.h"
 #include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumInfoView.h"
@@ -17,12 +18,9 @@
 
 namespace {
 
-using Section = AlbumInfoView::Section;
+using test::ready;
 
-template <typename T> QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
+using Section = AlbumInfoView::Section;
 
 // Look-ups that find nothing at once.
 AlbumInfoLoader::LookUps findNothing()
