@@ -506,7 +506,13 @@ private Q_SLOTS:
             if (names.value(index).isEmpty())
                 continue; // the Audio tab has pictures of its own
             view.setCurrentIndex(index);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            // Rows added to a shown tab are shown from the event loop.
+            const auto rowShown = [&view] {
+                const QWidget *row = part(&view, QStringLiteral("source-Test Library"));
+                return row && row->isVisible();
+            };
+            QTRY_VERIFY(names.at(index) != QLatin1String("sources") || rowShown());
+            QCoreApplication::processEvents();
             QVERIFY(test::saveScreenshot(view.grab().toImage(),
                                          QStringLiteral("settings-%1.png").arg(names.at(index))));
         }
