@@ -6,7 +6,7 @@
 //   track_versions [tracks]
 
 #include "PrivateHome.h"
-#include "StallMeter.h"
+#include "ThreadCpuClock.h"
 
 #include "core/AppSettings.h"
 #include "ui/editions/OtherVersions.h"
@@ -93,12 +93,24 @@ int main(int argc, char **argv)
     std::printf("%-44s median %8.1f ms, longest %8.1f ms\n", "findOtherVersions on the pool",
                 median(searches), *std::max_element(searches.begin(), searches.end()));
 
-    // Opening the page: the longest gap of the GUI thread's event loop until the page shows its sections
-    // and its versions.
-    std::vector<double> stalls;
-    for (int round = 0; round < 5; ++round) {
-        StallMeter meter;
-        meter.start();
+    // Opening the page: each turn of the GUI thread's event loop from making the page until it shows its
+    // sections and its versions, by the wall clock and by the processor time the thread used (the latter
+    // steadier on a busy machine).
+    // The first page also pays for what the program sets up once (fonts, symbols); it is reported apart.
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    double firstWall = 0;
+    double firstCpu = 0;
+    for (int round = 0; round < 6; ++round) {
+        QElapsedTimer turn;
+        turn.start();
+        double turnCpu = threadCpuMs();
+        const auto endTurn = [&] {
+            wall.push_back(double(turn.nsecsElapsed()) / 1e6);
+            cpu.push_back(threadCpuMs() - turnCpu);
+            turn.restart();
+            turnCpu = threadCpuMs();
+        };
         TrackDetailView::Inputs inputs;
         inputs.track = shown;
         inputs.allAlbums = albums;
@@ -106,14 +118,25 @@ int main(int argc, char **argv)
         TrackDetailView page(std::move(inputs));
         page.resize(900, 800);
         page.show();
-        while (page.loading() || !page.versionsFound())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         page.repaint();
-        meter.stop();
-        stalls.push_back(meter.longestMs());
+        endTurn();
+        while (page.loading() || !page.versionsFound()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            page.repaint();
+            endTurn();
+        }
+        if (round == 0) {
+            firstWall = *std::max_element(wall.begin(), wall.end());
+            firstCpu = *std::max_element(cpu.begin(), cpu.end());
+            wall.clear();
+            cpu.clear();
+        }
     }
-    const double longest = *std::max_element(stalls.begin(), stalls.end());
-    std::printf("%-44s longest %7.2f ms, median %6.2f ms  (goal %.0f ms, ratio %.2f)\n",
-                "GUI-thread stall while the page opens", longest, median(stalls), kGoalMs, longest / kGoalMs);
+    std::printf("%-44s longest %7.2f ms, longest processor time %6.2f ms\n", "GUI-thread turn, the first page",
+                firstWall, firstCpu);
+    const double longest = *std::max_element(wall.begin(), wall.end());
+    std::printf("%-44s longest %7.2f ms, longest processor time %6.2f ms  (goal %.0f ms, ratio %.2f)\n",
+                "GUI-thread turn while a page opens", longest, *std::max_element(cpu.begin(), cpu.end()), kGoalMs,
+                longest / kGoalMs);
     return 0;
 }

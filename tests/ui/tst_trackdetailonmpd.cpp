@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
+#include <QScrollArea>
 
 #include <memory>
 
@@ -143,6 +144,9 @@ private Q_SLOTS:
         // Morning Frost with its remaster; written to $QUENLARK_SCREENSHOT_DIR/track-detail.png when set.
         const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
+            m_view->resize(1000, 1300);
+            auto *scroll = page->findChild<QScrollArea *>();
+            scroll->ensureWidgetVisible(page->findChildren<OtherVersionRow *>().value(0));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QVERIFY(m_view->grab().toImage().save(QDir(folder).filePath(QStringLiteral("track-detail.png"))));
         }

@@ -35,6 +35,8 @@ QList<Album> fixtureAlbums()
         const test::LibraryTrack &first = *std::find_if(
             test::libraryTracks().cbegin(), test::libraryTracks().cend(),
             [&](const test::LibraryTrack &t) { return t.file.startsWith(folder + QLatin1Char('/')); });
+        album.title = first.album;
+        album.artist = first.albumArtist;
         album.date = first.date;
         album.originalDate = first.originalDate;
         album.label = first.label;
@@ -128,19 +130,13 @@ private Q_SLOTS:
                        {"Size", TrackFacts::formatFileSize(QFileInfo(path).size())}}));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+ kbps$")).match(bitrateOf(view)).hasMatch());
 
-        // Tags: identifiers and the encoder's note hidden, the rest by key in plain order.
+        // Tags: the MusicBrainz identifiers and the encoder's note hidden, the rest by key in plain order.
         QStringList keys;
         for (const TrackFacts::Row &row : view.shownRows(QStringLiteral("Tags")))
             keys << row.label;
-        QVERIFY(keys.contains(QStringLiteral("LABEL")));
-        QVERIFY(!keys.isEmpty());
-        QStringList sorted = keys;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(keys, sorted);
-        for (const QString &key : keys) {
-            for (const QString &prefix : TrackFacts::hiddenTagPrefixes())
-                QVERIFY2(!key.toLower().startsWith(prefix), qPrintable(key));
-        }
+        QCOMPARE(keys, (QStringList{"LABEL", "ORIGINALDATE", "PERFORMER", "album", "album_artist", "artist", "composer",
+                                    "date", "disc", "genre", "title", "track"}));
+        QCOMPARE(view.shownRows(QStringLiteral("Tags")).at(0).value, QStringLiteral("Polar Records"));
 
         // The header: the album line opens the album that holds the file.
         QCOMPARE(view.findChild<TextLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Morning Frost"));

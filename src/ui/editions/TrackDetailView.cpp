@@ -30,6 +30,8 @@ constexpr int labelWidth = 120;
 constexpr int columnSpacing = 24;
 constexpr int rowSpacing = 6;
 constexpr int versionDividerInset = 52;
+// Keeps a section's last row off the divider under it.
+constexpr int gridBottomMargin = 8;
 
 const char *const sectionProperty = "sectionTitle";
 
@@ -274,7 +276,7 @@ QWidget *TrackDetailView::rowGrid(const QList<TrackFacts::Row> &rows, QWidget *p
 {
     auto *holder = new QWidget(parent);
     auto *grid = new QGridLayout(holder);
-    grid->setContentsMargins(standardPadding, 0, standardPadding, 0);
+    grid->setContentsMargins(standardPadding, 0, standardPadding, gridBottomMargin);
     grid->setHorizontalSpacing(columnSpacing);
     grid->setVerticalSpacing(rowSpacing);
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -311,7 +313,7 @@ void TrackDetailView::showSections()
         auto *unreadable = plainText(QStringLiteral("The file could not be read."), TextStyle::Caption, {},
                                      SystemColor::Secondary, sections);
         unreadable->setObjectName(QStringLiteral("unreadable"));
-        addSection(QStringLiteral("Audio"), padded(unreadable, QMargins(standardPadding, 0, standardPadding, 0), sections));
+        addSection(QStringLiteral("Audio"), padded(unreadable, QMargins(standardPadding, 0, standardPadding, gridBottomMargin), sections));
     } else {
         addSection(QStringLiteral("Audio"), rowGrid(TrackFacts::audioRows(metadata), sections));
     }
