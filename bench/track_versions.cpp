@@ -44,8 +44,10 @@ QList<Album> generateLibrary(int trackCount)
             const int n = a * kAlbumSize + t;
             Track track;
             track.id = album.id + QLatin1Char('-') + QString::number(t);
-            track.title = QStringLiteral("Song %1").arg(n % kSongCycle)
-                          + (n % 5 == 0 ? QStringLiteral(" (Live)") : n % 11 == 0 ? QStringLiteral(" - Remastered") : QString());
+            track.title = QStringLiteral("Song %1").arg(n % kSongCycle) +
+                          (n % 5 == 0    ? QStringLiteral(" (Live)")
+                           : n % 11 == 0 ? QStringLiteral(" - Remastered")
+                                         : QString());
             track.artist = QStringLiteral("Artist %1").arg(n % kSongCycle % 3000);
             track.albumArtist = album.artist;
             track.album = album.title;
@@ -132,11 +134,11 @@ int main(int argc, char **argv)
             cpu.clear();
         }
     }
-    std::printf("%-44s longest %7.2f ms, longest processor time %6.2f ms\n", "GUI-thread turn, the first page",
-                firstWall, firstCpu);
+    std::printf("%-44s longest %7.2f ms, longest processor time %6.2f ms\n",
+                "GUI-thread turn, the first page", firstWall, firstCpu);
     const double longest = *std::max_element(wall.begin(), wall.end());
     std::printf("%-44s longest %7.2f ms, longest processor time %6.2f ms  (goal %.0f ms, ratio %.2f)\n",
-                "GUI-thread turn while a page opens", longest, *std::max_element(cpu.begin(), cpu.end()), kGoalMs,
-                longest / kGoalMs);
+                "GUI-thread turn while a page opens", longest, *std::max_element(cpu.begin(), cpu.end()),
+                kGoalMs, longest / kGoalMs);
     return 0;
 }

@@ -118,15 +118,18 @@ private Q_SLOTS:
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("loading")));
         QTRY_VERIFY(settled(view));
 
-        QCOMPARE(view.sectionTitles(),
-                 (QStringList{"Audio", "File", "Tags", "Other versions (1)"}));
-        QCOMPARE(view.shownRows(QStringLiteral("Audio")),
-                 (Rows{{"Codec", "FLAC (Free Lossless Audio Codec)"}, {"Sample Rate", "44.1 kHz"},
-                       {"Bit Depth", "16 bit"}, {"Sample Format", "s16"}, {"Channels", "2 (stereo)"},
-                       {"Duration", "0:10 (10.000s)"}, {"Bitrate", bitrateOf(view)}}));
+        QCOMPARE(view.sectionTitles(), (QStringList{"Audio", "File", "Tags", "Other versions (1)"}));
+        QCOMPARE(view.shownRows(QStringLiteral("Audio")), (Rows{{"Codec", "FLAC (Free Lossless Audio Codec)"},
+                                                                {"Sample Rate", "44.1 kHz"},
+                                                                {"Bit Depth", "16 bit"},
+                                                                {"Sample Format", "s16"},
+                                                                {"Channels", "2 (stereo)"},
+                                                                {"Duration", "0:10 (10.000s)"},
+                                                                {"Bitrate", bitrateOf(view)}}));
         const QString path = AppSettings::shared()->musicLibraryPath() + QLatin1Char('/') + track.file;
         QCOMPARE(view.shownRows(QStringLiteral("File")),
-                 (Rows{{"Path", track.file}, {"Format", "raw FLAC"},
+                 (Rows{{"Path", track.file},
+                       {"Format", "raw FLAC"},
                        {"Size", TrackFacts::formatFileSize(QFileInfo(path).size())}}));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+ kbps$")).match(bitrateOf(view)).hasMatch());
 
@@ -134,13 +137,15 @@ private Q_SLOTS:
         QStringList keys;
         for (const TrackFacts::Row &row : view.shownRows(QStringLiteral("Tags")))
             keys << row.label;
-        QCOMPARE(keys, (QStringList{"LABEL", "ORIGINALDATE", "PERFORMER", "album", "album_artist", "artist", "composer",
-                                    "date", "disc", "genre", "title", "track"}));
+        QCOMPARE(keys, (QStringList{"LABEL", "ORIGINALDATE", "PERFORMER", "album", "album_artist", "artist",
+                                    "composer", "date", "disc", "genre", "title", "track"}));
         QCOMPARE(view.shownRows(QStringLiteral("Tags")).at(0).value, QStringLiteral("Polar Records"));
 
         // The header: the album line opens the album that holds the file.
-        QCOMPARE(view.findChild<TextLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Morning Frost"));
-        QCOMPARE(view.findChild<TextLabel *>(QStringLiteral("artist"))->text(), QStringLiteral("Aurora Fields"));
+        QCOMPARE(view.findChild<TextLabel *>(QStringLiteral("title"))->text(),
+                 QStringLiteral("Morning Frost"));
+        QCOMPARE(view.findChild<TextLabel *>(QStringLiteral("artist"))->text(),
+                 QStringLiteral("Aurora Fields"));
         QVERIFY(view.albumLinkTarget());
         QCOMPARE(view.albumLinkTarget()->id, kNorthern);
         view.findChild<QAbstractButton *>(QStringLiteral("albumLink"))->click();
@@ -159,12 +164,15 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         OtherVersionRow *row = rows.at(0);
         QCOMPARE(row->version().id, kRemaster + QStringLiteral("/01 Morning Frost.flac"));
-        QCOMPARE(row->findChild<TextLabel *>(QStringLiteral("albumTitle"))->text(), QStringLiteral("Northern Lights"));
+        QCOMPARE(row->findChild<TextLabel *>(QStringLiteral("albumTitle"))->text(),
+                 QStringLiteral("Northern Lights"));
         QCOMPARE(row->findChild<QWidget *>(QStringLiteral("dr"))->findChild<TextLabel *>()->text(),
                  QStringLiteral("DR12"));
         QCOMPARE(row->findChild<TextLabel *>(QStringLiteral("duration"))->text(), QStringLiteral("0:10"));
-        QCOMPARE(row->findChild<TextLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Polar Records"));
-        QCOMPARE(row->findChild<TextLabel *>(QStringLiteral("originalDate"))->text(), QStringLiteral("(orig. 2015)"));
+        QCOMPARE(row->findChild<TextLabel *>(QStringLiteral("label"))->text(),
+                 QStringLiteral("Polar Records"));
+        QCOMPARE(row->findChild<TextLabel *>(QStringLiteral("originalDate"))->text(),
+                 QStringLiteral("(orig. 2015)"));
         row->playButton()->click();
         QCOMPARE(page->playedFiles, QStringList{row->version().id});
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, row->height() / 2));
@@ -182,11 +190,16 @@ private Q_SLOTS:
         const QList<Case> cases{
             {kRemaster + QStringLiteral("/01 Morning Frost.flac"),
              {"Audio", "File", "Tags", "Dynamic Range", "Other versions (1)"},
-             {{"Codec", "FLAC (Free Lossless Audio Codec)"}, {"Sample Rate", "96.0 kHz"}, {"Bit Depth", "24 bit"},
-              {"Sample Format", "s32"}, {"Channels", "2 (stereo)"}}},
+             {{"Codec", "FLAC (Free Lossless Audio Codec)"},
+              {"Sample Rate", "96.0 kHz"},
+              {"Bit Depth", "24 bit"},
+              {"Sample Format", "s32"},
+              {"Channels", "2 (stereo)"}}},
             {kNight + QStringLiteral("/1-01 Departure Board.mp3"),
              {"Audio", "File", "Tags"},
-             {{"Codec", "MP3 (MPEG audio layer 3)"}, {"Sample Rate", "44.1 kHz"}, {"Sample Format", "fltp"},
+             {{"Codec", "MP3 (MPEG audio layer 3)"},
+              {"Sample Rate", "44.1 kHz"},
+              {"Sample Format", "fltp"},
               {"Channels", "2 (stereo)"}}},
         };
         for (const Case &c : cases) {
@@ -228,7 +241,8 @@ private Q_SLOTS:
     void theAnalysisButtonNamesTheProgramAndReportsAFailure()
     {
         AppSettings::shared()->setAnalysisApplication(QStringLiteral("/nonexistent/ostrelin"));
-        auto page = openPage(trackOf(m_albums, kNorthern + QStringLiteral("/01 Morning Frost.flac")), m_albums);
+        auto page =
+            openPage(trackOf(m_albums, kNorthern + QStringLiteral("/01 Morning Frost.flac")), m_albums);
         auto *button = page->view->findChild<QAbstractButton *>(QStringLiteral("analysis"));
         QVERIFY(button->isVisibleTo(page->view.get()));
         QCOMPARE(button->accessibleName(), QStringLiteral("ostrelin"));
@@ -257,12 +271,14 @@ private Q_SLOTS:
 
     void aResultForAClosedPageIsDropped()
     {
-        auto page = openPage(trackOf(m_albums, kNorthern + QStringLiteral("/01 Morning Frost.flac")), m_albums);
+        auto page =
+            openPage(trackOf(m_albums, kNorthern + QStringLiteral("/01 Morning Frost.flac")), m_albums);
         page->view.reset(); // the probe and the search are under way
         // A later page's results prove the earlier ones have come back meanwhile, and landed nowhere.
         auto later = openPage(trackOf(m_albums, kNight + QStringLiteral("/1-02 Sodium Glow.mp3")), m_albums);
         QTRY_VERIFY(settled(*later->view));
-        QCOMPARE(later->view->shownRows(QStringLiteral("File")).at(0).value, kNight + QStringLiteral("/1-02 Sodium Glow.mp3"));
+        QCOMPARE(later->view->shownRows(QStringLiteral("File")).at(0).value,
+                 kNight + QStringLiteral("/1-02 Sodium Glow.mp3"));
     }
 
 private:

@@ -54,23 +54,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("44.1 kHz") << "rate" << "44100" << "44.1 kHz";
-        QTest::newRow("96 kHz") << "rate" << "96000" << "96.0 kHz";
-        QTest::newRow("1000 Hz") << "rate" << "1000" << "1.0 kHz";
-        QTest::newRow("999 Hz") << "rate" << "999" << "999 Hz";
-        QTest::newRow("0 Hz") << "rate" << "0" << "0 Hz";
-        QTest::newRow("rate N/A") << "rate" << "N/A" << "0 Hz";
-        QTest::newRow("320 kbps") << "bitrate" << "320000" << "320 kbps";
-        QTest::newRow("999 bps") << "bitrate" << "999" << "0 kbps";
-        QTest::newRow("bitrate N/A") << "bitrate" << "N/A" << "0 kbps";
-        QTest::newRow("bitrate beyond 64 bits") << "bitrate" << "99999999999999999999" << "0 kbps";
-        QTest::newRow("3:35") << "duration" << "215.373333" << "3:35 (215.373s)";
-        QTest::newRow("under a minute") << "duration" << "59.9" << "0:59 (59.900s)";
-        QTest::newRow("duration N/A") << "duration" << "N/A" << "0:00 (0.000s)";
-        QTest::newRow("not finite") << "duration" << "1e999" << "1e999";
-        QTest::newRow("infinity") << "duration" << "inf" << "inf";
-        QTest::newRow("beyond whole minutes") << "duration" << "1e300" << "1e300";
-        QTest::newRow("negative") << "duration" << "-5" << "0:00 (0.000s)";
+        QTest::newRow("44.1 kHz") << "rate"
+                                  << "44100"
+                                  << "44.1 kHz";
+        QTest::newRow("96 kHz") << "rate"
+                                << "96000"
+                                << "96.0 kHz";
+        QTest::newRow("1000 Hz") << "rate"
+                                 << "1000"
+                                 << "1.0 kHz";
+        QTest::newRow("999 Hz") << "rate"
+                                << "999"
+                                << "999 Hz";
+        QTest::newRow("0 Hz") << "rate"
+                              << "0"
+                              << "0 Hz";
+        QTest::newRow("rate N/A") << "rate"
+                                  << "N/A"
+                                  << "0 Hz";
+        QTest::newRow("320 kbps") << "bitrate"
+                                  << "320000"
+                                  << "320 kbps";
+        QTest::newRow("999 bps") << "bitrate"
+                                 << "999"
+                                 << "0 kbps";
+        QTest::newRow("bitrate N/A") << "bitrate"
+                                     << "N/A"
+                                     << "0 kbps";
+        QTest::newRow("bitrate beyond 64 bits") << "bitrate"
+                                                << "99999999999999999999"
+                                                << "0 kbps";
+        QTest::newRow("3:35") << "duration"
+                              << "215.373333"
+                              << "3:35 (215.373s)";
+        QTest::newRow("under a minute") << "duration"
+                                        << "59.9"
+                                        << "0:59 (59.900s)";
+        QTest::newRow("duration N/A") << "duration"
+                                      << "N/A"
+                                      << "0:00 (0.000s)";
+        QTest::newRow("not finite") << "duration"
+                                    << "1e999"
+                                    << "1e999";
+        QTest::newRow("infinity") << "duration"
+                                  << "inf"
+                                  << "inf";
+        QTest::newRow("beyond whole minutes") << "duration"
+                                              << "1e300"
+                                              << "1e300";
+        QTest::newRow("negative") << "duration"
+                                  << "-5"
+                                  << "0:00 (0.000s)";
     }
 
     void formatters()
@@ -122,12 +156,16 @@ private Q_SLOTS:
         full.bitrate = QStringLiteral("2304000");
         full.fileSize = QStringLiteral("1500000");
         full.formatName = QStringLiteral("raw FLAC");
-        QTest::newRow("every field")
-            << full
-            << Rows{{"Codec", "FLAC (Free Lossless Audio Codec)"}, {"Sample Rate", "96.0 kHz"}, {"Bit Depth", "24 bit"},
-                    {"Sample Format", "s32"}, {"Channels", "2 (stereo)"}, {"Duration", "3:35 (215.373s)"},
-                    {"Bitrate", "2304 kbps"}}
-            << Rows{{"Path", "A/1.flac"}, {"Format", "raw FLAC"}, {"Size", "1.5 MB"}};
+        QTest::newRow("every field") << full
+                                     << Rows{{"Codec", "FLAC (Free Lossless Audio Codec)"},
+                                             {"Sample Rate", "96.0 kHz"},
+                                             {"Bit Depth", "24 bit"},
+                                             {"Sample Format", "s32"},
+                                             {"Channels", "2 (stereo)"},
+                                             {"Duration", "3:35 (215.373s)"},
+                                             {"Bitrate", "2304 kbps"}}
+                                     << Rows{
+                                            {"Path", "A/1.flac"}, {"Format", "raw FLAC"}, {"Size", "1.5 MB"}};
 
         TrackMetadata sparse;
         sparse.codec = QStringLiteral("flac");
@@ -136,7 +174,8 @@ private Q_SLOTS:
         sparse.bitrate = QStringLiteral("0");
         sparse.fileSize = QStringLiteral("N/A");
         QTest::newRow("short codec, no layout, zero depth and bitrate")
-            << sparse << Rows{{"Codec", "flac"}, {"Channels", "2"}} << Rows{{"Path", "A/1.flac"}, {"Size", "0.0 KB"}};
+            << sparse << Rows{{"Codec", "flac"}, {"Channels", "2"}}
+            << Rows{{"Path", "A/1.flac"}, {"Size", "0.0 KB"}};
     }
 
     void audioAndFileRows()
@@ -160,7 +199,8 @@ private Q_SLOTS:
             {QStringLiteral("MEDIATYPE"), QStringLiteral("CD")},
             {QStringLiteral("ENCODED_BY"), QStringLiteral("someone")},
         };
-        const Rows expected{{"ARTIST", "Aurora Fields"}, {"ENCODED_BY", "someone"}, {"album", "Northern Lights"}};
+        const Rows expected{
+            {"ARTIST", "Aurora Fields"}, {"ENCODED_BY", "someone"}, {"album", "Northern Lights"}};
         QCOMPARE(TrackFacts::tagRows(tags), expected);
         QVERIFY(TrackFacts::tagRows({{QStringLiteral("MEDIA"), QStringLiteral("CD")}}).isEmpty());
     }
@@ -171,10 +211,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("linked"); // the album's folder, or empty for plain text
 
-        QTest::newRow("the album that holds the file") << "Somebody Else" << "Remaster/1.flac" << "Remaster";
-        QTest::newRow("not held: title and album artist") << "Band" << "Gone/1.flac" << "Original";
-        QTest::newRow("not held, no album artist: title and artist") << "" << "Gone/1.flac" << "Original";
-        QTest::newRow("not held: same title, other artist") << "Other Band" << "Gone/1.flac" << "";
+        QTest::newRow("the album that holds the file") << "Somebody Else"
+                                                       << "Remaster/1.flac"
+                                                       << "Remaster";
+        QTest::newRow("not held: title and album artist") << "Band"
+                                                          << "Gone/1.flac"
+                                                          << "Original";
+        QTest::newRow("not held, no album artist: title and artist") << ""
+                                                                     << "Gone/1.flac"
+                                                                     << "Original";
+        QTest::newRow("not held: same title, other artist") << "Other Band"
+                                                            << "Gone/1.flac"
+                                                            << "";
     }
 
     void albumLink()
@@ -187,10 +235,12 @@ private Q_SLOTS:
         track.albumArtist = albumArtist;
         const QList<Album> library{
             albumOf(QStringLiteral("Other"), QStringLiteral("Record"), QStringLiteral("Someone"), {}),
-            albumOf(QStringLiteral("Original"), QStringLiteral("Record"), QStringLiteral("Band"),
-                    {trackOf(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Original/1.flac"))}),
-            albumOf(QStringLiteral("Remaster"), QStringLiteral("Record (Remaster)"), QStringLiteral("Band"),
-                    {trackOf(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Remaster/1.flac"))}),
+            albumOf(
+                QStringLiteral("Original"), QStringLiteral("Record"), QStringLiteral("Band"),
+                {trackOf(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Original/1.flac"))}),
+            albumOf(
+                QStringLiteral("Remaster"), QStringLiteral("Record (Remaster)"), QStringLiteral("Band"),
+                {trackOf(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Remaster/1.flac"))}),
         };
         const std::optional<Album> found = TrackFacts::albumLink(track, library);
         QCOMPARE(found ? found->folder : QString(), linked);
@@ -204,15 +254,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("match");
-        QTest::newRow("equal") << "quartet" << "quartet" << true;
-        QTest::newRow("one holds the other as a word") << "quartet" << "the quartet" << true;
-        QTest::newRow("either way round") << "the quartet" << "quartet" << true;
-        QTest::newRow("empty matches anyone") << "" << "trio" << true;
-        QTest::newRow("unrelated") << "quartet" << "trio" << false;
-        QTest::newRow("inside a word") << "a" << "abba" << false;
-        QTest::newRow("a word's beginning") << "trio" << "triode" << false;
-        QTest::newRow("beside punctuation") << "ac/dc" << "ac/dc tribute" << true;
-        QTest::newRow("a later occurrence counts") << "art" << "artemis art" << true;
+        QTest::newRow("equal") << "quartet"
+                               << "quartet" << true;
+        QTest::newRow("one holds the other as a word") << "quartet"
+                                                       << "the quartet" << true;
+        QTest::newRow("either way round") << "the quartet"
+                                          << "quartet" << true;
+        QTest::newRow("empty matches anyone") << ""
+                                              << "trio" << true;
+        QTest::newRow("unrelated") << "quartet"
+                                   << "trio" << false;
+        QTest::newRow("inside a word") << "a"
+                                       << "abba" << false;
+        QTest::newRow("a word's beginning") << "trio"
+                                            << "triode" << false;
+        QTest::newRow("beside punctuation") << "ac/dc"
+                                            << "ac/dc tribute" << true;
+        QTest::newRow("a later occurrence counts") << "art"
+                                                   << "artemis art" << true;
     }
 
     void artistsMatch()
@@ -235,10 +294,13 @@ private Q_SLOTS:
         const Track page = copy("Song", "Quartet", "Mid/1.mp3");
         QTest::newRow("FLAC before MP3, then album title; visiting order among equals")
             << QList<Album>{albumOf("Zeta", "Zeta", "Quartet", {copy("Song", "Quartet", "Zeta/1.flac")}),
-                            albumOf("Mid", "Mid", "Quartet", {page, copy("Song [Bonus]", "Quartet", "Mid/2.mp3")}),
-                            albumOf("Alpha", "Alpha", "Quartet", {copy("Song (Live)", "Quartet", "Alpha/1.flac")}),
+                            albumOf("Mid", "Mid", "Quartet",
+                                    {page, copy("Song [Bonus]", "Quartet", "Mid/2.mp3")}),
+                            albumOf("Alpha", "Alpha", "Quartet",
+                                    {copy("Song (Live)", "Quartet", "Alpha/1.flac")}),
                             albumOf("Beta", "Beta", "Quartet",
-                                    {copy("Song", "Quartet", "Beta/1.flac"), copy("song ", "Quartet", "Beta/2.flac")})}
+                                    {copy("Song", "Quartet", "Beta/1.flac"),
+                                     copy("song ", "Quartet", "Beta/2.flac")})}
             << QStringList{"Alpha/1.flac", "Beta/1.flac", "Beta/2.flac", "Zeta/1.flac", "Mid/2.mp3"};
         QTest::newRow("titles that give another key")
             << QList<Album>{albumOf("Mid", "Mid", "Quartet", {page}),
@@ -249,8 +311,10 @@ private Q_SLOTS:
             << QStringList{"A/2.flac"};
         QTest::newRow("artists: contained as words, empty, other")
             << QList<Album>{albumOf("Mid", "Mid", "Quartet", {page}),
-                            albumOf("A", "A", "", {copy("Song", "The Quartet", "A/1.flac"), copy("Song", "", "A/2.flac"),
-                                                   copy("Song", "Trio", "A/3.flac"), copy("Song", "Quartette", "A/4.flac")})}
+                            albumOf("A", "A", "",
+                                    {copy("Song", "The Quartet", "A/1.flac"), copy("Song", "", "A/2.flac"),
+                                     copy("Song", "Trio", "A/3.flac"),
+                                     copy("Song", "Quartette", "A/4.flac")})}
             << QStringList{"A/1.flac", "A/2.flac"};
     }
 
@@ -258,18 +322,21 @@ private Q_SLOTS:
     {
         QFETCH(QList<Album>, library);
         QFETCH(QStringList, found);
-        const Album &mid = *std::find_if(library.cbegin(), library.cend(),
-                                         [](const Album &album) { return album.folder == QLatin1String("Mid"); });
+        const Album &mid = *std::find_if(library.cbegin(), library.cend(), [](const Album &album) {
+            return album.folder == QLatin1String("Mid");
+        });
         const Track page = mid.tracks.at(0);
         QCOMPARE(filesOf(OtherVersions::findOtherVersions(page, library)), found);
     }
 
     void foldedTitlesAndArtistsMatch()
     {
-        const Track page = trackOf(QStringLiteral("Café"), QStringLiteral("Élan"), QStringLiteral("A/1.flac"));
+        const Track page =
+            trackOf(QStringLiteral("Café"), QStringLiteral("Élan"), QStringLiteral("A/1.flac"));
         const QList<Album> library{
             albumOf("A", "A", "Élan", {page}),
-            albumOf("B", "B", "elan", {trackOf(QStringLiteral("Cafe"), QStringLiteral("elan"), QStringLiteral("B/1.flac"))}),
+            albumOf("B", "B", "elan",
+                    {trackOf(QStringLiteral("Cafe"), QStringLiteral("elan"), QStringLiteral("B/1.flac"))}),
         };
         const QList<OtherVersions::TrackVersion> versions = OtherVersions::findOtherVersions(page, library);
         QCOMPARE(filesOf(versions), QStringList{"B/1.flac"});

@@ -31,22 +31,12 @@ QHBoxLayout *lineOf(QWidget *line, int spacing)
     return row;
 }
 
-TextLabel *plainText(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
-                     QWidget *parent)
-{
-    auto *label = new TextLabel(text, style, options, color, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 OtherVersionRow::OtherVersionRow(const OtherVersions::TrackVersion &version,
                                  std::function<void(const QString &)> onPlayFile,
                                  std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
-    : QWidget(parent)
-    , m_version(version)
-    , m_onSelectAlbum(std::move(onSelectAlbum))
+    : QWidget(parent), m_version(version), m_onSelectAlbum(std::move(onSelectAlbum))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(standardPadding, verticalPadding, standardPadding, verticalPadding);
@@ -57,10 +47,11 @@ OtherVersionRow::OtherVersionRow(const OtherVersions::TrackVersion &version,
     m_play->setColor(palette().color(QPalette::Highlight));
     m_play->setToolTip(QStringLiteral("Play"));
     m_play->setAccessibleName(m_play->toolTip());
-    connect(m_play, &QAbstractButton::clicked, this, [file = version.track.file, onPlayFile = std::move(onPlayFile)] {
-        if (onPlayFile)
-            onPlayFile(file);
-    });
+    connect(m_play, &QAbstractButton::clicked, this,
+            [file = version.track.file, onPlayFile = std::move(onPlayFile)] {
+                if (onPlayFile)
+                    onPlayFile(file);
+            });
     row->addWidget(m_play, 0, Qt::AlignVCenter);
 
     auto *lines = new QVBoxLayout;
@@ -93,8 +84,13 @@ QWidget *OtherVersionRow::buildBadgeRow()
     line->setObjectName(QStringLiteral("badges"));
     QHBoxLayout *row = lineOf(line, badgeSpacing);
     if (!m_version.format.isEmpty()) {
-        const ChipLabel::Look look{TextStyles::font(TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced),
-                                   DisplayRules::formatColor(m_version.format), 0.15, 5, 1, 3};
+        const ChipLabel::Look look{
+            TextStyles::font(TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced),
+            DisplayRules::formatColor(m_version.format),
+            0.15,
+            5,
+            1,
+            3};
         auto *format = new ChipLabel(m_version.format, look, line);
         format->setObjectName(QStringLiteral("format"));
         row->addWidget(format, 0, Qt::AlignVCenter);
@@ -106,8 +102,8 @@ QWidget *OtherVersionRow::buildBadgeRow()
         row->addWidget(readout, 0, Qt::AlignVCenter);
     }
     if (std::isfinite(track.duration) && track.duration > 0) {
-        auto *duration = plainText(Text::durationText(track.duration), TextStyle::Caption2, TextStyles::Monospaced,
-                                   SystemColor::Tertiary, line);
+        auto *duration = TextLabel::plain(Text::durationText(track.duration), TextStyle::Caption2,
+                                          TextStyles::Monospaced, SystemColor::Tertiary, line);
         duration->setObjectName(QStringLiteral("duration"));
         row->addWidget(duration, 0, Qt::AlignVCenter);
     }
@@ -134,7 +130,7 @@ QWidget *OtherVersionRow::buildInfoRow()
     for (const auto &part : parts) {
         if (part.text.isEmpty())
             continue;
-        TextLabel *text = plainText(part.text, TextStyle::Caption2, {}, part.color, line);
+        TextLabel *text = TextLabel::plain(part.text, TextStyle::Caption2, {}, part.color, line);
         text->setObjectName(QLatin1String(part.name));
         row->addWidget(text, 0, Qt::AlignVCenter);
     }

@@ -17,7 +17,8 @@ class OtherVersionRow : public QWidget {
     Q_OBJECT
 
 public:
-    OtherVersionRow(const OtherVersions::TrackVersion &version, std::function<void(const QString &)> onPlayFile,
+    OtherVersionRow(const OtherVersions::TrackVersion &version,
+                    std::function<void(const QString &)> onPlayFile,
                     std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
 
     const OtherVersions::TrackVersion &version() const { return m_version; }

@@ -18,8 +18,10 @@ bool containsAsWords(const QString &whole, const QString &part)
 {
     for (qsizetype at = whole.indexOf(part); at >= 0; at = whole.indexOf(part, at + 1)) {
         const qsizetype end = at + part.size();
-        const bool startsWord = at == 0 || !isWordCharacter(whole.at(at - 1)) || !isWordCharacter(part.front());
-        const bool endsWord = end == whole.size() || !isWordCharacter(whole.at(end)) || !isWordCharacter(part.back());
+        const bool startsWord =
+            at == 0 || !isWordCharacter(whole.at(at - 1)) || !isWordCharacter(part.front());
+        const bool endsWord =
+            end == whole.size() || !isWordCharacter(whole.at(end)) || !isWordCharacter(part.back());
         if (startsWord && endsWord)
             return true;
     }

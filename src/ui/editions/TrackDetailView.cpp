@@ -51,23 +51,16 @@ QWidget *divider(QWidget *parent, int leadingInset = standardPadding)
     return padded(new Divider, QMargins(leadingInset, 0, standardPadding, 0), parent);
 }
 
-TextLabel *plainText(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
-                     QWidget *parent)
-{
-    auto *label = new TextLabel(text, style, options, color, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // A small bordered button: a symbol and a text in the caption style.
-PlainButton *borderedButton(const QString &symbol, const QString &text, QWidget *parent, TextLabel **textLabel)
+PlainButton *borderedButton(const QString &symbol, const QString &text, QWidget *parent,
+                            TextLabel **textLabel)
 {
     auto *button = new PlainButton(parent);
     button->setOutline(SystemColor::Tertiary, 5);
     button->setPadding(8, 3);
     button->labelRow()->setSpacing(4);
     button->addLabelWidget(new SymbolLabel(symbol, TextStyle::Caption, button));
-    auto *label = plainText(text, TextStyle::Caption, {}, SystemColor::Primary, button);
+    auto *label = TextLabel::plain(text, TextStyle::Caption, {}, SystemColor::Primary, button);
     button->addLabelWidget(label);
     button->setAccessibleName(text);
     if (textLabel)
@@ -78,8 +71,7 @@ PlainButton *borderedButton(const QString &symbol, const QString &text, QWidget 
 } // namespace
 
 TrackDetailView::TrackDetailView(Inputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_inputs(std::move(inputs))
+    : QWidget(parent), m_inputs(std::move(inputs))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +86,8 @@ TrackDetailView::TrackDetailView(Inputs inputs, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(padded(buildHeader(), QMargins(standardPadding, standardPadding, standardPadding, standardPadding),
+    column->addWidget(padded(buildHeader(),
+                             QMargins(standardPadding, standardPadding, standardPadding, standardPadding),
                              content));
     column->addWidget(divider(content));
     m_body = new QVBoxLayout;
@@ -125,7 +118,8 @@ QWidget *TrackDetailView::buildHeader()
     auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
     chevron->setColor(SystemColor::Secondary);
     back->addLabelWidget(chevron);
-    back->addLabelWidget(plainText(QStringLiteral("Back"), TextStyle::Caption, {}, SystemColor::Secondary, back));
+    back->addLabelWidget(
+        TextLabel::plain(QStringLiteral("Back"), TextStyle::Caption, {}, SystemColor::Secondary, back));
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (m_inputs.onDismiss)
             m_inputs.onDismiss();
@@ -133,11 +127,13 @@ QWidget *TrackDetailView::buildHeader()
     column->addWidget(back, 0, Qt::AlignLeft);
     column->addSpacing(4);
 
-    auto *title = plainText(m_inputs.track.title, TextStyle::Title, TextStyles::Bold, SystemColor::Primary, header);
+    auto *title = TextLabel::plain(m_inputs.track.title, TextStyle::Title, TextStyles::Bold,
+                                   SystemColor::Primary, header);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
     column->addWidget(title);
-    auto *artist = plainText(m_inputs.track.artist, TextStyle::Title3, {}, SystemColor::Secondary, header);
+    auto *artist =
+        TextLabel::plain(m_inputs.track.artist, TextStyle::Title3, {}, SystemColor::Secondary, header);
     artist->setObjectName(QStringLiteral("artist"));
     artist->setWordWrap(true);
     column->addWidget(artist);
@@ -168,8 +164,8 @@ QWidget *TrackDetailView::buildButtons(QWidget *parent)
     });
     row->addWidget(play, 0, Qt::AlignVCenter);
 
-    PlainButton *enqueue = borderedButton(QStringLiteral("text.badge.plus"), QStringLiteral("Add to queue"), buttons,
-                                          nullptr);
+    PlainButton *enqueue =
+        borderedButton(QStringLiteral("text.badge.plus"), QStringLiteral("Add to queue"), buttons, nullptr);
     enqueue->setObjectName(QStringLiteral("addToQueue"));
     connect(enqueue, &QAbstractButton::clicked, this, [this] {
         if (m_inputs.onEnqueue)
@@ -177,14 +173,14 @@ QWidget *TrackDetailView::buildButtons(QWidget *parent)
     });
     row->addWidget(enqueue, 0, Qt::AlignVCenter);
 
-    PlainButton *analysis = borderedButton(QStringLiteral("waveform.badge.magnifyingglass"), QString(), buttons,
-                                           &m_analysisName);
+    PlainButton *analysis =
+        borderedButton(QStringLiteral("waveform.badge.magnifyingglass"), QString(), buttons, &m_analysisName);
     analysis->setObjectName(QStringLiteral("analysis"));
     connect(analysis, &QAbstractButton::clicked, this, &TrackDetailView::openInAnalysisApplication);
     m_analysis = analysis;
     row->addWidget(analysis, 0, Qt::AlignVCenter);
 
-    m_launchFailure = plainText(QString(), TextStyle::Caption, {}, SystemColor::Red, buttons);
+    m_launchFailure = TextLabel::plain(QString(), TextStyle::Caption, {}, SystemColor::Red, buttons);
     m_launchFailure->setObjectName(QStringLiteral("launchFailure"));
     m_launchFailure->hide();
     row->addWidget(m_launchFailure, 0, Qt::AlignVCenter);
@@ -215,7 +211,7 @@ void TrackDetailView::updateAlbumLine()
     }
     if (!link) {
         m_albumSlot->layout()->addWidget(
-            plainText(name, TextStyle::Subheadline, {}, SystemColor::Tertiary, m_albumSlot));
+            TextLabel::plain(name, TextStyle::Subheadline, {}, SystemColor::Tertiary, m_albumSlot));
         return;
     }
     auto *button = new ClickableText(name, TextStyle::Subheadline, {}, SystemColor::Tertiary, m_albumSlot);
@@ -259,7 +255,8 @@ QWidget *TrackDetailView::buildLoading()
     row->setSpacing(6);
     row->addStretch(1);
     row->addWidget(new ActivitySpinner(loading), 0, Qt::AlignVCenter);
-    row->addWidget(plainText(QStringLiteral("Loading..."), TextStyle::Callout, {}, SystemColor::Secondary, loading),
+    row->addWidget(TextLabel::plain(QStringLiteral("Loading..."), TextStyle::Callout, {},
+                                    SystemColor::Secondary, loading),
                    0, Qt::AlignVCenter);
     row->addStretch(1);
     return loading;
@@ -267,7 +264,7 @@ QWidget *TrackDetailView::buildLoading()
 
 QWidget *TrackDetailView::sectionTitle(const QString &title, QWidget *parent)
 {
-    auto *label = plainText(title, TextStyle::Headline, {}, SystemColor::Primary, parent);
+    auto *label = TextLabel::plain(title, TextStyle::Headline, {}, SystemColor::Primary, parent);
     label->setObjectName(QStringLiteral("sectionTitle"));
     return padded(label, QMargins(standardPadding, 12, standardPadding, 4), parent);
 }
@@ -280,11 +277,11 @@ QWidget *TrackDetailView::rowGrid(const QList<TrackFacts::Row> &rows, QWidget *p
     grid->setHorizontalSpacing(columnSpacing);
     grid->setVerticalSpacing(rowSpacing);
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        auto *label = plainText(rows[i].label, TextStyle::Caption, {}, SystemColor::Tertiary, holder);
+        auto *label = TextLabel::plain(rows[i].label, TextStyle::Caption, {}, SystemColor::Tertiary, holder);
         label->setFixedWidth(labelWidth);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(label, int(i), 0);
-        auto *value = plainText(rows[i].value, TextStyle::Caption, {}, SystemColor::Secondary, holder);
+        auto *value = TextLabel::plain(rows[i].value, TextStyle::Caption, {}, SystemColor::Secondary, holder);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(value, int(i), 1);
     }
@@ -310,15 +307,18 @@ void TrackDetailView::showSections()
     const TrackMetadata &metadata = *m_metadata;
     if (metadata.isEmpty()) {
         // Nothing learned: say so rather than show an empty codec and no channels as facts.
-        auto *unreadable = plainText(QStringLiteral("The file could not be read."), TextStyle::Caption, {},
-                                     SystemColor::Secondary, sections);
+        auto *unreadable = TextLabel::plain(QStringLiteral("The file could not be read."), TextStyle::Caption,
+                                            {}, SystemColor::Secondary, sections);
         unreadable->setObjectName(QStringLiteral("unreadable"));
-        addSection(QStringLiteral("Audio"), padded(unreadable, QMargins(standardPadding, 0, standardPadding, gridBottomMargin), sections));
+        addSection(
+            QStringLiteral("Audio"),
+            padded(unreadable, QMargins(standardPadding, 0, standardPadding, gridBottomMargin), sections));
     } else {
         addSection(QStringLiteral("Audio"), rowGrid(TrackFacts::audioRows(metadata), sections));
     }
     m_sections->addWidget(divider(sections));
-    addSection(QStringLiteral("File"), rowGrid(TrackFacts::fileRows(metadata, m_inputs.track.file), sections));
+    addSection(QStringLiteral("File"),
+               rowGrid(TrackFacts::fileRows(metadata, m_inputs.track.file), sections));
     if (!metadata.tags.isEmpty()) {
         m_sections->addWidget(divider(sections));
         addSection(QStringLiteral("Tags"), rowGrid(TrackFacts::tagRows(metadata.tags), sections));
@@ -369,7 +369,8 @@ void TrackDetailView::showOtherVersions()
     heading->setProperty(sectionProperty, title);
     column->addWidget(heading);
     for (const TrackVersion &version : std::as_const(m_versions)) {
-        column->addWidget(new OtherVersionRow(version, m_inputs.onPlayFile, m_inputs.onSelectAlbum, m_versionsSlot));
+        column->addWidget(
+            new OtherVersionRow(version, m_inputs.onPlayFile, m_inputs.onSelectAlbum, m_versionsSlot));
         if (version.id != m_versions.constLast().id)
             column->addWidget(divider(m_versionsSlot, versionDividerInset));
     }
@@ -410,8 +411,10 @@ QCoro::Task<> TrackDetailView::probe()
 QCoro::Task<> TrackDetailView::findOtherVersions(quint64 generation)
 {
     QPointer<TrackDetailView> self(this);
-    QFuture<QList<TrackVersion>> finding = QtConcurrent::run(
-        [track = m_inputs.track, albums = m_inputs.allAlbums] { return OtherVersions::findOtherVersions(track, albums); });
+    QFuture<QList<TrackVersion>> finding =
+        QtConcurrent::run([track = m_inputs.track, albums = m_inputs.allAlbums] {
+            return OtherVersions::findOtherVersions(track, albums);
+        });
     QList<TrackVersion> versions = co_await finding;
     if (!self || generation != m_versionsGeneration)
         co_return;
@@ -428,8 +431,8 @@ QStringList TrackDetailView::sectionTitles() const
     QStringList titles;
     for (const QWidget *heading : findChildren<QWidget *>()) {
         const QString title = heading->property(sectionProperty).toString();
-        if (!title.isEmpty() && heading->findChild<TextLabel *>(QStringLiteral("sectionTitle"))
-            && heading->isVisibleTo(this))
+        if (!title.isEmpty() && heading->findChild<TextLabel *>(QStringLiteral("sectionTitle")) &&
+            heading->isVisibleTo(this))
             titles.append(title);
     }
     return titles;

@@ -101,7 +101,7 @@ private:
     QWidget *m_analysis = nullptr;
     TextLabel *m_analysisName = nullptr;
     TextLabel *m_launchFailure = nullptr;
-    QVBoxLayout *m_body = nullptr;  // the loading indicator, then the sections
+    QVBoxLayout *m_body = nullptr; // the loading indicator, then the sections
     QWidget *m_loading = nullptr;
     QVBoxLayout *m_sections = nullptr;
     QWidget *m_versionsSlot = nullptr;

@@ -100,12 +100,12 @@ QList<Row> fileRows(const TrackMetadata &m, const QString &file)
 const QStringList &hiddenTagPrefixes()
 {
     static const QStringList prefixes{
-        QStringLiteral("musicbrainz"),   QStringLiteral("acoustid"),      QStringLiteral("script"),
-        QStringLiteral("replaygain"),    QStringLiteral("encoder"),       QStringLiteral("barcode"),
-        QStringLiteral("asin"),          QStringLiteral("isrc"),          QStringLiteral("catalognumber"),
-        QStringLiteral("media"),         QStringLiteral("totaldiscs"),    QStringLiteral("totaltracks"),
-        QStringLiteral("tracktotal"),    QStringLiteral("disctotal"),     QStringLiteral("releasestatus"),
-        QStringLiteral("releasetype"),   QStringLiteral("releasecountry"),
+        QStringLiteral("musicbrainz"), QStringLiteral("acoustid"),       QStringLiteral("script"),
+        QStringLiteral("replaygain"),  QStringLiteral("encoder"),        QStringLiteral("barcode"),
+        QStringLiteral("asin"),        QStringLiteral("isrc"),           QStringLiteral("catalognumber"),
+        QStringLiteral("media"),       QStringLiteral("totaldiscs"),     QStringLiteral("totaltracks"),
+        QStringLiteral("tracktotal"),  QStringLiteral("disctotal"),      QStringLiteral("releasestatus"),
+        QStringLiteral("releasetype"), QStringLiteral("releasecountry"),
     };
     return prefixes;
 }

@@ -6,8 +6,7 @@
 
 #include <QHBoxLayout>
 
-DRReadout::DRReadout(int dr, TextStyle style, int spacing, QWidget *parent)
-    : QWidget(parent)
+DRReadout::DRReadout(int dr, TextStyle style, int spacing, QWidget *parent) : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
