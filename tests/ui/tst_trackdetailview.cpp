@@ -173,6 +173,7 @@ private Q_SLOTS:
                  QStringLiteral("Polar Records"));
         QCOMPARE(row->findChild<TextLabel *>(QStringLiteral("originalDate"))->text(),
                  QStringLiteral("(orig. 2015)"));
+        QCOMPARE(row->cursor().shape(), Qt::PointingHandCursor);
         row->playButton()->click();
         QCOMPARE(page->playedFiles, QStringList{row->version().id});
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, row->height() / 2));
@@ -233,9 +234,13 @@ private Q_SLOTS:
         QCOMPARE(page->view->sectionTitles(), (QStringList{"Audio", "File", "Other versions (1)"}));
         QCOMPARE(page->view->shownRows(QStringLiteral("Audio")), (Rows{{"", "The file could not be read."}}));
         QCOMPARE(page->view->shownRows(QStringLiteral("File")), (Rows{{"Path", file}}));
-        // Without an album callback the album line is plain text.
+        // Without an album callback the album line is plain text, and a version's row is no link.
         QVERIFY(!page->view->albumLinkTarget());
         QVERIFY(!page->view->findChild<QAbstractButton *>(QStringLiteral("albumLink")));
+        OtherVersionRow *row = page->view->findChild<OtherVersionRow *>();
+        QVERIFY(!row->testAttribute(Qt::WA_SetCursor));
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, row->height() / 2));
+        QVERIFY(page->selectedAlbums.isEmpty());
     }
 
     void theAnalysisButtonNamesTheProgramAndReportsAFailure()
