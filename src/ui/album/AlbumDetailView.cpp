@@ -7,10 +7,10 @@
 #include "ui/album/AlbumTrackList.h"
 #include "ui/album/GenreTags.h"
 #include "ui/editions/EditionComparisonView.h"
+#include "ui/editions/TrackDetailView.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/tracks/EditionViews.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -169,11 +169,7 @@ QWidget *AlbumDetailView::buildScrollingFace()
     column->addSpacing(8);
 
     AlbumTrackList::Actions rows;
-    rows.onTap = [this](const Track &track) {
-        // No detail page to show until the editions views install its maker.
-        if (EditionViews::trackDetailMaker())
-            m_state->setSelectedTrack(track);
-    };
+    rows.onTap = [this](const Track &track) { m_state->setSelectedTrack(track); };
     rows.onPlay = [this](int position) { m_actions.onPlayTrack(position); };
     rows.onSetRating = [this](const Track &track, int stars) { setRatingFromRow(track, stars); };
     rows.onPlayFile = [this](const QString &file) { m_actions.onPlayFile(file); };
@@ -256,6 +252,8 @@ void AlbumDetailView::setAllAlbums(const QList<Album> &albums)
     // The comparison follows the library, so its rows show the DR values the owner records.
     if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data()))
         comparison->setAllAlbums(m_allAlbums);
+    if (auto *detail = qobject_cast<TrackDetailView *>(m_otherFace.data()))
+        detail->setAllAlbums(m_allAlbums);
 }
 
 void AlbumDetailView::setCurrentPos(std::optional<qint64> pos)
@@ -332,7 +330,7 @@ void AlbumDetailView::setRatingFromRow(const Track &track, int stars)
 void AlbumDetailView::updateFace()
 {
     Face face = Face::Scrolling;
-    if (m_state->selectedTrack() && EditionViews::trackDetailMaker())
+    if (m_state->selectedTrack())
         face = Face::TrackDetail;
     else if (m_state->showEditionComparison())
         face = Face::EditionComparison;
@@ -350,7 +348,7 @@ void AlbumDetailView::updateFace()
         ++m_generation; // the scrolling face's tasks are left behind
 
     if (face == Face::TrackDetail) {
-        EditionViews::TrackDetail detail;
+        TrackDetailView::Inputs detail;
         detail.track = *m_state->selectedTrack();
         detail.allAlbums = m_allAlbums;
         detail.onPlay = [this] { playSelectedTrack(); };
@@ -362,7 +360,7 @@ void AlbumDetailView::updateFace()
         detail.onDismiss = [this] { m_state->setSelectedTrack(std::nullopt); };
         if (m_actions.onOpenAlbum)
             detail.onSelectAlbum = m_actions.onOpenAlbum;
-        m_otherFace = EditionViews::trackDetailMaker()(detail);
+        m_otherFace = new TrackDetailView(std::move(detail));
     } else if (face == Face::EditionComparison) {
         EditionComparisonView::Inputs comparison;
         comparison.album = m_album;

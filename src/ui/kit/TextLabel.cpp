@@ -14,6 +14,14 @@ TextLabel::TextLabel(const QString &text, TextStyle style, TextStyles::FontOptio
     applyColor();
 }
 
+TextLabel *TextLabel::plain(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
+                            QWidget *parent)
+{
+    auto *label = new TextLabel(text, style, options, color, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 void TextLabel::setTextStyle(TextStyle style, TextStyles::FontOptions options)
 {
     setFont(TextStyles::font(style, options));

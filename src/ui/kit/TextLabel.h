@@ -18,6 +18,10 @@ public:
                        TextStyles::FontOptions options = {}, SystemColor color = SystemColor::Primary,
                        QWidget *parent = nullptr);
 
+    // A label that shows its text as it stands, never as markup (for texts that come from files or the web).
+    static TextLabel *plain(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
+                            QWidget *parent);
+
     void setTextStyle(TextStyle style, TextStyles::FontOptions options = {});
     void setColor(SystemColor color);
     SystemColor colorRole() const { return m_color; }
