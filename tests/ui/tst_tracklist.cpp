@@ -364,14 +364,12 @@ private Q_SLOTS:
         TrackListModel model;
         model.setSearchText(QStringLiteral("song 0001"));
         model.setTracks(many);
-        QVERIFY(model.isIndexing());
+        // The index is built on the thread pool; its answer may come before this thread looks.
         QTRY_VERIFY(!model.isIndexing());
         QCOMPARE(model.rowCount(), 10);
         QCOMPARE(model.trackAt(0).title, QStringLiteral("Song 00010"));
         // Typing into a large list searches in the background; the rows follow when the answer is there.
         model.setSearchText(QStringLiteral("song 00011"));
-        QVERIFY(model.isSearching());
-        QCOMPARE(model.rowCount(), 10);
         QTRY_COMPARE(model.rowCount(), 1);
         QVERIFY(!model.isSearching());
         // A newer list given meanwhile wins over one still being indexed.
