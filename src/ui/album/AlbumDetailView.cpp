@@ -5,8 +5,12 @@
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
+#include "ui/album/ArtworkSection.h"
+#include "ui/album/CoverCarousel.h"
 #include "ui/album/EditionComparisonViews.h"
 #include "ui/album/GenreTags.h"
+#include "ui/album/OtherEditionsSection.h"
+#include "ui/album/PressingBadge.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -208,6 +212,11 @@ void AlbumDetailView::fillSlots()
     genreSlot->layout()->addWidget(m_genreTags);
     connect(this, &AlbumDetailView::albumChanged, this, &AlbumDetailView::updateGenres);
     updateGenres();
+
+    m_header->coverSlot()->layout()->addWidget(new CoverCarousel(this, m_header->coverSlot()));
+    PressingBadge::follow(this, m_header->pressingBadgeSlot());
+    new ArtworkSection(this, sectionSlot(Slot::Artwork));
+    new OtherEditionsSection(this, sectionSlot(Slot::OtherEditions));
 }
 
 void AlbumDetailView::updateGenres()
