@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int standardInset = 20;
+constexpr int standardInset = AlbumDetailView::kStandardInset;
 
 // The picture of a file, symbolic links resolved, fitted inside `size` (never enlarged); none when the
 // file cannot be read or decoded.

@@ -13,12 +13,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kStandardInset = 20;
-
-} // namespace
-
 ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     : QWidget(slot), m_page(page), m_slot(slot)
 {
@@ -41,7 +35,7 @@ ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     m_toggle->addLabelWidget(m_title);
     m_toggle->labelRow()->addStretch(1);
     auto *toggleRow = new QHBoxLayout;
-    toggleRow->setContentsMargins(kStandardInset, 8, kStandardInset, 0);
+    toggleRow->setContentsMargins(AlbumDetailView::kStandardInset, 8, AlbumDetailView::kStandardInset, 0);
     toggleRow->addWidget(m_toggle);
     column->addLayout(toggleRow);
     connect(m_toggle, &QAbstractButton::clicked, this,
@@ -56,7 +50,7 @@ ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     m_strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_row = new QWidget(m_strip);
     auto *row = new QHBoxLayout(m_row);
-    row->setContentsMargins(kStandardInset, 0, kStandardInset, 8);
+    row->setContentsMargins(AlbumDetailView::kStandardInset, 0, AlbumDetailView::kStandardInset, 8);
     row->setSpacing(8);
     row->addStretch(1);
     m_strip->setWidget(m_row);

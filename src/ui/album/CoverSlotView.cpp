@@ -4,6 +4,7 @@
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/SoftShadow.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 
@@ -87,10 +88,8 @@ QSize CoverSlotView::fittedSize(const QSize &size)
 
 QSize CoverSlotView::sizeHint() const
 {
-    const QSize inner = m_content == Content::Image
-                            ? fittedSize(m_picture.deviceIndependentSize().toSize())
-                            : QSize(kPlaceholderSide, kPlaceholderSide);
-    return inner + QSize(2 * kShadowRadius, 2 * kShadowRadius);
+    // The same for every content, so that paging through pictures of other shapes never moves the page.
+    return QSize(kImageSide + 2 * kShadowRadius, kImageSide + 2 * kShadowRadius);
 }
 
 QRect CoverSlotView::placeholderRect() const
@@ -144,7 +143,6 @@ void CoverSlotView::setContent(Content content)
     m_emptyColumn->setVisible(content == Content::Placeholder);
     m_spinner->setVisible(content == Content::Loading);
     m_identification->setVisible(m_identificationWanted && content == Content::Image);
-    updateGeometry();
     placeChildren();
     update();
 }
@@ -172,7 +170,6 @@ void CoverSlotView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
     if (m_content != Content::Image) {
         QPainterPath square;
         square.addRoundedRect(QRectF(placeholderRect()), kCornerRadius, kCornerRadius);
@@ -180,12 +177,7 @@ void CoverSlotView::paintEvent(QPaintEvent *)
         return;
     }
     const QRectF picture(imageRect());
-    // A soft shadow: rings of falling strength out to the shadow's radius.
-    for (int step = kShadowRadius; step >= 1; --step) {
-        const qreal strength = kShadowOpacity * (kShadowRadius + 1 - step) / (kShadowRadius * (kShadowRadius + 1) / 2.0);
-        painter.setBrush(QColor(0, 0, 0, qRound(255 * strength)));
-        painter.drawRoundedRect(picture.adjusted(-step, -step, step, step), kCornerRadius + step, kCornerRadius + step);
-    }
+    SoftShadow::paint(painter, picture, kCornerRadius, kShadowRadius, kShadowOpacity);
     QPainterPath shape;
     shape.addRoundedRect(picture, kCornerRadius, kCornerRadius);
     painter.setClipPath(shape);

@@ -8,7 +8,8 @@
 
 class PlainButton;
 
-// The picture area of the album page's cover carousel: one of three contents at a time.
+// The picture area of the album page's cover carousel: one of three contents at a time, centred in a
+// square of 240 px and the shadow's room round it.
 //
 //  - Placeholder: a 200 x 200 px rounded square of the quaternary colour with a 40 pt music note and a
 //    small bordered "Retry" button (retryClicked()).

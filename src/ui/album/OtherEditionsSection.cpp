@@ -13,18 +13,12 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr int kStandardInset = 20;
-
-} // namespace
-
 OtherEditionsSection::OtherEditionsSection(AlbumDetailView *page, QWidget *slot)
     : QWidget(slot), m_page(page), m_slot(slot)
 {
     setObjectName(QStringLiteral("otherEditionsSection"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(kStandardInset, 0, kStandardInset, 8);
+    m_column->setContentsMargins(AlbumDetailView::kStandardInset, 0, AlbumDetailView::kStandardInset, 8);
     m_column->setSpacing(8);
     auto *heading = new TextLabel(QStringLiteral("Other editions"), TextStyle::Caption, TextStyles::Bold,
                                   SystemColor::Secondary, this);

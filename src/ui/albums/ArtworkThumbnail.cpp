@@ -4,6 +4,7 @@
 #include "platform/TextStyles.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/SoftShadow.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QFileInfo>
@@ -149,11 +150,7 @@ void ArtworkThumbnail::paintEvent(QPaintEvent *)
         return;
     }
     const QRectF picture(QPointF(0, 0), m_thumbnail.deviceIndependentSize());
-    painter.setPen(Qt::NoPen);
-    for (int step = kShadowRadius; step >= 1; --step) {
-        painter.setBrush(QColor(0, 0, 0, int(255 * kShadowOpacity / (kShadowRadius + 1))));
-        painter.drawRoundedRect(picture.adjusted(-step, -step, step, step), kCornerRadius + step, kCornerRadius + step);
-    }
+    SoftShadow::paint(painter, picture, kCornerRadius, kShadowRadius, kShadowOpacity);
     QPainterPath shape;
     shape.addRoundedRect(picture, kCornerRadius, kCornerRadius);
     painter.setClipPath(shape);
