@@ -208,6 +208,58 @@ int main(int argc, char **argv)
     while (paintedMs < 0 || coverMs < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
+    QString scanReport;
+    // The scans: the page of the scan album, its first scan shown, then "next" through all of them. This
+    // runs before the DR deliveries below, whose library copies keep the thread pool busy for a while.
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    view.openAlbum(scans);
+    while (!view.albumPage() || view.albumPage()->album().id != scans.id)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    CoverCarousel *carousel = view.albumPage()->findChild<CoverCarousel *>();
+    const auto waitForImage = [&] {
+        while (carousel->slotView()->content() != CoverSlotView::Content::Image)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    QElapsedTimer firstScan;
+    firstScan.start();
+    while (view.albumPage()->state()->coverImages().size() != kScans)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForImage();
+    const double firstMs = msSince(firstScan);
+    stalls.start();
+    QElapsedTimer paging;
+    paging.start();
+    double slowestStep = 0;
+    for (int scan = 1; scan < kScans; ++scan) {
+        QElapsedTimer step;
+        step.start();
+        carousel->nextButton()->click();
+        waitForImage();
+        slowestStep = std::max(slowestStep, msSince(step));
+    }
+    QCoreApplication::processEvents();
+    stalls.stop();
+    const double pagingMs = msSince(paging);
+    const double scanStall = stalls.longestMs();
+    const bool atEnd = view.albumPage()->state()->coverIndex() == kScans - 1;
+    scanReport +=
+        QString::asprintf("scans: %d of %d x %d px; the first shown %.0f ms after the page opened\n", kScans,
+                          kScanSide, kScanSide, firstMs);
+    scanReport += QString::asprintf(
+        "longest GUI-thread stall while paging through them: %.2f ms (goal: under %.0f ms) %s%s\n", scanStall,
+        kStallGoalMs, scanStall < kStallGoalMs ? "OK" : "OVER",
+        atEnd ? "" : " (did not reach the last scan!)");
+    scanReport +=
+        QString::asprintf("  from \"next\" to the scan shown: %.0f ms on average, %.0f ms at the slowest\n",
+                          pagingMs / (kScans - 1), slowestStep);
+
+    // Back to the big album for the DR deliveries.
+    view.openAlbum(big);
+    while (!view.albumPage() || view.albumPage()->album().id != big.id)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    page = view.albumPage();
+
     // The DR values of the 40 tracks arrive one at a time, every 20 ms, as the player state's album scan
     // delivers them: a copy of the library with one value changed, then setAlbums.
     const qsizetype bigIndex = vm.albums().indexOf(big);
@@ -250,46 +302,9 @@ int main(int argc, char **argv)
     std::printf("  of one result, at the longest: the library copied with the value %.2f ms; setAlbums and its "
                 "listeners (player state, window, page) %.2f ms\n",
                 longestCopy, longestHandling);
+    std::printf("%s", qPrintable(scanReport));
     std::fflush(stdout);
 
-    // The scans: the page of the scan album, its first scan shown, then "next" through all of them.
-    view.openAlbum(scans);
-    while (!view.albumPage() || view.albumPage()->album().id != scans.id)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    CoverCarousel *carousel = view.albumPage()->findChild<CoverCarousel *>();
-    const auto waitForImage = [&] {
-        while (carousel->slotView()->content() != CoverSlotView::Content::Image)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
-    QElapsedTimer firstScan;
-    firstScan.start();
-    while (view.albumPage()->state()->coverImages().size() != kScans)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    waitForImage();
-    const double firstMs = msSince(firstScan);
-    stalls.start();
-    QElapsedTimer paging;
-    paging.start();
-    double slowestStep = 0;
-    for (int scan = 1; scan < kScans; ++scan) {
-        QElapsedTimer step;
-        step.start();
-        carousel->nextButton()->click();
-        waitForImage();
-        slowestStep = std::max(slowestStep, msSince(step));
-    }
-    QCoreApplication::processEvents();
-    stalls.stop();
-    const double pagingMs = msSince(paging);
-    const double scanStall = stalls.longestMs();
-    const bool atEnd = view.albumPage()->state()->coverIndex() == kScans - 1;
-    std::printf("scans: %d of %d x %d px; the first shown %.0f ms after the page opened\n", kScans, kScanSide,
-                kScanSide, firstMs);
-    std::printf("longest GUI-thread stall while paging through them: %.2f ms (goal: under %.0f ms) %s%s\n", scanStall,
-                kStallGoalMs, scanStall < kStallGoalMs ? "OK" : "OVER", atEnd ? "" : " (did not reach the last scan!)");
-    std::printf("  from \"next\" to the scan shown: %.0f ms on average, %.0f ms at the slowest\n",
-                pagingMs / (kScans - 1), slowestStep);
-    std::fflush(stdout);
     // The scans are large: removed here, since the quick exit below skips the private home's clean-up.
     QDir(libraryPath + QLatin1Char('/') + scans.folder).removeRecursively();
     // The player state's background work (an index rebuild per library change) is not waited for.

@@ -41,7 +41,8 @@ const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Re
 const QString kTransit = QStringLiteral("The Quiet Hours/Night Transit/CD1");
 
 // A picture that says what it is: a colour, a frame and its name.
-bool writePicture(const QString &path, const QString &name, const QColor &colour, QSize size = QSize(480, 480))
+bool writePicture(const QString &path, const QString &name, const QColor &colour,
+                  QSize size = QSize(480, 480))
 {
     QDir().mkpath(QFileInfo(path).path());
     QImage image(size, QImage::Format_RGB32);
@@ -60,22 +61,27 @@ bool writePicture(const QString &path, const QString &name, const QColor &colour
 }
 
 // The fixture library with artwork: "Northern Lights" has a cover, a back and two booklet scans and a
-// pressing file, its remaster a cover; "Night Transit" lies in a disc folder "CD1" with a picture of its own, and its parent
-// holds a front and an OBI scan.
+// pressing file, its remaster a cover; "Night Transit" lies in a disc folder "CD1" with a picture of its own,
+// and its parent holds a front and an OBI scan.
 bool makeLibrary(const QString &root)
 {
     if (!test::copyFolder(test::musicLibrary(), root))
         return false;
     const QString northern = root + QLatin1Char('/') + kNorthern;
     const QString transit = root + QStringLiteral("/The Quiet Hours/Night Transit");
-    bool ok = writePicture(northern + QStringLiteral("/cover.jpg"), QStringLiteral("FRONT"), QColor(40, 70, 130))
-              && writePicture(northern + QStringLiteral("/back.jpg"), QStringLiteral("BACK"), QColor(110, 50, 60))
-              && writePicture(northern + QStringLiteral("/Scans/booklet 1.jpg"), QStringLiteral("BOOKLET 1"), QColor(40, 110, 80), QSize(640, 480))
-              && writePicture(northern + QStringLiteral("/Scans/booklet 2.jpg"), QStringLiteral("BOOKLET 2"), QColor(120, 100, 40), QSize(640, 480))
-              && writePicture(root + QLatin1Char('/') + kRemaster + QStringLiteral("/folder.jpg"), QStringLiteral("2021"), QColor(90, 40, 120))
-              && writePicture(transit + QStringLiteral("/front.png"), QStringLiteral("TRANSIT"), QColor(70, 70, 70))
-              && writePicture(transit + QStringLiteral("/Scans/obi.png"), QStringLiteral("OBI"), QColor(160, 30, 30), QSize(160, 480))
-              && writePicture(transit + QStringLiteral("/CD1/disc.png"), QStringLiteral("DISC"), QColor(30, 30, 30));
+    bool ok =
+        writePicture(northern + QStringLiteral("/cover.jpg"), QStringLiteral("FRONT"), QColor(40, 70, 130)) &&
+        writePicture(northern + QStringLiteral("/back.jpg"), QStringLiteral("BACK"), QColor(110, 50, 60)) &&
+        writePicture(northern + QStringLiteral("/Scans/booklet 1.jpg"), QStringLiteral("BOOKLET 1"),
+                     QColor(40, 110, 80), QSize(640, 480)) &&
+        writePicture(northern + QStringLiteral("/Scans/booklet 2.jpg"), QStringLiteral("BOOKLET 2"),
+                     QColor(120, 100, 40), QSize(640, 480)) &&
+        writePicture(root + QLatin1Char('/') + kRemaster + QStringLiteral("/folder.jpg"),
+                     QStringLiteral("2021"), QColor(90, 40, 120)) &&
+        writePicture(transit + QStringLiteral("/front.png"), QStringLiteral("TRANSIT"), QColor(70, 70, 70)) &&
+        writePicture(transit + QStringLiteral("/Scans/obi.png"), QStringLiteral("OBI"), QColor(160, 30, 30),
+                     QSize(160, 480)) &&
+        writePicture(transit + QStringLiteral("/CD1/disc.png"), QStringLiteral("DISC"), QColor(30, 30, 30));
     const QStringList songs = QDir(transit).entryList({QStringLiteral("*.mp3")}, QDir::Files);
     for (const QString &song : songs)
         ok = ok && QFile::rename(transit + QLatin1Char('/') + song, transit + QStringLiteral("/CD1/") + song);
@@ -132,11 +138,15 @@ private:
         return m_view->albumPage();
     }
 
-    static CoverCarousel *carouselOf(const AlbumDetailView *page) { return page->findChild<CoverCarousel *>(); }
+    static CoverCarousel *carouselOf(const AlbumDetailView *page)
+    {
+        return page->findChild<CoverCarousel *>();
+    }
 
     static bool showsImage(const CoverCarousel *carousel)
     {
-        return QTest::qWaitFor([&] { return carousel->slotView()->content() == CoverSlotView::Content::Image; });
+        return QTest::qWaitFor(
+            [&] { return carousel->slotView()->content() == CoverSlotView::Content::Image; });
     }
 
 private Q_SLOTS:
@@ -175,7 +185,8 @@ private Q_SLOTS:
         CoverCarousel *carousel = carouselOf(page);
         QTRY_COMPARE(page->state()->artworkPaths().size(), 4);
         QCOMPARE(fileNames(page->state()->artworkPaths()),
-                 (QStringList{"Northern Lights/back.jpg", "Northern Lights/cover.jpg", "Scans/booklet 1.jpg", "Scans/booklet 2.jpg"}));
+                 (QStringList{"Northern Lights/back.jpg", "Northern Lights/cover.jpg", "Scans/booklet 1.jpg",
+                              "Scans/booklet 2.jpg"}));
         QVERIFY(showsImage(carousel));
         QCOMPARE(carousel->positionLabel()->text(), QStringLiteral("1/4"));
         QCOMPARE(imagesFact(*page), QStringLiteral("4"));
@@ -186,9 +197,11 @@ private Q_SLOTS:
         carousel->nextButton()->click();
         QVERIFY(showsImage(carousel));
         QCOMPARE(carousel->positionLabel()->text(), QStringLiteral("3/4"));
-        QTest::mouseClick(carousel->slotView(), Qt::LeftButton, {}, carousel->slotView()->imageRect().center());
+        QTest::mouseClick(carousel->slotView(), Qt::LeftButton, {},
+                          carousel->slotView()->imageRect().center());
         QTRY_VERIFY(carousel->zoom());
-        QCOMPARE(carousel->zoom()->findChild<TextLabel *>(QStringLiteral("zoomCaption"))->text(), QStringLiteral("booklet 1.jpg"));
+        QCOMPARE(carousel->zoom()->findChild<TextLabel *>(QStringLiteral("zoomCaption"))->text(),
+                 QStringLiteral("booklet 1.jpg"));
         carousel->zoom()->close();
 
         // A disc folder shows its own picture, then its parent's.

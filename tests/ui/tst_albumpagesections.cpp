@@ -77,7 +77,8 @@ std::unique_ptr<AlbumDetailView> openPage(const Album &shown, const QList<Album>
     AlbumDetailView::Inputs inputs;
     inputs.album = shown;
     inputs.allAlbums = library;
-    inputs.releaseLookUps = test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
+    inputs.releaseLookUps =
+        test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
     inputs.actions.onPlayTrack = [](int) {};
     inputs.actions.onEnqueueTrack = [calls](const Track &track) { calls->queued << track.file; };
     inputs.actions.onPlayFile = [calls](const QString &file) { calls->played << file; };
@@ -130,9 +131,9 @@ QAction *menuItem(OtherEditionRow *row, const QString &text)
 
 struct BadgeCase {
     PressingInfo info;
-    QString firstRow;          // label, dot and country as shown
-    QString formats;           // empty: no formats line
-    QStringList details;       // detail rows in order; empty: no divider
+    QString firstRow;    // label, dot and country as shown
+    QString formats;     // empty: no formats line
+    QStringList details; // detail rows in order; empty: no divider
 };
 
 } // namespace
@@ -151,10 +152,7 @@ private Q_SLOTS:
         AppSettings::shared()->setMusicLibraryPath(library());
     }
 
-    void cleanup()
-    {
-        AppSettings::shared()->setAnalysisApplication(QString());
-    }
+    void cleanup() { AppSettings::shared()->setAnalysisApplication(QString()); }
 
     void theBadgeShowsWhatThePressingHolds_data()
     {
@@ -165,10 +163,12 @@ private Q_SLOTS:
         full.catalogNumber = QStringLiteral("PLR 042");
         full.year = QStringLiteral("1997");
         full.formats = {QStringLiteral("Vinyl"), QStringLiteral("LP"), QStringLiteral("Album")};
-        QTest::newRow("no details: no divider") << BadgeCase{full, "Polar Records · Sweden", "Vinyl, LP, Album", {}};
+        QTest::newRow("no details: no divider")
+            << BadgeCase{full, "Polar Records · Sweden", "Vinyl, LP, Album", {}};
         PressingInfo mastered = full;
         mastered.masteringEngineer = QStringLiteral("Lena Vark");
-        QTest::newRow("only the mastering engineer") << BadgeCase{mastered, "Polar Records · Sweden", "Vinyl, LP, Album", {"Mastered by"}};
+        QTest::newRow("only the mastering engineer")
+            << BadgeCase{mastered, "Polar Records · Sweden", "Vinyl, LP, Album", {"Mastered by"}};
         PressingInfo matrix;
         matrix.label = QStringLiteral("Polar Records");
         matrix.matrixRunout = QStringLiteral("PLR-042-A1 STERLING LV");
@@ -177,7 +177,8 @@ private Q_SLOTS:
         noLabel.country = QStringLiteral("Japan");
         noLabel.cutBy = QStringLiteral("KM");
         noLabel.pressedAt = QStringLiteral("Toyo Kasei");
-        QTest::newRow("a country without a label") << BadgeCase{noLabel, "· Japan", "", {"Cut by", "Pressed at"}};
+        QTest::newRow("a country without a label")
+            << BadgeCase{noLabel, "· Japan", "", {"Cut by", "Pressed at"}};
     }
 
     void theBadgeShowsWhatThePressingHolds()
@@ -191,13 +192,16 @@ private Q_SLOTS:
         QVERIFY(page->header()->pressingBadgeSlot()->isVisibleTo(page.get()));
         QVERIFY(badge->findChild<QWidget *>(QStringLiteral("seal")));
         const QString first = QStringList{labelText(*badge, "pressingLabel"), labelText(*badge, "countryDot"),
-                                          labelText(*badge, "pressingCountry")}.join(QLatin1Char(' ')).trimmed();
+                                          labelText(*badge, "pressingCountry")}
+                                  .join(QLatin1Char(' '))
+                                  .trimmed();
         QCOMPARE(first, row.firstRow);
         QCOMPARE(labelText(*badge, "pressingFormats"), row.formats);
         QCOMPARE(detailLabels(*badge), row.details);
         QCOMPARE(badge->findChild<Divider *>() != nullptr, !row.details.isEmpty());
         if (row.details.contains(QStringLiteral("Matrix"))) {
-            const auto *value = badge->findChild<QWidget *>(QStringLiteral("detail:Matrix"))->findChild<QLabel *>(QStringLiteral("detailValue"));
+            const auto *value = badge->findChild<QWidget *>(QStringLiteral("detail:Matrix"))
+                                    ->findChild<QLabel *>(QStringLiteral("detailValue"));
             QCOMPARE(value->text(), row.info.matrixRunout);
             QVERIFY(QFontInfo(value->font()).fixedPitch());
         }
@@ -285,11 +289,13 @@ private Q_SLOTS:
         QCOMPARE(calls->played, QStringList{remaster.tracks.first().file});
 
         menuItem(row, QStringLiteral("Compare with current"))->trigger();
-        QTRY_COMPARE(test::programStubArguments(QStringLiteral("ostrelin")),
-                     (QStringList{AlbumActionRow::folderPathOf(shown), AlbumActionRow::folderPathOf(remaster)}));
+        QTRY_COMPARE(
+            test::programStubArguments(QStringLiteral("ostrelin")),
+            (QStringList{AlbumActionRow::folderPathOf(shown), AlbumActionRow::folderPathOf(remaster)}));
         test::clearProgramStubArguments(QStringLiteral("ostrelin"));
         menuItem(row, QStringLiteral("Analyze in ostrelin"))->trigger();
-        QTRY_COMPARE(test::programStubArguments(QStringLiteral("ostrelin")), QStringList{AlbumActionRow::folderPathOf(remaster)});
+        QTRY_COMPARE(test::programStubArguments(QStringLiteral("ostrelin")),
+                     QStringList{AlbumActionRow::folderPathOf(remaster)});
 
         row->button()->click();
         QCOMPARE(calls->opened.size(), 1);

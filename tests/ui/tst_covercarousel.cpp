@@ -58,7 +58,8 @@ std::unique_ptr<AlbumDetailView> openPage(const Album &album)
     AlbumDetailView::Inputs inputs;
     inputs.album = album;
     inputs.allAlbums = {album};
-    inputs.releaseLookUps = test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
+    inputs.releaseLookUps =
+        test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
     inputs.actions.onPlayTrack = [](int) {};
     inputs.actions.onEnqueueTrack = [](const Track &) {};
     inputs.actions.onPlayFile = [](const QString &) {};
@@ -81,8 +82,8 @@ CoverCarousel *carouselOf(const AlbumDetailView &page)
 bool coversLoaded(const AlbumDetailView &page, int slotCount)
 {
     return QTest::qWaitFor([&] {
-        return page.state()->coverImages().size() == slotCount
-               && (slotCount == 0 || carouselOf(page)->slotView()->content() == CoverSlotView::Content::Image);
+        return page.state()->coverImages().size() == slotCount &&
+               (slotCount == 0 || carouselOf(page)->slotView()->content() == CoverSlotView::Content::Image);
     });
 }
 
@@ -93,8 +94,8 @@ struct NavigationCase {
     int start = 0;
     Move move = Move::Next;
     int dragX = 0;
-    int index = 0;               // after the move
-    QList<int> loads;            // asked for by the move
+    int index = 0;    // after the move
+    QList<int> loads; // asked for by the move
     CoverSlotView::Content content = CoverSlotView::Content::Image;
 };
 
@@ -109,30 +110,32 @@ private:
     QString nextFolder() { return QStringLiteral("Aurora Fields/Album %1").arg(++m_folders); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        AppSettings::shared()->setMusicLibraryPath(library());
-    }
+    void initTestCase() { AppSettings::shared()->setMusicLibraryPath(library()); }
 
-    void cleanup()
-    {
-        Album::setWebCoverLookup({});
-    }
+    void cleanup() { Album::setWebCoverLookup({}); }
 
     void navigation_data()
     {
         using C = CoverSlotView::Content;
         QTest::addColumn<NavigationCase>("row");
-        QTest::newRow("next from the start shows slot 2 and loads it") << NavigationCase{3, 0, Move::Next, 0, 1, {1}, C::Image};
-        QTest::newRow("previous at the start changes nothing") << NavigationCase{3, 0, Move::Previous, 0, 0, {}, C::Image};
-        QTest::newRow("next at the end changes nothing") << NavigationCase{3, 2, Move::Next, 0, 2, {}, C::Loading};
-        QTest::newRow("previous loads the slot before") << NavigationCase{3, 2, Move::Previous, 0, 1, {1}, C::Image};
+        QTest::newRow("next from the start shows slot 2 and loads it")
+            << NavigationCase{3, 0, Move::Next, 0, 1, {1}, C::Image};
+        QTest::newRow("previous at the start changes nothing")
+            << NavigationCase{3, 0, Move::Previous, 0, 0, {}, C::Image};
+        QTest::newRow("next at the end changes nothing")
+            << NavigationCase{3, 2, Move::Next, 0, 2, {}, C::Loading};
+        QTest::newRow("previous loads the slot before")
+            << NavigationCase{3, 2, Move::Previous, 0, 1, {1}, C::Image};
         QTest::newRow("drag 30 px left: nothing") << NavigationCase{3, 0, Move::Drag, -30, 0, {}, C::Image};
         QTest::newRow("drag 30 px right: nothing") << NavigationCase{3, 1, Move::Drag, 30, 1, {}, C::Loading};
-        QTest::newRow("drag 31 px left: the next slot, loaded") << NavigationCase{3, 0, Move::Drag, -31, 1, {1}, C::Image};
-        QTest::newRow("drag 31 px right: the previous slot, not loaded") << NavigationCase{3, 2, Move::Drag, 31, 1, {}, C::Loading};
-        QTest::newRow("drag left at the end: nothing") << NavigationCase{3, 2, Move::Drag, -60, 2, {}, C::Loading};
-        QTest::newRow("one slot: a drag does nothing") << NavigationCase{1, 0, Move::Drag, -60, 0, {}, C::Image};
+        QTest::newRow("drag 31 px left: the next slot, loaded")
+            << NavigationCase{3, 0, Move::Drag, -31, 1, {1}, C::Image};
+        QTest::newRow("drag 31 px right: the previous slot, not loaded")
+            << NavigationCase{3, 2, Move::Drag, 31, 1, {}, C::Loading};
+        QTest::newRow("drag left at the end: nothing")
+            << NavigationCase{3, 2, Move::Drag, -60, 2, {}, C::Loading};
+        QTest::newRow("one slot: a drag does nothing")
+            << NavigationCase{1, 0, Move::Drag, -60, 0, {}, C::Image};
     }
 
     void navigation()
@@ -171,9 +174,11 @@ private Q_SLOTS:
         QTRY_COMPARE(slot->content(), row.content);
         QVERIFY(!page->state()->showCoverZoom()); // a drag is no click
         if (row.slotCount >= 2) {
-            QCOMPARE(carousel->positionLabel()->text(), QStringLiteral("%1/%2").arg(row.index + 1).arg(row.slotCount));
+            QCOMPARE(carousel->positionLabel()->text(),
+                     QStringLiteral("%1/%2").arg(row.index + 1).arg(row.slotCount));
             QCOMPARE(CoverCarousel::opacityOf(carousel->previousButton()), row.index == 0 ? 0.3 : 1.0);
-            QCOMPARE(CoverCarousel::opacityOf(carousel->nextButton()), row.index == row.slotCount - 1 ? 0.3 : 1.0);
+            QCOMPARE(CoverCarousel::opacityOf(carousel->nextButton()),
+                     row.index == row.slotCount - 1 ? 0.3 : 1.0);
             QVERIFY(carousel->previousButton()->isEnabled() && carousel->nextButton()->isEnabled());
         }
     }
@@ -209,7 +214,8 @@ private Q_SLOTS:
         CoverCarousel *carousel = carouselOf(*page);
         carousel->nextButton()->click();
         QTRY_COMPARE(carousel->slotView()->content(), CoverSlotView::Content::Image);
-        QTest::mouseClick(carousel->slotView(), Qt::LeftButton, {}, carousel->slotView()->imageRect().center());
+        QTest::mouseClick(carousel->slotView(), Qt::LeftButton, {},
+                          carousel->slotView()->imageRect().center());
         QVERIFY(page->state()->showCoverZoom());
         QTRY_VERIFY(carousel->zoom());
         const auto *caption = carousel->zoom()->findChild<TextLabel *>(QStringLiteral("zoomCaption"));
@@ -235,7 +241,9 @@ private Q_SLOTS:
         carousel->slotView()->scanButton()->click();
         TextLabel *line = page->header()->actionRow()->messageLine();
         QTRY_VERIFY(line->isVisibleTo(page.get()));
-        QCOMPARE(line->text(), QStringLiteral("The pressing scanner is not installed: no application opens velmora: links."));
+        QCOMPARE(
+            line->text(),
+            QStringLiteral("The pressing scanner is not installed: no application opens velmora: links."));
         QVERIFY(server.isListening()); // started all the same
     }
 
@@ -270,8 +278,10 @@ private Q_SLOTS:
 
         test::UrlRecorder opened;
         QDesktopServices::setUrlHandler(QStringLiteral("velmora"), &opened, "open");
-        PlainButton *button = identify ? carousel->slotView()->identifyButton() : carousel->slotView()->scanButton();
-        QCOMPARE(button->toolTip(), identify ? QStringLiteral("Identify pressing") : QStringLiteral("Scan OBI"));
+        PlainButton *button =
+            identify ? carousel->slotView()->identifyButton() : carousel->slotView()->scanButton();
+        QCOMPARE(button->toolTip(),
+                 identify ? QStringLiteral("Identify pressing") : QStringLiteral("Scan OBI"));
         button->click();
         QTRY_COMPARE(opened.urls.size(), 1);
         QDesktopServices::unsetUrlHandler(QStringLiteral("velmora"));
@@ -285,7 +295,8 @@ private Q_SLOTS:
         if (identify) {
             const QString canonical = QFileInfo(library() + QLatin1Char('/') + folder).canonicalFilePath();
             QVERIFY(!canonical.contains(QLatin1String("music-link")));
-            expected << qMakePair(QStringLiteral("album"), canonical) << qMakePair(QStringLiteral("callback"), QStringLiteral("quenlark"));
+            expected << qMakePair(QStringLiteral("album"), canonical)
+                     << qMakePair(QStringLiteral("callback"), QStringLiteral("quenlark"));
         }
         QCOMPARE(QUrlQuery(url).queryItems(QUrl::FullyDecoded), expected);
         QVERIFY(!page->header()->actionRow()->messageLine()->isVisibleTo(page.get()));
@@ -301,10 +312,14 @@ private:
         QDir().mkpath(applications);
         QFile entry(applications + QStringLiteral("/velmora.desktop"));
         QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Scanner\nExec=/bin/true %u\nMimeType=x-scheme-handler/velmora;\n");
+        entry.write("[Desktop Entry]\nType=Application\nName=Scanner\nExec=/bin/true "
+                    "%u\nMimeType=x-scheme-handler/velmora;\n");
         entry.close();
-        QCOMPARE(QProcess::execute(QStringLiteral("xdg-mime"), {"default", "velmora.desktop", "x-scheme-handler/velmora"}), 0);
-        QCOMPARE(SchemeHandler::registeredHandler(QStringLiteral("velmora")), QStringLiteral("velmora.desktop"));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdg-mime"),
+                                   {"default", "velmora.desktop", "x-scheme-handler/velmora"}),
+                 0);
+        QCOMPARE(SchemeHandler::registeredHandler(QStringLiteral("velmora")),
+                 QStringLiteral("velmora.desktop"));
     }
 };
 

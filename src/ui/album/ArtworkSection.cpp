@@ -29,7 +29,8 @@ ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     m_chevron->setColor(SystemColor::Secondary);
     auto *photo = new SymbolLabel(QStringLiteral("photo.on.rectangle.angled"), TextStyle::Caption, m_toggle);
     photo->setColor(SystemColor::Secondary);
-    m_title = new TextLabel(QString(), TextStyle::Caption, TextStyles::Bold, SystemColor::Secondary, m_toggle);
+    m_title =
+        new TextLabel(QString(), TextStyle::Caption, TextStyles::Bold, SystemColor::Secondary, m_toggle);
     m_toggle->addLabelWidget(m_chevron);
     m_toggle->addLabelWidget(photo);
     m_toggle->addLabelWidget(m_title);
@@ -54,7 +55,8 @@ ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     row->setSpacing(8);
     row->addStretch(1);
     m_strip->setWidget(m_row);
-    m_strip->setFixedHeight(ArtworkThumbnail::kHeight + 8 + m_strip->horizontalScrollBar()->sizeHint().height());
+    m_strip->setFixedHeight(ArtworkThumbnail::kHeight + 8 +
+                            m_strip->horizontalScrollBar()->sizeHint().height());
     column->addWidget(m_strip);
 
     slot->layout()->addWidget(this);

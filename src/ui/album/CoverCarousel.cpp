@@ -33,7 +33,9 @@ constexpr int kPreparedBudgetKiB = 64 * 1024;
 QImage fitted(const QImage &image, int side, qreal ratio)
 {
     const QSize target = image.size().scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio);
-    QImage scaled = target == image.size() ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = target == image.size()
+                        ? image
+                        : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     return scaled;
 }
@@ -56,10 +58,7 @@ void setOpacity(QWidget *button, qreal opacity)
 } // namespace
 
 CoverCarousel::CoverCarousel(AlbumDetailView *page, QWidget *parent)
-    : QWidget(parent)
-    , m_page(page)
-    , m_server(ArtworkServer::shared())
-    , m_prepared(kPreparedBudgetKiB)
+    : QWidget(parent), m_page(page), m_server(ArtworkServer::shared()), m_prepared(kPreparedBudgetKiB)
 {
     setObjectName(QStringLiteral("coverCarousel"));
     auto *column = new QVBoxLayout(this);
@@ -74,7 +73,8 @@ CoverCarousel::CoverCarousel(AlbumDetailView *page, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     m_previous = arrow(QStringLiteral("chevron.left"), QStringLiteral("Previous image"), m_navigation);
-    m_position = new TextLabel(QString(), TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary, m_navigation);
+    m_position = new TextLabel(QString(), TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary,
+                               m_navigation);
     m_position->setObjectName(QStringLiteral("coverPosition"));
     m_next = arrow(QStringLiteral("chevron.right"), QStringLiteral("Next image"), m_navigation);
     row->addWidget(m_previous, 0, Qt::AlignVCenter);
@@ -86,8 +86,10 @@ CoverCarousel::CoverCarousel(AlbumDetailView *page, QWidget *parent)
     connect(m_previous, &QAbstractButton::clicked, this, &CoverCarousel::showPrevious);
     connect(m_next, &QAbstractButton::clicked, this, &CoverCarousel::showNext);
     connect(m_slotView, &CoverSlotView::dragEnded, this, &CoverCarousel::endDrag);
-    connect(m_slotView, &CoverSlotView::imageClicked, this, [this] { m_page->state()->setShowCoverZoom(true); });
-    connect(m_slotView, &CoverSlotView::retryClicked, this, [this] { m_page->header()->maintenance()->retryCoverArt(); });
+    connect(m_slotView, &CoverSlotView::imageClicked, this,
+            [this] { m_page->state()->setShowCoverZoom(true); });
+    connect(m_slotView, &CoverSlotView::retryClicked, this,
+            [this] { m_page->header()->maintenance()->retryCoverArt(); });
     connect(m_slotView, &CoverSlotView::identifyClicked, this, &CoverCarousel::identifyPressing);
     connect(m_slotView, &CoverSlotView::scanClicked, this, &CoverCarousel::scanObi);
 

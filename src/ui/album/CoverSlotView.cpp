@@ -37,8 +37,7 @@ PlainButton *identificationButton(const QString &symbol, const QString &help, QW
 
 } // namespace
 
-CoverSlotView::CoverSlotView(QWidget *parent)
-    : QWidget(parent)
+CoverSlotView::CoverSlotView(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
@@ -55,8 +54,10 @@ CoverSlotView::CoverSlotView(QWidget *parent)
     m_retry->labelRow()->setSpacing(4);
     m_retry->setPadding(8, 3);
     m_retry->setOutline(SystemColor::Tertiary, 5);
-    m_retry->addLabelWidget(new SymbolLabel(QStringLiteral("arrow.trianglehead.clockwise"), TextStyle::Caption, m_retry));
-    m_retry->addLabelWidget(new TextLabel(QStringLiteral("Retry"), TextStyle::Caption, {}, SystemColor::Primary, m_retry));
+    m_retry->addLabelWidget(
+        new SymbolLabel(QStringLiteral("arrow.trianglehead.clockwise"), TextStyle::Caption, m_retry));
+    m_retry->addLabelWidget(
+        new TextLabel(QStringLiteral("Retry"), TextStyle::Caption, {}, SystemColor::Primary, m_retry));
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     connect(m_retry, &QAbstractButton::clicked, this, &CoverSlotView::retryClicked);
 
@@ -68,8 +69,10 @@ CoverSlotView::CoverSlotView(QWidget *parent)
     auto *row = new QHBoxLayout(m_identification);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_identify = identificationButton(QStringLiteral("checkmark.seal"), QStringLiteral("Identify pressing"), m_identification);
-    m_scan = identificationButton(QStringLiteral("barcode.viewfinder"), QStringLiteral("Scan OBI"), m_identification);
+    m_identify = identificationButton(QStringLiteral("checkmark.seal"), QStringLiteral("Identify pressing"),
+                                      m_identification);
+    m_scan = identificationButton(QStringLiteral("barcode.viewfinder"), QStringLiteral("Scan OBI"),
+                                  m_identification);
     row->addWidget(m_identify);
     row->addWidget(m_scan);
     connect(m_identify, &QAbstractButton::clicked, this, &CoverSlotView::identifyClicked);

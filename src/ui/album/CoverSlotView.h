@@ -20,8 +20,8 @@ class PlainButton;
 //    setIdentificationShown(true).
 //
 // Mouse: a press and release less than the desktop's drag distance apart is a click, reported as
-// imageClicked() when it lands on the picture; a drag of 30 px or more is reported once, at its release, as dragEnded() with its
-// translation (release minus press). The buttons take their own clicks.
+// imageClicked() when it lands on the picture; a drag of 30 px or more is reported once, at its release, as
+// dragEnded() with its translation (release minus press). The buttons take their own clicks.
 class CoverSlotView : public QWidget {
     Q_OBJECT
 

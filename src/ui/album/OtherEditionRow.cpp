@@ -75,7 +75,11 @@ OtherEditionRow::OtherEditionRow(const Album &edition, Actions actions, QWidget 
     const QString format = edition.format();
     if (!format.isEmpty()) {
         ChipLabel::Look look{TextStyles::font(TextStyle::Caption2, TextStyles::Monospaced | TextStyles::Bold),
-                             SystemColor::Blue, 0.15, 5, 1, 3};
+                             SystemColor::Blue,
+                             0.15,
+                             5,
+                             1,
+                             3};
         auto *pill = new ChipLabel(format, look, texts);
         pill->setObjectName(QStringLiteral("editionFormat"));
         line->addWidget(pill, 0, Qt::AlignVCenter);
@@ -133,15 +137,17 @@ void OtherEditionRow::buildMenu()
         m_menu->addAction(Symbols::icon(QStringLiteral("play.fill")), QStringLiteral("Play"), this,
                           [this] { m_actions.onPlayFile(m_edition.tracks.first().file); });
     }
-    m_menu->addAction(Symbols::icon(QStringLiteral("text.badge.plus")), QStringLiteral("Add to queue"), this, [this] {
-        for (const Track &track : std::as_const(m_edition.tracks))
-            m_actions.onEnqueueTrack(track);
-    });
+    m_menu->addAction(Symbols::icon(QStringLiteral("text.badge.plus")), QStringLiteral("Add to queue"), this,
+                      [this] {
+                          for (const Track &track : std::as_const(m_edition.tracks))
+                              m_actions.onEnqueueTrack(track);
+                      });
     m_analysisSeparator = m_menu->addSeparator();
-    m_analyze = m_menu->addAction(Symbols::icon(QStringLiteral("waveform.badge.magnifyingglass")), QString(), this,
-                                  [this] { m_actions.onAnalyze(); });
-    m_compare = m_menu->addAction(Symbols::icon(QStringLiteral("arrow.left.arrow.right")),
-                                  QStringLiteral("Compare with current"), this, [this] { m_actions.onCompare(); });
+    m_analyze = m_menu->addAction(Symbols::icon(QStringLiteral("waveform.badge.magnifyingglass")), QString(),
+                                  this, [this] { m_actions.onAnalyze(); });
+    m_compare =
+        m_menu->addAction(Symbols::icon(QStringLiteral("arrow.left.arrow.right")),
+                          QStringLiteral("Compare with current"), this, [this] { m_actions.onCompare(); });
     connect(m_menu, &QMenu::aboutToShow, this, &OtherEditionRow::updateMenu);
     updateMenu();
 }

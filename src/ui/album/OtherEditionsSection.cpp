@@ -64,7 +64,8 @@ OtherEditionRow *OtherEditionsSection::makeRow(const Album &edition)
     };
     actions.onCompare = [this, edition] {
         AlbumActionRow *launcher = m_page->header()->actionRow();
-        launcher->openInAnalysisApplication({launcher->albumFolderPath(), AlbumActionRow::folderPathOf(edition)});
+        launcher->openInAnalysisApplication(
+            {launcher->albumFolderPath(), AlbumActionRow::folderPathOf(edition)});
     };
     auto *row = new OtherEditionRow(edition, std::move(actions), this);
     connect(row, &OtherEditionRow::clicked, this, [this, edition] {
@@ -81,7 +82,8 @@ void OtherEditionsSection::showCover(OtherEditionRow *row)
     const qreal ratio = devicePixelRatioF();
     const int pixels = int(std::lround(OtherEditionRow::kCoverSide * ratio));
     AlbumCoverLoader &loader = AlbumCoverLoader::shared();
-    const AlbumCoverLoader::Cover cover = loader.cover(edition, pixels, ratio, OtherEditionRow::kCoverCornerRadius);
+    const AlbumCoverLoader::Cover cover =
+        loader.cover(edition, pixels, ratio, OtherEditionRow::kCoverCornerRadius);
     if (cover.state == AlbumCoverLoader::State::Loaded) {
         QPixmap picture = cover.pixmap;
         picture.setDevicePixelRatio(ratio);

@@ -51,26 +51,30 @@ PressingBadge::PressingBadge(const PressingInfo &info, QWidget *parent)
     seal->setColor(SystemColor::Green);
     first->addWidget(seal, 0, Qt::AlignVCenter);
     if (!info.label.isEmpty())
-        first->addWidget(text(info.label, TextStyle::Caption, TextStyles::Bold, SystemColor::Primary, "pressingLabel", this));
+        first->addWidget(text(info.label, TextStyle::Caption, TextStyles::Bold, SystemColor::Primary,
+                              "pressingLabel", this));
     if (!info.country.isEmpty()) {
         first->addWidget(text(kMiddleDot, TextStyle::Caption, {}, SystemColor::Tertiary, "countryDot", this));
-        first->addWidget(text(info.country, TextStyle::Caption, {}, SystemColor::Secondary, "pressingCountry", this));
+        first->addWidget(
+            text(info.country, TextStyle::Caption, {}, SystemColor::Secondary, "pressingCountry", this));
     }
     first->addStretch(1);
 
     QHBoxLayout *second = row(column);
     if (!info.catalogNumber.isEmpty())
-        second->addWidget(text(info.catalogNumber, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary,
-                               "pressingCatalog", this));
+        second->addWidget(text(info.catalogNumber, TextStyle::Caption2, TextStyles::Monospaced,
+                               SystemColor::Secondary, "pressingCatalog", this));
     if (!info.year.isEmpty()) {
         second->addWidget(text(kMiddleDot, TextStyle::Caption2, {}, SystemColor::Tertiary, "yearDot", this));
-        second->addWidget(text(info.year, TextStyle::Caption2, {}, SystemColor::Secondary, "pressingYear", this));
+        second->addWidget(
+            text(info.year, TextStyle::Caption2, {}, SystemColor::Secondary, "pressingYear", this));
     }
     second->addStretch(1);
 
     const QString formats = info.formats.join(QStringLiteral(", "));
     if (!formats.isEmpty())
-        column->addWidget(text(formats, TextStyle::Caption2, {}, SystemColor::Secondary, "pressingFormats", this));
+        column->addWidget(
+            text(formats, TextStyle::Caption2, {}, SystemColor::Secondary, "pressingFormats", this));
 
     if (!info.hasDetailedInfo() && info.masteringEngineer.isEmpty())
         return;
@@ -80,16 +84,22 @@ PressingBadge::PressingBadge(const PressingInfo &info, QWidget *parent)
     column->addWidget(divider);
     column->addSpacing(2);
     const std::pair<const char *, const QString *> details[] = {
-        {"Mastered by", &info.masteringEngineer}, {"Cut by", &info.cutBy},       {"Pressed at", &info.pressedAt},
-        {"Recorded at", &info.recordedAt},        {"Mixed at", &info.mixedAt}, {"Matrix", &info.matrixRunout},
+        {"Mastered by", &info.masteringEngineer},
+        {"Cut by", &info.cutBy},
+        {"Pressed at", &info.pressedAt},
+        {"Recorded at", &info.recordedAt},
+        {"Mixed at", &info.mixedAt},
+        {"Matrix", &info.matrixRunout},
     };
     for (const auto &[label, value] : details) {
         if (!value->isEmpty())
-            column->addWidget(pressingDetail(QLatin1String(label), *value, value == &info.matrixRunout, this));
+            column->addWidget(
+                pressingDetail(QLatin1String(label), *value, value == &info.matrixRunout, this));
     }
 }
 
-QWidget *PressingBadge::pressingDetail(const QString &label, const QString &value, bool monospaced, QWidget *parent)
+QWidget *PressingBadge::pressingDetail(const QString &label, const QString &value, bool monospaced,
+                                       QWidget *parent)
 {
     auto *detail = new QWidget(parent);
     detail->setObjectName(QStringLiteral("detail:") + label);
@@ -100,8 +110,9 @@ QWidget *PressingBadge::pressingDetail(const QString &label, const QString &valu
     name->setFixedWidth(kLabelColumnWidth);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     line->addWidget(name, 0, Qt::AlignTop);
-    TextLabel *shown = text(value, TextStyle::Caption2, monospaced ? TextStyles::Monospaced : TextStyles::FontOptions{},
-                            SystemColor::Secondary, "detailValue", detail);
+    TextLabel *shown =
+        text(value, TextStyle::Caption2, monospaced ? TextStyles::Monospaced : TextStyles::FontOptions{},
+             SystemColor::Secondary, "detailValue", detail);
     shown->setWordWrap(true);
     shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     line->addWidget(shown, 1, Qt::AlignTop);
