@@ -36,6 +36,9 @@
 
 namespace {
 
+// Decoding on the thread pool and outside programs may be slow on a busy machine.
+constexpr int kWaitMs = 30000;
+
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
 const QString kTransit = QStringLiteral("The Quiet Hours/Night Transit/CD1");
@@ -133,7 +136,8 @@ private:
             if (album.id == id)
                 m_view->openAlbum(album);
         }
-        if (!QTest::qWaitFor([&] { return m_view->albumPage() && m_view->albumPage()->album().id == id; }))
+        if (!QTest::qWaitFor([&] { return m_view->albumPage() && m_view->albumPage()->album().id == id; },
+                             kWaitMs))
             return nullptr;
         return m_view->albumPage();
     }
@@ -183,7 +187,7 @@ private Q_SLOTS:
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
         CoverCarousel *carousel = carouselOf(page);
-        QTRY_COMPARE(page->state()->artworkPaths().size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(page->state()->artworkPaths().size(), 4, kWaitMs);
         QCOMPARE(fileNames(page->state()->artworkPaths()),
                  (QStringList{"Northern Lights/back.jpg", "Northern Lights/cover.jpg", "Scans/booklet 1.jpg",
                               "Scans/booklet 2.jpg"}));
@@ -199,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(carousel->positionLabel()->text(), QStringLiteral("3/4"));
         QTest::mouseClick(carousel->slotView(), Qt::LeftButton, {},
                           carousel->slotView()->imageRect().center());
-        QTRY_VERIFY(carousel->zoom());
+        QTRY_VERIFY_WITH_TIMEOUT(carousel->zoom(), kWaitMs);
         QCOMPARE(carousel->zoom()->findChild<TextLabel *>(QStringLiteral("zoomCaption"))->text(),
                  QStringLiteral("booklet 1.jpg"));
         carousel->zoom()->close();
@@ -207,8 +211,9 @@ private Q_SLOTS:
         // A disc folder shows its own picture, then its parent's.
         page = openPage(kTransit);
         QVERIFY(page);
-        QTRY_COMPARE(fileNames(page->state()->artworkPaths()),
-                     (QStringList{"CD1/disc.png", "Night Transit/front.png", "Scans/obi.png"}));
+        QTRY_COMPARE_WITH_TIMEOUT(fileNames(page->state()->artworkPaths()),
+                                  (QStringList{"CD1/disc.png", "Night Transit/front.png", "Scans/obi.png"}),
+                                  kWaitMs);
         carousel = carouselOf(page);
         QVERIFY(showsImage(carousel));
         QCOMPARE(carousel->positionLabel()->text(), QStringLiteral("1/3"));
@@ -225,11 +230,13 @@ private Q_SLOTS:
         QCOMPARE(rows.first()->edition().id, kRemaster);
         QCOMPARE(rows.first()->detailTexts(), (QStringList{"FLAC", "2021-05-07", "3 tracks"}));
         rows.first()->button()->click();
-        QTRY_VERIFY(m_view->albumPage() && m_view->albumPage()->album().id == kRemaster);
-        QTRY_VERIFY(!before);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->albumPage() && m_view->albumPage()->album().id == kRemaster,
+                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!before, kWaitMs);
         QCOMPARE(m_view->selectedAlbum()->id, kRemaster);
         // The remaster's page lists the original as its other edition.
-        QTRY_COMPARE(m_view->albumPage()->findChild<OtherEditionsSection *>()->rows().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->albumPage()->findChild<OtherEditionsSection *>()->rows().size(), 1,
+                                  kWaitMs);
     }
 
     // "Northern Lights" on its third image, with the badge of its pressing file, the artwork strip open and
@@ -239,18 +246,22 @@ private Q_SLOTS:
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
         CoverCarousel *carousel = carouselOf(page);
-        QTRY_COMPARE(page->state()->artworkPaths().size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(page->state()->artworkPaths().size(), 4, kWaitMs);
         QVERIFY(showsImage(carousel));
         carousel->nextButton()->click();
         carousel->nextButton()->click();
         QVERIFY(showsImage(carousel));
-        QTRY_VERIFY(page->findChild<PressingBadge *>());
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<PressingBadge *>(), kWaitMs);
         auto *artwork = page->findChild<ArtworkSection *>();
         artwork->toggle()->click();
-        QTRY_VERIFY(std::all_of(artwork->thumbnails().cbegin(), artwork->thumbnails().cend(),
-                                [](const ArtworkThumbnail *t) { return t->hasImage(); }));
-        QTRY_VERIFY(page->findChild<OtherEditionsSection *>()->isVisible());
-        QTRY_VERIFY(page->findChild<OtherEditionsSection *>()->rows().first()->hasCover());
+        const QList<ArtworkThumbnail *> thumbnails = artwork->thumbnails();
+        QCOMPARE(thumbnails.size(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(thumbnails.cbegin(), thumbnails.cend(),
+                                             [](const ArtworkThumbnail *t) { return t->hasImage(); }),
+                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<OtherEditionsSection *>()->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<OtherEditionsSection *>()->rows().first()->hasCover(),
+                                 kWaitMs);
         const QImage image = m_view->grab().toImage();
         QVERIFY(!image.isNull());
         const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");

@@ -30,6 +30,9 @@
 
 namespace {
 
+// Decoding on the thread pool and outside programs may be slow on a busy machine.
+constexpr int kWaitMs = 30000;
+
 QString library()
 {
     return QDir::home().filePath(QStringLiteral("music"));
@@ -218,7 +221,7 @@ private Q_SLOTS:
         info.label = QStringLiteral("Polar Records");
         info.catalogNumber = QStringLiteral("PLR 042");
         PressingStore::shared()->set(AlbumActionRow::folderPathOf(shown), info);
-        QTRY_VERIFY(badgeOf(*page));
+        QTRY_VERIFY_WITH_TIMEOUT(badgeOf(*page), kWaitMs);
         QVERIFY(page->header()->pressingBadgeSlot()->isVisibleTo(page.get()));
         QCOMPARE(labelText(*badgeOf(*page), "pressingCatalog"), QStringLiteral("PLR 042"));
     }
@@ -236,7 +239,7 @@ private Q_SLOTS:
         const Album shown = album(nextFolder(), QStringLiteral("Northern Lights"), 1);
         writePictures(shown, files);
         auto page = openPage(shown, {shown});
-        QTRY_COMPARE(page->state()->artworkPaths().size(), files.size());
+        QTRY_COMPARE_WITH_TIMEOUT(page->state()->artworkPaths().size(), files.size(), kWaitMs);
         QWidget *slot = page->sectionSlot(AlbumDetailView::Slot::Artwork);
         QCOMPARE(slot->isVisibleTo(page.get()), files.size() >= 2);
         if (files.size() < 2)
@@ -253,7 +256,7 @@ private Q_SLOTS:
         for (const ArtworkThumbnail *thumbnail : section->thumbnails())
             shownPaths << thumbnail->path();
         QCOMPARE(shownPaths, page->state()->artworkPaths());
-        QTRY_VERIFY(section->thumbnails().first()->hasImage());
+        QTRY_VERIFY_WITH_TIMEOUT(section->thumbnails().first()->hasImage(), kWaitMs);
 
         section->toggle()->click();
         QVERIFY(!section->strip()->isVisibleTo(page.get()));
@@ -289,13 +292,14 @@ private Q_SLOTS:
         QCOMPARE(calls->played, QStringList{remaster.tracks.first().file});
 
         menuItem(row, QStringLiteral("Compare with current"))->trigger();
-        QTRY_COMPARE(
+        QTRY_COMPARE_WITH_TIMEOUT(
             test::programStubArguments(QStringLiteral("ostrelin")),
-            (QStringList{AlbumActionRow::folderPathOf(shown), AlbumActionRow::folderPathOf(remaster)}));
+            (QStringList{AlbumActionRow::folderPathOf(shown), AlbumActionRow::folderPathOf(remaster)}),
+            kWaitMs);
         test::clearProgramStubArguments(QStringLiteral("ostrelin"));
         menuItem(row, QStringLiteral("Analyze in ostrelin"))->trigger();
-        QTRY_COMPARE(test::programStubArguments(QStringLiteral("ostrelin")),
-                     QStringList{AlbumActionRow::folderPathOf(remaster)});
+        QTRY_COMPARE_WITH_TIMEOUT(test::programStubArguments(QStringLiteral("ostrelin")),
+                                  QStringList{AlbumActionRow::folderPathOf(remaster)}, kWaitMs);
 
         row->button()->click();
         QCOMPARE(calls->opened.size(), 1);

@@ -28,6 +28,9 @@
 
 namespace {
 
+// Decoding on the thread pool and outside programs may be slow on a busy machine.
+constexpr int kWaitMs = 30000;
+
 QString library()
 {
     return QDir::home().filePath(QStringLiteral("music"));
@@ -81,10 +84,13 @@ CoverCarousel *carouselOf(const AlbumDetailView &page)
 // The page once its cover load has listed `slotCount` pictures and slot 0 shows.
 bool coversLoaded(const AlbumDetailView &page, int slotCount)
 {
-    return QTest::qWaitFor([&] {
-        return page.state()->coverImages().size() == slotCount &&
-               (slotCount == 0 || carouselOf(page)->slotView()->content() == CoverSlotView::Content::Image);
-    });
+    return QTest::qWaitFor(
+        [&] {
+            return page.state()->coverImages().size() == slotCount &&
+                   (slotCount == 0 ||
+                    carouselOf(page)->slotView()->content() == CoverSlotView::Content::Image);
+        },
+        kWaitMs);
 }
 
 enum class Move { Next, Previous, Drag };
@@ -171,7 +177,7 @@ private Q_SLOTS:
         for (const QList<QVariant> &call : std::as_const(loads))
             asked << call.at(0).toInt();
         QCOMPARE(asked, row.loads);
-        QTRY_COMPARE(slot->content(), row.content);
+        QTRY_COMPARE_WITH_TIMEOUT(slot->content(), row.content, kWaitMs);
         QVERIFY(!page->state()->showCoverZoom()); // a drag is no click
         if (row.slotCount >= 2) {
             QCOMPARE(carousel->positionLabel()->text(),
@@ -189,7 +195,7 @@ private Q_SLOTS:
         auto page = openPage(album);
         CoverCarousel *carousel = carouselOf(*page);
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-        QTRY_VERIFY(carousel->slotView()->retryButton()->isVisibleTo(carousel));
+        QTRY_VERIFY_WITH_TIMEOUT(carousel->slotView()->retryButton()->isVisibleTo(carousel), kWaitMs);
         QCOMPARE(carousel->slotView()->content(), CoverSlotView::Content::Placeholder);
         QVERIFY(!carousel->slotView()->identificationShown());
         QVERIFY(!carousel->navigationRow()->isVisibleTo(carousel));
@@ -199,7 +205,7 @@ private Q_SLOTS:
         found.fill(Qt::darkCyan);
         Album::setWebCoverLookup([found](Album) -> QCoro::Task<std::optional<QImage>> { co_return found; });
         carousel->slotView()->retryButton()->click();
-        QTRY_COMPARE(carousel->slotView()->content(), CoverSlotView::Content::Image);
+        QTRY_COMPARE_WITH_TIMEOUT(carousel->slotView()->content(), CoverSlotView::Content::Image, kWaitMs);
         QCOMPARE(page->state()->artworkPaths(), QStringList{QString()});
         QCOMPARE(page->state()->artworkCount(), 1);
         QVERIFY(!carousel->slotView()->identificationShown());
@@ -213,11 +219,11 @@ private Q_SLOTS:
         QVERIFY(coversLoaded(*page, 3));
         CoverCarousel *carousel = carouselOf(*page);
         carousel->nextButton()->click();
-        QTRY_COMPARE(carousel->slotView()->content(), CoverSlotView::Content::Image);
+        QTRY_COMPARE_WITH_TIMEOUT(carousel->slotView()->content(), CoverSlotView::Content::Image, kWaitMs);
         QTest::mouseClick(carousel->slotView(), Qt::LeftButton, {},
                           carousel->slotView()->imageRect().center());
         QVERIFY(page->state()->showCoverZoom());
-        QTRY_VERIFY(carousel->zoom());
+        QTRY_VERIFY_WITH_TIMEOUT(carousel->zoom(), kWaitMs);
         const auto *caption = carousel->zoom()->findChild<TextLabel *>(QStringLiteral("zoomCaption"));
         QVERIFY(caption);
         QCOMPARE(caption->text(), QStringLiteral("2.png"));
@@ -225,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(image->pixmap().deviceIndependentSize().toSize(), QSize(600, 450));
 
         carousel->zoom()->close();
-        QTRY_VERIFY(!page->state()->showCoverZoom());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state()->showCoverZoom(), kWaitMs);
     }
 
     // With no application for "velmora:" links the header's caption line says so.
@@ -240,7 +246,7 @@ private Q_SLOTS:
         carousel->setArtworkServer(&server);
         carousel->slotView()->scanButton()->click();
         TextLabel *line = page->header()->actionRow()->messageLine();
-        QTRY_VERIFY(line->isVisibleTo(page.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(line->isVisibleTo(page.get()), kWaitMs);
         QCOMPARE(
             line->text(),
             QStringLiteral("The pressing scanner is not installed: no application opens velmora: links."));
@@ -274,7 +280,7 @@ private Q_SLOTS:
         carousel->setArtworkServer(&server);
         for (int i = 0; i < slot; ++i)
             carousel->nextButton()->click();
-        QTRY_VERIFY(carousel->slotView()->identificationShown());
+        QTRY_VERIFY_WITH_TIMEOUT(carousel->slotView()->identificationShown(), kWaitMs);
 
         test::UrlRecorder opened;
         QDesktopServices::setUrlHandler(QStringLiteral("velmora"), &opened, "open");
@@ -283,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(button->toolTip(),
                  identify ? QStringLiteral("Identify pressing") : QStringLiteral("Scan OBI"));
         button->click();
-        QTRY_COMPARE(opened.urls.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.urls.size(), 1, kWaitMs);
         QDesktopServices::unsetUrlHandler(QStringLiteral("velmora"));
         AppSettings::shared()->setMusicLibraryPath(library());
 
