@@ -4,7 +4,7 @@
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/PointingHand.h"
-#include "ui/kit/SoftShadow.h"
+#include "ui/kit/ShadowedPicture.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 
@@ -180,11 +180,7 @@ void CoverSlotView::paintEvent(QPaintEvent *)
         return;
     }
     const QRectF picture(imageRect());
-    SoftShadow::paint(painter, picture, kCornerRadius, kShadowRadius, kShadowOpacity);
-    QPainterPath shape;
-    shape.addRoundedRect(picture, kCornerRadius, kCornerRadius);
-    painter.setClipPath(shape);
-    painter.drawPixmap(picture, m_picture, QRectF(m_picture.rect()));
+    ShadowedPicture::paint(painter, picture, m_picture, kCornerRadius, kShadowRadius, kShadowOpacity);
 }
 
 void CoverSlotView::mousePressEvent(QMouseEvent *event)

@@ -4,7 +4,7 @@
 #include "platform/TextStyles.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
-#include "ui/kit/SoftShadow.h"
+#include "ui/kit/ShadowedPicture.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QFileInfo>
@@ -150,11 +150,7 @@ void ArtworkThumbnail::paintEvent(QPaintEvent *)
         return;
     }
     const QRectF picture(QPointF(0, 0), m_thumbnail.deviceIndependentSize());
-    SoftShadow::paint(painter, picture, kCornerRadius, kShadowRadius, kShadowOpacity);
-    QPainterPath shape;
-    shape.addRoundedRect(picture, kCornerRadius, kCornerRadius);
-    painter.setClipPath(shape);
-    painter.drawPixmap(picture, m_thumbnail, QRectF(m_thumbnail.rect()));
+    ShadowedPicture::paint(painter, picture, m_thumbnail, kCornerRadius, kShadowRadius, kShadowOpacity);
 }
 
 void ArtworkThumbnail::mouseReleaseEvent(QMouseEvent *event)
