@@ -147,8 +147,12 @@ void AlbumActionRow::openInAnalysisApplication(const QStringList &paths)
 
 QString AlbumActionRow::albumFolderPath() const
 {
-    const QString joined =
-        AppSettings::shared()->musicLibraryPath() + QLatin1Char('/') + m_page->album().folder;
+    return folderPathOf(m_page->album());
+}
+
+QString AlbumActionRow::folderPathOf(const Album &album)
+{
+    const QString joined = AppSettings::shared()->musicLibraryPath() + QLatin1Char('/') + album.folder;
     const QString resolved = QFileInfo(joined).canonicalFilePath();
     return resolved.isEmpty() ? joined : resolved;
 }

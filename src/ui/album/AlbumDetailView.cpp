@@ -5,7 +5,11 @@
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
+#include "ui/album/ArtworkSection.h"
+#include "ui/album/CoverCarousel.h"
 #include "ui/album/GenreTags.h"
+#include "ui/album/OtherEditionsSection.h"
+#include "ui/album/PressingBadge.h"
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/PlainButton.h"
@@ -26,7 +30,7 @@
 
 namespace {
 
-constexpr int standardInset = 20;
+constexpr int standardInset = AlbumDetailView::kStandardInset;
 
 // The picture of a file, symbolic links resolved, fitted inside `size` (never enlarged); none when the
 // file cannot be read or decoded.
@@ -204,6 +208,11 @@ void AlbumDetailView::fillSlots()
     genreSlot->layout()->addWidget(m_genreTags);
     connect(this, &AlbumDetailView::albumChanged, this, &AlbumDetailView::updateGenres);
     updateGenres();
+
+    m_header->coverSlot()->layout()->addWidget(new CoverCarousel(this, m_header->coverSlot()));
+    PressingBadge::follow(this, m_header->pressingBadgeSlot());
+    new ArtworkSection(this, sectionSlot(Slot::Artwork));
+    new OtherEditionsSection(this, sectionSlot(Slot::OtherEditions));
 }
 
 void AlbumDetailView::updateGenres()

@@ -83,6 +83,9 @@ public:
         std::optional<ReleaseIdentifier::LookUps> releaseLookUps;
     };
 
+    // The page's standard horizontal inset, px.
+    static constexpr int kStandardInset = 20;
+
     enum class Face { TrackDetail, EditionComparison, Scrolling };
     enum class Slot { Header, GenreChips, Artwork, OtherEditions };
 
