@@ -5,6 +5,7 @@
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistListView.h"
+#include "ui/browsers/ComposerListView.h"
 #include "ui/home/HomeView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
@@ -228,6 +229,11 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         m_artistList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_artistList;
     }
+    if (mode == BrowseMode::Composers) {
+        m_composerList = new ComposerListView(m_vm->albums(), [this](const Track &track) { playFile(track.file); });
+        m_composerList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return m_composerList;
+    }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
     if (mode == BrowseMode::Producers) {
@@ -296,6 +302,8 @@ void PlayerView::updateLibrary()
         m_trackList->setLibrary(LibraryModel::allTracks(m_vm->albums()), m_vm->albums());
     if (m_artistList)
         m_artistList->setAlbums(m_vm->albums());
+    if (m_composerList)
+        m_composerList->setAlbums(m_vm->albums());
     if (m_albumPage)
         m_albumPage->setAllAlbums(m_vm->albums());
     updateTabBar();

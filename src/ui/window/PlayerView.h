@@ -18,6 +18,7 @@
 class AlbumGridView;
 class ArtistListView;
 class BrowseTabBar;
+class ComposerListView;
 class LibraryPlaceholder;
 class LyricsView;
 class NowPlayingBar;
@@ -184,6 +185,7 @@ private:
     QHash<QString, QPointer<QObject>> m_drScans;  // album id -> a token that lives while its DR scan runs
     QPointer<TrackListView> m_trackList; // while the Tracks tab shows
     QPointer<ArtistListView> m_artistList; // while the Artists tab shows
+    QPointer<ComposerListView> m_composerList; // while the Composers tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;
