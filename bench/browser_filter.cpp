@@ -1,7 +1,7 @@
 // The browser lists over a generated library of 100,000 songs in 10,000 albums: how long the rows take to
 // build on the thread pool, the longest time the GUI thread is held while a tab opens, and the longest
 // keystroke (filter, count and list repaint) while a six-letter search is typed and then erased letter by
-// letter, for the artist and composer lists; and the longest GUI-thread stall while the page of a composer
+// letter, for the artist, composer and label lists; and the longest GUI-thread stall while the page of a composer
 // of 5,000 tracks opens. Goals: every stall and each keystroke under one frame at 60 Hz (16 ms). The GUI
 // thread's stalls are the gaps between the ticks of a 1 ms timer.
 //
@@ -16,6 +16,8 @@
 #include "ui/browsers/ComposerDetailPanel.h"
 #include "ui/browsers/ComposerListModel.h"
 #include "ui/browsers/ComposerListView.h"
+#include "ui/browsers/LabelListModel.h"
+#include "ui/browsers/LabelListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,6 +62,8 @@ QList<Album> library(int albumCount)
         album.artist = artistName(a / kAlbumsPerArtist);
         album.title = QStringLiteral("Record %1").arg(a);
         album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+        // A few thousand labels, some albums without one.
+        album.label = a % 9 == 0 ? QString() : artistName(a % 2003 + 11) + QStringLiteral(" Records");
         for (int s = 0; s < kSongsPerAlbum; ++s) {
             Track song;
             song.file = album.folder + QStringLiteral("/%1.flac").arg(s + 1);
@@ -186,7 +190,7 @@ int main(int argc, char **argv)
     building.start();
     QFuture<ArtistListModel::Rows> rows =
         QtConcurrent::run([&albums] { return ArtistListModel::build(albums); });
-    const qsizetype artistCount = rows.result().artists.size();
+    const qsizetype artistCount = rows.result().groups.size();
     const double buildMs = msSince(building);
 
     // The first list drawn in a process loads fonts and the style; a small one takes that cost first.
@@ -214,12 +218,19 @@ int main(int argc, char **argv)
     qsizetype bigTracks = 0;
     const double openStall = stallWhileOpeningBigComposer(composers, bigTracks);
 
-    std::printf("library: %d albums, %d songs, %lld artists, %lld composers\n", albumCount,
-                albumCount * kSongsPerAlbum, qint64(artistCount), qint64(composerCount));
+    composers.hide();
+    LabelListView labels(albums, {}, {});
+    const double labelStall = stallWhileOpening(labels);
+    const Keystrokes labelKeys = typeAndErase(*labels.page());
+    const qsizetype labelCount = LabelListModel::build(albums).groups.size();
+
+    std::printf("library: %d albums, %d songs, %lld artists, %lld composers, %lld labels\n", albumCount,
+                albumCount * kSongsPerAlbum, qint64(artistCount), qint64(composerCount), qint64(labelCount));
     std::printf("artist rows built on the pool in %.1f ms; composer rows in %.1f ms\n", buildMs,
                 composerBuildMs);
     printList("artist", artistStall, artistKeys);
     printList("composer", composerStall, composerKeys);
+    printList("label", labelStall, labelKeys);
     std::printf("longest GUI-thread stall while the page of a composer of %lld tracks opens: %.2f ms "
                 "(goal: under %.0f ms) %s\n",
                 qint64(bigTracks), openStall, kGoalMs, verdict(openStall));

@@ -9,7 +9,6 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -40,12 +39,11 @@ QFont drFont()
 } // namespace
 
 CompositionList::CompositionList(TrackSelection tracks, std::function<void(const Track &)> onPlay, QWidget *parent)
-    : QWidget(parent), m_onPlay(std::move(onPlay))
+    : PaintedRows(2 * kPadV + QFontMetrics(titleFont()).height() + kLineGap + QFontMetrics(captionFont()).height() + 1,
+                  parent),
+      m_onPlay(std::move(onPlay)), m_playSide(QFontMetrics(captionFont()).height())
 {
     setObjectName(QStringLiteral("compositions"));
-    m_playSide = QFontMetrics(captionFont()).height();
-    m_rowHeight = 2 * kPadV + QFontMetrics(titleFont()).height() + kLineGap + QFontMetrics(captionFont()).height() + 1;
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     PointingHand::applyWhere(this, [this](const QPoint &pos) {
         const int row = rowAt(pos);
         return row >= 0 && playButtonRect(row).contains(pos);
@@ -56,9 +54,7 @@ CompositionList::CompositionList(TrackSelection tracks, std::function<void(const
 void CompositionList::setTracks(TrackSelection tracks)
 {
     m_tracks = std::move(tracks);
-    setFixedHeight(int(m_tracks.size()) * m_rowHeight);
-    updateGeometry();
-    update();
+    setRowCount(int(m_tracks.size()));
 }
 
 QString CompositionList::durationText(const Track &track)
@@ -71,23 +67,10 @@ QString CompositionList::drText(const Track &track)
     return track.dr && *track.dr > 0 ? DisplayRules::drBadgeText(int(*track.dr)) : QString();
 }
 
-QSize CompositionList::sizeHint() const
-{
-    return {200, int(m_tracks.size()) * m_rowHeight};
-}
-
 QRect CompositionList::playButtonRect(int row) const
 {
-    const int top = row * m_rowHeight;
-    return {kPadH, top + (m_rowHeight - 1 - m_playSide) / 2, m_playSide, m_playSide};
-}
-
-int CompositionList::rowAt(const QPoint &pos) const
-{
-    if (pos.y() < 0 || m_rowHeight <= 0)
-        return -1;
-    const int row = pos.y() / m_rowHeight;
-    return row < m_tracks.size() ? row : -1;
+    const QRect rect = rowRect(row);
+    return {kPadH, rect.top() + (rect.height() - 1 - m_playSide) / 2, m_playSide, m_playSide};
 }
 
 QPixmap CompositionList::playSymbol(qreal ratio)
@@ -101,19 +84,6 @@ QPixmap CompositionList::playSymbol(qreal ratio)
     pixmap.setDevicePixelRatio(ratio);
     m_playSymbols.insert(ratio, pixmap);
     return pixmap;
-}
-
-void CompositionList::paintEvent(QPaintEvent *event)
-{
-    if (m_tracks.isEmpty())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRect exposed = event->rect();
-    const int first = std::max(0, exposed.top() / m_rowHeight);
-    const int last = std::min(int(m_tracks.size()) - 1, exposed.bottom() / m_rowHeight);
-    for (int row = first; row <= last; ++row)
-        paintRow(painter, row, QRect(0, row * m_rowHeight, width(), m_rowHeight));
 }
 
 void CompositionList::paintRow(QPainter &painter, int row, const QRect &rect)
@@ -172,11 +142,7 @@ void CompositionList::paintRow(QPainter &painter, int row, const QRect &rect)
         x += captionMetrics.horizontalAdvance(shown) + (piece.text.isEmpty() ? 0 : kPieceGap);
     }
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(pal.color(QPalette::Mid));
-    painter.drawLine(rect.left() + kSeparatorInset, rect.bottom(), rect.right(), rect.bottom());
-    painter.restore();
+    paintSeparator(painter, rect, kSeparatorInset);
 }
 
 void CompositionList::mouseReleaseEvent(QMouseEvent *event)

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/TrackSelection.h"
+#include "ui/browsers/PaintedRows.h"
 
 #include <QHash>
-#include <QList>
 #include <QPixmap>
-#include <QWidget>
 
 #include <functional>
 
@@ -16,9 +15,9 @@
 // 44 px) when it is above 0. Rows are padded 16 px left and right and 6 px above and below, 8 px
 // between items, each followed by a separator inset 36 px.
 //
-// The list is as tall as its rows (the page scrolls it) and draws only the rows in view, so a composer
-// of thousands of tracks opens at once. A click on a row's play button calls `onPlay` with that track.
-class CompositionList : public QWidget {
+// Only the rows in view are drawn (PaintedRows). A click on a row's play button calls `onPlay` with that
+// track.
+class CompositionList : public PaintedRows {
     Q_OBJECT
 
 public:
@@ -35,25 +34,18 @@ public:
     static QString durationText(const Track &track);
     static QString drText(const Track &track);
 
-    int rowHeight() const { return m_rowHeight; }
     // Where a row's play button lies, in the list's coordinates.
     QRect playButtonRect(int row) const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintRow(QPainter &painter, int row, const QRect &rect) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void paintRow(QPainter &painter, int row, const QRect &rect);
-    int rowAt(const QPoint &pos) const;
     QPixmap playSymbol(qreal ratio);
 
     TrackSelection m_tracks;
     std::function<void(const Track &)> m_onPlay;
-    int m_rowHeight = 0;
     int m_playSide = 0;
     QHash<qreal, QPixmap> m_playSymbols; // by pixel ratio
 };
