@@ -415,18 +415,18 @@ private Q_SLOTS:
         PlayerView view(&vm);
         view.show();
         const QList<Album> albums = vm.albums();
-        view.pickLabel(QStringLiteral("Polar Records"), {albums[1], albums[0]});
+        LabelInfo polar;
+        polar.id = QStringLiteral("polar records");
+        polar.name = QStringLiteral("Polar Records");
+        polar.albums = {albums[0], albums[1]};
+        // The album that was clicked opens, not the label's first.
+        view.pickLabel(polar, albums[1]);
         QCOMPARE(view.browseMode(), BrowseMode::Albums);
-        QCOMPARE(view.albumFilter(), AlbumFilter::label(QStringLiteral("Polar Records")));
+        QCOMPARE(view.albumFilter(), AlbumFilter::labelRow(QStringLiteral("Polar Records")));
         QCOMPARE(view.lastAlbumId(), albums[1].id);
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->id, albums[1].id);
-
         view.setSelectedAlbum(std::nullopt);
-        view.pickLabel(QStringLiteral("Nobody"), {});
-        QCOMPARE(view.albumFilter(), AlbumFilter::label(QStringLiteral("Nobody")));
-        QCOMPARE(view.lastAlbumId(), albums[1].id); // an album pick would have taken its place at once
-        QVERIFY(!view.selectedAlbum());
 
         view.pickArtist(albums[2]);
         QVERIFY(!view.albumFilter());
