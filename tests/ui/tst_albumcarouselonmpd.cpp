@@ -4,6 +4,7 @@
 #include "services/PressingCertification.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "support/player/FixturePlayer.h"
@@ -264,9 +265,7 @@ private Q_SLOTS:
                                  kWaitMs);
         const QImage image = m_view->grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/album-carousel.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("album-carousel.png")));
     }
 };
 

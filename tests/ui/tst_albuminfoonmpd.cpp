@@ -8,6 +8,7 @@
 #include "support/HttpFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/UseMpd.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
@@ -132,12 +133,9 @@ private Q_SLOTS:
             QTRY_VERIFY(section->content()->isVisible());
             QTRY_VERIFY(!section->content()->graphicsEffect()->isEnabled()); // faded in
         }
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QWidget *header = page->header();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(header->grab().toImage().save(dir + QStringLiteral("/album-info-panel.png")));
+        QVERIFY(test::saveScreenshot(page->header()->grab().toImage(),
+                                     QStringLiteral("album-info-panel.png")));
     }
 };
 

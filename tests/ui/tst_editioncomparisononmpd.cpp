@@ -5,6 +5,7 @@
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "support/WidgetLookup.h"
@@ -316,9 +317,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QImage image = page->grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/edition-comparison.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison.png")));
     }
 
     void leavingThePageMidScanAsksTheOwnerNothing()

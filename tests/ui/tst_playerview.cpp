@@ -5,6 +5,7 @@
 #include "services/Endpoints.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "ui/kit/CoverView.h"
@@ -565,9 +566,7 @@ private Q_SLOTS:
         view.setBrowseMode(BrowseMode::Albums);
         const QImage image = view.grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/main-window.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("main-window.png")));
     }
 };
 

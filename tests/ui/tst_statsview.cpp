@@ -115,14 +115,11 @@ QStringList namesIn(const TopListCard *card)
     return names;
 }
 
-// Both rows of cards, as they stand on the page, when QUENLARK_SCREENSHOTS names a folder.
+// Both rows of cards, as they stand on the page, when QUENLARK_SCREENSHOT_DIR names a folder.
 void saveCardRows(const StatsFiguresPage *page, const QString &name)
 {
-    const QByteArray folder = qgetenv("QUENLARK_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
     const QRect rows = page->cardRow(0)->geometry().united(page->cardRow(1)->geometry()).adjusted(-20, -20, 20, 20);
-    page->widget()->grab(rows).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name);
+    test::saveScreenshot(page->widget()->grab(rows).toImage(), name);
 }
 
 } // namespace
@@ -345,8 +342,7 @@ private Q_SLOTS:
         QCOMPARE(page->genreCard()->legend().first().first, QStringLiteral("Rock / Pop"));
         for (const TopListRow *row : page->topArtistsCard()->rows())
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ArtistAvatarThumbnail *>(row->picture())->isSettled(), 20000);
-        if (const QByteArray folder = qgetenv("QUENLARK_SCREENSHOTS"); !folder.isEmpty())
-            view->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/stats-all-time.png"));
+        test::saveScreenshot(view->grab().toImage(), QStringLiteral("stats-all-time.png"));
         saveCardRows(page, QStringLiteral("stats-cards-classic.png"));
         ThemeManager::shared()->setCurrent(AppTheme::vinyl);
         saveCardRows(page, QStringLiteral("stats-cards-vinyl.png"));

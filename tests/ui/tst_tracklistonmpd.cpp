@@ -3,6 +3,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
@@ -112,9 +113,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QImage image = window.grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/tracks-tab.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("tracks-tab.png")));
     }
 };
 
