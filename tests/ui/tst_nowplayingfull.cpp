@@ -438,7 +438,7 @@ private Q_SLOTS:
     }
 
     // The fitted, rounded picture is drawn on the thread pool; the view shows it once drawn, and a new
-    // image replaces it the same way.
+    // image replaces it the same way, fading in over the previous one.
     void theGalleryPictureIsDrawnOffTheGuiThread()
     {
         GalleryImageView picture;
@@ -455,11 +455,21 @@ private Q_SLOTS:
         QCOMPARE(shown.pixelColor(rect.center()), QColor(Qt::red));
         QVERIFY(shown.pixelColor(rect.topLeft()) != QColor(Qt::red)); // the corner is rounded off
 
+        // A new image fades in over the previous one; a new size alone does not fade.
+        bool fadingWhenShown = false;
+        connect(&picture, &GalleryImageView::prepared, &picture,
+                [&] { fadingWhenShown = picture.isFading(); });
         image.fill(Qt::blue);
         picture.setImage(image);
         QTRY_VERIFY_WITH_TIMEOUT(picture.isPrepared(), 30000);
+        QVERIFY(fadingWhenShown);
+        QTRY_VERIFY(!picture.isFading());
         shown = picture.grab().toImage();
         QCOMPARE(shown.pixelColor(rect.center()), QColor(Qt::blue));
+
+        picture.resize(240, 240);
+        QTRY_VERIFY_WITH_TIMEOUT(picture.isPrepared(), 30000);
+        QVERIFY(!fadingWhenShown);
     }
 
     void theViewShowsThePlayerState()

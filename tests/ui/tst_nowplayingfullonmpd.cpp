@@ -113,14 +113,17 @@ private:
     std::unique_ptr<PlayerViewModel> m_vm;
     std::unique_ptr<PlayerView> m_window;
 
-    // The window on the playing song, its full-screen player open and showing the first image.
+    // The window on the playing song, its full-screen player open (moved in over the whole window) and
+    // showing the first image.
     NowPlayingFullView *openFullPlayer()
     {
         m_window->setShowFullPlayer(true);
         auto *view = m_window->findChild<NowPlayingFullView *>();
         if (!view)
             return nullptr;
-        if (!QTest::qWaitFor([view] { return view->currentImage().has_value(); }, 20000))
+        const QWidget *layer = view->parentWidget();
+        if (!QTest::qWaitFor([view, layer] { return view->currentImage().has_value() && layer->pos().isNull(); },
+                             20000))
             return nullptr;
         return view;
     }

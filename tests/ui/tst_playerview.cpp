@@ -515,14 +515,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.setShowFullPlayer(true);
         QVERIFY(child(view, "fullPlayer")->isVisible());
-        QCOMPARE(child(view, "fullPlayer")->geometry(), view.rect());
+        // It comes in from the bottom edge.
+        QVERIFY(child(view, "fullPlayer")->y() > 0);
+        QTRY_COMPARE(child(view, "fullPlayer")->geometry(), view.rect());
         QTest::keyClick(&view, Qt::Key_Escape);
         QVERIFY(!view.showFullPlayer());
         // It leaves by moving down past the bottom edge.
         QTRY_VERIFY(child(view, "fullPlayer")->y() > 0);
         QTRY_VERIFY(!child(view, "fullPlayer")->isVisible());
         view.setShowFullPlayer(true);
-        QCOMPARE(child(view, "fullPlayer")->geometry(), view.rect());
+        QTRY_COMPARE(child(view, "fullPlayer")->geometry(), view.rect());
     }
 
     void firstRunSheetClosesOnlyThroughTheWizard_data()

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -13,20 +14,45 @@
 namespace {
 // The shadow is blurred at a quarter of its size: it is soft, so nothing is lost.
 constexpr int kShadowScale = 4;
+constexpr int kFadeMs = 500;
 } // namespace
 
-GalleryImageView::GalleryImageView(QWidget *parent) : QWidget(parent)
+GalleryImageView::GalleryImageView(QWidget *parent)
+    : QWidget(parent)
+    , m_fade(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setDuration(kFadeMs);
+    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_fadeProgress = value.toReal();
+        update();
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        m_fadeProgress = 1;
+        m_fadingFrom = {};
+        update();
+    });
 }
 
 void GalleryImageView::setImage(const QImage &image)
 {
     m_image = image;
-    if (image.isNull())
+    if (image.isNull()) {
+        m_fade->stop();
+        m_fadeProgress = 1;
         m_drawing = {};
+        m_fadingFrom = {};
+    }
     update();
+}
+
+bool GalleryImageView::isFading() const
+{
+    return m_fade->state() == QAbstractAnimation::Running;
 }
 
 void GalleryImageView::setMaxHeight(int pixels)
@@ -112,8 +138,15 @@ QCoro::Task<> GalleryImageView::prepare(QImage image, QRect target, qreal ratio)
         co_return;
     self->m_preparing = false;
     // A drawing for an image or size that has changed meanwhile still beats the older one it replaces.
-    if (made.imageKey == self->m_image.cacheKey())
+    if (made.imageKey == self->m_image.cacheKey()) {
+        if (!self->m_drawing.picture.isNull() && self->m_drawing.imageKey != made.imageKey) {
+            self->m_fadingFrom = std::move(self->m_drawing);
+            self->m_fade->stop();
+            self->m_fadeProgress = 0;
+            self->m_fade->start();
+        }
         self->m_drawing = std::move(made);
+    }
     self->update();
     if (self->isPrepared())
         Q_EMIT self->prepared();
@@ -129,9 +162,16 @@ void GalleryImageView::paintEvent(QPaintEvent *)
     if (m_drawing.picture.isNull())
         return;
     QPainter painter(this);
-    const QRect &target = m_drawing.rect;
-    painter.drawImage(
-        target.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
-        m_drawing.shadow);
-    painter.drawImage(target, m_drawing.picture);
+    const auto paint = [&painter](const Drawing &drawing, qreal opacity) {
+        painter.setOpacity(opacity);
+        const QRect &target = drawing.rect;
+        painter.drawImage(
+            target.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
+            drawing.shadow);
+        painter.drawImage(target, drawing.picture);
+    };
+    const bool fading = isFading() && !m_fadingFrom.picture.isNull();
+    if (fading)
+        paint(m_fadingFrom, 1 - m_fadeProgress);
+    paint(m_drawing, fading ? m_fadeProgress : 1);
 }

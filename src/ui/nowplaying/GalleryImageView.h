@@ -4,12 +4,15 @@
 #include <QImage>
 #include <QWidget>
 
+class QVariantAnimation;
+
 // The full-screen player's picture: an image fitted within the widget (aspect kept, centred, at most
 // `maxHeight` pixels high when set), clipped to a rounded rectangle of radius 12 and lying on a soft
 // shadow (radius 20, black at 0.33, no offset). Without an image it draws nothing.
 //
 // The fitted picture and its shadow are made on the thread pool, once per image and size; until they
-// are ready the widget keeps showing the previous ones where they were. A repaint only copies images.
+// are ready the widget keeps showing the previous ones where they were. A new image then cross-fades over
+// the previous one in 0.5 s (ease in and out); a new size alone does not fade. A repaint only copies images.
 class GalleryImageView : public QWidget {
     Q_OBJECT
 
@@ -29,6 +32,8 @@ public:
     QRect pictureRect() const;
     // Whether what is painted is the current image at the current size.
     bool isPrepared() const;
+    // Whether the current picture is still fading in over the previous one.
+    bool isFading() const;
 
     QSize sizeHint() const override { return QSize(400, 400); }
 
@@ -54,5 +59,8 @@ private:
     QImage m_image;
     int m_maxHeight = 0;
     Drawing m_drawing;
+    Drawing m_fadingFrom; // the previous picture while the current one fades in
+    QVariantAnimation *m_fade;
+    qreal m_fadeProgress = 1;
     bool m_preparing = false;
 };

@@ -145,9 +145,12 @@ void PlayerView::buildLayout()
     m_fullPlayerLayer->hide();
     auto *fullPlayerColumn = new QVBoxLayout(m_fullPlayerLayer);
     fullPlayerColumn->setContentsMargins(0, 0, 0, 0);
+    m_fullPlayerEnter = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
     m_fullPlayerExit = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
-    m_fullPlayerExit->setDuration(250);
-    m_fullPlayerExit->setEasingCurve(QEasingCurve::InOutQuad);
+    for (QPropertyAnimation *move : {m_fullPlayerEnter, m_fullPlayerExit}) {
+        move->setDuration(250);
+        move->setEasingCurve(QEasingCurve::InOutQuad);
+    }
     connect(m_fullPlayerExit, &QPropertyAnimation::finished, this, [this] {
         m_fullPlayerLayer->hide();
         delete m_fullPlayerView;
@@ -446,16 +449,20 @@ void PlayerView::setShowFullPlayer(bool show)
         return;
     m_fullPlayerExit->stop();
     if (show) {
-        // Opening shows a new full-screen player at once; closing moves it down past the bottom edge and
-        // then removes it, so each opening starts afresh.
+        // Opening moves a new full-screen player in from the bottom edge; closing moves it down past that
+        // edge and then removes it, so each opening starts afresh.
         delete m_fullPlayerView;
         m_fullPlayerView = new NowPlayingFullView(m_vm, [this] { setShowFullPlayer(false); }, m_fullPlayerLayer);
         m_fullPlayerLayer->layout()->addWidget(m_fullPlayerView);
-        m_fullPlayerLayer->setGeometry(rect());
+        m_fullPlayerLayer->setGeometry(rect().translated(0, height()));
         m_fullPlayerLayer->show();
         m_fullPlayerLayer->raise();
+        m_fullPlayerEnter->setStartValue(m_fullPlayerLayer->pos());
+        m_fullPlayerEnter->setEndValue(QPoint(0, 0));
+        m_fullPlayerEnter->start();
         return;
     }
+    m_fullPlayerEnter->stop();
     if (!m_fullPlayerLayer->isVisible())
         return;
     m_fullPlayerExit->setStartValue(m_fullPlayerLayer->pos());
@@ -706,8 +713,10 @@ QSize PlayerView::minimumSizeHint() const
 void PlayerView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_showFullPlayer)
+    if (m_showFullPlayer) {
+        m_fullPlayerEnter->stop();
         m_fullPlayerLayer->setGeometry(rect());
+    }
 }
 
 // First run

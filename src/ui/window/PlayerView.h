@@ -202,6 +202,7 @@ private:
     QWidget *m_fullPlayerLayer = nullptr;
     QPointer<NowPlayingFullView> m_fullPlayerView; // while the full-screen player is open or closing
     QShortcut *m_exitFullPlayer = nullptr;
+    QPropertyAnimation *m_fullPlayerEnter = nullptr;
     QPropertyAnimation *m_fullPlayerExit = nullptr;
     QPointer<Sheet> m_setupSheet;
 };
