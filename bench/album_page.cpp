@@ -203,8 +203,10 @@ int main(int argc, char **argv)
     if (withMpd)
         std::printf("first paint of the page after its ratings: %.1f ms\n", paintedMs - builtMs);
     std::printf("cover in the page: %.1f ms after the pick\n", coverMs);
-    std::printf("longest GUI-thread stall while %d DR results arrived: %.2f ms (goal: under %.0f ms) %s%s\n", kTracks,
-                longest, kStallGoalMs, longest < kStallGoalMs ? "OK" : "OVER", drShown ? "" : " (DR values not shown!)");
+    std::printf("longest GUI-thread stall while %d DR results arrived: %.2f ms, processor time %.2f ms (goal: under %.0f "
+                "ms) %s%s\n",
+                kTracks, longest, stalls.longestCpuMs(), kStallGoalMs, longest < kStallGoalMs ? "OK" : "OVER",
+                drShown ? "" : " (DR values not shown!)");
     std::printf("  of one result, at the longest: the library copied with the value %.2f ms; setAlbums and its "
                 "listeners (player state, window, page) %.2f ms\n",
                 longestCopy, longestHandling);

@@ -287,8 +287,10 @@ public:
     // Stores the rating, held within 0 … 5, and sets it on the first track of albums with that file,
     // also when MPD refused the write.
     QCoro::Task<> setRating(Track track, qint64 rating);
-    // The album with each track's "rating" sticker read into its rating (one exchange per track, in
-    // order); a track without a readable rating keeps its own. albums is not touched.
+    // The album with each track's "rating" sticker read into its rating; a track without a readable rating
+    // keeps its own. The ratings of the folder that holds all the album's files are read in one exchange
+    // and only the album's own files take theirs; tracks at the top of the music folder, or in a folder MPD
+    // refuses to search, are read one exchange per track. albums is not touched.
     QCoro::Task<Album> loadRatings(Album album);
     // Marks the file as the preferred version of its track and removes the mark from every other version
     // of it in albums (same version key of title and artist). preferredFiles follows with the next
