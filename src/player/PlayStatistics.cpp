@@ -196,14 +196,16 @@ QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)
     if (!self)
         co_return;
 
-    QList<Album> albums = m_player.albums();
-    for (Album &album : albums) {
-        const auto rated = std::find_if(album.tracks.begin(), album.tracks.end(),
+    const QList<Album> albums = m_player.albums();
+    for (qsizetype index = 0; index < albums.size(); ++index) {
+        const QList<Track> &tracks = albums.at(index).tracks;
+        const auto rated = std::find_if(tracks.cbegin(), tracks.cend(),
                                         [&](const Track &candidate) { return candidate.file == track.file; });
-        if (rated == album.tracks.end())
+        if (rated == tracks.cend())
             continue;
-        rated->rating = rating;
-        m_player.setAlbums(albums);
+        Album album = albums.at(index);
+        album.tracks[rated - tracks.cbegin()].rating = rating;
+        m_player.setAlbumAt(index, album);
         co_return;
     }
 }

@@ -111,6 +111,7 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
       m_titleIndex(std::make_unique<LibraryTitleIndex>())
 {
     connect(this, &PlayerViewModel::albumsChanged, m_titleIndex.get(), [this] { m_titleIndex->rebuild(m_albums); });
+    connect(this, &PlayerViewModel::albumChanged, m_titleIndex.get(), [this] { m_titleIndex->retarget(m_albums); });
     connect(m_titleIndex.get(), &LibraryTitleIndex::indexChanged, this, &PlayerViewModel::titleIndexChanged);
     connect(&m_sampleRate, &SampleRateMatcher::sampleRateMatchedChanged, this,
             &PlayerViewModel::sampleRateMatchedChanged);
@@ -739,6 +740,14 @@ void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
 void PlayerViewModel::setAlbums(const QList<Album> &albums)
 {
     update(m_albums, albums, &PlayerViewModel::albumsChanged);
+}
+
+void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
+{
+    if (index < 0 || index >= m_albums.size() || m_albums.at(index) == album)
+        return;
+    m_albums[index] = album;
+    Q_EMIT albumChanged(index);
 }
 
 void PlayerViewModel::setLibraryLoading(bool loading)
