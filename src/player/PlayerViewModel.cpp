@@ -16,6 +16,7 @@
 #include "core/Text.h"
 
 #include <QCoroSignal>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -746,8 +747,12 @@ void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
 {
     if (index < 0 || index >= m_albums.size() || m_albums.at(index) == album)
         return;
+    // The listeners drop the library as it was for the new one, and the last of them would free it here,
+    // album by album; this reference outlives theirs and frees it on the thread pool instead.
+    QList<Album> previous = m_albums;
     m_albums[index] = album;
     Q_EMIT albumChanged(index);
+    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
 }
 
 void PlayerViewModel::setLibraryLoading(bool loading)
