@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadCpuClock.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -7,7 +9,8 @@
 #include <algorithm>
 
 // The longest time the GUI thread was held while the meter ran, measured as the gaps between the ticks of
-// a 1 ms timer, so that work done on other threads does not count. In milliseconds.
+// a 1 ms timer, so that work done on other threads does not count; beside it the longest processor time the
+// GUI thread used between two ticks, which leaves out its waits for a core on a busy machine. In milliseconds.
 class StallMeter {
 public:
     StallMeter()
@@ -20,7 +23,9 @@ public:
     void start()
     {
         m_longest = 0;
+        m_longestCpu = 0;
         m_sinceTick.start();
+        m_cpuAtTick = threadCpuMs();
         m_ticks.start();
     }
     // Counts the gap that runs up to now, then stops.
@@ -30,15 +35,21 @@ public:
         m_ticks.stop();
     }
     double longestMs() const { return m_longest; }
+    double longestCpuMs() const { return m_longestCpu; }
 
 private:
     void measureGap()
     {
         m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6);
         m_sinceTick.restart();
+        const double cpu = threadCpuMs();
+        m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtTick);
+        m_cpuAtTick = cpu;
     }
 
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
     double m_longest = 0;
+    double m_cpuAtTick = 0;
+    double m_longestCpu = 0;
 };

@@ -261,7 +261,7 @@ int main(int argc, char **argv)
     page = view.albumPage();
 
     // The DR values of the 40 tracks arrive one at a time, every 20 ms, as the player state's album scan
-    // delivers them: a copy of the library with one value changed, then setAlbums.
+    // delivers them: a copy of the album with one value changed, then setAlbumAt.
     const qsizetype bigIndex = vm.albums().indexOf(big);
     int delivered = 0;
     double longestCopy = 0;
@@ -271,11 +271,11 @@ int main(int argc, char **argv)
     QObject::connect(&deliveries, &QTimer::timeout, [&] {
         QElapsedTimer step;
         step.start();
-        QList<Album> albums = vm.albums();
-        albums[bigIndex].tracks[delivered].dr = 8 + delivered % 7;
+        Album measured = vm.albums().at(bigIndex);
+        measured.tracks[delivered].dr = 8 + delivered % 7;
         longestCopy = std::max(longestCopy, msSince(step));
         step.restart();
-        vm.setAlbums(albums);
+        vm.setAlbumAt(bigIndex, measured);
         longestHandling = std::max(longestHandling, msSince(step));
         ++delivered;
         if (delivered == kTracks)
@@ -297,16 +297,17 @@ int main(int argc, char **argv)
     if (withMpd)
         std::printf("first paint of the page after its ratings: %.1f ms\n", paintedMs - builtMs);
     std::printf("cover in the page: %.1f ms after the pick\n", coverMs);
-    std::printf("longest GUI-thread stall while %d DR results arrived: %.2f ms (goal: under %.0f ms) %s%s\n", kTracks,
-                longest, kStallGoalMs, longest < kStallGoalMs ? "OK" : "OVER", drShown ? "" : " (DR values not shown!)");
-    std::printf("  of one result, at the longest: the library copied with the value %.2f ms; setAlbums and its "
+    std::printf("longest GUI-thread stall while %d DR results arrived: %.2f ms, processor time %.2f ms (goal: under %.0f "
+                "ms) %s%s\n",
+                kTracks, longest, stalls.longestCpuMs(), kStallGoalMs, longest < kStallGoalMs ? "OK" : "OVER",
+                drShown ? "" : " (DR values not shown!)");
+    std::printf("  of one result, at the longest: the album copied with the value %.2f ms; setAlbumAt and its "
                 "listeners (player state, window, page) %.2f ms\n",
                 longestCopy, longestHandling);
     std::printf("%s", qPrintable(scanReport));
     std::fflush(stdout);
-
-    // The scans are large: removed here, since the quick exit below skips the private home's clean-up.
-    QDir(libraryPath + QLatin1Char('/') + scans.folder).removeRecursively();
-    // The player state's background work (an index rebuild per library change) is not waited for.
+    // The player state's background work (an index rebuild per library change) is not waited for, and
+    // leaving without destructors skips the private home's removal (its pictures and scans take room): done here.
+    QDir(home.path()).removeRecursively();
     std::_Exit(0);
 }

@@ -88,6 +88,13 @@ private:
 
 } // namespace
 
+LibrarySearch LibrarySearch::withAlbums(QList<Album> albums) const
+{
+    LibrarySearch search = *this;
+    search.m_albums = std::move(albums);
+    return search;
+}
+
 LibrarySearch::LibrarySearch(QList<Album> albums)
     : m_albums(std::move(albums))
 {

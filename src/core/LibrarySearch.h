@@ -30,6 +30,10 @@ public:
     explicit LibrarySearch(QList<Album> albums = {});
 
     const QList<Album> &albums() const { return m_albums; }
+    // The same index over another value of the same albums: the same albums in the same order, with the
+    // same texts and tracks, and other analysis values (DR, ratings) that results carry. Nothing is indexed
+    // again.
+    LibrarySearch withAlbums(QList<Album> albums) const;
 
     SearchResult search(const QString &text) const;
 

@@ -418,9 +418,9 @@ QCoro::Task<MPDClient::Result<std::optional<QString>>> getStickerOf(MPDClient cl
     co_return result;
 }
 
-QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient client, QString name)
+QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient client, QString name, QString folder)
 {
-    const QString command = stickerCommand("find", QStringList() << QString() << name);
+    const QString command = stickerCommand("find", QStringList() << folder << name);
     const Reply reply = co_await client.send(command);
     auto result = resultOf<QMap<QString, QString>>(reply);
     QString file;
@@ -520,9 +520,10 @@ QCoro::Task<MPDClient::Reply> MPDClient::setSticker(const QString &uri, const QS
     return send(stickerCommand("set", {uri, name, value}));
 }
 
-QCoro::Task<MPDClient::Result<QMap<QString, QString>>> MPDClient::findSticker(const QString &name) const
+QCoro::Task<MPDClient::Result<QMap<QString, QString>>> MPDClient::findSticker(const QString &name,
+                                                                             const QString &folder) const
 {
-    return findStickerOf(*this, name);
+    return findStickerOf(*this, name, folder);
 }
 
 QCoro::Task<MPDClient::Result<std::optional<qint64>>> MPDClient::incrementSticker(const QString &uri, const QString &name) const

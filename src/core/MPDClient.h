@@ -147,8 +147,10 @@ public:
     // The value of a sticker MPD does not have is std::nullopt (MPD refuses the read: `ack` is set).
     QCoro::Task<Result<std::optional<QString>>> getSticker(const QString &uri, const QString &name) const;
     QCoro::Task<Reply> setSticker(const QString &uri, const QString &name, const QString &value) const;
-    // Every song that has the sticker, song file to value.
-    QCoro::Task<Result<QMap<QString, QString>>> findSticker(const QString &name) const;
+    // Every song that has the sticker, song file to value; with a folder, only the songs MPD finds under
+    // it (MPD matches the folder as the start of the song's path, so callers that need one folder's songs
+    // exactly compare the files they get).
+    QCoro::Task<Result<QMap<QString, QString>>> findSticker(const QString &name, const QString &folder = {}) const;
     // Adds one to a numeric sticker (missing or not a number counts as 0) and returns the new count;
     // a count at the largest 64-bit value stays there. When the read fails (no connection, no answer),
     // nothing is written and the failure is returned; otherwise the outcome is that of the write. The value

@@ -3,7 +3,9 @@
 #include "platform/SymbolGlyphs.h"
 #include "platform/SymbolIconEngine.h"
 
+#include <QCache>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -206,6 +208,30 @@ QImage themeImage(const QString &name, QSize size, const QColor &color)
     return image;
 }
 
+// The images that widgets paint, by everything that shapes them: a row of stars or buttons repaints the
+// same few symbols over and over, and drawing one from its paths costs far more than copying it.
+QImage paintedImage(const QString &name, QSize pixelSize, const QColor &color)
+{
+    static QMutex guard;
+    static QCache<QString, QImage> images(4 << 20); // bytes of pixels
+    const bool themed = themeIconsEnabled.load();
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(name)
+                            .arg(pixelSize.width())
+                            .arg(pixelSize.height())
+                            .arg(color.rgba64().operator quint64())
+                            .arg(themed ? QIcon::themeName() : QString());
+    {
+        const QMutexLocker locked(&guard);
+        if (const QImage *known = images.object(key))
+            return *known;
+    }
+    QImage drawn = Symbols::image(name, pixelSize, color);
+    const QMutexLocker locked(&guard);
+    images.insert(key, new QImage(drawn), qsizetype(std::max<qint64>(1, drawn.sizeInBytes())));
+    return drawn;
+}
+
 } // namespace
 
 namespace Symbols {
@@ -245,7 +271,7 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, const QCo
     if (side <= 0)
         return;
     const QSize pixels(int(std::ceil(side * dpr)), int(std::ceil(side * dpr)));
-    QImage img = image(name, pixels, color);
+    QImage img = paintedImage(name, pixels, color);
     img.setDevicePixelRatio(dpr);
     const QRectF target(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     painter.drawImage(target, img);

@@ -14,10 +14,20 @@ void LibraryTitleIndex::rebuild(const QList<Album> &albums)
 {
     const quint64 generation = ++m_generation;
     if (albums.isEmpty()) {
+        m_published = generation;
         publish(std::make_shared<const TrackVersions::TitleIndex>());
         return;
     }
     build(albums, generation);
+}
+
+void LibraryTitleIndex::retarget(const QList<Album> &albums)
+{
+    if (m_published != m_generation || m_index->albums.size() != albums.size()) {
+        rebuild(albums);
+        return;
+    }
+    publish(std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::TitleIndex{albums, m_index->places}));
 }
 
 QCoro::Task<> LibraryTitleIndex::build(QList<Album> albums, quint64 generation)
@@ -29,6 +39,7 @@ QCoro::Task<> LibraryTitleIndex::build(QList<Album> albums, quint64 generation)
     Index index = co_await building;
     if (!self || generation != self->m_generation)
         co_return;
+    self->m_published = generation;
     self->publish(std::move(index));
 }
 

@@ -28,6 +28,9 @@ public:
 
     // Indexes these albums (an empty list at once, any other on the thread pool).
     void rebuild(const QList<Album> &albums);
+    // The albums last given took other analysis values (DR, ratings), with the same tracks and titles: the
+    // published index is pointed at the new list at once when it is the newest one, else they are indexed.
+    void retarget(const QList<Album> &albums);
 
 Q_SIGNALS:
     void indexChanged();
@@ -38,4 +41,5 @@ private:
 
     Index m_index;
     quint64 m_generation = 0; // the newest build; the others are dropped when they end
+    quint64 m_published = 0;  // the build whose index m_index is
 };

@@ -57,6 +57,31 @@ QString lastPathComponent(const QString &file)
     return file.section(QLatin1Char('/'), -1);
 }
 
+// The deepest folder that holds every track's file; empty when that is the top of the music folder.
+QString sharedFolder(const QList<Track> &tracks)
+{
+    if (tracks.isEmpty())
+        return {};
+    QStringList shared = tracks.first().file.split(QLatin1Char('/'));
+    shared.removeLast();
+    for (const Track &track : tracks) {
+        const QStringList parts = track.file.split(QLatin1Char('/'));
+        qsizetype same = 0;
+        while (same < shared.size() && same + 1 < parts.size() && parts[same] == shared[same])
+            ++same;
+        shared.resize(same);
+    }
+    return shared.join(QLatin1Char('/'));
+}
+
+// A stored rating into the track; another client may have stored any number, which reads as the nearest
+// rating there is. Nothing stored, or not a number: the track keeps its own.
+void applyRating(Track &track, const QString &stored)
+{
+    if (const std::optional<qint64> rating = Text::toInt64(stored))
+        track.rating = std::clamp<qint64>(*rating, 0, kHighestRating);
+}
+
 // Every file with a count of at least 1, joined with its library track, most played first (files with
 // equal counts in file order).
 QList<PlayerViewModel::PlayStats> joinPlayStats(const QMap<QString, QString> &counts,
@@ -171,14 +196,16 @@ QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)
     if (!self)
         co_return;
 
-    QList<Album> albums = m_player.albums();
-    for (Album &album : albums) {
-        const auto rated = std::find_if(album.tracks.begin(), album.tracks.end(),
+    const QList<Album> albums = m_player.albums();
+    for (qsizetype index = 0; index < albums.size(); ++index) {
+        const QList<Track> &tracks = albums.at(index).tracks;
+        const auto rated = std::find_if(tracks.cbegin(), tracks.cend(),
                                         [&](const Track &candidate) { return candidate.file == track.file; });
-        if (rated == album.tracks.end())
+        if (rated == tracks.cend())
             continue;
-        rated->rating = rating;
-        m_player.setAlbums(albums);
+        Album album = albums.at(index);
+        album.tracks[rated - tracks.cbegin()].rating = rating;
+        m_player.setAlbumAt(index, album);
         co_return;
     }
 }
@@ -186,11 +213,19 @@ QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)
 QCoro::Task<Album> PlayStatistics::loadRatings(Album album)
 {
     const MPDClient mpd = m_player.mpd();
+    const QString folder = sharedFolder(album.tracks);
+    if (!folder.isEmpty()) {
+        const auto found = co_await mpd.findSticker(kRating, folder);
+        // MPD refuses a folder it does not know (a cue sheet's tracks, say): then each file is asked.
+        if (!found.refused()) {
+            for (Track &track : album.tracks)
+                applyRating(track, found.value.value(track.file));
+            co_return album;
+        }
+    }
     for (Track &track : album.tracks) {
         const auto stored = co_await mpd.getSticker(track.file, kRating);
-        // Another client may have stored any number: it reads as the nearest rating there is.
-        if (const std::optional<qint64> rating = stored.value ? Text::toInt64(*stored.value) : std::nullopt)
-            track.rating = std::clamp<qint64>(*rating, 0, kHighestRating);
+        applyRating(track, stored.value.value_or(QString()));
     }
     co_return album;
 }

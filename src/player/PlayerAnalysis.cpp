@@ -111,22 +111,23 @@ QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, int album
         if (!result)
             continue;
         drs << result->dr;
-        QList<Album> current = self->m_player->albums();
+        const QList<Album> current = self->m_player->albums();
         if (!holdsAlbum(current, albumIdx, album.id))
             continue;
-        QList<Track> &currentTracks = current[albumIdx].tracks;
-        if (pos < currentTracks.size() && currentTracks[pos].file == tracks[pos].file) {
-            currentTracks[pos].dr = result->dr;
-            self->m_player->setAlbums(current);
+        Album measured = current.at(albumIdx);
+        if (pos < measured.tracks.size() && measured.tracks.at(pos).file == tracks[pos].file) {
+            measured.tracks[pos].dr = result->dr;
+            self->m_player->setAlbumAt(albumIdx, measured);
         }
     }
 
     const std::optional<int> albumDR = DR14Analyzer::albumDR(drs);
     if (!albumDR || !self)
         co_return;
-    QList<Album> current = self->m_player->albums();
+    const QList<Album> current = self->m_player->albums();
     if (!holdsAlbum(current, albumIdx, album.id))
         co_return;
-    current[albumIdx].avgDR = *albumDR;
-    self->m_player->setAlbums(current);
+    Album measured = current.at(albumIdx);
+    measured.avgDR = *albumDR;
+    self->m_player->setAlbumAt(albumIdx, measured);
 }

@@ -36,6 +36,8 @@ public:
         virtual void setWaveformPeaks(const QList<float> &peaks) = 0;
         virtual QList<Album> albums() const = 0;
         virtual void setAlbums(const QList<Album> &albums) = 0;
+        // albums[index] replaced by a value of the same album with other analysis values only.
+        virtual void setAlbumAt(qsizetype index, const Album &album) = 0;
     };
 
     explicit PlayerAnalysis(PlayerState *player, QObject *parent = nullptr);
@@ -54,7 +56,7 @@ public:
 
     // Measures the tracks of album albumIdx that have no DR yet, several at once on a pool of about
     // half the cores, writes each value to its track as it is known, and then the album's DR (the mean
-    // of its tracks' values above 0). Does nothing for an index out of range or an album whose tracks
+    // of its tracks' values above 0). Each write replaces that one album (setAlbumAt), never the library. Does nothing for an index out of range or an album whose tracks
     // all have a DR. Finishes when the whole album is done.
     QCoro::Task<> scanDR14ForAlbum(int albumIdx);
 

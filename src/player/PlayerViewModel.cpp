@@ -16,6 +16,7 @@
 #include "core/Text.h"
 
 #include <QCoroSignal>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,7 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
       m_titleIndex(std::make_unique<LibraryTitleIndex>())
 {
     connect(this, &PlayerViewModel::albumsChanged, m_titleIndex.get(), [this] { m_titleIndex->rebuild(m_albums); });
+    connect(this, &PlayerViewModel::albumChanged, m_titleIndex.get(), [this] { m_titleIndex->retarget(m_albums); });
     connect(m_titleIndex.get(), &LibraryTitleIndex::indexChanged, this, &PlayerViewModel::titleIndexChanged);
     connect(&m_sampleRate, &SampleRateMatcher::sampleRateMatchedChanged, this,
             &PlayerViewModel::sampleRateMatchedChanged);
@@ -739,6 +741,18 @@ void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
 void PlayerViewModel::setAlbums(const QList<Album> &albums)
 {
     update(m_albums, albums, &PlayerViewModel::albumsChanged);
+}
+
+void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
+{
+    if (index < 0 || index >= m_albums.size() || m_albums.at(index) == album)
+        return;
+    // The listeners drop the library as it was for the new one, and the last of them would free it here,
+    // album by album; this reference outlives theirs and frees it on the thread pool instead.
+    QList<Album> previous = m_albums;
+    m_albums[index] = album;
+    Q_EMIT albumChanged(index);
+    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
 }
 
 void PlayerViewModel::setLibraryLoading(bool loading)

@@ -213,7 +213,8 @@ public:
     qint64 versionCount(const Track &track) const;
     // The library's tracks by track-title key, for finding the other versions of a track without walking
     // the library (see TrackVersions::TitleIndex). Rebuilt on the thread pool after each change of albums,
-    // so until titleIndexChanged it may still index the previous albums (it says which it indexes).
+    // so until titleIndexChanged it may still index the previous albums (it says which it indexes); a
+    // change of one album's analysis values (albumChanged) re-points it at once.
     std::shared_ptr<const TrackVersions::TitleIndex> titleIndex() const;
     // The album that is playing: the first album that holds currentFile, else the first whose title and
     // artist equal currentAlbum and currentArtist, else the first whose title equals currentAlbum.
@@ -287,8 +288,10 @@ public:
     // Stores the rating, held within 0 … 5, and sets it on the first track of albums with that file,
     // also when MPD refused the write.
     QCoro::Task<> setRating(Track track, qint64 rating);
-    // The album with each track's "rating" sticker read into its rating (one exchange per track, in
-    // order); a track without a readable rating keeps its own. albums is not touched.
+    // The album with each track's "rating" sticker read into its rating; a track without a readable rating
+    // keeps its own. The ratings of the folder that holds all the album's files are read in one exchange
+    // and only the album's own files take theirs; tracks at the top of the music folder, or in a folder MPD
+    // refuses to search, are read one exchange per track. albums is not touched.
     QCoro::Task<Album> loadRatings(Album album);
     // Marks the file as the preferred version of its track and removes the mark from every other version
     // of it in albums (same version key of title and artist). preferredFiles follows with the next
@@ -342,6 +345,11 @@ public:
     // GUI thread only.
     void setPlaylist(const QList<Track> &playlist);
     void setAlbums(const QList<Album> &albums) override;
+    // Replaces albums[index] by a value of the same album (same id, tracks, files and texts) that differs
+    // only in analysis values: its tracks' DR and ratings, its DR. The library changes in place and
+    // albumChanged(index) is emitted instead of albumsChanged, so listeners update that album alone (a DR
+    // scan delivers one value at a time). An index out of range or an equal value changes nothing.
+    void setAlbumAt(qsizetype index, const Album &album) override;
     void setLibraryLoading(bool loading);
     void setLibraryLoaded(bool loaded);
     void setError(const std::optional<QString> &error);
@@ -364,6 +372,8 @@ Q_SIGNALS:
     void stateChanged();
     void playlistChanged();
     void albumsChanged();
+    // albums[index] took new analysis values (see setAlbumAt); the rest of the library is unchanged.
+    void albumChanged(qsizetype index);
     void libraryLoadingChanged();
     void libraryLoadedChanged();
     void currentPosChanged();

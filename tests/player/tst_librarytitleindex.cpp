@@ -73,6 +73,41 @@ private Q_SLOTS:
         QCOMPARE(model.titleIndex()->places.value(QStringLiteral("song")).size(), 2);
         QVERIFY(changed.count() >= 1);
     }
+
+    void anAlbumsNewValuesKeepThePlacesAndIndexTheNewAlbums()
+    {
+        PlayerViewModel model;
+        model.setAlbums({album("a", {"Song"}), album("b", {"Song", "Other"})});
+        QTRY_VERIFY(model.titleIndex()->indexes(model.albums()));
+        const auto places = model.titleIndex()->places;
+        QSignalSpy albumsChanged(&model, &PlayerViewModel::albumsChanged);
+        QSignalSpy albumChanged(&model, &PlayerViewModel::albumChanged);
+
+        Album measured = model.albums().at(1);
+        measured.tracks[1].dr = 12;
+        measured.avgDR = 12;
+        model.setAlbumAt(1, measured);
+        QCOMPARE(model.albums().at(1), measured);
+        QCOMPARE(albumChanged.size(), 1);
+        QCOMPARE(albumChanged.first().first().value<qsizetype>(), qsizetype(1));
+        QCOMPARE(albumsChanged.size(), 0);
+        QVERIFY(model.titleIndex()->indexes(model.albums())); // at once, with the places it had
+        QCOMPARE(model.titleIndex()->places, places);
+
+        model.setAlbumAt(1, measured); // the same value again
+        model.setAlbumAt(2, measured); // no such album
+        QCOMPARE(albumChanged.size(), 1);
+
+        // While a build runs, the albums it indexes are already old: the new values are indexed anew.
+        LibraryTitleIndex titles;
+        const QList<Album> before{album("a", {"Song"})};
+        QList<Album> after = before;
+        after[0].avgDR = 9;
+        titles.rebuild(before);
+        titles.retarget(after);
+        QTRY_VERIFY(titles.index()->indexes(after));
+        QCOMPARE(titles.index()->places.value(QStringLiteral("song")).size(), 1);
+    }
 };
 
 QUENLARK_TEST_MAIN(TestLibraryTitleIndex)

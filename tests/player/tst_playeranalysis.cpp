@@ -22,6 +22,7 @@ public:
     QList<QList<float>> peaksSet; // every waveform set, in order
     QList<Album> m_albums;
     QStringList albumWrites;
+    int libraryWrites = 0; // setAlbums calls: the whole library replaced
 
     QString waveformFile() const override { return m_waveformFile; }
     void setCurrentTrackDR(std::optional<qint64> dr) override
@@ -37,7 +38,18 @@ public:
     QList<Album> albums() const override { return m_albums; }
     void setAlbums(const QList<Album> &albums) override
     {
-        // Record what changed, as "track <album>/<pos> = <dr>" and "album <album> = <dr>".
+        ++libraryWrites;
+        record(albums);
+    }
+    void setAlbumAt(qsizetype index, const Album &album) override
+    {
+        QList<Album> albums = m_albums;
+        albums[index] = album;
+        record(albums);
+    }
+    // Records what changed, as "track <album>/<pos> = <dr>" and "album <album> = <dr>".
+    void record(const QList<Album> &albums)
+    {
         for (int a = 0; a < albums.size() && a < m_albums.size(); ++a) {
             if (albums[a].avgDR != m_albums[a].avgDR)
                 albumWrites << QStringLiteral("album %1 = %2").arg(a).arg(*albums[a].avgDR);
@@ -218,6 +230,7 @@ private Q_SLOTS:
         player.albumWrites.sort(); // tracks are measured at once and may finish in any order
         writes.sort();
         QCOMPARE(player.albumWrites, writes);
+        QCOMPARE(player.libraryWrites, 0); // each value replaces its album alone
     }
 
     void reloadDuringTheScanWritesOnlyOntoTheSameAlbumAndFiles_data()

@@ -12,6 +12,7 @@
 #include "support/player/PlayerTicks.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <memory>
 
@@ -26,6 +27,26 @@ constexpr int kTwoTicks = 20000;
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
 const QString kTransit = QStringLiteral("The Quiet Hours/Night Transit");
+
+// The sticker commands the client sends while `run` runs, from its debug log of every command line.
+QStringList loggedStickerCommands;
+void logStickerCommand(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("sticker")))
+        loggedStickerCommands << message;
+}
+
+template<typename Run>
+QStringList stickerCommandsDuring(Run run)
+{
+    loggedStickerCommands.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("quenlark.mpd.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(logStickerCommand);
+    run();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    return loggedStickerCommands;
+}
 
 QStringList historyLines()
 {
@@ -178,6 +199,32 @@ private Q_SLOTS:
         below.tracks[0].rating = 4;
         QCOMPARE(QCoro::waitFor(model.loadRatings(below)).tracks.at(0).rating, qint64(0));
         QCOMPARE(model.albums(), QList<Album>{northern});
+    }
+
+    void anAlbumsRatingsComeInOneExchangeAndOnlyItsOwn()
+    {
+        PlayerViewModel model;
+        const Album northern = test::libraryAlbum(kNorthern);
+        // The remaster's folder starts with the name of the other's, and its files have the same names.
+        const Album remaster = test::libraryAlbum(kRemaster);
+        const Album transit = test::libraryAlbum(kTransit); // files of two discs in one folder
+        setSticker(northern.tracks.at(0).file, QStringLiteral("rating"), QStringLiteral("1"));
+        setSticker(remaster.tracks.at(0).file, QStringLiteral("rating"), QStringLiteral("4"));
+        setSticker(remaster.tracks.at(1).file, QStringLiteral("rating"), QStringLiteral("5"));
+        setSticker(transit.tracks.at(2).file, QStringLiteral("rating"), QStringLiteral("3"));
+
+        const QList<std::pair<Album, QList<qint64>>> cases{
+            {northern, {1, 0, 0}}, {remaster, {4, 5, 0}}, {transit, {0, 0, 3}}};
+        for (const auto &[album, ratings] : cases) {
+            Album rated;
+            const QStringList sent = stickerCommandsDuring([&] { rated = QCoro::waitFor(model.loadRatings(album)); });
+            QCOMPARE(sent.size(), 1);
+            QVERIFY2(sent.first().contains(QLatin1String("sticker find song")), qPrintable(sent.first()));
+            QList<qint64> read;
+            for (const Track &track : rated.tracks)
+                read << track.rating;
+            QCOMPARE(read, ratings);
+        }
     }
 
     void markingAPreferredVersionMovesTheMark()

@@ -8,10 +8,14 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumTrackList.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/ThemeManager.h"
+#include "ui/tracks/TrackListModel.h"
+#include "ui/tracks/TrackListView.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/BrowseTabButton.h"
 #include "ui/window/LibraryPlaceholder.h"
@@ -85,10 +89,11 @@ QList<Album> library()
     return albums;
 }
 
-QString ratingCommand(const QString &file)
+// The one exchange that reads an album's ratings: the "rating" stickers under its folder.
+QString ratingsCommand(const Album &album)
 {
-    return QStringLiteral("sticker get song %1 %2")
-        .arg(MPDClient::quoteArgument(file), MPDClient::quoteArgument(QStringLiteral("rating")));
+    return QStringLiteral("sticker find song %1 %2")
+        .arg(MPDClient::quoteArgument(album.folder), MPDClient::quoteArgument(QStringLiteral("rating")));
 }
 
 } // namespace
@@ -313,6 +318,37 @@ private Q_SLOTS:
         QCOMPARE(child(view, "mainContent")->isVisible(), !WindowViews::searchOverlay);
     }
 
+    void anAlbumsNewDRReachesThePageAtOnceAndTheCoveredTracksTabWhenItShows()
+    {
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
+        view.show();
+        view.setBrowseMode(BrowseMode::Tracks);
+        auto *tracks = view.findChild<TrackListView *>();
+        QVERIFY(tracks);
+        view.setSelectedAlbum(vm.albums().first());
+        AlbumDetailView *page = view.albumPage();
+        QVERIFY(page);
+
+        Album measured = vm.albums().first();
+        measured.tracks[1].dr = 12;
+        vm.setAlbumAt(0, measured);
+        QCOMPARE(page->trackList()->rows().at(1)->inputs().track.dr, std::optional<qint64>(12));
+
+        view.setSelectedAlbum(std::nullopt);
+        QCOMPARE(view.findChild<TrackListView *>(), tracks); // the same tab, with its state
+        const QString file = measured.tracks[1].file;
+        const auto shownDR = [&]() -> std::optional<qint64> {
+            for (int row = 0; row < tracks->model()->rowCount(); ++row) {
+                if (tracks->model()->trackAt(row).file == file)
+                    return tracks->model()->trackAt(row).dr;
+            }
+            return std::nullopt;
+        };
+        QTRY_COMPARE(shownDR(), std::optional<qint64>(12));
+    }
+
     void aMissingFullPlayerHidesNothing()
     {
         if (WindowViews::fullPlayer)
@@ -442,16 +478,14 @@ private Q_SLOTS:
         PlayerView view(&vm);
         view.show();
         const Album album = vm.albums().first();
-        m_mpd->setReply(ratingCommand(album.tracks.first().file), "sticker: rating=4\nOK\n");
+        m_mpd->setReply(ratingsCommand(album),
+                        QStringLiteral("file: %1\nsticker: rating=4\nOK\n").arg(album.tracks.first().file).toUtf8());
         view.openAlbum(album);
         QCOMPARE(view.lastAlbumId(), album.id);
         QVERIFY(!view.selectedAlbum()); // not before the ratings are read
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->tracks.first().rating, 4);
-        QStringList asked;
-        for (const Track &track : album.tracks)
-            asked << ratingCommand(track.file);
-        QCOMPARE(m_mpd->allLines(), asked);
+        QCOMPARE(m_mpd->allLines(), QStringList{ratingsCommand(album)});
     }
 
     void playingAlbumOpensWithoutMovingTheGrid()
@@ -488,10 +522,7 @@ private Q_SLOTS:
         QCOMPARE(view.lastAlbumId(), albums.last().id);
         QTRY_VERIFY(view.selectedAlbum());
         // Every pick's ratings have been answered, and a later exchange has come back after them.
-        int asked = 0;
-        for (const Album &a : albums)
-            asked += int(a.tracks.size());
-        QTRY_COMPARE(m_mpd->allLines().size(), asked);
+        QTRY_COMPARE(m_mpd->allLines().size(), albums.size()); // one exchange per album
         QCoro::waitFor(vm.loadRatings(albums.first()));
         QCOMPARE(view.selectedAlbum()->id, albums.last().id);
     }

@@ -444,6 +444,8 @@ void AlbumCell::onCoverLoaded(const QString &albumId)
     const AlbumCoverLoader::Cover known = knownCover();
     if (known.state == AlbumCoverLoader::State::Unknown)
         return; // another size of the same album
+    if (known.pixmap.cacheKey() == m_cover.cacheKey())
+        return; // the same picture, or still none: the placeholder stays as painted
     m_cover = known.pixmap;
     update();
 }

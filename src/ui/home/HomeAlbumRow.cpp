@@ -19,6 +19,9 @@ HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, con
     , m_currentAlbum(currentAlbum)
     , m_onSelect(std::move(onSelect))
 {
+    // As tall as its title and tiles, never stretched: the page's trailing space takes what is left, so a
+    // row added below leaves the rows above where they are (and unpainted).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kTitleSpacing);
@@ -36,6 +39,7 @@ HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, con
     m_scroll->viewport()->setAutoFillBackground(false);
     m_strip = new QWidget(m_scroll);
     m_strip->setAutoFillBackground(false);
+    m_strip->setAttribute(Qt::WA_StaticContents);
     m_tiles = new QHBoxLayout(m_strip);
     m_tiles->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     m_tiles->setSpacing(kTileSpacing);

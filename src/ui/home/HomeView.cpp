@@ -25,9 +25,13 @@ HomeView::HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSel
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_page = new QWidget(this);
     m_page->setObjectName(QStringLiteral("homePage"));
+    m_page->setAttribute(Qt::WA_StaticContents);
     m_stack = new QVBoxLayout(m_page);
     m_stack->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
     m_stack->setSpacing(kRowSpacing);
+    // The page grows with each row as soon as the row is in, so that the rows above are never squeezed
+    // for a moment (and painted again) until the scroll area catches up.
+    m_stack->setSizeConstraint(QLayout::SetMinimumSize);
 
     m_spinnerLine = new QWidget(m_page);
     auto *line = new QHBoxLayout(m_spinnerLine);
@@ -78,14 +82,17 @@ void HomeView::showSections(HomeSections sections)
 
 void HomeView::addTileSlice()
 {
+    if (m_pendingRows.isEmpty() && (m_rows.isEmpty() || m_rows.last()->isComplete())) {
+        // A turn of its own: the last slice's tiles paint before anyone is told the page is complete.
+        m_loading = false;
+        Q_EMIT sectionsShown();
+        return;
+    }
     const QDeadlineTimer slice(kSliceMs);
     do {
         if (m_rows.isEmpty() || m_rows.last()->isComplete()) {
-            if (m_pendingRows.isEmpty()) {
-                m_loading = false;
-                Q_EMIT sectionsShown();
-                return;
-            }
+            if (m_pendingRows.isEmpty())
+                break;
             const auto [title, albums] = m_pendingRows.takeFirst();
             auto *row = new HomeAlbumRow(title, albums, m_vm->currentAlbum(), m_onSelectAlbum, m_page);
             m_stack->insertWidget(m_stack->count() - 1, row); // above the trailing space

@@ -36,7 +36,7 @@ public:
     static constexpr int kVerticalPadding = 16;
     static constexpr int kTrailingSpace = 20;
     // The longest the GUI thread spends adding tiles in one turn of the event loop.
-    static constexpr int kSliceMs = 4;
+    static constexpr int kSliceMs = 2;
 
     HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
 

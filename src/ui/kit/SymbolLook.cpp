@@ -19,26 +19,37 @@ SymbolLook::SymbolLook(const QString &symbol, TextStyle style)
 {
 }
 
+// Each setter re-lays-out and repaints only on a change: rows set their whole look on every update.
 void SymbolLook::setSymbol(const QString &symbol)
 {
+    if (symbol == m_symbol)
+        return;
     m_symbol = symbol;
     lookChanged();
 }
 
 void SymbolLook::setTextStyle(TextStyle style)
 {
-    m_side = sideFor(style);
-    lookChanged();
+    setSide(sideFor(style));
 }
 
 void SymbolLook::setPointSize(qreal points)
 {
-    m_side = int(std::ceil(points));
+    setSide(int(std::ceil(points)));
+}
+
+void SymbolLook::setSide(int side)
+{
+    if (side == m_side)
+        return;
+    m_side = side;
     lookChanged();
 }
 
 void SymbolLook::setColor(SystemColor color)
 {
+    if (!m_color && color == m_systemColor)
+        return;
     m_systemColor = color;
     m_color.reset();
     lookChanged();
@@ -46,6 +57,8 @@ void SymbolLook::setColor(SystemColor color)
 
 void SymbolLook::setColor(const QColor &color)
 {
+    if (m_color == color)
+        return;
     m_color = color;
     lookChanged();
 }

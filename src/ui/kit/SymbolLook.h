@@ -30,6 +30,8 @@ protected:
     virtual void lookChanged() = 0;
 
 private:
+    void setSide(int side);
+
     QString m_symbol;
     int m_side = 16;
     SystemColor m_systemColor = SystemColor::Primary;

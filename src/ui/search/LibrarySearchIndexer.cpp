@@ -11,6 +11,7 @@ LibrarySearchIndexer::LibrarySearchIndexer(PlayerViewModel *vm, QObject *parent)
     , m_vm(vm)
 {
     connect(m_vm, &PlayerViewModel::albumsChanged, this, &LibrarySearchIndexer::rebuild);
+    connect(m_vm, &PlayerViewModel::albumChanged, this, &LibrarySearchIndexer::retarget);
     rebuild();
 }
 
@@ -25,6 +26,18 @@ QCoro::Task<> LibrarySearchIndexer::rebuild()
     std::shared_ptr<const LibrarySearch> index = co_await building;
     if (!self || generation != self->m_generation)
         co_return;
+    self->m_published = generation;
     self->m_index = std::move(index);
     Q_EMIT self->indexChanged();
+}
+
+void LibrarySearchIndexer::retarget()
+{
+    const QList<Album> albums = m_vm->albums();
+    if (!m_index || m_published != m_generation || m_index->albums().size() != albums.size()) {
+        rebuild();
+        return;
+    }
+    m_index = std::make_shared<const LibrarySearch>(m_index->withAlbums(albums));
+    Q_EMIT indexChanged();
 }

@@ -11,7 +11,9 @@ class PlayerViewModel;
 
 // Keeps the search index of a player state's library: builds a LibrarySearch on the thread pool when
 // made and each time the library changes, and publishes it on the GUI thread. Only the index of the
-// newest library is published; one built for a library replaced meanwhile is dropped.
+// newest library is published; one built for a library replaced meanwhile is dropped. When only one
+// album's analysis values change (PlayerViewModel::albumChanged), the published index takes the new
+// albums without indexing again, unless a build is still running (then the new albums are indexed).
 class LibrarySearchIndexer : public QObject {
     Q_OBJECT
 
@@ -26,8 +28,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> rebuild();
+    void retarget();
 
     PlayerViewModel *m_vm;
     std::shared_ptr<const LibrarySearch> m_index;
     quint64 m_generation = 0;
+    quint64 m_published = 0; // the build whose index m_index is
 };

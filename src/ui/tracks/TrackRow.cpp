@@ -344,6 +344,8 @@ void TrackRow::setPreferredFiles(const QSet<QString> &files)
 
 void TrackRow::setRating(qint64 rating)
 {
+    if (m_inputs.track.rating == rating)
+        return;
     m_inputs.track.rating = rating;
     updateStars();
 }

@@ -272,6 +272,7 @@ TrackListView *PlayerView::makeTrackList()
 
 void PlayerView::rebuildTabContent()
 {
+    m_browseValuesStale = false; // the new tab reads the library as it is
     while (m_tabContent->count() > 0) {
         QWidget *old = m_tabContent->widget(0);
         m_tabContent->removeWidget(old);
@@ -285,6 +286,7 @@ void PlayerView::rebuildTabContent()
 void PlayerView::connectPlayerState()
 {
     connect(m_vm, &PlayerViewModel::albumsChanged, this, &PlayerView::updateLibrary);
+    connect(m_vm, &PlayerViewModel::albumChanged, this, &PlayerView::updateAlbumValues);
     connect(m_vm, &PlayerViewModel::currentAlbumChanged, this, [this] {
         if (m_albumGrid)
             m_albumGrid->setCurrentAlbum(m_vm->currentAlbum());
@@ -309,6 +311,7 @@ void PlayerView::connectPlayerState()
 
 void PlayerView::updateLibrary()
 {
+    m_browseValuesStale = false;
     updateAlbumGrid();
     if (m_trackList)
         m_trackList->setLibrary(LibraryModel::allTracks(m_vm->albums()), m_vm->albums());
@@ -322,6 +325,29 @@ void PlayerView::updateLibrary()
         m_albumPage->setAllAlbums(m_vm->albums());
     updateTabBar();
     updateCentralVisibility();
+}
+
+// One album took new DR values or ratings (a DR scan delivers them one at a time): the page follows at
+// once; of the browse tabs, those that show these values (the album grid shows none) take the library
+// again, but not while the page or the search covers them: they catch up when they show again.
+void PlayerView::updateAlbumValues()
+{
+    if (m_albumPage)
+        m_albumPage->setAllAlbums(m_vm->albums());
+    m_browseValuesStale = true;
+    refreshBrowseValues();
+}
+
+void PlayerView::refreshBrowseValues()
+{
+    if (!m_browseValuesStale || m_mainContent->isHidden())
+        return;
+    m_browseValuesStale = false;
+    const QList<Album> albums = m_vm->albums();
+    if (m_trackList)
+        m_trackList->setLibrary(LibraryModel::allTracks(albums), albums);
+    if (m_artistList)
+        m_artistList->setAlbums(albums);
 }
 
 void PlayerView::updateAlbumGrid()
@@ -347,6 +373,7 @@ void PlayerView::updateCentralVisibility()
     m_mainContent->setVisible(!empty && !covered);
     m_lyricsPanel->setVisible(m_showLyrics);
     m_queuePanel->setVisible(m_showQueue);
+    refreshBrowseValues();
 }
 
 void PlayerView::updateOscilloscope()

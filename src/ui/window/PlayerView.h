@@ -140,6 +140,8 @@ private:
     QWidget *buildContentStack();
     void connectPlayerState();
     void updateLibrary();
+    void updateAlbumValues();
+    void refreshBrowseValues();
     void updateCentralVisibility();
     void updateOscilloscope();
     void updateError();
@@ -177,6 +179,7 @@ private:
 
     quint64 m_albumPicks = 0; // numbers album picks, so a late one never replaces a newer one
     bool m_shown = false;
+    bool m_browseValuesStale = false; // an album's DR or ratings changed while the browse tabs were covered
 
     NowPlayingBar *m_nowPlayingBar = nullptr;
     QWidget *m_contentStack = nullptr;
