@@ -7,12 +7,11 @@
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistHeader.h"
 #include "ui/browsers/ArtistInfoSections.h"
+#include "ui/browsers/BrowserBackBar.h"
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/browsers/LibraryStatsSection.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/Divider.h"
-#include "ui/kit/PlainButton.h"
-#include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -43,7 +42,7 @@ ArtistDetailPanel::ArtistDetailPanel(const ArtistInfo &artist, std::function<voi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildTopBar(std::move(onBack)));
+    column->addWidget(new BrowserBackBar(QStringLiteral("Artists"), QStringLiteral("artistsBack"), std::move(onBack), this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -55,28 +54,6 @@ ArtistDetailPanel::ArtistDetailPanel(const ArtistInfo &artist, std::function<voi
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_discography,
             &AlbumGridView::dropHiddenCoverRequests);
     column->addWidget(m_scroll, 1);
-}
-
-QWidget *ArtistDetailPanel::buildTopBar(std::function<void()> onBack)
-{
-    auto *bar = new QWidget(this);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 16, 0);
-    auto *back = new PlainButton(bar);
-    back->setObjectName(QStringLiteral("artistsBack"));
-    back->labelRow()->setSpacing(4);
-    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
-    chevron->setColor(SystemColor::Secondary);
-    back->addLabelWidget(chevron);
-    back->addLabelWidget(
-        new TextLabel(QStringLiteral("Artists"), TextStyle::Caption, {}, SystemColor::Secondary, back));
-    connect(back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] {
-        if (onBack)
-            onBack();
-    });
-    row->addWidget(back);
-    row->addStretch(1);
-    return bar;
 }
 
 QWidget *ArtistDetailPanel::buildContent(std::function<void(const Album &)> onSelectAlbum)

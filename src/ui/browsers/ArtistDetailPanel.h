@@ -55,7 +55,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildTopBar(std::function<void()> onBack);
     QWidget *buildContent(std::function<void(const Album &)> onSelectAlbum);
     QCoro::Task<> loadInfo();
     void showInfo();
