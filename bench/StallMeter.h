@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadCpuClock.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -7,7 +9,9 @@
 #include <algorithm>
 
 // The longest time the GUI thread was held while the meter ran, measured as the gaps between the ticks of
-// a 1 ms timer, so that work done on other threads does not count. In milliseconds.
+// a 1 ms timer, so that work done on other threads does not count. In milliseconds. Alongside, the
+// longest processor time the GUI thread used between two ticks: the stall less the waits for a core,
+// which is what the work itself costs on a busy machine.
 class StallMeter {
 public:
     StallMeter()
@@ -20,6 +24,8 @@ public:
     void start()
     {
         m_longest = 0;
+        m_longestCpu = 0;
+        m_cpuAtTick = threadCpuMs();
         m_sinceTick.start();
         m_ticks.start();
     }
@@ -30,15 +36,21 @@ public:
         m_ticks.stop();
     }
     double longestMs() const { return m_longest; }
+    double longestCpuMs() const { return m_longestCpu; }
 
 private:
     void measureGap()
     {
         m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6);
         m_sinceTick.restart();
+        const double cpu = threadCpuMs();
+        m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtTick);
+        m_cpuAtTick = cpu;
     }
 
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
     double m_longest = 0;
+    double m_cpuAtTick = 0;
+    double m_longestCpu = 0;
 };

@@ -1,5 +1,6 @@
 #include "services/ProducerScan.h"
 
+#include "core/ReleaseOnPool.h"
 #include "core/Text.h"
 #include "services/ProducerCredits.h"
 
@@ -10,37 +11,45 @@
 namespace {
 
 // The scan proper, on the thread pool: one album after another, a step handed over at most every
-// kStepMillis and after the last album. Names and role bases are announced once per scan.
+// kStepMillis and after the last album.
 void scan(QPromise<ProducerScan::Step> &promise, const QList<Album> &albums)
 {
-    QSet<QString> names;
+    ProducerMap map;
+    QHash<QString, QCollatorSortKey> nameKeys;
     QSet<QString> bases;
+    QStringList sortedBases;
     ProducerScan::Step step;
     QElapsedTimer sinceStep;
     sinceStep.start();
     for (qsizetype index = 0; index < albums.size(); ++index) {
         if (promise.isCanceled())
             return;
-        const std::optional<MBRelease> release = ProducerCredits::cachedRelease(albums.at(index));
+        const Album &album = albums.at(index);
+        const std::optional<MBRelease> release = ProducerCredits::cachedRelease(album);
         ++step.visited;
         if (release) {
             step.foundRelease = true;
-            QList<MBRelease::Credit> credits = ProducerCredits::producerCredits(*release);
+            const QList<MBRelease::Credit> credits = ProducerCredits::producerCredits(*release);
+            bool newBase = false;
             for (const MBRelease::Credit &credit : credits) {
-                if (!names.contains(credit.name)) {
-                    names.insert(credit.name);
-                    step.newNames.append({credit.name, Text::titleSortKey(credit.name)});
-                }
+                if (!nameKeys.contains(credit.name))
+                    nameKeys.insert(credit.name, Text::titleSortKey(credit.name));
                 const QString base = ProducerCredits::roleBase(credit.role);
                 if (!bases.contains(base)) {
                     bases.insert(base);
-                    step.newRoleBases.append(base);
+                    newBase = true;
                 }
             }
-            if (!credits.isEmpty())
-                step.filed.append({index, std::move(credits)});
+            if (newBase)
+                sortedBases = Text::distinctInCodePointOrder(QStringList(bases.cbegin(), bases.cend()));
+            ProducerCredits::file(map, album, credits);
         }
         if (sinceStep.elapsed() >= ProducerScan::kStepMillis || index + 1 == albums.size()) {
+            if (step.foundRelease) {
+                step.map = map;
+                step.nameKeys = nameKeys;
+                step.roleBases = sortedBases;
+            }
             promise.addResult(std::move(step));
             step = {};
             sinceStep.restart();
@@ -63,7 +72,6 @@ void ProducerScan::start(const QList<Album> &albums)
     m_albums = albums;
     m_loadedCount = 0;
     m_loading = true;
-    m_fresh = true;
     m_taken = 0;
     if (m_albums.isEmpty()) {
         finish();
@@ -83,15 +91,20 @@ void ProducerScan::stop()
 {
     if (!m_watcher)
         return;
-    m_watcher->disconnect(this);
     m_watcher->future().cancel();
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
+    dropWatcher();
 }
 
-QStringList ProducerScan::allRoles() const
+void ProducerScan::dropWatcher()
 {
-    return Text::distinctInCodePointOrder(QStringList(m_roleBases.cbegin(), m_roleBases.cend()));
+    m_watcher->disconnect(this);
+    // The steps kept in the future hold every version of the map the scan handed over; freeing them
+    // takes longer than a frame.
+    QFuture<Step> steps = m_watcher->future();
+    m_watcher->setFuture(QFuture<Step>());
+    releaseOnPool(std::move(steps));
+    m_watcher->deleteLater();
+    m_watcher = nullptr;
 }
 
 void ProducerScan::takeSteps()
@@ -110,27 +123,16 @@ void ProducerScan::apply(const Step &step)
     m_loadedCount += step.visited;
     if (!step.foundRelease)
         return;
-    if (m_fresh) {
-        m_fresh = false;
-        m_map.clear();
-        m_nameKeys.clear();
-        m_roleBases.clear();
-    }
-    for (const auto &[name, key] : step.newNames)
-        m_nameKeys.insert(name, key);
-    for (const QString &base : step.newRoleBases)
-        m_roleBases.insert(base);
-    for (const Step::Filed &filed : step.filed)
-        ProducerCredits::file(m_map, m_albums.at(filed.albumIndex), filed.credits);
+    // Each step carries the whole working map of this scan, so the first one replaces the last scan's.
+    m_map = step.map;
+    m_nameKeys = step.nameKeys;
+    m_roleBases = step.roleBases;
 }
 
 void ProducerScan::finish()
 {
-    if (m_watcher) {
-        m_watcher->disconnect(this);
-        m_watcher->deleteLater();
-        m_watcher = nullptr;
-    }
+    if (m_watcher)
+        dropWatcher();
     m_loading = false;
     Q_EMIT changed();
     Q_EMIT finished();
