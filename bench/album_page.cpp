@@ -4,7 +4,10 @@
 //     the pick reads the album's ratings from that MPD first, and that part is reported apart;
 //   - the time until the cover is in the page;
 //   - the longest GUI-thread stall while 40 DR results reach the library one by one, as a DR scan delivers
-//     them (goal: one frame at 60 Hz, 16 ms). Stalls are the gaps between the ticks of a 1 ms timer.
+//     them (goal: one frame at 60 Hz, 16 ms). Stalls are the gaps between the ticks of a 1 ms timer;
+//   - the longest GUI-thread stall while the cover carousel of an album of 30 artwork scans of
+//     6000 x 6000 px (JPEG, made at run time and removed at the end) is paged through with "next", each
+//     scan waited for until it shows (goal: 16 ms).
 //
 //   album_page [albums] [mpd-host mpd-port]
 
@@ -14,6 +17,9 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
+#include "ui/album/CoverCarousel.h"
+#include "ui/album/CoverSlotView.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/window/PlayerView.h"
 
 #include "StallMeter.h"
@@ -25,10 +31,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 namespace {
 
@@ -36,6 +45,8 @@ constexpr double kPaintGoalMs = 100.0;
 constexpr double kStallGoalMs = 16.0;
 constexpr int kTracks = 40;
 constexpr int kTracksPerAlbum = 10;
+constexpr int kScans = 30;
+constexpr int kScanSide = 6000;
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -43,13 +54,13 @@ double msSince(const QElapsedTimer &timer)
 }
 
 // A picture with some detail, so that it compresses as a scan does.
-bool writePicture(const QString &path, int side)
+bool writePicture(const QString &path, int side, int hue = 0)
 {
     QImage image(side, side, QImage::Format_RGB32);
     QPainter painter(&image);
     for (int y = 0; y < side; y += 50) {
         for (int x = 0; x < side; x += 50)
-            painter.fillRect(x, y, 50, 50, QColor::fromHsv((x + y) % 360, 120 + (x * 7) % 120, 200));
+            painter.fillRect(x, y, 50, 50, QColor::fromHsv((x + y + hue) % 360, 120 + (x * 7) % 120, 200));
     }
     painter.end();
     return image.save(path, "JPG", 90);
@@ -78,6 +89,32 @@ Album bigAlbum(const QString &libraryPath)
         track.file = album.folder + QStringLiteral("/%1 Movement.flac").arg(t + 1, 2, 10, QLatin1Char('0'));
         album.tracks.append(track);
     }
+    return album;
+}
+
+// An album whose folder holds kScans scans of kScanSide px a side, written three at a time.
+Album scanAlbum(const QString &libraryPath)
+{
+    Album album;
+    album.artist = QStringLiteral("Bench Orchestra");
+    album.title = QStringLiteral("The Scan Archive");
+    album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+    const QString folder = libraryPath + QLatin1Char('/') + album.folder;
+    QDir().mkpath(folder);
+    QList<int> scans(kScans);
+    std::iota(scans.begin(), scans.end(), 1);
+    QThreadPool writers;
+    writers.setMaxThreadCount(3);
+    QtConcurrent::blockingMap(&writers, scans, [&folder](int scan) {
+        writePicture(folder + QStringLiteral("/scan-%1.jpg").arg(scan, 2, 10, QLatin1Char('0')), kScanSide, scan * 11);
+    });
+    Track track;
+    track.id = album.id + QStringLiteral("-1");
+    track.title = QStringLiteral("Side A");
+    track.artist = album.artist;
+    track.album = album.title;
+    track.file = album.folder + QStringLiteral("/01 Side A.flac");
+    album.tracks.append(track);
     return album;
 }
 
@@ -125,8 +162,13 @@ int main(int argc, char **argv)
     AppSettings::shared()->setMusicLibraryPath(libraryPath);
 
     const Album big = bigAlbum(libraryPath);
+    std::printf("writing %d scans of %d x %d px...\n", kScans, kScanSide, kScanSide);
+    std::fflush(stdout);
+    const Album scans = scanAlbum(libraryPath);
     PlayerViewModel vm;
-    vm.setAlbums(generateLibrary(albumCount, big));
+    QList<Album> albums = generateLibrary(albumCount, big);
+    albums.append(scans);
+    vm.setAlbums(albums);
     PlayerView view(&vm);
     view.resize(1200, 900);
     view.show();
@@ -165,6 +207,58 @@ int main(int argc, char **argv)
     QObject::connect(page->state(), &AlbumPageState::coverImagesChanged, coverShown);
     while (paintedMs < 0 || coverMs < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    QString scanReport;
+    // The scans: the page of the scan album, its first scan shown, then "next" through all of them. This
+    // runs before the DR deliveries below, whose library copies keep the thread pool busy for a while.
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    view.openAlbum(scans);
+    while (!view.albumPage() || view.albumPage()->album().id != scans.id)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    CoverCarousel *carousel = view.albumPage()->findChild<CoverCarousel *>();
+    const auto waitForImage = [&] {
+        while (carousel->slotView()->content() != CoverSlotView::Content::Image)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    QElapsedTimer firstScan;
+    firstScan.start();
+    while (view.albumPage()->state()->coverImages().size() != kScans)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForImage();
+    const double firstMs = msSince(firstScan);
+    stalls.start();
+    QElapsedTimer paging;
+    paging.start();
+    double slowestStep = 0;
+    for (int scan = 1; scan < kScans; ++scan) {
+        QElapsedTimer step;
+        step.start();
+        carousel->nextButton()->click();
+        waitForImage();
+        slowestStep = std::max(slowestStep, msSince(step));
+    }
+    QCoreApplication::processEvents();
+    stalls.stop();
+    const double pagingMs = msSince(paging);
+    const double scanStall = stalls.longestMs();
+    const bool atEnd = view.albumPage()->state()->coverIndex() == kScans - 1;
+    scanReport +=
+        QString::asprintf("scans: %d of %d x %d px; the first shown %.0f ms after the page opened\n", kScans,
+                          kScanSide, kScanSide, firstMs);
+    scanReport += QString::asprintf(
+        "longest GUI-thread stall while paging through them: %.2f ms (goal: under %.0f ms) %s%s\n", scanStall,
+        kStallGoalMs, scanStall < kStallGoalMs ? "OK" : "OVER",
+        atEnd ? "" : " (did not reach the last scan!)");
+    scanReport +=
+        QString::asprintf("  from \"next\" to the scan shown: %.0f ms on average, %.0f ms at the slowest\n",
+                          pagingMs / (kScans - 1), slowestStep);
+
+    // Back to the big album for the DR deliveries.
+    view.openAlbum(big);
+    while (!view.albumPage() || view.albumPage()->album().id != big.id)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    page = view.albumPage();
 
     // The DR values of the 40 tracks arrive one at a time, every 20 ms, as the player state's album scan
     // delivers them: a copy of the library with one value changed, then setAlbums.
@@ -208,7 +302,11 @@ int main(int argc, char **argv)
     std::printf("  of one result, at the longest: the library copied with the value %.2f ms; setAlbums and its "
                 "listeners (player state, window, page) %.2f ms\n",
                 longestCopy, longestHandling);
-    // The player state's background work (an index rebuild per library change) is not waited for.
+    std::printf("%s", qPrintable(scanReport));
     std::fflush(stdout);
+
+    // The scans are large: removed here, since the quick exit below skips the private home's clean-up.
+    QDir(libraryPath + QLatin1Char('/') + scans.folder).removeRecursively();
+    // The player state's background work (an index rebuild per library change) is not waited for.
     std::_Exit(0);
 }

@@ -49,6 +49,14 @@ bool isRejectedCandidate(const QString &candidate, Variant variant)
     return ordinaryWord.match(candidate).hasMatch();
 }
 
+// A dash and a remaster, deluxe or bonus remark, with everything after it ("Aja - Remastered 2019").
+const QRegularExpression &versionTail()
+{
+    static thread_local const QRegularExpression pattern(QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"),
+                                                         kUnicodeIgnoringCase);
+    return pattern;
+}
+
 } // namespace
 
 QString cleanLabel(const QString &label)
@@ -94,8 +102,6 @@ QString cleanTitleForSearch(const QString &title, Variant variant)
     static thread_local const QRegularExpression editionTail(
         QStringLiteral("\\s+(Legacy|Anniversary|Collector|Limited|Special)\\s+(Collection|Edition).*$"),
         kUnicodeIgnoringCase);
-    static thread_local const QRegularExpression versionTail(
-        QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"), kUnicodeIgnoringCase);
     static thread_local const QRegularExpression discTail(QStringLiteral("\\s*-\\s*(CD|Disc)\\s.*$"),
                                                           kUnicodeIgnoringCase);
     static thread_local const QRegularExpression trailingYear(QStringLiteral("\\s+\\d{4}\\s*$"), kUnicode);
@@ -103,10 +109,15 @@ QString cleanTitleForSearch(const QString &title, Variant variant)
     QString result = Text::titleForSearch(title);
     result = removeFirst(std::move(result), variant == Variant::InfoPanel ? panelDiscType : discType);
     result = removeFirst(std::move(result), editionTail);
-    result = removeFirst(std::move(result), versionTail);
+    result = removeFirst(std::move(result), versionTail());
     result = removeFirst(std::move(result), discTail);
     result = removeFirst(std::move(result), trailingYear);
     return Text::trimmedSpaces(result);
+}
+
+QString cleanTitleForEditionSearch(const QString &title)
+{
+    return Text::trimmedSpaces(removeFirst(Text::titleForSearch(title), versionTail()));
 }
 
 EditionHints detectHints(const QString &title, const QString &format, Variant variant)

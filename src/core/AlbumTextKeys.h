@@ -46,6 +46,13 @@ QString normalizeForMatch(const QString &title);
 // marks inside the title stay.
 QString cleanTitleForSearch(const QString &title, Variant variant = Variant::AlbumPage);
 
+// The title the edition comparison searches releases with: quote marks trimmed from the ends, a leading
+// year and trailing remarks removed (Text::titleForSearch), then one "- Remaster…/Deluxe…/Bonus…" tail
+// (any letter case), then trimmed. Nothing else of cleanTitleForSearch: "Aja SHM-CD Edition" stays.
+// "“1999 Album Name (Deluxe) - Remastered 2015”" -> "Album Name (Deluxe)": a remark that ends the
+// title only once the tail is cut stays.
+QString cleanTitleForEditionSearch(const QString &title);
+
 // What a title (and for the album page, the album's file format as Album::format gives it) says about
 // the edition to look for: a medium format ("sacd", "cd" or "Vinyl") and a country code ("JP").
 struct EditionHints {

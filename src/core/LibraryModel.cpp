@@ -564,11 +564,14 @@ QStringList parseGenres(const QString &tag)
     return names;
 }
 
+QString labelGroupName(const Album &album)
+{
+    return album.label.isEmpty() ? QStringLiteral("Unknown") : album.label;
+}
+
 QList<LabelInfo> allLabels(const QList<Album> &albums)
 {
-    return albumsGroupedBy<LabelInfo>(albums, [](const Album &album) {
-        return album.label.isEmpty() ? QStringLiteral("Unknown") : album.label;
-    });
+    return albumsGroupedBy<LabelInfo>(albums, labelGroupName);
 }
 
 QList<ArtistInfo> allArtists(const QList<Album> &albums)
@@ -576,40 +579,51 @@ QList<ArtistInfo> allArtists(const QList<Album> &albums)
     return albumsGroupedBy<ArtistInfo>(albums, [](const Album &album) { return album.artist; });
 }
 
-QList<ComposerInfo> allComposers(const QList<Album> &albums)
+ComposerIndex composerIndex(const QList<Album> &albums)
 {
     struct Group {
         QString key;
         QString name;
-        qint64 trackCount = 0;
+        QList<TrackPosition> tracks;
         QStringList genres; // repeats included, dropped when the row is made
     };
     KeyMemo keys;
     QHash<QString, qsizetype> groupOfKey;
     std::vector<Group> groups;
-    for (const Album &album : albums) {
-        for (const Track &track : album.tracks) {
+    for (qsizetype a = 0; a < albums.size(); ++a) {
+        const QList<Track> &tracks = albums[a].tracks;
+        for (qsizetype t = 0; t < tracks.size(); ++t) {
+            const Track &track = tracks[t];
             if (track.composer.isEmpty())
                 continue;
             const QString key = keys.keyOf(track.composer);
             auto it = groupOfKey.constFind(key);
             if (it == groupOfKey.cend()) {
                 it = groupOfKey.insert(key, qsizetype(groups.size()));
-                groups.push_back(Group{key, track.composer, 0, {}});
+                groups.push_back(Group{key, track.composer, {}, {}});
             }
             Group &group = groups[size_t(it.value())];
-            ++group.trackCount;
+            group.tracks.append(TrackPosition{int(a), int(t)});
             if (!track.genre.isEmpty() && (group.genres.isEmpty() || group.genres.constLast() != track.genre))
                 group.genres.append(track.genre);
         }
     }
-    QList<ComposerInfo> rows;
-    rows.reserve(qsizetype(groups.size()));
-    for (const Group &group : groups)
-        rows.append(ComposerInfo{group.key, group.name, group.trackCount, Text::distinctInCodePointOrder(group.genres)});
+    ComposerIndex index;
+    index.composers.reserve(qsizetype(groups.size()));
+    index.tracks.reserve(qsizetype(groups.size()));
+    for (Group &group : groups) {
+        index.composers.append(ComposerInfo{group.key, group.name, group.tracks.size(),
+                                            Text::distinctInCodePointOrder(group.genres)});
+        index.tracks.insert(group.key, std::move(group.tracks));
+    }
     Text::sortInTitleOrder(
-        rows, [](const ComposerInfo &row) { return row.name; }, codePointLessById);
-    return rows;
+        index.composers, [](const ComposerInfo &row) { return row.name; }, codePointLessById);
+    return index;
+}
+
+QList<ComposerInfo> allComposers(const QList<Album> &albums)
+{
+    return composerIndex(albums).composers;
 }
 
 QList<Track> allTracks(const QList<Album> &albums)

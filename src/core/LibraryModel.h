@@ -72,8 +72,11 @@ QStringList parseGenres(const QString &tag);
 
 // The browsers group names by Text::foldKey, so names that differ only in case or accents share a row.
 
-// The label browser's rows: albums grouped by label ("Unknown" for an empty label), sorted by name in
-// title order. A group is named by its first album.
+// The name an album is listed under in the label browser: its label, "Unknown" when it has none.
+QString labelGroupName(const Album &album);
+
+// The label browser's rows: albums grouped by the key of labelGroupName, sorted by name in title order.
+// A group is named by its first album.
 QList<LabelInfo> allLabels(const QList<Album> &albums);
 
 // The artist browser's rows: albums grouped by their artist; albums without one form a row with the
@@ -83,6 +86,9 @@ QList<ArtistInfo> allArtists(const QList<Album> &albums);
 // The composer browser's rows: tracks grouped by composer (tracks without one are left out), each row
 // with its track count and the tracks' whole genre tags.
 QList<ComposerInfo> allComposers(const QList<Album> &albums);
+// The same rows together with where each composer's tracks lie, so that a composer's tracks are read
+// without going through the library again.
+ComposerIndex composerIndex(const QList<Album> &albums);
 
 // Every album's tracks, one album after the other.
 QList<Track> allTracks(const QList<Album> &albums);

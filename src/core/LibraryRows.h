@@ -2,6 +2,7 @@
 
 #include "core/Album.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,4 +32,17 @@ struct ComposerInfo {
     QString name;
     qint64 trackCount = 0;
     QStringList genres; // whole tags, each once, in code-point order
+};
+
+// Where a track lies in a list of albums: the album's position, then the track's within the album.
+struct TrackPosition {
+    int album = 0;
+    int track = 0;
+};
+
+// The composer rows with the tracks of each: the positions of its tracks by ComposerInfo::id, in
+// library order.
+struct ComposerIndex {
+    QList<ComposerInfo> composers;
+    QHash<QString, QList<TrackPosition>> tracks;
 };

@@ -31,18 +31,14 @@ VersionIndex indexOf(const QList<Album> &albums)
 
 TitleIndex titleIndexOf(const QList<Album> &albums)
 {
-    const QList<QStringList> keys = QtConcurrent::blockingMapped(albums, [](const Album &album) {
-        QStringList titleKeys;
-        titleKeys.reserve(album.tracks.size());
-        for (const Track &track : album.tracks)
-            titleKeys.append(Text::trackTitleKey(track.title));
-        return titleKeys;
-    });
+    // One thread's work: the index is built inside a thread-pool task, and a task that waits for more tasks
+    // of the same pool can wait for ever once every thread of the pool does the same.
     TitleIndex index;
     index.albums = albums;
-    for (qsizetype a = 0; a < keys.size(); ++a) {
-        for (qsizetype t = 0; t < keys[a].size(); ++t)
-            index.places[keys[a][t]].append(TrackPlace{a, t});
+    for (qsizetype a = 0; a < albums.size(); ++a) {
+        const QList<Track> &tracks = albums[a].tracks;
+        for (qsizetype t = 0; t < tracks.size(); ++t)
+            index.places[Text::trackTitleKey(tracks[t].title)].append(TrackPlace{a, t});
     }
     return index;
 }

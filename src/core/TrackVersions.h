@@ -46,8 +46,8 @@ QString key(const QString &title, const QString &artist);
 // library is the bulk of the work.
 VersionIndex indexOf(const QList<Album> &albums);
 
-// The title index of the albums. The titles are keyed side by side on the thread pool; call it off the
-// GUI thread for a large library.
+// The title index of the albums, built in the calling thread; call it off the GUI thread for a large
+// library.
 TitleIndex titleIndexOf(const QList<Album> &albums);
 
 // The version index from counts of how often each key occurs, summed over the given parts of a library.

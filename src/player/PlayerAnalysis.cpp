@@ -15,18 +15,6 @@ QString libraryFile(const QString &libraryPath, const QString &file)
     return libraryPath + QLatin1Char('/') + file;
 }
 
-// Album scans share one pool of about half the cores, so a scan keeps the machine responsive and
-// leaves room for the playing file's analyses on the global pool.
-QThreadPool *albumScanPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
-        return p;
-    }();
-    return pool;
-}
-
 // The album list may have been reloaded while a scan ran: its results go only onto the album scanned.
 bool holdsAlbum(const QList<Album> &albums, int albumIdx, const QString &albumId)
 {
@@ -39,6 +27,16 @@ QCoro::Task<> nothingToDo()
 }
 
 } // namespace
+
+QThreadPool *PlayerAnalysis::albumScanPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
+        return p;
+    }();
+    return pool;
+}
 
 PlayerAnalysis::PlayerAnalysis(PlayerState *player, QObject *parent) : QObject(parent), m_player(player) {}
 

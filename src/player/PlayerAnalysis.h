@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 // The player state's analysis of what it plays: the DR value and the waveform of the playing file, and
 // on request the DR values of all tracks of one album with the album's DR. The player state owns one
 // (as a member or child, so it never outlives it) and calls its triggers from its poll.
@@ -55,6 +57,10 @@ public:
     // of its tracks' values above 0). Does nothing for an index out of range or an album whose tracks
     // all have a DR. Finishes when the whole album is done.
     QCoro::Task<> scanDR14ForAlbum(int albumIdx);
+
+    // The pool album scans measure on: about half the cores, so a scan leaves the machine responsive and
+    // room on the global pool for the playing file's analyses. Process-wide, never destroyed.
+    static QThreadPool *albumScanPool();
 
 private:
     static QCoro::Task<> measurePlayingFile(QPointer<PlayerAnalysis> self, QString file);

@@ -21,22 +21,6 @@ ImageFolder pictureFolder()
     return ImageFolder(QStringLiteral("artist-avatars"));
 }
 
-// The picture at an address: a 200 answer that decodes as an image.
-QCoro::Task<std::optional<QImage>> fetchImage(QString address)
-{
-    const QUrl url = WebClient::webUrl(address);
-    if (!url.isValid())
-        co_return std::nullopt;
-    WebRequest request;
-    request.url = url;
-    request.userAgent = UserAgent::artistPictures();
-    request.maxBodyBytes = ArtistAvatarService::kMaxImageBytes;
-    const WebReply reply = co_await WebClient::get(request);
-    if (!reply.isOk())
-        co_return std::nullopt;
-    co_return co_await ImageDecoder::decode(reply.body);
-}
-
 QCoro::Task<> saveCached(QString key, QImage image)
 {
     if (const std::optional<QByteArray> jpeg = co_await ImageDecoder::encodeJpeg(std::move(image), kJpegQuality))
@@ -49,7 +33,7 @@ QCoro::Task<std::optional<QImage>> wikipediaPicture(QString name)
     const std::optional<WikiSummary> summary = co_await WikipediaService::searchArtist(name);
     if (!summary || !summary->thumbnailURL)
         co_return std::nullopt;
-    co_return co_await fetchImage(*summary->thumbnailURL);
+    co_return co_await ArtistAvatarService::downloadPicture(*summary->thumbnailURL);
 }
 
 QCoro::Task<std::optional<QImage>> lastfmPicture(QString name)
@@ -59,7 +43,7 @@ QCoro::Task<std::optional<QImage>> lastfmPicture(QString name)
         = co_await LastFMService::fetchArtist(queries.isEmpty() ? name : queries.first());
     if (!artist || !artist->imageURL || artist->imageURL->isEmpty())
         co_return std::nullopt;
-    co_return co_await fetchImage(*artist->imageURL);
+    co_return co_await ArtistAvatarService::downloadPicture(*artist->imageURL);
 }
 
 // The longest run of whole user-perceived characters at the start of text, at most `characters` of
@@ -106,6 +90,21 @@ QCoro::Task<std::optional<QImage>> ArtistAvatarService::avatar(QString name)
     if (WebClient::passingFailureCount() == failuresBefore)
         folder.markNotFound(key);
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QImage>> ArtistAvatarService::downloadPicture(QString address)
+{
+    const QUrl url = WebClient::webUrl(address);
+    if (!url.isValid())
+        co_return std::nullopt;
+    WebRequest request;
+    request.url = url;
+    request.userAgent = UserAgent::artistPictures();
+    request.maxBodyBytes = kMaxImageBytes;
+    const WebReply reply = co_await WebClient::get(request);
+    if (!reply.isOk())
+        co_return std::nullopt;
+    co_return co_await ImageDecoder::decode(reply.body);
 }
 
 QString ArtistAvatarService::cacheDir()

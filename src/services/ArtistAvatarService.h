@@ -31,6 +31,12 @@ public:
     // without a request, for an empty name. Never fails.
     static QCoro::Task<std::optional<QImage>> avatar(QString name);
 
+    // The picture at a web address, downloaded as the pictures are and kept nowhere: none for an address
+    // that is not http or https (without a request), for an answer other than 200, for a body larger
+    // than kMaxImageBytes and for one that does not decode (Qt's image reader also refuses images too
+    // large to hold in memory). Decoded on the thread pool. Never fails.
+    static QCoro::Task<std::optional<QImage>> downloadPicture(QString address);
+
     // The folder of the pictures, created on first use.
     static QString cacheDir();
     // The file name (without extension) of a name's picture: lower-cased, every " " and "/" made "_",

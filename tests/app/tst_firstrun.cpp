@@ -7,6 +7,7 @@
 #include "platform/MpdService.h"
 #include "player/PlayerViewModel.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/WidgetLookup.h"
 #include "support/TestLibrary.h"
 #include "ui/kit/Sheet.h"
@@ -44,11 +45,8 @@ bool processGone(qint64 pid)
 
 void saveScreenshot(QWidget *widget, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
     QCoreApplication::processEvents(); // rows added a moment ago show once their parent lays them out
-    widget->grab().save(folder + u'/' + name);
+    test::saveScreenshot(widget->grab().toImage(), name);
 }
 
 } // namespace

@@ -111,6 +111,11 @@ private Q_SLOTS:
         QTest::newRow("discs: page") << CatalogRow{"Album (Discs 2-3)", kPage, "Discs 2-3"};
         QTest::newRow("discs: panel") << CatalogRow{"Album (Discs 2-3)", kPanel, none};
         QTest::newRow("panel keeps a catalogue number") << CatalogRow{"Album (SRCS 971)", kPanel, "SRCS 971"};
+        QTest::newRow("hyphenated") << CatalogRow{"Album (SRCS-9198)", kPage, "SRCS-9198"};
+        QTest::newRow("lower-case letters") << CatalogRow{"Album (ecj 1234)", kPage, "ecj 1234"};
+        QTest::newRow("no digit") << CatalogRow{"Album (Deluxe Edition)", kPage, none};
+        QTest::newRow("a later group of a rejected form is not tried")
+            << CatalogRow{"Album (Remastered 2009) (TOCP-1234)", kPage, none};
     }
     void extractCatalogFindsTheNumberInParentheses()
     {
@@ -133,6 +138,15 @@ private Q_SLOTS:
                                                      << "title";
         QTest::newRow("trimmed") << "  Title\t"
                                  << "title";
+        QTest::newRow("a bracket behind a kept remark") << "Blue Hour (Remastered) [Hi-Res]"
+                                                        << "blue hour (remastered)";
+        QTest::newRow("a bracketed year before a remark") << "Title [2011] (Remaster)"
+                                                          << "title";
+        QTest::newRow("several trailing groups") << "Album (Disc 1) (Deluxe)"
+                                                 << "album";
+        QTest::newRow("accents and two trailing spaces") << QString::fromUtf8("Café Noir  ") << "cafe noir";
+        QTest::newRow("a remark alone") << "(Untitled)"
+                                        << "";
         QTest::newRow("empty") << ""
                                << "";
     }
@@ -173,6 +187,33 @@ private Q_SLOTS:
     {
         QFETCH(TitleRow, row);
         QCOMPARE(AlbumTextKeys::cleanTitleForSearch(row.title, row.variant), row.cleaned);
+    }
+
+    void cleanTitleForEditionSearchCutsOnlyItsOwnTails_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("remarks go before the tail is cut")
+            << QString::fromUtf8("“1999 Album Name (Deluxe) - Remastered 2015”") << "Album Name (Deluxe)";
+        QTest::newRow("a year alone stays") << "1999"
+                                            << "1999";
+        QTest::newRow("tail in capitals") << "Album - BONUS TRACKS"
+                                          << "Album";
+        QTest::newRow("a live tail stays") << "Album - Live"
+                                           << "Album - Live";
+        QTest::newRow("disc types stay") << "Aja SHM-CD Edition"
+                                         << "Aja SHM-CD Edition";
+        QTest::newRow("a trailing year stays") << "Moving Pictures 1981"
+                                               << "Moving Pictures 1981";
+        QTest::newRow("guillemets") << QString::fromUtf8("«Rumours»") << "Rumours";
+        QTest::newRow("a year and a remark leave nothing") << "1999 (Live)"
+                                                           << "";
+    }
+    void cleanTitleForEditionSearchCutsOnlyItsOwnTails()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, cleaned);
+        QCOMPARE(AlbumTextKeys::cleanTitleForEditionSearch(title), cleaned);
     }
 
     void detectHintsReadsFormatAndTitle_data()

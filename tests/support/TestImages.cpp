@@ -16,4 +16,10 @@ QByteArray pngBytes(const QColor &colour, QSize size)
     return bytes;
 }
 
+bool saveScreenshot(const QImage &image, const QString &fileName)
+{
+    const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+    return folder.isEmpty() || (!image.isNull() && image.save(folder + QLatin1Char('/') + fileName));
+}
+
 } // namespace test

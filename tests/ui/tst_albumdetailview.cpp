@@ -3,9 +3,10 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
+#include "ui/editions/TrackDetailView.h"
 #include "ui/kit/DRBadge.h"
-#include "ui/tracks/EditionViews.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -109,8 +110,6 @@ class TestAlbumDetailView : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { EditionViews::setTrackDetailMaker({}); }
-
     void coverReconciliation_data()
     {
         QTest::addColumn<bool>("hasCover");
@@ -142,13 +141,6 @@ private Q_SLOTS:
 
     void theFaceFollowsTheSelectionAndTheTasksRunAgainOnTheWayBack()
     {
-        QPointer<QWidget> detail;
-        std::function<void()> dismiss;
-        EditionViews::setTrackDetailMaker([&](const EditionViews::TrackDetail &made) {
-            dismiss = made.onDismiss;
-            detail = new QLabel(made.track.title);
-            return detail.data();
-        });
         const Album shown = album(QStringLiteral("A"));
         auto recorder = std::make_shared<Recorder>();
         auto view = page(shown, {album(QStringLiteral("Z")), shown}, recorder);
@@ -157,19 +149,12 @@ private Q_SLOTS:
 
         view->trackList()->rows().at(1)->inputs().onTap();
         QCOMPARE(view->face(), AlbumDetailView::Face::TrackDetail);
-        QCOMPARE(view->faceWidget(), detail.data());
-        dismiss();
+        auto *detail = qobject_cast<TrackDetailView *>(view->faceWidget());
+        QVERIFY(detail);
+        QCOMPARE(detail->track().file, shown.tracks.at(1).file);
+        detail->findChild<QAbstractButton *>(QStringLiteral("back"))->click();
         QCOMPARE(view->face(), AlbumDetailView::Face::Scrolling);
         QTRY_COMPARE(recorder->drScans, (QList<int>{1, 1}));
-    }
-
-    void withoutTheDetailMakerATapOpensNothing()
-    {
-        auto recorder = std::make_shared<Recorder>();
-        auto view = page(album(QStringLiteral("A")), {}, recorder);
-        view->trackList()->rows().at(0)->inputs().onTap();
-        QCOMPARE(view->face(), AlbumDetailView::Face::Scrolling);
-        QVERIFY(!view->state()->selectedTrack());
     }
 
     void anAlbumMissingFromTheLibraryShowsItsOwnTracksAndAsksNoScan()

@@ -7,10 +7,10 @@
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
+#include "ui/editions/EditionComparisonView.h"
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/CreditLinks.h"
-#include "ui/album/EditionComparisonViews.h"
 #include "ui/album/GenreTags.h"
 #include "ui/album/MetadataGrid.h"
 #include "ui/kit/ClickableText.h"
@@ -134,7 +134,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        EditionComparisonViews::setMaker({});
         Album::setWebCoverLookup({});
         AppSettings::shared()->setAnalysisApplication(QString());
     }
@@ -202,7 +201,6 @@ private Q_SLOTS:
         auto recorder = std::make_shared<Recorder>();
         auto view = page(album(QStringLiteral("A")), recordingActions(recorder), recorder);
         AlbumActionRow *row = view->header()->actionRow();
-        QVERIFY(!test::shown(row, QStringLiteral("arrow.triangle.swap"))); // no comparison page to show yet
         recorder->calls.clear();
         test::click(row, QStringLiteral("playAlbum"));
         test::click(row, QStringLiteral("text.badge.plus"));
@@ -217,13 +215,12 @@ private Q_SLOTS:
 
     void compareEditionsOpensTheComparison()
     {
-        EditionComparisonViews::setMaker(
-            [](const EditionComparisonViews::EditionComparison &) { return new QLabel; });
         auto recorder = std::make_shared<Recorder>();
         auto view = page(album(QStringLiteral("A")), recordingActions(recorder), recorder);
         test::click(view->header()->actionRow(), QStringLiteral("arrow.triangle.swap"));
         QVERIFY(view->state()->showEditionComparison());
         QCOMPARE(view->face(), AlbumDetailView::Face::EditionComparison);
+        QVERIFY(qobject_cast<EditionComparisonView *>(view->faceWidget()));
     }
 
     void theMenuHoldsItsItemsAndTheAnalysisOnesOnlyWhenSet()

@@ -9,6 +9,7 @@
 #include "support/HttpFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -148,9 +149,7 @@ private Q_SLOTS:
         const int bottom = chipsSlot->mapTo(&page, QPoint(0, chipsSlot->height())).y();
         const QImage image = page.grab(QRect(0, 0, page.width(), bottom)).toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/album-header.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("album-header.png")));
     }
 };
 

@@ -11,9 +11,13 @@
 #include "ui/album/AlbumTrackList.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ProducerListView.h"
+#include "ui/editions/OtherVersionRow.h"
+#include "ui/editions/TrackDetailView.h"
 #include "ui/home/HomeView.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolButton.h"
+#include "ui/tracks/TrackListModel.h"
+#include "ui/tracks/TrackListView.h"
 #include "ui/tracks/TrackRow.h"
 #include "ui/tracks/VersionEntry.h"
 #include "ui/tracks/VersionsPopover.h"
@@ -21,7 +25,9 @@
 #include "ui/window/PlayerView.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <QCoroTask>
 
@@ -46,7 +52,7 @@ QString currentFile(const test::RealMpd &mpd)
 
 // Album pages in a main window whose player state reads the fixture library from a real MPD: how they
 // open, what their actions do to MPD's queue and stickers, and how they sit among the window's tabs and
-// overlays.
+// overlays; and the track pages that they and the Tracks tab open.
 class AlbumPageOnMpdTest : public QObject {
     Q_OBJECT
 
@@ -113,6 +119,43 @@ private:
                 return entry;
         }
         return nullptr;
+    }
+
+    // From a shown track page: "Play" plays the track, "Add to queue" adds it behind what plays (paused,
+    // so that nothing runs off meanwhile), the remaster's play button plays its copy.
+    void playQueueAndPlayAVersion(TrackDetailView *page)
+    {
+        QVERIFY(page);
+        const QString frost = libraryAlbum(kNorthern).tracks.at(0).file;
+        const QString remastered = libraryAlbum(kRemaster).tracks.at(0).file;
+        QTRY_VERIFY(page->isVisible());
+        QVERIFY(clickChild<QAbstractButton>(page, "play"));
+        QTRY_COMPARE(currentFile(*m_mpd), frost);
+        m_mpd->command(QStringLiteral("pause 1"));
+        const QStringList before = m_mpd->queuedFiles();
+
+        QVERIFY(clickChild<QAbstractButton>(page, "addToQueue"));
+        QTRY_COMPARE(m_mpd->queuedFiles(), before + QStringList{frost});
+        QCOMPARE(currentFile(*m_mpd), frost);
+
+        QTRY_VERIFY(page->versionsFound() && !page->loading());
+        const QList<OtherVersionRow *> rows = page->findChildren<OtherVersionRow *>();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0)->version().id, remastered);
+        page->findChild<QScrollArea *>()->ensureWidgetVisible(rows.at(0));
+        QVERIFY(click(rows.at(0)->playButton()));
+        QTRY_COMPARE(currentFile(*m_mpd), remastered);
+        m_mpd->command(QStringLiteral("pause 1"));
+    }
+
+    // A click on the remaster's row opens its album page.
+    void aVersionRowOpensItsAlbum(TrackDetailView *page)
+    {
+        OtherVersionRow *row = page->findChildren<OtherVersionRow *>().value(0);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 4, row->height() / 2));
+        QTRY_VERIFY(m_view->albumPage() && m_view->albumPage()->album().id == kRemaster);
+        QCOMPARE(m_view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
     }
 
 private Q_SLOTS:
@@ -346,6 +389,41 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             QVERIFY(image.save(dir + QStringLiteral("/album-page.png")));
+    }
+    void aTrackPageFromTheAlbumPagePlaysQueuesAndOpensVersions()
+    {
+        AlbumDetailView *album = openPage(kNorthern);
+        QVERIFY(album);
+        row(album, 0)->inputs().onTap();
+        QCOMPARE(album->face(), AlbumDetailView::Face::TrackDetail);
+        auto *page = qobject_cast<TrackDetailView *>(album->faceWidget());
+        playQueueAndPlayAVersion(page);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Morning Frost with its remaster; written to $QUENLARK_SCREENSHOT_DIR/track-detail.png when set.
+        const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            m_view->resize(1000, 1300);
+            page->findChild<QScrollArea *>()->ensureWidgetVisible(page->findChildren<OtherVersionRow *>().value(0));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY(m_view->grab().toImage().save(QDir(folder).filePath(QStringLiteral("track-detail.png"))));
+        }
+        aVersionRowOpensItsAlbum(page);
+    }
+
+    void aTrackPageFromTheTracksTabPlaysQueuesAndOpensVersions()
+    {
+        m_view->setBrowseMode(BrowseMode::Tracks);
+        auto *list = m_view->findChild<TrackListView *>();
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(), 11);
+        list->setSelectedTrack(libraryAlbum(kNorthern).tracks.at(0));
+        auto *page = qobject_cast<TrackDetailView *>(list->detailPage());
+        playQueueAndPlayAVersion(page);
+        if (QTest::currentTestFailed())
+            return;
+        aVersionRowOpensItsAlbum(page);
     }
 };
 

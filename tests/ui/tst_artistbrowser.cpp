@@ -5,6 +5,7 @@
 #include "ui/browsers/ArtistListView.h"
 #include "ui/browsers/BrowserFilter.h"
 #include "ui/browsers/BrowserListPage.h"
+#include "ui/browsers/BrowserRowsLoader.h"
 #include "ui/browsers/LibraryFigures.h"
 
 #include <QListView>
@@ -127,7 +128,7 @@ private Q_SLOTS:
     {
         QList<Album> first;
         QList<Album> second;
-        for (int i = 0; i < ArtistListView::kPoolThreshold + 1; ++i) {
+        for (int i = 0; i < BrowserRowsLoader::kPoolThreshold + 1; ++i) {
             first.append(album(QStringLiteral("First %1").arg(i % 10)));
             second.append(album(QStringLiteral("Second %1").arg(i % 7)));
         }

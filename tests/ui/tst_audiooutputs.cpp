@@ -5,6 +5,7 @@
 #include "support/FakeMpd.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/UseMpd.h"
 #include "support/WidgetLookup.h"
 #include "ui/kit/ChipLabel.h"
@@ -118,11 +119,8 @@ SwitchToggle *switchOf(const QWidget *tab, const QString &output)
 // Pictures of the tab for review, written only when QUENLARK_SCREENSHOT_DIR names a folder.
 void snapshot(QWidget &view, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
     QCoreApplication::processEvents();
-    view.grab().save(QStringLiteral("%1/%2.png").arg(folder, name));
+    test::saveScreenshot(view.grab().toImage(), name + QStringLiteral(".png"));
 }
 
 } // namespace

@@ -65,6 +65,16 @@ private Q_SLOTS:
             << AlbumFilter::label("ecm") << album("t", {}, QString(), {track("1"), track("2", "ECM Records"),
                                                                       track("3", "ECM")})
             << true;
+        QTest::newRow("label row, an accent variant") << AlbumFilter::labelRow("Écoute") << album("e", {}, "Ecoute")
+                                                     << true;
+        QTest::newRow("label row, capitals") << AlbumFilter::labelRow("Polar Records")
+                                             << album("p", {}, "POLAR RECORDS") << true;
+        QTest::newRow("label row, the tracks' labels are not its")
+            << AlbumFilter::labelRow("ECM") << album("t2", {}, QString(), {track("1", "ECM")}) << false;
+        QTest::newRow("label row Unknown, an album without a label")
+            << AlbumFilter::labelRow("Unknown") << album("u", {}, QString()) << true;
+        QTest::newRow("label row Unknown, a labelled album")
+            << AlbumFilter::labelRow("Unknown") << album("b", {}, "Blue Note") << false;
         QTest::newRow("label elsewhere") << AlbumFilter::label("ECM") << album("x", {}, "Blue Note", {track("1", "Impulse!")})
                                          << false;
 
@@ -113,6 +123,8 @@ private Q_SLOTS:
         QTest::newRow("genre upper-cased") << AlbumFilter::genre("Post-Rock") << "tag.fill" << "POST-ROCK";
         QTest::newRow("label as is") << AlbumFilter::label("Deutsche Grammophon") << "building.2"
                                      << "Deutsche Grammophon";
+        QTest::newRow("label row as is") << AlbumFilter::labelRow("Polar Records") << "building.2"
+                                         << "Polar Records";
         QTest::newRow("country as is") << AlbumFilter::country("Japan") << "globe" << "Japan";
         QTest::newRow("format upper-cased") << AlbumFilter::format("flac") << "waveform" << "FLAC";
     }

@@ -5,6 +5,7 @@
 #include "support/FakeGenreLookup.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
@@ -150,9 +151,7 @@ private Q_SLOTS:
         QTRY_VERIFY(covers.loadingCount() == 0 && covers.waitingCount() == 0);
         const QImage image = view.grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/home.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("home.png")));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Symbols.h"
 #include "platform/TextStyles.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/PointingHand.h"
@@ -403,9 +404,7 @@ private Q_SLOTS:
         sheet.resize(sheet.sizeHint());
         const QImage image = sheet.grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/kit.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("kit.png")));
     }
 };
 

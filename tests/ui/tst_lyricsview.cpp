@@ -8,6 +8,7 @@
 #include "support/HttpFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/LyricsView.h"
 #include "ui/nowplaying/SyncedLyricsView.h"
@@ -250,9 +251,7 @@ private Q_SLOTS:
         run(vm.refresh());
         const QImage image = window.grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/lyrics-panel.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("lyrics-panel.png")));
         m_mpd->command(QStringLiteral("pause 1"));
     }
 

@@ -6,6 +6,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/WidgetLookup.h"
 #include "ui/kit/TextLabel.h"
@@ -71,9 +72,8 @@ QStringList sortedIds(const QList<Album> &albums)
 // Pictures for review, written only when QUENLARK_SCREENSHOT_DIR names a folder.
 void snapshot(QWidget *widget, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (!folder.isEmpty() && widget)
-        widget->grab().save(QStringLiteral("%1/%2.png").arg(folder, name));
+    if (widget)
+        test::saveScreenshot(widget->grab().toImage(), name + QStringLiteral(".png"));
 }
 
 } // namespace

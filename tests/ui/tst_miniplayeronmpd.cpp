@@ -5,6 +5,7 @@
 #include "support/HttpFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "ui/nowplaying/MiniLyricsPanel.h"
@@ -41,14 +42,6 @@ QString statusValue(const test::RealMpd &mpd, const QString &key)
             return line.mid(key.size() + 2);
     }
     return {};
-}
-
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QVERIFY(widget->grab().toImage().save(dir + QLatin1Char('/') + name));
 }
 
 } // namespace
@@ -155,13 +148,13 @@ private Q_SLOTS:
         view->toggleQueue();
         QTRY_VERIFY(panel->height() > 200);
         QTRY_VERIFY(!view->queuePanel()->isScrolling());
-        saveScreenshot(panel, QStringLiteral("mini-player-queue.png"));
+        QVERIFY(test::saveScreenshot(panel->grab().toImage(), QStringLiteral("mini-player-queue.png")));
 
         view->toggleLyrics();
         QTRY_COMPARE(view->lyricsPanel()->pageName(), QStringLiteral("synced"));
         QCOMPARE(view->lyricsPanel()->syncedView()->currentIndex(), std::optional<int>(2));
         QTRY_VERIFY(!view->lyricsPanel()->syncedView()->isAnimating());
-        saveScreenshot(panel, QStringLiteral("mini-player-lyrics.png"));
+        QVERIFY(test::saveScreenshot(panel->grab().toImage(), QStringLiteral("mini-player-lyrics.png")));
         controller.close();
     }
 };

@@ -6,6 +6,7 @@
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "ui/kit/CoverView.h"
@@ -316,9 +317,7 @@ private Q_SLOTS:
         m_bar->setPalette(dark);
         const QImage image = m_bar->grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/now-playing-bar.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("now-playing-bar.png")));
     }
 };
 

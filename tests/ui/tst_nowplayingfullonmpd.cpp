@@ -7,6 +7,7 @@
 #include "support/HttpFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "ui/nowplaying/NowPlayingFullView.h"
@@ -86,14 +87,6 @@ QString statusValue(const test::RealMpd &mpd, const QString &key)
             return line.mid(key.size() + 2);
     }
     return {};
-}
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QVERIFY(widget.grab().save(dir + QLatin1Char('/') + name));
 }
 
 QString pageOf(const QWidget &view, const char *stack)
@@ -285,7 +278,7 @@ private Q_SLOTS:
         const QColor border = kImages[0].border;
         QVERIFY2(near(backdrop, QColor(border.red() / 2, border.green() / 2, border.blue() / 2)),
                  qPrintable(backdrop.name()));
-        saveScreenshot(*m_window, QStringLiteral("full-screen-artwork.png"));
+        QVERIFY(test::saveScreenshot(m_window->grab().toImage(), QStringLiteral("full-screen-artwork.png")));
 
         QTest::mouseClick(tab(*view, Mode::Lyrics), Qt::LeftButton);
         QTRY_COMPARE(pageOf(*view, "lyricsCentre"), QStringLiteral("syncedLyrics"));
@@ -298,7 +291,7 @@ private Q_SLOTS:
         auto *synced = view->findChild<SyncedLyricsView *>();
         QTRY_VERIFY(!synced->isAnimating());
         QTRY_VERIFY(!view->isFading());
-        saveScreenshot(*m_window, QStringLiteral("full-screen-lyrics.png"));
+        QVERIFY(test::saveScreenshot(m_window->grab().toImage(), QStringLiteral("full-screen-lyrics.png")));
 
         m_mpd->command(QStringLiteral("pause 0"));
         QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
@@ -311,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(!spectrum->mask().contains(QPoint(1, spectrum->height() - 2)));
         QVERIFY(spectrum->mask().contains(QPoint(12, spectrum->height() - 2)));
         QTRY_VERIFY(!view->isFading());
-        saveScreenshot(*m_window, QStringLiteral("full-screen-spectrum.png"));
+        QVERIFY(test::saveScreenshot(m_window->grab().toImage(), QStringLiteral("full-screen-spectrum.png")));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "services/Endpoints.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "ui/kit/CoverView.h"
@@ -415,18 +416,18 @@ private Q_SLOTS:
         PlayerView view(&vm);
         view.show();
         const QList<Album> albums = vm.albums();
-        view.pickLabel(QStringLiteral("Polar Records"), {albums[1], albums[0]});
+        LabelInfo polar;
+        polar.id = QStringLiteral("polar records");
+        polar.name = QStringLiteral("Polar Records");
+        polar.albums = {albums[0], albums[1]};
+        // The album that was clicked opens, not the label's first.
+        view.pickLabel(polar, albums[1]);
         QCOMPARE(view.browseMode(), BrowseMode::Albums);
-        QCOMPARE(view.albumFilter(), AlbumFilter::label(QStringLiteral("Polar Records")));
+        QCOMPARE(view.albumFilter(), AlbumFilter::labelRow(QStringLiteral("Polar Records")));
         QCOMPARE(view.lastAlbumId(), albums[1].id);
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->id, albums[1].id);
-
         view.setSelectedAlbum(std::nullopt);
-        view.pickLabel(QStringLiteral("Nobody"), {});
-        QCOMPARE(view.albumFilter(), AlbumFilter::label(QStringLiteral("Nobody")));
-        QCOMPARE(view.lastAlbumId(), albums[1].id); // an album pick would have taken its place at once
-        QVERIFY(!view.selectedAlbum());
 
         view.pickArtist(albums[2]);
         QVERIFY(!view.albumFilter());
@@ -565,9 +566,7 @@ private Q_SLOTS:
         view.setBrowseMode(BrowseMode::Albums);
         const QImage image = view.grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/main-window.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("main-window.png")));
     }
 };
 

@@ -11,7 +11,7 @@
 #include "ui/browsers/ProducerListModel.h"
 #include "ui/browsers/ProducerListView.h"
 #include "ui/browsers/RoleChip.h"
-#include "ui/kit/ClampedText.h"
+#include "ui/kit/LineLimitedLabel.h"
 #include "ui/kit/ThemeManager.h"
 
 #include <QListView>
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(page->wikiSummary());
         QVERIFY(test::shown(page, QStringLiteral("producerWikipedia")));
         QVERIFY(!test::shown(page, QStringLiteral("producerLoadingBio")));
-        const QStringList lines = test::part<ClampedText>(page, QStringLiteral("producerBio"))->linesAt(300);
+        const QStringList lines = test::part<LineLimitedLabel>(page, QStringLiteral("producerBio"))->shownLines(300);
         QCOMPARE(lines.size(), 6);
         QVERIFY(lines.last().endsWith(QChar(0x2026)));
 

@@ -1,12 +1,7 @@
-#include "core/AppSettings.h"
-#include "player/PlayerViewModel.h"
 #include "services/ArtistAvatarService.h"
-#include "services/Endpoints.h"
 #include "services/ProducerScan.h"
-#include "support/FakeGenreLookup.h"
-#include "support/HttpFixture.h"
+#include "support/BrowserTabs.h"
 #include "support/MetadataCacheFiles.h"
-#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -29,21 +24,12 @@
 #include <memory>
 
 using test::HttpFixture;
-using namespace std::chrono_literals;
 
 namespace {
 
-// A picture of the view for review, written only when QUENLARK_SCREENSHOT_DIR names a folder.
-void snapshot(QWidget &view, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        view.grab().save(QStringLiteral("%1/%2.png").arg(folder, name));
-}
-
 QByteArray reply(const QString &file)
 {
-    return HttpFixture::readReplyFile(QStringLiteral("services/replies/") + file);
+    return test::serviceReply(file);
 }
 
 QString musicbrainzIdOf(const QString &folder)
@@ -63,21 +49,9 @@ QString musicbrainzIdOf(const QString &folder)
 class TestProducersOnMpd : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::RealMpd> m_mpd;
-    std::unique_ptr<HttpFixture> m_web;
-    std::unique_ptr<PlayerViewModel> m_vm;
-    std::unique_ptr<PlayerView> m_view;
+    test::BrowserTabs m_tabs;
 
-    // The tab's browser on screen (a replaced one may linger until it is deleted).
-    ProducerListView *producers() const
-    {
-        const QString name = QStringLiteral("tab:") + BrowseModes::rawValue(BrowseMode::Producers);
-        for (ProducerListView *list : m_view->findChildren<ProducerListView *>(name)) {
-            if (list->isVisible())
-                return list;
-        }
-        return nullptr;
-    }
+    ProducerListView *producers() const { return m_tabs.shown<ProducerListView>(BrowseMode::Producers); }
 
     static QString header(const ProducerListView *list)
     {
@@ -87,64 +61,43 @@ class TestProducersOnMpd : public QObject {
 
     void openTab()
     {
-        m_view->setBrowseMode(BrowseMode::Producers);
+        m_tabs.view->setBrowseMode(BrowseMode::Producers);
         QTRY_VERIFY(producers());
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        AppSettings::shared()->setHasCompletedSetup(true);
-        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{test::musicLibrary(), QString(), 0});
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
-        AppSettings::shared()->setMusicLibraryPath(test::musicLibrary());
-
-        m_web = std::make_unique<HttpFixture>();
-        for (auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm,
-                             Endpoints::Service::CoverArtArchive, Endpoints::Service::Discogs,
-                             Endpoints::Service::Lrclib, Endpoints::Service::DrDatabase})
-            Endpoints::setOverride(service, m_web->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, m_web->baseUrl() + QStringLiteral("/{lang}"));
+        m_tabs.start();
+        HttpFixture *web = m_tabs.web.get();
         QByteArray summary = reply(QStringLiteral("wikipedia/summary.json"));
         summary.replace("Nova Lux (band)", "Mark Hale")
             .replace("Nova Lux were a British dream pop band formed in London in 1994.",
                      "Mark Hale is an English record producer and engineer, known for his work with dream pop "
                      "and ambient groups since the early 1990s.")
             .replace("https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/Nova_Lux_1997.jpg/320px-Nova_Lux_1997.jpg",
-                     m_web->baseUrl().toLatin1() + "/hale.png");
-        m_web->serveJson("/en/api/rest_v1/page/summary/Mark_Hale", summary);
-        m_web->serveJson("/en/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
-        m_web->serveJson("/es/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
-        m_web->serve("/hale.png", HttpFixture::Reply(200, test::pngBytes(QColor(0x8c, 0x5a, 0x3c), {320, 240}),
+                     web->baseUrl().toLatin1() + "/hale.png");
+        web->serveJson("/en/api/rest_v1/page/summary/Mark_Hale", summary);
+        web->serveJson("/en/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
+        web->serveJson("/es/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
+        web->serve("/hale.png", HttpFixture::Reply(200, test::pngBytes(QColor(0x8c, 0x5a, 0x3c), {320, 240}),
                                                      {{"Content-Type", "image/png"}}));
     }
 
     void init()
     {
-        test::clearMetadataCache();
         QDir(ArtistAvatarService::cacheDir()).removeRecursively();
+        m_tabs.openWindow(BrowseMode::Albums);
         const QByteArray release = reply(QStringLiteral("musicbrainz/release.json"));
         test::writeCachedRelease(musicbrainzIdOf(QStringLiteral("Aurora Fields/Northern Lights")), release);
         test::writeCachedRelease(musicbrainzIdOf(QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)")), release);
         test::writeCachedRelease(musicbrainzIdOf(QStringLiteral("The Quiet Hours/Night Transit")),
                                  test::releaseWithCredits({{QStringLiteral("Mark Hale"), QStringLiteral("producer")}}));
-
-        m_vm = std::make_unique<PlayerViewModel>();
-        m_vm->setTickInterval(100ms);
-        m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
-        m_view = std::make_unique<PlayerView>(m_vm.get());
-        m_view->resize(900, 700);
-        m_view->show();
-        m_vm->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->albums().size(), 4, 20000);
     }
 
     void cleanup()
     {
-        m_view.reset();
-        m_vm.reset();
+        m_tabs.closeWindow();
         QThreadPool::globalInstance()->waitForDone();
     }
 
@@ -176,7 +129,7 @@ private Q_SLOTS:
         test::click(list, QStringLiteral("chip:All"));
         QCOMPARE(header(list), QStringLiteral("4 producers"));
         QCoreApplication::sendPostedEvents();
-        snapshot(*m_view, QStringLiteral("producers-tab"));
+        test::snapshot(*m_tabs.view, QStringLiteral("producers-tab"));
     }
 
     void aRowOpensThePageAndBackStartsANewScan()
@@ -195,14 +148,14 @@ private Q_SLOTS:
         QVERIFY(page->wikiSummary());
         QTRY_VERIFY(page->portrait()->hasPicture());
         QCoreApplication::sendPostedEvents();
-        snapshot(*m_view, QStringLiteral("producer-mark-hale"));
+        test::snapshot(*m_tabs.view, QStringLiteral("producer-mark-hale"));
 
         // A click on an album opens its page in the window.
         const Album first = page->shownAlbums().first().album;
         page->scrollArea()->ensureWidgetVisible(page->albumGrid());
         QTest::mouseClick(page->albumGrid()->viewport(), Qt::LeftButton, {}, page->albumGrid()->tileRect(first.id).center());
-        QTRY_VERIFY(m_view->selectedAlbum());
-        QCOMPARE(m_view->selectedAlbum()->id, first.id);
+        QTRY_VERIFY(m_tabs.view->selectedAlbum());
+        QCOMPARE(m_tabs.view->selectedAlbum()->id, first.id);
     }
 
     void theWayBackStartsANewScan()
@@ -220,9 +173,9 @@ private Q_SLOTS:
 
     void aProducerLinkOpensThePageAtOnce()
     {
-        m_view->setNavigateToProducer(QStringLiteral("Sam Ortiz"));
+        m_tabs.view->setNavigateToProducer(QStringLiteral("Sam Ortiz"));
         openTab();
-        QVERIFY(!m_view->navigateToProducer());
+        QVERIFY(!m_tabs.view->navigateToProducer());
         ProducerListView *list = producers();
         ProducerDetailView *page = list->detailView();
         QVERIFY(page);
@@ -238,11 +191,11 @@ private Q_SLOTS:
         openTab();
         QPointer<ProducerListView> list = producers();
         QVERIFY(list->scan().isLoading());
-        m_view->setBrowseMode(BrowseMode::Albums);
+        m_tabs.view->setBrowseMode(BrowseMode::Albums);
         QTRY_VERIFY(!list);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        QCOMPARE(m_view->browseMode(), BrowseMode::Albums);
+        QCOMPARE(m_tabs.view->browseMode(), BrowseMode::Albums);
     }
 };
 

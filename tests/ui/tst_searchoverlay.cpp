@@ -4,6 +4,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/kit/SymbolButton.h"
@@ -193,9 +194,7 @@ private Q_SLOTS:
         QTRY_VERIFY(covers.loadingCount() == 0 && covers.waitingCount() == 0);
         const QImage image = view.grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/search-overlay.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("search-overlay.png")));
     }
 };
 

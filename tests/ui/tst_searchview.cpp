@@ -230,9 +230,9 @@ private Q_SLOTS:
         SearchView view(QString(), calls.make());
         view.setIndex(std::make_shared<const LibrarySearch>(largeLibrary()));
         view.show();
+        // The first text's answer may come before the next keystroke or after it (the pool can be quicker than
+        // this thread); either way only the newest text's answer stays.
         view.searchField()->setText(QStringLiteral("take"));
-        QVERIFY(view.isSearching());
-        QCOMPARE(view.content(), SearchView::Content::Prompt); // as shown until the answer comes
         view.searchField()->setText(QStringLiteral("quiet"));
         QTRY_VERIFY(!view.isSearching());
         QCOMPARE(view.content(), SearchView::Content::Results);

@@ -6,6 +6,7 @@
 #include "support/FakeMpd.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "support/WidgetLookup.h"
@@ -481,6 +482,41 @@ private Q_SLOTS:
                  AppTheme::warm.highlight);
         QVERIFY(part<QRadioButton>(&tab, QStringLiteral("theme-Mono"))->isChecked());
         ThemeManager::shared()->setCurrent(AppTheme::classic);
+    }
+
+    // The window's tabs for review: General after a successful test against the fixture's MPD, Sources with
+    // the test library linked, Appearance; written to $QUENLARK_SCREENSHOT_DIR as settings-general.png,
+    // settings-sources.png and settings-appearance.png when set.
+    void screenshotsOfTheTabs()
+    {
+        const QString link = m_music + QStringLiteral("/Test Library");
+        QVERIFY(QFile::link(test::musicLibrary(), link));
+        SettingsView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *general = view.findChild<GeneralTab *>();
+        QVERIFY(general);
+        typeInto(general, QStringLiteral("hostField"), m_mpd->host());
+        typeInto(general, QStringLiteral("portField"), QString::number(m_mpd->port()));
+        testAndWait(general);
+        QCOMPARE(textOf(general, QStringLiteral("testResultLabel")), QStringLiteral("Connected"));
+        const QStringList names{QStringLiteral("general"), QStringLiteral("sources"), QString(),
+                                QStringLiteral("appearance")};
+        for (int index = 0; index < view.count(); ++index) {
+            if (names.value(index).isEmpty())
+                continue; // the Audio tab has pictures of its own
+            view.setCurrentIndex(index);
+            // Rows added to a shown tab are shown from the event loop.
+            const auto rowShown = [&view] {
+                const QWidget *row = part(&view, QStringLiteral("source-Test Library"));
+                return row && row->isVisible();
+            };
+            QTRY_VERIFY(names.at(index) != QLatin1String("sources") || rowShown());
+            QCoreApplication::processEvents();
+            QVERIFY(test::saveScreenshot(view.grab().toImage(),
+                                         QStringLiteral("settings-%1.png").arg(names.at(index))));
+        }
+        QVERIFY(QFile::remove(link));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "support/FakeGenreLookup.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/smart/SmartPlaylistEditor.h"
@@ -130,8 +131,8 @@ private Q_SLOTS:
         QCOMPARE(filesOf(tab->editor()->results()), northernLights());
         QCOMPARE(filesOf(tab->resultsPane()->model()->tracks()), northernLights());
         QCOMPARE(tab->ruleEditor()->playAllButton()->text(), QStringLiteral("Play All (6)"));
-        if (qEnvironmentVariableIsSet("QUENLARK_SCREENSHOT"))
-            m_window->grab().save(qEnvironmentVariable("QUENLARK_SCREENSHOT"));
+        // The tab with its results; written to $QUENLARK_SCREENSHOT_DIR/smart-playlist.png when set.
+        test::saveScreenshot(m_window->grab().toImage(), QStringLiteral("smart-playlist.png"));
     }
 
     void playAllQueuesExactlyTheResultsAndPlays()

@@ -4,10 +4,16 @@
 #include "core/MPDClient.h"
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
+#include "services/ArtistAvatarService.h"
+#include "services/Endpoints.h"
+#include "support/HttpFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "ui/kit/ThemeManager.h"
+#include "ui/stats/ArtistAvatarThumbnail.h"
+#include "ui/stats/GenreCard.h"
 #include "ui/stats/PeriodButton.h"
 #include "ui/stats/PeriodPicker.h"
 #include "ui/stats/PlayCountBar.h"
@@ -16,6 +22,7 @@
 #include "ui/stats/StatsFiguresPage.h"
 #include "ui/stats/StatsSummary.h"
 #include "ui/stats/StatsView.h"
+#include "ui/stats/TopListCard.h"
 #include "ui/stats/TopTracksSection.h"
 #include "ui/window/PlayerView.h"
 
@@ -100,6 +107,21 @@ QString labelIn(const QWidget *row, const char *name)
     return row->findChild<QLabel *>(QString::fromLatin1(name))->text();
 }
 
+QStringList namesIn(const TopListCard *card)
+{
+    QStringList names;
+    for (const TopListRow *row : card->rows())
+        names.append(row->nameText());
+    return names;
+}
+
+// Both rows of cards, as they stand on the page, when QUENLARK_SCREENSHOT_DIR names a folder.
+void saveCardRows(const StatsFiguresPage *page, const QString &name)
+{
+    const QRect rows = page->cardRow(0)->geometry().united(page->cardRow(1)->geometry()).adjusted(-20, -20, 20, 20);
+    test::saveScreenshot(page->widget()->grab(rows).toImage(), name);
+}
+
 } // namespace
 
 class StatsViewTest : public QObject {
@@ -112,7 +134,21 @@ private Q_SLOTS:
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
         AppSettings::shared()->setMpdHost(m_mpd->host());
         AppSettings::shared()->setMpdPort(m_mpd->port());
+        // The artist pictures: one for Aurora Fields, none for anyone else.
+        QDir(ArtistAvatarService::cacheDir()).removeRecursively();
+        AppSettings::shared()->setLastfmApiKey(QString());
+        m_web = std::make_unique<test::HttpFixture>();
+        Endpoints::setOverride(Endpoints::Service::Wikipedia, m_web->baseUrl() + QStringLiteral("/{lang}"));
+        m_web->serveJson("/en/api/rest_v1/page/summary/Aurora_Fields",
+                         "{\"type\":\"standard\",\"title\":\"Aurora Fields\",\"extract\":\"A band.\","
+                         "\"thumbnail\":{\"source\":\"" +
+                             m_web->baseUrl().toLatin1() + "/aurora.png\"}}");
+        m_web->serve("/aurora.png", test::HttpFixture::Reply(200, test::pngBytes(QColor(0x4a, 0x6f, 0x8c), {80, 80}),
+                                                             {{"Content-Type", "image/png"}}));
+        for (const char *language : {"en", "es"})
+            m_web->serveJson(QByteArray("/") + language + "/w/api.php", "{\"query\":{\"search\":[]}}");
     }
+    void cleanupTestCase() { Endpoints::clearOverrides(); }
     void cleanup()
     {
         m_mpd->command(QStringLiteral("stop"));
@@ -298,8 +334,19 @@ private Q_SLOTS:
         QCOMPARE(rowFiles(top), QStringList({kFrost, kDeparture, kHarbour}));
         QCOMPARE(rowFiles(recent), QStringList({kHarbour, kFrost}));
         QCOMPARE(labelIn(rowsOf(recent).at(1), "playedWhen"), QStringLiteral("10 min. ago"));
-        if (const QByteArray folder = qgetenv("QUENLARK_SCREENSHOTS"); !folder.isEmpty())
-            view->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/stats-all-time.png"));
+        // The cards of All Time come from the counts.
+        StatsFiguresPage *page = view->figuresPage();
+        QCOMPARE(namesIn(page->topArtistsCard()), (QStringList{"Aurora Fields", "The Quiet Hours"}));
+        QCOMPARE(namesIn(page->topAlbumsCard()), (QStringList{"Northern Lights", "Night Transit"}));
+        QCOMPARE(namesIn(page->topLabelsCard()), (QStringList{"Polar Records", "Driftwood"}));
+        QCOMPARE(page->genreCard()->legend().first().first, QStringLiteral("Rock / Pop"));
+        for (const TopListRow *row : page->topArtistsCard()->rows())
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ArtistAvatarThumbnail *>(row->picture())->isSettled(), 20000);
+        test::saveScreenshot(view->grab().toImage(), QStringLiteral("stats-all-time.png"));
+        saveCardRows(page, QStringLiteral("stats-cards-classic.png"));
+        ThemeManager::shared()->setCurrent(AppTheme::vinyl);
+        saveCardRows(page, QStringLiteral("stats-cards-vinyl.png"));
+        ThemeManager::shared()->setCurrent(AppTheme::classic);
 
         // The period changes the summary, never the track sections.
         QSignalSpy figures(view, &StatsView::figuresChanged);
@@ -332,6 +379,7 @@ private:
     }
 
     std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<test::HttpFixture> m_web;
 };
 
 QUENLARK_TEST_MAIN(StatsViewTest)

@@ -2,7 +2,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/tracks/ColumnHeaderButton.h"
-#include "ui/tracks/EditionViews.h"
+#include "ui/editions/TrackDetailView.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListHeader.h"
 #include "ui/tracks/TrackListModel.h"
@@ -11,9 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
+#include <QPointer>
+#include <QAbstractButton>
 #include <QThreadPool>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -88,32 +88,6 @@ TrackListView::Inputs listOf(const QList<Track> &list, std::function<void(const 
     return inputs;
 }
 
-// A stand-in for the track detail page: "Back" and "Add to queue" buttons wired to its callbacks.
-struct DetailStandIn {
-    int made = 0;
-    std::optional<Track> shown;
-
-    EditionViews::TrackDetailMaker maker()
-    {
-        return [this](const EditionViews::TrackDetail &detail) {
-            ++made;
-            shown = detail.track;
-            auto *page = new QWidget;
-            page->setObjectName(QStringLiteral("detailStandIn"));
-            auto *column = new QVBoxLayout(page);
-            auto *back = new QPushButton(QStringLiteral("Back"), page);
-            back->setObjectName(QStringLiteral("back"));
-            QObject::connect(back, &QPushButton::clicked, page, [onDismiss = detail.onDismiss] { onDismiss(); });
-            auto *enqueue = new QPushButton(QStringLiteral("Add to queue"), page);
-            enqueue->setObjectName(QStringLiteral("addToQueue"));
-            QObject::connect(enqueue, &QPushButton::clicked, page, [onEnqueue = detail.onEnqueue] { onEnqueue(); });
-            column->addWidget(back);
-            column->addWidget(enqueue);
-            return page;
-        };
-    }
-};
-
 // Where a row of the list is clicked: on its play button, or on its title.
 QPoint rowPoint(const TrackListView &view, int row, bool onPlay)
 {
@@ -127,11 +101,6 @@ class TestTrackList : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        EditionViews::setTrackDetailMaker({});
-    }
-
     void sortKeysAndTheirTexts()
     {
         QStringList raw;
@@ -307,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(view.shownCount(), QStringLiteral("5 tracks"));
     }
 
-    void playButtonPlaysAndRowsOpenNothingWithoutAPage()
+    void playButtonPlaysAndTheRestOfARowOpensTheDetailPage()
     {
         QList<Track> played;
         TrackListView view(listOf(tracks(), [&](const Track &t) { played << t; }));
@@ -318,16 +287,15 @@ private Q_SLOTS:
         QCOMPARE(titles(played), QStringList{"Departure Board"});
         QTest::mouseClick(view.listView()->viewport(), Qt::LeftButton, {}, rowPoint(view, 1, false));
         QCOMPARE(played.size(), 1);
-        QVERIFY(!view.selectedTrack());
-        QVERIFY(!view.detailPage());
+        QVERIFY(view.selectedTrack());
+        QVERIFY(qobject_cast<TrackDetailView *>(view.detailPage()));
+        QCOMPARE(qobject_cast<TrackDetailView *>(view.detailPage())->track(), *view.selectedTrack());
     }
 
-    // With a stand-in page: a row opens it, its "Add to queue" only enqueues, its Back shows the table with
-    // the search and order kept.
+    // A row opens the detail page, its "Add to queue" only enqueues, its Back shows the table with the
+    // search and order kept.
     void detailPageComesAndGoes()
     {
-        DetailStandIn standIn;
-        EditionViews::setTrackDetailMaker(standIn.maker());
         QList<Track> played;
         QStringList playedFiles;
         QList<Track> enqueued;
@@ -349,13 +317,13 @@ private Q_SLOTS:
         QTRY_VERIFY(view.detailPage()->isVisible());
         QVERIFY(!view.listView()->isVisible());
 
-        QTest::mouseClick(view.detailPage()->findChild<QPushButton *>(QStringLiteral("addToQueue")), Qt::LeftButton);
+        QTest::mouseClick(view.detailPage()->findChild<QAbstractButton *>(QStringLiteral("addToQueue")), Qt::LeftButton);
         QCOMPARE(titles(enqueued), QStringList{"Harbour Lights"});
         QVERIFY(played.isEmpty());
         QVERIFY(playedFiles.isEmpty());
 
         QPointer<QWidget> page = view.detailPage();
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("back")), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("back")), Qt::LeftButton);
         QVERIFY(!view.selectedTrack());
         QTRY_VERIFY(page.isNull());
         QVERIFY(view.listView()->isVisible());
@@ -367,12 +335,11 @@ private Q_SLOTS:
 
     void aNewLibraryKeepsSearchOrderAndSelection()
     {
-        DetailStandIn standIn;
-        EditionViews::setTrackDetailMaker(standIn.maker());
         TrackListView view(listOf(tracks()));
         view.setSearchText(QStringLiteral("lights"));
         view.setSortAscending(false);
         view.setSelectedTrack(tracks()[0]);
+        const QPointer<QWidget> page = view.detailPage();
         QList<Track> more = tracks();
         Track added;
         added.title = QStringLiteral("Lights Out");
@@ -381,7 +348,8 @@ private Q_SLOTS:
         QCOMPARE(titles(view.model()->filteredAndSorted()), (QStringList{"Morning Frost", "Lights Out", "Harbour Lights"}));
         QCOMPARE(view.searchText(), QStringLiteral("lights"));
         QVERIFY(view.selectedTrack());
-        QCOMPARE(standIn.made, 1);
+        QVERIFY(page);
+        QCOMPARE(view.detailPage(), page.data());
     }
 
     void aLargeListIsIndexedInTheBackground()
@@ -396,14 +364,12 @@ private Q_SLOTS:
         TrackListModel model;
         model.setSearchText(QStringLiteral("song 0001"));
         model.setTracks(many);
-        QVERIFY(model.isIndexing());
+        // The index is built on the thread pool; its answer may come before this thread looks.
         QTRY_VERIFY(!model.isIndexing());
         QCOMPARE(model.rowCount(), 10);
         QCOMPARE(model.trackAt(0).title, QStringLiteral("Song 00010"));
         // Typing into a large list searches in the background; the rows follow when the answer is there.
         model.setSearchText(QStringLiteral("song 00011"));
-        QVERIFY(model.isSearching());
-        QCOMPARE(model.rowCount(), 10);
         QTRY_COMPARE(model.rowCount(), 1);
         QVERIFY(!model.isSearching());
         // A newer list given meanwhile wins over one still being indexed.

@@ -3,15 +3,14 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
-#include "ui/tracks/EditionViews.h"
+#include "support/TestImages.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
 #include "ui/window/PlayerView.h"
 
+#include <QAbstractButton>
 #include <QListView>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -59,22 +58,12 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        EditionViews::setTrackDetailMaker({});
         m_mpd->command(QStringLiteral("stop"));
         m_mpd->command(QStringLiteral("clear"));
     }
 
     void tracksTabPlaysAndEnqueues()
     {
-        // A stand-in detail page whose "Add to queue" is the page's enqueue request.
-        EditionViews::setTrackDetailMaker([](const EditionViews::TrackDetail &detail) {
-            auto *page = new QWidget;
-            auto *enqueue = new QPushButton(QStringLiteral("Add to queue"), page);
-            enqueue->setObjectName(QStringLiteral("addToQueue"));
-            QObject::connect(enqueue, &QPushButton::clicked, page, [onEnqueue = detail.onEnqueue] { onEnqueue(); });
-            (new QVBoxLayout(page))->addWidget(enqueue);
-            return page;
-        });
         PlayerViewModel vm;
         vm.setTickInterval(kTick);
         vm.setUpdateWait({5s, 20ms});
@@ -101,7 +90,7 @@ private Q_SLOTS:
         const Track other = view->model()->trackAt(1);
         clickRow(*view, 1, false);
         QTRY_VERIFY(view->detailPage() && view->detailPage()->isVisible());
-        QTest::mouseClick(view->detailPage()->findChild<QPushButton *>(QStringLiteral("addToQueue")), Qt::LeftButton);
+        QTest::mouseClick(view->detailPage()->findChild<QAbstractButton *>(QStringLiteral("addToQueue")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(vm), before + QStringList{other.file}, 5000);
         QCOMPARE(vm.currentFile(), first.file);
         QCOMPARE(vm.state(), QStringLiteral("play"));
@@ -124,9 +113,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QImage image = window.grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/tracks-tab.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("tracks-tab.png")));
     }
 };
 

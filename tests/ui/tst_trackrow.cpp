@@ -2,6 +2,7 @@
 #include "core/TrackVersions.h"
 #include "platform/Symbols.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/PlainButton.h"
@@ -552,9 +553,7 @@ private Q_SLOTS:
         painter.drawImage(-whole.topLeft(), rowsImage);
         painter.drawImage(at - whole.topLeft(), popoverImage);
         painter.end();
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/track-rows.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("track-rows.png")));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "support/FakeGenreLookup.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/BrowseTabBar.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
+#include <QSignalSpy>
 
 #include <chrono>
 #include <memory>
@@ -25,11 +28,10 @@ namespace {
 constexpr auto kTick = 100ms;
 
 // Pictures of the window for review, in the light and the dark palette, written only when
-// QUENLARK_SCREENSHOT_DIR names a folder.
+// QUENLARK_SCREENSHOT_DIR names a folder (the palettes are left alone otherwise).
 void snapshot(QWidget &window, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    if (qEnvironmentVariableIsEmpty("QUENLARK_SCREENSHOT_DIR"))
         return;
     const QPalette saved = QApplication::palette();
     const QList<std::pair<QString, QPalette>> palettes{
@@ -38,7 +40,7 @@ void snapshot(QWidget &window, const QString &name)
     for (const auto &[look, palette] : palettes) {
         QApplication::setPalette(palette);
         QCoreApplication::processEvents();
-        window.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, look));
+        test::saveScreenshot(window.grab().toImage(), QStringLiteral("%1-%2.png").arg(name, look));
     }
     QApplication::setPalette(saved);
 }
@@ -103,6 +105,11 @@ private Q_SLOTS:
         QTRY_VERIFY(placeholder()->headline().contains(server));
         QVERIFY(placeholder()->isVisible());
         QVERIFY(placeholder()->message().contains(LibraryPlaceholder::settingsFile()));
+        // The way to the connection fields.
+        QVERIFY(placeholder()->settingsButton()->isVisible());
+        QSignalSpy settingsAsked(m_view.get(), &PlayerView::settingsRequested);
+        placeholder()->settingsButton()->click();
+        QCOMPARE(settingsAsked.size(), 1);
         QCOMPARE(qobject_cast<QLabel *>(child(*m_view, "errorLine"))->text(), PlayerViewModel::noConnectionText());
         QCOMPARE(m_vm->currentTitle(), QStringLiteral("---"));
         QCOMPARE(m_vm->state(), QStringLiteral("stop"));

@@ -6,7 +6,6 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
-#include "ui/album/EditionComparisonViews.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/TextLabel.h"
@@ -53,7 +52,6 @@ AlbumActionRow::AlbumActionRow(AlbumDetailView *page, AlbumMaintenance *maintena
             &QAbstractButton::clicked, this, [this] { m_page->actions().onStartRadio(); });
     QToolButton *compare =
         addSymbolButton(QStringLiteral("arrow.triangle.swap"), QStringLiteral("Compare editions"));
-    compare->setVisible(bool(EditionComparisonViews::maker()));
     connect(compare, &QAbstractButton::clicked, this,
             [this] { m_page->state()->setShowEditionComparison(true); });
 
@@ -149,8 +147,12 @@ void AlbumActionRow::openInAnalysisApplication(const QStringList &paths)
 
 QString AlbumActionRow::albumFolderPath() const
 {
-    const QString joined =
-        AppSettings::shared()->musicLibraryPath() + QLatin1Char('/') + m_page->album().folder;
+    return folderPathOf(m_page->album());
+}
+
+QString AlbumActionRow::folderPathOf(const Album &album)
+{
+    const QString joined = AppSettings::shared()->musicLibraryPath() + QLatin1Char('/') + album.folder;
     const QString resolved = QFileInfo(joined).canonicalFilePath();
     return resolved.isEmpty() ? joined : resolved;
 }

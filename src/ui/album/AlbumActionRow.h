@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Album.h"
+
 #include <QWidget>
 
 class AlbumDetailView;
@@ -39,12 +41,16 @@ public:
     // The album folder on disk: the library path, "/", the album's folder, links resolved (the plain
     // joined path when it cannot be resolved).
     QString albumFolderPath() const;
+    // The same for any album of the library.
+    static QString folderPathOf(const Album &album);
+
+    // Shows one line of failure text under the buttons for a few seconds.
+    void showFailure(const QString &message);
 
 private:
     QToolButton *addSymbolButton(const QString &symbol, const QString &help);
     void buildMenu();
     void updateMenu();
-    void showFailure(const QString &message);
 
     AlbumDetailView *m_page;
     AlbumMaintenance *m_maintenance;

@@ -5,12 +5,16 @@
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
-#include "ui/album/EditionComparisonViews.h"
+#include "ui/album/ArtworkSection.h"
+#include "ui/album/CoverCarousel.h"
 #include "ui/album/GenreTags.h"
+#include "ui/album/OtherEditionsSection.h"
+#include "ui/album/PressingBadge.h"
+#include "ui/editions/EditionComparisonView.h"
+#include "ui/editions/TrackDetailView.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/tracks/EditionViews.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -26,7 +30,7 @@
 
 namespace {
 
-constexpr int standardInset = 20;
+constexpr int standardInset = AlbumDetailView::kStandardInset;
 
 // The picture of a file, symbolic links resolved, fitted inside `size` (never enlarged); none when the
 // file cannot be read or decoded.
@@ -169,11 +173,7 @@ QWidget *AlbumDetailView::buildScrollingFace()
     column->addSpacing(8);
 
     AlbumTrackList::Actions rows;
-    rows.onTap = [this](const Track &track) {
-        // No detail page to show until the editions views install its maker.
-        if (EditionViews::trackDetailMaker())
-            m_state->setSelectedTrack(track);
-    };
+    rows.onTap = [this](const Track &track) { m_state->setSelectedTrack(track); };
     rows.onPlay = [this](int position) { m_actions.onPlayTrack(position); };
     rows.onSetRating = [this](const Track &track, int stars) { setRatingFromRow(track, stars); };
     rows.onPlayFile = [this](const QString &file) { m_actions.onPlayFile(file); };
@@ -208,6 +208,11 @@ void AlbumDetailView::fillSlots()
     genreSlot->layout()->addWidget(m_genreTags);
     connect(this, &AlbumDetailView::albumChanged, this, &AlbumDetailView::updateGenres);
     updateGenres();
+
+    m_header->coverSlot()->layout()->addWidget(new CoverCarousel(this, m_header->coverSlot()));
+    PressingBadge::follow(this, m_header->pressingBadgeSlot());
+    new ArtworkSection(this, sectionSlot(Slot::Artwork));
+    new OtherEditionsSection(this, sectionSlot(Slot::OtherEditions));
 }
 
 void AlbumDetailView::updateGenres()
@@ -253,6 +258,11 @@ void AlbumDetailView::setAllAlbums(const QList<Album> &albums)
     recomputeLive();
     m_trackList->setAllAlbums(m_allAlbums);
     updateTrackList();
+    // The comparison follows the library, so its rows show the DR values the owner records.
+    if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data()))
+        comparison->setAllAlbums(m_allAlbums);
+    if (auto *detail = qobject_cast<TrackDetailView *>(m_otherFace.data()))
+        detail->setAllAlbums(m_allAlbums);
 }
 
 void AlbumDetailView::setCurrentPos(std::optional<qint64> pos)
@@ -329,9 +339,9 @@ void AlbumDetailView::setRatingFromRow(const Track &track, int stars)
 void AlbumDetailView::updateFace()
 {
     Face face = Face::Scrolling;
-    if (m_state->selectedTrack() && EditionViews::trackDetailMaker())
+    if (m_state->selectedTrack())
         face = Face::TrackDetail;
-    else if (m_state->showEditionComparison() && EditionComparisonViews::maker())
+    else if (m_state->showEditionComparison())
         face = Face::EditionComparison;
     if (face == m_face && face == Face::Scrolling)
         return;
@@ -347,7 +357,7 @@ void AlbumDetailView::updateFace()
         ++m_generation; // the scrolling face's tasks are left behind
 
     if (face == Face::TrackDetail) {
-        EditionViews::TrackDetail detail;
+        TrackDetailView::Inputs detail;
         detail.track = *m_state->selectedTrack();
         detail.allAlbums = m_allAlbums;
         detail.onPlay = [this] { playSelectedTrack(); };
@@ -359,9 +369,9 @@ void AlbumDetailView::updateFace()
         detail.onDismiss = [this] { m_state->setSelectedTrack(std::nullopt); };
         if (m_actions.onOpenAlbum)
             detail.onSelectAlbum = m_actions.onOpenAlbum;
-        m_otherFace = EditionViews::trackDetailMaker()(detail);
+        m_otherFace = new TrackDetailView(std::move(detail));
     } else if (face == Face::EditionComparison) {
-        EditionComparisonViews::EditionComparison comparison;
+        EditionComparisonView::Inputs comparison;
         comparison.album = m_album;
         comparison.allAlbums = m_allAlbums;
         comparison.onPlayFile = m_actions.onPlayFile;
@@ -370,7 +380,7 @@ void AlbumDetailView::updateFace()
         comparison.onBack = [this] { m_state->setShowEditionComparison(false); };
         comparison.onScanDR = m_actions.onScanDR;
         comparison.onSelectLabel = m_actions.onSelectLabel;
-        m_otherFace = EditionComparisonViews::maker()(comparison);
+        m_otherFace = new EditionComparisonView(std::move(comparison), m_faces);
     }
     if (m_otherFace) {
         m_faces->addWidget(m_otherFace);

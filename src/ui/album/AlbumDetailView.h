@@ -31,8 +31,9 @@ class QVBoxLayout;
 // through its Actions, and the window pushes its later inputs (the library, what plays, the preferred
 // files) through the setters.
 //
-// It shows one of three faces: the track detail page while a track is selected (when the editions views
-// have installed its maker), the edition comparison page while asked for (likewise), and otherwise the
+// It shows one of three faces: the track detail page (TrackDetailView) while a track is selected, the
+// edition comparison page while asked for (EditionComparisonView, kept on the library as setAllAlbums
+// changes it), and otherwise the
 // scrolling face: the back button, the header, genre-chip, artwork and other-editions slots (filled by
 // their sections, hidden while empty), a divider and the track list of liveAlbum().
 //
@@ -81,6 +82,9 @@ public:
         // The release look-ups; the process's standard ones when absent.
         std::optional<ReleaseIdentifier::LookUps> releaseLookUps;
     };
+
+    // The page's standard horizontal inset, px.
+    static constexpr int kStandardInset = 20;
 
     enum class Face { TrackDetail, EditionComparison, Scrolling };
     enum class Slot { Header, GenreChips, Artwork, OtherEditions };

@@ -3,6 +3,7 @@
 #include "services/EditionMatch.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumInfoView.h"
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/MetadataGrid.h"
@@ -101,6 +102,8 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     row->addWidget(titleColumn, 0, Qt::AlignTop);
 
     m_infoPanelSlot = emptySlot("infoPanelSlot", this);
+    m_infoView = new AlbumInfoView(AlbumInfoLoader::Inputs::fromAlbum(page->album()), m_infoPanelSlot);
+    m_infoPanelSlot->layout()->addWidget(m_infoView);
     row->addWidget(m_infoPanelSlot, 1, Qt::AlignTop);
     m_coverSlot = emptySlot("coverSlot", this);
     row->addWidget(m_coverSlot, 0, Qt::AlignTop);
@@ -121,6 +124,7 @@ void AlbumHeader::showAlbum()
     m_date->setVisible(!album.date.isEmpty());
     m_title->setText(album.title);
     m_artist->setText(album.artist);
+    m_infoView->setInputs(AlbumInfoLoader::Inputs::fromAlbum(album));
     showFacts();
 }
 

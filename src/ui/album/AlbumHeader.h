@@ -6,6 +6,7 @@
 
 class AlbumActionRow;
 class AlbumDetailView;
+class AlbumInfoView;
 class AlbumMaintenance;
 class ClickableText;
 class MetadataGrid;
@@ -17,7 +18,8 @@ class TextLabel;
 //     searches for it; absent when the date is empty), the title in the large title style, bold, on at
 //     most three lines, the artist (a link that searches for it; present even when empty), the action row
 //     8 px lower, the facts grid 12 px lower, and a slot for the pressing badge.
-//  2. A slot for the album information panel, taking the width left over.
+//  2. The album information panel (AlbumInfoView), taking the width left over, made from the page's
+//     album and following it.
 //  3. A slot for the cover column.
 //
 // It shows the page's album (never the library's live copy, except for the facts grid's DR row) and
@@ -40,6 +42,7 @@ public:
     AlbumMaintenance *maintenance() const { return m_maintenance; }
     QWidget *pressingBadgeSlot() const { return m_pressingBadgeSlot; }
     QWidget *infoPanelSlot() const { return m_infoPanelSlot; }
+    AlbumInfoView *infoView() const { return m_infoView; }
     QWidget *coverSlot() const { return m_coverSlot; }
 
 private:
@@ -55,5 +58,6 @@ private:
     MetadataGrid *m_grid;
     QWidget *m_pressingBadgeSlot;
     QWidget *m_infoPanelSlot;
+    AlbumInfoView *m_infoView;
     QWidget *m_coverSlot;
 };

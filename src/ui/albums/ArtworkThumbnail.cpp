@@ -4,6 +4,7 @@
 #include "platform/TextStyles.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/ShadowedPicture.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QFileInfo>
@@ -149,15 +150,7 @@ void ArtworkThumbnail::paintEvent(QPaintEvent *)
         return;
     }
     const QRectF picture(QPointF(0, 0), m_thumbnail.deviceIndependentSize());
-    painter.setPen(Qt::NoPen);
-    for (int step = kShadowRadius; step >= 1; --step) {
-        painter.setBrush(QColor(0, 0, 0, int(255 * kShadowOpacity / (kShadowRadius + 1))));
-        painter.drawRoundedRect(picture.adjusted(-step, -step, step, step), kCornerRadius + step, kCornerRadius + step);
-    }
-    QPainterPath shape;
-    shape.addRoundedRect(picture, kCornerRadius, kCornerRadius);
-    painter.setClipPath(shape);
-    painter.drawPixmap(picture, m_thumbnail, QRectF(m_thumbnail.rect()));
+    ShadowedPicture::paint(painter, picture, m_thumbnail, kCornerRadius, kShadowRadius, kShadowOpacity);
 }
 
 void ArtworkThumbnail::mouseReleaseEvent(QMouseEvent *event)

@@ -56,7 +56,8 @@ ArtistHeaderModel ArtistHeaderModel::build(const Inputs &in)
     ArtistHeaderModel model;
     if (in.mbInfo)
         model.metaChips = metaChipsOf(*in.mbInfo);
-    const QStringList &tags = in.lastfm && !in.lastfm->tags.isEmpty() ? in.lastfm->tags : in.libraryGenres;
+    const bool fromLastfm = in.lastfmTags && in.lastfm && !in.lastfm->tags.isEmpty();
+    const QStringList &tags = fromLastfm ? in.lastfm->tags : in.libraryGenres;
     model.tags = tags.mid(0, kMaxTags);
     if (in.lastfm) {
         if (!in.lastfm->listeners.isEmpty())

@@ -41,6 +41,7 @@ struct ArtistHeaderModel {
         std::optional<LastFMArtist> lastfm;
         std::optional<WikiSummary> wikiSummary;
         QStringList libraryGenres; // the tags shown when Last.fm gives none
+        bool lastfmTags = true;    // false: the library's genres alone, whatever Last.fm says
         bool showMembers = true;
     };
 

@@ -4,13 +4,12 @@
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/ArtistRowDelegate.h"
 #include "ui/browsers/BrowserListPage.h"
+#include "ui/browsers/BrowserRowsLoader.h"
 #include "ui/kit/ArtistPictureLoader.h"
 
+#include <QListView>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
-
-#include <QCoroFuture>
 
 ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist,
                                std::function<void(const QString &)> onPlayFile, QWidget *parent)
@@ -24,6 +23,11 @@ ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelect
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
+    m_loader = new BrowserRowsLoader(this);
+    connect(m_loader, &BrowserRowsLoader::ready, this, [this] {
+        m_page->refilter();
+        Q_EMIT rowsReady();
+    });
     connect(m_page, &BrowserListPage::rowPicked, this, &ArtistListView::selectRow);
     connect(m_page, &BrowserListPage::shownRowsChanged, this, &ArtistListView::dropHiddenPictureRequests);
     connect(&ArtistPictureLoader::shared(), &ArtistPictureLoader::loaded, this,
@@ -38,31 +42,14 @@ ArtistListView::~ArtistListView()
 
 void ArtistListView::setAlbums(const QList<Album> &albums)
 {
-    const quint64 generation = ++m_generation;
-    m_ready = false;
-    if (albums.size() <= kPoolThreshold) {
-        m_model->setRows(ArtistListModel::build(albums));
-        m_page->refilter();
-        m_ready = true;
-        Q_EMIT rowsReady();
-        return;
-    }
-    buildRows(albums, generation);
+    m_loader->load(albums.size(), [albums, model = m_model]() -> BrowserRowsLoader::Install {
+        return [model, rows = ArtistListModel::build(albums)] { model->setRows(rows); };
+    });
 }
 
-QCoro::Task<> ArtistListView::buildRows(QList<Album> albums, quint64 generation)
+bool ArtistListView::isReady() const
 {
-    QPointer<ArtistListView> self(this);
-    QFuture<ArtistListModel::Rows> building =
-        QtConcurrent::run([albums = std::move(albums)] { return ArtistListModel::build(albums); });
-    ArtistListModel::Rows rows = co_await building;
-    // A newer library replaced this one while its rows were being built.
-    if (!self || generation != m_generation)
-        co_return;
-    m_model->setRows(std::move(rows));
-    m_page->refilter();
-    m_ready = true;
-    Q_EMIT rowsReady();
+    return m_loader->isReady();
 }
 
 ArtistDetailPanel *ArtistListView::detailPanel() const

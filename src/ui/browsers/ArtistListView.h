@@ -6,13 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <QCoroTask>
-
 #include <functional>
 
 class ArtistDetailPanel;
 class ArtistListModel;
 class BrowserListPage;
+class BrowserRowsLoader;
 
 // The Artists tab: the library's album artists as a searchable list ("Search artists...", "<n>
 // artists"), one row each with picture and counts; a click on a row shows that artist's page in the
@@ -27,9 +26,6 @@ class ArtistListView : public QWidget {
 public:
     using SelectArtist = std::function<void(const ArtistInfo &artist, const Album &album)>;
 
-    // Libraries of more albums than this build their rows off the GUI thread.
-    static constexpr qsizetype kPoolThreshold = 2000;
-
     ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist,
                    std::function<void(const QString &file)> onPlayFile, QWidget *parent = nullptr);
     ~ArtistListView() override;
@@ -43,21 +39,19 @@ public:
     // Shows the page of the artist of a shown row.
     void selectRow(int row);
     // Whether the rows of the last albums given are in place (they may still be building).
-    bool isReady() const { return m_ready; }
+    bool isReady() const;
 
 Q_SIGNALS:
     // The rows of the last albums given are in place.
     void rowsReady();
 
 private:
-    QCoro::Task<> buildRows(QList<Album> albums, quint64 generation);
     void dropHiddenPictureRequests();
     void onPictureLoaded(const QString &name);
 
     ArtistListModel *m_model;
     BrowserListPage *m_page;
+    BrowserRowsLoader *m_loader;
     SelectArtist m_onSelectArtist;
     std::function<void(const QString &)> m_onPlayFile;
-    quint64 m_generation = 0;
-    bool m_ready = false;
 };

@@ -1,6 +1,5 @@
 #include "ui/browsers/ArtistRowDelegate.h"
 
-#include "platform/SystemColors.h"
 #include "ui/browsers/ArtistListModel.h"
 
 ArtistRowDelegate::ArtistRowDelegate(const ArtistListModel &model, const QObject *owner, QObject *parent)
@@ -8,15 +7,10 @@ ArtistRowDelegate::ArtistRowDelegate(const ArtistListModel &model, const QObject
 {
 }
 
-QString ArtistRowDelegate::countsText(qint64 albums, qint64 tracks)
+BrowserRowDelegate::Row ArtistRowDelegate::rowAt(int row) const
 {
-    return QStringLiteral("%1 albums \u00b7 %2 tracks").arg(albums).arg(tracks);
-}
-
-PersonRowDelegate::Texts ArtistRowDelegate::textsOf(const QModelIndex &index) const
-{
-    const ArtistInfo &artist = m_model.artist(index.row());
-    return {artist.name, countsText(artist.albumCount, artist.trackCount)};
+    const ArtistInfo &artist = m_model.artist(row);
+    return {artist.name, {{countsText(artist.albumCount, artist.trackCount), SystemColor::Secondary}}};
 }
 
 QString ArtistRowDelegate::placeholderSymbol() const

@@ -15,6 +15,16 @@ namespace BrowserFilter {
 // The form a name is searched in.
 QString key(const QString &name);
 
+// The keys of the rows' names, one per row in order.
+template <typename Rows> QStringList keysOf(const Rows &rows)
+{
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (const auto &row : rows)
+        keys.append(key(row.name));
+    return keys;
+}
+
 // The positions in `keys` of the rows the search text keeps, in order.
 QList<int> matching(const QStringList &keys, const QString &searchText);
 

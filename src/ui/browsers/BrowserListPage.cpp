@@ -162,6 +162,7 @@ void BrowserListPage::showList()
     if (m_detail) {
         m_stack->removeWidget(m_detail);
         m_detail->deleteLater();
+        m_detail = nullptr;
     }
     Q_EMIT shownRowsChanged();
 }

@@ -9,16 +9,46 @@
 
 namespace LibraryFigures {
 
+namespace {
+
+double durationOf(const Track &track)
+{
+    return std::isfinite(track.duration) && track.duration > 0 ? track.duration : 0;
+}
+
+} // namespace
+
 double totalDuration(const QList<Album> &albums)
 {
     double sum = 0;
     for (const Album &album : albums) {
-        for (const Track &track : album.tracks) {
-            if (std::isfinite(track.duration) && track.duration > 0)
-                sum += track.duration;
-        }
+        for (const Track &track : album.tracks)
+            sum += durationOf(track);
     }
     return sum;
+}
+
+TrackFigures figuresOf(const TrackSelection &tracks)
+{
+    TrackFigures figures;
+    figures.tracks = tracks.size();
+    QSet<QString> titles;
+    titles.reserve(tracks.size());
+    // Exact repeats of a performer go first: a composer's thousands of tracks have far fewer performers.
+    QSet<QString> seen;
+    QStringList artists;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const Track &track = tracks.at(i);
+        figures.duration += durationOf(track);
+        titles.insert(track.album);
+        if (!track.artist.isEmpty() && !seen.contains(track.artist)) {
+            seen.insert(track.artist);
+            artists.append(track.artist);
+        }
+    }
+    figures.albums = titles.size();
+    figures.performers = Text::distinctInCodePointOrder(artists);
+    return figures;
 }
 
 QStringList allGenres(const QList<Album> &albums)

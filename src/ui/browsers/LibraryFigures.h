@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/TrackSelection.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,16 @@ std::optional<int> avgDR(const QList<Album> &albums);
 // The earliest and latest non-empty date texts in code-point order: "1975 – 1980-03-01", a single date
 // when they are equal, empty when no album is dated.
 QString dateRange(const QList<Album> &albums);
+
+// What the library holds of a set of tracks (a composer's).
+struct TrackFigures {
+    qsizetype tracks = 0;
+    qsizetype albums = 0;   // different album titles, compared exactly; an empty title is one of them
+    double duration = 0;    // seconds, as totalDuration of albums
+    QStringList performers; // the non-empty artists, each once, in code-point order
+};
+// The figures of the tracks. Pure; runs on any thread.
+TrackFigures figuresOf(const TrackSelection &tracks);
 
 // A count as a service writes it, shortened: from a million on "1.5M" (one decimal), from a thousand on
 // "12K" (rounded); smaller, negative and anything that is not a plain decimal whole number (an empty

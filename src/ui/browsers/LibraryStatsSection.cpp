@@ -9,9 +9,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-LibraryStatsSection::LibraryStatsSection(qint64 albumCount, qint64 trackCount, const QList<Album> &albums,
-                                         QWidget *parent)
-    : QWidget(parent)
+LibraryStatsSection::LibraryStatsSection(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("libraryStats"));
     auto *column = new QVBoxLayout(this);
@@ -24,7 +22,12 @@ LibraryStatsSection::LibraryStatsSection(qint64 albumCount, qint64 trackCount, c
     m_grid->setVerticalSpacing(4);
     m_grid->setColumnStretch(2, 1);
     column->addLayout(m_grid);
+}
 
+LibraryStatsSection::LibraryStatsSection(qint64 albumCount, qint64 trackCount, const QList<Album> &albums,
+                                         QWidget *parent)
+    : LibraryStatsSection(parent)
+{
     addTextRow(QStringLiteral("Albums"), QString::number(albumCount));
     addTextRow(QStringLiteral("Tracks"), QString::number(trackCount));
     addTextRow(QStringLiteral("Total duration"),

@@ -8,13 +8,17 @@ class QGridLayout;
 
 // "In your library": what the library holds of an artist or composer, as a two-column grid of a label
 // (right-aligned in 100 px, caption, tertiary) and its value: albums, tracks, total duration, and, when
-// known, the period, the formats and the mean DR with its bar. The composer page adds its own rows.
+// known, the period, the formats and the mean DR with its bar. The composer page adds rows of its own
+// to an empty section.
 class LibraryStatsSection : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kLabelWidth = 100;
 
+    // "In your library" over an empty grid, for the rows the caller adds.
+    explicit LibraryStatsSection(QWidget *parent = nullptr);
+    // The figures of an artist's albums.
     LibraryStatsSection(qint64 albumCount, qint64 trackCount, const QList<Album> &albums,
                         QWidget *parent = nullptr);
 

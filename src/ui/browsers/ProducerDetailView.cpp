@@ -6,9 +6,9 @@
 #include "services/WikipediaService.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistPortrait.h"
-#include "ui/browsers/BrowserBackBar.h"
+#include "ui/browsers/PanelParts.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/kit/ClampedText.h"
+#include "ui/kit/LineLimitedLabel.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/TextLabel.h"
@@ -60,7 +60,7 @@ ProducerDetailView::ProducerDetailView(const QString &name, const QList<Producer
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(
-        new BrowserBackBar(QStringLiteral("Producers"), QStringLiteral("producersBack"), std::move(onBack), this));
+        PanelParts::backBar(QStringLiteral("Producers"), QStringLiteral("producersBack"), std::move(onBack), this));
 
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
@@ -135,7 +135,7 @@ QWidget *ProducerDetailView::buildBiography(QWidget *parent)
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(4);
 
-    m_extract = new ClampedText(kBiographyLines, TextStyle::Caption, SystemColor::Secondary, biography);
+    m_extract = new LineLimitedLabel({}, kBiographyLines, TextStyle::Caption, {}, SystemColor::Secondary, biography);
     m_extract->setObjectName(QStringLiteral("producerBio"));
     column->addWidget(m_extract);
     auto *wikipedia = new PlainButton(biography);

@@ -16,7 +16,7 @@
 
 class AlbumGridView;
 class ArtistPortrait;
-class ClampedText;
+class LineLimitedLabel;
 class QScrollArea;
 class TextLabel;
 
@@ -84,7 +84,7 @@ private:
     ArtistPortrait *m_portrait = nullptr;
     TextLabel *m_roles = nullptr;
     TextLabel *m_count = nullptr;
-    ClampedText *m_extract = nullptr;
+    LineLimitedLabel *m_extract = nullptr;
     QWidget *m_wikipedia = nullptr;
     QWidget *m_loadingBio = nullptr;
     AlbumGridView *m_grid = nullptr;

@@ -8,10 +8,10 @@ ProducerRowDelegate::ProducerRowDelegate(const ProducerListModel &model, const Q
 {
 }
 
-PersonRowDelegate::Texts ProducerRowDelegate::textsOf(const QModelIndex &index) const
+BrowserRowDelegate::Row ProducerRowDelegate::rowAt(int row) const
 {
-    const ProducerListModel::Producer &producer = m_model.producer(index.row());
-    return {producer.name, ProducerListModel::summaryLine(producer.albums)};
+    const ProducerListModel::Producer &producer = m_model.producer(row);
+    return {producer.name, {{ProducerListModel::summaryLine(producer.albums), SystemColor::Secondary}}};
 }
 
 QString ProducerRowDelegate::placeholderSymbol() const

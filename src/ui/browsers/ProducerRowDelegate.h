@@ -4,9 +4,8 @@
 
 class ProducerListModel;
 
-// Draws one producer row (PersonRowDelegate): the person's picture or the "person.badge.key.fill"
-// placeholder in the theme's highlight colour, the credited name over the summary line
-// ("2 albums · mastering, producer").
+// Draws one producer row: the person's picture or the "person.badge.key.fill" placeholder in the theme's
+// highlight colour, the credited name over the summary line ("2 albums · mastering, producer").
 class ProducerRowDelegate : public PersonRowDelegate {
     Q_OBJECT
 
@@ -14,7 +13,7 @@ public:
     ProducerRowDelegate(const ProducerListModel &model, const QObject *owner, QObject *parent = nullptr);
 
 protected:
-    Texts textsOf(const QModelIndex &index) const override;
+    Row rowAt(int row) const override;
     QString placeholderSymbol() const override;
     QColor placeholderColor(const QPalette &palette) const override;
 

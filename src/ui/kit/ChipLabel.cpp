@@ -33,7 +33,7 @@ void ChipLabel::paintEvent(QPaintEvent *)
         const qreal inset = m_look.strokeWidth / 2;
         QPainterPath outline;
         outline.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
-        painter.strokePath(outline, QPen(color, m_look.strokeWidth));
+        painter.strokePath(outline, QPen(SystemColors::withOpacity(color, m_look.strokeOpacity), m_look.strokeWidth));
     }
     painter.setFont(m_look.font);
     painter.setPen(color);

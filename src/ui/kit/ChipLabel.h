@@ -20,6 +20,7 @@ public:
         int verticalPadding = 1;
         qreal cornerRadius = -1; // below 0: a capsule
         qreal strokeWidth = 0;   // an outline in the colour, px; 0 for none
+        qreal strokeOpacity = 1; // of the outline
     };
 
     ChipLabel(const QString &text, const Look &look, QWidget *parent = nullptr);

@@ -8,8 +8,18 @@ TextLabel::TextLabel(const QString &text, TextStyle style, TextStyles::FontOptio
     : QLabel(text, parent)
     , m_color(color)
 {
+    // Texts from files, MPD and the web must never render as markup; a label that wants rich text says so.
+    setTextFormat(Qt::PlainText);
     setTextStyle(style, options);
     applyColor();
+}
+
+TextLabel *TextLabel::plain(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
+                            QWidget *parent)
+{
+    auto *label = new TextLabel(text, style, options, color, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 void TextLabel::setTextStyle(TextStyle style, TextStyles::FontOptions options)

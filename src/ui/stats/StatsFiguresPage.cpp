@@ -1,13 +1,48 @@
 #include "ui/stats/StatsFiguresPage.h"
 
+#include "ui/stats/DayOfWeekCard.h"
+#include "ui/stats/GenreCard.h"
+#include "ui/stats/HourOfDayCard.h"
 #include "ui/stats/PeriodPicker.h"
 #include "ui/stats/RecentlyPlayedSection.h"
 #include "ui/stats/StatsSummary.h"
+#include "ui/stats/TopListCard.h"
 #include "ui/stats/TopTracksSection.h"
 
-#include <QChildEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+using namespace ListeningStats;
+
+// The first rows of a top list, as the cards show them.
+QList<TopListEntry> topEntries(const QList<ArtistStat> &artists)
+{
+    QList<TopListEntry> entries;
+    for (const ArtistStat &artist : artists.mid(0, TopListCard::kRowLimit))
+        entries.append({artist.name, artist.name, {}, {}, artist.totalTime});
+    return entries;
+}
+
+QList<TopListEntry> topEntries(const QList<AlbumStat> &albums)
+{
+    QList<TopListEntry> entries;
+    for (const AlbumStat &album : albums.mid(0, TopListCard::kRowLimit))
+        entries.append({album.artist + QLatin1Char('|') + album.title, album.title, album.artist, album.file,
+                        album.totalTime});
+    return entries;
+}
+
+QList<TopListEntry> topEntries(const QList<LabelStat> &labels)
+{
+    QList<TopListEntry> entries;
+    for (const LabelStat &label : labels.mid(0, TopListCard::kRowLimit))
+        entries.append({label.name, label.name, {}, {}, label.totalTime});
+    return entries;
+}
+
+} // namespace
 
 StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFile, QWidget *parent)
     : QScrollArea(parent)
@@ -37,11 +72,10 @@ StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFi
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(16);
         layout->setAlignment(Qt::AlignTop);
-        row->installEventFilter(this);
-        row->hide();
         m_cardRows.append(row);
         column->addWidget(row);
     }
+    addCards();
     m_topTracks = new TopTracksSection(onPlayFile, content);
     column->addWidget(m_topTracks);
     m_recent = new RecentlyPlayedSection(onPlayFile, content);
@@ -49,6 +83,28 @@ StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFi
     column->addStretch(1);
     setWidget(content);
     setPeriod(ListeningStats::TimePeriod::AllTime);
+}
+
+void StatsFiguresPage::addCards()
+{
+    m_genreCard = new GenreCard;
+    m_topArtistsCard = new TopListCard(TopListRow::Kind::Artists);
+    m_topArtistsCard->setObjectName(QStringLiteral("topArtistsCard"));
+    m_topAlbumsCard = new TopListCard(TopListRow::Kind::Albums);
+    m_topAlbumsCard->setObjectName(QStringLiteral("topAlbumsCard"));
+    m_topLabelsCard = new TopListCard(TopListRow::Kind::Labels);
+    m_topLabelsCard->setObjectName(QStringLiteral("topLabelsCard"));
+    m_dayOfWeekCard = new DayOfWeekCard;
+    m_hourOfDayCard = new HourOfDayCard;
+    const QList<QList<QWidget *>> rows = {{m_genreCard, m_topArtistsCard, m_topAlbumsCard},
+                                          {m_topLabelsCard, m_dayOfWeekCard, m_hourOfDayCard}};
+    for (int index = 0; index < kCardRows; ++index) {
+        auto *layout = static_cast<QHBoxLayout *>(m_cardRows.at(index)->layout());
+        for (QWidget *card : rows.at(index)) {
+            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(card, 1, Qt::AlignTop);
+        }
+    }
 }
 
 void StatsFiguresPage::setPeriod(ListeningStats::TimePeriod period)
@@ -59,20 +115,17 @@ void StatsFiguresPage::setPeriod(ListeningStats::TimePeriod period)
 void StatsFiguresPage::setFigures(const ListeningStats::Figures &figures, ListeningStats::TimePeriod period)
 {
     m_summary->setSummary(figures.summary, period);
+    const bool allTime = period == TimePeriod::AllTime;
+    m_genreCard->setGenres(allTime ? figures.allTimeGenreStats : figures.periodGenres);
+    m_topArtistsCard->setEntries(topEntries(allTime ? figures.allTimeArtistStats : figures.periodArtists));
+    m_topAlbumsCard->setEntries(topEntries(allTime ? figures.allTimeAlbumStats : figures.periodAlbums));
+    m_topLabelsCard->setEntries(topEntries(allTime ? figures.allTimeLabelStats : figures.periodLabels));
+    m_dayOfWeekCard->setDays(figures.dayOfWeekStats, !figures.filteredHistory.isEmpty());
+    m_hourOfDayCard->setHours(figures.hourOfDayStats);
 }
 
 void StatsFiguresPage::setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now)
 {
     m_topTracks->setPlayStats(playStats);
     m_recent->setPlayStats(playStats, now);
-}
-
-bool StatsFiguresPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // A card row shows itself once a card is added to it.
-    if (event->type() == QEvent::ChildAdded && m_cardRows.contains(watched)) {
-        if (static_cast<QChildEvent *>(event)->child()->isWidgetType())
-            static_cast<QWidget *>(watched)->show();
-    }
-    return QScrollArea::eventFilter(watched, event);
 }

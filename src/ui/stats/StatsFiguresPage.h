@@ -6,18 +6,26 @@
 
 #include <functional>
 
+class DayOfWeekCard;
+class GenreCard;
+class HourOfDayCard;
 class PeriodPicker;
 class RecentlyPlayedSection;
 class StatsSummary;
+class TopListCard;
 class TopTracksSection;
 
 // The figures of the Stats page in a vertical scroll view: one column, 20 apart and padded 20, of the
-// period picker, the summary, the two rows of statistics cards (each a row 16 apart, top-aligned;
-// hidden while it holds no card), "Top Tracks" and "Recently Played". The sections are the same for
-// every period.
+// period picker, the summary, the two rows of statistics cards (each a row 16 apart, top-aligned),
+// "Top Tracks" and "Recently Played". The sections are the same for every period. The first row holds
+// the genre, top-artist and top-album cards, the second the top-label, weekday and hour cards, each card
+// an equal share of its row's width.
 //
 // The page only shows what it is given: setPeriod() styles the picker, setFigures() the summary and the
-// cards, setPlayStats() the two track sections, which do not depend on the period.
+// cards, setPlayStats() the two track sections, which do not depend on the period. The genre, artist,
+// album and label cards show the all-time lists for All Time and the period's lists otherwise; the
+// weekday and hour cards show the period's history (for All Time the whole of it). The cards take only
+// the few rows they show from the figures.
 class StatsFiguresPage : public QScrollArea {
     Q_OBJECT
 
@@ -30,24 +38,35 @@ public:
     void setFigures(const ListeningStats::Figures &figures, ListeningStats::TimePeriod period);
     void setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now);
 
-    // The row that holds the cards of row `index` (0 or 1); a card added to it shows the row.
+    // The row that holds the cards of row `index` (0 or 1).
     QWidget *cardRow(int index) const { return m_cardRows.at(index); }
 
     PeriodPicker *picker() const { return m_picker; }
     StatsSummary *summary() const { return m_summary; }
     TopTracksSection *topTracks() const { return m_topTracks; }
     RecentlyPlayedSection *recent() const { return m_recent; }
+    GenreCard *genreCard() const { return m_genreCard; }
+    TopListCard *topArtistsCard() const { return m_topArtistsCard; }
+    TopListCard *topAlbumsCard() const { return m_topAlbumsCard; }
+    TopListCard *topLabelsCard() const { return m_topLabelsCard; }
+    DayOfWeekCard *dayOfWeekCard() const { return m_dayOfWeekCard; }
+    HourOfDayCard *hourOfDayCard() const { return m_hourOfDayCard; }
 
 Q_SIGNALS:
     void periodChosen(ListeningStats::TimePeriod period);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    void addCards();
+
     PeriodPicker *m_picker;
     StatsSummary *m_summary;
     QList<QWidget *> m_cardRows;
     TopTracksSection *m_topTracks;
     RecentlyPlayedSection *m_recent;
+    GenreCard *m_genreCard = nullptr;
+    TopListCard *m_topArtistsCard = nullptr;
+    TopListCard *m_topAlbumsCard = nullptr;
+    TopListCard *m_topLabelsCard = nullptr;
+    DayOfWeekCard *m_dayOfWeekCard = nullptr;
+    HourOfDayCard *m_hourOfDayCard = nullptr;
 };

@@ -10,12 +10,6 @@ DRComparisonMaker &drComparison()
     return maker;
 }
 
-TrackDetailMaker &trackDetail()
-{
-    static TrackDetailMaker maker;
-    return maker;
-}
-
 } // namespace
 
 void setDRComparisonMaker(DRComparisonMaker maker)
@@ -23,19 +17,9 @@ void setDRComparisonMaker(DRComparisonMaker maker)
     drComparison() = std::move(maker);
 }
 
-void setTrackDetailMaker(TrackDetailMaker maker)
-{
-    trackDetail() = std::move(maker);
-}
-
 const DRComparisonMaker &drComparisonMaker()
 {
     return drComparison();
-}
-
-const TrackDetailMaker &trackDetailMaker()
-{
-    return trackDetail();
 }
 
 } // namespace EditionViews

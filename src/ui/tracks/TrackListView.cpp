@@ -1,10 +1,10 @@
 #include "ui/tracks/TrackListView.h"
 
+#include "ui/editions/TrackDetailView.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/tracks/EditionViews.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListHeader.h"
 #include "ui/tracks/TrackListModel.h"
@@ -149,6 +149,8 @@ void TrackListView::setLibrary(const QList<Track> &tracks, const QList<Album> &a
     m_inputs.tracks = tracks;
     m_inputs.allAlbums = allAlbums;
     m_model->setTracks(tracks);
+    if (auto *detail = qobject_cast<TrackDetailView *>(m_detail.data()))
+        detail->setAllAlbums(allAlbums);
 }
 
 QString TrackListView::searchText() const
@@ -267,11 +269,8 @@ void TrackListView::setSelectedTrack(const std::optional<Track> &track)
 
 QWidget *TrackListView::makeDetailPage(const Track &track)
 {
-    const EditionViews::TrackDetailMaker &maker = EditionViews::trackDetailMaker();
-    if (!maker)
-        return nullptr;
     const QPointer<TrackListView> self(this);
-    EditionViews::TrackDetail detail;
+    TrackDetailView::Inputs detail;
     detail.track = track;
     detail.allAlbums = m_inputs.allAlbums;
     detail.onPlay = [onPlay = m_inputs.onPlay, track] {
@@ -288,5 +287,5 @@ QWidget *TrackListView::makeDetailPage(const Track &track)
             self->setSelectedTrack(std::nullopt);
     };
     detail.onSelectAlbum = m_inputs.onSelectAlbum;
-    return maker(detail);
+    return new TrackDetailView(std::move(detail));
 }

@@ -26,9 +26,8 @@ class TrackListModel;
 // large list is laid out a batch of rows per turn of the event loop.
 //
 // A click on a row's play button asks to play that track (onPlay); a click elsewhere on a row selects the
-// track and shows its detail page in place of the table, when the editions views have installed its maker
-// (EditionViews); without one the click does nothing. The page's Back shows the table again, its search
-// and order as they were.
+// track and shows its detail page (TrackDetailView) in place of the table; a new library reaches the open
+// page too. The page's Back shows the table again, its search and order as they were.
 //
 // It keeps its own search text, sort key (initially Title), direction (initially ascending) and selected
 // track, and nothing else; a new library (setLibrary) keeps all four. Every request leaves through the
@@ -65,7 +64,7 @@ public:
     void headerClicked(SortKey key);
 
     std::optional<Track> selectedTrack() const { return m_selectedTrack; }
-    // Shows the track's detail page (when a maker is installed); none shows the table.
+    // Shows the track's detail page; none shows the table.
     void setSelectedTrack(const std::optional<Track> &track);
 
     // "<n> tracks".

@@ -4,6 +4,8 @@
 #include "platform/TextStyles.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/FormatBadge.h"
+#include "ui/kit/MarkerCapsule.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
@@ -23,14 +25,6 @@ constexpr int entrySpacing = 8;
 constexpr int entryPadding = 4;
 constexpr qreal cornerRadius = 4;
 constexpr int ownSymbolWidth = 18;
-
-
-ChipLabel *marker(const QString &text, SystemColor color, QWidget *parent)
-{
-    QFont font = TextStyles::systemFont(8);
-    font.setWeight(QFont::Black);
-    return new ChipLabel(text, ChipLabel::Look{font, color, 0.15, 4, 1, -1}, parent);
-}
 
 } // namespace
 
@@ -112,10 +106,10 @@ QWidget *VersionEntry::buildTitleLine(const AudioQualityScore::RankedVersion &ve
         title->setParent(line);
         row->addWidget(title);
     }
-    m_best = marker(QStringLiteral("BEST"), SystemColor::Green, line);
+    m_best = new MarkerCapsule(QStringLiteral("BEST"), SystemColor::Green, line);
     m_best->setVisible(m_isBest);
-    m_preferred = marker(QStringLiteral("PREFERRED"), SystemColor::Secondary, line);
-    m_current = marker(QStringLiteral("CURRENT"), SystemColor::Blue, line);
+    m_preferred = new MarkerCapsule(QStringLiteral("PREFERRED"), SystemColor::Secondary, line);
+    m_current = new MarkerCapsule(QStringLiteral("CURRENT"), SystemColor::Blue, line);
     m_current->setVisible(m_isOwn);
     row->addWidget(m_best);
     row->addWidget(m_preferred);
@@ -132,8 +126,7 @@ QWidget *VersionEntry::buildDetailLine(const AudioQualityScore::RankedVersion &v
     row->setSpacing(6);
     const QString format = version.album.format();
     if (!format.isEmpty()) {
-        const QFont font = TextStyles::font(TextStyle::Caption2, TextStyles::Monospaced | TextStyles::Bold);
-        auto *chip = new ChipLabel(format, ChipLabel::Look{font, DisplayRules::formatColor(format), 0.15, 5, 1, 3}, line);
+        auto *chip = new FormatBadge(format, line);
         chip->setObjectName(QStringLiteral("format"));
         row->addWidget(chip);
     }

@@ -1,5 +1,6 @@
 #include "ui/window/AlbumFilter.h"
 
+#include "core/LibraryModel.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -33,6 +34,8 @@ bool AlbumFilter::matches(const Album &album) const
     }
     case Kind::Format:
         return album.format().toUpper().contains(value.toUpper());
+    case Kind::LabelRow:
+        return Text::foldKey(LibraryModel::labelGroupName(album)) == Text::foldKey(value);
     }
     return false;
 }
@@ -41,7 +44,8 @@ QString AlbumFilter::chipSymbol() const
 {
     switch (kind) {
     case Kind::Genre: return QStringLiteral("tag.fill");
-    case Kind::Label: return QStringLiteral("building.2");
+    case Kind::Label:
+    case Kind::LabelRow: return QStringLiteral("building.2");
     case Kind::Country: return QStringLiteral("globe");
     case Kind::Format: return QStringLiteral("waveform");
     }

@@ -7,6 +7,7 @@
 #include "ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -65,6 +66,10 @@ LibraryPlaceholder::LibraryPlaceholder(PlayerViewModel *vm, QWidget *parent)
     m_message->setObjectName(QStringLiteral("placeholderMessage"));
     column->addWidget(m_headline);
     column->addWidget(m_message);
+    m_settings = new QPushButton(tr("Settings\u2026"), this);
+    m_settings->setObjectName(QStringLiteral("placeholderSettingsButton"));
+    connect(m_settings, &QAbstractButton::clicked, this, &LibraryPlaceholder::settingsRequested);
+    column->addWidget(m_settings, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     for (auto changed : {&PlayerViewModel::connectedChanged, &PlayerViewModel::errorChanged,
@@ -107,8 +112,8 @@ void LibraryPlaceholder::follow()
         message = tr("Reading the library from MPD at %1…").arg(server);
     } else if (unreachable) {
         headline = tr("MPD does not answer at %1").arg(server);
-        message = tr("Start MPD there, or set mpdHost and mpdPort in %1 and start Quenlark again. "
-                     "The library loads by itself as soon as MPD answers.")
+        message = tr("Start MPD there, or set its host and port in Settings (kept in %1) and start Quenlark "
+                     "again. The library loads by itself as soon as MPD answers.")
                       .arg(settingsFile());
     } else if (m_vm->libraryLoaded()) {
         headline = tr("MPD's library at %1 has no songs").arg(server);
@@ -118,4 +123,5 @@ void LibraryPlaceholder::follow()
     m_headline->setVisible(!headline.isEmpty());
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());
+    m_settings->setVisible(unreachable && !loading);
 }

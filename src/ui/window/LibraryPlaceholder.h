@@ -5,12 +5,14 @@
 class ActivitySpinner;
 class PlayerViewModel;
 class ProminentButton;
+class QPushButton;
 class TextLabel;
 
 // What the browse area shows while the library holds no album: a large house-and-note symbol and the
 // "Load library" button, and under them what the user needs to know, following the player state:
 // - while MPD cannot be reached: that it cannot, the host and port tried, and what to do (start MPD
-//   there, or change the address in the settings file named, whose values are read at start-up);
+//   there, or change the address in the settings, whose values are read at start-up), with a button that
+//   opens the settings window;
 // - while a load runs: the button disabled, a spinner beside it, and the server it reads from;
 // - after a load that read an empty library: that MPD's library at that address has no songs.
 // Otherwise only the button. A failed load says so in the window's error line; the button is enabled
@@ -22,6 +24,7 @@ public:
     explicit LibraryPlaceholder(PlayerViewModel *vm, QWidget *parent = nullptr);
 
     ProminentButton *loadButton() const { return m_load; }
+    QPushButton *settingsButton() const { return m_settings; }
     // The headline and the explanation under the button; empty while there is nothing to say.
     QString headline() const;
     QString message() const;
@@ -32,6 +35,7 @@ public:
 
 Q_SIGNALS:
     void loadRequested();
+    void settingsRequested();
 
 private:
     void follow();
@@ -39,6 +43,7 @@ private:
     PlayerViewModel *m_vm;
     ProminentButton *m_load;
     ActivitySpinner *m_spinner;
+    QPushButton *m_settings;
     TextLabel *m_headline;
     TextLabel *m_message;
 };

@@ -15,6 +15,8 @@ MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions)
     resize(900, 700);
     setCentralWidget(m_view);
     buildMenus(actions);
+    if (actions.settings)
+        connect(m_view, &PlayerView::settingsRequested, actions.settings, &QAction::trigger);
 }
 
 void MainWindow::buildMenus(const Actions &actions)

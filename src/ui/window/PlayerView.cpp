@@ -5,6 +5,8 @@
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistListView.h"
+#include "ui/browsers/ComposerListView.h"
+#include "ui/browsers/LabelListView.h"
 #include "ui/browsers/ProducerListView.h"
 #include "ui/home/HomeView.h"
 #include "ui/kit/Sheet.h"
@@ -166,6 +168,7 @@ QWidget *PlayerView::buildContentStack()
 
     m_placeholder = new LibraryPlaceholder(m_vm, m_contentStack);
     connect(m_placeholder, &LibraryPlaceholder::loadRequested, this, &PlayerView::loadLibrary);
+    connect(m_placeholder, &LibraryPlaceholder::settingsRequested, this, &PlayerView::settingsRequested);
     m_contentLayers->addWidget(m_placeholder);
 
     m_mainContent = new QWidget(m_contentStack);
@@ -228,6 +231,18 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
             m_vm->albums(), [this](const ArtistInfo &, const Album &album) { pickArtist(album); }, {});
         m_artistList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_artistList;
+    }
+    if (mode == BrowseMode::Labels) {
+        // Nothing in the label browser plays a file; it gets no way to.
+        m_labelList = new LabelListView(
+            m_vm->albums(), [this](const LabelInfo &label, const Album &album) { pickLabel(label, album); }, {});
+        m_labelList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return m_labelList;
+    }
+    if (mode == BrowseMode::Composers) {
+        m_composerList = new ComposerListView(m_vm->albums(), [this](const Track &track) { playFile(track.file); });
+        m_composerList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return m_composerList;
     }
     if (mode == BrowseMode::Producers) {
         // The Producers tab takes the name once, when it comes on screen. Nothing in the producer
@@ -300,6 +315,10 @@ void PlayerView::updateLibrary()
         m_trackList->setLibrary(LibraryModel::allTracks(m_vm->albums()), m_vm->albums());
     if (m_artistList)
         m_artistList->setAlbums(m_vm->albums());
+    if (m_composerList)
+        m_composerList->setAlbums(m_vm->albums());
+    if (m_labelList)
+        m_labelList->setAlbums(m_vm->albums());
     if (m_albumPage)
         m_albumPage->setAllAlbums(m_vm->albums());
     updateTabBar();
@@ -638,12 +657,11 @@ QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPoin
     self->setSelectedAlbum(rated);
 }
 
-void PlayerView::pickLabel(const QString &name, const QList<Album> &albums)
+void PlayerView::pickLabel(const LabelInfo &label, const Album &album)
 {
-    setAlbumFilter(AlbumFilter::label(name));
+    setAlbumFilter(AlbumFilter::labelRow(label.name));
     setBrowseMode(BrowseMode::Albums);
-    if (!albums.isEmpty())
-        openAlbum(albums.first());
+    openAlbum(album);
 }
 
 void PlayerView::pickArtist(const Album &album)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/LibraryRows.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/window/AlbumFilter.h"
 #include "ui/window/BrowseMode.h"
@@ -18,6 +19,8 @@
 class AlbumGridView;
 class ArtistListView;
 class BrowseTabBar;
+class ComposerListView;
+class LabelListView;
 class LibraryPlaceholder;
 class LyricsView;
 class NowPlayingBar;
@@ -103,8 +106,9 @@ public:
     // Opening the album that is playing (the now-playing bar's album title); the Albums tab's scroll
     // position stays. Does nothing when no library album matches.
     void openPlayingAlbum();
-    // The label browser's pick: filter by the label, go to Albums, open the label's first album.
-    void pickLabel(const QString &name, const QList<Album> &albums);
+    // The label browser's pick of an album on a label's page: filter by that label row (its albums and
+    // no others), go to Albums and open that album.
+    void pickLabel(const LabelInfo &label, const Album &album);
     // The artist browser's pick of an album in an artist's discography: clear the filter, go to Albums
     // and open that album.
     void pickArtist(const Album &album);
@@ -118,6 +122,10 @@ public:
     static constexpr int minimumContentWidth() { return 280; }
     // The window is never narrower than 600 px, and never too narrow for its open panels.
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // The user asked for the settings window (from the placeholder while MPD does not answer).
+    void settingsRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -184,6 +192,8 @@ private:
     QHash<QString, QPointer<QObject>> m_drScans;  // album id -> a token that lives while its DR scan runs
     QPointer<TrackListView> m_trackList; // while the Tracks tab shows
     QPointer<ArtistListView> m_artistList; // while the Artists tab shows
+    QPointer<ComposerListView> m_composerList; // while the Composers tab shows
+    QPointer<LabelListView> m_labelList; // while the Labels tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Album.h"
+
+#include <QList>
+#include <QWidget>
+
+class AlbumDetailView;
+class OtherEditionRow;
+class QVBoxLayout;
+
+// The album page's other local editions (AlbumDetailView::otherEditions()), in the page's other-editions
+// slot, shown only while there is one (its slot is hidden otherwise): the heading "Other editions", then
+// one OtherEditionRow per edition, in the list's order, 8 px apart.
+//
+// A click on a row opens that edition through the window (the page's onOpenAlbum). The rows' menus play
+// the first file (onPlayFile), queue every track (onEnqueueTrack), and open the edition's folder, or the
+// page album's folder and then the edition's, in the analysis program (the header's launcher, whose
+// failure line reports a program that cannot be started).
+//
+// Covers come from AlbumCoverLoader::shared() at 40 px and are kept in the page state's
+// otherEditionCovers, which the rows show at once when they are rebuilt. The rows are rebuilt only when
+// the list of editions changes.
+class OtherEditionsSection : public QWidget {
+    Q_OBJECT
+
+public:
+    OtherEditionsSection(AlbumDetailView *page, QWidget *slot);
+
+    QList<OtherEditionRow *> rows() const { return m_rows; }
+
+private:
+    void showEditions();
+    OtherEditionRow *makeRow(const Album &edition);
+    void showCover(OtherEditionRow *row);
+
+    AlbumDetailView *m_page;
+    QWidget *m_slot;
+    QVBoxLayout *m_column;
+    QList<Album> m_shown;
+    QList<OtherEditionRow *> m_rows;
+};

@@ -1,0 +1,24 @@
+#include "ui/browsers/ComposerListModel.h"
+
+#include "core/LibraryModel.h"
+#include "ui/browsers/BrowserFilter.h"
+
+ComposerListModel::Rows ComposerListModel::build(const QList<Album> &albums)
+{
+    Rows rows;
+    rows.albums = albums;
+    rows.index = LibraryModel::composerIndex(albums);
+    rows.keys = BrowserFilter::keysOf(rows.index.composers);
+    return rows;
+}
+
+void ComposerListModel::setRows(Rows rows)
+{
+    QStringList keys = std::move(rows.keys);
+    replaceRows(std::move(keys), [&] { m_rows = std::move(rows); });
+}
+
+TrackSelection ComposerListModel::tracksOf(const QString &composerId) const
+{
+    return TrackSelection(m_rows.albums, m_rows.index.tracks.value(composerId));
+}

@@ -1,0 +1,77 @@
+#include "ui/browsers/ComposerListView.h"
+
+#include "ui/browsers/BrowserListPage.h"
+#include "ui/browsers/BrowserRowDelegate.h"
+#include "ui/browsers/BrowserRowsLoader.h"
+#include "ui/browsers/ComposerDetailPanel.h"
+#include "ui/browsers/ComposerListModel.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGenresShown = 3;
+
+} // namespace
+
+ComposerListView::ComposerListView(const QList<Album> &albums, std::function<void(const Track &)> onPlay,
+                                   QWidget *parent)
+    : QWidget(parent), m_model(new ComposerListModel(this)), m_loader(new BrowserRowsLoader(this)),
+      m_onPlay(std::move(onPlay))
+{
+    auto *delegate = new SymbolRowDelegate(
+        QStringLiteral("music.quarternote.3"),
+        [model = m_model](int row) {
+            const ComposerInfo &composer = model->composer(row);
+            BrowserRowDelegate::Row shown{composer.name,
+                                          {{QStringLiteral("%1 tracks").arg(composer.trackCount), SystemColor::Secondary}}};
+            if (!composer.genres.isEmpty())
+                shown.details.append({composer.genres.mid(0, kGenresShown).join(QStringLiteral(", ")), SystemColor::Tertiary});
+            return shown;
+        },
+        this);
+    m_page = new BrowserListPage(
+        QStringLiteral("Search composers..."), QStringLiteral(" composers"), m_model, delegate,
+        [this](const QString &text) { return m_model->setSearchText(text); }, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
+    connect(m_page, &BrowserListPage::rowPicked, this, &ComposerListView::selectRow);
+    connect(m_loader, &BrowserRowsLoader::ready, this, &ComposerListView::onRowsReady);
+    setAlbums(albums);
+}
+
+void ComposerListView::setAlbums(const QList<Album> &albums)
+{
+    m_loader->load(albums.size(), [albums, model = m_model]() -> BrowserRowsLoader::Install {
+        return [model, rows = ComposerListModel::build(albums)] { model->setRows(rows); };
+    });
+}
+
+bool ComposerListView::isReady() const
+{
+    return m_loader->isReady();
+}
+
+void ComposerListView::onRowsReady()
+{
+    m_page->refilter();
+    // An open page follows the library: its composer's tracks are read again by the composer's key.
+    if (ComposerDetailPanel *panel = detailPanel())
+        panel->setTracks(m_model->tracksOf(panel->composer().id));
+    Q_EMIT rowsReady();
+}
+
+ComposerDetailPanel *ComposerListView::detailPanel() const
+{
+    return qobject_cast<ComposerDetailPanel *>(m_page->detail());
+}
+
+void ComposerListView::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const ComposerInfo composer = m_model->composer(row);
+    m_page->showDetail(new ComposerDetailPanel(composer, m_model->tracksOf(composer.id),
+                                               [this] { m_page->showList(); }, m_onPlay));
+}

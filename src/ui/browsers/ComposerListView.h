@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Album.h"
+#include "core/Track.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class BrowserListPage;
+class BrowserRowsLoader;
+class ComposerDetailPanel;
+class ComposerListModel;
+
+// The Composers tab: the composers of the library's tracks as a searchable list ("Search composers...",
+// "<n> composers"), one row each with the note symbol, the name, "<n> tracks" and the first three
+// genres; a click on a row shows that composer's page in the list's place, and its back button brings
+// the list back with its search text.
+//
+// The rows, and the index of each composer's tracks, are built from the albums given, on the thread
+// pool for a large library; setAlbums() builds them again when the library changes. An open page stays
+// open across such a change and shows the composer's tracks of the new library (none when it has
+// none). A track's play button calls `onPlay` with that track.
+class ComposerListView : public QWidget {
+    Q_OBJECT
+
+public:
+    ComposerListView(const QList<Album> &albums, std::function<void(const Track &)> onPlay,
+                     QWidget *parent = nullptr);
+
+    void setAlbums(const QList<Album> &albums);
+
+    BrowserListPage *page() const { return m_page; }
+    const ComposerListModel &model() const { return *m_model; }
+    // The composer page while one is shown.
+    ComposerDetailPanel *detailPanel() const;
+    // Shows the page of the composer of a shown row.
+    void selectRow(int row);
+    // Whether the rows of the last albums given are in place (they may still be building).
+    bool isReady() const;
+
+Q_SIGNALS:
+    // The rows of the last albums given are in place.
+    void rowsReady();
+
+private:
+    void onRowsReady();
+
+    ComposerListModel *m_model;
+    BrowserListPage *m_page;
+    BrowserRowsLoader *m_loader;
+    std::function<void(const Track &)> m_onPlay;
+};

@@ -1,0 +1,71 @@
+#include "ui/browsers/PanelParts.h"
+
+#include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/PlainButton.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace PanelParts {
+
+QWidget *backBar(const QString &title, const QString &buttonName, std::function<void()> onBack, QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 16, 0);
+    auto *back = new PlainButton(bar);
+    back->setObjectName(buttonName);
+    back->labelRow()->setSpacing(4);
+    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
+    chevron->setColor(SystemColor::Secondary);
+    back->addLabelWidget(chevron);
+    back->addLabelWidget(new TextLabel(title, TextStyle::Caption, {}, SystemColor::Secondary, back));
+    QObject::connect(back, &QAbstractButton::clicked, bar, [onBack = std::move(onBack)] {
+        if (onBack)
+            onBack();
+    });
+    row->addWidget(back);
+    row->addStretch(1);
+    return bar;
+}
+
+QWidget *loadingRow(QWidget *parent)
+{
+    auto *loading = new QWidget(parent);
+    loading->setObjectName(QStringLiteral("loadingRow"));
+    auto *layout = new QHBoxLayout(loading);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new ActivitySpinner(loading));
+    layout->addWidget(
+        new TextLabel(QStringLiteral("Loading..."), TextStyle::Caption, {}, SystemColor::Secondary, loading));
+    layout->addStretch(1);
+    return loading;
+}
+
+QScrollArea *scrollArea(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+QWidget *padded(QWidget *widget, int top, int bottom)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, top, 16, bottom);
+    layout->addWidget(widget);
+    widget->setParent(box);
+    return box;
+}
+
+} // namespace PanelParts

@@ -1,0 +1,327 @@
+#include "ui/editions/EditionComparisonView.h"
+
+#include "core/AppSettings.h"
+#include "platform/SystemColors.h"
+#include "platform/TextStyles.h"
+#include "ui/editions/EditionRow.h"
+#include "ui/kit/DRBadge.h"
+#include "ui/kit/Divider.h"
+#include "ui/kit/OneLineLabel.h"
+#include "ui/kit/PlainButton.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int horizontalPadding = 16;
+constexpr int rowDividerIndent = 52;
+
+// A widget in a row of its own with the page's horizontal padding and the given space above and below.
+QHBoxLayout *paddedRow(QVBoxLayout *column, int above, int below)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(horizontalPadding, above, horizontalPadding, below);
+    row->setSpacing(0);
+    column->addLayout(row);
+    return row;
+}
+
+QWidget *indentedDivider(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(rowDividerIndent, 0, 0, 0);
+    row->addWidget(new Divider(box));
+    return box;
+}
+
+} // namespace
+
+EditionComparisonView::EditionComparisonView(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("editionComparison"));
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("editionComparisonScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildContent());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    recomputeEditions();
+}
+
+EditionComparisonView::~EditionComparisonView() = default;
+
+QWidget *EditionComparisonView::buildContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    paddedRow(column, 8, 0)->addWidget(buildBackButton(content), 0, Qt::AlignLeft);
+    paddedRow(column, 8, 0)->addWidget(
+        new TextLabel(QStringLiteral("Compare editions"), TextStyle::Title2, TextStyles::Bold, SystemColor::Primary,
+                      content));
+    paddedRow(column, 0, 12)->addWidget(buildTitleLine(content));
+
+    column->addWidget(sectionTitle(QStringLiteral("My versions"), content));
+    m_rowsColumn = new QVBoxLayout;
+    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
+    m_rowsColumn->setSpacing(0);
+    column->addLayout(m_rowsColumn);
+
+    paddedRow(column, 8, 8)->addWidget(new Divider(content));
+    column->addWidget(sectionTitle(QStringLiteral("Loudness War DB"), content));
+    m_loudnessWarSection = new QWidget(content);
+    m_loudnessWarSection->setObjectName(QStringLiteral("loudnessWarSection"));
+    column->addWidget(m_loudnessWarSection);
+    buildLoudnessWarSection();
+    column->addSpacing(20);
+    column->addStretch(1);
+    return content;
+}
+
+QWidget *EditionComparisonView::buildBackButton(QWidget *parent)
+{
+    auto *back = new PlainButton(parent);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->labelRow()->setSpacing(4);
+    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
+    chevron->setColor(SystemColor::Secondary);
+    back->addLabelWidget(chevron);
+    back->addLabelWidget(new TextLabel(m_inputs.album.title, TextStyle::Caption, {}, SystemColor::Secondary, back));
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (m_inputs.onBack)
+            m_inputs.onBack();
+    });
+    return back;
+}
+
+QWidget *EditionComparisonView::buildTitleLine(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto *names = new OneLineLabel(m_inputs.album.artist + QStringLiteral(" \u2014 ") + m_inputs.album.title,
+                                   TextStyle::Subheadline, {}, SystemColor::Secondary, line);
+    names->setObjectName(QStringLiteral("artistAndTitle"));
+    row->addWidget(names);
+    m_headerBadge = new DRBadge(0, line);
+    m_headerBadge->setObjectName(QStringLiteral("headerDR"));
+    m_headerBadge->hide();
+    row->addWidget(m_headerBadge, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return line;
+}
+
+void EditionComparisonView::buildLoudnessWarSection()
+{
+    auto *column = new QVBoxLayout(m_loudnessWarSection);
+    column->setContentsMargins(horizontalPadding, 8, horizontalPadding, 8);
+    column->setSpacing(0);
+    auto *noData = new TextLabel(QStringLiteral("No data found in Loudness War DB for this album"), TextStyle::Caption,
+                                 {}, SystemColor::Secondary, m_loudnessWarSection);
+    noData->setObjectName(QStringLiteral("loudnessWarNoData"));
+    column->addWidget(noData);
+}
+
+QWidget *EditionComparisonView::sectionTitle(const QString &text, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(horizontalPadding, 4, horizontalPadding, 6);
+    auto *heading = new TextLabel(text, TextStyle::Headline, {}, SystemColor::Primary, box);
+    heading->setObjectName(QStringLiteral("sectionTitle"));
+    row->addWidget(heading);
+    return box;
+}
+
+// The album list and what is derived from it
+
+void EditionComparisonView::setAllAlbums(const QList<Album> &albums)
+{
+    m_inputs.allAlbums = albums;
+    recomputeEditions();
+}
+
+void EditionComparisonView::recomputeEditions()
+{
+    m_editions = EditionComparison::myEditions(m_inputs.album, m_inputs.allAlbums);
+    rebuildRows();
+    updateHeaderDR();
+}
+
+std::optional<int> EditionComparisonView::headerDR() const
+{
+    const qsizetype index = indexInAllAlbums(m_inputs.album.id);
+    const Album &album = index >= 0 ? m_inputs.allAlbums.at(index) : m_inputs.album;
+    return EditionComparison::displayedDR(album, m_computedDR);
+}
+
+void EditionComparisonView::updateHeaderDR()
+{
+    const std::optional<int> dr = headerDR();
+    const bool shown = dr && *dr >= 1;
+    if (shown)
+        m_headerBadge->setDr(*dr);
+    m_headerBadge->setVisible(shown);
+}
+
+void EditionComparisonView::rebuildRows()
+{
+    for (QWidget *widget : std::as_const(m_rowWidgets)) {
+        m_rowsColumn->removeWidget(widget);
+        widget->hide();
+        widget->deleteLater(); // a row's own button may be what led here
+    }
+    m_rowWidgets.clear();
+    m_rows.clear();
+    QWidget *content = m_rowsColumn->parentWidget();
+    const QString bestId = m_editions.isEmpty() ? QString() : m_editions.first().album.id;
+    for (const EditionComparison::Edition &edition : std::as_const(m_editions)) {
+        if (!m_rows.isEmpty()) {
+            QWidget *divider = indentedDivider(content);
+            m_rowsColumn->addWidget(divider);
+            divider->show();
+            m_rowWidgets.append(divider);
+        }
+        EditionRow::Inputs inputs;
+        inputs.edition = edition;
+        inputs.editionCount = m_editions.size();
+        inputs.bestId = bestId;
+        inputs.pageAlbumId = m_inputs.album.id;
+        if (const auto mb = m_releaseInfo.constFind(edition.album.id); mb != m_releaseInfo.cend())
+            inputs.mb = *mb;
+        if (const auto dg = m_discogsInfo.constFind(edition.album.id); dg != m_discogsInfo.cend())
+            inputs.dg = *dg;
+        inputs.computedDR = m_computedDR;
+        inputs.onPlayFile = m_inputs.onPlayFile;
+        inputs.onSelectLabel = m_inputs.onSelectLabel;
+        auto *row = new EditionRow(std::move(inputs), content);
+        m_rowsColumn->addWidget(row);
+        row->show(); // at once, not after the layout's queued show: a picture taken now has its rows
+        m_rowWidgets.append(row);
+        m_rows.append(row);
+    }
+    Q_EMIT rowsRebuilt();
+}
+
+// Page state
+
+void EditionComparisonView::setReleaseInfo(const QString &albumId, const MBRelease &release)
+{
+    m_releaseInfo.insert(albumId, release);
+    rebuildRows();
+}
+
+void EditionComparisonView::setDiscogsInfo(const QString &albumId, const DiscogsRelease &release)
+{
+    m_discogsInfo.insert(albumId, release);
+    rebuildRows();
+}
+
+void EditionComparisonView::setComputedDR(const QString &albumId, int dr)
+{
+    m_computedDR.insert(albumId, dr);
+    rebuildRows();
+    updateHeaderDR();
+    Q_EMIT computedDRChanged();
+}
+
+void EditionComparisonView::resetPageState()
+{
+    m_loudnessWarEntries.clear();
+    m_loudnessWarLoading = false;
+    m_releaseInfo.clear();
+    m_discogsInfo.clear();
+    m_computedDR.clear();
+    rebuildRows();
+    updateHeaderDR();
+}
+
+qsizetype EditionComparisonView::indexInAllAlbums(const QString &albumId) const
+{
+    for (qsizetype i = 0; i < m_inputs.allAlbums.size(); ++i) {
+        if (m_inputs.allAlbums.at(i).id == albumId)
+            return i;
+    }
+    return -1;
+}
+
+// Showing and the scan
+
+void EditionComparisonView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ++m_showing;
+    if (!m_computedDR.isEmpty() || !m_releaseInfo.isEmpty() || !m_discogsInfo.isEmpty())
+        resetPageState();
+    // Started from the event loop, not inside whatever is showing the page: the scan may finish, and call
+    // its owner, before it first waits.
+    QTimer::singleShot(0, this, [this, showing = m_showing] {
+        if (showing == m_showing)
+            scanAllDR();
+    });
+}
+
+void EditionComparisonView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A window minimised keeps the page; only a page taken off the screen is left.
+    if (event->spontaneous() || !m_shown)
+        return;
+    m_shown = false;
+    ++m_showing;
+}
+
+QCoro::Task<> EditionComparisonView::scanAllDR()
+{
+    QPointer<EditionComparisonView> self(this);
+    const quint64 showing = m_showing;
+    const auto current = [&] { return self && self->m_showing == showing; };
+    QList<Album> editions;
+    for (const EditionComparison::Edition &edition : std::as_const(m_editions))
+        editions.append(edition.album);
+    const QString libraryPath = AppSettings::shared()->musicLibraryPath();
+    const EditionComparison::Analyse analyse = m_analyse;
+
+    for (const Album &edition : std::as_const(editions)) {
+        if (!current())
+            co_return;
+        if (self->m_computedDR.contains(edition.id))
+            continue;
+        if (edition.avgDR) {
+            self->setComputedDR(edition.id, int(std::clamp<qint64>(*edition.avgDR, 0, 999)));
+            continue;
+        }
+        const std::optional<int> dr = co_await EditionComparison::measureEdition(edition.tracks, libraryPath, analyse);
+        if (!current())
+            co_return;
+        if (!dr)
+            continue;
+        self->setComputedDR(edition.id, *dr);
+        // The owner's list may have been reloaded meanwhile: the edition's position is looked up now.
+        const qsizetype index = self->indexInAllAlbums(edition.id);
+        if (!self->m_inputs.onScanDR || index < 0)
+            continue;
+        const std::function<QCoro::Task<>(int)> onScanDR = self->m_inputs.onScanDR;
+        co_await onScanDR(int(index));
+    }
+    if (current())
+        Q_EMIT self->scanFinished();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/Album.h"
+#include "player/EditionComparison.h"
+#include "services/DiscogsRelease.h"
+#include "services/LoudnessWarEntry.h"
+#include "services/MBRelease.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class DRBadge;
+class EditionRow;
+class QVBoxLayout;
+
+// The page on which every local edition of one album is compared: a back button, "Compare editions",
+// the album's artist and title with its DR, the editions under "My versions" (EditionRow, best first),
+// and the DR database's entries under "Loudness War DB".
+//
+// It never talks to MPD or the player state: plays, DR-scan requests and label picks leave through its
+// inputs' callbacks. The owner keeps the album list current (setAllAlbums), so the rows pick up the DR
+// values the owner records.
+//
+// Each time it is shown it starts afresh (empty page state) and scans the editions' DR one after another
+// (scanAllDR). Hiding or destroying it stops the scan after the measurement in progress: nothing more is
+// measured, written or asked of the owner for that showing.
+class EditionComparisonView : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the page is built with. An optional callback is an empty function.
+    struct Inputs {
+        Album album; // the album page's album
+        QList<Album> allAlbums;
+        std::function<void(const QString &)> onPlayFile;
+        std::function<void(const QString &)> onSetPreferred; // optional; kept for the owner, not called
+        QSet<QString> preferredFiles;                         // kept for the owner, not read
+        std::function<void()> onBack;
+        // Optional: asked, and awaited, after the scan has measured an edition; the index is the edition's
+        // position in the album list at the moment of the call.
+        std::function<QCoro::Task<>(int albumIndex)> onScanDR;
+        std::function<void(const QString &)> onSelectLabel; // optional
+    };
+
+    explicit EditionComparisonView(Inputs inputs, QWidget *parent = nullptr);
+    ~EditionComparisonView() override;
+
+    const Inputs &inputs() const { return m_inputs; }
+    // A new album list (the library reloaded, DR values recorded): the editions and rows follow it.
+    void setAllAlbums(const QList<Album> &albums);
+
+    // The album's editions, ranked; computed when the page is made and when the album list changes.
+    const QList<EditionComparison::Edition> &myEditions() const { return m_editions; }
+    // The DR the header shows beside the title: the displayed DR of the library's copy of the album (the
+    // page's album when the library has none); the badge shows only at 1 or more.
+    std::optional<int> headerDR() const;
+
+    // Page state: the DR database's entries and whether they are being fetched, the releases found for
+    // each edition and each edition's DR found by the scan, keyed by album id.
+    const QList<LoudnessWarEntry> &loudnessWarEntries() const { return m_loudnessWarEntries; }
+    bool loudnessWarLoading() const { return m_loudnessWarLoading; }
+    const QHash<QString, MBRelease> &releaseInfo() const { return m_releaseInfo; }
+    const QHash<QString, DiscogsRelease> &discogsInfo() const { return m_discogsInfo; }
+    const QHash<QString, int> &computedDR() const { return m_computedDR; }
+    void setReleaseInfo(const QString &albumId, const MBRelease &release);
+    void setDiscogsInfo(const QString &albumId, const DiscogsRelease &release);
+
+    QList<EditionRow *> rows() const { return m_rows; }
+    // The container of the DR database's section, below its heading.
+    QWidget *loudnessWarSection() const { return m_loudnessWarSection; }
+
+    // How the scan measures an edition's files; DR14Analyzer::analyzeBlocking unless set (tests).
+    void setAnalyser(EditionComparison::Analyse analyse) { m_analyse = std::move(analyse); }
+
+    // A section heading: the text in headline style, padded as the page's sections are.
+    static QWidget *sectionTitle(const QString &text, QWidget *parent = nullptr);
+
+    // Measures the DR of every edition in turn, as its showing's scan. Returns when all are done or the
+    // page has been left.
+    QCoro::Task<> scanAllDR();
+
+Q_SIGNALS:
+    void rowsRebuilt();
+    void computedDRChanged();
+    void scanFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *buildContent();
+    QWidget *buildBackButton(QWidget *parent);
+    QWidget *buildTitleLine(QWidget *parent);
+    void buildLoudnessWarSection();
+    void recomputeEditions();
+    void rebuildRows();
+    void updateHeaderDR();
+    void resetPageState();
+    void setComputedDR(const QString &albumId, int dr);
+    qsizetype indexInAllAlbums(const QString &albumId) const;
+
+    Inputs m_inputs;
+    EditionComparison::Analyse m_analyse;
+    QList<EditionComparison::Edition> m_editions;
+
+    QList<LoudnessWarEntry> m_loudnessWarEntries;
+    bool m_loudnessWarLoading = false;
+    QHash<QString, MBRelease> m_releaseInfo;
+    QHash<QString, DiscogsRelease> m_discogsInfo;
+    QHash<QString, int> m_computedDR;
+
+    quint64 m_showing = 0; // renewed when the page is shown and when it is hidden
+    bool m_shown = false;
+
+    QVBoxLayout *m_rowsColumn = nullptr;
+    QList<EditionRow *> m_rows;
+    QList<QWidget *> m_rowWidgets; // rows and the dividers between them
+    DRBadge *m_headerBadge = nullptr;
+    QWidget *m_loudnessWarSection = nullptr;
+};

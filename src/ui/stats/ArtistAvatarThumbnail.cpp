@@ -1,0 +1,84 @@
+#include "ui/stats/ArtistAvatarThumbnail.h"
+
+#include "platform/Symbols.h"
+#include "platform/SystemColors.h"
+#include "platform/TextStyles.h"
+#include "ui/kit/ArtistPictureLoader.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+ArtistAvatarThumbnail::ArtistAvatarThumbnail(const QString &name, QWidget *parent) : QWidget(parent), m_name(name)
+{
+    setObjectName(QStringLiteral("artistAvatar"));
+    connect(&ArtistPictureLoader::shared(), &ArtistPictureLoader::loaded, this, &ArtistAvatarThumbnail::onLoaded);
+}
+
+ArtistAvatarThumbnail::~ArtistAvatarThumbnail()
+{
+    ArtistPictureLoader::shared().prune(this, [](const QString &) { return false; });
+}
+
+int ArtistAvatarThumbnail::pixelSize() const
+{
+    return int(std::ceil(std::min(width(), height()) * devicePixelRatioF()));
+}
+
+bool ArtistAvatarThumbnail::takeKnownPicture()
+{
+    const ArtistPictureLoader::Picture known =
+        ArtistPictureLoader::shared().picture(m_name, pixelSize(), devicePixelRatioF());
+    if (known.state == ArtistPictureLoader::State::Unknown)
+        return false;
+    m_avatar = known.pixmap;
+    m_settled = true;
+    update();
+    Q_EMIT settled();
+    return true;
+}
+
+void ArtistAvatarThumbnail::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_settled || takeKnownPicture())
+        return;
+    ArtistPictureLoader::shared().request(m_name, pixelSize(), devicePixelRatioF(), this);
+}
+
+void ArtistAvatarThumbnail::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    ArtistPictureLoader::shared().prune(this, [](const QString &) { return false; });
+}
+
+void ArtistAvatarThumbnail::onLoaded(const QString &name)
+{
+    if (name == m_name && !m_settled)
+        takeKnownPicture();
+}
+
+void ArtistAvatarThumbnail::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(width(), height());
+    const QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
+    if (m_avatar.isNull()) {
+        paintPlaceholder(painter, circle);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(circle, m_avatar, QRectF(m_avatar.rect()));
+}
+
+void ArtistAvatarThumbnail::paintPlaceholder(QPainter &painter, const QRectF &circle)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(SystemColors::color(SystemColor::Quaternary, palette()));
+    painter.drawEllipse(circle);
+    const qreal glyph = QFontMetricsF(TextStyles::font(TextStyle::Caption2)).height();
+    const QRectF box(circle.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
+    Symbols::paint(painter, box, QStringLiteral("person.fill"), SystemColors::color(SystemColor::Tertiary, palette()));
+}

@@ -1,0 +1,84 @@
+#include "ui/stats/DayOfWeekCard.h"
+
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/ThemeManager.h"
+#include "ui/stats/ChartBar.h"
+#include "ui/stats/StatsCharts.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+DayOfWeekCard::DayOfWeekCard(QWidget *parent) : StatsBlock(QStringLiteral("Day of Week"), 16, parent)
+{
+    setObjectName(QStringLiteral("dayOfWeekCard"));
+    column()->addSpacing(8);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(6);
+    m_row->addStretch(1);
+    m_row->addStretch(1);
+    column()->addLayout(m_row);
+    m_average = new TextLabel({}, TextStyle::Caption2, {}, SystemColor::Tertiary, this);
+    m_average->setObjectName(QStringLiteral("weekdayAverage"));
+    m_average->hide();
+    column()->addWidget(m_average);
+}
+
+DayOfWeekCard::Widgets DayOfWeekCard::makeColumn()
+{
+    auto *holder = new QWidget(this);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *bar = new ChartBar([](const AppTheme &theme) { return SystemColors::withOpacity(theme.accent, 0.6); }, 3,
+                             holder);
+    layout->addWidget(bar, 0, Qt::AlignHCenter);
+    auto *day = new TextLabel({}, TextStyle::Caption2, {}, SystemColor::Secondary, holder);
+    layout->addWidget(day, 0, Qt::AlignHCenter);
+    auto *hours = new TextLabel({}, TextStyle::Caption2, {}, SystemColor::Tertiary, holder);
+    hours->setFont(TextStyles::systemFont(8, TextStyles::Monospaced));
+    layout->addWidget(hours, 0, Qt::AlignHCenter);
+    // Before the closing stretch, which keeps the columns centred.
+    m_row->insertWidget(m_row->count() - 1, holder, 0, Qt::AlignBottom);
+    return {holder, bar, day, hours};
+}
+
+void DayOfWeekCard::setDays(const QList<ListeningStats::DayStat> &days, bool periodHasPlays)
+{
+    while (m_columns.size() > days.size())
+        delete m_columns.takeLast().column;
+    while (m_columns.size() < days.size())
+        m_columns.append(makeColumn());
+    const QList<double> heights = StatsCharts::weekdayBarHeights(days);
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const Widgets &column = m_columns.at(i);
+        column.bar->setFixedSize(int(StatsCharts::kWeekdayBarWidth), int(std::lround(heights.at(i))));
+        column.day->setText(days.at(i).day);
+        column.hours->setText(QString::asprintf("%.0fh", days.at(i).hours));
+    }
+    m_average->setText(QStringLiteral("Avg ") + QString::asprintf("%.1f", StatsCharts::weekdayAverage(days)) +
+                       QStringLiteral("h/day"));
+    m_average->setVisible(periodHasPlays);
+}
+
+QList<DayOfWeekCard::Column> DayOfWeekCard::columns() const
+{
+    QList<Column> shown;
+    for (const Widgets &column : m_columns)
+        shown.append({column.day->text(), column.hours->text(), double(column.bar->height())});
+    return shown;
+}
+
+QString DayOfWeekCard::averageText() const
+{
+    return m_average->isHidden() ? QString() : m_average->text();
+}
+
+QList<ChartBar *> DayOfWeekCard::bars() const
+{
+    QList<ChartBar *> bars;
+    for (const Widgets &column : m_columns)
+        bars.append(column.bar);
+    return bars;
+}

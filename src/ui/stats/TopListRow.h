@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ChartBar;
+class OneLineLabel;
+class TextLabel;
+
+// One entry of a top list as the statistics cards show it.
+struct TopListEntry {
+    QString key;    // what identifies the entry across redraws: the artist, "artist|album", the label
+    QString name;   // the artist, the album's title, the label
+    QString detail; // the album's artist; empty for the other lists
+    QString file;   // a song of the album, for its cover; empty for the other lists
+    double totalTime = 0; // seconds
+};
+
+// A row of "Top Artists", "Top Albums" or "Top Labels", 10 apart and vertically centred: a picture (the
+// artist's round picture, the album's cover with corners of 4, or the "building.2" symbol in the theme's
+// highlight colour in a column 24 wide), a column 3 apart of the name (callout, medium, one line), for
+// albums the artist (caption 2, secondary, one line), and the bar, then the total time (caption,
+// monospaced, secondary). The bar is 4 high with corners of 2, as wide as the column × the row's share
+// of the first row's time, in the list's theme colour at 0.6. Rows do not react to clicks.
+class TopListRow : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Kind { Artists, Albums, Labels };
+
+    TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent = nullptr);
+
+    // Shows `entry` (of the same key) with a bar measured against the first row's time.
+    void setEntry(const TopListEntry &entry, double firstTotalTime);
+
+    QString key() const { return m_key; }
+    QString nameText() const;
+    QString detailText() const;
+    QString timeText() const;
+    ChartBar *bar() const { return m_bar; }
+    // The ArtistAvatarThumbnail, CoverView or SymbolLabel in front.
+    QWidget *picture() const { return m_picture; }
+
+private:
+    QWidget *makePicture(Kind kind, const TopListEntry &entry);
+
+    QString m_key;
+    QWidget *m_picture = nullptr;
+    OneLineLabel *m_name = nullptr;
+    OneLineLabel *m_detail = nullptr;
+    ChartBar *m_bar = nullptr;
+    TextLabel *m_time = nullptr;
+};

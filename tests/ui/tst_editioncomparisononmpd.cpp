@@ -1,0 +1,346 @@
+// ctest-timeout: 240
+#include "core/AppSettings.h"
+#include "player/PlayerAnalysis.h"
+#include "player/PlayerViewModel.h"
+#include "support/AudioFixture.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestImages.h"
+#include "support/TestLibrary.h"
+#include "support/UseMpd.h"
+#include "support/WidgetLookup.h"
+#include "support/player/FixturePlayer.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumHeader.h"
+#include "ui/album/AlbumActionRow.h"
+#include "ui/editions/EditionComparisonView.h"
+#include "ui/editions/EditionRow.h"
+#include "ui/kit/ChipLabel.h"
+#include "ui/window/PlayerView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMutex>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
+const QString kNightTransit = QStringLiteral("The Quiet Hours/Night Transit");
+
+// A file's measurement on a machine whose cores are all busy (a fraction of a second on a quiet one).
+constexpr int kAnalysisWait = 120000;
+
+// Replaces a file of the library with 6 s of a sine and two clicks whose DR is 20 log10(click / level),
+// keeping the file's tags.
+bool retone(const QString &path, double click, double level)
+{
+    const QString expression =
+        QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))").arg(click).arg(level);
+    const QString made = path + QStringLiteral(".new.flac");
+    const bool ok = test::makeAudio(made, QStringLiteral("aevalsrc='%1':s=44100:d=6").arg(expression),
+                                    {"-i", path, "-map", "0:a", "-map_metadata", "1", "-c:a", "flac"});
+    return ok && QFile::remove(path) && QFile::rename(made, path);
+}
+
+QString currentFile(const test::RealMpd &mpd)
+{
+    for (const QString &line : mpd.command(QStringLiteral("currentsong"))) {
+        if (line.startsWith(QLatin1String("file: ")))
+            return line.mid(6);
+    }
+    return {};
+}
+
+// An analyser that lets the scan's measurements through only once opened, counting those that began and
+// those that ended; what it lets through is the real measurement.
+class Gate {
+public:
+    EditionComparison::Analyse analyser()
+    {
+        return [this](const QString &path) {
+            ++began;
+            {
+                QMutexLocker locked(&m_lock);
+                while (!m_open)
+                    m_opened.wait(&m_lock);
+            }
+            const std::optional<DR14Analyzer::Result> result = DR14Analyzer::analyzeBlocking(path);
+            ++ended;
+            return result;
+        };
+    }
+    void open()
+    {
+        QMutexLocker locked(&m_lock);
+        m_open = true;
+        m_opened.wakeAll();
+    }
+
+    std::atomic<int> began = 0;
+    std::atomic<int> ended = 0;
+
+private:
+    QMutex m_lock;
+    QWaitCondition m_opened;
+    bool m_open = false;
+};
+
+// Lets every event already posted to the GUI thread (a finished measurement's notice among them) be
+// handled: a marker posted now is handled after them.
+bool drainPostedEvents()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return reached; });
+}
+
+} // namespace
+
+// The edition comparison page over a real MPD's library, whose "Northern Lights" has two editions; their
+// files here carry measurable DR values (12 to 13 for the first edition, about 10 for the remaster).
+class EditionComparisonOnMpdTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_library;
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_vm;
+    std::unique_ptr<PlayerView> m_view;
+
+    Album libraryAlbum(const QString &id) const
+    {
+        const QList<Album> albums = m_vm->albums();
+        const auto found = std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; });
+        return found != albums.cend() ? *found : Album();
+    }
+
+    // Opens the album's page in the window and its comparison with "Compare editions".
+    EditionComparisonView *openComparison(const QString &id)
+    {
+        m_view->openAlbum(libraryAlbum(id));
+        if (!QTest::qWaitFor([&] { return m_view->albumPage() && m_view->albumPage()->album().id == id; }))
+            return nullptr;
+        AlbumDetailView *page = m_view->albumPage();
+        test::click(page->header()->actionRow(), QStringLiteral("arrow.triangle.swap"));
+        return qobject_cast<EditionComparisonView *>(page->faceWidget());
+    }
+
+    // A page on its own over the player state's library, as the album page makes it; the owner's scan
+    // requests are recorded (the id at the index asked for) and passed on to the player state.
+    std::unique_ptr<EditionComparisonView> standalonePage(const QString &id, std::shared_ptr<QStringList> asked)
+    {
+        EditionComparisonView::Inputs inputs;
+        inputs.album = libraryAlbum(id);
+        inputs.allAlbums = m_vm->albums();
+        inputs.onPlayFile = [](const QString &) {};
+        inputs.onBack = [] {};
+        QPointer<PlayerViewModel> vm(m_vm.get());
+        inputs.onScanDR = [vm, asked](int index) -> QCoro::Task<> {
+            if (!vm)
+                co_return;
+            const QList<Album> albums = vm->albums();
+            *asked << QStringLiteral("%1 @%2").arg(albums.value(index).id).arg(index);
+            co_await vm->scanDR14ForAlbum(index);
+        };
+        auto page = std::make_unique<EditionComparisonView>(std::move(inputs));
+        connect(m_vm.get(), &PlayerViewModel::albumsChanged, page.get(),
+                [page = page.get(), vm = m_vm.get()] { page->setAllAlbums(vm->albums()); });
+        page->resize(900, 700);
+        return page;
+    }
+
+    static EditionRow *rowOf(EditionComparisonView *view, const QString &id)
+    {
+        for (EditionRow *row : view->rows()) {
+            if (row->edition().id == id)
+                return row;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(test::copyFolder(test::musicLibrary(), m_library.path()));
+        const QList<QPair<QString, QList<QPair<double, double>>>> tones{
+            {kNorthern, {{1.0, 0.25}, {0.9, 0.2}, {0.9, 0.2}}},
+            {kRemaster, {{1.0, 0.3}, {1.0, 0.3}, {1.0, 0.3}}}};
+        for (const auto &[folder, levels] : tones) {
+            const QStringList files = QDir(m_library.filePath(folder)).entryList({"*.flac"}, QDir::Files, QDir::Name);
+            QCOMPARE(files.size(), levels.size());
+            for (qsizetype i = 0; i < files.size(); ++i)
+                QVERIFY(retone(m_library.filePath(folder + QLatin1Char('/') + files[i]), levels[i].first,
+                               levels[i].second));
+        }
+        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
+        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        test::useMpd(*m_mpd);
+        AppSettings::shared()->setMusicLibraryPath(m_library.path());
+        AppSettings::shared()->setHasCompletedSetup(true);
+    }
+
+    void init()
+    {
+        m_vm = test::loadedPlayer();
+        QCOMPARE(m_vm->albums().size(), 4);
+        m_view = std::make_unique<PlayerView>(m_vm.get());
+        m_view->resize(1000, 760);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_vm.reset();
+        m_mpd->command(QStringLiteral("stop"));
+        m_mpd->command(QStringLiteral("clear"));
+        // Nothing of a test's scans may still run into the next.
+        PlayerAnalysis::albumScanPool()->waitForDone();
+    }
+
+    void comparingFromTheRemasterShowsBothEditions()
+    {
+        EditionComparisonView *comparison = openComparison(kRemaster);
+        QVERIFY(comparison);
+        QCOMPARE(comparison->rows().size(), 2);
+        // Equal totals (FLAC, no DR in the library yet): library order.
+        EditionRow *first = comparison->rows().at(0);
+        EditionRow *second = comparison->rows().at(1);
+        QCOMPARE(first->edition().id, kNorthern);
+        QCOMPARE(first->markers(), QStringList{"BEST"});
+        QCOMPARE(second->edition().id, kRemaster);
+        QCOMPARE(second->markers(), QStringList{"CURRENT"});
+        for (EditionRow *row : {first, second}) {
+            QVERIFY(row->pointsText().endsWith(QLatin1String("pts")));
+            QCOMPARE(test::part<ChipLabel>(row, "format")->text(), QStringLiteral("FLAC"));
+            QCOMPARE(test::textOf(row, "trackCount"), QStringLiteral("3 tracks"));
+        }
+        QCOMPARE(test::textOf(comparison, "artistAndTitle"),
+                 QStringLiteral("Aurora Fields \u2014 Northern Lights"));
+
+        // The window's scan requests reach the player state, and the rows follow the library it updates.
+        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR, kAnalysisWait);
+        for (const QString &id : {kNorthern, kRemaster})
+            QTRY_COMPARE(rowOf(comparison, id)->drText(), QStringLiteral("DR%1").arg(*libraryAlbum(id).avgDR));
+
+        // Back: the album page's own face again.
+        test::click(comparison, "backButton");
+        QTRY_COMPARE(m_view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
+    }
+
+    void aSingleEditionIsBoldWithoutBest()
+    {
+        EditionComparisonView *comparison = openComparison(kNightTransit);
+        QVERIFY(comparison);
+        QCOMPARE(comparison->rows().size(), 1);
+        EditionRow *row = comparison->rows().first();
+        QCOMPARE(row->markers(), QStringList{"CURRENT"});
+        QVERIFY(test::part<QLabel>(row, "editionTitle")->font().bold());
+        QCOMPARE(test::part<ChipLabel>(row, "format")->text(), QStringLiteral("MP3"));
+    }
+
+    void thePlayButtonPlaysTheEditionsFirstFile()
+    {
+        EditionComparisonView *comparison = openComparison(kNorthern);
+        QVERIFY(comparison);
+        EditionRow *remaster = rowOf(comparison, kRemaster);
+        QVERIFY(remaster);
+        test::click(remaster, "playEdition");
+        const QString first = libraryAlbum(kRemaster).tracks.first().file;
+        QTRY_COMPARE(currentFile(*m_mpd), first);
+        m_mpd->command(QStringLiteral("pause 1"));
+    }
+
+    void theScanMeasuresAndAsksTheOwnerForTheAlbumWhereverItMoved()
+    {
+        auto asked = std::make_shared<QStringList>();
+        auto page = standalonePage(kRemaster, asked);
+        Gate gate;
+        page->setAnalyser(gate.analyser());
+        QSignalSpy finished(page.get(), &EditionComparisonView::scanFinished);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTRY_VERIFY(gate.began > 0); // the first edition is being measured
+
+        // A reload that reverses the library's order while the measurement runs.
+        QList<Album> reversed = m_vm->albums();
+        std::reverse(reversed.begin(), reversed.end());
+        m_vm->setAlbums(reversed);
+        const qsizetype northernAt =
+            std::find_if(reversed.cbegin(), reversed.cend(), [](const Album &a) { return a.id == kNorthern; }) -
+            reversed.cbegin();
+        QVERIFY(northernAt != 0); // where it was when the scan started
+        gate.open();
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kAnalysisWait);
+        const QList<Album> albums = m_vm->albums();
+        const auto indexOf = [&](const QString &id) {
+            return std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; }) -
+                   albums.cbegin();
+        };
+        QCOMPARE(indexOf(kNorthern), northernAt);
+        QCOMPARE(*asked, (QStringList{QStringLiteral("%1 @%2").arg(kNorthern).arg(indexOf(kNorthern)),
+                                      QStringLiteral("%1 @%2").arg(kRemaster).arg(indexOf(kRemaster))}));
+
+        // The scan's own value is the truncated mean of the measured tracks ...
+        const Album northern = libraryAlbum(kNorthern);
+        qint64 sum = 0;
+        for (const Track &track : northern.tracks) {
+            QVERIFY(track.dr && *track.dr >= 1);
+            sum += *track.dr;
+        }
+        QCOMPARE(page->computedDR().value(kNorthern), int(sum / northern.tracks.size()));
+        // ... and the rows show the album DR the owner recorded, which takes precedence.
+        QVERIFY(northern.avgDR);
+        QTRY_COMPARE(rowOf(page.get(), kNorthern)->drText(), QStringLiteral("DR%1").arg(*northern.avgDR));
+        const Album remaster = libraryAlbum(kRemaster);
+        QVERIFY(remaster.avgDR);
+        QTRY_COMPARE(rowOf(page.get(), kRemaster)->drText(), QStringLiteral("DR%1").arg(*remaster.avgDR));
+        QVERIFY(test::shown(page.get(), "headerDR"));
+        QVERIFY(rowOf(page.get(), kNorthern)->isVisible());
+
+        // The page after its scan, written to $QUENLARK_SCREENSHOT_DIR/edition-comparison.png when set.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QImage image = page->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison.png")));
+    }
+
+    void leavingThePageMidScanAsksTheOwnerNothing()
+    {
+        auto asked = std::make_shared<QStringList>();
+        auto page = standalonePage(kNorthern, asked);
+        Gate gate;
+        page->setAnalyser(gate.analyser());
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTRY_VERIFY(gate.began > 0);
+
+        page.reset(); // the page goes while its first edition is measured
+        gate.open();
+        PlayerAnalysis::albumScanPool()->waitForDone();
+        QVERIFY(gate.ended > 0);
+        QVERIFY(drainPostedEvents());
+        QVERIFY(asked->isEmpty());
+        // No further edition was started.
+        QCOMPARE(gate.began.load(), gate.ended.load());
+        QCOMPARE(gate.began.load(), 3);
+    }
+};
+
+QUENLARK_TEST_MAIN(EditionComparisonOnMpdTest)
+#include "tst_editioncomparisononmpd.moc"

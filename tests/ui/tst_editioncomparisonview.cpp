@@ -1,0 +1,306 @@
+#include "support/TestEnvironment.h"
+#include "support/WidgetLookup.h"
+#include "ui/editions/EditionComparisonView.h"
+#include "ui/editions/EditionRow.h"
+#include "ui/kit/ChipLabel.h"
+#include "ui/kit/ClickableText.h"
+#include "ui/kit/DRBadge.h"
+#include "ui/kit/TextLabel.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace {
+
+Track track(const QString &file, std::optional<qint64> dr = std::nullopt)
+{
+    Track t;
+    t.file = file;
+    t.dr = dr;
+    return t;
+}
+
+// An album of the artist "Aurora Fields" in folder `id`, titled `title`, with one track per DR given
+// (a negative value for a track without DR), all of the extension `ext`.
+Album album(const QString &id, const QString &title, const QList<int> &drs, const QString &ext = QStringLiteral("flac"))
+{
+    Album a;
+    a.id = a.folder = id;
+    a.artist = QStringLiteral("Aurora Fields");
+    a.title = title;
+    for (qsizetype i = 0; i < drs.size(); ++i)
+        a.tracks << track(id + QStringLiteral("/%1.").arg(i + 1) + ext,
+                          drs[i] < 0 ? std::nullopt : std::optional<qint64>(drs[i]));
+    return a;
+}
+
+struct Calls {
+    QStringList played;
+    QStringList labels;
+    QList<int> scanned; // indexes asked for
+};
+
+std::unique_ptr<EditionComparisonView> page(const Album &pageAlbum, const QList<Album> &library,
+                                            std::shared_ptr<Calls> calls, bool withOptionals = true)
+{
+    EditionComparisonView::Inputs inputs;
+    inputs.album = pageAlbum;
+    inputs.allAlbums = library;
+    inputs.onPlayFile = [calls](const QString &file) { calls->played << file; };
+    inputs.onBack = [] {};
+    if (withOptionals) {
+        inputs.onSelectLabel = [calls](const QString &label) { calls->labels << label; };
+        inputs.onScanDR = [calls](int index) -> QCoro::Task<> {
+            calls->scanned << index;
+            co_return;
+        };
+    }
+    return std::make_unique<EditionComparisonView>(std::move(inputs));
+}
+
+EditionRow *rowOf(const EditionComparisonView &view, const QString &id)
+{
+    for (EditionRow *row : view.rows()) {
+        if (row->edition().id == id)
+            return row;
+    }
+    return nullptr;
+}
+
+QStringList idsOf(const EditionComparisonView &view)
+{
+    QStringList ids;
+    for (EditionRow *row : view.rows())
+        ids << row->edition().id;
+    return ids;
+}
+
+// The scan's analyser: every file measures as `dr`, none when it is negative.
+EditionComparison::Analyse measuringAs(int dr)
+{
+    return [dr](const QString &) -> std::optional<DR14Analyzer::Result> {
+        if (dr < 0)
+            return std::nullopt;
+        return DR14Analyzer::Result{dr, -1.0f, -12.0f};
+    };
+}
+
+} // namespace
+
+// The edition comparison page over albums made in the test: its rows, header and scan, without MPD.
+class EditionComparisonViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsCarryMarkersPointsFormatAndTint()
+    {
+        const Album flac = album("A/flac", "Northern Lights", {12, 12});
+        const Album remaster = album("A/remaster", "Northern Lights (Remaster)", {-1});
+        const Album other = album("A/other", "Southern Lights", {14});
+        auto calls = std::make_shared<Calls>();
+        auto view = page(remaster, {remaster, other, flac}, calls);
+
+        QCOMPARE(idsOf(*view), (QStringList{"A/flac", "A/remaster"}));
+        EditionRow *best = rowOf(*view, "A/flac");
+        EditionRow *current = rowOf(*view, "A/remaster");
+        QCOMPARE(best->markers(), QStringList{"BEST"});
+        QCOMPARE(current->markers(), QStringList{"CURRENT"});
+        QCOMPARE(best->pointsText(), QStringLiteral("88pts"));
+        QCOMPARE(current->pointsText(), QStringLiteral("40pts"));
+        QVERIFY(test::part<QLabel>(best, "editionTitle")->font().bold());
+        QVERIFY(!test::part<QLabel>(current, "editionTitle")->font().bold());
+        QCOMPARE(test::part<ChipLabel>(best, "format")->text(), QStringLiteral("FLAC"));
+        QVERIFY(best->tint().isValid());
+        QVERIFY(!current->tint().isValid());
+        QCOMPARE(best->drText(), QStringLiteral("DR12"));
+        QVERIFY(test::part<QWidget>(best, "drBar"));
+        QCOMPARE(current->drText(), QStringLiteral("DR \u2026"));
+        QVERIFY(!test::part<QWidget>(current, "drBar"));
+        QCOMPARE(test::textOf(best, "trackCount"), QStringLiteral("2 tracks"));
+        QCOMPARE(test::textOf(best, "folder"), QStringLiteral("A/flac"));
+    }
+
+    void aSingleEditionIsBoldWithoutBestAndALossyOneIsTintedRed()
+    {
+        const Album mp3 = album("B/mp3", "Night Transit", {-1}, QStringLiteral("mp3"));
+        auto view = page(mp3, {mp3}, std::make_shared<Calls>());
+        QCOMPARE(view->rows().size(), 1);
+        EditionRow *row = view->rows().first();
+        QCOMPARE(row->markers(), QStringList{"CURRENT"});
+        QVERIFY(test::part<QLabel>(row, "editionTitle")->font().bold());
+        QVERIFY(!test::part<QWidget>(row, "best"));
+        const QColor tint = row->tint();
+        QVERIFY(tint.isValid());
+        QVERIFY(tint.red() > tint.green());
+    }
+
+    void theCurrentEditionCanBeTheBest()
+    {
+        const Album flac = album("A/flac", "Northern Lights", {12});
+        const Album mp3 = album("A/mp3", "Northern Lights", {12}, QStringLiteral("mp3"));
+        auto view = page(flac, {mp3, flac}, std::make_shared<Calls>());
+        QCOMPARE(rowOf(*view, "A/flac")->markers(), (QStringList{"BEST", "CURRENT"}));
+        QCOMPARE(rowOf(*view, "A/mp3")->markers(), QStringList{});
+    }
+
+    void theShownDRPrefersAvgDRWhateverItsValue()
+    {
+        Album zero = album("A/zero", "Northern Lights", {14});
+        zero.avgDR = 0;
+        Album twelve = album("A/twelve", "Northern Lights", {-1}, QStringLiteral("mp3"));
+        twelve.avgDR = 12;
+        auto view = page(zero, {zero, twelve}, std::make_shared<Calls>());
+        QCOMPARE(rowOf(*view, "A/zero")->drText(), QStringLiteral("DR \u2026"));
+        QVERIFY(!view->headerDR() || *view->headerDR() < 1);
+        QVERIFY(!test::shown(view.get(), "headerDR"));
+        // DR12 shown, yet no DR points: the score reads the first track only, and the lossy format warns.
+        EditionRow *lossy = rowOf(*view, "A/twelve");
+        QCOMPARE(lossy->drText(), QStringLiteral("DR12"));
+        QCOMPARE(lossy->pointsText(), QStringLiteral("10pts"));
+        QVERIFY(lossy->tint().red() > lossy->tint().green());
+    }
+
+    void theHeaderShowsTheLibraryCopysDR()
+    {
+        const Album stale = album("A/one", "Northern Lights", {-1});
+        Album measured = stale;
+        measured.avgDR = 11;
+        auto view = page(stale, {stale}, std::make_shared<Calls>());
+        QVERIFY(!test::shown(view.get(), "headerDR"));
+        view->setAllAlbums({measured});
+        QVERIFY(test::shown(view.get(), "headerDR"));
+        QCOMPARE(test::part<DRBadge>(view.get(), "headerDR")->dr(), 11);
+        QCOMPARE(view->rows().first()->drText(), QStringLiteral("DR11"));
+    }
+
+    void releaseDetailsShowAndTheLabelIsALink()
+    {
+        Album tagged = album("A/one", "Northern Lights", {-1});
+        tagged.label = QStringLiteral("Polar Records");
+        tagged.date = QStringLiteral("2015-03-02");
+        auto calls = std::make_shared<Calls>();
+        auto view = page(tagged, {tagged}, calls);
+        EditionRow *row = view->rows().first();
+        QCOMPARE(row->details().size(), 2);
+        test::click(row, "detail:Label");
+        QCOMPARE(calls->labels, QStringList{"Polar Records"});
+
+        MBRelease mb;
+        mb.label = QStringLiteral("Polar");
+        mb.catalogNumber = QStringLiteral("PLR 042");
+        view->setReleaseInfo(tagged.id, mb);
+        row = view->rows().first();
+        QCOMPARE(test::part<ClickableText>(row, "detail:Label")->text(), QStringLiteral("Polar"));
+        QCOMPARE(test::textOf(row, "detail:Catalog"), QStringLiteral("PLR 042"));
+
+        // Without a label action the value is selectable text.
+        auto plain = page(tagged, {tagged}, calls, false);
+        QLabel *value = test::part<QLabel>(plain->rows().first(), "detail:Label");
+        QVERIFY(value);
+        QVERIFY(value->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+
+    void textsFromTheLibraryAreNeverMarkup()
+    {
+        const Album live = album("A/live", "<b>Live</b>", {-1});
+        auto view = page(live, {live}, std::make_shared<Calls>());
+        auto *title = test::part<QLabel>(view->rows().first(), "editionTitle");
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        for (const QLabel *label : view->findChildren<QLabel *>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void thePlayButtonPlaysTheFirstFileAndIsOffWithoutTracks()
+    {
+        const Album one = album("A/one", "Northern Lights", {-1, -1});
+        const Album empty = album("A/empty", "Northern Lights", {});
+        auto calls = std::make_shared<Calls>();
+        auto view = page(one, {one, empty}, calls);
+        test::click(rowOf(*view, "A/one"), "playEdition");
+        QCOMPARE(calls->played, QStringList{"A/one/1.flac"});
+        QVERIFY(!test::part<QAbstractButton>(rowOf(*view, "A/empty"), "playEdition")->isEnabled());
+    }
+
+    void theScanMeasuresStoresAndAsksTheOwner()
+    {
+        Album known = album("A/known", "Northern Lights", {-1});
+        known.avgDR = 0; // taken as it is, never measured
+        const Album measured = album("A/measured", "Northern Lights", {12, 0, -1});
+        const Album empty = album("A/empty", "Northern Lights", {});
+        const Album other = album("B/other", "Southern Lights", {-1});
+        auto calls = std::make_shared<Calls>();
+        auto view = page(measured, {other, known, measured, empty}, calls);
+        view->setAnalyser(measuringAs(0));
+        QCoro::waitFor(view->scanAllDR());
+        QCOMPARE(view->computedDR().value("A/known", -1), 0);
+        QCOMPARE(view->computedDR().value("A/measured", -1), 4); // (12 + 0 + 0) / 3
+        QVERIFY(!view->computedDR().contains("A/empty"));
+        // Only the measured edition is reported, by its position in the album list.
+        QCOMPARE(calls->scanned, QList<int>{2});
+        QCOMPARE(rowOf(*view, "A/measured")->drText(), QStringLiteral("DR4"));
+        QCOMPARE(rowOf(*view, "A/known")->drText(), QStringLiteral("DR \u2026"));
+    }
+
+    void withoutAnOwnerActionTheScanStillStoresItsResults()
+    {
+        const Album one = album("A/one", "Northern Lights", {-1});
+        auto calls = std::make_shared<Calls>();
+        auto view = page(one, {one}, calls, false);
+        view->setAnalyser(measuringAs(9));
+        QCoro::waitFor(view->scanAllDR());
+        QCOMPARE(view->computedDR().value("A/one", -1), 9);
+        QCOMPARE(test::part<DRBadge>(view.get(), "headerDR")->dr(), 9);
+    }
+
+    void aFailedMeasurementStoresNothingAndAsksNothing()
+    {
+        const Album one = album("A/one", "Northern Lights", {-1, 0});
+        auto calls = std::make_shared<Calls>();
+        auto view = page(one, {one}, calls);
+        view->setAnalyser(measuringAs(-1));
+        QCoro::waitFor(view->scanAllDR());
+        QVERIFY(view->computedDR().isEmpty());
+        QVERIFY(calls->scanned.isEmpty());
+    }
+
+    void eachShowingStartsAfreshAndScansAgain()
+    {
+        const Album one = album("A/one", "Northern Lights", {-1});
+        auto calls = std::make_shared<Calls>();
+        auto view = page(one, {one}, calls);
+        view->setAnalyser(measuringAs(9));
+        // A quick measurement can finish within show(): the spy counts, it does not wait for a new signal.
+        QSignalSpy finished(view.get(), &EditionComparisonView::scanFinished);
+        view->show();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(view->computedDR().value("A/one", -1), 9);
+
+        view->hide();
+        view->setAnalyser(measuringAs(5));
+        view->show();
+        QTRY_COMPARE(finished.count(), 2);
+        // Measured again: the earlier showing's value was not kept (the scan skips editions it has).
+        QCOMPARE(view->computedDR().value("A/one", -1), 5);
+        QCOMPARE(calls->scanned, (QList<int>{0, 0}));
+    }
+
+    void anEmptyLibraryShowsNoRows()
+    {
+        const Album gone = album("A/gone", "Northern Lights", {-1});
+        auto calls = std::make_shared<Calls>();
+        auto view = page(gone, {}, calls);
+        QVERIFY(view->rows().isEmpty());
+        QCoro::waitFor(view->scanAllDR());
+        QVERIFY(view->computedDR().isEmpty());
+        QCOMPARE(test::textOf(view.get(), "loudnessWarNoData"),
+                 QStringLiteral("No data found in Loudness War DB for this album"));
+    }
+};
+
+QUENLARK_TEST_MAIN(EditionComparisonViewTest)
+#include "tst_editioncomparisonview.moc"
