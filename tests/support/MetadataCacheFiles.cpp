@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace test {
 
@@ -39,6 +42,30 @@ void writeMetadataCacheEntry(const QString &key, const QByteArray &bytes, qint64
     file.write(bytes);
     file.flush(); // before the time is set: a later flush would make it "now" again
     file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+}
+
+QByteArray releaseWithCredits(const QList<std::pair<QString, QString>> &nameAndRole)
+{
+    QJsonArray relations;
+    for (const auto &[name, role] : nameAndRole) {
+        relations.append(QJsonObject{{QStringLiteral("type"), role},
+                                     {QStringLiteral("target-type"), QStringLiteral("artist")},
+                                     {QStringLiteral("artist"), QJsonObject{{QStringLiteral("name"), name}}}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("title"), QStringLiteral("Generated")},
+                                     {QStringLiteral("relations"), relations}})
+        .toJson(QJsonDocument::Compact);
+}
+
+void writeCachedRelease(const QString &id, const QByteArray &json, qint64 ageSeconds)
+{
+    writeMetadataCacheEntry(QStringLiteral("mb_release_") + id, json, ageSeconds);
+}
+
+void writeReleaseSearch(const QString &artist, const QString &title, const QString &id)
+{
+    writeMetadataCacheEntry(QStringLiteral("mb_search_release_") + artist.toLower() + QLatin1Char('_') + title.toLower(),
+                            id.toUtf8());
 }
 
 void clearMetadataCache()

@@ -10,6 +10,7 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/albums/AlbumGridView.h"
+#include "ui/browsers/ProducerListView.h"
 #include "ui/editions/OtherVersionRow.h"
 #include "ui/editions/TrackDetailView.h"
 #include "ui/home/HomeView.h"
@@ -301,15 +302,16 @@ private Q_SLOTS:
         QVERIFY(!m_view->selectedAlbum());
         QCOMPARE(m_view->browseMode(), BrowseMode::Producers);
         QVERIFY(!m_view->navigateToProducer());
-        auto *tab = m_view->findChild<QWidget *>(QStringLiteral("tab:Producers"));
+        auto *tab = m_view->findChild<ProducerListView *>(QStringLiteral("tab:Producers"));
         QVERIFY(tab);
-        QCOMPARE(tab->property("initialProducer").toString(), QStringLiteral("Ada Fields"));
+        QTRY_COMPARE(tab->selectedProducer(), std::optional(QStringLiteral("Ada Fields")));
 
         m_view->setBrowseMode(BrowseMode::Albums);
         m_view->setBrowseMode(BrowseMode::Producers);
         QTRY_COMPARE(m_view->findChildren<QWidget *>(QStringLiteral("tab:Producers")).size(), 1); // the old tab is gone
-        tab = m_view->findChild<QWidget *>(QStringLiteral("tab:Producers"));
-        QVERIFY(!tab->property("initialProducer").isValid()); // taken once
+        tab = m_view->findChild<ProducerListView *>(QStringLiteral("tab:Producers"));
+        QTRY_VERIFY(tab->isVisible());
+        QVERIFY(!tab->selectedProducer()); // taken once
     }
 
     void versionCountsAndAPreferredVersionGoThroughTheWindow()

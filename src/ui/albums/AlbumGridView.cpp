@@ -3,8 +3,10 @@
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/albums/AlbumGridModel.h"
+#include "platform/TextStyles.h"
 #include "ui/kit/PointingHand.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -15,6 +17,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr int kCaptionGap = 6;
 
 // Draws an album tile centred in its grid slot, with the cover as far as it is known, and asks for the
 // cover when it is not.
@@ -39,6 +43,22 @@ public:
         if (cover.state != AlbumCoverLoader::State::Loaded)
             loader.request(album, pixels, ratio, &m_view);
         AlbumCell::paint(*painter, tile, album, m_model.isPlaying(row), cover.pixmap, option.palette);
+        const QString caption = m_view.caption(album.id);
+        if (!caption.isEmpty())
+            paintCaption(*painter, tile, caption);
+    }
+
+    void paintCaption(QPainter &painter, const QRect &tile, const QString &caption) const
+    {
+        const QFont font = TextStyles::font(TextStyle::Caption2);
+        const QFontMetrics metrics(font);
+        const QRect line(tile.left(), tile.bottom() + 1 + kCaptionGap, tile.width(), metrics.height());
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(m_view.captionColor());
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
+                         metrics.elidedText(caption, Qt::ElideRight, line.width()));
+        painter.restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -204,11 +224,29 @@ void AlbumGridView::updateGrid()
     m_columns = layout.columns;
     m_tileWidth = layout.tileWidth;
     setViewportMargins(layout.left, kOuterMargin, layout.right, kOuterMargin);
-    const QSize grid(m_tileWidth + kSpacing, AlbumCell::heightFor(m_tileWidth) + kSpacing);
+    const QSize grid(m_tileWidth + kSpacing, slotHeight(m_tileWidth) + kSpacing);
     if (grid != gridSize())
         setGridSize(grid);
     if (m_embedded && height() != heightForWidth(width()))
         updateGeometry();
+}
+
+int AlbumGridView::slotHeight(int width) const
+{
+    const int tile = AlbumCell::heightFor(width);
+    if (m_captions.isEmpty())
+        return tile;
+    return tile + kCaptionGap + QFontMetrics(TextStyles::font(TextStyle::Caption2)).height();
+}
+
+void AlbumGridView::setCaptions(const QHash<QString, QString> &captions, const QColor &color)
+{
+    m_captions = captions;
+    m_captionColor = color;
+    updateGrid();
+    if (m_embedded)
+        updateGeometry();
+    viewport()->update();
 }
 
 void AlbumGridView::setEmbedded(bool embedded)
@@ -227,7 +265,7 @@ int AlbumGridView::heightForWidth(int width) const
     const GridLayout layout = gridFor(innerWidth(width));
     const qsizetype count = m_model->rowCount();
     const qsizetype rows = (count + layout.columns - 1) / layout.columns;
-    const int rowHeight = AlbumCell::heightFor(layout.tileWidth) + kSpacing;
+    const int rowHeight = slotHeight(layout.tileWidth) + kSpacing;
     return int(rows) * rowHeight + 2 * kOuterMargin + 2 * frameWidth() + 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/Album.h"
 
+#include <QColor>
+#include <QHash>
 #include <QListView>
 
 #include <functional>
@@ -22,6 +24,9 @@ class QPropertyAnimation;
 // Embedded in a scrolling page (setEmbedded), the grid has no scroll bar of its own and is as tall as
 // its rows; the page scrolls it, and still only the tiles in view are drawn and have their covers
 // looked up (the page calls dropHiddenCoverRequests as it scrolls).
+//
+// With captions (setCaptions), each tile has one more centred line under it, 6 px below the tile, in the
+// caption-2 font and the caption colour, cut with an ellipsis when too long.
 //
 // `scrollToAlbumId` brings one album into view, centred: at once when the grid is first shown, and with
 // a short animation when it changes to another id later. An unknown id, or none, leaves the position.
@@ -49,6 +54,13 @@ public:
     int tileWidth() const { return m_tileWidth; }
     // The tile of the album with that id, in viewport coordinates; empty when it has none.
     QRect tileRect(const QString &albumId) const;
+
+    // One caption line per album id; an empty hash removes the caption lines.
+    void setCaptions(const QHash<QString, QString> &captions, const QColor &color);
+    QString caption(const QString &albumId) const { return m_captions.value(albumId); }
+    const QColor &captionColor() const { return m_captionColor; }
+    // The height of a tile `width` wide, its caption line included.
+    int slotHeight(int width) const;
 
     void setEmbedded(bool embedded);
     bool isEmbedded() const { return m_embedded; }
@@ -84,6 +96,8 @@ private:
     AlbumGridModel *m_model;
     std::function<void(const Album &)> m_onSelect;
     std::optional<QString> m_scrollTarget;
+    QHash<QString, QString> m_captions;
+    QColor m_captionColor;
     bool m_shown = false;
     bool m_embedded = false;
     int m_pressedRow = -1;

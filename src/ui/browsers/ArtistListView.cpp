@@ -9,7 +9,6 @@
 
 #include <QListView>
 #include <QPointer>
-#include <QSet>
 #include <QVBoxLayout>
 
 ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist,
@@ -73,28 +72,11 @@ void ArtistListView::selectRow(int row)
 
 void ArtistListView::dropHiddenPictureRequests()
 {
-    const QListView *list = m_page->list();
-    QSet<QString> shown;
-    const QRect view = list->viewport()->rect();
-    if (list->isVisible()) {
-        for (int row = list->indexAt(view.topLeft()).row(); row >= 0 && row < m_model->rowCount(); ++row) {
-            if (!list->visualRect(m_model->index(row)).intersects(view))
-                break;
-            shown.insert(m_model->artist(row).name);
-        }
-    }
-    ArtistPictureLoader::shared().prune(this, [&shown](const QString &name) { return shown.contains(name); });
+    PersonRowDelegate::dropHiddenPictureRequests(m_page->list(), this,
+                                                 [this](int row) { return m_model->artist(row).name; });
 }
 
 void ArtistListView::onPictureLoaded(const QString &name)
 {
-    const QListView *list = m_page->list();
-    const QRect view = list->viewport()->rect();
-    for (int row = list->indexAt(view.topLeft()).row(); row >= 0 && row < m_model->rowCount(); ++row) {
-        const QRect rect = list->visualRect(m_model->index(row));
-        if (!rect.intersects(view))
-            break;
-        if (m_model->artist(row).name == name)
-            list->viewport()->update(rect);
-    }
+    PersonRowDelegate::repaintRowsOf(m_page->list(), name, [this](int row) { return m_model->artist(row).name; });
 }

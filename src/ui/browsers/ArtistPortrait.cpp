@@ -47,7 +47,8 @@ void ArtistPortrait::setPicture(const QImage &picture)
             return;
         m_shown = QPixmap::fromImage(watcher->result());
         m_shown.setDevicePixelRatio(ratio);
-        setCursor(Qt::PointingHandCursor);
+        if (m_look.opensFullImage)
+            setCursor(Qt::PointingHandCursor);
         setFixedSize(sizeHint());
         update();
     });
@@ -67,9 +68,16 @@ void ArtistPortrait::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(SystemColors::color(SystemColor::Quaternary, palette()));
     painter.drawRoundedRect(square, kCornerRadius, kCornerRadius);
-    const QRectF symbol(square.center() - QPointF(20, 20), QSizeF(40, 40));
+    const qreal side = m_look.symbolSide;
+    const QRectF symbol(square.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     Symbols::paint(painter, symbol, m_look.placeholderSymbol,
-                   SystemColors::color(SystemColor::Tertiary, palette()));
+                   m_look.symbolColor.value_or(SystemColors::color(SystemColor::Tertiary, palette())));
+}
+
+void ArtistPortrait::setSymbolColor(const QColor &color)
+{
+    m_look.symbolColor = color;
+    update();
 }
 
 void ArtistPortrait::mouseReleaseEvent(QMouseEvent *event)
@@ -81,7 +89,7 @@ void ArtistPortrait::mouseReleaseEvent(QMouseEvent *event)
 
 void ArtistPortrait::showFullImage()
 {
-    if (!hasPicture() || m_popover)
+    if (!hasPicture() || m_popover || !m_look.opensFullImage)
         return;
     const QSize fitted = m_picture.size().scaled(QSize(kFullSide, kFullSide), Qt::KeepAspectRatio);
     auto *content = new QWidget;

@@ -2,14 +2,17 @@
 
 #include "ui/kit/Popover.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 // The picture at the head of an artist or composer page: the picture cut to fill a square with
 // rounded corners (radius 8), or, without one, a smaller rounded square in the quaternary colour with
-// a placeholder symbol. A click on a picture opens a popover with the whole picture fitted within
+// a placeholder symbol. Unless the look says otherwise, a click on a picture opens a popover with the whole picture fitted within
 // 600 x 600 px; the placeholder takes no clicks and keeps the arrow cursor.
 //
 // The shown square is scaled from the picture on the thread pool; until it arrives the placeholder
@@ -22,6 +25,9 @@ public:
         int pictureSide = 160;
         int placeholderSide = 140;
         QString placeholderSymbol = QStringLiteral("person.fill");
+        int symbolSide = 40;
+        std::optional<QColor> symbolColor; // the tertiary colour when none
+        bool opensFullImage = true;
     };
     static constexpr int kCornerRadius = 8;
     static constexpr int kFullSide = 600;
@@ -29,6 +35,7 @@ public:
     explicit ArtistPortrait(const Look &look, QWidget *parent = nullptr);
 
     void setPicture(const QImage &picture);
+    void setSymbolColor(const QColor &color);
     bool hasPicture() const { return !m_shown.isNull(); }
     // Whether the full-size popover is open.
     bool isFullImageShown() const { return m_popover != nullptr; }

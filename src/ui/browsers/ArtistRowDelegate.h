@@ -1,28 +1,22 @@
 #pragma once
 
-#include "ui/browsers/BrowserRowDelegate.h"
+#include "ui/browsers/PersonRowDelegate.h"
 
 class ArtistListModel;
 
-// Draws one artist row of the artist list: the round picture (36 px) or the person placeholder, then the
-// name over "<n> albums · <m> tracks", as every browser row.
-//
-// A row drawn without its picture asks ArtistPictureLoader for it on behalf of `owner` (the list's
-// viewport), so only rows in view are looked up.
-class ArtistRowDelegate : public BrowserRowDelegate {
+// Draws one artist row of the artist list: the round picture or the person placeholder (tertiary), then
+// the name over "<n> albums · <m> tracks", as every browser row.
+class ArtistRowDelegate : public PersonRowDelegate {
     Q_OBJECT
 
 public:
-    static constexpr int kPictureSide = 36;
-
     ArtistRowDelegate(const ArtistListModel &model, const QObject *owner, QObject *parent = nullptr);
 
 protected:
     Row rowAt(int row) const override;
-    void paintLeading(QPainter *painter, const QRect &frame, const QStyleOptionViewItem &option,
-                      int row) const override;
+    QString placeholderSymbol() const override;
+    QColor placeholderColor(const QPalette &palette) const override;
 
 private:
     const ArtistListModel &m_model;
-    const QObject *m_owner;
 };

@@ -1,5 +1,6 @@
 #include "ui/browsers/BrowserListPage.h"
 
+#include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolButton.h"
@@ -23,7 +24,8 @@ BrowserListPage::BrowserListPage(const QString &placeholder, const QString &coun
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader(placeholder));
-    column->addWidget(new Divider(m_listPage));
+    m_divider = new Divider(m_listPage);
+    column->addWidget(m_divider);
 
     m_list = new QListView(m_listPage);
     m_list->setObjectName(QStringLiteral("browserList"));
@@ -81,6 +83,14 @@ QWidget *BrowserListPage::buildHeader(const QString &placeholder)
     m_count = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Tertiary, header);
     m_count->setObjectName(QStringLiteral("browserCount"));
     row->addWidget(m_count);
+
+    m_spinner = new ActivitySpinner(header);
+    m_spinner->hide();
+    row->addWidget(m_spinner);
+    m_busy = new TextLabel({}, TextStyle::Caption2, {}, SystemColor::Tertiary, header);
+    m_busy->setObjectName(QStringLiteral("browserBusy"));
+    m_busy->hide();
+    row->addWidget(m_busy);
     return header;
 }
 
@@ -106,6 +116,35 @@ void BrowserListPage::applySearch()
     const int shown = m_applyFilter ? m_applyFilter(text) : 0;
     m_count->setText(QString::number(shown) + m_countSuffix);
     Q_EMIT shownRowsChanged();
+}
+
+void BrowserListPage::setBusyText(const QString &text)
+{
+    m_busy->setText(text);
+    m_busy->setVisible(!text.isEmpty());
+    m_spinner->setVisible(!text.isEmpty());
+    m_count->setVisible(text.isEmpty());
+}
+
+void BrowserListPage::addStrip(QWidget *strip)
+{
+    auto *column = static_cast<QVBoxLayout *>(m_listPage->layout());
+    column->insertWidget(column->indexOf(m_divider), strip);
+}
+
+void BrowserListPage::setEmptyState(QWidget *emptyState)
+{
+    delete m_emptyState;
+    m_emptyState = emptyState;
+    m_emptyState->hide();
+    static_cast<QVBoxLayout *>(m_listPage->layout())->addWidget(m_emptyState, 1);
+}
+
+void BrowserListPage::setEmptyStateShown(bool shown)
+{
+    if (m_emptyState)
+        m_emptyState->setVisible(shown);
+    m_list->setVisible(!shown || !m_emptyState);
 }
 
 void BrowserListPage::showDetail(QWidget *page)

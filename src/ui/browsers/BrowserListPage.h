@@ -23,6 +23,9 @@ class TextLabel;
 // model and answers the number of rows it shows; the count reads that number and `countSuffix`
 // ("12 artists", "1 artists"). While a detail page is shown the list and its header are gone, and the
 // search text stays for when the list comes back.
+//
+// A browser that works for a while before its rows are complete may show a busy text with a spinner in
+// the count's place, a strip under the header, and an empty state in the list's place.
 class BrowserListPage : public QWidget {
     Q_OBJECT
 
@@ -37,6 +40,14 @@ public:
     void refilter();
 
     QListView *list() const { return m_list; }
+
+    // While `text` is not empty the header shows a spinner and the text in place of the count.
+    void setBusyText(const QString &text);
+    // Puts `strip` (owned from now on) between the header and the divider.
+    void addStrip(QWidget *strip);
+    // The widget shown in the list's place while setEmptyStateShown(true) (owned from now on).
+    void setEmptyState(QWidget *emptyState);
+    void setEmptyStateShown(bool shown);
 
     // Shows `page` in the list's place (the page is owned from now on; an earlier one is deleted).
     void showDetail(QWidget *page);
@@ -59,6 +70,10 @@ private:
     QLineEdit *m_field = nullptr;
     SymbolButton *m_clear = nullptr;
     TextLabel *m_count = nullptr;
+    QWidget *m_spinner = nullptr;
+    TextLabel *m_busy = nullptr;
+    QWidget *m_divider = nullptr;
+    QWidget *m_emptyState = nullptr;
     QListView *m_list = nullptr;
     QWidget *m_listPage = nullptr;
     QStackedLayout *m_stack = nullptr;

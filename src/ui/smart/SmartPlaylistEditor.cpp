@@ -1,7 +1,7 @@
 #include "ui/smart/SmartPlaylistEditor.h"
 
 #include "player/PlayerViewModel.h"
-#include "ui/kit/ReleaseOnPool.h"
+#include "core/ReleaseOnPool.h"
 #include "ui/smart/SmartPlaylistStore.h"
 
 #include <QCoroFuture>

@@ -2,7 +2,7 @@
 
 #include "core/Text.h"
 #include "ui/kit/DisplayRules.h"
-#include "ui/kit/ReleaseOnPool.h"
+#include "core/ReleaseOnPool.h"
 
 #include <limits>
 

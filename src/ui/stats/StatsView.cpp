@@ -2,7 +2,7 @@
 
 #include "player/PlayerViewModel.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/kit/ReleaseOnPool.h"
+#include "core/ReleaseOnPool.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/stats/StatsFiguresPage.h"

@@ -7,6 +7,7 @@
 #include "ui/browsers/ArtistListView.h"
 #include "ui/browsers/ComposerListView.h"
 #include "ui/browsers/LabelListView.h"
+#include "ui/browsers/ProducerListView.h"
 #include "ui/home/HomeView.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
@@ -246,14 +247,17 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         m_composerList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_composerList;
     }
+    if (mode == BrowseMode::Producers) {
+        // The Producers tab takes the name once, when it comes on screen. Nothing in the producer
+        // browser plays a file; it gets no way to.
+        auto *producers = new ProducerListView(
+            m_vm->albums(), [this](const Album &album) { openAlbum(album); }, {}, m_navigateToProducer);
+        m_navigateToProducer.reset();
+        producers->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        return producers;
+    }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
-    if (mode == BrowseMode::Producers) {
-        // The Producers tab takes the name once, when it comes on screen.
-        if (m_navigateToProducer)
-            content->setProperty("initialProducer", *m_navigateToProducer);
-        m_navigateToProducer.reset();
-    }
     return content;
 }
 
