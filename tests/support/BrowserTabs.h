@@ -27,9 +27,7 @@ namespace test {
 // A picture of the view for review, written only when QUENLARK_SCREENSHOT_DIR names a folder.
 inline void snapshot(QWidget &view, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        view.grab().save(QStringLiteral("%1/%2.png").arg(folder, name));
+    saveScreenshot(view.grab().toImage(), name + QStringLiteral(".png"));
 }
 
 // A reply file of the scripted services (tests/services/replies/<file>).

@@ -129,6 +129,8 @@ private Q_SLOTS:
         // $QUENLARK_SCREENSHOT_DIR/album-info-panel.png when set.
         for (auto which : {AlbumInfoView::Section::Credits, AlbumInfoView::Section::Members}) {
             CollapsibleSection *section = panel->section(which);
+            // The panel grows with what the look-ups brought once the layouts above it have run.
+            QTRY_VERIFY(!section->toggleButton()->geometry().isEmpty());
             QTest::mouseClick(section->toggleButton(), Qt::LeftButton);
             QTRY_VERIFY(section->content()->isVisible());
             QTRY_VERIFY(!section->content()->graphicsEffect()->isEnabled()); // faded in

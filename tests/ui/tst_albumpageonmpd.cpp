@@ -4,6 +4,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/player/FixturePlayer.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
@@ -386,9 +387,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
         const QImage image = m_view->grab().toImage();
         QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/album-page.png")));
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("album-page.png")));
     }
     void aTrackPageFromTheAlbumPagePlaysQueuesAndOpensVersions()
     {
@@ -402,13 +401,10 @@ private Q_SLOTS:
             return;
 
         // Morning Frost with its remaster; written to $QUENLARK_SCREENSHOT_DIR/track-detail.png when set.
-        const QString folder = qEnvironmentVariable("QUENLARK_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            m_view->resize(1000, 1300);
-            page->findChild<QScrollArea *>()->ensureWidgetVisible(page->findChildren<OtherVersionRow *>().value(0));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QVERIFY(m_view->grab().toImage().save(QDir(folder).filePath(QStringLiteral("track-detail.png"))));
-        }
+        m_view->resize(1000, 1300);
+        page->findChild<QScrollArea *>()->ensureWidgetVisible(page->findChildren<OtherVersionRow *>().value(0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(test::saveScreenshot(m_view->grab().toImage(), QStringLiteral("track-detail.png")));
         aVersionRowOpensItsAlbum(page);
     }
 
