@@ -13,4 +13,14 @@ void useMpd(const Server &server)
     AppSettings::shared()->setMpdPort(server.port());
 }
 
+// The same for a window test: the server's music folder is the library path and the first-run set-up is
+// done, so a window shows its library and no set-up sheet.
+template <class Server>
+void useMpdForWindows(const Server &server)
+{
+    useMpd(server);
+    AppSettings::shared()->setMusicLibraryPath(server.musicDirectory());
+    AppSettings::shared()->setHasCompletedSetup(true);
+}
+
 } // namespace test

@@ -63,9 +63,7 @@ private Q_SLOTS:
         QVERIFY2(AppSettings::ffprobePath(), "ffprobe must be installed");
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
-        AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
-        AppSettings::shared()->setHasCompletedSetup(true);
+        test::useMpdForWindows(*m_mpd);
         AppSettings::shared()->setDiscogsKey(QStringLiteral("key"));
         AppSettings::shared()->setDiscogsSecret(QStringLiteral("secret"));
         ReleaseLookUps::install();

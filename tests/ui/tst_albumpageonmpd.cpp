@@ -2,6 +2,7 @@
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
+#include "support/LoadedWindow.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -164,20 +165,10 @@ private Q_SLOTS:
     {
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
-        AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
-        AppSettings::shared()->setHasCompletedSetup(true);
+        test::useMpdForWindows(*m_mpd);
     }
 
-    void init()
-    {
-        m_vm = test::loadedPlayer();
-        QCOMPARE(m_vm->albums().size(), 4);
-        m_view = std::make_unique<PlayerView>(m_vm.get());
-        m_view->resize(1000, 760);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    }
+    void init() { QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(1000, 760))); }
 
     void cleanup()
     {

@@ -2,6 +2,8 @@
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
+#include "support/LoadedWindow.h"
+#include "support/UseMpd.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -52,21 +54,10 @@ private Q_SLOTS:
     {
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
-        AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
-        AppSettings::shared()->setHasCompletedSetup(true);
+        test::useMpdForWindows(*m_mpd);
     }
 
-    void init()
-    {
-        m_vm = test::loadedPlayer();
-        QCOMPARE(m_vm->albums().size(), 4);
-        m_view = std::make_unique<PlayerView>(m_vm.get());
-        m_view->resize(900, 700);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    }
+    void init() { QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(900, 700))); }
 
     void cleanup()
     {
