@@ -156,8 +156,10 @@ private:
             co_await vm->scanDR14ForAlbum(index);
         };
         auto page = std::make_unique<EditionComparisonView>(std::move(inputs));
-        connect(m_vm.get(), &PlayerViewModel::albumsChanged, page.get(),
-                [page = page.get(), vm = m_vm.get()] { page->setAllAlbums(vm->albums()); });
+        // As the window's album page hands it the library: on a new library and on one album's new values.
+        const auto follow = [page = page.get(), vm = m_vm.get()] { page->setAllAlbums(vm->albums()); };
+        connect(m_vm.get(), &PlayerViewModel::albumsChanged, page.get(), follow);
+        connect(m_vm.get(), &PlayerViewModel::albumChanged, page.get(), follow);
         page->resize(900, 700);
         return page;
     }
