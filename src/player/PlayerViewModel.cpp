@@ -19,6 +19,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -638,6 +639,7 @@ std::optional<Album> PlayerViewModel::currentPlayingAlbum() const
 // Only genres changed: no need to compare the whole library with itself.
 void PlayerViewModel::replaceAlbumsWithGenres(const QList<Album> &albums)
 {
+    dropSpareAlbums();
     m_albums = albums;
     Q_EMIT albumsChanged();
 }
@@ -740,8 +742,19 @@ void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
 
 void PlayerViewModel::setAlbums(const QList<Album> &albums)
 {
+    dropSpareAlbums();
     update(m_albums, albums, &PlayerViewModel::albumsChanged);
 }
+
+// The library is shared with the views and indexes that keep it, so changing one album in place copies
+// every album. A scan changes them one after another: after each change a copy of the new library is made
+// on the thread pool, and the next change, when that copy is ready and the library has not been replaced
+// meanwhile, is written into it.
+struct PlayerViewModel::SpareAlbums {
+    QList<Album> source; // keeps the copied albums alive, so that their address identifies them
+    QList<Album> copy; // not shared; written before `ready`
+    std::atomic<bool> ready = false;
+};
 
 void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
 {
@@ -750,9 +763,32 @@ void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
     // The listeners drop the library as it was for the new one, and the last of them would free it here,
     // album by album; this reference outlives theirs and frees it on the thread pool instead.
     QList<Album> previous = m_albums;
+    std::shared_ptr<SpareAlbums> spare = std::exchange(m_spareAlbums, nullptr);
+    if (spare && spare->ready.load(std::memory_order_acquire) && spare->source.constData() == m_albums.constData())
+        m_albums = std::exchange(spare->copy, {});
     m_albums[index] = album;
     Q_EMIT albumChanged(index);
-    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+
+    m_spareAlbums = std::make_shared<SpareAlbums>();
+    m_spareAlbums->source = m_albums;
+    QThreadPool::globalInstance()->start(
+        [previous = std::move(previous), spare = std::move(spare), next = m_spareAlbums]() mutable {
+            previous = {};
+            spare.reset(); // an unused copy is freed here too
+            QList<Album> copy = next->source;
+            copy.detach();
+            next->copy = std::move(copy);
+            next->ready.store(true, std::memory_order_release);
+            next.reset();
+        });
+}
+
+// A new library makes the copy of the old one useless: it is freed on the thread pool, as it keeps the old
+// library alive.
+void PlayerViewModel::dropSpareAlbums()
+{
+    if (m_spareAlbums)
+        QThreadPool::globalInstance()->start([spare = std::exchange(m_spareAlbums, nullptr)]() mutable { spare.reset(); });
 }
 
 void PlayerViewModel::setLibraryLoading(bool loading)

@@ -464,6 +464,7 @@ private:
     void setBitrate(const QString &bitrate);
     void setWaveformFile(const QString &file);
     void setAudioOutputs(const QList<MPDClient::AudioOutput> &outputs);
+    void dropSpareAlbums();
 
     QString m_currentTitle = QStringLiteral("---");
     QString m_currentArtist;
@@ -472,6 +473,10 @@ private:
     QString m_state = QStringLiteral("stop");
     QList<Track> m_playlist;
     QList<Album> m_albums;
+    // A private copy of m_albums made ahead on the thread pool after a one-album change, so that the next
+    // one writes into it instead of copying the whole library on the GUI thread (see setAlbumAt).
+    struct SpareAlbums;
+    std::shared_ptr<SpareAlbums> m_spareAlbums;
     bool m_libraryLoading = false;
     bool m_libraryLoaded = false;
     std::optional<qint64> m_currentPos;

@@ -108,6 +108,40 @@ private Q_SLOTS:
         QTRY_VERIFY(titles.index()->indexes(after));
         QCOMPARE(titles.index()->places.value(QStringLiteral("song")).size(), 1);
     }
+
+    // A scan's results one after another, the library kept elsewhere between them (as the views keep it),
+    // written with and without the copy made ahead; a library replaced between two results takes the second.
+    void resultsOneAfterAnotherKeepEveryValueAndLeaveKeptLibrariesAlone()
+    {
+        PlayerViewModel model;
+        model.setAlbums({album("a", {"One", "Two"}), album("b", {"Three"})});
+        const struct {
+            qsizetype album;
+            int track;
+            bool copyReady; // the thread pool has made its copy before the result arrives
+        } results[] = {{0, 0, false}, {0, 1, true}, {1, 0, true}, {0, 0, false}, {1, 0, true}};
+        int dr = 5;
+        for (const auto &result : results) {
+            if (result.copyReady)
+                QThreadPool::globalInstance()->waitForDone();
+            const QList<Album> kept = model.albums();
+            const QList<Album> keptValues(kept.cbegin(), kept.cend()); // a deep copy to compare with
+            QList<Album> expected = kept;
+            Album measured = kept.at(result.album);
+            measured.tracks[result.track].dr = ++dr;
+            expected[result.album] = measured;
+            model.setAlbumAt(result.album, measured);
+            QCOMPARE(model.albums(), expected);
+            QCOMPARE(kept, keptValues);
+        }
+
+        QThreadPool::globalInstance()->waitForDone();
+        model.setAlbums({album("c", {"Four"})});
+        Album measured = model.albums().at(0);
+        measured.tracks[0].dr = 14;
+        model.setAlbumAt(0, measured);
+        QCOMPARE(model.albums(), QList<Album>{measured});
+    }
 };
 
 QUENLARK_TEST_MAIN(TestLibraryTitleIndex)

@@ -229,6 +229,36 @@ private Q_SLOTS:
             QCOMPARE(badge->dr(), 11);
     }
 
+    // One album's new values at its place: the page album's show in the rows, another edition's in the
+    // other editions; a library that is not the same albums in the same places is taken whole.
+    void newValuesOfOneAlbumReachTheRowsAndTheOtherEditions()
+    {
+        auto recorder = std::make_shared<Recorder>();
+        const Album shown = album(QStringLiteral("A"));
+        Album edition = album(QStringLiteral("B"));
+        edition.title = shown.title;
+        QList<Album> library{edition, album(QStringLiteral("C")), shown};
+        auto view = page(shown, library, recorder);
+        QCOMPARE(view->otherEditions(), QList<Album>{edition});
+        const QList<TrackRow *> rows = view->trackList()->rows();
+
+        library[0].tracks[0].dr = 9;
+        view->setAlbumValuesAt(library, 0);
+        QCOMPARE(view->otherEditions(), QList<Album>{library[0]});
+
+        for (Track &t : library[2].tracks)
+            t.dr = 12;
+        view->setAlbumValuesAt(library, 2);
+        QCOMPARE(view->liveAlbum(), library[2]);
+        QCOMPARE(view->trackList()->rows(), rows); // updated in place
+        for (const DRBadge *badge : view->trackList()->findChildren<DRBadge *>())
+            QCOMPARE(badge->dr(), 12);
+
+        view->setAlbumValuesAt({library[2]}, 0);
+        QCOMPARE(view->liveAlbum(), library[2]);
+        QVERIFY(view->otherEditions().isEmpty());
+    }
+
     void rowsShowThePageAlbumsRatingsAndAStarClickUpdatesIt()
     {
         auto recorder = std::make_shared<Recorder>();

@@ -28,6 +28,8 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int standardInset = AlbumDetailView::kStandardInset;
@@ -256,7 +258,32 @@ void AlbumDetailView::setAllAlbums(const QList<Album> &albums)
     m_allAlbums = albums;
     m_otherEditions.reset();
     recomputeLive();
-    m_trackList->setAllAlbums(m_allAlbums);
+    followLibrary();
+}
+
+void AlbumDetailView::setAlbumValuesAt(const QList<Album> &albums, qsizetype index)
+{
+    if (albums.size() != m_allAlbums.size() || index < 0 || index >= albums.size()
+        || albums.at(index).id != m_allAlbums.at(index).id) {
+        setAllAlbums(albums);
+        return;
+    }
+    m_allAlbums = albums;
+    // The albums keep their places, texts and files: the live album stays where it is, and the other
+    // editions are the same albums in the same order, one of them perhaps with new values.
+    const Album &changed = m_allAlbums.at(index);
+    if (m_otherEditions) {
+        const auto edition = std::find_if(m_otherEditions->begin(), m_otherEditions->end(),
+                                          [&changed](const Album &edition) { return edition.id == changed.id; });
+        if (edition != m_otherEditions->end())
+            *edition = changed;
+    }
+    Q_EMIT liveAlbumChanged();
+    followLibrary();
+}
+
+void AlbumDetailView::followLibrary()
+{
     updateTrackList();
     // The comparison follows the library, so its rows show the DR values the owner records.
     if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data()))

@@ -107,6 +107,10 @@ public:
     // opened sections and pictures stay.
     void setAlbum(const Album &album);
     void setAllAlbums(const QList<Album> &albums);
+    // The library once more with new analysis values in albums[index] (same id, texts and files, see
+    // PlayerViewModel::setAlbumAt): taken up without searching the library again. Any other change of the
+    // library is taken as setAllAlbums does.
+    void setAlbumValuesAt(const QList<Album> &albums, qsizetype index);
     void setCurrentPos(std::optional<qint64> pos);
     void setCurrentAlbumTitle(const QString &title);
     void setCurrentFile(const QString &file);
@@ -159,6 +163,8 @@ private:
     void fillSlots();
     void updateGenres();
     void recomputeLive();
+    // Hands the library to the track list and the other face.
+    void followLibrary();
     void updateTrackList();
     void updateFace();
     void startTasks();

@@ -334,10 +334,10 @@ void PlayerView::updateLibrary()
 // One album took new DR values or ratings (a DR scan delivers them one at a time): the page follows at
 // once; of the browse tabs, those that show these values (the album grid shows none) take the library
 // again, but not while the page or the search covers them: they catch up when they show again.
-void PlayerView::updateAlbumValues()
+void PlayerView::updateAlbumValues(qsizetype index)
 {
     if (m_albumPage)
-        m_albumPage->setAllAlbums(m_vm->albums());
+        m_albumPage->setAlbumValuesAt(m_vm->albums(), index);
     m_browseValuesStale = true;
     refreshBrowseValues();
 }

@@ -140,7 +140,7 @@ private:
     QWidget *buildContentStack();
     void connectPlayerState();
     void updateLibrary();
-    void updateAlbumValues();
+    void updateAlbumValues(qsizetype index);
     void refreshBrowseValues();
     void updateCentralVisibility();
     void updateOscilloscope();
