@@ -165,7 +165,10 @@ public:
     {
         switch (m_rule.field) {
         case SmartField::Genre:
-            return textRule([&] { return genreHolds(track.genre) || std::any_of(album.genres.cbegin(), album.genres.cend(), [&](const QString &g) { return textHolds(g); }); });
+            return textRule([&] {
+                return genreHolds(track.genre) || std::any_of(album.genres.cbegin(), album.genres.cend(),
+                                                              [&](const QString &g) { return textHolds(g); });
+            });
         case SmartField::Artist:
             return textRule([&] { return textHolds(track.artist) || textHolds(track.albumArtist); });
         case SmartField::Label:
@@ -225,7 +228,8 @@ private:
     {
         return remembered(m_byGenre, genre, [&] {
             const QStringList pieces = Text::slashSeparated(genre);
-            return std::any_of(pieces.cbegin(), pieces.cend(), [&](const QString &piece) { return textHolds(piece); });
+            return std::any_of(pieces.cbegin(), pieces.cend(),
+                               [&](const QString &piece) { return textHolds(piece); });
         });
     }
 
@@ -239,7 +243,8 @@ private:
             return known->second;
         const QString upper = extension.toString().toUpper();
         const bool dsd = upper == QLatin1String("DSF") || upper == QLatin1String("DFF");
-        const bool held = m_dsd ? textRule([&] { return dsd; }) : textRule([&] { return matches(comparable(upper)); });
+        const bool held = m_dsd ? textRule([&] { return dsd; })
+                                : textRule([&] { return matches(comparable(upper)); });
         m_byExtension.emplace_back(extension.toString(), held);
         return held;
     }
