@@ -128,88 +128,18 @@ std::optional<SmartPlaylist> playlistFrom(const QJsonValue &value)
 
 // --- evaluation ---
 
-// The extension of the file's last path component, upper-cased; empty when it has none.
-QString extensionOf(const QString &file)
+// The extension of the file's last path component, as written; empty when it has none.
+QStringView extensionOf(const QString &file)
 {
-    const QString name = file.section(QLatin1Char('/'), -1);
+    const QStringView name = QStringView(file).sliced(file.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
+    return dot < 0 ? QStringView() : name.sliced(dot + 1);
 }
 
-// The compared forms of the texts one evaluation has met: a library repeats its artists, genres and labels
-// on track after track, and folding case and normal form is the costly part of a comparison.
-class ComparableTexts {
-public:
-    const QString &of(const QString &text)
-    {
-        auto found = m_forms.constFind(text);
-        if (found == m_forms.cend())
-            found = m_forms.insert(text, Text::nfc(Text::lower(text)));
-        return found.value();
-    }
-
-private:
-    QHash<QString, QString> m_forms;
-};
-
-bool matchString(const SmartRule &rule, const QStringList &values, ComparableTexts &texts)
+// The compared form of a text: case folded, then composed.
+QString comparable(const QString &text)
 {
-    const QString wanted = texts.of(rule.value);
-    const auto any = [&](auto holds) {
-        return std::any_of(values.cbegin(), values.cend(), [&](const QString &v) { return holds(texts.of(v)); });
-    };
-    const auto equal = [&](const QString &v) { return v == wanted; };
-    // An empty value is contained in no text.
-    const auto contains = [&](const QString &v) { return !wanted.isEmpty() && v.contains(wanted); };
-    switch (rule.op) {
-    case SmartOperator::Equals:
-        return any(equal);
-    case SmartOperator::NotEquals:
-        return !any(equal);
-    case SmartOperator::Contains:
-        return any(contains);
-    case SmartOperator::NotContains:
-        return !any(contains);
-    default:
-        return false;
-    }
-}
-
-bool matchNumeric(const SmartRule &rule, qint64 n)
-{
-    const qint64 operand = Text::toInt64(rule.value).value_or(0);
-    switch (rule.op) {
-    case SmartOperator::Equals:
-        return n == operand;
-    case SmartOperator::GreaterThan:
-        return n > operand;
-    case SmartOperator::LessThan:
-        return n < operand;
-    case SmartOperator::Between:
-        return operand <= n && n <= Text::toInt64(rule.value2).value_or(0);
-    default:
-        return false;
-    }
-}
-
-// "DSD" names the category of DSD files (.dsf and .dff): "is" and "contains" select them, "is not" and
-// "doesn't contain" select every other file.
-bool matchFormat(const SmartRule &rule, const QString &file, ComparableTexts &texts)
-{
-    const QString extension = extensionOf(file);
-    if (rule.value.toUpper() != QLatin1String("DSD"))
-        return matchString(rule, {extension}, texts);
-    const bool dsd = extension == QLatin1String("DSF") || extension == QLatin1String("DFF");
-    switch (rule.op) {
-    case SmartOperator::Equals:
-    case SmartOperator::Contains:
-        return dsd;
-    case SmartOperator::NotEquals:
-    case SmartOperator::NotContains:
-        return !dsd;
-    default:
-        return false;
-    }
+    return Text::nfc(Text::lower(text));
 }
 
 qint64 yearOf(const QString &date)
@@ -217,33 +147,142 @@ qint64 yearOf(const QString &date)
     return Text::toInt64(QStringView(date).left(4)).value_or(0);
 }
 
-bool evaluateRule(const SmartRule &rule, const Track &track, const Album &album,
-                  const QHash<QString, qint64> &playCounts, ComparableTexts &texts)
-{
-    switch (rule.field) {
-    case SmartField::Genre:
-        return matchString(rule, Text::slashSeparated(track.genre) + album.genres, texts);
-    case SmartField::Artist:
-        return matchString(rule, {track.artist, track.albumArtist}, texts);
-    case SmartField::Label:
-        return matchString(rule, {track.label, album.label}, texts);
-    case SmartField::Format:
-        return matchFormat(rule, track.file, texts);
-    case SmartField::Year:
-        return matchNumeric(rule, yearOf(track.date));
-    case SmartField::DR:
-        return matchNumeric(rule, track.dr.value_or(0));
-    case SmartField::PlayCount:
-        return matchNumeric(rule, playCounts.value(track.file, 0));
-    case SmartField::Rating:
-        return matchNumeric(rule, track.rating);
-    case SmartField::Composer:
-        return matchString(rule, {track.composer}, texts);
-    case SmartField::Country:
-        return matchString(rule, {track.country}, texts);
+// A rule made ready for one evaluation: its value folded and its numbers read once, and for text fields
+// the answer for each distinct text remembered (a library repeats its artists, genres and labels on track
+// after track, and folding is the costly part of a comparison).
+class PreparedRule {
+public:
+    explicit PreparedRule(const SmartRule &rule)
+        : m_rule(rule)
+        , m_wanted(comparable(rule.value))
+        , m_operand(Text::toInt64(rule.value).value_or(0))
+        , m_operand2(Text::toInt64(rule.value2).value_or(0))
+        , m_dsd(rule.value.toUpper() == QLatin1String("DSD"))
+    {
     }
-    return false;
-}
+
+    bool holds(const Track &track, const Album &album, const QHash<QString, qint64> &playCounts)
+    {
+        switch (m_rule.field) {
+        case SmartField::Genre:
+            return textRule([&] {
+                return genreHolds(track.genre) || std::any_of(album.genres.cbegin(), album.genres.cend(),
+                                                              [&](const QString &g) { return textHolds(g); });
+            });
+        case SmartField::Artist:
+            return textRule([&] { return textHolds(track.artist) || textHolds(track.albumArtist); });
+        case SmartField::Label:
+            return textRule([&] { return textHolds(track.label) || textHolds(album.label); });
+        case SmartField::Format:
+            return formatHolds(extensionOf(track.file));
+        case SmartField::Year:
+            return numberHolds(yearOf(track.date));
+        case SmartField::DR:
+            return numberHolds(track.dr.value_or(0));
+        case SmartField::PlayCount:
+            return numberHolds(playCounts.value(track.file, 0));
+        case SmartField::Rating:
+            return numberHolds(track.rating);
+        case SmartField::Composer:
+            return textRule([&] { return textHolds(track.composer); });
+        case SmartField::Country:
+            return textRule([&] { return textHolds(track.country); });
+        }
+        return false;
+    }
+
+private:
+    // "is" and "contains" hold when some text of the field matches, "is not" and "doesn't contain" when
+    // none does; the other operators never hold on texts.
+    template<typename AnyMatches>
+    bool textRule(AnyMatches anyMatches) const
+    {
+        switch (m_rule.op) {
+        case SmartOperator::Equals:
+        case SmartOperator::Contains:
+            return anyMatches();
+        case SmartOperator::NotEquals:
+        case SmartOperator::NotContains:
+            return !anyMatches();
+        default:
+            return false;
+        }
+    }
+
+    // Whether the compared form of a text is the value ("is", "is not") or contains it; an empty value is
+    // contained in no text.
+    bool matches(const QString &form) const
+    {
+        if (m_rule.op == SmartOperator::Equals || m_rule.op == SmartOperator::NotEquals)
+            return form == m_wanted;
+        return !m_wanted.isEmpty() && form.contains(m_wanted);
+    }
+
+    bool textHolds(const QString &text)
+    {
+        return remembered(m_byText, text, [&] { return matches(comparable(text)); });
+    }
+
+    // A track's genre text names several genres between slashes.
+    bool genreHolds(const QString &genre)
+    {
+        return remembered(m_byGenre, genre, [&] {
+            const QStringList pieces = Text::slashSeparated(genre);
+            return std::any_of(pieces.cbegin(), pieces.cend(),
+                               [&](const QString &piece) { return textHolds(piece); });
+        });
+    }
+
+    // "DSD" names the category of DSD files (.dsf and .dff): "is" and "contains" select them, "is not" and
+    // "doesn't contain" select every other file.
+    bool formatHolds(QStringView extension)
+    {
+        const auto known = std::find_if(m_byExtension.cbegin(), m_byExtension.cend(),
+                                        [&](const auto &entry) { return entry.first == extension; });
+        if (known != m_byExtension.cend())
+            return known->second;
+        const QString upper = extension.toString().toUpper();
+        const bool dsd = upper == QLatin1String("DSF") || upper == QLatin1String("DFF");
+        const bool held = m_dsd ? textRule([&] { return dsd; })
+                                : textRule([&] { return matches(comparable(upper)); });
+        m_byExtension.emplace_back(extension.toString(), held);
+        return held;
+    }
+
+    bool numberHolds(qint64 n) const
+    {
+        switch (m_rule.op) {
+        case SmartOperator::Equals:
+            return n == m_operand;
+        case SmartOperator::GreaterThan:
+            return n > m_operand;
+        case SmartOperator::LessThan:
+            return n < m_operand;
+        case SmartOperator::Between:
+            return m_operand <= n && n <= m_operand2;
+        default:
+            return false;
+        }
+    }
+
+    template<typename Compute>
+    static bool remembered(QHash<QString, bool> &answers, const QString &text, Compute compute)
+    {
+        auto found = answers.constFind(text);
+        if (found == answers.cend())
+            found = answers.insert(text, compute());
+        return found.value();
+    }
+
+    const SmartRule &m_rule;
+    const QString m_wanted;
+    const qint64 m_operand;
+    const qint64 m_operand2;
+    const bool m_dsd;
+    QHash<QString, bool> m_byText;
+    QHash<QString, bool> m_byGenre;
+    std::vector<std::pair<QString, bool>> m_byExtension;
+};
 
 } // namespace
 
@@ -330,14 +369,14 @@ QList<Track> SmartPlaylist::evaluate(const QList<Album> &albums, const QHash<QSt
 {
     const qint64 most = limit ? std::max<qint64>(*limit, 0) : std::numeric_limits<qint64>::max();
     QList<Track> kept;
-    ComparableTexts texts;
+    std::vector<PreparedRule> prepared(rules.cbegin(), rules.cend());
     for (const Album &album : albums) {
         for (const Track &track : album.tracks) {
             if (qint64(kept.size()) >= most)
                 return kept;
-            const auto holds = [&](const SmartRule &rule) { return evaluateRule(rule, track, album, playCounts, texts); };
-            const bool keep = match == SmartMatch::All ? std::all_of(rules.cbegin(), rules.cend(), holds)
-                                                        : std::any_of(rules.cbegin(), rules.cend(), holds);
+            const auto holds = [&](PreparedRule &rule) { return rule.holds(track, album, playCounts); };
+            const bool keep = match == SmartMatch::All ? std::all_of(prepared.begin(), prepared.end(), holds)
+                                                        : std::any_of(prepared.begin(), prepared.end(), holds);
             if (keep)
                 kept.append(track);
         }
