@@ -185,14 +185,21 @@ int main(int argc, char *argv[])
         const ListeningStats::AllTime allTime = ListeningStats::computeAllTime(*sources);
         std::printf("all-time lists, once per load: %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
     }
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const ListeningStats::HistoryIndex index = ListeningStats::indexHistory(*sources);
+        std::printf("history index, once per load: %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+    }
     const auto allTime = std::make_shared<const ListeningStats::AllTime>(ListeningStats::computeAllTime(*sources));
+    const auto index = std::make_shared<const ListeningStats::HistoryIndex>(ListeningStats::indexHistory(*sources));
     for (ListeningStats::TimePeriod period : ListeningStats::allPeriods) {
         QList<double> times;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer clock;
             clock.start();
-            QtConcurrent::run([sources, allTime, period, now] {
-                return ListeningStats::compute(*sources, *allTime, period, now);
+            QtConcurrent::run([sources, allTime, index, period, now] {
+                return ListeningStats::compute(*sources, *allTime, *index, period, now);
             })
                 .waitForFinished();
             times.append(double(clock.nsecsElapsed()) / 1e6);

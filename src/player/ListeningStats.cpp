@@ -83,11 +83,10 @@ class ZoneClock {
 public:
     explicit ZoneClock(QTimeZone zone) : m_zone(std::move(zone)) {}
 
-    std::pair<int, int> dayAndHour(const QDateTime &moment)
+    std::pair<int, int> dayAndHour(qint64 ms)
     {
-        const qint64 ms = moment.toMSecsSinceEpoch();
         if (ms < m_from || ms >= m_until)
-            takeOffsetAt(moment);
+            takeOffsetAt(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
         const qint64 local = ms / 1000 - (ms % 1000 < 0 ? 1 : 0) + m_offset;
         const qint64 days = local / 86400 - (local % 86400 < 0 ? 1 : 0);
         const qint64 secondOfDay = local - days * 86400;
@@ -117,50 +116,6 @@ private:
     qint64 m_from = std::numeric_limits<qint64>::max();
     qint64 m_until = std::numeric_limits<qint64>::min();
 };
-
-QList<PlayHistory::Entry> filtered(const QList<PlayHistory::Entry> &history, TimePeriod period, const QDateTime &now)
-{
-    const std::optional<QDateTime> start = startDate(period, now);
-    if (!start)
-        return history;
-    const qint64 from = start->toMSecsSinceEpoch();
-    QList<PlayHistory::Entry> entries;
-    for (const PlayHistory::Entry &entry : history) {
-        if (entry.timestamp.toMSecsSinceEpoch() >= from)
-            entries.append(entry);
-    }
-    return entries;
-}
-
-void addPeriodLists(Figures &figures, const LibraryMaps &library)
-{
-    Grouping<ArtistStat> artists;
-    Grouping<AlbumStat, AlbumKey> albums;
-    Grouping<GenreStat> genres;
-    Grouping<LabelStat> labels;
-    for (const PlayHistory::Entry &entry : std::as_const(figures.filteredHistory)) {
-        bool created = false;
-        const QString artist = artistKey(entry.artist);
-        ArtistStat &artistStat = artists.at(artist, [&] { return ArtistStat{artist, 0, 0, 1}; }, created);
-        artistStat.totalPlays += 1;
-        artistStat.totalTime += entry.duration;
-
-        AlbumStat &albumStat = albums.at(
-            AlbumKey(entry.artist, entry.album),
-            [&] { return AlbumStat{entry.album, entry.artist, 0, 0, entry.file}; }, created);
-        albumStat.totalPlays += 1;
-        albumStat.totalTime += entry.duration;
-
-        addTime(genres, genreKey(library, entry.file), entry.duration);
-        const QString label = library.trackLabels.value(entry.file);
-        if (!label.isEmpty())
-            addTime(labels, label, entry.duration);
-    }
-    figures.periodArtists = artists.take();
-    figures.periodAlbums = albums.take();
-    figures.periodGenres = withoutEmptyName(genres.take());
-    figures.periodLabels = labels.take();
-}
 
 AllTime allTimeOf(const Sources &sources)
 {
@@ -207,40 +162,99 @@ AllTime allTimeOf(const Sources &sources)
     return allTime;
 }
 
-void addClockFigures(Figures &figures, const QTimeZone &zone)
+// The number of `key` in `keys`, appended when new.
+template <typename Key> int numbered(QHash<Key, int> &numbers, QList<Key> &keys, const Key &key)
 {
-    static const char *const dayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    const auto found = numbers.constFind(key);
+    if (found != numbers.cend())
+        return *found;
+    const int number = int(keys.size());
+    numbers.insert(key, number);
+    keys.append(key);
+    return number;
+}
+
+// What a period adds up for one artist, album, genre or label.
+struct Sum {
+    qint64 plays = 0;
+    double time = 0;
+    qsizetype firstLine = -1; // the first history line counted
+};
+
+void add(Sum &sum, const HistoryIndex::Play &play)
+{
+    sum.plays += 1;
+    sum.time += play.duration;
+    if (sum.firstLine < 0)
+        sum.firstLine = play.line;
+}
+
+template <typename Record> Record timed(const QString &name, const Sum &sum)
+{
+    return Record{name, sum.time};
+}
+
+// The records of the keys that were counted (a record with a play is made even when its time is 0).
+template <typename Key, typename Make>
+auto recordsOf(const QList<Key> &keys, const std::vector<Sum> &sums, Make make)
+{
+    QList<decltype(make(keys.first(), sums.front()))> records;
+    for (qsizetype number = 0; number < keys.size(); ++number) {
+        if (sums[size_t(number)].plays > 0)
+            records.append(make(keys.at(number), sums[size_t(number)]));
+    }
+    sortByTime(records);
+    return records;
+}
+
+// The period lists, the weekday and hour figures and the summary over the plays at or after `from`.
+void addPeriodFigures(Figures &figures, const Sources &sources, const HistoryIndex &index, qint64 from,
+                      const QTimeZone &zone)
+{
+    std::vector<Sum> artists(size_t(index.artists.size()));
+    std::vector<Sum> albums(size_t(index.albums.size()));
+    std::vector<Sum> genres(size_t(index.genres.size()));
+    std::vector<Sum> labels(size_t(index.labels.size()));
+    std::vector<bool> files(size_t(index.fileCount));
     std::array<double, 7> daySeconds{};
     std::array<qint64, 24> hourPlays{};
     ZoneClock clock(zone);
-    for (const PlayHistory::Entry &entry : std::as_const(figures.filteredHistory)) {
-        const auto [day, hour] = clock.dayAndHour(entry.timestamp);
-        daySeconds[day] += entry.duration;
+    Summary &summary = figures.summary;
+    for (const HistoryIndex::Play &play : index.plays) {
+        if (play.msecs < from)
+            continue;
+        add(artists[size_t(play.artist)], play);
+        add(albums[size_t(play.album)], play);
+        if (play.genre >= 0)
+            add(genres[size_t(play.genre)], play);
+        if (play.label >= 0)
+            add(labels[size_t(play.label)], play);
+        if (!files[size_t(play.file)]) {
+            files[size_t(play.file)] = true;
+            summary.tracks += 1;
+        }
+        summary.listeningTime += play.duration;
+        summary.plays += 1;
+        const auto [day, hour] = clock.dayAndHour(play.msecs);
+        daySeconds[day] += play.duration;
         hourPlays[hour] += 1;
     }
+    figures.periodArtists = recordsOf(index.artists, artists, [](const QString &name, const Sum &sum) {
+        return ArtistStat{name, sum.plays, sum.time, 1};
+    });
+    figures.periodAlbums = recordsOf(index.albums, albums, [&](const std::pair<QString, QString> &key, const Sum &sum) {
+        return AlbumStat{key.second, key.first, sum.plays, sum.time, sources.history.at(sum.firstLine).file};
+    });
+    figures.periodGenres = recordsOf(index.genres, genres, timed<GenreStat>);
+    figures.periodLabels = recordsOf(index.labels, labels, timed<LabelStat>);
+    summary.artists = figures.periodArtists.size();
+    summary.albums = figures.periodAlbums.size();
+
+    static const char *const dayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int day = 0; day < 7; ++day)
         figures.dayOfWeekStats.append({QString::fromLatin1(dayNames[day]), daySeconds[day] / 3600});
     for (int hour = 0; hour < 24; ++hour)
         figures.hourOfDayStats.append({hour, hourPlays[hour]});
-}
-
-Summary summaryOf(const Figures &figures, const Sources &sources, TimePeriod period)
-{
-    if (period == TimePeriod::AllTime) {
-        return {figures.totalListeningTimeAllTime, figures.totalPlaysAllTime, qint64(sources.playStats.size()),
-                figures.allTimeArtistCount, figures.allTimeAlbumCount};
-    }
-    Summary summary;
-    QSet<QString> files;
-    for (const PlayHistory::Entry &entry : figures.filteredHistory) {
-        summary.listeningTime += entry.duration;
-        files.insert(entry.file);
-    }
-    summary.plays = figures.filteredHistory.size();
-    summary.tracks = files.size();
-    summary.artists = figures.periodArtists.size();
-    summary.albums = figures.periodAlbums.size();
-    return summary;
 }
 
 } // namespace
@@ -309,15 +323,60 @@ AllTime computeAllTime(const Sources &sources)
     return allTimeOf(sources);
 }
 
-Figures compute(const Sources &sources, const AllTime &allTime, TimePeriod period, const QDateTime &now)
+HistoryIndex indexHistory(const Sources &sources)
+{
+    // What the library says of a file, looked up once per file rather than once per line.
+    struct FileFacts {
+        int number = 0;
+        int genre = -1;
+        int label = -1;
+    };
+    HistoryIndex index;
+    QHash<QString, int> artists;
+    QHash<AlbumKey, int> albums;
+    QHash<QString, int> genres;
+    QHash<QString, int> labels;
+    QHash<QString, FileFacts> files;
+    index.plays.reserve(sources.history.size());
+    files.reserve(sources.history.size());
+    albums.reserve(sources.history.size() / 4);
+    for (qsizetype line = 0; line < sources.history.size(); ++line) {
+        const PlayHistory::Entry &entry = sources.history.at(line);
+        auto facts = files.constFind(entry.file);
+        if (facts == files.cend()) {
+            FileFacts made{int(files.size())};
+            const QString genre = genreKey(sources.library, entry.file);
+            if (!genre.isEmpty())
+                made.genre = numbered(genres, index.genres, genre);
+            const QString label = sources.library.trackLabels.value(entry.file);
+            if (!label.isEmpty())
+                made.label = numbered(labels, index.labels, label);
+            facts = files.insert(entry.file, made);
+        }
+        index.plays.append({entry.timestamp.toMSecsSinceEpoch(), entry.duration, line,
+                            numbered(artists, index.artists, artistKey(entry.artist)),
+                            numbered(albums, index.albums, AlbumKey(entry.artist, entry.album)), facts->number,
+                            facts->genre, facts->label});
+    }
+    index.fileCount = files.size();
+    return index;
+}
+
+Figures compute(const Sources &sources, const AllTime &allTime, const HistoryIndex &index, TimePeriod period,
+                const QDateTime &now)
 {
     Figures figures;
-    figures.filteredHistory = filtered(sources.history, period, now);
-    addPeriodLists(figures, sources.library);
-    sortByTime(figures.periodArtists);
-    sortByTime(figures.periodAlbums);
-    sortByTime(figures.periodGenres);
-    sortByTime(figures.periodLabels);
+    const std::optional<QDateTime> start = startDate(period, now);
+    const qint64 from = start ? start->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    if (start) {
+        for (const HistoryIndex::Play &play : index.plays) {
+            if (play.msecs >= from)
+                figures.filteredHistory.append(sources.history.at(play.line));
+        }
+    } else {
+        figures.filteredHistory = sources.history;
+    }
+    addPeriodFigures(figures, sources, index, from, now.timeZone());
     figures.allTimeArtistStats = allTime.artists;
     figures.allTimeAlbumStats = allTime.albums;
     figures.allTimeGenreStats = allTime.genres;
@@ -326,14 +385,16 @@ Figures compute(const Sources &sources, const AllTime &allTime, TimePeriod perio
     figures.totalPlaysAllTime = allTime.totalPlays;
     figures.allTimeArtistCount = allTime.artistCount;
     figures.allTimeAlbumCount = allTime.albumCount;
-    addClockFigures(figures, now.timeZone());
-    figures.summary = summaryOf(figures, sources, period);
+    if (period == TimePeriod::AllTime) {
+        figures.summary = {allTime.totalListeningTime, allTime.totalPlays, qint64(sources.playStats.size()),
+                           allTime.artistCount, allTime.albumCount};
+    }
     return figures;
 }
 
 Figures compute(const Sources &sources, TimePeriod period, const QDateTime &now)
 {
-    return compute(sources, computeAllTime(sources), period, now);
+    return compute(sources, computeAllTime(sources), indexHistory(sources), period, now);
 }
 
 QString formatDurationLarge(double seconds, const QString &suffix)

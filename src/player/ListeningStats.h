@@ -148,8 +148,31 @@ struct AllTime {
     qint64 albumCount = 0;
 };
 
+// The history with its texts replaced by numbers, so a period's lists are summed without looking a text up:
+// also made once per load. Each play keeps its line's position in the history.
+struct HistoryIndex {
+    struct Play {
+        qint64 msecs = 0;      // the line's moment, milliseconds since the epoch
+        double duration = 0;   // as the line wrote it
+        qsizetype line = 0;    // position in Sources::history
+        int artist = 0;        // in artists
+        int album = 0;         // in albums
+        int file = 0;          // distinct files, numbered in order of first appearance
+        int genre = -1;        // in genres; -1 for a song without any
+        int label = -1;        // in labels; -1 for a song without one
+    };
+    QList<Play> plays;                            // one per history line, in log order
+    QStringList artists;                          // "Unknown" for an empty artist
+    QList<std::pair<QString, QString>> albums;    // artist and title as the lines wrote them
+    QStringList genres;
+    QStringList labels;
+    qsizetype fileCount = 0;
+};
+
 AllTime computeAllTime(const Sources &sources);
-Figures compute(const Sources &sources, const AllTime &allTime, TimePeriod period, const QDateTime &now);
+HistoryIndex indexHistory(const Sources &sources);
+Figures compute(const Sources &sources, const AllTime &allTime, const HistoryIndex &index, TimePeriod period,
+                const QDateTime &now);
 Figures compute(const Sources &sources, TimePeriod period, const QDateTime &now);
 
 // The summary's duration text; see Text::durationLarge.

@@ -57,6 +57,7 @@ StatsView::~StatsView()
 {
     releaseOnPool(std::move(m_sources));
     releaseOnPool(std::move(m_allTime));
+    releaseOnPool(std::move(m_index));
     releaseOnPool(std::exchange(m_figures, {}));
 }
 
@@ -139,18 +140,26 @@ QCoro::Task<> StatsView::reload()
         co_return;
     }
 
+    // The all-time lists and the numbered history are made side by side.
     QFuture<ListeningStats::AllTime> summing =
         QtConcurrent::run([sources] { return ListeningStats::computeAllTime(*sources); });
+    QFuture<ListeningStats::HistoryIndex> indexing =
+        QtConcurrent::run([sources] { return ListeningStats::indexHistory(*sources); });
     ListeningStats::AllTime summed = co_await summing;
+    ListeningStats::HistoryIndex indexed = co_await indexing;
     auto allTime = std::make_shared<const ListeningStats::AllTime>(std::move(summed));
+    auto index = std::make_shared<const ListeningStats::HistoryIndex>(std::move(indexed));
     summing = QFuture<ListeningStats::AllTime>();
+    indexing = QFuture<ListeningStats::HistoryIndex>();
     if (!self) {
         releaseOnPool(std::move(sources));
         releaseOnPool(std::move(allTime));
+        releaseOnPool(std::move(index));
         co_return;
     }
     releaseOnPool(std::exchange(m_sources, std::move(sources)));
     releaseOnPool(std::exchange(m_allTime, std::move(allTime)));
+    releaseOnPool(std::exchange(m_index, std::move(index)));
     m_loading = false;
     m_figuresPage->setPlayStats(m_sources->playStats, m_now());
     co_await recompute();
@@ -174,15 +183,18 @@ QCoro::Task<> StatsView::recompute()
     const quint64 generation = ++m_generation;
     std::shared_ptr<const ListeningStats::Sources> sources = m_sources;
     std::shared_ptr<const ListeningStats::AllTime> allTime = m_allTime;
+    std::shared_ptr<const ListeningStats::HistoryIndex> index = m_index;
     const TimePeriod period = m_period;
     const QDateTime now = m_now();
-    QFuture<Figures> computing = QtConcurrent::run(
-        [sources, allTime, period, now] { return ListeningStats::compute(*sources, *allTime, period, now); });
+    QFuture<Figures> computing = QtConcurrent::run([sources, allTime, index, period, now] {
+        return ListeningStats::compute(*sources, *allTime, *index, period, now);
+    });
     Figures figures = co_await computing;
     computing = QFuture<Figures>();
     // The page may have gone meanwhile, leaving this task the last holder of the sources.
     releaseOnPool(std::move(sources));
     releaseOnPool(std::move(allTime));
+    releaseOnPool(std::move(index));
     // Figures may hold a large filtered log: those not shown go on the pool.
     if (!self || generation != m_generation) {
         releaseOnPool(std::move(figures));

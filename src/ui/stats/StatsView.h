@@ -91,6 +91,7 @@ private:
     std::function<QDateTime()> m_now;
     std::shared_ptr<const ListeningStats::Sources> m_sources;
     std::shared_ptr<const ListeningStats::AllTime> m_allTime; // of m_sources
+    std::shared_ptr<const ListeningStats::HistoryIndex> m_index; // of m_sources
     Figures m_figures;
     bool m_loading = true;
     bool m_figuresReady = false;
