@@ -343,6 +343,7 @@ void TrackDetailView::showSections()
     delete m_loading;
     m_loading = nullptr;
     m_body->addWidget(sections);
+    sections->show(); // at once, not from the event loop as the layout would
     showOtherVersions();
 }
 
@@ -359,9 +360,10 @@ void TrackDetailView::showOtherVersions()
     column->setSpacing(0);
     m_sections->replaceWidget(old, m_versionsSlot);
     delete old;
-    m_versionsSlot->setVisible(!m_versions.isEmpty());
-    if (m_versions.isEmpty())
+    if (m_versions.isEmpty()) {
+        m_versionsSlot->hide();
         return;
+    }
 
     column->addWidget(divider(m_versionsSlot));
     const QString title = tr("Other versions (%1)").arg(m_versions.size());
@@ -374,6 +376,8 @@ void TrackDetailView::showOtherVersions()
         if (version.id != m_versions.constLast().id)
             column->addWidget(divider(m_versionsSlot, versionDividerInset));
     }
+    // Shown once filled, so its rows show with it rather than from the event loop.
+    m_versionsSlot->show();
 }
 
 // --- tasks ---
