@@ -2,6 +2,7 @@
 #include "core/AppSettings.h"
 #include "player/DatabaseRebuild.h"
 #include "support/FakeMpd.h"
+#include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/UseMpd.h"
 
@@ -108,8 +109,7 @@ private Q_SLOTS:
         QVERIFY(!m_rebuild->result()->success);
         QVERIFY2(m_rebuild->result()->message.startsWith(message), qPrintable(m_rebuild->result()->message));
         // A later event-loop turn would have carried the notification.
-        QCoreApplication::processEvents();
-        QTest::qWait(0);
+        QVERIFY(test::queuedCallsDelivered());
         QCOMPARE(posted.size(), 0);
     }
 

@@ -5,6 +5,7 @@
 #include "player/DatabaseRebuild.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
+#include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/inside")));
         QVERIFY(!command(QStringLiteral("status")).isEmpty());
         QVERIFY(readAll(pidFile()) != pidBefore);
-        QTest::qWait(0);
+        QVERIFY(test::queuedCallsDelivered());
         QCOMPARE(posted.size(), 0);
     }
 
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(part<TextLabel>(m_view.get(), QStringLiteral("rebuildResultText"))->colorRole(),
                  SystemColor::Orange);
         QCOMPARE(resultTexts, QStringList{text});
-        QTest::qWait(0);
+        QVERIFY(test::queuedCallsDelivered());
         QCOMPARE(posted.size(), 0);
         QCOMPARE(m_decoy.state(), QProcess::Running);
     }
