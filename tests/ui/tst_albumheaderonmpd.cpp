@@ -8,6 +8,7 @@
 #include "support/FakeGenreLookup.h"
 #include "support/HttpFixture.h"
 #include "support/RealMpd.h"
+#include "support/UseMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -60,10 +61,7 @@ private Q_SLOTS:
         QVERIFY2(AppSettings::ffprobePath(), "ffprobe must be installed");
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
-        AppSettings::shared()->setHasCompletedSetup(true);
-        AppSettings::shared()->setMusicLibraryPath(test::musicLibrary());
+        test::useMpdForWindows(*m_mpd);
         ReleaseLookUps::install();
         MusicBrainzService::requestSpacing().setInterval(0ms);
         m_web = std::make_unique<test::HttpFixture>();
