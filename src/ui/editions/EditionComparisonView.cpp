@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "services/EditionReleaseLoader.h"
 #include "ui/editions/EditionRow.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/Divider.h"
@@ -274,8 +275,10 @@ void EditionComparisonView::showEvent(QShowEvent *event)
     // Started from the event loop, not inside whatever is showing the page: the scan may finish, and call
     // its owner, before it first waits.
     QTimer::singleShot(0, this, [this, showing = m_showing] {
-        if (showing == m_showing)
-            scanAllDR();
+        if (showing != m_showing)
+            return;
+        loadReleaseInfo();
+        scanAllDR();
     });
 }
 
@@ -324,4 +327,21 @@ QCoro::Task<> EditionComparisonView::scanAllDR()
     }
     if (current())
         Q_EMIT self->scanFinished();
+}
+
+QCoro::Task<> EditionComparisonView::loadReleaseInfo()
+{
+    QPointer<EditionComparisonView> self(this);
+    const quint64 showing = m_showing;
+    QList<Album> editions;
+    for (const EditionComparison::Edition &edition : std::as_const(m_editions))
+        editions.append(edition.album);
+    EditionReleaseLoader::Delivery delivery{
+        .stillWanted = [self, showing] { return self && self->m_showing == showing; },
+        .mbRelease = [self](const QString &albumId, const MBRelease &release) { self->setReleaseInfo(albumId, release); },
+        .dgRelease = [self](const QString &albumId, const DiscogsRelease &release) {
+            self->setDiscogsInfo(albumId, release);
+        },
+    };
+    co_await EditionReleaseLoader::loadReleaseInfo(std::move(editions), std::move(delivery));
 }

@@ -87,6 +87,10 @@ public:
     // Measures the DR of every edition in turn, as its showing's scan. Returns when all are done or the
     // page has been left.
     QCoro::Task<> scanAllDR();
+    // Looks up every edition's MusicBrainz and Discogs releases in turn (EditionReleaseLoader), as its
+    // showing's release look-up, writing releaseInfo and discogsInfo as they are found. Returns when all
+    // are done or, before its next request, once the page has been left.
+    QCoro::Task<> loadReleaseInfo();
 
 Q_SIGNALS:
     void rowsRebuilt();
