@@ -2,6 +2,11 @@
 #include "core/AppSettings.h"
 #include "player/PlayerAnalysis.h"
 #include "player/PlayerViewModel.h"
+#include "services/Endpoints.h"
+#include "services/MusicBrainzService.h"
+#include "services/RequestSpacing.h"
+#include "support/HttpFixture.h"
+#include "support/MetadataCacheFiles.h"
 #include "support/LoadedWindow.h"
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
@@ -199,6 +204,7 @@ private Q_SLOTS:
     {
         m_view.reset();
         m_vm.reset();
+        Endpoints::clearOverrides();
         m_mpd->command(QStringLiteral("stop"));
         m_mpd->command(QStringLiteral("clear"));
         // Nothing of a test's scans may still run into the next.
@@ -311,6 +317,43 @@ private Q_SLOTS:
         const QImage image = page->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison.png")));
+    }
+
+    void theTaggedReleaseFillsItsEditionsRow()
+    {
+        // The web service answers for the first edition's tagged release only: every search finds nothing.
+        test::clearMetadataCache();
+        MusicBrainzService::requestSpacing().setInterval(std::chrono::milliseconds(0));
+        test::HttpFixture server;
+        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server.baseUrl());
+        const Album northern = libraryAlbum(kNorthern);
+        QVERIFY(!northern.musicbrainzAlbumId.isEmpty());
+        server.serveJson("/ws/2/release/" + northern.musicbrainzAlbumId.toUtf8(),
+                         test::HttpFixture::readReplyFile(QStringLiteral("services/replies/musicbrainz/release.json")));
+        server.serveJson("/ws/2/release/", R"({"releases": []})");
+
+        EditionComparisonView *comparison = openComparison(kRemaster);
+        QVERIFY(comparison);
+        QTRY_VERIFY(rowOf(comparison, kNorthern) && !rowOf(comparison, kNorthern)->details().isEmpty() &&
+                    comparison->releaseInfo().contains(kNorthern));
+        const QList<EditionComparison::ReleaseDetail> expected{
+            {"Label", "Polar Records"}, {"Catalog", "PLR 042"},     {"Barcode", "5012345678900"},
+            {"Country", "GB"},          {"Date", "2015-03-02"},     {"Original", "2015"},
+            {"Producer", "Mark Hale"},  {"Engineer", "Jo Finch, Sam Ortiz, Mark Hale"},
+            {"Mastering", "Iris Vale"}};
+        QCOMPARE(rowOf(comparison, kNorthern)->details(), expected);
+        // The remaster's tagged release is unknown to the service: its row keeps its own tags.
+        QTRY_VERIFY(server.requestCount("/ws/2/release/") >= 1);
+        QVERIFY(!comparison->releaseInfo().contains(kRemaster));
+
+        // With the DR values the scan measured, written to
+        // $QUENLARK_SCREENSHOT_DIR/edition-comparison-releases.png when set.
+        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR, kAnalysisWait);
+        QTRY_COMPARE(rowOf(comparison, kRemaster)->drText(), QStringLiteral("DR%1").arg(*libraryAlbum(kRemaster).avgDR));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QImage image = comparison->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison-releases.png")));
     }
 
     void leavingThePageMidScanAsksTheOwnerNothing()
