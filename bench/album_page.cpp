@@ -22,6 +22,7 @@
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/PlayerView.h"
 
+#include "EventSteps.h"
 #include "StallMeter.h"
 
 #include <QApplication>
@@ -147,7 +148,7 @@ QList<Album> generateLibrary(int albumCount, const Album &big)
 int main(int argc, char **argv)
 {
     const bench::PrivateHome home;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int albumCount = argc > 1 ? std::max(2, atoi(argv[1])) : 10000;
     const bool withMpd = argc > 3;
@@ -254,11 +255,21 @@ int main(int argc, char **argv)
         QString::asprintf("  from \"next\" to the scan shown: %.0f ms on average, %.0f ms at the slowest\n",
                           pagingMs / (kScans - 1), slowestStep);
 
-    // Back to the big album for the DR deliveries.
+    // Back to the big album for the DR deliveries, which start once the page has settled: painted, its
+    // cover in, the scan album's page deleted and the pool idle. A scan's first result comes a track's
+    // decoding after the page opened; the opening's own cost is measured above.
+    paintedMs = coverMs = -1;
+    firstPaint.onPaint = [&] { paintedMs = msSince(sincePick); };
     view.openAlbum(big);
     while (!view.albumPage() || view.albumPage()->album().id != big.id)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     page = view.albumPage();
+    coverShown();
+    QObject::connect(page->state(), &AlbumPageState::coverImagesChanged, coverShown);
+    while (paintedMs < 0 || coverMs < 0 || QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 
     // The DR values of the 40 tracks arrive one at a time, every 20 ms, as the player state's album scan
     // delivers them: a copy of the album with one value changed, then setAlbumAt.
@@ -281,12 +292,26 @@ int main(int argc, char **argv)
         if (delivered == kTracks)
             deliveries.stop();
     });
+    // What ran in the longest gap is kept, to tell where a stall comes from.
+    std::vector<TimedApplication::Step> longestSteps;
+    double longestGap = 0;
+    stalls.setOnGap([&](double wallMs, double) {
+        if (wallMs > longestGap) {
+            longestGap = wallMs;
+            longestSteps = app.steps();
+        }
+        app.clear();
+    });
+    app.clear();
+    app.setRecording(true);
     stalls.start();
     deliveries.start();
     while (delivered < kTracks)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     stalls.stop();
+    app.setRecording(false);
+    stalls.setOnGap({});
     const double longest = stalls.longestMs();
     const bool drShown = page->trackList()->rows().last()->inputs().track.dr.has_value();
 
@@ -304,6 +329,7 @@ int main(int argc, char **argv)
     std::printf("  of one result, at the longest: the album copied with the value %.2f ms; setAlbumAt and its "
                 "listeners (player state, window, page) %.2f ms\n",
                 longestCopy, longestHandling);
+    std::printf("  the events of the longest stall:\n%s", qPrintable(TimedApplication::report(longestSteps, 1.0)));
     std::printf("%s", qPrintable(scanReport));
     std::fflush(stdout);
     // The player state's background work (an index rebuild per library change) is not waited for, and
