@@ -4,7 +4,9 @@
 //     the pick reads the album's ratings from that MPD first, and that part is reported apart;
 //   - the time until the cover is in the page;
 //   - the longest GUI-thread stall while 40 DR results reach the library one by one, as a DR scan delivers
-//     them (goal: one frame at 60 Hz, 16 ms). Stalls are the gaps between the ticks of a 1 ms timer;
+//     them (goal: one frame at 60 Hz, 16 ms), on the album page and again with the page closed and the
+//     Tracks tab showing. Stalls are the gaps between the ticks of a 1 ms timer; beside each the GUI
+//     thread's processor time in its longest gap, and the events that ran in the longest one;
 //   - the longest GUI-thread stall while the cover carousel of an album of 30 artwork scans of
 //     6000 x 6000 px (JPEG, made at run time and removed at the end) is paged through with "next", each
 //     scan waited for until it shows (goal: 16 ms).
@@ -209,6 +211,8 @@ int main(int argc, char **argv)
     while (paintedMs < 0 || coverMs < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
+    const double pickPaintedMs = paintedMs;
+    const double pickCoverMs = coverMs;
     QString scanReport;
     // The scans: the page of the scan album, its first scan shown, then "next" through all of them. This
     // runs before the DR deliveries below, whose library copies keep the thread pool busy for a while.
@@ -272,64 +276,97 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     // The DR values of the 40 tracks arrive one at a time, every 20 ms, as the player state's album scan
-    // delivers them: a copy of the album with one value changed, then setAlbumAt.
+    // delivers them: a copy of the album with one value changed, then setAlbumAt. `round` makes each
+    // round's values new.
     const qsizetype bigIndex = vm.albums().indexOf(big);
-    int delivered = 0;
-    double longestCopy = 0;
-    double longestHandling = 0;
-    QTimer deliveries;
-    deliveries.setInterval(20);
-    QObject::connect(&deliveries, &QTimer::timeout, [&] {
-        QElapsedTimer step;
-        step.start();
-        Album measured = vm.albums().at(bigIndex);
-        measured.tracks[delivered].dr = 8 + delivered % 7;
-        longestCopy = std::max(longestCopy, msSince(step));
-        step.restart();
-        vm.setAlbumAt(bigIndex, measured);
-        longestHandling = std::max(longestHandling, msSince(step));
-        ++delivered;
-        if (delivered == kTracks)
-            deliveries.stop();
-    });
-    // What ran in the longest gap is kept, to tell where a stall comes from.
-    std::vector<TimedApplication::Step> longestSteps;
-    double longestGap = 0;
-    stalls.setOnGap([&](double wallMs, double) {
-        if (wallMs > longestGap) {
-            longestGap = wallMs;
-            longestSteps = app.steps();
-        }
+    struct Deliveries {
+        double longest = 0;
+        double longestCpu = 0;
+        double longestCopy = 0;
+        double longestHandling = 0;
+        int overGoal = 0; // gaps of the goal or longer
+        std::vector<TimedApplication::Step> longestSteps; // what ran in the longest gap
+    };
+    const auto deliver = [&](int round) {
+        Deliveries result;
+        int delivered = 0;
+        QTimer deliveries;
+        deliveries.setInterval(20);
+        QObject::connect(&deliveries, &QTimer::timeout, [&] {
+            QElapsedTimer step;
+            step.start();
+            Album measured = vm.albums().at(bigIndex);
+            measured.tracks[delivered].dr = 8 + (delivered + round) % 7;
+            result.longestCopy = std::max(result.longestCopy, msSince(step));
+            step.restart();
+            vm.setAlbumAt(bigIndex, measured);
+            result.longestHandling = std::max(result.longestHandling, msSince(step));
+            ++delivered;
+            if (delivered == kTracks)
+                deliveries.stop();
+        });
+        double longestGap = 0;
+        stalls.setOnGap([&](double wallMs, double) {
+            if (wallMs >= kStallGoalMs)
+                ++result.overGoal;
+            if (wallMs > longestGap) {
+                longestGap = wallMs;
+                result.longestSteps = app.steps();
+            }
+            app.clear();
+        });
         app.clear();
-    });
-    app.clear();
-    app.setRecording(true);
-    stalls.start();
-    deliveries.start();
-    while (delivered < kTracks)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
-    stalls.stop();
-    app.setRecording(false);
-    stalls.setOnGap({});
-    const double longest = stalls.longestMs();
+        app.setRecording(true);
+        stalls.start();
+        deliveries.start();
+        while (delivered < kTracks)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        stalls.stop();
+        app.setRecording(false);
+        stalls.setOnGap({});
+        result.longest = stalls.longestMs();
+        result.longestCpu = stalls.longestCpuMs();
+        return result;
+    };
+    const auto report = [](const char *where, const Deliveries &result, const char *missing) {
+        std::printf("longest GUI-thread stall while %d DR results arrived %s: %.2f ms, processor time %.2f ms "
+                    "(goal: under %.0f ms) %s%s\n",
+                    kTracks, where, result.longest, result.longestCpu, kStallGoalMs,
+                    result.longest < kStallGoalMs ? "OK" : "OVER", missing);
+        std::printf("  gaps of %.0f ms or more: %d\n", kStallGoalMs, result.overGoal);
+        std::printf("  of one result, at the longest: the album copied with the value %.2f ms; setAlbumAt and its "
+                    "listeners (player state, window, page) %.2f ms\n",
+                    result.longestCopy, result.longestHandling);
+        std::printf("  the events of the longest stall:\n%s",
+                    qPrintable(TimedApplication::report(result.longestSteps, 1.0)));
+    };
+    const Deliveries onPage = deliver(0);
     const bool drShown = page->trackList()->rows().last()->inputs().track.dr.has_value();
+
+    // The same with the page closed and the Tracks tab showing, which lists every track with its DR. The
+    // tab has indexed its tracks and laid out its rows (a batch a turn) before the first result.
+    view.setSelectedAlbum(std::nullopt);
+    view.setBrowseMode(BrowseMode::Tracks);
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0 || PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QElapsedTimer layingOut;
+    layingOut.start();
+    while (layingOut.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const Deliveries onTracks = deliver(1);
 
     std::printf("library: %d albums; album: %d tracks, a 3000 x 3000 cover and 4 scans\n", albumCount, kTracks);
     std::printf("pick to page built: %.1f ms%s\n", builtMs, withMpd ? " (the ratings read)" : " (no MPD: the ratings read fails)");
-    std::printf("first paint of the page: %.1f ms after the pick%s (goal: %.0f ms) %s\n", paintedMs,
-                withMpd ? ", ratings included" : "", kPaintGoalMs, paintedMs - (withMpd ? builtMs : 0) <= kPaintGoalMs ? "OK" : "OVER");
+    std::printf("first paint of the page: %.1f ms after the pick%s (goal: %.0f ms) %s\n", pickPaintedMs,
+                withMpd ? ", ratings included" : "", kPaintGoalMs,
+                pickPaintedMs - (withMpd ? builtMs : 0) <= kPaintGoalMs ? "OK" : "OVER");
     if (withMpd)
-        std::printf("first paint of the page after its ratings: %.1f ms\n", paintedMs - builtMs);
-    std::printf("cover in the page: %.1f ms after the pick\n", coverMs);
-    std::printf("longest GUI-thread stall while %d DR results arrived: %.2f ms, processor time %.2f ms (goal: under %.0f "
-                "ms) %s%s\n",
-                kTracks, longest, stalls.longestCpuMs(), kStallGoalMs, longest < kStallGoalMs ? "OK" : "OVER",
-                drShown ? "" : " (DR values not shown!)");
-    std::printf("  of one result, at the longest: the album copied with the value %.2f ms; setAlbumAt and its "
-                "listeners (player state, window, page) %.2f ms\n",
-                longestCopy, longestHandling);
-    std::printf("  the events of the longest stall:\n%s", qPrintable(TimedApplication::report(longestSteps, 1.0)));
+        std::printf("first paint of the page after its ratings: %.1f ms\n", pickPaintedMs - builtMs);
+    std::printf("cover in the page: %.1f ms after the pick\n", pickCoverMs);
+    report("on the album page", onPage, drShown ? "" : " (DR values not shown!)");
+    report("with the Tracks tab showing", onTracks, "");
     std::printf("%s", qPrintable(scanReport));
     std::fflush(stdout);
     // The player state's background work (an index rebuild per library change) is not waited for, and

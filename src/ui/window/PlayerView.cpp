@@ -331,13 +331,15 @@ void PlayerView::updateLibrary()
     updateCentralVisibility();
 }
 
-// One album took new DR values or ratings (a DR scan delivers them one at a time): the page follows at
-// once; of the browse tabs, those that show these values (the album grid shows none) take the library
-// again, but not while the page or the search covers them: they catch up when they show again.
+// One album took new DR values or ratings (a DR scan delivers them one at a time): the page and the
+// Tracks tab follow at once, in place; the Artists tab (the album grid shows none of these values) takes
+// the library again, but not while the page or the search covers it: it catches up when it shows again.
 void PlayerView::updateAlbumValues(qsizetype index)
 {
     if (m_albumPage)
         m_albumPage->setAlbumValuesAt(m_vm->albums(), index);
+    if (m_trackList)
+        m_trackList->setAlbumValuesAt(m_vm->albums(), index);
     m_browseValuesStale = true;
     refreshBrowseValues();
 }
@@ -347,11 +349,8 @@ void PlayerView::refreshBrowseValues()
     if (!m_browseValuesStale || m_mainContent->isHidden())
         return;
     m_browseValuesStale = false;
-    const QList<Album> albums = m_vm->albums();
-    if (m_trackList)
-        m_trackList->setLibrary(LibraryModel::allTracks(albums), albums);
     if (m_artistList)
-        m_artistList->setAlbums(albums);
+        m_artistList->setAlbums(m_vm->albums());
 }
 
 void PlayerView::updateAlbumGrid()

@@ -179,7 +179,7 @@ private:
 
     quint64 m_albumPicks = 0; // numbers album picks, so a late one never replaces a newer one
     bool m_shown = false;
-    bool m_browseValuesStale = false; // an album's DR or ratings changed while the browse tabs were covered
+    bool m_browseValuesStale = false; // an album's DR or ratings changed while the Artists tab was covered
 
     NowPlayingBar *m_nowPlayingBar = nullptr;
     QWidget *m_contentStack = nullptr;
