@@ -5,7 +5,8 @@
 //   - the time until the cover is in the page;
 //   - the longest GUI-thread stall while 40 DR results reach the library one by one, as a DR scan delivers
 //     them (goal: one frame at 60 Hz, 16 ms), on the album page and again with the page closed and the
-//     Tracks tab showing. Stalls are the gaps between the ticks of a 1 ms timer; beside each the GUI
+//     Tracks tab, then the Artists tab showing (until it has built its rows again, once the results
+//     stopped). Stalls are the gaps between the ticks of a 1 ms timer; beside each the GUI
 //     thread's processor time in its longest gap, and the events that ran in the longest one;
 //   - the longest GUI-thread stall while the cover carousel of an album of 30 artwork scans of
 //     6000 x 6000 px (JPEG, made at run time and removed at the end) is paged through with "next", each
@@ -21,6 +22,7 @@
 #include "ui/album/AlbumTrackList.h"
 #include "ui/album/CoverCarousel.h"
 #include "ui/album/CoverSlotView.h"
+#include "ui/browsers/ArtistListView.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/PlayerView.h"
 
@@ -287,7 +289,8 @@ int main(int argc, char **argv)
         int overGoal = 0; // gaps of the goal or longer
         std::vector<TimedApplication::Step> longestSteps; // what ran in the longest gap
     };
-    const auto deliver = [&](int round) {
+    // `settled` tells when the window has taken up the last result (at once unless given).
+    const auto deliver = [&](int round, const std::function<bool()> &settled = {}) {
         Deliveries result;
         int delivered = 0;
         QTimer deliveries;
@@ -319,7 +322,7 @@ int main(int argc, char **argv)
         app.setRecording(true);
         stalls.start();
         deliveries.start();
-        while (delivered < kTracks)
+        while (delivered < kTracks || (settled && !settled()))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
         stalls.stop();
@@ -344,18 +347,28 @@ int main(int argc, char **argv)
     const Deliveries onPage = deliver(0);
     const bool drShown = page->trackList()->rows().last()->inputs().track.dr.has_value();
 
-    // The same with the page closed and the Tracks tab showing, which lists every track with its DR. The
-    // tab has indexed its tracks and laid out its rows (a batch a turn) before the first result.
+    // The same with the page closed and the Tracks tab showing, which lists every track with its DR, and
+    // with the Artists tab showing. The tab has built its rows and laid them out (the track list a batch a
+    // turn) before the first result.
     view.setSelectedAlbum(std::nullopt);
-    view.setBrowseMode(BrowseMode::Tracks);
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0 || PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QElapsedTimer layingOut;
-    layingOut.start();
-    while (layingOut.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto showTab = [&](BrowseMode mode) {
+        view.setBrowseMode(mode);
+        while (QThreadPool::globalInstance()->activeThreadCount() > 0
+               || PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QElapsedTimer layingOut;
+        layingOut.start();
+        while (layingOut.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    showTab(BrowseMode::Tracks);
     const Deliveries onTracks = deliver(1);
+    // The Artists tab builds its rows again once the results have stopped: that rebuild is measured too.
+    showTab(BrowseMode::Artists);
+    bool artistsRebuilt = false;
+    QObject::connect(view.findChild<ArtistListView *>(), &ArtistListView::rowsReady, [&] { artistsRebuilt = true; });
+    const Deliveries onArtists = deliver(2, [&] { return artistsRebuilt; });
 
     std::printf("library: %d albums; album: %d tracks, a 3000 x 3000 cover and 4 scans\n", albumCount, kTracks);
     std::printf("pick to page built: %.1f ms%s\n", builtMs, withMpd ? " (the ratings read)" : " (no MPD: the ratings read fails)");
@@ -367,6 +380,7 @@ int main(int argc, char **argv)
     std::printf("cover in the page: %.1f ms after the pick\n", pickCoverMs);
     report("on the album page", onPage, drShown ? "" : " (DR values not shown!)");
     report("with the Tracks tab showing", onTracks, "");
+    report("with the Artists tab showing", onArtists, "");
     std::printf("%s", qPrintable(scanReport));
     std::fflush(stdout);
     // The player state's background work (an index rebuild per library change) is not waited for, and
