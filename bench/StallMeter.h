@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 // The longest time the GUI thread was held while the meter ran, measured as the gaps between the ticks of
 // a 1 ms timer, so that work done on other threads does not count; beside it the longest processor time the
@@ -34,17 +35,22 @@ public:
         measureGap();
         m_ticks.stop();
     }
+    // Called at each tick with the gap that ends there (wall, processor time), before the next one starts.
+    void setOnGap(std::function<void(double wallMs, double cpuMs)> onGap) { m_onGap = std::move(onGap); }
     double longestMs() const { return m_longest; }
     double longestCpuMs() const { return m_longestCpu; }
 
 private:
     void measureGap()
     {
-        m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6);
-        m_sinceTick.restart();
+        const double gap = double(m_sinceTick.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs();
+        m_longest = std::max(m_longest, gap);
         m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtTick);
-        m_cpuAtTick = cpu;
+        if (m_onGap)
+            m_onGap(gap, cpu - m_cpuAtTick);
+        m_sinceTick.restart();
+        m_cpuAtTick = threadCpuMs();
     }
 
     QTimer m_ticks;
@@ -52,4 +58,5 @@ private:
     double m_longest = 0;
     double m_cpuAtTick = 0;
     double m_longestCpu = 0;
+    std::function<void(double, double)> m_onGap;
 };

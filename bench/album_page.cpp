@@ -4,7 +4,10 @@
 //     the pick reads the album's ratings from that MPD first, and that part is reported apart;
 //   - the time until the cover is in the page;
 //   - the longest GUI-thread stall while 40 DR results reach the library one by one, as a DR scan delivers
-//     them (goal: one frame at 60 Hz, 16 ms). Stalls are the gaps between the ticks of a 1 ms timer;
+//     them (goal: one frame at 60 Hz, 16 ms), on the album page and again with the page closed and the
+//     Tracks tab, then the Artists tab showing (until it has built its rows again, once the results
+//     stopped). Stalls are the gaps between the ticks of a 1 ms timer; beside each the GUI
+//     thread's processor time in its longest gap, and the events that ran in the longest one;
 //   - the longest GUI-thread stall while the cover carousel of an album of 30 artwork scans of
 //     6000 x 6000 px (JPEG, made at run time and removed at the end) is paged through with "next", each
 //     scan waited for until it shows (goal: 16 ms).
@@ -19,9 +22,11 @@
 #include "ui/album/AlbumTrackList.h"
 #include "ui/album/CoverCarousel.h"
 #include "ui/album/CoverSlotView.h"
+#include "ui/browsers/ArtistListView.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/PlayerView.h"
 
+#include "EventSteps.h"
 #include "StallMeter.h"
 
 #include <QApplication>
@@ -147,7 +152,7 @@ QList<Album> generateLibrary(int albumCount, const Album &big)
 int main(int argc, char **argv)
 {
     const bench::PrivateHome home;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int albumCount = argc > 1 ? std::max(2, atoi(argv[1])) : 10000;
     const bool withMpd = argc > 3;
@@ -208,6 +213,8 @@ int main(int argc, char **argv)
     while (paintedMs < 0 || coverMs < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
+    const double pickPaintedMs = paintedMs;
+    const double pickCoverMs = coverMs;
     QString scanReport;
     // The scans: the page of the scan album, its first scan shown, then "next" through all of them. This
     // runs before the DR deliveries below, whose library copies keep the thread pool busy for a while.
@@ -254,56 +261,126 @@ int main(int argc, char **argv)
         QString::asprintf("  from \"next\" to the scan shown: %.0f ms on average, %.0f ms at the slowest\n",
                           pagingMs / (kScans - 1), slowestStep);
 
-    // Back to the big album for the DR deliveries.
+    // Back to the big album for the DR deliveries, which start once the page has settled: painted, its
+    // cover in, the scan album's page deleted and the pool idle. A scan's first result comes a track's
+    // decoding after the page opened; the opening's own cost is measured above.
+    paintedMs = coverMs = -1;
+    firstPaint.onPaint = [&] { paintedMs = msSince(sincePick); };
     view.openAlbum(big);
     while (!view.albumPage() || view.albumPage()->album().id != big.id)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     page = view.albumPage();
+    coverShown();
+    QObject::connect(page->state(), &AlbumPageState::coverImagesChanged, coverShown);
+    while (paintedMs < 0 || coverMs < 0 || QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 
     // The DR values of the 40 tracks arrive one at a time, every 20 ms, as the player state's album scan
-    // delivers them: a copy of the album with one value changed, then setAlbumAt.
+    // delivers them: a copy of the album with one value changed, then setAlbumAt. `round` makes each
+    // round's values new.
     const qsizetype bigIndex = vm.albums().indexOf(big);
-    int delivered = 0;
-    double longestCopy = 0;
-    double longestHandling = 0;
-    QTimer deliveries;
-    deliveries.setInterval(20);
-    QObject::connect(&deliveries, &QTimer::timeout, [&] {
-        QElapsedTimer step;
-        step.start();
-        Album measured = vm.albums().at(bigIndex);
-        measured.tracks[delivered].dr = 8 + delivered % 7;
-        longestCopy = std::max(longestCopy, msSince(step));
-        step.restart();
-        vm.setAlbumAt(bigIndex, measured);
-        longestHandling = std::max(longestHandling, msSince(step));
-        ++delivered;
-        if (delivered == kTracks)
-            deliveries.stop();
-    });
-    stalls.start();
-    deliveries.start();
-    while (delivered < kTracks)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
-    stalls.stop();
-    const double longest = stalls.longestMs();
+    struct Deliveries {
+        double longest = 0;
+        double longestCpu = 0;
+        double longestCopy = 0;
+        double longestHandling = 0;
+        int overGoal = 0; // gaps of the goal or longer
+        std::vector<TimedApplication::Step> longestSteps; // what ran in the longest gap
+    };
+    // `settled` tells when the window has taken up the last result (at once unless given).
+    const auto deliver = [&](int round, const std::function<bool()> &settled = {}) {
+        Deliveries result;
+        int delivered = 0;
+        QTimer deliveries;
+        deliveries.setInterval(20);
+        QObject::connect(&deliveries, &QTimer::timeout, [&] {
+            QElapsedTimer step;
+            step.start();
+            Album measured = vm.albums().at(bigIndex);
+            measured.tracks[delivered].dr = 8 + (delivered + round) % 7;
+            result.longestCopy = std::max(result.longestCopy, msSince(step));
+            step.restart();
+            vm.setAlbumAt(bigIndex, measured);
+            result.longestHandling = std::max(result.longestHandling, msSince(step));
+            ++delivered;
+            if (delivered == kTracks)
+                deliveries.stop();
+        });
+        double longestGap = 0;
+        stalls.setOnGap([&](double wallMs, double) {
+            if (wallMs >= kStallGoalMs)
+                ++result.overGoal;
+            if (wallMs > longestGap) {
+                longestGap = wallMs;
+                result.longestSteps = app.steps();
+            }
+            app.clear();
+        });
+        app.clear();
+        app.setRecording(true);
+        stalls.start();
+        deliveries.start();
+        while (delivered < kTracks || (settled && !settled()))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        stalls.stop();
+        app.setRecording(false);
+        stalls.setOnGap({});
+        result.longest = stalls.longestMs();
+        result.longestCpu = stalls.longestCpuMs();
+        return result;
+    };
+    const auto report = [](const char *where, const Deliveries &result, const char *missing) {
+        std::printf("longest GUI-thread stall while %d DR results arrived %s: %.2f ms, processor time %.2f ms "
+                    "(goal: under %.0f ms) %s%s\n",
+                    kTracks, where, result.longest, result.longestCpu, kStallGoalMs,
+                    result.longest < kStallGoalMs ? "OK" : "OVER", missing);
+        std::printf("  gaps of %.0f ms or more: %d\n", kStallGoalMs, result.overGoal);
+        std::printf("  of one result, at the longest: the album copied with the value %.2f ms; setAlbumAt and its "
+                    "listeners (player state, window, page) %.2f ms\n",
+                    result.longestCopy, result.longestHandling);
+        std::printf("  the events of the longest stall:\n%s",
+                    qPrintable(TimedApplication::report(result.longestSteps, 1.0)));
+    };
+    const Deliveries onPage = deliver(0);
     const bool drShown = page->trackList()->rows().last()->inputs().track.dr.has_value();
+
+    // The same with the page closed and the Tracks tab showing, which lists every track with its DR, and
+    // with the Artists tab showing. The tab has built its rows and laid them out (the track list a batch a
+    // turn) before the first result.
+    view.setSelectedAlbum(std::nullopt);
+    const auto showTab = [&](BrowseMode mode) {
+        view.setBrowseMode(mode);
+        while (QThreadPool::globalInstance()->activeThreadCount() > 0
+               || PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QElapsedTimer layingOut;
+        layingOut.start();
+        while (layingOut.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    showTab(BrowseMode::Tracks);
+    const Deliveries onTracks = deliver(1);
+    // The Artists tab builds its rows again once the results have stopped: that rebuild is measured too.
+    showTab(BrowseMode::Artists);
+    bool artistsRebuilt = false;
+    QObject::connect(view.findChild<ArtistListView *>(), &ArtistListView::rowsReady, [&] { artistsRebuilt = true; });
+    const Deliveries onArtists = deliver(2, [&] { return artistsRebuilt; });
 
     std::printf("library: %d albums; album: %d tracks, a 3000 x 3000 cover and 4 scans\n", albumCount, kTracks);
     std::printf("pick to page built: %.1f ms%s\n", builtMs, withMpd ? " (the ratings read)" : " (no MPD: the ratings read fails)");
-    std::printf("first paint of the page: %.1f ms after the pick%s (goal: %.0f ms) %s\n", paintedMs,
-                withMpd ? ", ratings included" : "", kPaintGoalMs, paintedMs - (withMpd ? builtMs : 0) <= kPaintGoalMs ? "OK" : "OVER");
+    std::printf("first paint of the page: %.1f ms after the pick%s (goal: %.0f ms) %s\n", pickPaintedMs,
+                withMpd ? ", ratings included" : "", kPaintGoalMs,
+                pickPaintedMs - (withMpd ? builtMs : 0) <= kPaintGoalMs ? "OK" : "OVER");
     if (withMpd)
-        std::printf("first paint of the page after its ratings: %.1f ms\n", paintedMs - builtMs);
-    std::printf("cover in the page: %.1f ms after the pick\n", coverMs);
-    std::printf("longest GUI-thread stall while %d DR results arrived: %.2f ms, processor time %.2f ms (goal: under %.0f "
-                "ms) %s%s\n",
-                kTracks, longest, stalls.longestCpuMs(), kStallGoalMs, longest < kStallGoalMs ? "OK" : "OVER",
-                drShown ? "" : " (DR values not shown!)");
-    std::printf("  of one result, at the longest: the album copied with the value %.2f ms; setAlbumAt and its "
-                "listeners (player state, window, page) %.2f ms\n",
-                longestCopy, longestHandling);
+        std::printf("first paint of the page after its ratings: %.1f ms\n", pickPaintedMs - builtMs);
+    std::printf("cover in the page: %.1f ms after the pick\n", pickCoverMs);
+    report("on the album page", onPage, drShown ? "" : " (DR values not shown!)");
+    report("with the Tracks tab showing", onTracks, "");
+    report("with the Artists tab showing", onArtists, "");
     std::printf("%s", qPrintable(scanReport));
     std::fflush(stdout);
     // The player state's background work (an index rebuild per library change) is not waited for, and

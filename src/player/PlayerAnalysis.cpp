@@ -99,35 +99,41 @@ QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, int album
                                                libraryFile(libraryPath, tracks[pos].file))});
     }
 
-    for (qsizetype i = 0; i < running.size(); ++i) {
-        const auto [pos, future] = running[i];
-        const auto result = co_await future;
+    // Each result is written as it comes; results that are in together (the tracks are measured side by
+    // side, and awaited in order) are written at once, and the album's DR with the last of them: each write
+    // of one album makes the library change.
+    qsizetype next = 0;
+    while (next < running.size()) {
+        const QFuture<std::optional<DR14Analyzer::Result>> waiting = running[next].second;
+        co_await waiting;
         if (!self) {
             // Nothing will read the rest: let the pool skip the files it has not started.
-            for (qsizetype j = i + 1; j < running.size(); ++j)
+            for (qsizetype j = next + 1; j < running.size(); ++j)
                 running[j].second.cancel();
             co_return;
         }
-        if (!result)
-            continue;
-        drs << result->dr;
+        QList<QPair<int, int>> results; // track position, DR
+        do {
+            const auto &[pos, future] = running[next++];
+            if (const std::optional<DR14Analyzer::Result> result = future.result()) {
+                drs << result->dr;
+                results.append({pos, result->dr});
+            }
+        } while (next < running.size() && running[next].second.isFinished());
+
         const QList<Album> current = self->m_player->albums();
         if (!holdsAlbum(current, albumIdx, album.id))
             continue;
         Album measured = current.at(albumIdx);
-        if (pos < measured.tracks.size() && measured.tracks.at(pos).file == tracks[pos].file) {
-            measured.tracks[pos].dr = result->dr;
-            self->m_player->setAlbumAt(albumIdx, measured);
+        for (const auto &[pos, dr] : std::as_const(results)) {
+            if (pos < measured.tracks.size() && measured.tracks.at(pos).file == tracks[pos].file)
+                measured.tracks[pos].dr = dr;
         }
+        if (next == running.size()) {
+            if (const std::optional<int> albumDR = DR14Analyzer::albumDR(drs))
+                measured.avgDR = *albumDR;
+        }
+        if (measured != current.at(albumIdx))
+            self->m_player->setAlbumAt(albumIdx, measured);
     }
-
-    const std::optional<int> albumDR = DR14Analyzer::albumDR(drs);
-    if (!albumDR || !self)
-        co_return;
-    const QList<Album> current = self->m_player->albums();
-    if (!holdsAlbum(current, albumIdx, album.id))
-        co_return;
-    Album measured = current.at(albumIdx);
-    measured.avgDR = *albumDR;
-    self->m_player->setAlbumAt(albumIdx, measured);
 }

@@ -642,6 +642,7 @@ void PlayerViewModel::replaceAlbumsWithGenres(const QList<Album> &albums)
     dropSpareAlbums();
     m_albums = albums;
     Q_EMIT albumsChanged();
+    prepareSpareAlbums({});
 }
 
 // --- radio ---
@@ -742,53 +743,80 @@ void PlayerViewModel::setPlaylist(const QList<Track> &playlist)
 
 void PlayerViewModel::setAlbums(const QList<Album> &albums)
 {
+    if (m_albums == albums)
+        return;
     dropSpareAlbums();
-    update(m_albums, albums, &PlayerViewModel::albumsChanged);
+    m_albums = albums;
+    Q_EMIT albumsChanged();
+    prepareSpareAlbums({});
 }
 
 // The library is shared with the views and indexes that keep it, so changing one album in place copies
-// every album. A scan changes them one after another: after each change a copy of the new library is made
-// on the thread pool, and the next change, when that copy is ready and the library has not been replaced
-// meanwhile, is written into it.
+// every album. A DR scan changes them one after another: a copy of each new library is made ahead on a
+// thread of its own (not behind the pool's long tasks), and the next change, when that copy is ready and
+// the library has not been replaced meanwhile, is written into it.
 struct PlayerViewModel::SpareAlbums {
     QList<Album> source; // keeps the copied albums alive, so that their address identifies them
     QList<Album> copy; // not shared; written before `ready`
     std::atomic<bool> ready = false;
 };
 
+QThreadPool *PlayerViewModel::libraryCopyPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
 void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
 {
     if (index < 0 || index >= m_albums.size() || m_albums.at(index) == album)
         return;
     // The listeners drop the library as it was for the new one, and the last of them would free it here,
-    // album by album; this reference outlives theirs and frees it on the thread pool instead.
+    // album by album; this reference outlives theirs and frees it on the copying thread instead.
     QList<Album> previous = m_albums;
     std::shared_ptr<SpareAlbums> spare = std::exchange(m_spareAlbums, nullptr);
     if (spare && spare->ready.load(std::memory_order_acquire) && spare->source.constData() == m_albums.constData())
         m_albums = std::exchange(spare->copy, {});
     m_albums[index] = album;
     Q_EMIT albumChanged(index);
-
-    m_spareAlbums = std::make_shared<SpareAlbums>();
-    m_spareAlbums->source = m_albums;
-    QThreadPool::globalInstance()->start(
-        [previous = std::move(previous), spare = std::move(spare), next = m_spareAlbums]() mutable {
-            previous = {};
-            spare.reset(); // an unused copy is freed here too
-            QList<Album> copy = next->source;
-            copy.detach();
-            next->copy = std::move(copy);
-            next->ready.store(true, std::memory_order_release);
-            next.reset();
-        });
+    prepareSpareAlbums([previous = std::move(previous), spare = std::move(spare)]() mutable {
+        previous = {};
+        spare.reset(); // an unused copy is freed here too
+    });
 }
 
-// A new library makes the copy of the old one useless: it is freed on the thread pool, as it keeps the old
-// library alive.
+// Starts the copy of the library as it is now, then runs `afterwards` (what is left to free) on the same
+// thread, once the copy is ready.
+void PlayerViewModel::prepareSpareAlbums(std::function<void()> afterwards)
+{
+    if (m_albums.isEmpty()) {
+        if (afterwards)
+            libraryCopyPool()->start(std::move(afterwards));
+        return;
+    }
+    m_spareAlbums = std::make_shared<SpareAlbums>();
+    m_spareAlbums->source = m_albums;
+    libraryCopyPool()->start([next = m_spareAlbums, afterwards = std::move(afterwards)]() mutable {
+        QList<Album> copy = next->source;
+        copy.detach();
+        next->copy = std::move(copy);
+        next->ready.store(true, std::memory_order_release);
+        next.reset();
+        if (afterwards)
+            afterwards();
+    });
+}
+
+// A new library makes the copy of the old one useless: it is freed on the copying thread, as it keeps the
+// old library alive.
 void PlayerViewModel::dropSpareAlbums()
 {
     if (m_spareAlbums)
-        QThreadPool::globalInstance()->start([spare = std::exchange(m_spareAlbums, nullptr)]() mutable { spare.reset(); });
+        libraryCopyPool()->start([spare = std::exchange(m_spareAlbums, nullptr)]() mutable { spare.reset(); });
 }
 
 void PlayerViewModel::setLibraryLoading(bool loading)

@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -350,6 +351,9 @@ public:
     // albumChanged(index) is emitted instead of albumsChanged, so listeners update that album alone (a DR
     // scan delivers one value at a time). An index out of range or an equal value changes nothing.
     void setAlbumAt(qsizetype index, const Album &album) override;
+    // The one thread that copies the library ahead of the next setAlbumAt and frees the libraries it
+    // replaced. Process-wide, never destroyed.
+    static QThreadPool *libraryCopyPool();
     void setLibraryLoading(bool loading);
     void setLibraryLoaded(bool loaded);
     void setError(const std::optional<QString> &error);
@@ -464,6 +468,7 @@ private:
     void setBitrate(const QString &bitrate);
     void setWaveformFile(const QString &file);
     void setAudioOutputs(const QList<MPDClient::AudioOutput> &outputs);
+    void prepareSpareAlbums(std::function<void()> afterwards);
     void dropSpareAlbums();
 
     QString m_currentTitle = QStringLiteral("---");
@@ -473,8 +478,9 @@ private:
     QString m_state = QStringLiteral("stop");
     QList<Track> m_playlist;
     QList<Album> m_albums;
-    // A private copy of m_albums made ahead on the thread pool after a one-album change, so that the next
-    // one writes into it instead of copying the whole library on the GUI thread (see setAlbumAt).
+    // A private copy of m_albums made ahead on a thread of its own after each change of the library, so
+    // that the next one-album change writes into it instead of copying the whole library on the GUI thread
+    // (see setAlbumAt).
     struct SpareAlbums;
     std::shared_ptr<SpareAlbums> m_spareAlbums;
     bool m_libraryLoading = false;

@@ -111,6 +111,7 @@ private Q_SLOTS:
 
     // A scan's results one after another, the library kept elsewhere between them (as the views keep it),
     // written with and without the copy made ahead; a library replaced between two results takes the second.
+    // The first result may find the copy of the loaded library ready or not: either way its values hold.
     void resultsOneAfterAnotherKeepEveryValueAndLeaveKeptLibrariesAlone()
     {
         PlayerViewModel model;
@@ -123,7 +124,7 @@ private Q_SLOTS:
         int dr = 5;
         for (const auto &result : results) {
             if (result.copyReady)
-                QThreadPool::globalInstance()->waitForDone();
+                PlayerViewModel::libraryCopyPool()->waitForDone();
             const QList<Album> kept = model.albums();
             const QList<Album> keptValues(kept.cbegin(), kept.cend()); // a deep copy to compare with
             QList<Album> expected = kept;
@@ -135,7 +136,7 @@ private Q_SLOTS:
             QCOMPARE(kept, keptValues);
         }
 
-        QThreadPool::globalInstance()->waitForDone();
+        PlayerViewModel::libraryCopyPool()->waitForDone();
         model.setAlbums({album("c", {"Four"})});
         Album measured = model.albums().at(0);
         measured.tracks[0].dr = 14;

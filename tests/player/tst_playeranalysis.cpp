@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -23,6 +24,7 @@ public:
     QList<Album> m_albums;
     QStringList albumWrites;
     int libraryWrites = 0; // setAlbums calls: the whole library replaced
+    int oneAlbumWrites = 0; // setAlbumAt calls
 
     QString waveformFile() const override { return m_waveformFile; }
     void setCurrentTrackDR(std::optional<qint64> dr) override
@@ -43,20 +45,22 @@ public:
     }
     void setAlbumAt(qsizetype index, const Album &album) override
     {
+        ++oneAlbumWrites;
         QList<Album> albums = m_albums;
         albums[index] = album;
         record(albums);
     }
-    // Records what changed, as "track <album>/<pos> = <dr>" and "album <album> = <dr>".
+    // Records what changed, as "track <album>/<pos> = <dr>" and "album <album> = <dr>"; an album's DR
+    // after its tracks' written with it.
     void record(const QList<Album> &albums)
     {
         for (int a = 0; a < albums.size() && a < m_albums.size(); ++a) {
-            if (albums[a].avgDR != m_albums[a].avgDR)
-                albumWrites << QStringLiteral("album %1 = %2").arg(a).arg(*albums[a].avgDR);
             for (int t = 0; t < albums[a].tracks.size() && t < m_albums[a].tracks.size(); ++t) {
                 if (albums[a].tracks[t].dr != m_albums[a].tracks[t].dr)
                     albumWrites << QStringLiteral("track %1/%2 = %3").arg(a).arg(t).arg(*albums[a].tracks[t].dr);
             }
+            if (albums[a].avgDR != m_albums[a].avgDR)
+                albumWrites << QStringLiteral("album %1 = %2").arg(a).arg(*albums[a].avgDR);
         }
         m_albums = albums;
     }
@@ -231,6 +235,20 @@ private Q_SLOTS:
         writes.sort();
         QCOMPARE(player.albumWrites, writes);
         QCOMPARE(player.libraryWrites, 0); // each value replaces its album alone
+    }
+
+    // Results that are all in when the scan next runs are written together, with the album's DR.
+    void resultsInTogetherAreOneWrite()
+    {
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        FakePlayer player;
+        player.m_albums = {album("Album", Tracks{{kTwelve, {}}, {kSilence, {}}, {kThirteen, {}}})};
+        PlayerAnalysis analysis(&player);
+        auto scan = analysis.scanDR14ForAlbum(0);
+        PlayerAnalysis::albumScanPool()->waitForDone(); // before the scan is resumed by the event loop
+        QCoro::waitFor(scan);
+        QCOMPARE(player.albumWrites, (QStringList{"track 0/0 = 12", "track 0/2 = 13", "album 0 = 13"}));
+        QCOMPARE(player.oneAlbumWrites, 1);
     }
 
     void reloadDuringTheScanWritesOnlyOntoTheSameAlbumAndFiles_data()

@@ -10,6 +10,8 @@
 #include "support/UseMpd.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
+#include "ui/browsers/ArtistListModel.h"
+#include "ui/browsers/ArtistListView.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolButton.h"
@@ -25,6 +27,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <cstdlib>
@@ -347,6 +350,40 @@ private Q_SLOTS:
             return std::nullopt;
         };
         QTRY_COMPARE(shownDR(), std::optional<qint64>(12));
+    }
+
+    // The Artists tab hands on the albums of its rows: a scan's values reach them once the scan has
+    // stopped delivering for a moment, in one rebuild, not one per value.
+    void theArtistsTabTakesAScansValuesOnceTheyStop()
+    {
+        PlayerViewModel vm;
+        vm.setAlbums(library());
+        PlayerView view(&vm);
+        view.show();
+        view.setBrowseMode(BrowseMode::Artists);
+        auto *artists = view.findChild<ArtistListView *>();
+        QVERIFY(artists);
+        QTRY_VERIFY(artists->isReady());
+        const QString id = vm.albums().at(2).id;
+        const auto shownDR = [&]() -> std::optional<qint64> {
+            for (int row = 0; row < artists->model().allCount(); ++row) {
+                for (const Album &album : artists->model().group(row).albums) {
+                    if (album.id == id)
+                        return album.tracks.first().dr;
+                }
+            }
+            return std::nullopt;
+        };
+        QSignalSpy rebuilt(artists, &ArtistListView::rowsReady);
+
+        Album measured = vm.albums().at(2);
+        measured.tracks[0].dr = 9;
+        vm.setAlbumAt(2, measured);
+        measured.avgDR = 9;
+        vm.setAlbumAt(2, measured);
+        QCOMPARE(shownDR(), std::nullopt); // not per value
+        QTRY_COMPARE(shownDR(), std::optional<qint64>(9));
+        QCOMPARE(rebuilt.size(), 1);
     }
 
     void aMissingFullPlayerHidesNothing()

@@ -1,3 +1,4 @@
+#include "core/LibraryModel.h"
 #include "core/Text.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/SymbolButton.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QAbstractButton>
 #include <QThreadPool>
 
@@ -65,6 +67,19 @@ QList<Track> tracks()
         out.append(t);
     }
     return out;
+}
+
+// The five tracks as albums: the first two, the third, the last two.
+QList<Album> albumsOfTracks()
+{
+    const QList<Track> all = tracks();
+    QList<Album> albums(3);
+    for (qsizetype a = 0; a < albums.size(); ++a)
+        albums[a].id = albums[a].folder = QStringLiteral("album %1").arg(a);
+    albums[0].tracks = all.mid(0, 2);
+    albums[1].tracks = all.mid(2, 1);
+    albums[2].tracks = all.mid(3, 2);
+    return albums;
 }
 
 QStringList titles(const QList<Track> &list)
@@ -350,6 +365,106 @@ private Q_SLOTS:
         QVERIFY(view.selectedTrack());
         QVERIFY(page);
         QCOMPARE(view.detailPage(), page.data());
+    }
+
+    // A DR scan's result: the album's rows show the new values in place; order, search and the rows
+    // stay, nothing is indexed again.
+    void anAlbumsNewValuesShowInPlace()
+    {
+        QList<Album> albums = albumsOfTracks();
+        TrackListView::Inputs inputs = listOf(LibraryModel::allTracks(albums));
+        inputs.allAlbums = albums;
+        TrackListView view(std::move(inputs));
+        view.setSearchText(QStringLiteral("e"));
+        view.setSortKey(TrackSortKey::Artist);
+        const QStringList shown = titles(view.model()->filteredAndSorted());
+        QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(view.model(), &QAbstractItemModel::dataChanged);
+
+        albums[2].tracks[0].dr = 11;
+        albums[2].tracks[1].rating = 4;
+        view.setAlbumValuesAt(albums, 2);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(titles(view.model()->filteredAndSorted()), shown);
+        const auto track = [&](const QString &title) {
+            for (const Track &t : view.model()->filteredAndSorted()) {
+                if (t.title == title)
+                    return t;
+            }
+            return Track{};
+        };
+        QCOMPARE(track(QStringLiteral("\u00c9t\u00e9 indien")).dr, std::optional<qint64>(11));
+        QCOMPARE(track(QStringLiteral("Two  Spaces")).rating, qint64(4));
+        QCOMPARE(track(QStringLiteral("Morning Frost")).dr, std::nullopt);
+
+        // A later order and search read the new values too.
+        view.setSortAscending(false);
+        view.setSearchText(QString());
+        QCOMPARE(track(QStringLiteral("\u00c9t\u00e9 indien")).dr, std::optional<qint64>(11));
+    }
+
+    // What is not one album's new values is taken as a new library.
+    void otherChangesAreANewLibrary_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("another album at the index") << 0;
+        QTest::newRow("an album more") << 1;
+        QTest::newRow("a track's file changed") << 2;
+        QTest::newRow("an index out of range") << 3;
+    }
+    void otherChangesAreANewLibrary()
+    {
+        QFETCH(int, change);
+        QList<Album> albums = albumsOfTracks();
+        TrackListView::Inputs inputs = listOf(LibraryModel::allTracks(albums));
+        inputs.allAlbums = albums;
+        TrackListView view(std::move(inputs));
+        QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+        qsizetype index = 1;
+        albums[1].tracks[0].dr = 9;
+        if (change == 0)
+            albums[1].id = QStringLiteral("elsewhere");
+        if (change == 1)
+            albums.append(albumsOfTracks().at(0));
+        if (change == 2)
+            albums[1].tracks[0].file = QStringLiteral("Quiet/moved.mp3");
+        if (change == 3)
+            index = 3;
+        view.setAlbumValuesAt(albums, index);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(view.model()->rowCount(), int(LibraryModel::allTracks(albums).size()));
+        const QList<Track> shown = view.model()->filteredAndSorted();
+        QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [](const Track &t) { return t.dr == 9; }));
+    }
+
+    // Values given while a large list is still indexed show once its rows are there; a newer list drops
+    // them (it carries its own).
+    void newValuesOfALargeListBeingIndexed()
+    {
+        QList<Track> many;
+        for (int n = 0; n < int(TrackListModel::backgroundIndexSize) + 10; ++n) {
+            Track t;
+            t.id = t.file = QStringLiteral("f%1").arg(n);
+            t.title = QStringLiteral("Song %1").arg(n, 5, 10, QLatin1Char('0'));
+            many.append(t);
+        }
+        TrackListModel model;
+        model.setTracks(many);
+        QList<Track> measured = many.mid(7, 2);
+        measured[0].dr = 13;
+        measured[1].dr = 14;
+        QVERIFY(model.setTrackValues(7, measured));
+        QVERIFY(!model.setTrackValues(8, measured)); // not the tracks at those places
+        QVERIFY(!model.setTrackValues(many.size() - 1, measured));
+        QTRY_VERIFY(!model.isIndexing());
+        QCOMPARE(model.trackAt(7).dr, std::optional<qint64>(13));
+        QCOMPARE(model.trackAt(8).dr, std::optional<qint64>(14));
+        QCOMPARE(model.trackAt(9).dr, std::nullopt);
+
+        model.setTracks(many);
+        QTRY_VERIFY(!model.isIndexing());
+        QCOMPARE(model.trackAt(7).dr, std::nullopt);
     }
 
     void aLargeListIsIndexedInTheBackground()

@@ -33,21 +33,30 @@ QVariant TrackListModel::data(const QModelIndex &index, int role) const
 
 const Track &TrackListModel::trackAt(int row) const
 {
-    return m_index->tracks.at(m_rows.at(size_t(row)));
+    const int position = m_rows.at(size_t(row));
+    // While a newer list is indexed, the rows are those of the older one, and so are the values.
+    if (!m_values.isEmpty() && !m_indexing) {
+        const auto changed = m_values.constFind(position);
+        if (changed != m_values.cend())
+            return *changed;
+    }
+    return m_index->tracks.at(position);
 }
 
 QList<Track> TrackListModel::filteredAndSorted() const
 {
     QList<Track> tracks;
     tracks.reserve(qsizetype(m_rows.size()));
-    for (const int i : m_rows)
-        tracks.append(m_index->tracks.at(i));
+    for (int row = 0; row < int(m_rows.size()); ++row)
+        tracks.append(trackAt(row));
     return tracks;
 }
 
 void TrackListModel::setTracks(const QList<Track> &tracks)
 {
     const quint64 generation = ++m_generation;
+    m_tracks = tracks;
+    m_values.clear();
     if (tracks.size() < backgroundIndexSize) {
         m_indexing = false;
         takeIndex(std::make_shared<const TrackListIndex>(TrackListIndex::build(tracks)));
@@ -55,6 +64,22 @@ void TrackListModel::setTracks(const QList<Track> &tracks)
     }
     m_indexing = true;
     indexInBackground(tracks, generation);
+}
+
+bool TrackListModel::setTrackValues(qsizetype first, const QList<Track> &values)
+{
+    if (first < 0 || first + values.size() > m_tracks.size())
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const Track &own = m_tracks.at(first + i);
+        if (own.id != values.at(i).id || own.file != values.at(i).file)
+            return false;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_values.insert(first + i, values.at(i));
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {TrackRole});
+    return true;
 }
 
 QCoro::Task<> TrackListModel::indexInBackground(QList<Track> tracks, quint64 generation)

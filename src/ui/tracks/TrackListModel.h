@@ -5,6 +5,7 @@
 #include "ui/tracks/TrackSortKey.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QCoroTask>
 
 #include <memory>
@@ -41,6 +42,11 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     void setTracks(const QList<Track> &tracks);
+    // New values of tracks that neither the search nor the order reads (their DR and ratings): the
+    // tracks from position `first` of the list last given take `values`, shown in place at once, without
+    // indexing the list again. Nothing changes, and false is returned, unless each value is of the track
+    // at its position (same id and file).
+    bool setTrackValues(qsizetype first, const QList<Track> &values);
     void setSearchText(const QString &text);
     void setSortKey(TrackSortKey key);
     void setSortAscending(bool ascending);
@@ -71,6 +77,8 @@ private:
     void updateRows();
 
     std::shared_ptr<const TrackListIndex> m_index;
+    QList<Track> m_tracks;              // the newest list given
+    QHash<qsizetype, Track> m_values;   // by position in m_tracks: values given since (setTrackValues)
     quint64 m_generation = 0; // the newest list given; older indexes are dropped
     bool m_indexing = false;
 

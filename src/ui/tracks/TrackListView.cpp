@@ -1,5 +1,7 @@
 #include "ui/tracks/TrackListView.h"
 
+#include "core/LibraryModel.h"
+
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolButton.h"
@@ -151,6 +153,23 @@ void TrackListView::setLibrary(const QList<Track> &tracks, const QList<Album> &a
     m_model->setTracks(tracks);
     if (auto *detail = qobject_cast<TrackDetailView *>(m_detail.data()))
         detail->setAllAlbums(allAlbums);
+}
+
+void TrackListView::setAlbumValuesAt(const QList<Album> &albums, qsizetype index)
+{
+    const QList<Album> &known = m_inputs.allAlbums;
+    const bool sameAlbum = albums.size() == known.size() && index >= 0 && index < albums.size()
+                           && albums.at(index).id == known.at(index).id;
+    qsizetype first = 0;
+    for (qsizetype a = 0; sameAlbum && a < index; ++a)
+        first += known.at(a).tracks.size();
+    if (!sameAlbum || !m_model->setTrackValues(first, albums.at(index).tracks)) {
+        setLibrary(LibraryModel::allTracks(albums), albums);
+        return;
+    }
+    m_inputs.allAlbums = albums;
+    if (auto *detail = qobject_cast<TrackDetailView *>(m_detail.data()))
+        detail->setAllAlbums(albums);
 }
 
 QString TrackListView::searchText() const

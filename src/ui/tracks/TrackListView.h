@@ -51,6 +51,10 @@ public:
 
     // The library changed: new tracks and albums; search, order and selection stay.
     void setLibrary(const QList<Track> &tracks, const QList<Album> &allAlbums);
+    // One album of the library took new DR values or ratings (its place, tracks, files and texts are as
+    // they were): its rows show them in place. For a list given as the albums' tracks in album order
+    // (LibraryModel::allTracks); any other change of the library is taken as setLibrary of those tracks.
+    void setAlbumValuesAt(const QList<Album> &albums, qsizetype index);
 
     QString searchText() const;
     void setSearchText(const QString &text);

@@ -41,6 +41,8 @@ namespace {
 constexpr int lyricsPanelWidth = 320;
 constexpr int queuePanelWidth = 300;
 constexpr int oscilloscopeHeight = 120;
+// How long one-album value changes must stop before the Artists tab builds its rows again.
+constexpr int browseValuesQuietMs = 1000;
 
 QWidget *panelSlot(const QString &name, int width, QWidget *parent)
 {
@@ -67,6 +69,9 @@ PlayerView::PlayerView(PlayerViewModel *vm, QWidget *parent)
     , m_vm(vm)
     , m_showSetup(!AppSettings::shared()->hasCompletedSetup())
 {
+    m_browseValuesQuiet.setSingleShot(true);
+    m_browseValuesQuiet.setInterval(browseValuesQuietMs);
+    connect(&m_browseValuesQuiet, &QTimer::timeout, this, &PlayerView::refreshBrowseValues);
     buildLayout();
     connectPlayerState();
     updateLibrary();
@@ -331,27 +336,27 @@ void PlayerView::updateLibrary()
     updateCentralVisibility();
 }
 
-// One album took new DR values or ratings (a DR scan delivers them one at a time): the page follows at
-// once; of the browse tabs, those that show these values (the album grid shows none) take the library
-// again, but not while the page or the search covers them: they catch up when they show again.
+// One album took new DR values or ratings (a DR scan delivers them one at a time): the page and the
+// Tracks tab follow at once, in place. The Artists tab (the album grid shows none of these values) keeps
+// the albums a pick hands on; it builds its rows again once the values have stopped coming for a moment,
+// not per value, and not while the page or the search covers it: it catches up when it shows again.
 void PlayerView::updateAlbumValues(qsizetype index)
 {
     if (m_albumPage)
         m_albumPage->setAlbumValuesAt(m_vm->albums(), index);
+    if (m_trackList)
+        m_trackList->setAlbumValuesAt(m_vm->albums(), index);
     m_browseValuesStale = true;
-    refreshBrowseValues();
+    m_browseValuesQuiet.start();
 }
 
 void PlayerView::refreshBrowseValues()
 {
-    if (!m_browseValuesStale || m_mainContent->isHidden())
+    if (!m_browseValuesStale || m_mainContent->isHidden() || m_browseValuesQuiet.isActive())
         return;
     m_browseValuesStale = false;
-    const QList<Album> albums = m_vm->albums();
-    if (m_trackList)
-        m_trackList->setLibrary(LibraryModel::allTracks(albums), albums);
     if (m_artistList)
-        m_artistList->setAlbums(albums);
+        m_artistList->setAlbums(m_vm->albums());
 }
 
 void PlayerView::updateAlbumGrid()

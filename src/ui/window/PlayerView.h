@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -179,7 +180,8 @@ private:
 
     quint64 m_albumPicks = 0; // numbers album picks, so a late one never replaces a newer one
     bool m_shown = false;
-    bool m_browseValuesStale = false; // an album's DR or ratings changed while the browse tabs were covered
+    bool m_browseValuesStale = false; // an album's DR or ratings changed since the Artists tab took the library
+    QTimer m_browseValuesQuiet;       // runs from each such change: the tab takes the library when it ends
 
     NowPlayingBar *m_nowPlayingBar = nullptr;
     QWidget *m_contentStack = nullptr;
