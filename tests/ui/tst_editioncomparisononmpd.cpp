@@ -2,6 +2,9 @@
 #include "core/AppSettings.h"
 #include "player/PlayerAnalysis.h"
 #include "player/PlayerViewModel.h"
+#include "services/Endpoints.h"
+#include "support/DrDatabasePages.h"
+#include "support/HttpFixture.h"
 #include "support/LoadedWindow.h"
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
@@ -16,6 +19,8 @@
 #include "ui/album/AlbumActionRow.h"
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/EditionRow.h"
+#include "ui/editions/LoudnessWarRow.h"
+#include "ui/editions/LoudnessWarSection.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/window/PlayerView.h"
 
@@ -24,6 +29,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -197,6 +203,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        Endpoints::clearOverrides();
         m_view.reset();
         m_vm.reset();
         m_mpd->command(QStringLiteral("stop"));
@@ -311,6 +318,47 @@ private Q_SLOTS:
         const QImage image = page->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison.png")));
+    }
+
+    // The comparison of "Northern Lights", whose DR the library already knows, with what the web says of
+    // it: the edition rows over the DR database's three entries with their details, tinted against the
+    // album's DR. The whole page is written to $QUENLARK_SCREENSHOT_DIR/edition-comparison-online.png.
+    void screenshotOfTheComparisonWithOnlineDetails()
+    {
+        // One web fixture answers every online look-up that the page makes and that the test serves.
+        test::HttpFixture web;
+        test::serveThreeEntries(web);
+        Endpoints::setOverride(Endpoints::Service::DrDatabase, web.baseUrl());
+
+        const QList<Album> albums = m_vm->albums();
+        const qsizetype northern =
+            std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) { return a.id == kNorthern; }) - albums.cbegin();
+        QVERIFY(northern < albums.size());
+        QCoro::waitFor(m_vm->scanDR14ForAlbum(int(northern)));
+        QVERIFY(libraryAlbum(kNorthern).avgDR);
+
+        EditionComparisonView *comparison = openComparison(kNorthern);
+        QVERIFY(comparison);
+        const auto detailed = [comparison] {
+            const QList<LoudnessWarRow *> &rows = comparison->loudnessWarSection()->rows();
+            return rows.size() == 3
+                   && std::all_of(rows.cbegin(), rows.cend(), [](const LoudnessWarRow *row) { return row->hasPressingLine(); });
+        };
+        QTRY_VERIFY(detailed());
+        QCOMPARE(comparison->loudnessWarReferenceDR(), int(*libraryAlbum(kNorthern).avgDR));
+        const auto measured = [comparison] {
+            const QList<EditionRow *> rows = comparison->rows();
+            return rows.size() == 2 && std::none_of(rows.cbegin(), rows.cend(), [](const EditionRow *row) {
+                       return row->drText() == QStringLiteral("DR \u2026");
+                   });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(measured(), kAnalysisWait);
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *content = comparison->findChild<QScrollArea *>(QStringLiteral("editionComparisonScroll"))->widget();
+        const QImage image = content->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison-online.png")));
     }
 
     void leavingThePageMidScanAsksTheOwnerNothing()

@@ -20,6 +20,7 @@
 
 class DRBadge;
 class EditionRow;
+class LoudnessWarSection;
 class QVBoxLayout;
 
 // The page on which every local edition of one album is compared: a back button, "Compare editions",
@@ -30,9 +31,10 @@ class QVBoxLayout;
 // inputs' callbacks. The owner keeps the album list current (setAllAlbums), so the rows pick up the DR
 // values the owner records.
 //
-// Each time it is shown it starts afresh (empty page state) and scans the editions' DR one after another
-// (scanAllDR). Hiding or destroying it stops the scan after the measurement in progress: nothing more is
-// measured, written or asked of the owner for that showing.
+// Each time it is shown it starts afresh (empty page state), looks the album up in the DR database
+// (loadLoudnessWar) and scans the editions' DR one after another (scanAllDR). Hiding or destroying it
+// stops the scan after the measurement in progress: nothing more is measured, written or asked of the
+// owner for that showing; a DR database answer for an earlier showing is dropped.
 class EditionComparisonView : public QWidget {
     Q_OBJECT
 
@@ -75,8 +77,10 @@ public:
     void setDiscogsInfo(const QString &albumId, const DiscogsRelease &release);
 
     QList<EditionRow *> rows() const { return m_rows; }
-    // The container of the DR database's section, below its heading.
-    QWidget *loudnessWarSection() const { return m_loudnessWarSection; }
+    // The DR database's section, below its heading.
+    LoudnessWarSection *loudnessWarSection() const { return m_loudnessWarSection; }
+    // The DR the DR database's entries are compared with: the page album's avgDR, 0 without one.
+    int loudnessWarReferenceDR() const;
 
     // How the scan measures an edition's files; DR14Analyzer::analyzeBlocking unless set (tests).
     void setAnalyser(EditionComparison::Analyse analyse) { m_analyse = std::move(analyse); }
@@ -88,10 +92,18 @@ public:
     // page has been left.
     QCoro::Task<> scanAllDR();
 
+    // Looks the page album up in the DR database, as its showing's look-up: shows the entries the site
+    // lists for the album's artist and title, then completes each with its label, catalogue number and
+    // country (a few pages at a time) as the site answers. Returns when every detail has come or the page
+    // has been left.
+    QCoro::Task<> loadLoudnessWar();
+
 Q_SIGNALS:
     void rowsRebuilt();
     void computedDRChanged();
     void scanFinished();
+    // The DR database's entries or their loading flag changed (the list, or one entry completed).
+    void loudnessWarChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -101,13 +113,14 @@ private:
     QWidget *buildContent();
     QWidget *buildBackButton(QWidget *parent);
     QWidget *buildTitleLine(QWidget *parent);
-    void buildLoudnessWarSection();
     void recomputeEditions();
     void rebuildRows();
     void updateHeaderDR();
     void resetPageState();
     void setComputedDR(const QString &albumId, int dr);
     qsizetype indexInAllAlbums(const QString &albumId) const;
+    void setLoudnessWar(bool loading, const QList<LoudnessWarEntry> &entries);
+    void completeLoudnessWarEntry(qsizetype index, const LoudnessWarEntry &detailed);
 
     Inputs m_inputs;
     EditionComparison::Analyse m_analyse;
@@ -126,5 +139,5 @@ private:
     QList<EditionRow *> m_rows;
     QList<QWidget *> m_rowWidgets; // rows and the dividers between them
     DRBadge *m_headerBadge = nullptr;
-    QWidget *m_loudnessWarSection = nullptr;
+    LoudnessWarSection *m_loudnessWarSection = nullptr;
 };
