@@ -51,12 +51,12 @@ QWidget *tableLine(QWidget *line, QWidget *edition, const QList<QLabel *> &cells
     return line;
 }
 
-// A line of the table on a background of its own.
+// A line of the table on the tint of its comparison, taken from the palette as it is painted.
 class TintedLine : public QWidget {
 public:
-    TintedLine(const QColor &tint, QWidget *parent)
+    TintedLine(LoudnessWarParts::Comparison comparison, QWidget *parent)
         : QWidget(parent)
-        , m_tint(tint)
+        , m_comparison(comparison)
     {
     }
 
@@ -64,11 +64,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), m_tint);
+        painter.fillRect(rect(), LoudnessWarParts::tint(m_comparison, palette()));
     }
 
 private:
-    QColor m_tint;
+    LoudnessWarParts::Comparison m_comparison;
 };
 
 OneLineLabel *cellText(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
@@ -186,7 +186,7 @@ QWidget *DRComparisonPopover::buildTable()
 
 QWidget *DRComparisonPopover::entryRow(const LoudnessWarEntry &entry)
 {
-    auto *line = new TintedLine(LoudnessWarParts::tint(LoudnessWarParts::compare(entry.drAvg, m_myDR), palette()), this);
+    auto *line = new TintedLine(LoudnessWarParts::compare(entry.drAvg, m_myDR), this);
     line->setObjectName(QStringLiteral("drEntry"));
     QWidget *edition = LoudnessWarParts::entryTitle(entry, TextStyle::Caption, line);
     QList<QLabel *> cells;

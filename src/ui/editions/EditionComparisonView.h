@@ -31,10 +31,9 @@ class QVBoxLayout;
 // inputs' callbacks. The owner keeps the album list current (setAllAlbums), so the rows pick up the DR
 // values the owner records.
 //
-// Each time it is shown it starts afresh (empty page state), looks the album up in the DR database
-// (loadLoudnessWar) and scans the editions' DR one after another (scanAllDR). Hiding or destroying it
-// stops the scan after the measurement in progress: nothing more is measured, written or asked of the
-// owner for that showing; a DR database answer for an earlier showing is dropped.
+// Each time it is shown it starts afresh (empty page state) and scans the editions' DR one after another
+// (scanAllDR). Hiding or destroying it stops the scan after the measurement in progress: nothing more is
+// measured, written or asked of the owner for that showing.
 class EditionComparisonView : public QWidget {
     Q_OBJECT
 
@@ -92,10 +91,10 @@ public:
     // page has been left.
     QCoro::Task<> scanAllDR();
 
-    // Looks the page album up in the DR database, as its showing's look-up: shows the entries the site
-    // lists for the album's artist and title, then completes each with its label, catalogue number and
-    // country (a few pages at a time) as the site answers. Returns when every detail has come or the page
-    // has been left.
+    // Looks the page album up in the DR database, as its showing's look-up (started each time the page is
+    // shown): shows the entries the site lists for the album's artist and title, then completes each with
+    // its label, catalogue number and country (a few pages at a time) as the site answers. Returns when
+    // every detail has come or the page has been left; an answer for an earlier showing is dropped.
     QCoro::Task<> loadLoudnessWar();
 
 Q_SIGNALS:
