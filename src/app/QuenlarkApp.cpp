@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
+#include "ui/editions/DRComparisonPopover.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/window/PlayerView.h"
@@ -26,6 +27,8 @@ QuenlarkApp::QuenlarkApp(QObject *parent)
     connect(m_actions.settings, &QAction::triggered, this, [this] { showSettings(); });
     connect(m_actions.about, &QAction::triggered, this, [this] { showAbout(); });
     connect(m_actions.quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    // A track row's DR badge compares the track's DR with the DR database's entries.
+    DRComparisonPopover::install();
     // Works while any of the application's windows is active, the mini player's included.
     m_actions.miniPlayer->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
     m_actions.miniPlayer->setShortcutContext(Qt::ApplicationShortcut);

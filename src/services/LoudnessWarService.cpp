@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,13 +59,6 @@ QCoro::Task<std::optional<QString>> readPage(QUrl url)
     co_return page;
 }
 
-QUrl listUrl(const QString &artist, const QString &album)
-{
-    return WebClient::webUrl(Endpoints::base(Endpoints::Service::DrDatabase) + QStringLiteral("/album/list?artist=")
-                             + WebClient::encodeQueryValue(artist) + QStringLiteral("&album=")
-                             + WebClient::encodeQueryValue(album));
-}
-
 std::optional<int> drValue(const QString &cell)
 {
     const std::optional<qint64> value = Text::toInt64(cell);
@@ -103,11 +98,52 @@ bool isAlbumId(const QString &id)
     return !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= '0' && c <= '9'; });
 }
 
+// One of the fetchDetails workers: takes the next entry not yet started until none is left.
+struct DetailQueue {
+    QList<LoudnessWarEntry> entries;
+    qsizetype next = 0;
+    std::function<bool()> wanted;
+    std::function<void(qsizetype, const LoudnessWarEntry &)> deliver;
+};
+
+QCoro::Task<> detailWorker(std::shared_ptr<DetailQueue> queue)
+{
+    while (queue->next < queue->entries.size() && queue->wanted()) {
+        const qsizetype index = queue->next++;
+        const LoudnessWarEntry detailed = co_await LoudnessWarService::fetchDetail(queue->entries.at(index));
+        if (queue->wanted())
+            queue->deliver(index, detailed);
+    }
+}
+
 } // namespace
+
+QUrl LoudnessWarService::albumListUrl(const QString &artist, const QString &album)
+{
+    return WebClient::webUrl(Endpoints::base(Endpoints::Service::DrDatabase) + QStringLiteral("/album/list?artist=")
+                             + WebClient::encodeQueryValue(artist) + QStringLiteral("&album=")
+                             + WebClient::encodeQueryValue(album));
+}
+
+QUrl LoudnessWarService::albumPageUrl(const QString &id)
+{
+    if (!isAlbumId(id))
+        return {};
+    return WebClient::webUrl(Endpoints::base(Endpoints::Service::DrDatabase) + QStringLiteral("/album/view/")
+                             + WebClient::encodePathSegment(id));
+}
+
+QString LoudnessWarService::siteName()
+{
+    return QUrl(Endpoints::base(Endpoints::Service::DrDatabase)).host();
+}
 
 QCoro::Task<QList<LoudnessWarEntry>> LoudnessWarService::search(QString artist, QString album)
 {
-    const std::optional<QString> page = co_await readPage(listUrl(artist, cleanAlbumTitle(album)));
+    const QString title = cleanAlbumTitle(album);
+    if (title.isEmpty())
+        co_return QList<LoudnessWarEntry>();
+    const std::optional<QString> page = co_await readPage(albumListUrl(artist, title));
     const QList<LoudnessWarEntry> entries = page ? parseAlbumList(*page) : QList<LoudnessWarEntry>();
     if (entries.isEmpty() && artist.contains(QLatin1Char('-')))
         co_return co_await search(QString(artist).replace(QLatin1Char('-'), QLatin1Char('/')), album);
@@ -116,16 +152,28 @@ QCoro::Task<QList<LoudnessWarEntry>> LoudnessWarService::search(QString artist, 
 
 QCoro::Task<LoudnessWarEntry> LoudnessWarService::fetchDetail(LoudnessWarEntry entry)
 {
-    if (!isAlbumId(entry.id))
+    const QUrl url = albumPageUrl(entry.id);
+    if (url.isEmpty())
         co_return entry;
-    const std::optional<QString> page = co_await readPage(WebClient::webUrl(
-        Endpoints::base(Endpoints::Service::DrDatabase) + QStringLiteral("/album/view/") + entry.id));
+    const std::optional<QString> page = co_await readPage(url);
     if (!page)
         co_return entry;
     entry.label = extractField(*page, QStringLiteral("Label"));
     entry.catalogNumber = extractField(*page, QStringLiteral("Catalog number"));
     entry.country = extractField(*page, QStringLiteral("Country"));
     co_return entry;
+}
+
+QCoro::Task<> LoudnessWarService::fetchDetails(QList<LoudnessWarEntry> entries, std::function<bool()> wanted,
+                                               std::function<void(qsizetype, const LoudnessWarEntry &)> deliver)
+{
+    auto queue = std::make_shared<DetailQueue>(DetailQueue{std::move(entries), 0, std::move(wanted), std::move(deliver)});
+    std::vector<QCoro::Task<>> workers;
+    const qsizetype count = std::min<qsizetype>(maxDetailRequests, queue->entries.size());
+    for (qsizetype i = 0; i < count; ++i)
+        workers.push_back(detailWorker(queue));
+    for (QCoro::Task<> &worker : workers)
+        co_await worker;
 }
 
 QString LoudnessWarService::cleanAlbumTitle(const QString &title)

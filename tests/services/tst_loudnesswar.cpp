@@ -4,6 +4,8 @@
 #include "support/HttpFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 using test::HttpFixture;
@@ -224,6 +226,60 @@ private Q_SLOTS:
         original.label = QStringLiteral("kept");
         QCOMPARE(run(LoudnessWarService::fetchDetail(original)), original);
         QCOMPARE(server->requests().size(), requests);
+    }
+
+    // Six entries whose first four pages answer slowly: the fifth and sixth pages are asked for only once
+    // one of the first four has answered.
+    void detailsAreReadAtMostFourAtATime()
+    {
+        constexpr int slow = 400;
+        QList<LoudnessWarEntry> entries;
+        for (int i = 1; i <= 6; ++i) {
+            LoudnessWarEntry listed = kListed[0];
+            listed.id = QString::number(500 + i);
+            entries << listed;
+            const HttpFixture::Reply reply = html(page("view.html"));
+            server->serve("/album/view/" + listed.id.toLatin1(), i <= 4 ? reply.delayed(slow) : reply);
+        }
+        QList<qsizetype> delivered;
+        run(LoudnessWarService::fetchDetails(entries, [] { return true; },
+                                             [&](qsizetype index, const LoudnessWarEntry &detailed) {
+                                                 QCOMPARE(detailed.id, entries.at(index).id);
+                                                 QCOMPARE(detailed.label, QStringLiteral("Polar Records"));
+                                                 delivered << index;
+                                             }));
+        std::sort(delivered.begin(), delivered.end());
+        QCOMPARE(delivered, (QList<qsizetype>{0, 1, 2, 3, 4, 5}));
+
+        const QList<HttpFixture::Request> requests = server->requests();
+        QCOMPARE(requests.size(), 6);
+        qint64 firstAnswer = std::numeric_limits<qint64>::max();
+        for (qsizetype i = 0; i < 4; ++i) {
+            QVERIFY(requests[i].path.mid(12).toInt() <= 504); // "/album/view/" and the id
+            firstAnswer = std::min(firstAnswer, requests[i].receivedMs + slow);
+        }
+        // The fixture's timers may fire a little early.
+        for (qsizetype i = 4; i < 6; ++i)
+            QVERIFY2(requests[i].receivedMs >= firstAnswer - slow / 10, requests[i].target.constData());
+    }
+
+    void nothingMoreIsReadOrDeliveredOnceNoLongerWanted()
+    {
+        QList<LoudnessWarEntry> entries;
+        for (int i = 1; i <= 6; ++i) {
+            LoudnessWarEntry listed = kListed[0];
+            listed.id = QString::number(500 + i);
+            entries << listed;
+            server->serve("/album/view/" + listed.id.toLatin1(), html(page("view.html")));
+        }
+        bool wanted = true;
+        QList<qsizetype> delivered;
+        run(LoudnessWarService::fetchDetails(entries, [&] { return wanted; }, [&](qsizetype index, const LoudnessWarEntry &) {
+            delivered << index;
+            wanted = false; // the page is left after its first detail
+        }));
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(server->requests().size(), 4);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "services/RequestSpacing.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/DrDatabasePages.h"
 #include "support/LoadedWindow.h"
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
@@ -21,6 +22,8 @@
 #include "ui/album/AlbumActionRow.h"
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/EditionRow.h"
+#include "ui/editions/LoudnessWarRow.h"
+#include "ui/editions/LoudnessWarSection.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/window/PlayerView.h"
 
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -179,6 +183,42 @@ private:
         return nullptr;
     }
 
+    // Serves, through the MusicBrainz address, the fixture's release for the tagged id of "Northern Lights";
+    // every search finds nothing.
+    bool serveTaggedReleaseOfNorthern(test::HttpFixture &server)
+    {
+        test::clearMetadataCache();
+        MusicBrainzService::requestSpacing().setInterval(std::chrono::milliseconds(0));
+        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server.baseUrl());
+        const Album northern = libraryAlbum(kNorthern);
+        if (northern.musicbrainzAlbumId.isEmpty())
+            return false;
+        server.serveJson("/ws/2/release/" + northern.musicbrainzAlbumId.toUtf8(),
+                         test::HttpFixture::readReplyFile(QStringLiteral("services/replies/musicbrainz/release.json")));
+        server.serveJson("/ws/2/release/", R"({"releases": []})");
+        return true;
+    }
+
+    // Waits for the row of "Northern Lights" to list that release's details.
+    bool northernShowsItsTaggedRelease(EditionComparisonView *comparison)
+    {
+        const auto filled = [&] {
+            return rowOf(comparison, kNorthern) && !rowOf(comparison, kNorthern)->details().isEmpty()
+                   && comparison->releaseInfo().contains(kNorthern);
+        };
+        if (!QTest::qWaitFor(filled, 30000))
+            return false;
+        const QList<EditionComparison::ReleaseDetail> expected{
+            {"Label", "Polar Records"}, {"Catalog", "PLR 042"},     {"Barcode", "5012345678900"},
+            {"Country", "GB"},          {"Date", "2015-03-02"},     {"Original", "2015"},
+            {"Producer", "Mark Hale"},  {"Engineer", "Jo Finch, Sam Ortiz, Mark Hale"},
+            {"Mastering", "Iris Vale"}};
+        const QList<EditionComparison::ReleaseDetail> details = rowOf(comparison, kNorthern)->details();
+        if (details != expected)
+            qWarning() << "details of the row:" << details.size();
+        return details == expected;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -322,26 +362,12 @@ private Q_SLOTS:
     void theTaggedReleaseFillsItsEditionsRow()
     {
         // The web service answers for the first edition's tagged release only: every search finds nothing.
-        test::clearMetadataCache();
-        MusicBrainzService::requestSpacing().setInterval(std::chrono::milliseconds(0));
         test::HttpFixture server;
-        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server.baseUrl());
-        const Album northern = libraryAlbum(kNorthern);
-        QVERIFY(!northern.musicbrainzAlbumId.isEmpty());
-        server.serveJson("/ws/2/release/" + northern.musicbrainzAlbumId.toUtf8(),
-                         test::HttpFixture::readReplyFile(QStringLiteral("services/replies/musicbrainz/release.json")));
-        server.serveJson("/ws/2/release/", R"({"releases": []})");
+        QVERIFY(serveTaggedReleaseOfNorthern(server));
 
         EditionComparisonView *comparison = openComparison(kRemaster);
         QVERIFY(comparison);
-        QTRY_VERIFY(rowOf(comparison, kNorthern) && !rowOf(comparison, kNorthern)->details().isEmpty() &&
-                    comparison->releaseInfo().contains(kNorthern));
-        const QList<EditionComparison::ReleaseDetail> expected{
-            {"Label", "Polar Records"}, {"Catalog", "PLR 042"},     {"Barcode", "5012345678900"},
-            {"Country", "GB"},          {"Date", "2015-03-02"},     {"Original", "2015"},
-            {"Producer", "Mark Hale"},  {"Engineer", "Jo Finch, Sam Ortiz, Mark Hale"},
-            {"Mastering", "Iris Vale"}};
-        QCOMPARE(rowOf(comparison, kNorthern)->details(), expected);
+        QVERIFY(northernShowsItsTaggedRelease(comparison));
         // The remaster's tagged release is unknown to the service: its row keeps its own tags.
         QTRY_VERIFY(server.requestCount("/ws/2/release/") >= 1);
         QVERIFY(!comparison->releaseInfo().contains(kRemaster));
@@ -354,6 +380,49 @@ private Q_SLOTS:
         const QImage image = comparison->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison-releases.png")));
+    }
+
+    // The comparison of "Northern Lights", whose DR the library already knows, with what the web says of
+    // it: the edition rows over the DR database's three entries with their details, tinted against the
+    // album's DR. The whole page is written to $QUENLARK_SCREENSHOT_DIR/edition-comparison-online.png.
+    void screenshotOfTheComparisonWithOnlineDetails()
+    {
+        // One web fixture answers every online look-up that the page makes and that the test serves.
+        test::HttpFixture web;
+        test::serveThreeEntries(web);
+        Endpoints::setOverride(Endpoints::Service::DrDatabase, web.baseUrl());
+        QVERIFY(serveTaggedReleaseOfNorthern(web));
+
+        const QList<Album> albums = m_vm->albums();
+        const qsizetype northern =
+            std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) { return a.id == kNorthern; }) - albums.cbegin();
+        QVERIFY(northern < albums.size());
+        QCoro::waitFor(m_vm->scanDR14ForAlbum(int(northern)));
+        QVERIFY(libraryAlbum(kNorthern).avgDR);
+
+        EditionComparisonView *comparison = openComparison(kNorthern);
+        QVERIFY(comparison);
+        const auto detailed = [comparison] {
+            const QList<LoudnessWarRow *> &rows = comparison->loudnessWarSection()->rows();
+            return rows.size() == 3
+                   && std::all_of(rows.cbegin(), rows.cend(), [](const LoudnessWarRow *row) { return row->hasPressingLine(); });
+        };
+        QTRY_VERIFY(detailed());
+        QVERIFY(northernShowsItsTaggedRelease(comparison));
+        QCOMPARE(comparison->loudnessWarReferenceDR(), int(*libraryAlbum(kNorthern).avgDR));
+        const auto measured = [comparison] {
+            const QList<EditionRow *> rows = comparison->rows();
+            return rows.size() == 2 && std::none_of(rows.cbegin(), rows.cend(), [](const EditionRow *row) {
+                       return row->drText() == QStringLiteral("DR \u2026");
+                   });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(measured(), kAnalysisWait);
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *content = comparison->findChild<QScrollArea *>(QStringLiteral("editionComparisonScroll"))->widget();
+        const QImage image = content->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison-online.png")));
     }
 
     void leavingThePageMidScanAsksTheOwnerNothing()

@@ -4,7 +4,9 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "services/EditionReleaseLoader.h"
+#include "services/LoudnessWarService.h"
 #include "ui/editions/EditionRow.h"
+#include "ui/editions/LoudnessWarSection.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/OneLineLabel.h"
@@ -84,10 +86,9 @@ QWidget *EditionComparisonView::buildContent()
 
     paddedRow(column, 8, 8)->addWidget(new Divider(content));
     column->addWidget(sectionTitle(QStringLiteral("Loudness War DB"), content));
-    m_loudnessWarSection = new QWidget(content);
-    m_loudnessWarSection->setObjectName(QStringLiteral("loudnessWarSection"));
+    m_loudnessWarSection = new LoudnessWarSection(
+        {m_inputs.album.artist, m_inputs.album.title, loudnessWarReferenceDR()}, content);
     column->addWidget(m_loudnessWarSection);
-    buildLoudnessWarSection();
     column->addSpacing(20);
     column->addStretch(1);
     return content;
@@ -125,17 +126,6 @@ QWidget *EditionComparisonView::buildTitleLine(QWidget *parent)
     row->addWidget(m_headerBadge, 0, Qt::AlignVCenter);
     row->addStretch(1);
     return line;
-}
-
-void EditionComparisonView::buildLoudnessWarSection()
-{
-    auto *column = new QVBoxLayout(m_loudnessWarSection);
-    column->setContentsMargins(horizontalPadding, 8, horizontalPadding, 8);
-    column->setSpacing(0);
-    auto *noData = new TextLabel(QStringLiteral("No data found in Loudness War DB for this album"), TextStyle::Caption,
-                                 {}, SystemColor::Secondary, m_loudnessWarSection);
-    noData->setObjectName(QStringLiteral("loudnessWarNoData"));
-    column->addWidget(noData);
 }
 
 QWidget *EditionComparisonView::sectionTitle(const QString &text, QWidget *parent)
@@ -250,6 +240,7 @@ void EditionComparisonView::resetPageState()
     m_computedDR.clear();
     rebuildRows();
     updateHeaderDR();
+    m_loudnessWarSection->showState(false, {});
 }
 
 qsizetype EditionComparisonView::indexInAllAlbums(const QString &albumId) const
@@ -272,6 +263,7 @@ void EditionComparisonView::showEvent(QShowEvent *event)
     ++m_showing;
     if (!m_computedDR.isEmpty() || !m_releaseInfo.isEmpty() || !m_discogsInfo.isEmpty())
         resetPageState();
+    loadLoudnessWar();
     // Started from the event loop, not inside whatever is showing the page: the scan may finish, and call
     // its owner, before it first waits.
     QTimer::singleShot(0, this, [this, showing = m_showing] {
@@ -344,4 +336,50 @@ QCoro::Task<> EditionComparisonView::loadReleaseInfo()
         },
     };
     co_await EditionReleaseLoader::loadReleaseInfo(std::move(editions), std::move(delivery));
+}
+
+// The DR database
+
+int EditionComparisonView::loudnessWarReferenceDR() const
+{
+    return int(std::clamp<qint64>(m_inputs.album.avgDR.value_or(0), 0, 999));
+}
+
+void EditionComparisonView::setLoudnessWar(bool loading, const QList<LoudnessWarEntry> &entries)
+{
+    m_loudnessWarEntries = entries;
+    m_loudnessWarLoading = loading;
+    m_loudnessWarSection->showState(loading, entries);
+    Q_EMIT loudnessWarChanged();
+}
+
+void EditionComparisonView::completeLoudnessWarEntry(qsizetype index, const LoudnessWarEntry &detailed)
+{
+    // The list is replaced whole only by a new showing's search; an element that no longer holds the entry
+    // asked about is left alone.
+    if (index >= m_loudnessWarEntries.size() || m_loudnessWarEntries.at(index).id != detailed.id)
+        return;
+    m_loudnessWarEntries.replace(index, detailed);
+    m_loudnessWarSection->replaceRow(index, detailed);
+    Q_EMIT loudnessWarChanged();
+}
+
+QCoro::Task<> EditionComparisonView::loadLoudnessWar()
+{
+    QPointer<EditionComparisonView> self(this);
+    const quint64 showing = m_showing;
+    const std::function<bool()> current = [self, showing] { return self && self->m_showing == showing; };
+    // A showing starts with nothing of the last one's list.
+    setLoudnessWar(true, {});
+    const QString artist = m_inputs.album.artist;
+    const QString title = m_inputs.album.title;
+    const QList<LoudnessWarEntry> entries = co_await LoudnessWarService::search(artist, title);
+    if (!current())
+        co_return;
+    self->setLoudnessWar(false, entries);
+    if (entries.isEmpty())
+        co_return;
+    const std::function<void(qsizetype, const LoudnessWarEntry &)> complete
+        = [self](qsizetype index, const LoudnessWarEntry &detailed) { self->completeLoudnessWarEntry(index, detailed); };
+    co_await LoudnessWarService::fetchDetails(entries, current, complete);
 }

@@ -20,6 +20,7 @@
 
 class DRBadge;
 class EditionRow;
+class LoudnessWarSection;
 class QVBoxLayout;
 
 // The page on which every local edition of one album is compared: a back button, "Compare editions",
@@ -75,8 +76,10 @@ public:
     void setDiscogsInfo(const QString &albumId, const DiscogsRelease &release);
 
     QList<EditionRow *> rows() const { return m_rows; }
-    // The container of the DR database's section, below its heading.
-    QWidget *loudnessWarSection() const { return m_loudnessWarSection; }
+    // The DR database's section, below its heading.
+    LoudnessWarSection *loudnessWarSection() const { return m_loudnessWarSection; }
+    // The DR the DR database's entries are compared with: the page album's avgDR, 0 without one.
+    int loudnessWarReferenceDR() const;
 
     // How the scan measures an edition's files; DR14Analyzer::analyzeBlocking unless set (tests).
     void setAnalyser(EditionComparison::Analyse analyse) { m_analyse = std::move(analyse); }
@@ -92,10 +95,18 @@ public:
     // are done or, before its next request, once the page has been left.
     QCoro::Task<> loadReleaseInfo();
 
+    // Looks the page album up in the DR database, as its showing's look-up (started each time the page is
+    // shown): shows the entries the site lists for the album's artist and title, then completes each with
+    // its label, catalogue number and country (a few pages at a time) as the site answers. Returns when
+    // every detail has come or the page has been left; an answer for an earlier showing is dropped.
+    QCoro::Task<> loadLoudnessWar();
+
 Q_SIGNALS:
     void rowsRebuilt();
     void computedDRChanged();
     void scanFinished();
+    // The DR database's entries or their loading flag changed (the list, or one entry completed).
+    void loudnessWarChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,13 +116,14 @@ private:
     QWidget *buildContent();
     QWidget *buildBackButton(QWidget *parent);
     QWidget *buildTitleLine(QWidget *parent);
-    void buildLoudnessWarSection();
     void recomputeEditions();
     void rebuildRows();
     void updateHeaderDR();
     void resetPageState();
     void setComputedDR(const QString &albumId, int dr);
     qsizetype indexInAllAlbums(const QString &albumId) const;
+    void setLoudnessWar(bool loading, const QList<LoudnessWarEntry> &entries);
+    void completeLoudnessWarEntry(qsizetype index, const LoudnessWarEntry &detailed);
 
     Inputs m_inputs;
     EditionComparison::Analyse m_analyse;
@@ -130,5 +142,5 @@ private:
     QList<EditionRow *> m_rows;
     QList<QWidget *> m_rowWidgets; // rows and the dividers between them
     DRBadge *m_headerBadge = nullptr;
-    QWidget *m_loudnessWarSection = nullptr;
+    LoudnessWarSection *m_loudnessWarSection = nullptr;
 };
