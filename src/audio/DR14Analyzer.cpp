@@ -163,7 +163,9 @@ std::optional<Result> measure(const QString &resolvedPath)
     // The first audio stream at its own rate and channel count, as WAV: its header says the layout of
     // the samples that follow. The file's tags are left out of it.
     SampleStream stream;
-    const QStringList arguments{QStringLiteral("-i"),
+    const QStringList arguments{QStringLiteral("-threads"),
+                                QStringLiteral("1"),
+                                QStringLiteral("-i"),
                                 resolvedPath,
                                 QStringLiteral("-map"),
                                 QStringLiteral("0:a:0"),
