@@ -3,12 +3,15 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -32,9 +35,24 @@ int openPipe(const QString &path)
     return fd;
 }
 
+// Mono floats of the whole frames of `frames` into out, which has room for them.
+void toMono(QByteArrayView frames, float *out)
+{
+    const qsizetype count = frames.size() / kFrameBytes;
+    const char *bytes = frames.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint16 left = qFromLittleEndian<qint16>(bytes + i * kFrameBytes);
+        const qint16 right = qFromLittleEndian<qint16>(bytes + i * kFrameBytes + 2);
+        out[i] = float(int(left) + int(right)) * (1.0f / 65536.0f);
+    }
+}
+
 } // namespace
 
-FIFOReader::FIFOReader() = default;
+FIFOReader::FIFOReader()
+{
+    m_accumulated.reserve(bufferSize);
+}
 
 FIFOReader::~FIFOReader()
 {
@@ -69,34 +87,59 @@ void FIFOReader::stop()
 
 QList<float> FIFOReader::samples() const
 {
-    QMutexLocker locker(&m_lock);
-    return m_samples;
+    QList<float> copy;
+    readSamplesInto(copy);
+    return copy;
 }
 
 QList<float> FIFOReader::accumulatedSamples() const
 {
+    QList<float> copy;
+    readAccumulatedSamplesInto(copy);
+    return copy;
+}
+
+void FIFOReader::readSamplesInto(QList<float> &into) const
+{
     QMutexLocker locker(&m_lock);
-    return m_accumulated;
+    copyLatest(m_latest, into);
+}
+
+void FIFOReader::readAccumulatedSamplesInto(QList<float> &into) const
+{
+    QMutexLocker locker(&m_lock);
+    copyLatest(m_accumulated.size(), into);
+}
+
+void FIFOReader::copyLatest(qsizetype count, QList<float> &into) const
+{
+    into.resize(count);
+    std::copy(m_accumulated.cend() - count, m_accumulated.cend(), into.begin());
 }
 
 QList<float> FIFOReader::monoSamples(QByteArrayView frames)
 {
-    const qsizetype count = frames.size() / kFrameBytes;
-    QList<float> mono(count);
-    const char *bytes = frames.data();
-    for (qsizetype i = 0; i < count; ++i) {
-        const qint16 left = qFromLittleEndian<qint16>(bytes + i * kFrameBytes);
-        const qint16 right = qFromLittleEndian<qint16>(bytes + i * kFrameBytes + 2);
-        mono[i] = float(int(left) + int(right)) * (1.0f / 65536.0f);
-    }
+    QList<float> mono(frames.size() / kFrameBytes);
+    toMono(frames, mono.data());
     return mono;
 }
 
-void FIFOReader::appendLatest(QList<float> &window, const QList<float> &fresh, qsizetype limit)
+void FIFOReader::appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit)
 {
-    window.append(fresh);
-    if (window.size() > limit)
-        window.remove(0, window.size() - limit);
+    const auto count = qsizetype(fresh.size());
+    if (count >= limit) {
+        window.resize(limit);
+        std::copy(fresh.end() - limit, fresh.end(), window.begin());
+        return;
+    }
+    // Keep the newest of the old samples at the front, then add the fresh ones behind them.
+    const qsizetype kept = std::min(window.size(), limit - count);
+    if (kept < window.size()) {
+        std::copy(window.cend() - kept, window.cend(), window.begin());
+        window.resize(kept);
+    }
+    window.resize(kept + count);
+    std::copy(fresh.begin(), fresh.end(), window.begin() + kept);
 }
 
 short FIFOReader::waitFor(int fd, int ms)
@@ -110,23 +153,24 @@ short FIFOReader::waitFor(int fd, int ms)
     return ready > 0 && fd >= 0 ? fds[1].revents : 0;
 }
 
-void FIFOReader::publish(const QList<float> &fresh)
+void FIFOReader::publish(std::span<const float> fresh)
 {
     QMutexLocker locker(&m_lock);
-    m_samples = fresh;
     appendLatest(m_accumulated, fresh);
+    m_latest = qsizetype(fresh.size());
 }
 
 void FIFOReader::clear()
 {
     QMutexLocker locker(&m_lock);
-    m_samples.clear();
-    m_accumulated.clear();
+    m_accumulated.resize(0); // keeps its room
+    m_latest = 0;
 }
 
 void FIFOReader::readLoop(const QString &path)
 {
     QByteArray buffer(readSize, Qt::Uninitialized);
+    std::vector<float> mono(static_cast<size_t>(bufferSize));
     qsizetype pending = 0; // bytes of an incomplete frame, kept for the next read so frames stay aligned
     int fd = -1;
     while (!m_stopping) {
@@ -160,10 +204,16 @@ void FIFOReader::readLoop(const QString &path)
         }
         const qsizetype total = pending + got;
         const qsizetype whole = total / kFrameBytes * kFrameBytes;
-        if (whole > 0)
-            publish(monoSamples(QByteArrayView(buffer.constData(), whole)));
+        if (whole > 0) {
+            // Only the newest frames can reach the window.
+            const qsizetype used = std::min(whole, bufferSize * kFrameBytes);
+            toMono(QByteArrayView(buffer.constData() + whole - used, used), mono.data());
+            publish(std::span<const float>(mono.data(), size_t(used / kFrameBytes)));
+        }
         pending = total - whole;
         std::memmove(buffer.data(), buffer.constData() + whole, size_t(pending));
+        // Let the pipe fill for a frame's time, so that the next read takes all of it at once.
+        waitFor(-1, readIntervalMs);
     }
     if (fd >= 0)
         ::close(fd);
