@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
 
 namespace {
 
@@ -50,6 +50,8 @@ void toMono(QByteArrayView frames, float *out)
 } // namespace
 
 FIFOReader::FIFOReader()
+    : m_buffer(readSize, Qt::Uninitialized)
+    , m_mono(static_cast<size_t>(bufferSize))
 {
     m_accumulated.reserve(bufferSize);
 }
@@ -102,12 +104,14 @@ QList<float> FIFOReader::accumulatedSamples() const
 void FIFOReader::readSamplesInto(QList<float> &into) const
 {
     QMutexLocker locker(&m_lock);
+    pull();
     copyLatest(m_latest, into);
 }
 
 void FIFOReader::readAccumulatedSamplesInto(QList<float> &into) const
 {
     QMutexLocker locker(&m_lock);
+    pull();
     copyLatest(m_accumulated.size(), into);
 }
 
@@ -144,7 +148,8 @@ void FIFOReader::appendLatest(QList<float> &window, std::span<const float> fresh
 
 short FIFOReader::waitFor(int fd, int ms)
 {
-    pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {fd, POLLIN, 0}};
+    // Only the stop signal is asked for; a pipe reports its hang-up (or an error) unasked.
+    pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {fd, 0, 0}};
     const int ready = ::poll(fds, fd >= 0 ? 2 : 1, ms);
     if (ready < 0 && errno != EINTR)
         m_stopping = true; // poll itself is broken; nothing sensible is left to do
@@ -153,68 +158,82 @@ short FIFOReader::waitFor(int fd, int ms)
     return ready > 0 && fd >= 0 ? fds[1].revents : 0;
 }
 
-void FIFOReader::publish(std::span<const float> fresh)
+void FIFOReader::pull() const
 {
-    QMutexLocker locker(&m_lock);
-    appendLatest(m_accumulated, fresh);
-    m_latest = qsizetype(fresh.size());
+    if (m_fd < 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    for (;;) {
+        const qsizetype asked = readSize - m_pending;
+        const ssize_t got = ::read(m_fd, m_buffer.data() + m_pending, size_t(asked));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0) {
+            // No writer (MPD closed the pipe): the reader thread sees the hang-up and reopens.
+            clearLocked();
+            return;
+        }
+        if (got < 0) {
+            // MPD keeps its FIFO open when it stops or pauses; a stream that stalls has stopped.
+            if (now - m_lastData > std::chrono::milliseconds(kStalledMs))
+                clearLocked();
+            return;
+        }
+        m_lastData = now;
+        const qsizetype total = m_pending + got;
+        const qsizetype whole = total / kFrameBytes * kFrameBytes;
+        if (whole > 0) {
+            // Only the newest frames can reach the window.
+            const qsizetype used = std::min(whole, bufferSize * kFrameBytes);
+            toMono(QByteArrayView(m_buffer.constData() + whole - used, used), m_mono.data());
+            appendLatest(m_accumulated, std::span<const float>(m_mono.data(), size_t(used / kFrameBytes)));
+            m_latest = used / kFrameBytes;
+        }
+        m_pending = total - whole;
+        std::memmove(m_buffer.data(), m_buffer.constData() + whole, size_t(m_pending));
+        if (got < asked) // the pipe is empty now
+            return;
+    }
 }
 
-void FIFOReader::clear()
+void FIFOReader::clearLocked() const
 {
-    QMutexLocker locker(&m_lock);
     m_accumulated.resize(0); // keeps its room
     m_latest = 0;
 }
 
 void FIFOReader::readLoop(const QString &path)
 {
-    QByteArray buffer(readSize, Qt::Uninitialized);
-    std::vector<float> mono(static_cast<size_t>(bufferSize));
-    qsizetype pending = 0; // bytes of an incomplete frame, kept for the next read so frames stay aligned
     int fd = -1;
     while (!m_stopping) {
         if (fd < 0) {
             fd = openPipe(path);
-            pending = 0;
             if (fd < 0) {
                 ++m_failedOpens;
                 waitFor(-1, kRetryOpenMs);
                 continue;
             }
+            QMutexLocker locker(&m_lock);
+            m_fd = fd;
+            m_pending = 0;
+            m_lastData = std::chrono::steady_clock::now();
         }
-        const short events = waitFor(fd, kStalledMs);
-        if (m_stopping)
+        // The samples are read by whoever asks for them; this thread waits for the writer to go.
+        const short events = waitFor(fd, -1);
+        if (m_stopping || events == 0)
             continue;
-        if (events == 0) {
-            // MPD keeps its FIFO open when it stops or pauses; a stream that stalls has stopped.
-            clear();
-            continue;
-        }
-        const ssize_t got = (events & POLLIN) ? ::read(fd, buffer.data() + pending, readSize - pending) : 0;
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (got <= 0) {
-            // The writer closed the pipe (or reading failed): start over with a fresh open.
+        {
+            // The writer closed the pipe (or it failed): start over with a fresh open.
+            QMutexLocker locker(&m_lock);
             ::close(fd);
-            fd = -1;
-            clear();
-            waitFor(-1, kReopenAfterEndMs);
-            continue;
+            fd = m_fd = -1;
+            clearLocked();
         }
-        const qsizetype total = pending + got;
-        const qsizetype whole = total / kFrameBytes * kFrameBytes;
-        if (whole > 0) {
-            // Only the newest frames can reach the window.
-            const qsizetype used = std::min(whole, bufferSize * kFrameBytes);
-            toMono(QByteArrayView(buffer.constData() + whole - used, used), mono.data());
-            publish(std::span<const float>(mono.data(), size_t(used / kFrameBytes)));
-        }
-        pending = total - whole;
-        std::memmove(buffer.data(), buffer.constData() + whole, size_t(pending));
-        // Let the pipe fill for a frame's time, so that the next read takes all of it at once.
-        waitFor(-1, readIntervalMs);
+        waitFor(-1, kReopenAfterEndMs);
     }
-    if (fd >= 0)
+    if (fd >= 0) {
+        QMutexLocker locker(&m_lock);
         ::close(fd);
+        m_fd = -1;
+    }
 }

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <span>
 #include <thread>
+#include <vector>
 
 // Reads the PCM stream that MPD's "fifo" output writes into a named pipe and keeps the latest audio
 // for the visualizers as mono floats.
@@ -17,26 +19,25 @@
 // channels scaled to -1 … 1. A read that ends inside a frame keeps those bytes for the next read, so
 // the frames that follow stay aligned.
 //
-// Between start() and stop() one thread of its own opens the pipe and reads it. It reads in large
-// blocks: whatever the pipe holds (up to 64 KiB, a whole pipe's worth) in one read, then it rests for
-// one visualizer frame (1/30 s) before the next, so it wakes about thirty times a second however
-// small the writer's pieces are (the pipe holds over a third of a second of audio, so nothing is
-// lost to the rest). Only the newest 2,048 frames of a read are converted. The thread never waits
-// for a writer while opening and wakes at once when asked to stop, so stop() returns without delay
-// and never blocks its caller. An open that fails (no pipe yet, or the path is not a pipe) is
-// retried every 0.5 s. When the writer closes the pipe, both sample lists are cleared and the pipe
-// is reopened after 0.1 s; they are cleared too when no data has come for 0.5 s, since MPD keeps the
+// Between start() and stop() one thread of its own opens the pipe (never waiting for a writer) and
+// watches it for the writer's hang-up; it sleeps while the stream flows. The samples are read when
+// they are asked for: each call of the getters takes all the pipe holds in one non-blocking read (up
+// to 64 KiB, a whole pipe's worth, more than a third of a second of audio), so a view that asks once
+// a frame reads the pipe in large blocks, only while it asks, and no thread wakes for the audio in
+// between. Only the newest 2,048 frames of a read are converted. stop() wakes the thread at once and
+// never blocks its caller. An open that fails (no pipe yet, or the path is not a pipe) is retried
+// every 0.5 s. When the writer closes the pipe, both sample lists are cleared and the pipe is
+// reopened after 0.1 s; they are cleared too when no data has come for 0.5 s, since MPD keeps the
 // pipe open while stopped or paused.
 //
-// samples() is the block of the latest read (its newest 2,048 samples at most); accumulatedSamples()
-// the latest 2,048 samples, oldest first. Both are guarded by one lock, held only to copy samples;
-// any thread may read them. The read…Into() forms copy into the caller's list, which allocates
-// nothing once that list has room.
+// samples() is the block of the latest read that brought audio (its newest 2,048 samples at most);
+// accumulatedSamples() the latest 2,048 samples, oldest first. Everything is guarded by one lock,
+// held for the read and the copy; any thread may call the getters, and none of them blocks. The
+// read…Into() forms copy into the caller's list, which allocates nothing once that list has room.
 class FIFOReader {
 public:
     static constexpr qsizetype bufferSize = 2048;  // samples kept in accumulatedSamples()
     static constexpr qsizetype readSize = 65536;   // bytes asked for per read
-    static constexpr int readIntervalMs = 1000 / 30; // the rest between two reads
     static constexpr int sampleRate = 44100;
 
     FIFOReader();
@@ -67,12 +68,13 @@ public:
 
 private:
     void readLoop(const QString &path);
-    // Waits up to `ms` for the stop signal (or, with fd >= 0, for fd to become readable or hang up).
-    // Returns the poll events of fd, 0 on time-out; sets m_stopping when the stop signal came.
+    // Waits up to `ms` (-1: without end) for the stop signal or, with fd >= 0, for fd to hang up or
+    // fail. Returns the poll events of fd, 0 on time-out; sets m_stopping when the stop signal came.
     short waitFor(int fd, int ms);
-    void publish(std::span<const float> fresh);
-    void clear();
-    // The newest `count` samples of the window, into `into`; under the lock.
+    // Under the lock: takes what the pipe holds into the window.
+    void pull() const;
+    void clearLocked() const;
+    // Under the lock: the newest `count` samples of the window, into `into`.
     void copyLatest(qsizetype count, QList<float> &into) const;
 
     QString m_path;
@@ -81,7 +83,13 @@ private:
     std::atomic<int> m_failedOpens{0};
     int m_wake[2] = {-1, -1}; // a pipe whose write end wakes the reader thread
 
+    // Guarded by m_lock. The getters read the pipe, so what they change is mutable.
     mutable QMutex m_lock;
-    QList<float> m_accumulated; // room for bufferSize samples, never shared
-    qsizetype m_latest = 0;     // how many of its newest samples the latest read brought
+    mutable int m_fd = -1; // opened and closed by the thread, read by the getters
+    mutable QByteArray m_buffer;
+    mutable qsizetype m_pending = 0; // bytes of an incomplete frame at the buffer's start
+    mutable std::vector<float> m_mono;
+    mutable std::chrono::steady_clock::time_point m_lastData;
+    mutable QList<float> m_accumulated; // room for bufferSize samples, never shared
+    mutable qsizetype m_latest = 0;     // how many of its newest samples the latest read brought
 };
