@@ -19,6 +19,8 @@ constexpr int kRetryOpenMs = 500;
 constexpr int kReopenAfterEndMs = 100;
 constexpr int kStalledMs = 500;
 constexpr int kFrameBytes = 4;
+// Calls closer together than this belong to one frame (frames come every 33 ms).
+constexpr std::chrono::milliseconds kSameFrame{4};
 
 // Opens a named pipe for reading without waiting for a writer; -1 when it cannot be opened or the
 // path is anything but a pipe.
@@ -162,7 +164,11 @@ void FIFOReader::pull() const
 {
     if (m_fd < 0)
         return;
+    // The views of one frame ask one after the other: the first of them reads for all.
     const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPull < kSameFrame)
+        return;
+    m_lastPull = now;
     for (;;) {
         const qsizetype asked = readSize - m_pending;
         const ssize_t got = ::read(m_fd, m_buffer.data() + m_pending, size_t(asked));

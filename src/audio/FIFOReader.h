@@ -21,10 +21,11 @@
 //
 // Between start() and stop() one thread of its own opens the pipe (never waiting for a writer) and
 // watches it for the writer's hang-up; it sleeps while the stream flows. The samples are read when
-// they are asked for: each call of the getters takes all the pipe holds in one non-blocking read (up
-// to 64 KiB, a whole pipe's worth, more than a third of a second of audio), so a view that asks once
-// a frame reads the pipe in large blocks, only while it asks, and no thread wakes for the audio in
-// between. Only the newest 2,048 frames of a read are converted. stop() wakes the thread at once and
+// they are asked for: a call of the getters takes all the pipe holds in one non-blocking read (up to
+// 64 KiB, a whole pipe's worth, more than a third of a second of audio), so views that ask once a
+// frame read the pipe in large blocks, only while they ask, and no thread wakes for the audio in
+// between. Calls within 4 ms of the one that read (the other views of the same frame) use what it
+// read. Only the newest 2,048 frames of a read are converted. stop() wakes the thread at once and
 // never blocks its caller. An open that fails (no pipe yet, or the path is not a pipe) is retried
 // every 0.5 s. When the writer closes the pipe, both sample lists are cleared and the pipe is
 // reopened after 0.1 s; they are cleared too when no data has come for 0.5 s, since MPD keeps the
@@ -90,6 +91,7 @@ private:
     mutable qsizetype m_pending = 0; // bytes of an incomplete frame at the buffer's start
     mutable std::vector<float> m_mono;
     mutable std::chrono::steady_clock::time_point m_lastData;
+    mutable std::chrono::steady_clock::time_point m_lastPull;
     mutable QList<float> m_accumulated; // room for bufferSize samples, never shared
     mutable qsizetype m_latest = 0;     // how many of its newest samples the latest read brought
 };
