@@ -1,12 +1,16 @@
 // CPU cost of the visualizer's live path: the FIFO reader thread taking a real-time 44.1 kHz stereo
 // stream from a named pipe, and a band view's work 30 times a second (the oscilloscope's block, the
-// latest 2,048 samples, 64 band levels, smoothing and peaks).
+// latest 2,048 samples, 64 band levels, smoothing and peaks, as SpectrumBands does it for the views;
+// drawing is not counted).
 // Usage: visualizer_feed [SECONDS]   (default 10)
-// Prints: frames=<n> full_windows=<n> cpu_percent=<% of one core> ratio=<cpu / goal>  (goal: under 1 %)
+// Prints: frames=<n> full_windows=<n> cpu_percent=<% of one core> (frames_thread=<%> reader=<%>)
+//         ratio=<cpu / goal> load=<loadavg>  (goal: cpu_percent <= 0.5)
+// frames_thread is the thread that plays the views' part (its 30 wake-ups a second included); reader
+// is everything else but the writer, which is the FIFO reader's thread.
 // The thread that plays MPD's part, writing the stream, is not counted.
 #include "PrivateHome.h"
 #include "audio/AudioSampleProvider.h"
-#include "audio/BandSmoothing.h"
+#include "audio/SpectrumBands.h"
 #include "audio/SpectrumComputer.h"
 #include "core/AppSettings.h"
 
@@ -27,7 +31,7 @@
 
 namespace {
 
-constexpr double kGoalPercent = 1.0;
+constexpr double kGoalPercent = 0.5;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -89,32 +93,37 @@ int main(int argc, char *argv[])
 
     AudioSampleProvider &feed = *AudioSampleProvider::shared();
     feed.start();
-    QList<float> smooth(64, 0.0f);
-    QList<float> peaks(64, 0.0f);
+    SpectrumBands bands(64, /*holdsPeaks=*/true);
+    bands.reset();
+    QList<float> block;
     int frames = 0;
     int fullWindows = 0;
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double writerStart = cpuSeconds(writerClock);
+    const double framesStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
-        const QList<float> block = feed.getSamples();
-        const QList<float> window = feed.getAccumulatedSamples();
-        BandSmoothing::smooth(smooth, SpectrumComputer::compute(window, 64));
-        BandSmoothing::holdPeaks(peaks, smooth);
-        fullWindows += window.size() == 2048 && !block.isEmpty();
+        feed.readSamplesInto(block); // the oscilloscope's frame
+        bands.advance(feed);         // the spectrum's
+        fullWindows += bands.samples().size() == 2048 && !block.isEmpty();
         ++frames;
         next += std::chrono::microseconds(1000000 / 30);
         std::this_thread::sleep_until(next);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double used = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) - (cpuSeconds(writerClock) - writerStart);
-    feed.stop();
-    stop = true;
+    const double framesUsed = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - framesStart;
+    stop = true; // the writer first: a pipe closed under it would end this program (SIGPIPE)
     writer.join();
+    feed.stop();
 
     const double percent = 100.0 * used / wall;
-    std::printf("frames=%d full_windows=%d cpu_percent=%.3f ratio=%.2f\n", frames, fullWindows, percent,
-                percent / kGoalPercent);
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : "?";
+    std::printf("frames=%d full_windows=%d cpu_percent=%.3f (frames_thread=%.3f reader=%.3f) ratio=%.2f load=%s  "
+                "(goal: cpu_percent <= %.1f)\n",
+                frames, fullWindows, percent, 100.0 * framesUsed / wall, 100.0 * (used - framesUsed) / wall,
+                percent / kGoalPercent, load.constData(), kGoalPercent);
     return fullWindows > frames / 2 ? 0 : 1;
 }

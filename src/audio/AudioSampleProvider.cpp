@@ -2,10 +2,11 @@
 
 #include "core/AppSettings.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QThreadPool>
 
 #include <chrono>
+#include <unistd.h>
 
 namespace {
 
@@ -47,13 +48,23 @@ QString AudioSampleProvider::configuredFifoPath()
 
 bool AudioSampleProvider::fifoAvailable() const
 {
-    return isLocalHost(AppSettings::shared()->mpdHost()) && QFileInfo::exists(m_fifoPath);
+    // Asked on every frame: the pipe's path is kept in the system's encoding, and nothing is allocated.
+    return isLocalHost(AppSettings::shared()->mpdHost()) && !m_fifoNativePath.isEmpty() &&
+           ::access(m_fifoNativePath.constData(), F_OK) == 0;
+}
+
+void AudioSampleProvider::setFifoPath(const QString &path)
+{
+    if (path == m_fifoPath)
+        return;
+    m_fifoPath = path;
+    m_fifoNativePath = QFile::encodeName(path);
 }
 
 void AudioSampleProvider::start(const QString &file)
 {
     ++m_views;
-    m_fifoPath = configuredFifoPath();
+    setFifoPath(configuredFifoPath());
     if (!file.isEmpty())
         m_playingFile = file;
     followSource();
@@ -76,28 +87,29 @@ void AudioSampleProvider::update(const QString &file, double elapsed, bool playi
     followSource();
 }
 
-void AudioSampleProvider::followSource()
+bool AudioSampleProvider::followSource()
 {
     if (m_views == 0) {
         m_fifo.stop();
-        return;
+        return fifoAvailable();
     }
     if (m_fifoPath.isEmpty())
-        m_fifoPath = configuredFifoPath();
+        setFifoPath(configuredFifoPath());
     if (fifoAvailable()) {
         if (!m_fifoOutputChecked) {
             m_fifoOutputChecked = true;
             QThreadPool::globalInstance()->start([] { AppSettings::ensureFifoOutput(); });
         }
         m_fifo.start(m_fifoPath);
-        return;
+        return true;
     }
     m_fifo.stop();
     if (m_playingFile.isEmpty() || m_playingFile == m_requestedFile)
-        return;
+        return false;
     // A failed decode is not retried until another file has played: its name stays requested.
     m_requestedFile = m_playingFile;
     QThreadPool::globalInstance()->start([reader = m_fileReader, file = m_playingFile] { reader->prepare(file); });
+    return false;
 }
 
 double AudioSampleProvider::estimatedPosition() const
@@ -107,20 +119,35 @@ double AudioSampleProvider::estimatedPosition() const
 
 QList<float> AudioSampleProvider::getSamples()
 {
-    return read(&FIFOReader::samples, &FileAudioReader::samples);
+    QList<float> samples;
+    readSamplesInto(samples);
+    return samples;
 }
 
 QList<float> AudioSampleProvider::getAccumulatedSamples()
 {
-    return read(&FIFOReader::accumulatedSamples, &FileAudioReader::accumulatedSamples);
+    QList<float> samples;
+    readAccumulatedSamplesInto(samples);
+    return samples;
 }
 
-QList<float> AudioSampleProvider::read(QList<float> (FIFOReader::*fromFifo)() const,
-                                       QList<float> (FileAudioReader::*fromFile)() const)
+void AudioSampleProvider::readSamplesInto(QList<float> &into)
 {
-    followSource();
-    if (fifoAvailable())
-        return (m_fifo.*fromFifo)();
+    read(&FIFOReader::readSamplesInto, into);
+}
+
+void AudioSampleProvider::readAccumulatedSamplesInto(QList<float> &into)
+{
+    read(&FIFOReader::readAccumulatedSamplesInto, into);
+}
+
+void AudioSampleProvider::read(void (FIFOReader::*fromFifo)(QList<float> &) const, QList<float> &into)
+{
+    if (followSource()) {
+        (m_fifo.*fromFifo)(into);
+        return;
+    }
+    // A file gives one window for both: the samples at the playing position.
     m_fileReader->update(estimatedPosition());
-    return ((*m_fileReader).*fromFile)();
+    m_fileReader->readWindowInto(into);
 }

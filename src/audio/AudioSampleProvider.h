@@ -47,6 +47,9 @@ public:
     QList<float> getSamples();
     // The latest 2,048 samples, or the window at the playing position (the band views').
     QList<float> getAccumulatedSamples();
+    // The same, copied into the caller's list: a view that keeps its list allocates nothing per frame.
+    void readSamplesInto(QList<float> &into);
+    void readAccumulatedSamplesInto(QList<float> &into);
 
     bool fifoAvailable() const;
     // The pipe the FIFO source reads, as found in MPD's configuration when a view last appeared.
@@ -59,15 +62,18 @@ public:
     static QString configuredFifoPath();
 
 private:
-    // Starts or stops the sources to match the views and the available source.
-    void followSource();
+    // Starts or stops the sources to match the views and the available source. True when the FIFO
+    // is the source.
+    bool followSource();
+    void setFifoPath(const QString &path);
     double estimatedPosition() const;
-    // One of the current source's two lists.
-    QList<float> read(QList<float> (FIFOReader::*fromFifo)() const, QList<float> (FileAudioReader::*fromFile)() const);
+    // One of the current source's two lists, into `into`.
+    void read(void (FIFOReader::*fromFifo)(QList<float> &) const, QList<float> &into);
 
     Clock m_clock;
     int m_views = 0;
     QString m_fifoPath;
+    QByteArray m_fifoNativePath;
     bool m_fifoOutputChecked = false;
     FIFOReader m_fifo;
     std::shared_ptr<FileAudioReader> m_fileReader; // shared with decodes still running

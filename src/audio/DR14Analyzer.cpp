@@ -161,9 +161,13 @@ std::optional<Result> measure(const QString &resolvedPath)
         return std::nullopt;
 
     // The first audio stream at its own rate and channel count, as WAV: its header says the layout of
-    // the samples that follow. The file's tags are left out of it.
+    // the samples that follow. The file's tags are left out of it. The decoder runs on one thread:
+    // measurements run side by side on a pool sized to the cores they may use, and ffmpeg's own frame
+    // threads would take the rest of the machine (and cost a third more processor time for FLAC).
     SampleStream stream;
-    const QStringList arguments{QStringLiteral("-i"),
+    const QStringList arguments{QStringLiteral("-threads"),
+                                QStringLiteral("1"),
+                                QStringLiteral("-i"),
                                 resolvedPath,
                                 QStringLiteral("-map"),
                                 QStringLiteral("0:a:0"),

@@ -3,12 +3,15 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 
 namespace {
 
@@ -16,6 +19,8 @@ constexpr int kRetryOpenMs = 500;
 constexpr int kReopenAfterEndMs = 100;
 constexpr int kStalledMs = 500;
 constexpr int kFrameBytes = 4;
+// Calls closer together than this belong to one frame (frames come every 33 ms).
+constexpr std::chrono::milliseconds kSameFrame{4};
 
 // Opens a named pipe for reading without waiting for a writer; -1 when it cannot be opened or the
 // path is anything but a pipe.
@@ -32,9 +37,26 @@ int openPipe(const QString &path)
     return fd;
 }
 
+// Mono floats of the whole frames of `frames` into out, which has room for them.
+void toMono(QByteArrayView frames, float *out)
+{
+    const qsizetype count = frames.size() / kFrameBytes;
+    const char *bytes = frames.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint16 left = qFromLittleEndian<qint16>(bytes + i * kFrameBytes);
+        const qint16 right = qFromLittleEndian<qint16>(bytes + i * kFrameBytes + 2);
+        out[i] = float(int(left) + int(right)) * (1.0f / 65536.0f);
+    }
+}
+
 } // namespace
 
-FIFOReader::FIFOReader() = default;
+FIFOReader::FIFOReader()
+    : m_buffer(readSize, Qt::Uninitialized)
+    , m_mono(static_cast<size_t>(bufferSize))
+{
+    m_accumulated.reserve(bufferSize);
+}
 
 FIFOReader::~FIFOReader()
 {
@@ -69,39 +91,67 @@ void FIFOReader::stop()
 
 QList<float> FIFOReader::samples() const
 {
-    QMutexLocker locker(&m_lock);
-    return m_samples;
+    QList<float> copy;
+    readSamplesInto(copy);
+    return copy;
 }
 
 QList<float> FIFOReader::accumulatedSamples() const
 {
+    QList<float> copy;
+    readAccumulatedSamplesInto(copy);
+    return copy;
+}
+
+void FIFOReader::readSamplesInto(QList<float> &into) const
+{
     QMutexLocker locker(&m_lock);
-    return m_accumulated;
+    pull();
+    copyLatest(m_latest, into);
+}
+
+void FIFOReader::readAccumulatedSamplesInto(QList<float> &into) const
+{
+    QMutexLocker locker(&m_lock);
+    pull();
+    copyLatest(m_accumulated.size(), into);
+}
+
+void FIFOReader::copyLatest(qsizetype count, QList<float> &into) const
+{
+    into.resize(count);
+    std::copy(m_accumulated.cend() - count, m_accumulated.cend(), into.begin());
 }
 
 QList<float> FIFOReader::monoSamples(QByteArrayView frames)
 {
-    const qsizetype count = frames.size() / kFrameBytes;
-    QList<float> mono(count);
-    const char *bytes = frames.data();
-    for (qsizetype i = 0; i < count; ++i) {
-        const qint16 left = qFromLittleEndian<qint16>(bytes + i * kFrameBytes);
-        const qint16 right = qFromLittleEndian<qint16>(bytes + i * kFrameBytes + 2);
-        mono[i] = float(int(left) + int(right)) * (1.0f / 65536.0f);
-    }
+    QList<float> mono(frames.size() / kFrameBytes);
+    toMono(frames, mono.data());
     return mono;
 }
 
-void FIFOReader::appendLatest(QList<float> &window, const QList<float> &fresh, qsizetype limit)
+void FIFOReader::appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit)
 {
-    window.append(fresh);
-    if (window.size() > limit)
-        window.remove(0, window.size() - limit);
+    const auto count = qsizetype(fresh.size());
+    if (count >= limit) {
+        window.resize(limit);
+        std::copy(fresh.end() - limit, fresh.end(), window.begin());
+        return;
+    }
+    // Keep the newest of the old samples at the front, then add the fresh ones behind them.
+    const qsizetype kept = std::min(window.size(), limit - count);
+    if (kept < window.size()) {
+        std::copy(window.cend() - kept, window.cend(), window.begin());
+        window.resize(kept);
+    }
+    window.resize(kept + count);
+    std::copy(fresh.begin(), fresh.end(), window.begin() + kept);
 }
 
 short FIFOReader::waitFor(int fd, int ms)
 {
-    pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {fd, POLLIN, 0}};
+    // Only the stop signal is asked for; a pipe reports its hang-up (or an error) unasked.
+    pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {fd, 0, 0}};
     const int ready = ::poll(fds, fd >= 0 ? 2 : 1, ms);
     if (ready < 0 && errno != EINTR)
         m_stopping = true; // poll itself is broken; nothing sensible is left to do
@@ -110,61 +160,86 @@ short FIFOReader::waitFor(int fd, int ms)
     return ready > 0 && fd >= 0 ? fds[1].revents : 0;
 }
 
-void FIFOReader::publish(const QList<float> &fresh)
+void FIFOReader::pull() const
 {
-    QMutexLocker locker(&m_lock);
-    m_samples = fresh;
-    appendLatest(m_accumulated, fresh);
+    if (m_fd < 0)
+        return;
+    // The views of one frame ask one after the other: the first of them reads for all.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPull < kSameFrame)
+        return;
+    m_lastPull = now;
+    for (;;) {
+        const qsizetype asked = readSize - m_pending;
+        const ssize_t got = ::read(m_fd, m_buffer.data() + m_pending, size_t(asked));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0) {
+            // No writer (MPD closed the pipe): the reader thread sees the hang-up and reopens.
+            clearLocked();
+            return;
+        }
+        if (got < 0) {
+            // MPD keeps its FIFO open when it stops or pauses; a stream that stalls has stopped.
+            if (now - m_lastData > std::chrono::milliseconds(kStalledMs))
+                clearLocked();
+            return;
+        }
+        m_lastData = now;
+        const qsizetype total = m_pending + got;
+        const qsizetype whole = total / kFrameBytes * kFrameBytes;
+        if (whole > 0) {
+            // Only the newest frames can reach the window.
+            const qsizetype used = std::min(whole, bufferSize * kFrameBytes);
+            toMono(QByteArrayView(m_buffer.constData() + whole - used, used), m_mono.data());
+            appendLatest(m_accumulated, std::span<const float>(m_mono.data(), size_t(used / kFrameBytes)));
+            m_latest = used / kFrameBytes;
+        }
+        m_pending = total - whole;
+        std::memmove(m_buffer.data(), m_buffer.constData() + whole, size_t(m_pending));
+        if (got < asked) // the pipe is empty now
+            return;
+    }
 }
 
-void FIFOReader::clear()
+void FIFOReader::clearLocked() const
 {
-    QMutexLocker locker(&m_lock);
-    m_samples.clear();
-    m_accumulated.clear();
+    m_accumulated.resize(0); // keeps its room
+    m_latest = 0;
 }
 
 void FIFOReader::readLoop(const QString &path)
 {
-    QByteArray buffer(readSize, Qt::Uninitialized);
-    qsizetype pending = 0; // bytes of an incomplete frame, kept for the next read so frames stay aligned
     int fd = -1;
     while (!m_stopping) {
         if (fd < 0) {
             fd = openPipe(path);
-            pending = 0;
             if (fd < 0) {
                 ++m_failedOpens;
                 waitFor(-1, kRetryOpenMs);
                 continue;
             }
+            QMutexLocker locker(&m_lock);
+            m_fd = fd;
+            m_pending = 0;
+            m_lastData = std::chrono::steady_clock::now();
         }
-        const short events = waitFor(fd, kStalledMs);
-        if (m_stopping)
+        // The samples are read by whoever asks for them; this thread waits for the writer to go.
+        const short events = waitFor(fd, -1);
+        if (m_stopping || events == 0)
             continue;
-        if (events == 0) {
-            // MPD keeps its FIFO open when it stops or pauses; a stream that stalls has stopped.
-            clear();
-            continue;
-        }
-        const ssize_t got = (events & POLLIN) ? ::read(fd, buffer.data() + pending, readSize - pending) : 0;
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (got <= 0) {
-            // The writer closed the pipe (or reading failed): start over with a fresh open.
+        {
+            // The writer closed the pipe (or it failed): start over with a fresh open.
+            QMutexLocker locker(&m_lock);
             ::close(fd);
-            fd = -1;
-            clear();
-            waitFor(-1, kReopenAfterEndMs);
-            continue;
+            fd = m_fd = -1;
+            clearLocked();
         }
-        const qsizetype total = pending + got;
-        const qsizetype whole = total / kFrameBytes * kFrameBytes;
-        if (whole > 0)
-            publish(monoSamples(QByteArrayView(buffer.constData(), whole)));
-        pending = total - whole;
-        std::memmove(buffer.data(), buffer.constData() + whole, size_t(pending));
+        waitFor(-1, kReopenAfterEndMs);
     }
-    if (fd >= 0)
+    if (fd >= 0) {
+        QMutexLocker locker(&m_lock);
         ::close(fd);
+        m_fd = -1;
+    }
 }

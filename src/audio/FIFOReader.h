@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <span>
 #include <thread>
+#include <vector>
 
 // Reads the PCM stream that MPD's "fifo" output writes into a named pipe and keeps the latest audio
 // for the visualizers as mono floats.
@@ -16,19 +19,26 @@
 // channels scaled to -1 … 1. A read that ends inside a frame keeps those bytes for the next read, so
 // the frames that follow stay aligned.
 //
-// Between start() and stop() one thread of its own opens the pipe and reads it in blocks of up to
-// 8,192 bytes (2,048 frames, about 46 ms). It never waits for a writer while opening and wakes at
-// once when asked to stop, so stop() returns without delay and never blocks its caller. An open
-// that fails (no pipe yet, or the path is not a pipe) is retried every 0.5 s. When the writer closes
-// the pipe, both sample lists are cleared and the pipe is reopened after 0.1 s; they are cleared too
-// when no data has come for 0.5 s, since MPD keeps the pipe open while stopped or paused.
+// Between start() and stop() one thread of its own opens the pipe (never waiting for a writer) and
+// watches it for the writer's hang-up; it sleeps while the stream flows. The samples are read when
+// they are asked for: a call of the getters takes all the pipe holds in one non-blocking read (up to
+// 64 KiB, a whole pipe's worth, more than a third of a second of audio), so views that ask once a
+// frame read the pipe in large blocks, only while they ask, and no thread wakes for the audio in
+// between. Calls within 4 ms of the one that read (the other views of the same frame) use what it
+// read. Only the newest 2,048 frames of a read are converted. stop() wakes the thread at once and
+// never blocks its caller. An open that fails (no pipe yet, or the path is not a pipe) is retried
+// every 0.5 s. When the writer closes the pipe, both sample lists are cleared and the pipe is
+// reopened after 0.1 s; they are cleared too when no data has come for 0.5 s, since MPD keeps the
+// pipe open while stopped or paused.
 //
-// samples() is the block of the latest read; accumulatedSamples() the latest 2,048 samples, oldest
-// first. Both are guarded by one lock, held only to copy a list; any thread may read them.
+// samples() is the block of the latest read that brought audio (its newest 2,048 samples at most);
+// accumulatedSamples() the latest 2,048 samples, oldest first. Everything is guarded by one lock,
+// held for the read and the copy; any thread may call the getters, and none of them blocks. The
+// read…Into() forms copy into the caller's list, which allocates nothing once that list has room.
 class FIFOReader {
 public:
     static constexpr qsizetype bufferSize = 2048;  // samples kept in accumulatedSamples()
-    static constexpr qsizetype readSize = 8192;    // bytes asked for per read
+    static constexpr qsizetype readSize = 65536;   // bytes asked for per read
     static constexpr int sampleRate = 44100;
 
     FIFOReader();
@@ -46,21 +56,27 @@ public:
 
     QList<float> samples() const;
     QList<float> accumulatedSamples() const;
+    void readSamplesInto(QList<float> &into) const;
+    void readAccumulatedSamplesInto(QList<float> &into) const;
     // How many opens of the path have failed since start() (a missing pipe, or a path that is no pipe).
     int failedOpens() const { return m_failedOpens; }
 
     // The mono samples of whole stereo s16le frames.
     static QList<float> monoSamples(QByteArrayView frames);
-    // Appends fresh samples to window and drops the oldest beyond `limit`.
-    static void appendLatest(QList<float> &window, const QList<float> &fresh, qsizetype limit = bufferSize);
+    // Appends fresh samples to window and drops the oldest beyond `limit`. Allocates nothing when the
+    // window has room for `limit` samples and shares its data with no other list.
+    static void appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit = bufferSize);
 
 private:
     void readLoop(const QString &path);
-    // Waits up to `ms` for the stop signal (or, with fd >= 0, for fd to become readable or hang up).
-    // Returns the poll events of fd, 0 on time-out; sets m_stopping when the stop signal came.
+    // Waits up to `ms` (-1: without end) for the stop signal or, with fd >= 0, for fd to hang up or
+    // fail. Returns the poll events of fd, 0 on time-out; sets m_stopping when the stop signal came.
     short waitFor(int fd, int ms);
-    void publish(const QList<float> &fresh);
-    void clear();
+    // Under the lock: takes what the pipe holds into the window.
+    void pull() const;
+    void clearLocked() const;
+    // Under the lock: the newest `count` samples of the window, into `into`.
+    void copyLatest(qsizetype count, QList<float> &into) const;
 
     QString m_path;
     std::thread m_thread;
@@ -68,7 +84,14 @@ private:
     std::atomic<int> m_failedOpens{0};
     int m_wake[2] = {-1, -1}; // a pipe whose write end wakes the reader thread
 
+    // Guarded by m_lock. The getters read the pipe, so what they change is mutable.
     mutable QMutex m_lock;
-    QList<float> m_samples;
-    QList<float> m_accumulated;
+    mutable int m_fd = -1; // opened and closed by the thread, read by the getters
+    mutable QByteArray m_buffer;
+    mutable qsizetype m_pending = 0; // bytes of an incomplete frame at the buffer's start
+    mutable std::vector<float> m_mono;
+    mutable std::chrono::steady_clock::time_point m_lastData;
+    mutable std::chrono::steady_clock::time_point m_lastPull;
+    mutable QList<float> m_accumulated; // room for bufferSize samples, never shared
+    mutable qsizetype m_latest = 0;     // how many of its newest samples the latest read brought
 };

@@ -80,13 +80,22 @@ void FileAudioReader::update(double elapsed)
         return;
     }
     const qsizetype start = qsizetype(first);
-    m_window = m_decodedBuffer.mid(start, std::min(fftSize, m_decodedBuffer.size() - start));
+    m_window.resize(std::min(fftSize, m_decodedBuffer.size() - start));
+    std::copy_n(m_decodedBuffer.cbegin() + start, m_window.size(), m_window.begin());
 }
 
 QList<float> FileAudioReader::samples() const
 {
+    QList<float> copy;
+    readWindowInto(copy);
+    return copy;
+}
+
+void FileAudioReader::readWindowInto(QList<float> &into) const
+{
     QMutexLocker locker(&m_lock);
-    return m_window;
+    into.resize(m_window.size());
+    std::copy(m_window.cbegin(), m_window.cend(), into.begin());
 }
 
 QList<float> FileAudioReader::accumulatedSamples() const

@@ -33,6 +33,8 @@ public:
 
     QList<float> samples() const;
     QList<float> accumulatedSamples() const;
+    // The window copied into the caller's list, which allocates nothing once that list has room.
+    void readWindowInto(QList<float> &into) const;
     // The resolved path of the decoded file; empty before the first decode.
     QString decodedFile() const;
     bool isDecoding() const;
@@ -42,7 +44,7 @@ private:
     static std::optional<QList<float>> decode(const QString &path);
 
     mutable QMutex m_lock;
-    QList<float> m_window;
+    QList<float> m_window; // never shared, so cutting the next window reuses its room
     QList<float> m_decodedBuffer;
     QString m_decodedFile;
     bool m_decoding = false;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -72,25 +73,29 @@ struct FftwFree {
     void operator()(void *p) const { fftwf_free(p); }
 };
 
-// m[b] = 4 |X[b]| / N for b = 0 … N/2 - 1 of the Hann-windowed first N samples.
-QList<float> binMagnitudes(const QList<float> &samples, int log2, fftwf_plan plan)
+// The transform size for a block of `count` samples: the largest power of two not above it, held to
+// the largest plan size; -1 below the smallest.
+int transformLog2(qsizetype count)
 {
-    const int size = 1 << log2;
-    const int bins = size / 2;
-    std::unique_ptr<float, FftwFree> in(fftwf_alloc_real(size_t(size)));
-    std::unique_ptr<fftwf_complex, FftwFree> out(fftwf_alloc_complex(size_t(bins + 1)));
-    const float twoPiOverN = 2.0f * std::numbers::pi_v<float> / float(size);
-    for (int j = 0; j < size; ++j)
-        in.get()[j] = samples[j] * (0.8165f * (1.0f - std::cos(twoPiOverN * float(j))));
-    fftwf_execute_dft_r2c(plan, in.get(), out.get());
-    QList<float> magnitudes(bins);
-    const float scale = 4.0f / float(size);
-    for (int b = 0; b < bins; ++b) {
-        const float re = out.get()[b][0];
-        const float im = out.get()[b][1];
-        magnitudes[b] = std::sqrt(re * re + im * im) * scale;
+    if (count < (1 << kMinimumLog2))
+        return -1;
+    int log2 = std::min(int(std::log2(float(count))), kMaximumLog2);
+    while ((qsizetype(1) << log2) > count) // float rounding just below a power of two
+        --log2;
+    return log2;
+}
+
+// The plan of a 2^log2-point transform, or none while the GUI thread waits for a worker to make it.
+fftwf_plan planFor(int log2)
+{
+    PlanCache &cache = PlanCache::instance();
+    if (fftwf_plan plan = cache.ready(log2))
+        return plan;
+    if (onGuiThread()) {
+        cache.requestInBackground(log2);
+        return nullptr;
     }
-    return magnitudes;
+    return cache.make(log2);
 }
 
 } // namespace
@@ -113,35 +118,75 @@ QList<BinRange> bandBins(int binCount, qsizetype bandCount)
 
 QList<float> compute(const QList<float> &samples, qsizetype bandCount)
 {
-    QList<float> levels(std::max<qsizetype>(bandCount, 0), 0.0f);
-    if (samples.size() < (1 << kMinimumLog2) || levels.isEmpty())
-        return levels;
-    int log2 = std::min(int(std::log2(float(samples.size()))), kMaximumLog2);
-    while ((qsizetype(1) << log2) > samples.size()) // float rounding just below a power of two
-        --log2;
-    PlanCache &cache = PlanCache::instance();
-    fftwf_plan plan = cache.ready(log2);
-    if (!plan) {
-        if (onGuiThread()) {
-            cache.requestInBackground(log2);
-            return levels;
-        }
-        plan = cache.make(log2);
-        if (!plan)
-            return levels;
+    QList<float> levels;
+    Workspace().compute(samples, bandCount, levels);
+    return levels;
+}
+
+struct Workspace::Buffers {
+    int log2 = -1;
+    std::unique_ptr<float, FftwFree> in;
+    std::unique_ptr<fftwf_complex, FftwFree> out;
+    std::vector<float> window;     // the normalised Hann window of 2^log2 points
+    std::vector<float> magnitudes; // m[b] = 4 |X[b]| / N, b = 0 … N/2 - 1
+    QList<BinRange> ranges;        // the bands' bins for `log2` and ranges.size() bands
+};
+
+Workspace::Workspace() : m_buffers(std::make_unique<Buffers>()) {}
+
+Workspace::~Workspace() = default;
+
+void Workspace::prepare(int log2, qsizetype bandCount)
+{
+    Buffers &b = *m_buffers;
+    const int size = 1 << log2;
+    const int bins = size / 2;
+    if (b.log2 != log2) {
+        b.in.reset(fftwf_alloc_real(size_t(size)));
+        b.out.reset(fftwf_alloc_complex(size_t(bins + 1)));
+        b.window.resize(size_t(size));
+        const float twoPiOverN = 2.0f * std::numbers::pi_v<float> / float(size);
+        for (int j = 0; j < size; ++j)
+            b.window[size_t(j)] = 0.8165f * (1.0f - std::cos(twoPiOverN * float(j)));
+        b.magnitudes.resize(size_t(bins));
+        b.ranges.clear();
+        b.log2 = log2;
     }
-    const QList<float> magnitudes = binMagnitudes(samples, log2, plan);
-    const QList<BinRange> ranges = bandBins(int(magnitudes.size()), levels.size());
+    if (b.ranges.size() != bandCount)
+        b.ranges = bandBins(bins, bandCount);
+}
+
+bool Workspace::compute(std::span<const float> samples, qsizetype bandCount, QList<float> &levels)
+{
+    levels.resize(std::max<qsizetype>(bandCount, 0));
+    std::fill(levels.begin(), levels.end(), 0.0f);
+    const int log2 = transformLog2(qsizetype(samples.size()));
+    if (log2 < 0 || levels.isEmpty())
+        return true;
+    const fftwf_plan plan = planFor(log2);
+    if (!plan)
+        return false;
+    prepare(log2, levels.size());
+    Buffers &b = *m_buffers;
+    const int size = 1 << log2;
+    float *in = b.in.get();
+    for (int j = 0; j < size; ++j)
+        in[j] = samples[size_t(j)] * b.window[size_t(j)];
+    fftwf_execute_dft_r2c(plan, in, b.out.get());
+    const float scale = 4.0f / float(size);
+    const fftwf_complex *out = b.out.get();
+    for (size_t bin = 0; bin < b.magnitudes.size(); ++bin)
+        b.magnitudes[bin] = std::sqrt(out[bin][0] * out[bin][0] + out[bin][1] * out[bin][1]) * scale;
     for (qsizetype i = 0; i < levels.size(); ++i) {
-        const BinRange range = ranges[i];
+        const BinRange range = b.ranges[i];
         if (range.end <= range.start)
             continue;
         float sum = 0;
-        for (int b = range.start; b < range.end; ++b)
-            sum += magnitudes[b];
+        for (int bin = range.start; bin < range.end; ++bin)
+            sum += b.magnitudes[size_t(bin)];
         levels[i] = 4.0f * std::sqrt(sum / float(range.end - range.start));
     }
-    return levels;
+    return true;
 }
 
 void preparePlans()

@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <memory>
+#include <span>
+
 // Band levels of a block of mono samples on a logarithmic frequency scale, for the spectrum and
 // circular visualizers.
 //
@@ -15,6 +18,10 @@
 // Transform plans are made once per size and kept for the run. Planning is slow, so on the GUI thread
 // compute() never plans: it asks for the plan on a worker thread and gives zeros until it is there.
 // Other threads plan on the spot. compute() keeps no other state and may run on any thread.
+//
+// A view that computes thirty times a second uses a Workspace instead: it keeps the transform's
+// arrays, the window and the band edges between calls, so a frame allocates nothing. Its levels are
+// the same as compute()'s.
 namespace SpectrumComputer {
 
 // A band's bins, [start, end).
@@ -27,6 +34,27 @@ struct BinRange {
 // Exactly bandCount levels, lowest frequency first; zeros for fewer than 64 samples or while the
 // transform's plan is being made.
 QList<float> compute(const QList<float> &samples, qsizetype bandCount);
+
+// The working memory of compute(), kept from one call to the next. One thread at a time.
+class Workspace {
+public:
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+
+    // compute(samples, bandCount) into levels, which is resized to bandCount. Allocates only when the
+    // transform size or the band count differs from the previous call's. False when the levels are
+    // zeros only because the transform's plan is still being made.
+    bool compute(std::span<const float> samples, qsizetype bandCount, QList<float> &levels);
+
+private:
+    struct Buffers;
+    // Makes the arrays and the window of a 2^log2-point transform, unless they are there.
+    void prepare(int log2, qsizetype bandCount);
+
+    std::unique_ptr<Buffers> m_buffers;
+};
 
 // The bins of each band for a transform with binCount (= H) bins.
 QList<BinRange> bandBins(int binCount, qsizetype bandCount);

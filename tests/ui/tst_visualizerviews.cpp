@@ -3,13 +3,17 @@
 #include "ui/nowplaying/SignalPathIndicator.h"
 #include "ui/nowplaying/SignalPathPopover.h"
 #include "ui/nowplaying/SpectrumAnalyzerView.h"
+#include "audio/AudioSampleProvider.h"
 #include "audio/SpectrumComputer.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
 
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <numbers>
@@ -49,6 +53,23 @@ QList<float> sine(int count, double periods, float amplitude)
         samples[i] = amplitude * float(std::sin(2 * std::numbers::pi * periods * i / count));
     return samples;
 }
+
+bool anyAbove(const QList<float> &levels, float level)
+{
+    return std::any_of(levels.begin(), levels.end(), [&](float l) { return l > level; });
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 QStringList labelTexts(const QWidget *widget)
 {
@@ -171,6 +192,68 @@ private Q_SLOTS:
         view.show();
         QCOMPARE(view.smoothBands(), QList<float>(64, 0.0f));
         QCOMPARE(view.peakBands(), QList<float>(64, 0.0f));
+    }
+
+    void bandViewRedrawsOnlyWhenThePictureChanges()
+    {
+        SpectrumAnalyzerView view(64, Qt::cyan, Qt::black);
+        view.resize(640, 160);
+        view.show();
+        const PaintCounter counter(&view);
+        const QList<float> tone = sine(2048, 80, 0.01f); // well below full height
+        QVERIFY(view.applySamples(tone));
+        QTRY_VERIFY(counter.paints > 0); // a redraw that was asked for comes
+
+        // The same tone frame after frame: the bars rise and settle, and then nothing is redrawn.
+        int frames = 1;
+        while (view.applySamples(tone) && frames < 100)
+            ++frames;
+        QVERIFY2(frames < 100, "the bars never settle");
+        for (int frame = 0; frame < 10; ++frame)
+            QVERIFY(!view.applySamples(tone));
+
+        QVERIFY(view.applySamples(sine(2048, 80, 0.02f))); // louder: the band's bar grows
+
+        // Silence: the bars and peaks fall away, and once they are down nothing more is redrawn.
+        const QList<float> silence(2048, 0.0f);
+        for (int frame = 0; frame < 400; ++frame)
+            view.applySamples(silence);
+        QVERIFY(!anyAbove(view.smoothBands(), 1e-6f) && !anyAbove(view.peakBands(), 1e-6f));
+        QVERIFY(!view.applySamples(silence));
+        QVERIFY(!view.applySamples({})); // an empty feed draws the same nothing
+    }
+
+    void viewThatCannotBeSeenComputesNothing()
+    {
+        // The feed cuts windows from the test library's first track (a 220 Hz tone), paused at 2 s.
+        AppSettings::shared()->setMusicLibraryPath(test::musicLibrary());
+        AudioSampleProvider::shared()->update(QStringLiteral("Aurora Fields/Northern Lights/01 Morning Frost.flac"),
+                                              2.0, false);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *seen = new SpectrumAnalyzerView(64, Qt::cyan, Qt::black);
+        seen->setFixedHeight(100);
+        layout->addWidget(seen);
+        auto *scroll = new QScrollArea;
+        scroll->setFixedHeight(200);
+        auto *content = new QWidget;
+        content->setFixedSize(600, 1200);
+        auto *below = new SpectrumAnalyzerView(64, Qt::cyan, Qt::black, content);
+        below->setGeometry(0, 1000, 600, 100); // far below the scroll area's viewport
+        scroll->setWidget(content);
+        layout->addWidget(scroll);
+        window.resize(640, 360);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(below->isVisible() && below->isFeeding());
+        QVERIFY(!below->isOnScreen());
+
+        QTRY_VERIFY_WITH_TIMEOUT(anyAbove(seen->smoothBands(), 0.1f), 30000);
+        QCOMPARE(below->smoothBands(), QList<float>(64, 0.0f)); // it ticked all along, but took nothing
+
+        scroll->ensureWidgetVisible(below);
+        QTRY_VERIFY(below->isOnScreen());
+        QTRY_VERIFY(anyAbove(below->smoothBands(), 0.1f));
     }
 
     void circleGlowsAboveFourTenths()

@@ -1,36 +1,59 @@
 #include "ui/nowplaying/BandVisualizerView.h"
 
-#include "audio/AudioSampleProvider.h"
-#include "audio/BandSmoothing.h"
-#include "audio/SpectrumComputer.h"
-
 #include <algorithm>
+#include <cmath>
 
-BandVisualizerView::BandVisualizerView(qsizetype bandCount, QWidget *parent)
+BandVisualizerView::BandVisualizerView(qsizetype bandCount, bool holdsPeaks, QWidget *parent)
     : SampleFeedView(parent)
-    , m_bandCount(std::max<qsizetype>(bandCount, 0))
+    , m_bands(bandCount, holdsPeaks)
 {
 }
 
 void BandVisualizerView::setSmoothBands(const QList<float> &bands)
 {
-    m_smoothBands = bands;
+    m_bands.setSmoothBands(bands);
+    redraw();
+}
+
+bool BandVisualizerView::applySamples(const QList<float> &samples)
+{
+    m_bands.advance(samples);
+    return redrawIfChanged();
+}
+
+qint32 BandVisualizerView::levelCode(float level, qreal steps)
+{
+    if (!(level > 0))
+        return 0;
+    return 1 + qint32(std::lround(std::min(qreal(level), 1.0) * steps));
+}
+
+void BandVisualizerView::redraw()
+{
+    m_drawn.clear();
+    appendDrawnState(m_drawn);
     update();
 }
 
-void BandVisualizerView::applySamples(const QList<float> &samples)
+bool BandVisualizerView::redrawIfChanged()
 {
-    BandSmoothing::smooth(m_smoothBands, SpectrumComputer::compute(samples, m_bandCount));
-    smoothed();
+    m_next.clear(); // keeps its room
+    appendDrawnState(m_next);
+    if (m_next == m_drawn)
+        return false;
+    m_drawn.swap(m_next);
     update();
+    return true;
 }
 
 void BandVisualizerView::appeared()
 {
-    m_smoothBands = QList<float>(m_bandCount, 0.0f);
+    m_bands.reset();
+    redraw();
 }
 
 void BandVisualizerView::tick(AudioSampleProvider &feed)
 {
-    applySamples(feed.getAccumulatedSamples());
+    m_bands.advance(feed);
+    redrawIfChanged();
 }

@@ -11,9 +11,20 @@
 using SystemColors::withOpacity;
 
 CircularVisualizerView::CircularVisualizerView(qsizetype bandCount, const QColor &color, QWidget *parent)
-    : BandVisualizerView(bandCount, parent)
+    : BandVisualizerView(bandCount, /*holdsPeaks=*/false, parent)
     , m_color(color)
 {
+}
+
+void CircularVisualizerView::appendDrawnState(QList<qint32> &state) const
+{
+    // Per band: the spoke's length in quarter pixels, or its colour's steps (brightness and opacity
+    // 0.5 to 1) where those are finer, and whether it glows.
+    const qreal steps = std::max(4 * 0.38 * std::min(width(), height()), 0.5 * 255);
+    for (const float level : bands().smoothBands()) {
+        state.append(levelCode(level, steps));
+        state.append(std::min(level, 1.0f) > 0.4f);
+    }
 }
 
 void CircularVisualizerView::paintEvent(QPaintEvent *)
@@ -28,7 +39,7 @@ void CircularVisualizerView::paintEvent(QPaintEvent *)
         painter.setPen(QPen(withOpacity(m_color, opacity), lineWidth));
         painter.drawEllipse(centre, r0, r0);
     };
-    const QList<float> bands = smoothBands();
+    const QList<float> &bands = this->bands().smoothBands();
     if (bands.isEmpty()) {
         ring(0.3, 1.5);
         return;

@@ -16,6 +16,7 @@ public:
     QSize sizeHint() const override { return QSize(300, 300); }
 
 protected:
+    void appendDrawnState(QList<qint32> &state) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -28,7 +28,11 @@ void OscilloscopeView::setSamples(const QList<float> &samples)
 
 void OscilloscopeView::tick(AudioSampleProvider &feed)
 {
-    setSamples(feed.getSamples());
+    feed.readSamplesInto(m_next);
+    if (m_next == m_samples)
+        return;
+    m_samples.swap(m_next);
+    update();
 }
 
 QList<QPointF> OscilloscopeView::tracePoints(const QList<float> &samples, QSizeF size)

@@ -10,7 +10,8 @@
 // one sample per pixel of width, using 90 % of the half height, stroked three times (wide and faint,
 // medium, thin and full) over the background, with a faint centre line on top. Without samples it
 // draws a flat line; with fewer than three points only the background. Keeps its last samples while
-// hidden.
+// hidden. A frame that brings the same samples as the one before (the feed had nothing new) is not
+// redrawn.
 class OscilloscopeView : public SampleFeedView {
     Q_OBJECT
 public:
@@ -33,4 +34,5 @@ private:
     QColor m_lineColor;
     QColor m_backgroundColor;
     QList<float> m_samples;
+    QList<float> m_next; // the frame being read, kept for its room
 };

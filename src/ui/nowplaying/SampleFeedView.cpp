@@ -2,12 +2,23 @@
 
 #include "audio/AudioSampleProvider.h"
 
+#include <QWindow>
+
 SampleFeedView::SampleFeedView(QWidget *parent)
     : QWidget(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000 / framesPerSecond);
-    connect(&m_timer, &QTimer::timeout, this, [this] { tick(*AudioSampleProvider::shared()); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (isOnScreen())
+            tick(*AudioSampleProvider::shared());
+    });
+}
+
+bool SampleFeedView::isOnScreen() const
+{
+    const QWindow *window = this->window()->windowHandle();
+    return isVisible() && window && window->isExposed() && !visibleRegion().isEmpty();
 }
 
 SampleFeedView::~SampleFeedView()
