@@ -64,6 +64,8 @@ public:
     {
         if (QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
+        // What is delivered is read before: the delivery may delete the receiver (a deferred delete).
+        const Target target = targetOf(receiver, event);
         const int depth = m_depth++;
         const std::size_t firstNested = m_nested.size();
         QElapsedTimer wall;
@@ -76,13 +78,13 @@ public:
         if (depth > 0) {
             if (wallMs >= kNestedMs || cpu >= kNestedMs) {
                 // Keep the deliveries nested in this one after it, so the list reads from the outside in.
-                Delivery self{name(receiver, event), wallMs, cpu, depth};
+                Delivery self{name(target), wallMs, cpu, depth};
                 m_nested.insert(m_nested.begin() + std::ptrdiff_t(firstNested), std::move(self));
             }
             return result;
         }
         if (wallMs > m_longestWall.top.wallMs || cpu > m_longestCpu.top.cpuMs) {
-            Step step{{name(receiver, event), wallMs, cpu, 0}, m_nested};
+            Step step{{name(target), wallMs, cpu, 0}, m_nested};
             if (wallMs > m_longestWall.top.wallMs)
                 m_longestWall = step;
             if (cpu > m_longestCpu.top.cpuMs)
@@ -93,22 +95,37 @@ public:
     }
 
 private:
-    static QString name(QObject *receiver, QEvent *event)
+    struct Target {
+        const char *className;
+        QString objectName;
+        QEvent::Type type;
+        QRect area; // of a paint event
+        int rects = 0;
+    };
+    static Target targetOf(QObject *receiver, QEvent *event)
     {
-        QString text = QString::fromLatin1(receiver->metaObject()->className());
-        if (!receiver->objectName().isEmpty())
-            text += QLatin1Char('#') + receiver->objectName();
-        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-        text += QLatin1Char(' ') + (type ? QString::fromLatin1(type) : QString::number(event->type()));
+        Target target{receiver->metaObject()->className(), receiver->objectName(), event->type(), {}, 0};
         if (event->type() == QEvent::Paint) {
-            const QRect area = static_cast<QPaintEvent *>(event)->rect();
-            text += QStringLiteral(" %1×%2+%3+%4 (%5 rects)")
-                        .arg(area.width())
-                        .arg(area.height())
-                        .arg(area.x())
-                        .arg(area.y())
-                        .arg(static_cast<QPaintEvent *>(event)->region().rectCount());
+            const auto *paint = static_cast<QPaintEvent *>(event);
+            target.area = paint->rect();
+            target.rects = paint->region().rectCount();
         }
+        return target;
+    }
+    static QString name(const Target &target)
+    {
+        QString text = QString::fromLatin1(target.className);
+        if (!target.objectName.isEmpty())
+            text += QLatin1Char('#') + target.objectName;
+        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(target.type);
+        text += QLatin1Char(' ') + (type ? QString::fromLatin1(type) : QString::number(target.type));
+        if (target.type == QEvent::Paint)
+            text += QStringLiteral(" %1×%2+%3+%4 (%5 rects)")
+                        .arg(target.area.width())
+                        .arg(target.area.height())
+                        .arg(target.area.x())
+                        .arg(target.area.y())
+                        .arg(target.rects);
         return text;
     }
     static QString line(const Delivery &delivery)

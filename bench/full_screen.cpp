@@ -1,11 +1,15 @@
 // Opens the full-screen player on a song whose folder holds 20 JPEGs of 6000 × 6000 pixels and steps
-// through every image, first in artwork mode (sharp backdrop), then in lyrics mode (blurred backdrop),
-// each step waiting for its picture and the end of its cross-fade. Prints the longest time the GUI thread
-// was held (and the time 99 in 100 of its gaps stay under) while the view opened and in each mode, against
-// the goal of one frame at 60 Hz (16 ms), beside the same for an idle event loop, and the memory the
-// decoded images hold. The GUI thread's stalls are measured as the gaps between the ticks of a 1 ms
-// timer, so work done on the thread pool does not count. The opening is the first paint of a new
-// window (fonts and symbols loaded for the first time).
+// through every image: in artwork mode (sharp backdrop), in lyrics mode with timed lyrics (blurred
+// backdrop, the current line moving on at each step as it would while playing), and, after a change to a
+// song without lyrics, in lyrics mode showing the image. Each step waits for its picture and the end of
+// its cross-fade. For the opening (the view made in a window already on screen and slid in, up to its
+// first image) and each mode it prints the longest time the GUI thread was held, the processor time the
+// GUI thread used in that gap and the longest such time of any gap (which leaves out the waits for a
+// core on a busy machine), the time 99 in 100 gaps stay under, against the goal of one frame at 60 Hz
+// (16 ms); then the event delivery that held the thread longest and the one that used the most of its
+// processor time, with the paints within them. Beside these: the same for an idle event loop, and the
+// memory the decoded images hold. The stalls are the gaps between the ticks of a 1 ms timer on the GUI
+// thread, so work done on the thread pool does not count.
 //
 // The view fills the screen: run it in an X server of the size to measure, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./full_screen
@@ -331,8 +335,13 @@ int main(int argc, char **argv)
     slideIn.setEasingCurve(QEasingCurve::InOutQuad);
 
     meter.reset();
+    QElapsedTimer building;
+    building.start();
+    const double buildingCpu = threadCpuMs();
     auto *view = new NowPlayingFullView(player.model.get(), {}, layer);
     layerColumn->addWidget(view);
+    std::printf("view built in %.2f ms (GUI cpu %.2f ms)\n", double(building.nsecsElapsed()) / 1e6,
+                threadCpuMs() - buildingCpu);
     view->setCycleInterval(3600 * 1000); // the bench steps by itself
     layer->setGeometry(window.rect().translated(0, window.height()));
     layer->show();
