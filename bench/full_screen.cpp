@@ -1,11 +1,15 @@
 // Opens the full-screen player on a song whose folder holds 20 JPEGs of 6000 × 6000 pixels and steps
-// through every image, first in artwork mode (sharp backdrop), then in lyrics mode (blurred backdrop),
-// each step waiting for its picture and the end of its cross-fade. Prints the longest time the GUI thread
-// was held (and the time 99 in 100 of its gaps stay under) while the view opened and in each mode, against
-// the goal of one frame at 60 Hz (16 ms), beside the same for an idle event loop, and the memory the
-// decoded images hold. The GUI thread's stalls are measured as the gaps between the ticks of a 1 ms
-// timer, so work done on the thread pool does not count. The opening is the first paint of a new
-// window (fonts and symbols loaded for the first time).
+// through every image: in artwork mode (sharp backdrop), in lyrics mode with timed lyrics (blurred
+// backdrop, the current line moving on at each step as it would while playing), and, after a change to a
+// song without lyrics, in lyrics mode showing the image. Each step waits for its picture and the end of
+// its cross-fade. For the opening (the view made in a window already on screen and slid in, up to its
+// first image) and each mode it prints the longest time the GUI thread was held, the processor time the
+// GUI thread used in that gap and the longest such time of any gap (which leaves out the waits for a
+// core on a busy machine), the time 99 in 100 gaps stay under, against the goal of one frame at 60 Hz
+// (16 ms); then the event delivery that held the thread longest and the one that used the most of its
+// processor time, with the paints within them. Beside these: the same for an idle event loop, and the
+// memory the decoded images hold. The stalls are the gaps between the ticks of a 1 ms timer on the GUI
+// thread, so work done on the thread pool does not count.
 //
 // The view fills the screen: run it in an X server of the size to measure, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./full_screen
@@ -15,9 +19,11 @@
 //   full_screen [image count]
 
 #include "PrivateHome.h"
+#include "TimedApplication.h"
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
+#include "support/HttpFixture.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/nowplaying/NowPlayingFullView.h"
 
@@ -27,12 +33,18 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QTest>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -115,8 +127,17 @@ qint64 statusKiB(const char *field)
     return -1;
 }
 
-// The gaps between the ticks of a 1 ms timer on the GUI thread since the last reset(): the longest, and
-// the one that 99 in 100 stay under (a single slow moment of a loaded machine shows in the first only).
+// The gaps between the ticks of a 1 ms timer on the GUI thread since the last reset(): the longest, the
+// processor time the GUI thread used in it and the longest such time of any gap (which leaves out the
+// waits for a core on a busy machine), and the gap that 99 in 100 stay under (a single slow moment of a
+// loaded machine shows in the longest only).
+struct Stalls {
+    double longest = 0;
+    double cpuInLongest = 0;
+    double longestCpu = 0;
+    double p99 = 0;
+};
+
 class StallMeter {
 public:
     StallMeter()
@@ -125,30 +146,47 @@ public:
         m_ticks.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_ticks, &QTimer::timeout, [this] { lap(); });
         m_sinceTick.start();
+        m_cpuAtTick = threadCpuMs();
         m_ticks.start();
     }
     void reset()
     {
         m_gaps.clear();
         m_sinceTick.restart();
+        m_cpuAtTick = threadCpuMs();
+        timedApp()->reset();
     }
-    std::pair<double, double> longestAndP99()
+    Stalls stalls()
     {
         lap();
-        std::vector<double> gaps = m_gaps;
-        std::sort(gaps.begin(), gaps.end());
-        return {gaps.back(), gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)]};
+        Stalls result;
+        std::vector<double> walls;
+        for (const auto &[wall, cpu] : m_gaps) {
+            walls.push_back(wall);
+            if (wall > result.longest) {
+                result.longest = wall;
+                result.cpuInLongest = cpu;
+            }
+            result.longestCpu = std::max(result.longestCpu, cpu);
+        }
+        std::sort(walls.begin(), walls.end());
+        result.p99 = walls[std::min(walls.size() - 1, walls.size() * 99 / 100)];
+        return result;
     }
 
 private:
+    static TimedApplication *timedApp() { return static_cast<TimedApplication *>(QCoreApplication::instance()); }
     void lap()
     {
-        m_gaps.push_back(double(m_sinceTick.nsecsElapsed()) / 1e6);
+        const double cpu = threadCpuMs();
+        m_gaps.emplace_back(double(m_sinceTick.nsecsElapsed()) / 1e6, cpu - m_cpuAtTick);
         m_sinceTick.restart();
+        m_cpuAtTick = cpu;
     }
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
-    std::vector<double> m_gaps;
+    double m_cpuAtTick = 0;
+    std::vector<std::pair<double, double>> m_gaps; // wall, GUI processor time
 };
 
 void runUntil(const std::function<bool()> &done)
@@ -157,15 +195,66 @@ void runUntil(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void report(const char *phase, std::pair<double, double> stalls)
+// The goal line of a phase, then the event delivery that held the GUI thread longest and the one that used
+// the most of its processor time, with what ran within them.
+void report(const char *phase, const Stalls &stalls)
 {
-    const auto [longest, p99] = stalls;
-    std::printf("%-44s longest %7.2f ms, 99%% under %6.2f ms (goal: under %.0f ms) %s\n", phase, longest, p99,
-                kGoalMs, longest < kGoalMs ? "OK" : "OVER");
+    std::printf("%-58s longest %7.2f ms (GUI cpu %5.2f ms in it, longest GUI cpu %5.2f ms), 99%% under %6.2f ms "
+                "(goal: under %.0f ms) %s\n",
+                phase, stalls.longest, stalls.cpuInLongest, stalls.longestCpu, stalls.p99, kGoalMs,
+                stalls.longest < kGoalMs ? "OK" : "OVER");
+    const auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
+    std::printf("  longest delivery (wall):\n%s", qPrintable(TimedApplication::describe(app->longestWall())));
+    std::printf("  longest delivery (GUI cpu):\n%s", qPrintable(TimedApplication::describe(app->longestCpu())));
 }
 
-// Steps through every image once, each step waiting for its picture and the end of its cross-fade.
-std::pair<double, double> stepThroughAll(NowPlayingFullView &view, StallMeter &meter, qint64 &largestBytes)
+constexpr double kLineSeconds = 3.0;
+constexpr int kLyricsLines = 60;
+
+QByteArray status(double elapsed, int song = 0)
+{
+    return "state: pause\nplaylist: 2\nsong: " + QByteArray::number(song) +
+           "\nelapsed: " + QByteArray::number(elapsed, 'f', 1) + "\nduration: 200.0\nOK\n";
+}
+
+const char *const kTitles[] = {"Song", "Another Song"};
+
+QByteArray songEntry(int position)
+{
+    const char *title = kTitles[position];
+    return "file: " + kFolder.toUtf8() + "/0" + QByteArray::number(position + 1) + ".flac\nTitle: " + title +
+           "\nArtist: Artist\nAlbum: Album\nPos: " + QByteArray::number(position) + "\nId: " +
+           QByteArray::number(position + 1) + "\n";
+}
+
+// The look-up's answer for the first song: kLyricsLines timed lines, one every kLineSeconds, of a few
+// words each (some long enough to wrap on a narrow window).
+QByteArray lyricsReply()
+{
+    QStringList synced;
+    QStringList plain;
+    for (int n = 0; n < kLyricsLines; ++n) {
+        const int at = int(n * kLineSeconds);
+        QString text = QStringLiteral("Line %1 of the song, with the words that go with it").arg(n + 1);
+        if (n % 7 == 3)
+            text += QStringLiteral(", and a longer tail that runs on past the middle of the window");
+        synced.append(QStringLiteral("[%1:%2.00]%3").arg(at / 60, 2, 10, QLatin1Char('0')).arg(at % 60, 2, 10, QLatin1Char('0')).arg(text));
+        plain.append(text);
+    }
+    QJsonObject reply{{QStringLiteral("trackName"), QStringLiteral("Song")},
+                      {QStringLiteral("artistName"), QStringLiteral("Artist")},
+                      {QStringLiteral("albumName"), QStringLiteral("Album")},
+                      {QStringLiteral("duration"), 200},
+                      {QStringLiteral("instrumental"), false},
+                      {QStringLiteral("plainLyrics"), plain.join(QLatin1Char('\n'))},
+                      {QStringLiteral("syncedLyrics"), synced.join(QLatin1Char('\n'))}};
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// Steps through every image once, each step waiting for its picture and the end of its cross-fade. Each
+// step also moves the playing position on by one lyrics line (a poll of the player), as playback would.
+Stalls stepThroughAll(NowPlayingFullView &view, test::ScriptedPlayer &player, int song, double &elapsed,
+                      StallMeter &meter, qint64 &largestBytes)
 {
     meter.reset();
     for (qsizetype n = 0; n < view.gallery().size(); ++n) {
@@ -173,12 +262,15 @@ std::pair<double, double> stepThroughAll(NowPlayingFullView &view, StallMeter &m
         const auto connection =
             QObject::connect(&view, &NowPlayingFullView::imageApplied, [&applied] { applied = true; });
         view.nextImage();
+        elapsed += kLineSeconds;
+        player.script(status(elapsed, song), songEntry(song) + "OK\n");
+        player.refresh();
         runUntil([&] { return applied && !view.isFading(); });
         QObject::disconnect(connection);
         if (view.currentImage())
             largestBytes = std::max(largestBytes, view.currentImage()->bytes());
     }
-    return meter.longestAndP99();
+    return meter.stalls();
 }
 
 } // namespace
@@ -189,19 +281,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const bench::PrivateHome home;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int count = argc > 1 ? std::max(2, atoi(argv[1])) : 20;
 
     const QString library = prepareLibrary(count);
     AppSettings::shared()->setMusicLibraryPath(library);
-    // No web: the lyrics look-up fails at once on a closed loopback port.
-    Endpoints::setOverride(Endpoints::Service::Lrclib, QStringLiteral("http://127.0.0.1:9"));
-    const QByteArray song = "file: " + kFolder.toUtf8() +
-                            "/01.flac\nTitle: Song\nArtist: Artist\nAlbum: Album\n"
-                            "Pos: 0\nId: 1\nOK\n";
-    test::ScriptedPlayer player(song, song);
-    player.script("state: pause\nplaylist: 1\nsong: 0\nelapsed: 10.0\nduration: 200.0\nOK\n");
+    // The lyrics service: timed lyrics for the first song, nothing for the second.
+    test::HttpFixture web;
+    web.serveJson("/api/get", lyricsReply());
+    Endpoints::setOverride(Endpoints::Service::Lrclib, web.baseUrl());
+    const QByteArray queue = songEntry(0) + songEntry(1) + "OK\n";
+    test::ScriptedPlayer player(songEntry(0) + "OK\n", queue);
+    double elapsed = 10.0;
+    player.script(status(elapsed));
     player.refresh();
 
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -220,25 +313,77 @@ int main(int argc, char **argv)
     QElapsedTimer idle;
     idle.start();
     runUntil([&idle] { return idle.elapsed() >= 1000; });
-    report("idle event loop, for comparison:", meter.longestAndP99());
+    report("idle event loop, for comparison:", meter.stalls());
+
+    // Hosted as the main window hosts it: a window already on screen, and over its content an opaque layer
+    // that holds the view (which paints all of it) and slides in from the bottom edge (0.25 s).
+    QWidget window;
+    window.resize(screen);
+    auto *content = new QLabel(QStringLiteral("The window's own content"), &window);
+    content->setGeometry(window.rect());
+    auto *layer = new QWidget(&window);
+    layer->setAutoFillBackground(true);
+    layer->setAttribute(Qt::WA_OpaquePaintEvent);
+    layer->hide();
+    auto *layerColumn = new QVBoxLayout(layer);
+    layerColumn->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::printf("the window was not shown\n");
+    QPropertyAnimation slideIn(layer, "pos");
+    slideIn.setDuration(250);
+    slideIn.setEasingCurve(QEasingCurve::InOutQuad);
 
     meter.reset();
-    NowPlayingFullView view(player.model.get(), {});
-    view.setCycleInterval(3600 * 1000); // the bench steps by itself
-    view.resize(screen);
-    view.show();
-    runUntil([&view] { return view.gallery().size() > 0 && view.currentImage() && !view.isFading(); });
-    report("opening, to the first image shown:", meter.longestAndP99());
+    QElapsedTimer building;
+    building.start();
+    const double buildingCpu = threadCpuMs();
+    auto *view = new NowPlayingFullView(player.model.get(), {}, layer);
+    layerColumn->addWidget(view);
+    std::printf("view built in %.2f ms (GUI cpu %.2f ms)\n", double(building.nsecsElapsed()) / 1e6,
+                threadCpuMs() - buildingCpu);
+    view->setCycleInterval(3600 * 1000); // the bench steps by itself
+    layer->setGeometry(window.rect().translated(0, window.height()));
+    layer->show();
+    layer->raise();
+    slideIn.setStartValue(layer->pos());
+    slideIn.setEndValue(QPoint(0, 0));
+    slideIn.start();
+    runUntil([view, &slideIn] {
+        return view->gallery().size() > 0 && view->currentImage() && !view->isFading() && !view->lyrics().loading &&
+               slideIn.state() == QAbstractAnimation::Stopped;
+    });
+    report("opening, to the first image shown:", meter.stalls());
 
-    qint64 largestBytes = view.currentImage()->bytes();
-    report("artwork mode, each image (sharp backdrop):", stepThroughAll(view, meter, largestBytes));
+    qint64 largestBytes = view->currentImage()->bytes();
+    report("artwork mode, each image (sharp backdrop):",
+           stepThroughAll(*view, player, 0, elapsed, meter, largestBytes));
     meter.reset();
-    view.setMode(NowPlayingFullView::FullScreenMode::Lyrics);
-    runUntil([&view] { return !view.isFading(); });
-    report("switch to lyrics mode:", meter.longestAndP99());
-    report("lyrics mode, each image (blurred backdrop):", stepThroughAll(view, meter, largestBytes));
+    view->setMode(NowPlayingFullView::FullScreenMode::Lyrics);
+    runUntil([view] { return !view->isFading(); });
+    report("switch to lyrics mode:", meter.stalls());
+    if (view->lyrics().syncedLines.size() != kLyricsLines)
+        std::printf("the timed lyrics did not arrive (%lld lines)\n", qint64(view->lyrics().syncedLines.size()));
+    report("lyrics mode, timed lyrics, each image (blurred backdrop):",
+           stepThroughAll(*view, player, 0, elapsed, meter, largestBytes));
 
-    const FullScreenImage &shown = *view.currentImage();
+    // The next song has no lyrics: the lyrics centre shows the image, fitted within 400 px.
+    web.serve("/api/get", test::HttpFixture::Reply(404));
+    meter.reset();
+    bool galleryLoaded = false;
+    QObject::connect(view, &NowPlayingFullView::galleryLoaded, [&galleryLoaded] { galleryLoaded = true; });
+    elapsed = 0;
+    player.script(status(elapsed, 1), songEntry(1) + "OK\n");
+    player.refresh();
+    runUntil([&] {
+        return galleryLoaded && view->currentImage() && !view->isFading() && !view->lyrics().loading &&
+               view->lyrics().syncedLines.isEmpty();
+    });
+    report("song change to a song without lyrics:", meter.stalls());
+    report("lyrics mode, no lyrics, each image (blurred backdrop):",
+           stepThroughAll(*view, player, 1, elapsed, meter, largestBytes));
+
+    const FullScreenImage &shown = *view->currentImage();
     std::printf("decoded image held: %.1f MB (sharp %d × %d, blurred %d × %d); largest: %.1f MB\n",
                 double(shown.bytes()) / 1e6, shown.sharp.width(), shown.sharp.height(), shown.blurred.width(),
                 shown.blurred.height(), double(largestBytes) / 1e6);

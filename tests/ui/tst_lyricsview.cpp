@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -192,6 +193,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!view.isAnimating());
         QCOMPARE(view.verticalScrollBar()->value(), scrolled);
         QCOMPARE(view.rowColor(0), SystemColors::color(SystemColor::Secondary, view.palette()));
+    }
+
+    // Each font a row passes through costs an engine and its glyphs the first time it is drawn: a change
+    // of marking must step through the few fonts between its two looks, the same ones at every change.
+    void changeOfMarkingPassesThroughFewFonts()
+    {
+        SyncedLyricsView view(SyncedLyricsView::fullScreenLook());
+        view.resize(480, 300);
+        showAndWait(view);
+        view.setLines(numberedLines(10), 0);
+        const QFont from = SyncedLyricsView::fullScreenLook().future.font;
+        const QFont to = SyncedLyricsView::fullScreenLook().current.font;
+        const int steps = std::abs(QFontInfo(to).pixelSize() - QFontInfo(from).pixelSize()) +
+                          std::abs(to.weight() - from.weight()) / 100 + 1;
+        QSet<QString> fonts;
+        for (int line : {1, 2, 3}) {
+            view.setCurrentIndex(line);
+            while (view.isAnimating()) {
+                const QFont font = view.rowFont(line);
+                QCOMPARE(font.weight() % 100, 0);
+                fonts.insert(font.key());
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+        }
+        QVERIFY2(fonts.size() <= steps, qPrintable(QStringLiteral("%1 fonts, at most %2 expected")
+                                                       .arg(fonts.size())
+                                                       .arg(steps)));
     }
 
     void listShownWithAnIndexDoesNotScroll()

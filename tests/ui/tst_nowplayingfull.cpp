@@ -1,5 +1,6 @@
 // ctest-timeout: 180
 #include "player/PlayerViewModel.h"
+#include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/kit/CapsuleProgressBar.h"
@@ -243,10 +244,32 @@ private Q_SLOTS:
         view.setArtworkSource(artwork.source());
         QSignalSpy loaded(&view, &NowPlayingFullView::galleryLoaded);
         view.loadArtwork();
-        QCoreApplication::processEvents();
+        QVERIFY(test::queuedCallsDelivered());
         QVERIFY(loaded.isEmpty());
         QVERIFY(artwork.scanned().isEmpty());
         QVERIFY(view.gallery().isEmpty());
+    }
+
+    // When the queue loses its playing entry, the images shown stay where they are.
+    void withoutAPlayingEntryTheShownImagesStay()
+    {
+        Scene scene;
+        QVERIFY(scene.loadGallery());
+        QSignalSpy applied(scene.view.get(), &NowPlayingFullView::imageApplied);
+        scene.view->nextImage();
+        QVERIFY(!applied.isEmpty() || applied.wait(30000));
+        const QImage shown = scene.view->currentImage()->sharp;
+        scene.player.script("state: stop\nplaylist: 2\nOK\n", QByteArray("OK\n"));
+        scene.player.refresh();
+        QCOMPARE(scene.player.model->currentPos(), std::nullopt);
+        QSignalSpy loaded(scene.view.get(), &NowPlayingFullView::galleryLoaded);
+        scene.view->loadArtwork();
+        QVERIFY(test::queuedCallsDelivered());
+        QVERIFY(loaded.isEmpty());
+        QCOMPARE(scene.artwork.scanned().size(), 1);
+        QCOMPARE(scene.view->gallery().size(), qsizetype(4));
+        QCOMPARE(scene.view->gallery().index(), 1);
+        QCOMPARE(scene.view->currentImage()->sharp, shown);
     }
 
     void aSongOfTheSameTitleFromAnotherFolderReloadsTheGallery()
@@ -435,6 +458,31 @@ private Q_SLOTS:
         view.resize(view.width() + 120, view.height() + 80);
         QTRY_COMPARE_WITH_TIMEOUT(backdropSize(), pixels(view.size()), 30000);
         QCOMPARE(view.currentImage()->blurredBackdrop.size(), backdropSize());
+    }
+
+    // Behind its content the view paints black until it has an image, then that image's backdrop for the
+    // mode once the cross-fade has ended.
+    void theBackdropIsPaintedBehindTheContent()
+    {
+        Scene scene;
+        NowPlayingFullView &view = *scene.view;
+        view.resize(500, 400);
+        const qreal ratio = view.devicePixelRatioF();
+        // The right edge, beside the centre's picture and clear of the bars' controls.
+        const QPoint edge = (QPointF(view.width() - 3, view.height() / 2) * ratio).toPoint();
+        QCOMPARE(view.grab().toImage().pixelColor(edge), QColor(Qt::black));
+
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QSize pixels = (QSizeF(view.size()) * ratio).toSize();
+        QTRY_VERIFY_WITH_TIMEOUT(view.currentImage() && view.currentImage()->sharpBackdrop.size() == pixels &&
+                                     !view.isFading(),
+                                 30000);
+        QCOMPARE(view.grab().toImage().pixelColor(edge), view.currentImage()->sharpBackdrop.pixelColor(edge));
+        view.setMode(Mode::Lyrics);
+        QVERIFY(view.isFading());
+        QTRY_VERIFY(!view.isFading());
+        QCOMPARE(view.grab().toImage().pixelColor(edge), view.currentImage()->blurredBackdrop.pixelColor(edge));
     }
 
     // The fitted, rounded picture is drawn on the thread pool; the view shows it once drawn, and a new

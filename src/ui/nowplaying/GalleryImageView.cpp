@@ -162,16 +162,27 @@ void GalleryImageView::paintEvent(QPaintEvent *)
     if (m_drawing.picture.isNull())
         return;
     QPainter painter(this);
-    const auto paint = [&painter](const Drawing &drawing, qreal opacity) {
-        painter.setOpacity(opacity);
-        const QRect &target = drawing.rect;
+    const auto paintShadow = [&painter](const Drawing &drawing) {
         painter.drawImage(
-            target.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
+            drawing.rect.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
             drawing.shadow);
-        painter.drawImage(target, drawing.picture);
     };
     const bool fading = isFading() && !m_fadingFrom.picture.isNull();
-    if (fading)
-        paint(m_fadingFrom, 1 - m_fadeProgress);
-    paint(m_drawing, fading ? m_fadeProgress : 1);
+    if (!fading) {
+        paintShadow(m_drawing);
+        painter.drawImage(m_drawing.rect, m_drawing.picture);
+        return;
+    }
+    // Two pictures of one place have one shadow: it stays while the pictures cross-fade.
+    const bool sameShadow = m_fadingFrom.rect == m_drawing.rect;
+    if (sameShadow)
+        paintShadow(m_drawing);
+    painter.setOpacity(1 - m_fadeProgress);
+    if (!sameShadow)
+        paintShadow(m_fadingFrom);
+    painter.drawImage(m_fadingFrom.rect, m_fadingFrom.picture);
+    painter.setOpacity(m_fadeProgress);
+    if (!sameShadow)
+        paintShadow(m_drawing);
+    painter.drawImage(m_drawing.rect, m_drawing.picture);
 }

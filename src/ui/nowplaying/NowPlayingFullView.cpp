@@ -820,19 +820,20 @@ void NowPlayingFullView::startFade(int millis)
 void NowPlayingFullView::paintEvent(QPaintEvent *)
 {
     // The backdrops are opaque, darkened and of the view's size: painting copies them (it scales one only
-    // for the moment between a resize and its new backdrops).
+    // for the moment between a resize and its new backdrops). The copies of the whole view are most of
+    // what a frame costs, so each pixel is written once, and twice only during a cross-fade.
     QPainter painter(this);
-    const bool fading = isFading();
-    if (fading && !m_fadeFrom.isNull())
-        painter.drawImage(rect(), m_fadeFrom);
-    else
-        painter.fillRect(rect(), Qt::black);
-    const QImage frame = backdropFrame();
-    painter.setOpacity(fading ? m_fadeProgress : 1.0);
-    if (frame.isNull())
-        painter.fillRect(rect(), Qt::black);
-    else
-        painter.drawImage(rect(), frame);
+    const auto paintFrame = [this, &painter](const QImage &frame) {
+        if (frame.isNull())
+            painter.fillRect(rect(), Qt::black);
+        else
+            painter.drawImage(rect(), frame);
+    };
+    if (isFading()) {
+        paintFrame(m_fadeFrom);
+        painter.setOpacity(m_fadeProgress);
+    }
+    paintFrame(backdropFrame());
 }
 
 void NowPlayingFullView::resizeEvent(QResizeEvent *event)

@@ -47,7 +47,11 @@ QFont mix(const QFont &from, const QFont &to, qreal t)
     const qreal fromSize = from.pixelSize() > 0 ? from.pixelSize() : QFontInfo(from).pixelSize();
     const qreal toSize = to.pixelSize() > 0 ? to.pixelSize() : QFontInfo(to).pixelSize();
     font.setPixelSize(std::max(1, int(std::lround(mix(fromSize, toSize, t)))));
-    font.setWeight(QFont::Weight(std::lround(mix(from.weight(), to.weight(), t))));
+    // Faces come in weights of whole hundreds. A weight between them shows the same face but is another
+    // font to Qt, with an engine and glyphs of its own: every frame of every change would make one and
+    // draw its glyphs anew. In whole hundreds, a change passes through a few fonts, made once.
+    const long weight = std::lround(mix(from.weight(), to.weight(), t) / 100) * 100;
+    font.setWeight(QFont::Weight(std::clamp(weight, 100L, 900L)));
     return font;
 }
 

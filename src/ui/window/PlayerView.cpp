@@ -148,6 +148,9 @@ void PlayerView::buildLayout()
     m_fullPlayerLayer = new QWidget(this);
     m_fullPlayerLayer->setObjectName(QStringLiteral("fullPlayer"));
     m_fullPlayerLayer->setAutoFillBackground(true);
+    // The full-screen player covers the layer and paints every pixel of it: filling the layer first would
+    // only add a copy of the whole window to every frame of its cross-fades.
+    m_fullPlayerLayer->setAttribute(Qt::WA_OpaquePaintEvent);
     m_fullPlayerLayer->hide();
     auto *fullPlayerColumn = new QVBoxLayout(m_fullPlayerLayer);
     fullPlayerColumn->setContentsMargins(0, 0, 0, 0);
