@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // The longest time the GUI thread was held while the meter ran, measured as the gaps between the ticks of
 // a 1 ms timer, so that work done on other threads does not count; beside it the longest processor time the
-// GUI thread used between two ticks, which leaves out its waits for a core on a busy machine. In milliseconds.
+// GUI thread used between two ticks, which leaves out its waits for a core on a busy machine, and the gap
+// that 99 in 100 stay under (a single slow moment of a loaded machine shows in the longest only). In
+// milliseconds.
 class StallMeter {
 public:
     StallMeter()
@@ -23,8 +27,7 @@ public:
 
     void start()
     {
-        m_longest = 0;
-        m_longestCpu = 0;
+        m_gaps.clear();
         m_sinceTick.start();
         m_cpuAtTick = threadCpuMs();
         m_ticks.start();
@@ -37,16 +40,42 @@ public:
     }
     // Called at each tick with the gap that ends there (wall, processor time), before the next one starts.
     void setOnGap(std::function<void(double wallMs, double cpuMs)> onGap) { m_onGap = std::move(onGap); }
-    double longestMs() const { return m_longest; }
-    double longestCpuMs() const { return m_longestCpu; }
+    double longestMs() const { return longestGap().first; }
+    // The processor time the GUI thread used in the longest gap.
+    double cpuInLongestMs() const { return longestGap().second; }
+    double longestCpuMs() const
+    {
+        double longest = 0;
+        for (const auto &[wall, cpu] : m_gaps)
+            longest = std::max(longest, cpu);
+        return longest;
+    }
+    double p99Ms() const
+    {
+        if (m_gaps.empty())
+            return 0;
+        std::vector<double> walls;
+        walls.reserve(m_gaps.size());
+        for (const auto &[wall, cpu] : m_gaps)
+            walls.push_back(wall);
+        const auto at = walls.begin() + std::ptrdiff_t(std::min(walls.size() - 1, walls.size() * 99 / 100));
+        std::nth_element(walls.begin(), at, walls.end());
+        return *at;
+    }
 
 private:
+    std::pair<double, double> longestGap() const
+    {
+        const auto found = std::max_element(m_gaps.begin(), m_gaps.end(),
+                                            [](const auto &a, const auto &b) { return a.first < b.first; });
+        return found == m_gaps.end() ? std::pair{0.0, 0.0} : *found;
+    }
+
     void measureGap()
     {
         const double gap = double(m_sinceTick.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs();
-        m_longest = std::max(m_longest, gap);
-        m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtTick);
+        m_gaps.emplace_back(gap, cpu - m_cpuAtTick);
         if (m_onGap)
             m_onGap(gap, cpu - m_cpuAtTick);
         m_sinceTick.restart();
@@ -55,8 +84,7 @@ private:
 
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
-    double m_longest = 0;
     double m_cpuAtTick = 0;
-    double m_longestCpu = 0;
+    std::vector<std::pair<double, double>> m_gaps; // wall, GUI processor time
     std::function<void(double, double)> m_onGap;
 };

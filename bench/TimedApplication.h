@@ -7,56 +7,115 @@
 #include <QEvent>
 #include <QMetaEnum>
 #include <QPaintEvent>
+#include <QRect>
+#include <QString>
 #include <QThread>
+#include <QTimer>
 
-#include <QStringList>
+#include <algorithm>
 #include <vector>
 
-// An application that times every event it delivers on the GUI thread, to tell what ran in a long step.
-// Since the last reset() it keeps the delivery that held the thread longest (wall clock) and the one that
-// used the most processor time, each with the deliveries nested in it (a widget's paint within its
-// window's update request, say) that took kNestedMs or more. The gap between those and the whole is the
-// window's own work: the flush of the back buffer to the window system, for a repaint.
+// An application that times every event it delivers on the GUI thread, so that a benchmark can tell what
+// ran in a long stall. Each delivery at the top of the event loop is a step; steps() are those since the
+// last clear(), each with the deliveries nested in it (a widget's paint within its window's update request,
+// say) that took kNestedMs or more. The gap between those and the whole is the step's own work: the flush
+// of the back buffer to the window system, for a repaint.
 class TimedApplication : public QApplication {
 public:
     static constexpr double kNestedMs = 0.5;
 
     struct Delivery {
-        QString what; // "<receiver class>[#<object name>] <event type>"
+        // Read before the delivery, which may delete the receiver (a deferred delete).
+        const char *className = nullptr;
+        QString objectName;
+        const char *ownerClassName = nullptr; // of a timer, which is told by what owns it
+        QEvent::Type type = QEvent::None;
+        QRect paintArea;
+        int paintRects = 0;
+
         double wallMs = 0;
         double cpuMs = 0;
-        int depth = 0;
+        int depth = 0; // 0 for a step, 1 for a delivery within it, and so on
+
+        // "<receiver class>[#<object name>] <event type>[ <paint area>][ of <timer's owner class>]"
+        QString what() const
+        {
+            QString text = QString::fromLatin1(className);
+            if (!objectName.isEmpty())
+                text += QLatin1Char('#') + objectName;
+            const char *typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+            text += QLatin1Char(' ') + (typeName ? QString::fromLatin1(typeName) : QString::number(type));
+            if (type == QEvent::Paint)
+                text += QStringLiteral(" %1×%2+%3+%4 (%5 rects)")
+                            .arg(paintArea.width())
+                            .arg(paintArea.height())
+                            .arg(paintArea.x())
+                            .arg(paintArea.y())
+                            .arg(paintRects);
+            if (ownerClassName)
+                text += QStringLiteral(" of ") + QString::fromLatin1(ownerClassName);
+            return text;
+        }
     };
     struct Step {
         Delivery top;
-        std::vector<Delivery> nested; // in the order they ended
+        std::vector<Delivery> nested; // each before the deliveries nested in it
     };
 
     using QApplication::QApplication;
 
-    void reset()
-    {
-        m_longestWall = {};
-        m_longestCpu = {};
-    }
-    const Step &longestWall() const { return m_longestWall; }
-    const Step &longestCpu() const { return m_longestCpu; }
+    const std::vector<Step> &steps() const { return m_steps; }
+    // May be called within a step: that step is then the first of the new list.
+    void clear() { m_steps.clear(); }
 
-    // "<what> wall <w> ms, cpu <c> ms" and the nested deliveries below it, indented by depth.
+    // The step since clear() that held the thread longest, and the one that used the most processor time;
+    // an empty step when there was none.
+    Step longestWall() const { return longest(&Delivery::wallMs); }
+    Step longestCpu() const { return longest(&Delivery::cpuMs); }
+
+    // The step and the deliveries nested in it, indented by depth, and the processor time of the step's
+    // own work.
     static QString describe(const Step &step)
     {
-        if (step.top.what.isEmpty())
-            return QStringLiteral("  (nothing)\n");
-        QString text = line(step.top);
+        if (!step.top.className)
+            return QStringLiteral("    (nothing)\n");
+        QString text = line(step.top, {});
         double nestedCpu = 0;
         for (const Delivery &inner : step.nested) {
-            text += line(inner);
+            text += line(inner, QString(inner.depth * 2, QLatin1Char(' ')));
             if (inner.depth == 1)
                 nestedCpu += inner.cpuMs;
         }
         if (!step.nested.empty())
-            text += QStringLiteral("    rest of the top delivery: cpu %1 ms\n")
-                        .arg(step.top.cpuMs - nestedCpu, 0, 'f', 2);
+            text += QString::asprintf("    rest of the step: cpu %.2f ms\n", step.top.cpuMs - nestedCpu);
+        return text;
+    }
+
+    // The steps and nested deliveries that took `fromMs` or more, longest first, and the total of the
+    // shorter steps.
+    static QString report(const std::vector<Step> &steps, double fromMs)
+    {
+        std::vector<const Delivery *> over;
+        const auto consider = [&over, fromMs](const Delivery &delivery) {
+            if (delivery.wallMs >= fromMs)
+                over.push_back(&delivery);
+        };
+        double rest = 0;
+        int shorter = 0;
+        for (const Step &step : steps) {
+            consider(step.top);
+            for (const Delivery &inner : step.nested)
+                consider(inner);
+            if (step.top.wallMs < fromMs) {
+                rest += step.top.wallMs;
+                ++shorter;
+            }
+        }
+        std::sort(over.begin(), over.end(), [](const Delivery *a, const Delivery *b) { return a->wallMs > b->wallMs; });
+        QString text;
+        for (const Delivery *delivery : over)
+            text += line(*delivery, delivery->depth > 0 ? QStringLiteral("within a step: ") : QString());
+        text += QString::asprintf("    %7.2f ms in %d shorter steps\n", rest, shorter);
         return text;
     }
 
@@ -64,80 +123,59 @@ public:
     {
         if (QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
-        // What is delivered is read before: the delivery may delete the receiver (a deferred delete).
-        const Target target = targetOf(receiver, event);
-        const int depth = m_depth++;
+        Delivery delivery = deliveryTo(receiver, event);
+        delivery.depth = m_depth++;
         const std::size_t firstNested = m_nested.size();
         QElapsedTimer wall;
         wall.start();
         const double cpuStart = threadCpuMs();
         const bool result = QApplication::notify(receiver, event);
-        const double cpu = threadCpuMs() - cpuStart;
-        const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+        delivery.cpuMs = threadCpuMs() - cpuStart;
+        delivery.wallMs = double(wall.nsecsElapsed()) / 1e6;
         --m_depth;
-        if (depth > 0) {
-            if (wallMs >= kNestedMs || cpu >= kNestedMs) {
-                // Keep the deliveries nested in this one after it, so the list reads from the outside in.
-                Delivery self{name(target), wallMs, cpu, depth};
-                m_nested.insert(m_nested.begin() + std::ptrdiff_t(firstNested), std::move(self));
-            }
+        if (delivery.depth > 0) {
+            // Kept before the deliveries nested in it, so the list reads from the outside in.
+            if (delivery.wallMs >= kNestedMs || delivery.cpuMs >= kNestedMs)
+                m_nested.insert(m_nested.begin() + std::ptrdiff_t(firstNested), std::move(delivery));
             return result;
         }
-        if (wallMs > m_longestWall.top.wallMs || cpu > m_longestCpu.top.cpuMs) {
-            Step step{{name(target), wallMs, cpu, 0}, m_nested};
-            if (wallMs > m_longestWall.top.wallMs)
-                m_longestWall = step;
-            if (cpu > m_longestCpu.top.cpuMs)
-                m_longestCpu = std::move(step);
-        }
+        m_steps.push_back({std::move(delivery), std::move(m_nested)});
         m_nested.clear();
         return result;
     }
 
 private:
-    struct Target {
-        const char *className;
-        QString objectName;
-        QEvent::Type type;
-        QRect area; // of a paint event
-        int rects = 0;
-    };
-    static Target targetOf(QObject *receiver, QEvent *event)
+    static Delivery deliveryTo(QObject *receiver, QEvent *event)
     {
-        Target target{receiver->metaObject()->className(), receiver->objectName(), event->type(), {}, 0};
+        Delivery delivery;
+        delivery.className = receiver->metaObject()->className();
+        delivery.objectName = receiver->objectName();
+        delivery.type = event->type();
+        if (qobject_cast<QTimer *>(receiver) && receiver->parent())
+            delivery.ownerClassName = receiver->parent()->metaObject()->className();
         if (event->type() == QEvent::Paint) {
             const auto *paint = static_cast<QPaintEvent *>(event);
-            target.area = paint->rect();
-            target.rects = paint->region().rectCount();
+            delivery.paintArea = paint->rect();
+            delivery.paintRects = paint->region().rectCount();
         }
-        return target;
+        return delivery;
     }
-    static QString name(const Target &target)
+
+    Step longest(double Delivery::*measure) const
     {
-        QString text = QString::fromLatin1(target.className);
-        if (!target.objectName.isEmpty())
-            text += QLatin1Char('#') + target.objectName;
-        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(target.type);
-        text += QLatin1Char(' ') + (type ? QString::fromLatin1(type) : QString::number(target.type));
-        if (target.type == QEvent::Paint)
-            text += QStringLiteral(" %1×%2+%3+%4 (%5 rects)")
-                        .arg(target.area.width())
-                        .arg(target.area.height())
-                        .arg(target.area.x())
-                        .arg(target.area.y())
-                        .arg(target.rects);
-        return text;
+        const auto found = std::max_element(m_steps.begin(), m_steps.end(), [measure](const Step &a, const Step &b) {
+            return a.top.*measure < b.top.*measure;
+        });
+        return found == m_steps.end() ? Step{} : *found;
     }
-    static QString line(const Delivery &delivery)
+
+    static QString line(const Delivery &delivery, const QString &lead)
     {
-        return QStringLiteral("  %1%2: wall %3 ms, cpu %4 ms\n")
-            .arg(QString(delivery.depth * 2, QLatin1Char(' ')), delivery.what)
-            .arg(delivery.wallMs, 0, 'f', 2)
-            .arg(delivery.cpuMs, 0, 'f', 2);
+        return QString::asprintf("    %7.2f ms (cpu %6.2f ms)  %s%s\n", delivery.wallMs, delivery.cpuMs,
+                                 qPrintable(lead), qPrintable(delivery.what()));
     }
 
     int m_depth = 0;
-    std::vector<Delivery> m_nested;
-    Step m_longestWall;
-    Step m_longestCpu;
+    std::vector<Delivery> m_nested; // of the step being delivered
+    std::vector<Step> m_steps;
 };

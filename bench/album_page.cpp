@@ -26,8 +26,8 @@
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/PlayerView.h"
 
-#include "EventSteps.h"
 #include "StallMeter.h"
+#include "TimedApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -319,14 +319,12 @@ int main(int argc, char **argv)
             app.clear();
         });
         app.clear();
-        app.setRecording(true);
         stalls.start();
         deliveries.start();
         while (delivered < kTracks || (settled && !settled()))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
         stalls.stop();
-        app.setRecording(false);
         stalls.setOnGap({});
         result.longest = stalls.longestMs();
         result.longestCpu = stalls.longestCpuMs();

@@ -19,6 +19,7 @@
 //   full_screen [image count]
 
 #include "PrivateHome.h"
+#include "StallMeter.h"
 #include "TimedApplication.h"
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
@@ -127,10 +128,9 @@ qint64 statusKiB(const char *field)
     return -1;
 }
 
-// The gaps between the ticks of a 1 ms timer on the GUI thread since the last reset(): the longest, the
-// processor time the GUI thread used in it and the longest such time of any gap (which leaves out the
-// waits for a core on a busy machine), and the gap that 99 in 100 stay under (a single slow moment of a
-// loaded machine shows in the longest only).
+// The stalls of a phase: the longest gap between the ticks of a 1 ms timer on the GUI thread, the
+// processor time the GUI thread used in it and the longest such time of any gap, and the gap that 99 in
+// 100 stay under.
 struct Stalls {
     double longest = 0;
     double cpuInLongest = 0;
@@ -138,56 +138,23 @@ struct Stalls {
     double p99 = 0;
 };
 
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_ticks.setInterval(1);
-        m_ticks.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_ticks, &QTimer::timeout, [this] { lap(); });
-        m_sinceTick.start();
-        m_cpuAtTick = threadCpuMs();
-        m_ticks.start();
-    }
-    void reset()
-    {
-        m_gaps.clear();
-        m_sinceTick.restart();
-        m_cpuAtTick = threadCpuMs();
-        timedApp()->reset();
-    }
-    Stalls stalls()
-    {
-        lap();
-        Stalls result;
-        std::vector<double> walls;
-        for (const auto &[wall, cpu] : m_gaps) {
-            walls.push_back(wall);
-            if (wall > result.longest) {
-                result.longest = wall;
-                result.cpuInLongest = cpu;
-            }
-            result.longestCpu = std::max(result.longestCpu, cpu);
-        }
-        std::sort(walls.begin(), walls.end());
-        result.p99 = walls[std::min(walls.size() - 1, walls.size() * 99 / 100)];
-        return result;
-    }
+TimedApplication *timedApp()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
 
-private:
-    static TimedApplication *timedApp() { return static_cast<TimedApplication *>(QCoreApplication::instance()); }
-    void lap()
-    {
-        const double cpu = threadCpuMs();
-        m_gaps.emplace_back(double(m_sinceTick.nsecsElapsed()) / 1e6, cpu - m_cpuAtTick);
-        m_sinceTick.restart();
-        m_cpuAtTick = cpu;
-    }
-    QTimer m_ticks;
-    QElapsedTimer m_sinceTick;
-    double m_cpuAtTick = 0;
-    std::vector<std::pair<double, double>> m_gaps; // wall, GUI processor time
-};
+// The gaps and the deliveries of a phase count from here.
+void startPhase(StallMeter &meter)
+{
+    meter.start();
+    timedApp()->clear();
+}
+
+Stalls endPhase(StallMeter &meter)
+{
+    meter.stop();
+    return {meter.longestMs(), meter.cpuInLongestMs(), meter.longestCpuMs(), meter.p99Ms()};
+}
 
 void runUntil(const std::function<bool()> &done)
 {
@@ -203,9 +170,8 @@ void report(const char *phase, const Stalls &stalls)
                 "(goal: under %.0f ms) %s\n",
                 phase, stalls.longest, stalls.cpuInLongest, stalls.longestCpu, stalls.p99, kGoalMs,
                 stalls.longest < kGoalMs ? "OK" : "OVER");
-    const auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
-    std::printf("  longest delivery (wall):\n%s", qPrintable(TimedApplication::describe(app->longestWall())));
-    std::printf("  longest delivery (GUI cpu):\n%s", qPrintable(TimedApplication::describe(app->longestCpu())));
+    std::printf("  longest delivery (wall):\n%s", qPrintable(TimedApplication::describe(timedApp()->longestWall())));
+    std::printf("  longest delivery (GUI cpu):\n%s", qPrintable(TimedApplication::describe(timedApp()->longestCpu())));
 }
 
 constexpr double kLineSeconds = 3.0;
@@ -256,7 +222,7 @@ QByteArray lyricsReply()
 Stalls stepThroughAll(NowPlayingFullView &view, test::ScriptedPlayer &player, int song, double &elapsed,
                       StallMeter &meter, qint64 &largestBytes)
 {
-    meter.reset();
+    startPhase(meter);
     for (qsizetype n = 0; n < view.gallery().size(); ++n) {
         bool applied = false;
         const auto connection =
@@ -270,7 +236,7 @@ Stalls stepThroughAll(NowPlayingFullView &view, test::ScriptedPlayer &player, in
         if (view.currentImage())
             largestBytes = std::max(largestBytes, view.currentImage()->bytes());
     }
-    return meter.stalls();
+    return endPhase(meter);
 }
 
 } // namespace
@@ -310,10 +276,11 @@ int main(int argc, char **argv)
 
     StallMeter meter;
     // The same watch over an idle second: what the machine's own load adds to every gap.
+    startPhase(meter);
     QElapsedTimer idle;
     idle.start();
     runUntil([&idle] { return idle.elapsed() >= 1000; });
-    report("idle event loop, for comparison:", meter.stalls());
+    report("idle event loop, for comparison:", endPhase(meter));
 
     // Hosted as the main window hosts it: a window already on screen, and over its content an opaque layer
     // that holds the view (which paints all of it) and slides in from the bottom edge (0.25 s).
@@ -334,7 +301,7 @@ int main(int argc, char **argv)
     slideIn.setDuration(250);
     slideIn.setEasingCurve(QEasingCurve::InOutQuad);
 
-    meter.reset();
+    startPhase(meter);
     QElapsedTimer building;
     building.start();
     const double buildingCpu = threadCpuMs();
@@ -353,15 +320,15 @@ int main(int argc, char **argv)
         return view->gallery().size() > 0 && view->currentImage() && !view->isFading() && !view->lyrics().loading &&
                slideIn.state() == QAbstractAnimation::Stopped;
     });
-    report("opening, to the first image shown:", meter.stalls());
+    report("opening, to the first image shown:", endPhase(meter));
 
     qint64 largestBytes = view->currentImage()->bytes();
     report("artwork mode, each image (sharp backdrop):",
            stepThroughAll(*view, player, 0, elapsed, meter, largestBytes));
-    meter.reset();
+    startPhase(meter);
     view->setMode(NowPlayingFullView::FullScreenMode::Lyrics);
     runUntil([view] { return !view->isFading(); });
-    report("switch to lyrics mode:", meter.stalls());
+    report("switch to lyrics mode:", endPhase(meter));
     if (view->lyrics().syncedLines.size() != kLyricsLines)
         std::printf("the timed lyrics did not arrive (%lld lines)\n", qint64(view->lyrics().syncedLines.size()));
     report("lyrics mode, timed lyrics, each image (blurred backdrop):",
@@ -369,7 +336,7 @@ int main(int argc, char **argv)
 
     // The next song has no lyrics: the lyrics centre shows the image, fitted within 400 px.
     web.serve("/api/get", test::HttpFixture::Reply(404));
-    meter.reset();
+    startPhase(meter);
     bool galleryLoaded = false;
     QObject::connect(view, &NowPlayingFullView::galleryLoaded, [&galleryLoaded] { galleryLoaded = true; });
     elapsed = 0;
@@ -379,7 +346,7 @@ int main(int argc, char **argv)
         return galleryLoaded && view->currentImage() && !view->isFading() && !view->lyrics().loading &&
                view->lyrics().syncedLines.isEmpty();
     });
-    report("song change to a song without lyrics:", meter.stalls());
+    report("song change to a song without lyrics:", endPhase(meter));
     report("lyrics mode, no lyrics, each image (blurred backdrop):",
            stepThroughAll(*view, player, 1, elapsed, meter, largestBytes));
 
