@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
+#include "services/WebClient.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/window/PlayerView.h"
@@ -61,6 +62,7 @@ void QuenlarkApp::configure(QApplication &application)
 
 void QuenlarkApp::launch()
 {
+    WebClient::prepareOnPool();
     newMainWindow();
 }
 

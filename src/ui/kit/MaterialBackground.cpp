@@ -3,6 +3,7 @@
 #include "platform/SystemColors.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 MaterialBackground::MaterialBackground(QWidget *parent)
     : QWidget(parent)
@@ -11,11 +12,32 @@ MaterialBackground::MaterialBackground(QWidget *parent)
     setAutoFillBackground(false);
 }
 
+namespace {
+
+// Without a compositor's blur, a thin veil of the window colour stands in for frosted glass.
+QColor veil(const QPalette &palette)
+{
+    return SystemColors::withOpacity(palette.color(QPalette::Window), 0.72);
+}
+
+// Over it a faint tint of the text colour keeps text readable.
+QColor tint(const QPalette &palette)
+{
+    return SystemColors::withOpacity(palette.color(QPalette::WindowText), 0.03);
+}
+
+} // namespace
+
 void MaterialBackground::paint(QPainter &painter, const QRectF &rect, const QPalette &palette)
 {
-    // Without a compositor's blur, a thin veil of the window colour stands in for frosted glass.
-    painter.fillRect(rect, SystemColors::withOpacity(palette.color(QPalette::Window), 0.72));
-    painter.fillRect(rect, SystemColors::withOpacity(palette.color(QPalette::WindowText), 0.03));
+    painter.fillRect(rect, veil(palette));
+    painter.fillRect(rect, tint(palette));
+}
+
+void MaterialBackground::paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette)
+{
+    painter.fillPath(shape, veil(palette));
+    painter.fillPath(shape, tint(palette));
 }
 
 void MaterialBackground::paintEvent(QPaintEvent *)

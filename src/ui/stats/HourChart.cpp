@@ -19,6 +19,8 @@ HourChart::HourChart(QWidget *parent) : QWidget(parent)
 
 void HourChart::setHours(const QList<ListeningStats::HourStat> &hours)
 {
+    if (hours == m_hours)
+        return;
     m_hours = hours;
     update();
 }

@@ -55,10 +55,7 @@ StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> o
 
 StatsView::~StatsView()
 {
-    releaseOnPool(std::move(m_sources));
-    releaseOnPool(std::move(m_allTime));
-    releaseOnPool(std::move(m_index));
-    releaseOnPool(std::exchange(m_figures, {}));
+    releaseOnPool(std::move(m_sources), std::move(m_allTime), std::move(m_index), std::exchange(m_figures, {}));
 }
 
 QWidget *StatsView::buildLoadingPage()
@@ -152,14 +149,11 @@ QCoro::Task<> StatsView::reload()
     summing = QFuture<ListeningStats::AllTime>();
     indexing = QFuture<ListeningStats::HistoryIndex>();
     if (!self) {
-        releaseOnPool(std::move(sources));
-        releaseOnPool(std::move(allTime));
-        releaseOnPool(std::move(index));
+        releaseOnPool(std::move(sources), std::move(allTime), std::move(index));
         co_return;
     }
-    releaseOnPool(std::exchange(m_sources, std::move(sources)));
-    releaseOnPool(std::exchange(m_allTime, std::move(allTime)));
-    releaseOnPool(std::exchange(m_index, std::move(index)));
+    releaseOnPool(std::exchange(m_sources, std::move(sources)), std::exchange(m_allTime, std::move(allTime)),
+                  std::exchange(m_index, std::move(index)));
     m_loading = false;
     m_figuresPage->setPlayStats(m_sources->playStats, m_now());
     co_await recompute();
@@ -191,19 +185,17 @@ QCoro::Task<> StatsView::recompute()
     });
     Figures figures = co_await computing;
     computing = QFuture<Figures>();
-    // The page may have gone meanwhile, leaving this task the last holder of the sources.
-    releaseOnPool(std::move(sources));
-    releaseOnPool(std::move(allTime));
-    releaseOnPool(std::move(index));
-    // Figures may hold a large filtered log: those not shown go on the pool.
+    // The page may have gone meanwhile, leaving this task the last holder of the sources; and figures
+    // may hold a large filtered log. What is let go of here is freed on the pool, in one task.
     if (!self || generation != m_generation) {
-        releaseOnPool(std::move(figures));
+        releaseOnPool(std::move(sources), std::move(allTime), std::move(index), std::move(figures));
         co_return;
     }
-    releaseOnPool(std::exchange(m_figures, std::move(figures)));
+    Figures replaced = std::exchange(m_figures, std::move(figures));
     m_figuresReady = true;
     m_figuresPage->setFigures(m_figures, period);
     updatePage();
+    releaseOnPool(std::move(sources), std::move(allTime), std::move(index), std::move(replaced));
     Q_EMIT figuresChanged();
 }
 
