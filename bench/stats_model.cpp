@@ -3,9 +3,13 @@
 // 200 ms each), then the longest stall of the GUI thread while a page reloads (library maps and the
 // history file of that size), switches through every period and closes (goal: under 16 ms).
 //
-// The page's play counts come from MPD; here none answers, so the reload reads no counts (their join with
-// the library runs on the pool as well). A first page is shown and dropped before the watch starts, so the
-// font set-up of a new process is not counted. HOME points at a temporary folder for the run.
+// The page reads the play counts and last-played times from MPD's stickers: a scripted server on a thread of
+// its own answers with those of the 20,000 counted songs. A first page is shown and dropped before the watch
+// starts, so the font set-up of a new process is not counted. HOME points at a temporary folder for the run.
+// For each step (the reload, each period, the closing) it prints the longest gap between two turns of the
+// event loop and the GUI thread's processor time in it; then what ran in the longest gap of all: the events
+// delivered, and the paints, layouts and other events they sent that took 0.5 ms or more (every one of them
+// when STATS_TRACE_ALL is set).
 //
 //   stats_model [runs]
 
@@ -17,6 +21,7 @@
 #include "player/ListeningStats.h"
 #include "player/PlayerViewModel.h"
 #include "services/WebClient.h"
+#include "support/FakeMpd.h"
 #include "ui/stats/StatsView.h"
 
 #include <QApplication>
@@ -105,6 +110,51 @@ QList<PlayerViewModel::PlayStats> generateCounts(QRandomGenerator &random)
     std::stable_sort(stats.begin(), stats.end(), [](const auto &a, const auto &b) { return a.playCount > b.playCount; });
     return stats;
 }
+
+// The scripted MPD that answers the page's two sticker searches, on a thread of its own so that sending
+// its replies costs the GUI thread nothing.
+class StickerServer {
+public:
+    explicit StickerServer(const QList<PlayerViewModel::PlayStats> &counts)
+    {
+        QByteArray counted;
+        QByteArray played;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (qsizetype n = 0; n < counts.size(); ++n) {
+            const QByteArray file = "file: " + counts.at(n).file.toUtf8() + '\n';
+            counted += file + "sticker: play_count=" + QByteArray::number(counts.at(n).playCount) + '\n';
+            played += file + "sticker: last_played=" + QByteArray::number(now - n * 600) + '\n';
+        }
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [&] {
+                m_server = new test::FakeMpd;
+                m_server->setReply(QStringLiteral("sticker find song \"\" \"play_count\""), counted + "OK\n");
+                m_server->setReply(QStringLiteral("sticker find song \"\" \"last_played\""), played + "OK\n");
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~StickerServer()
+    {
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this] {
+                delete m_server;
+                m_anchor.moveToThread(QCoreApplication::instance()->thread());
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_server->port(); }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    test::FakeMpd *m_server = nullptr;
+};
 
 void writeHistoryFile(const QList<PlayHistory::Entry> &history)
 {
@@ -350,8 +400,9 @@ int main(int argc, char *argv[])
     }
 
     writeHistoryFile(sources->history);
+    const StickerServer mpd(sources->playStats);
     AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
-    AppSettings::shared()->setMpdPort(1); // nothing listens: the counts read as none
+    AppSettings::shared()->setMpdPort(mpd.port());
     PlayerViewModel vm;
     vm.setAlbums(albums);
     {
