@@ -108,7 +108,12 @@ void StatsView::updatePage()
         return;
     }
     const bool empty = m_sources->playStats.isEmpty() && m_sources->history.isEmpty();
-    m_pages->setCurrentIndex(empty ? kNoDataIndex : kFiguresIndex);
+    if (empty || m_pages->currentIndex() == kFiguresIndex) {
+        m_pages->setCurrentIndex(empty ? kNoDataIndex : kFiguresIndex);
+        return;
+    }
+    m_pages->setCurrentIndex(kFiguresIndex);
+    m_figuresPage->layOutNow();
 }
 
 QCoro::Task<> StatsView::reload()
