@@ -36,8 +36,17 @@ void MaterialBackground::paint(QPainter &painter, const QRectF &rect, const QPal
 
 void MaterialBackground::paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette)
 {
-    painter.fillPath(shape, veil(palette));
-    painter.fillPath(shape, tint(palette));
+    // One fill of the tint laid over the veil gives the pixels of the two fills (drawing over is
+    // associative), in half the work: a large antialiased fill is costly.
+    const QColor under = veil(palette);
+    const QColor over = tint(palette);
+    const double alpha = over.alphaF() + under.alphaF() * (1 - over.alphaF());
+    const auto channel = [&](double top, double bottom) {
+        return alpha > 0 ? (top * over.alphaF() + bottom * under.alphaF() * (1 - over.alphaF())) / alpha : 0.0;
+    };
+    painter.fillPath(shape, QColor::fromRgbF(float(channel(over.redF(), under.redF())),
+                                             float(channel(over.greenF(), under.greenF())),
+                                             float(channel(over.blueF(), under.blueF())), float(alpha)));
 }
 
 void MaterialBackground::paintEvent(QPaintEvent *)
