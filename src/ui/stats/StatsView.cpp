@@ -199,7 +199,13 @@ QCoro::Task<> StatsView::recompute()
     Figures replaced = std::exchange(m_figures, std::move(figures));
     m_figuresReady = true;
     m_figuresPage->setFigures(m_figures, period);
-    updatePage();
+    if (page() == Page::Loading) {
+        // The first figures make their rows in this turn of the event loop; the page shows, is laid out
+        // and painted in a later one, so that the window is not held for both at once.
+        QTimer::singleShot(0, this, &StatsView::updatePage);
+    } else {
+        updatePage();
+    }
     releaseOnPool(std::move(sources), std::move(allTime), std::move(index), std::move(replaced));
     Q_EMIT figuresChanged();
 }
