@@ -73,7 +73,7 @@ public:
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
 Q_SIGNALS:
-    // New figures are on the page.
+    // New figures are on the figures page; the first ones bring that page up a turn of the event loop later.
     void figuresChanged();
 
 protected:
