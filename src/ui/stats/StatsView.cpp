@@ -48,6 +48,9 @@ StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> o
     layout->addWidget(m_pages);
     connect(m_figuresPage, &StatsFiguresPage::periodChosen, this, &StatsView::setPeriod);
 
+    m_showFigures.setSingleShot(true);
+    m_showFigures.setInterval(0);
+    connect(&m_showFigures, &QTimer::timeout, this, &StatsView::updatePage);
     m_minuteTimer.setInterval(1min);
     connect(&m_minuteTimer, &QTimer::timeout, this, [this] { recompute(); });
     updatePage();
@@ -201,8 +204,9 @@ QCoro::Task<> StatsView::recompute()
     m_figuresPage->setFigures(m_figures, period);
     if (page() == Page::Loading) {
         // The first figures make their rows in this turn of the event loop; the page shows, is laid out
-        // and painted in a later one, so that the window is not held for both at once.
-        QTimer::singleShot(0, this, &StatsView::updatePage);
+        // and painted once the loop has caught up with what waits (a timer, unlike a queued call, lets
+        // it), so that the window is not held for both at once.
+        m_showFigures.start();
     } else {
         updatePage();
     }

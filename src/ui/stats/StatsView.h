@@ -99,6 +99,7 @@ private:
     TimePeriod m_period = TimePeriod::AllTime;
     quint64 m_generation = 0;
     QTimer m_minuteTimer;
+    QTimer m_showFigures; // brings the figures page up after the first figures
     QStackedWidget *m_pages = nullptr;
     StatsFiguresPage *m_figuresPage = nullptr;
 };
