@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
+#include "services/WebClient.h"
 #include "ui/editions/DRComparisonPopover.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/settings/SettingsView.h"
@@ -64,6 +65,7 @@ void QuenlarkApp::configure(QApplication &application)
 
 void QuenlarkApp::launch()
 {
+    WebClient::prepareOnPool();
     newMainWindow();
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/Text.h"
 
+#include <QCoroFuture>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -398,7 +400,7 @@ QString stickerCommand(const char *verb, const QStringList &arguments)
 }
 
 template<typename T>
-MPDClient::Result<T> resultOf(const Reply &reply)
+MPDClient::Result<T> resultOf(const MPDClient::Outcome &reply)
 {
     MPDClient::Result<T> result;
     result.ack = reply.ack;
@@ -418,18 +420,33 @@ QCoro::Task<MPDClient::Result<std::optional<QString>>> getStickerOf(MPDClient cl
     co_return result;
 }
 
-QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient client, QString name, QString folder)
+// The values of a sticker search's reply by file, from its lines as they came.
+QMap<QString, QString> stickerValuesByFile(const QByteArray &lines)
 {
-    const QString command = stickerCommand("find", QStringList() << folder << name);
-    const Reply reply = co_await client.send(command);
-    auto result = resultOf<QMap<QString, QString>>(reply);
+    QMap<QString, QString> values;
     QString file;
-    for (const QString &line : reply.lines) {
+    for (qsizetype start = 0; start < lines.size();) {
+        qsizetype end = lines.indexOf('\n', start);
+        if (end < 0)
+            end = lines.size();
+        const QString line = QString::fromUtf8(lines.constData() + start, end - start);
+        start = end + 1;
         if (line.startsWith(QLatin1String("file:")))
             file = line.mid(6);
         else if (const std::optional<QString> value = stickerValue(line))
-            result.value.insert(file, *value);
+            values.insert(file, *value);
     }
+    return values;
+}
+
+QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient client, QString name, QString folder)
+{
+    const QString command = stickerCommand("find", QStringList() << folder << name);
+    MPDClient::RawReply reply = co_await client.sendRaw(command);
+    auto result = resultOf<QMap<QString, QString>>(reply);
+    // A search over a large library answers with tens of thousands of lines: they are decoded on the pool.
+    QFuture<QMap<QString, QString>> decoding = QtConcurrent::run(&stickerValuesByFile, std::move(reply.bytes));
+    result.value = co_await decoding;
     co_return result;
 }
 

@@ -4,11 +4,12 @@
 
 #include <utility>
 
-// Lets go of a value on the global thread pool instead of the calling thread. For the large lists a view
-// drops (a history, a library's results) freeing takes longer than a frame; the value must be this
-// caller's last reference for the freeing to leave the GUI thread, and it must be safe to free anywhere.
-template <typename Value>
-void releaseOnPool(Value value)
+// Lets go of values on the global thread pool instead of the calling thread, all in one task. For the
+// large lists a view drops (a history, a library's results) freeing takes longer than a frame; a value
+// must be this caller's last reference for its freeing to leave the GUI thread, and it must be safe to
+// free anywhere.
+template <typename... Values>
+void releaseOnPool(Values... values)
 {
-    QThreadPool::globalInstance()->start([held = std::move(value)]() mutable { held = {}; });
+    QThreadPool::globalInstance()->start([... held = std::move(values)]() mutable { ((held = {}), ...); });
 }

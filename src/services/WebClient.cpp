@@ -6,10 +6,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -72,6 +76,18 @@ quint64 passingFailureCount()
 void countPassingFailure()
 {
     ++g_passingFailures;
+}
+
+void prepareOnPool()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        QThreadPool::globalInstance()->start([] {
+            // Both keep what they load for the process, behind locks of their own.
+            QSslSocket::supportsSsl();
+            QSslConfiguration::defaultConfiguration();
+        });
+    });
 }
 
 QNetworkAccessManager *network()

@@ -74,6 +74,11 @@ void countPassingFailure();
 std::chrono::milliseconds transferTimeout();
 void setTransferTimeout(std::chrono::milliseconds timeout);
 
+// Starts loading the TLS library and its default settings on the thread pool, once per process. The
+// first request otherwise does that on the thread that makes it, the GUI thread as a rule, and it takes
+// longer than a frame. A request made meanwhile waits for it to end; call this early, at the start.
+void prepareOnPool();
+
 // The QNetworkAccessManager of the calling thread, made on first use and deleted with the thread
 // (with the application object on the main thread).
 QNetworkAccessManager *network();

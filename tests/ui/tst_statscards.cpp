@@ -217,6 +217,10 @@ private Q_SLOTS:
         QCOMPARE(days->columns().at(0).barHeight, 80.0);
         QCOMPARE(days->columns().at(3).barHeight, 27.0); // 20 of 60 minutes: 26.7
         QCOMPARE(days->columns().at(1).barHeight, 4.0);
+        // The bars stand on one line, whatever their heights.
+        for (const ChartBar *bar : days->bars())
+            QCOMPARE(bar->mapTo(days, bar->rect().bottomLeft()).y(),
+                     days->bars().at(0)->mapTo(days, days->bars().at(0)->rect().bottomLeft()).y());
         QCOMPARE(days->averageText(), QStringLiteral("Avg 0.5h/day")); // 3 h 20 min over seven days
         QCOMPARE(m_page->hourOfDayCard()->peakText(), QStringLiteral("Peak listening: 9:00"));
     }
@@ -286,6 +290,54 @@ private Q_SLOTS:
         QCOMPARE(card.legend().size(), 6);
         QCOMPARE(card.legend().first(), (QPair<QString, QString>{"Genre 8", "8min"}));
         QCOMPARE(card.legend().last(), (QPair<QString, QString>{"Genre 3", "3min"}));
+
+        // A shorter list leaves the rows it does not need out of the legend.
+        card.setGenres(genres.mid(6));
+        QCOMPARE(card.donut()->countText(), QStringLiteral("2"));
+        QCOMPARE(card.legend(), (QList<QPair<QString, QString>>{{"Genre 2", "2min"}, {"Genre 1", "1min"}}));
+    }
+
+    // Rows go with their entries: one that stays keeps its row wherever it moves, a new entry takes over
+    // the row of one that left, and rows are made only for a list longer than any before.
+    void rowsFollowTheirEntries()
+    {
+        const auto entries = [](const QStringList &artists) {
+            QList<TopListEntry> list;
+            double seconds = 3600;
+            for (const QString &artist : artists)
+                list.append({artist, artist, {}, {}, seconds -= 60});
+            return list;
+        };
+        const auto avatarName = [](const TopListRow *row) {
+            return qobject_cast<ArtistAvatarThumbnail *>(row->picture())->name();
+        };
+        TopListCard card(TopListRow::Kind::Artists);
+        card.show();
+        card.setEntries(entries({kAurora, kQuiet, kZoe}));
+        const QList<TopListRow *> first = card.rows();
+
+        card.setEntries(entries({kOld, kQuiet}));
+        QCOMPARE(names(&card), (QStringList{kOld, kQuiet}));
+        QCOMPARE(card.rows().at(1), first.at(1));
+        QVERIFY(card.rows().at(0) == first.at(0) || card.rows().at(0) == first.at(2));
+        QCOMPARE(avatarName(card.rows().at(0)), kOld);
+        QCOMPARE(card.findChildren<TopListRow *>().size(), 3);
+        QCOMPARE(card.findChildren<TopListRow *>().size() - card.rows().size(), 1);
+        for (TopListRow *row : card.findChildren<TopListRow *>())
+            QCOMPARE(row->isVisible(), card.rows().contains(row));
+
+        // The same two the other way round: the same rows, swapped, in the new order on the card.
+        const QList<TopListRow *> two = card.rows();
+        card.setEntries(entries({kQuiet, kOld}));
+        QCOMPARE(card.rows(), (QList<TopListRow *>{two.at(1), two.at(0)}));
+        QTRY_VERIFY(card.rows().at(0)->y() < card.rows().at(1)->y());
+        QCOMPARE(times(&card), (QStringList{"59min", "58min"}));
+
+        card.setEntries(entries({kAurora, kQuiet, kZoe, kOld, QStringLiteral("Fifth"), QStringLiteral("Sixth")}));
+        QCOMPARE(card.rows().size(), TopListCard::kRowLimit);
+        QCOMPARE(card.findChildren<TopListRow *>().size(), TopListCard::kRowLimit);
+        for (int i = 0; i < TopListCard::kRowLimit; ++i)
+            QCOMPARE(avatarName(card.rows().at(i)), card.rows().at(i)->nameText());
     }
 
     void aThemeChangeRecolours()

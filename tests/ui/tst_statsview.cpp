@@ -249,12 +249,17 @@ private Q_SLOTS:
 
         window.setBrowseMode(BrowseMode::Albums);
         window.setBrowseMode(BrowseMode::Stats);
-        QTRY_VERIFY(!first);
-        StatsView *second = window.findChild<StatsView *>();
+        // Checked before the event loop runs again: a small log loads within a turn or two.
+        StatsView *second = nullptr;
+        for (StatsView *view : window.findChildren<StatsView *>()) {
+            if (view != first)
+                second = view;
+        }
         QVERIFY(second);
         QCOMPARE(second->period(), TimePeriod::AllTime);
         QVERIFY(second->figuresPage()->picker()->button(TimePeriod::AllTime)->isSelected());
         QCOMPARE(second->page(), Page::Loading);
+        QTRY_VERIFY(!first);
         QTRY_COMPARE(second->page(), Page::Figures);
     }
 

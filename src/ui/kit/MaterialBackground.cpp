@@ -3,6 +3,7 @@
 #include "platform/SystemColors.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 MaterialBackground::MaterialBackground(QWidget *parent)
     : QWidget(parent)
@@ -11,11 +12,41 @@ MaterialBackground::MaterialBackground(QWidget *parent)
     setAutoFillBackground(false);
 }
 
+namespace {
+
+// Without a compositor's blur, a thin veil of the window colour stands in for frosted glass.
+QColor veil(const QPalette &palette)
+{
+    return SystemColors::withOpacity(palette.color(QPalette::Window), 0.72);
+}
+
+// Over it a faint tint of the text colour keeps text readable.
+QColor tint(const QPalette &palette)
+{
+    return SystemColors::withOpacity(palette.color(QPalette::WindowText), 0.03);
+}
+
+} // namespace
+
 void MaterialBackground::paint(QPainter &painter, const QRectF &rect, const QPalette &palette)
 {
-    // Without a compositor's blur, a thin veil of the window colour stands in for frosted glass.
-    painter.fillRect(rect, SystemColors::withOpacity(palette.color(QPalette::Window), 0.72));
-    painter.fillRect(rect, SystemColors::withOpacity(palette.color(QPalette::WindowText), 0.03));
+    painter.fillRect(rect, veil(palette));
+    painter.fillRect(rect, tint(palette));
+}
+
+void MaterialBackground::paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette)
+{
+    // One fill of the tint laid over the veil gives the pixels of the two fills (drawing over is
+    // associative), in half the work: a large antialiased fill is costly.
+    const QColor under = veil(palette);
+    const QColor over = tint(palette);
+    const double alpha = over.alphaF() + under.alphaF() * (1 - over.alphaF());
+    const auto channel = [&](double top, double bottom) {
+        return alpha > 0 ? (top * over.alphaF() + bottom * under.alphaF() * (1 - over.alphaF())) / alpha : 0.0;
+    };
+    painter.fillPath(shape, QColor::fromRgbF(float(channel(over.redF(), under.redF())),
+                                             float(channel(over.greenF(), under.greenF())),
+                                             float(channel(over.blueF(), under.blueF())), float(alpha)));
 }
 
 void MaterialBackground::paintEvent(QPaintEvent *)

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 ArtistAvatarThumbnail::ArtistAvatarThumbnail(const QString &name, QWidget *parent) : QWidget(parent), m_name(name)
 {
@@ -19,6 +20,22 @@ ArtistAvatarThumbnail::ArtistAvatarThumbnail(const QString &name, QWidget *paren
 ArtistAvatarThumbnail::~ArtistAvatarThumbnail()
 {
     ArtistPictureLoader::shared().prune(this, [](const QString &) { return false; });
+}
+
+void ArtistAvatarThumbnail::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    ArtistPictureLoader::shared().prune(this, [](const QString &) { return false; });
+    m_name = name;
+    m_settled = false;
+    if (!takeKnownPicture()) {
+        // The placeholder until the picture comes.
+        if (!std::exchange(m_avatar, QPixmap()).isNull())
+            update();
+        if (isVisible())
+            ArtistPictureLoader::shared().request(m_name, pixelSize(), devicePixelRatioF(), this);
+    }
 }
 
 int ArtistAvatarThumbnail::pixelSize() const

@@ -9,7 +9,8 @@
 // The picture comes from the shared ArtistPictureLoader: the thumbnail asks for it when it is shown and
 // drops a request still waiting when it is hidden or goes away. A look-up that has started finishes and
 // is kept by the loader, so showing the thumbnail again does not ask anew; nor does a repaint. Once the
-// look-up has ended (with or without a picture) the thumbnail keeps its result.
+// look-up has ended (with or without a picture) the thumbnail keeps its result. setName() turns it to
+// another artist: that artist's picture shows at once when the loader has it, the placeholder until then.
 class ArtistAvatarThumbnail : public QWidget {
     Q_OBJECT
 
@@ -18,6 +19,7 @@ public:
     ~ArtistAvatarThumbnail() override;
 
     QString name() const { return m_name; }
+    void setName(const QString &name);
     // The picture shown, or a null pixmap while the placeholder shows.
     QPixmap avatar() const { return m_avatar; }
     // The look-up has ended: `avatar` is final.

@@ -31,6 +31,9 @@ DayOfWeekCard::Widgets DayOfWeekCard::makeColumn()
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    // Every column is as high as the row, the bar standing on the labels: a new height moves the bar's
+    // top and nothing else.
+    layout->addStretch(1);
     auto *bar = new ChartBar([](const AppTheme &theme) { return SystemColors::withOpacity(theme.accent, 0.6); }, 3,
                              holder);
     layout->addWidget(bar, 0, Qt::AlignHCenter);
@@ -40,7 +43,7 @@ DayOfWeekCard::Widgets DayOfWeekCard::makeColumn()
     hours->setFont(TextStyles::systemFont(8, TextStyles::Monospaced));
     layout->addWidget(hours, 0, Qt::AlignHCenter);
     // Before the closing stretch, which keeps the columns centred.
-    m_row->insertWidget(m_row->count() - 1, holder, 0, Qt::AlignBottom);
+    m_row->insertWidget(m_row->count() - 1, holder);
     return {holder, bar, day, hours};
 }
 

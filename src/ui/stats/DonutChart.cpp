@@ -27,9 +27,11 @@ DonutChart::DonutChart(QWidget *parent) : QWidget(parent)
 
 void DonutChart::setSlices(const QList<ListeningStats::GenreStat> &slices, double total, qsizetype genreCount)
 {
+    m_count->setText(QString::number(genreCount));
+    if (slices == m_slices && total == m_total)
+        return;
     m_slices = slices;
     m_total = total;
-    m_count->setText(QString::number(genreCount));
     update();
 }
 

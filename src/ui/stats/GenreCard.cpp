@@ -7,33 +7,11 @@
 #include "ui/stats/StatsCharts.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kDotSide = 8;
-
-QWidget *legendRow(const ListeningStats::GenreStat &genre, int index)
-{
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("legendRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto *dot = new ChartBar([index](const AppTheme &theme) { return StatsCharts::chartColor(theme, index); },
-                             kDotSide / 2.0, row);
-    dot->setFixedSize(kDotSide, kDotSide);
-    layout->addWidget(dot);
-    auto *name = new OneLineLabel(genre.name, TextStyle::Caption, {}, SystemColor::Primary, row);
-    name->setObjectName(QStringLiteral("legendName"));
-    layout->addWidget(name, 1);
-    auto *time = new TextLabel(ListeningStats::formatDurationLarge(genre.totalTime, QStringLiteral("min")),
-                               TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary, row);
-    time->setObjectName(QStringLiteral("legendTime"));
-    layout->addWidget(time);
-    return row;
-}
 
 } // namespace
 
@@ -47,6 +25,27 @@ GenreCard::GenreCard(QWidget *parent) : StatsBlock(QStringLiteral("Genres"), 16,
     column()->addLayout(m_legend);
 }
 
+GenreCard::LegendRow GenreCard::makeLegendRow(int index)
+{
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("legendRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *dot = new ChartBar([index](const AppTheme &theme) { return StatsCharts::chartColor(theme, index); },
+                             kDotSide / 2.0, row);
+    dot->setFixedSize(kDotSide, kDotSide);
+    layout->addWidget(dot);
+    auto *name = new OneLineLabel({}, TextStyle::Caption, {}, SystemColor::Primary, row);
+    name->setObjectName(QStringLiteral("legendName"));
+    layout->addWidget(name, 1);
+    auto *time = new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary, row);
+    time->setObjectName(QStringLiteral("legendTime"));
+    layout->addWidget(time);
+    m_legend->addWidget(row);
+    return {row, name, time};
+}
+
 void GenreCard::setGenres(const QList<ListeningStats::GenreStat> &genres)
 {
     const QList<ListeningStats::GenreStat> top = genres.mid(0, kSliceLimit);
@@ -55,22 +54,24 @@ void GenreCard::setGenres(const QList<ListeningStats::GenreStat> &genres)
         total += genre.totalTime;
     m_donut->setSlices(top, total, genres.size());
 
-    while (QLayoutItem *item = m_legend->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
+    // Row i keeps its dot's colour, so rows are only filled in anew; those not needed wait hidden.
+    while (m_legendRows.size() < top.size())
+        m_legendRows.append(makeLegendRow(int(m_legendRows.size())));
+    for (qsizetype i = 0; i < m_legendRows.size(); ++i) {
+        const LegendRow &row = m_legendRows.at(i);
+        if (i < top.size()) {
+            row.name->setText(top.at(i).name);
+            row.time->setText(ListeningStats::formatDurationLarge(top.at(i).totalTime, QStringLiteral("min")));
+        }
+        row.row->setVisible(i < top.size());
     }
-    for (qsizetype i = 0; i < top.size(); ++i)
-        m_legend->addWidget(legendRow(top.at(i), int(i)));
+    m_shownLegendRows = top.size();
 }
 
 QList<QPair<QString, QString>> GenreCard::legend() const
 {
     QList<QPair<QString, QString>> rows;
-    for (int i = 0; i < m_legend->count(); ++i) {
-        const QWidget *row = m_legend->itemAt(i)->widget();
-        rows.append({row->findChild<QLabel *>(QStringLiteral("legendName"))->text(),
-                     row->findChild<QLabel *>(QStringLiteral("legendTime"))->text()});
-    }
+    for (const LegendRow &row : m_legendRows.mid(0, m_shownLegendRows))
+        rows.append({row.name->text(), row.time->text()});
     return rows;
 }

@@ -6,7 +6,9 @@
 #include <QPair>
 
 class DonutChart;
+class OneLineLabel;
 class QVBoxLayout;
+class TextLabel;
 
 // "Genres": the donut of the first six genres of a list sorted by time (their sum closes the ring),
 // centred in the card, with the number of genres of the whole list over its centre; under it the legend,
@@ -27,6 +29,16 @@ public:
     QList<QPair<QString, QString>> legend() const;
 
 private:
+    struct LegendRow {
+        QWidget *row;
+        OneLineLabel *name;
+        TextLabel *time;
+    };
+    // Adds the legend's row `index` (its dot in chart colour `index`), empty.
+    LegendRow makeLegendRow(int index);
+
     DonutChart *m_donut;
     QVBoxLayout *m_legend;
+    QList<LegendRow> m_legendRows;
+    qsizetype m_shownLegendRows = 0;
 };

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 HourChart::HourChart(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("hourChart"));
@@ -19,6 +21,8 @@ HourChart::HourChart(QWidget *parent) : QWidget(parent)
 
 void HourChart::setHours(const QList<ListeningStats::HourStat> &hours)
 {
+    if (hours == m_hours)
+        return;
     m_hours = hours;
     update();
 }
@@ -32,8 +36,13 @@ void HourChart::paintEvent(QPaintEvent *)
     for (const StatsCharts::HourBar &bar : StatsCharts::hourBars(m_hours, surface)) {
         if (bar.rect.isEmpty())
             continue;
+        // On whole pixels across: a bar with soft sides would be a fill of three spans a row, which the
+        // painter hands out to other threads and waits for.
+        QRectF rect = bar.rect;
+        rect.setLeft(std::round(rect.left()));
+        rect.setRight(std::round(rect.right()));
         QPainterPath shape;
-        shape.addRoundedRect(bar.rect, 2, 2);
+        shape.addRoundedRect(rect, 2, 2);
         painter.fillPath(shape, SystemColors::withOpacity(colour, bar.opacity));
     }
     const QFont font = TextStyles::systemFont(8);

@@ -71,6 +71,5 @@ void StatsBlock::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.setClipPath(shape);
-    MaterialBackground::paint(painter, QRectF(rect()), palette());
+    MaterialBackground::paint(painter, shape, palette());
 }

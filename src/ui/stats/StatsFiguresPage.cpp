@@ -9,6 +9,7 @@
 #include "ui/stats/TopListCard.h"
 #include "ui/stats/TopTracksSection.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -128,4 +129,11 @@ void StatsFiguresPage::setPlayStats(const QList<PlayerViewModel::PlayStats> &pla
 {
     m_topTracks->setPlayStats(playStats);
     m_recent->setPlayStats(playStats, now);
+}
+
+void StatsFiguresPage::layOutNow()
+{
+    widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents(viewport(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
 }

@@ -37,6 +37,9 @@ public:
     void setPeriod(ListeningStats::TimePeriod period);
     void setFigures(const ListeningStats::Figures &figures, ListeningStats::TimePeriod period);
     void setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now);
+    // Lays the figures out at once, the scroll bar's showing or hiding included, which would otherwise
+    // follow the first paint and make it paint everything again.
+    void layOutNow();
 
     // The row that holds the cards of row `index` (0 or 1).
     QWidget *cardRow(int index) const { return m_cardRows.at(index); }

@@ -48,6 +48,9 @@ StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> o
     layout->addWidget(m_pages);
     connect(m_figuresPage, &StatsFiguresPage::periodChosen, this, &StatsView::setPeriod);
 
+    m_showFigures.setSingleShot(true);
+    m_showFigures.setInterval(0);
+    connect(&m_showFigures, &QTimer::timeout, this, &StatsView::updatePage);
     m_minuteTimer.setInterval(1min);
     connect(&m_minuteTimer, &QTimer::timeout, this, [this] { recompute(); });
     updatePage();
@@ -55,10 +58,7 @@ StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> o
 
 StatsView::~StatsView()
 {
-    releaseOnPool(std::move(m_sources));
-    releaseOnPool(std::move(m_allTime));
-    releaseOnPool(std::move(m_index));
-    releaseOnPool(std::exchange(m_figures, {}));
+    releaseOnPool(std::move(m_sources), std::move(m_allTime), std::move(m_index), std::exchange(m_figures, {}));
 }
 
 QWidget *StatsView::buildLoadingPage()
@@ -111,7 +111,12 @@ void StatsView::updatePage()
         return;
     }
     const bool empty = m_sources->playStats.isEmpty() && m_sources->history.isEmpty();
-    m_pages->setCurrentIndex(empty ? kNoDataIndex : kFiguresIndex);
+    if (empty || m_pages->currentIndex() == kFiguresIndex) {
+        m_pages->setCurrentIndex(empty ? kNoDataIndex : kFiguresIndex);
+        return;
+    }
+    m_pages->setCurrentIndex(kFiguresIndex);
+    m_figuresPage->layOutNow();
 }
 
 QCoro::Task<> StatsView::reload()
@@ -152,14 +157,11 @@ QCoro::Task<> StatsView::reload()
     summing = QFuture<ListeningStats::AllTime>();
     indexing = QFuture<ListeningStats::HistoryIndex>();
     if (!self) {
-        releaseOnPool(std::move(sources));
-        releaseOnPool(std::move(allTime));
-        releaseOnPool(std::move(index));
+        releaseOnPool(std::move(sources), std::move(allTime), std::move(index));
         co_return;
     }
-    releaseOnPool(std::exchange(m_sources, std::move(sources)));
-    releaseOnPool(std::exchange(m_allTime, std::move(allTime)));
-    releaseOnPool(std::exchange(m_index, std::move(index)));
+    releaseOnPool(std::exchange(m_sources, std::move(sources)), std::exchange(m_allTime, std::move(allTime)),
+                  std::exchange(m_index, std::move(index)));
     m_loading = false;
     m_figuresPage->setPlayStats(m_sources->playStats, m_now());
     co_await recompute();
@@ -191,19 +193,24 @@ QCoro::Task<> StatsView::recompute()
     });
     Figures figures = co_await computing;
     computing = QFuture<Figures>();
-    // The page may have gone meanwhile, leaving this task the last holder of the sources.
-    releaseOnPool(std::move(sources));
-    releaseOnPool(std::move(allTime));
-    releaseOnPool(std::move(index));
-    // Figures may hold a large filtered log: those not shown go on the pool.
+    // The page may have gone meanwhile, leaving this task the last holder of the sources; and figures
+    // may hold a large filtered log. What is let go of here is freed on the pool, in one task.
     if (!self || generation != m_generation) {
-        releaseOnPool(std::move(figures));
+        releaseOnPool(std::move(sources), std::move(allTime), std::move(index), std::move(figures));
         co_return;
     }
-    releaseOnPool(std::exchange(m_figures, std::move(figures)));
+    Figures replaced = std::exchange(m_figures, std::move(figures));
     m_figuresReady = true;
     m_figuresPage->setFigures(m_figures, period);
-    updatePage();
+    if (page() == Page::Loading) {
+        // The first figures make their rows in this turn of the event loop; the page shows, is laid out
+        // and painted once the loop has caught up with what waits (a timer, unlike a queued call, lets
+        // it), so that the window is not held for both at once.
+        m_showFigures.start();
+    } else {
+        updatePage();
+    }
+    releaseOnPool(std::move(sources), std::move(allTime), std::move(index), std::move(replaced));
     Q_EMIT figuresChanged();
 }
 

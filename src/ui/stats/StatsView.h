@@ -73,7 +73,7 @@ public:
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
 Q_SIGNALS:
-    // New figures are on the page.
+    // New figures are on the figures page; the first ones bring that page up a turn of the event loop later.
     void figuresChanged();
 
 protected:
@@ -99,6 +99,7 @@ private:
     TimePeriod m_period = TimePeriod::AllTime;
     quint64 m_generation = 0;
     QTimer m_minuteTimer;
+    QTimer m_showFigures; // brings the figures page up after the first figures
     QStackedWidget *m_pages = nullptr;
     StatsFiguresPage *m_figuresPage = nullptr;
 };

@@ -2,8 +2,9 @@
 
 #include "ui/kit/TextLabel.h"
 
-#include <QHash>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,27 +37,41 @@ TopListCard::TopListCard(TopListRow::Kind kind, QWidget *parent) : StatsBlock(ti
 
 void TopListCard::setEntries(const QList<TopListEntry> &entries)
 {
-    QHash<QString, TopListRow *> kept;
-    for (TopListRow *row : std::as_const(m_rows)) {
-        m_list->removeWidget(row);
-        kept.insert(row->key(), row);
+    const QList<TopListEntry> shown = entries.mid(0, kRowLimit);
+    // A row whose entry stays keeps it, wherever it moves; the entries new to the list take over the rows
+    // that are left, and a row is made only when none is.
+    QList<TopListRow *> order(shown.size(), nullptr);
+    QList<TopListRow *> spare;
+    for (TopListRow *row : std::as_const(m_allRows)) {
+        const auto stays = std::find_if(shown.begin(), shown.end(),
+                                        [&](const TopListEntry &entry) { return entry.key == row->key(); });
+        const qsizetype place = std::distance(shown.begin(), stays);
+        if (place < shown.size() && !order.at(place))
+            order[place] = row;
+        else
+            spare.append(row);
     }
-    m_rows.clear();
-    const double first = entries.isEmpty() ? 1 : entries.first().totalTime;
-    for (qsizetype i = 0; i < std::min<qsizetype>(entries.size(), kRowLimit); ++i) {
-        const TopListEntry &entry = entries.at(i);
-        TopListRow *row = kept.take(entry.key);
-        if (!row)
-            row = new TopListRow(m_kind, entry, this);
-        row->setEntry(entry, first);
-        m_list->addWidget(row);
-        row->show();
-        m_rows.append(row);
+    const double first = shown.isEmpty() ? 1 : shown.first().totalTime;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!order.at(i))
+            order[i] = spare.isEmpty() ? new TopListRow(m_kind, shown.at(i), this) : spare.takeFirst();
+        order.at(i)->setEntry(shown.at(i), first);
     }
-    for (TopListRow *gone : std::as_const(kept)) {
-        gone->hide();
-        gone->deleteLater();
+
+    // The layout changes only when the order does; rows left over wait hidden for a longer list.
+    const QList<TopListRow *> all = order + spare;
+    if (all != m_allRows) {
+        for (TopListRow *row : std::as_const(m_allRows))
+            m_list->removeWidget(row);
+        for (TopListRow *row : all)
+            m_list->addWidget(row);
+        m_allRows = all;
     }
+    for (TopListRow *row : std::as_const(order))
+        row->setVisible(true);
+    for (TopListRow *row : std::as_const(spare))
+        row->setVisible(false);
+    m_rows = order;
     if (m_empty)
         m_empty->setVisible(m_rows.isEmpty());
 }

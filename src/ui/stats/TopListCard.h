@@ -11,7 +11,9 @@ class TextLabel;
 // leaves the title alone, and on the labels card the text "No label data" under it.
 //
 // Rows are identified by their key: an entry that stays in the list keeps its row (and with it the
-// artist picture already shown); a new entry gets a new row, and rows of entries that left go.
+// artist picture already shown), and a row whose entry is unchanged is not touched. A new entry takes
+// over the row of an entry that left; rows are made only as the list grows longer than it has been, and
+// a shorter list hides the rows it does not need.
 class TopListCard : public StatsBlock {
     Q_OBJECT
 
@@ -31,6 +33,7 @@ public:
 private:
     TopListRow::Kind m_kind;
     QVBoxLayout *m_list;
-    QList<TopListRow *> m_rows;
+    QList<TopListRow *> m_rows;    // shown, in order
+    QList<TopListRow *> m_allRows; // as in the layout: the shown rows, then the hidden ones
     TextLabel *m_empty = nullptr;
 };

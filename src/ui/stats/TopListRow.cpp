@@ -32,7 +32,7 @@ ChartBar::Colour barColour(TopListRow::Kind kind)
 
 } // namespace
 
-TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : QWidget(parent), m_key(entry.key)
+TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : QWidget(parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("topListRow"));
     auto *row = new QHBoxLayout(this);
@@ -89,11 +89,17 @@ QWidget *TopListRow::makePicture(Kind kind, const TopListEntry &entry)
 
 void TopListRow::setEntry(const TopListEntry &entry, double firstTotalTime)
 {
+    if (entry == m_entry && firstTotalTime == m_firstTotalTime)
+        return;
+    m_entry = entry;
+    m_firstTotalTime = firstTotalTime;
     m_name->setText(entry.name);
     if (m_detail)
         m_detail->setText(entry.detail);
     if (auto *cover = qobject_cast<CoverView *>(m_picture))
         cover->setFile(entry.file);
+    else if (auto *avatar = qobject_cast<ArtistAvatarThumbnail *>(m_picture))
+        avatar->setName(entry.name);
     m_bar->setFraction(StatsCharts::share(entry.totalTime, firstTotalTime));
     m_time->setText(ListeningStats::formatDurationLarge(entry.totalTime, QStringLiteral("min")));
 }

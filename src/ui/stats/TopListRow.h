@@ -14,6 +14,8 @@ struct TopListEntry {
     QString detail; // the album's artist; empty for the other lists
     QString file;   // a song of the album, for its cover; empty for the other lists
     double totalTime = 0; // seconds
+
+    bool operator==(const TopListEntry &) const = default;
 };
 
 // A row of "Top Artists", "Top Albums" or "Top Labels", 10 apart and vertically centred: a picture (the
@@ -30,10 +32,12 @@ public:
 
     TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent = nullptr);
 
-    // Shows `entry` (of the same key) with a bar measured against the first row's time.
+    // Shows `entry` with a bar measured against the first row's time. The row takes the entry's key: a
+    // row may pass to another entry, its picture turning to that entry's. Nothing is touched when the
+    // entry and the first time are those shown.
     void setEntry(const TopListEntry &entry, double firstTotalTime);
 
-    QString key() const { return m_key; }
+    QString key() const { return m_entry.key; }
     QString nameText() const;
     QString detailText() const;
     QString timeText() const;
@@ -44,7 +48,8 @@ public:
 private:
     QWidget *makePicture(Kind kind, const TopListEntry &entry);
 
-    QString m_key;
+    TopListEntry m_entry;
+    double m_firstTotalTime = -1;
     QWidget *m_picture = nullptr;
     OneLineLabel *m_name = nullptr;
     OneLineLabel *m_detail = nullptr;
