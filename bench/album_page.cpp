@@ -16,6 +16,7 @@
 
 #include "PrivateHome.h"
 #include "core/AppSettings.h"
+#include "core/WorkPool.h"
 #include "player/PlayerViewModel.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumPageState.h"
@@ -218,7 +219,7 @@ int main(int argc, char **argv)
     QString scanReport;
     // The scans: the page of the scan album, its first scan shown, then "next" through all of them. This
     // runs before the DR deliveries below, whose library copies keep the thread pool busy for a while.
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+    while (workPool()->activeThreadCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     view.openAlbum(scans);
     while (!view.albumPage() || view.albumPage()->album().id != scans.id)
@@ -272,7 +273,7 @@ int main(int argc, char **argv)
     page = view.albumPage();
     coverShown();
     QObject::connect(page->state(), &AlbumPageState::coverImagesChanged, coverShown);
-    while (paintedMs < 0 || coverMs < 0 || QThreadPool::globalInstance()->activeThreadCount() > 0)
+    while (paintedMs < 0 || coverMs < 0 || workPool()->activeThreadCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -351,8 +352,8 @@ int main(int argc, char **argv)
     view.setSelectedAlbum(std::nullopt);
     const auto showTab = [&](BrowseMode mode) {
         view.setBrowseMode(mode);
-        while (QThreadPool::globalInstance()->activeThreadCount() > 0
-               || PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
+        while (workPool()->activeThreadCount() > 0 ||
+               PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QElapsedTimer layingOut;

@@ -10,6 +10,7 @@
 #include "PrivateHome.h"
 #include "StallMeter.h"
 #include "core/AppSettings.h"
+#include "core/WorkPool.h"
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/ArtistListView.h"
 #include "ui/browsers/BrowserListPage.h"
@@ -189,7 +190,7 @@ int main(int argc, char **argv)
     QElapsedTimer building;
     building.start();
     QFuture<ArtistListModel::Rows> rows =
-        QtConcurrent::run([&albums] { return ArtistListModel::build(albums); });
+        QtConcurrent::run(workPool(), [&albums] { return ArtistListModel::build(albums); });
     const qsizetype artistCount = rows.result().groups.size();
     const double buildMs = msSince(building);
 
@@ -209,7 +210,7 @@ int main(int argc, char **argv)
     QElapsedTimer composerBuilding;
     composerBuilding.start();
     QFuture<ComposerListModel::Rows> composerRows =
-        QtConcurrent::run([&albums] { return ComposerListModel::build(albums); });
+        QtConcurrent::run(workPool(), [&albums] { return ComposerListModel::build(albums); });
     const qsizetype composerCount = composerRows.result().index.composers.size();
     const double composerBuildMs = msSince(composerBuilding);
     ComposerListView composers(albums, {});

@@ -12,6 +12,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
+#include "core/WorkPool.h"
 #include "player/PlayerAnalysis.h"
 
 #include <QCoreApplication>
@@ -177,7 +178,7 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     QList<QFuture<bool>> making;
     for (int i = 0; i < kFiles; ++i)
-        making << QtConcurrent::run([&, i] { return makeTrack(*ffmpeg, paths[i], i, seconds); });
+        making << QtConcurrent::run(workPool(), [&, i] { return makeTrack(*ffmpeg, paths[i], i, seconds); });
     for (QFuture<bool> &made : making) {
         if (!made.result()) {
             std::fprintf(stderr, "ffmpeg could not make the test files\n");

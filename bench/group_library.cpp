@@ -4,6 +4,7 @@
 //   group_library [songs] [runs] [threads]
 
 #include "core/LibraryModel.h"
+#include "core/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,7 +104,8 @@ QList<QByteArray> pages(const QByteArray &listing, int songsPerPage)
 // Reads the pages' songs, the pages side by side, as a library load does with the pages it reads.
 QList<QList<LibraryModel::FolderRun>> parseListing(const QList<QByteArray> &replies)
 {
-    return QtConcurrent::blockingMapped(replies, [](const QByteArray &reply) { return LibraryModel::readSongs(reply); });
+    return QtConcurrent::blockingMapped(
+        workPool(), replies, [](const QByteArray &reply) { return LibraryModel::readSongs(reply); });
 }
 
 } // namespace
@@ -115,13 +117,13 @@ int main(int argc, char *argv[])
     const int songs = args.size() > 1 ? args[1].toInt() : 100000;
     const int runs = args.size() > 2 ? args[2].toInt() : 5;
     if (args.size() > 3)
-        QThreadPool::globalInstance()->setMaxThreadCount(args[3].toInt());
+        workPool()->setMaxThreadCount(args[3].toInt());
 
     const QByteArray listing = generateListing(songs);
     const double megabytes = double(listing.size()) / (1024.0 * 1024.0);
     const QList<QByteArray> replies = pages(listing, kSongsPerPage);
     std::printf("listing: %d songs in %lld pages, %.1f MB of reply text, %d threads\n", songs,
-                static_cast<long long>(replies.size()), megabytes, QThreadPool::globalInstance()->maxThreadCount());
+                static_cast<long long>(replies.size()), megabytes, workPool()->maxThreadCount());
 
     std::vector<double> parseMs, groupMs;
     qsizetype albumCount = 0;

@@ -13,6 +13,7 @@
 
 #include "PrivateHome.h"
 #include "ThreadCpuClock.h"
+#include "core/WorkPool.h"
 
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
@@ -93,7 +94,8 @@ QCoro::Task<double> evaluateOnPool(SmartPlaylist playlist, QList<Album> albums, 
 {
     QElapsedTimer timer;
     timer.start();
-    QFuture<QList<Track>> evaluation = QtConcurrent::run([&] { return playlist.evaluate(albums, {}); });
+    QFuture<QList<Track>> evaluation =
+        QtConcurrent::run(workPool(), [&] { return playlist.evaluate(albums, {}); });
     const QList<Track> results = co_await evaluation;
     *matched = results.size();
     co_return timer.nsecsElapsed() / 1e6;

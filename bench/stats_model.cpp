@@ -15,6 +15,7 @@
 
 #include "PrivateHome.h"
 #include "ThreadCpuClock.h"
+#include "core/WorkPool.h"
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
@@ -387,10 +388,9 @@ int main(int argc, char *argv[])
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer clock;
             clock.start();
-            QtConcurrent::run([sources, allTime, index, period, now] {
+            QtConcurrent::run(workPool(), [sources, allTime, index, period, now] {
                 return ListeningStats::compute(*sources, *allTime, *index, period, now);
-            })
-                .waitForFinished();
+            }).waitForFinished();
             times.append(double(clock.nsecsElapsed()) / 1e6);
         }
         const double median = medianMs(times);

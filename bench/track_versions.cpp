@@ -7,6 +7,7 @@
 
 #include "PrivateHome.h"
 #include "ThreadCpuClock.h"
+#include "core/WorkPool.h"
 
 #include "core/AppSettings.h"
 #include "ui/editions/OtherVersions.h"
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         QFuture<QList<OtherVersions::TrackVersion>> search =
-            QtConcurrent::run([&] { return OtherVersions::findOtherVersions(shown, albums); });
+            QtConcurrent::run(workPool(), [&] { return OtherVersions::findOtherVersions(shown, albums); });
         found = search.result().size();
         searches.push_back(double(timer.nsecsElapsed()) / 1e6);
     }

@@ -1,4 +1,5 @@
 #include "audio/AudioSampleProvider.h"
+#include "core/WorkPool.h"
 
 #include "core/AppSettings.h"
 
@@ -98,7 +99,7 @@ bool AudioSampleProvider::followSource()
     if (fifoAvailable()) {
         if (!m_fifoOutputChecked) {
             m_fifoOutputChecked = true;
-            QThreadPool::globalInstance()->start([] { AppSettings::ensureFifoOutput(); });
+            workPool()->start([] { AppSettings::ensureFifoOutput(); });
         }
         m_fifo.start(m_fifoPath);
         return true;
@@ -108,7 +109,7 @@ bool AudioSampleProvider::followSource()
         return false;
     // A failed decode is not retried until another file has played: its name stays requested.
     m_requestedFile = m_playingFile;
-    QThreadPool::globalInstance()->start([reader = m_fileReader, file = m_playingFile] { reader->prepare(file); });
+    workPool()->start([reader = m_fileReader, file = m_playingFile] { reader->prepare(file); });
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "audio/DR14Analyzer.h"
+#include "core/WorkPool.h"
 
 #include "audio/DR14Meter.h"
 #include "audio/FloatWavHeader.h"
@@ -261,7 +262,7 @@ Answer answer(const QString &filePath)
 
 QCoro::Task<std::optional<Result>> analyze(QString filePath, QThreadPool *pool)
 {
-    QFuture<Answer> asked = QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), answer, filePath);
+    QFuture<Answer> asked = QtConcurrent::run(pool ? pool : workPool(), answer, filePath);
     const Answer first = co_await asked;
     if (!first.elsewhere)
         co_return first.result;

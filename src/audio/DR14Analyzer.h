@@ -41,7 +41,7 @@ struct Result {
     friend bool operator==(const Result &, const Result &) = default;
 };
 
-// Runs analyzeBlocking on the pool (the global pool when none is given) and resumes the caller on its
+// Runs analyzeBlocking on the pool (the work pool when none is given) and resumes the caller on its
 // own thread with the result. When the file is already being measured, the caller awaits that
 // measurement without holding a pool thread.
 QCoro::Task<std::optional<Result>> analyze(QString filePath, QThreadPool *pool = nullptr);

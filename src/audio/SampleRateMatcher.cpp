@@ -1,4 +1,5 @@
 #include "audio/SampleRateMatcher.h"
+#include "core/WorkPool.h"
 
 #include "audio/AudioDevices.h"
 #include "core/AppSettings.h"
@@ -174,7 +175,7 @@ QCoro::Task<> SampleRateMatcher::handleSampleRateMatching(QString audioFormat, Q
 
 QCoro::Task<std::optional<SampleRateMatcher::Target>> SampleRateMatcher::findTarget(QString uid)
 {
-    QFuture<std::optional<Target>> found = QtConcurrent::run([uid]() -> std::optional<Target> {
+    QFuture<std::optional<Target>> found = QtConcurrent::run(workPool(), [uid]() -> std::optional<Target> {
         for (const AudioDeviceInfo &device : AudioDevices::listOutputDevices()) {
             if (device.uid == uid)
                 return Target{device.id, device.uid, device.name};
@@ -202,7 +203,8 @@ std::optional<MPDClient::AudioOutput> SampleRateMatcher::chooseOutput(const Targ
 
 QCoro::Task<bool> SampleRateMatcher::setRate(quint32 deviceId, double rate)
 {
-    QFuture<bool> done = QtConcurrent::run([deviceId, rate] { return AudioDevices::setDeviceSampleRate(deviceId, rate); });
+    QFuture<bool> done = QtConcurrent::run(
+        workPool(), [deviceId, rate] { return AudioDevices::setDeviceSampleRate(deviceId, rate); });
     co_return co_await done;
 }
 
@@ -211,7 +213,8 @@ QCoro::Task<bool> SampleRateMatcher::deviceRunsAt(quint32 deviceId, double rate,
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        QFuture<double> read = QtConcurrent::run([deviceId] { return AudioDevices::currentSampleRate(deviceId); });
+        QFuture<double> read =
+            QtConcurrent::run(workPool(), [deviceId] { return AudioDevices::currentSampleRate(deviceId); });
         const double actual = co_await read;
         if (withinOneHz(actual, rate))
             co_return true;
@@ -249,5 +252,5 @@ void SampleRateMatcher::matchingSwitchedOff()
         return;
     m_rateForced = false;
     // The sound server may hold the graph at the last rate set; hand the choice back to it.
-    (void)QtConcurrent::run(&AudioDevices::releaseSampleRate);
+    (void)QtConcurrent::run(workPool(), &AudioDevices::releaseSampleRate);
 }

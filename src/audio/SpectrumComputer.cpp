@@ -1,4 +1,5 @@
 #include "audio/SpectrumComputer.h"
+#include "core/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -54,7 +55,7 @@ public:
     {
         if (m_requested[log2].exchange(true))
             return;
-        QThreadPool::globalInstance()->start([this, log2] { make(log2); });
+        workPool()->start([this, log2] { make(log2); });
     }
 
 private:

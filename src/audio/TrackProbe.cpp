@@ -1,4 +1,5 @@
 #include "audio/TrackProbe.h"
+#include "core/WorkPool.h"
 
 #include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
@@ -211,12 +212,12 @@ QMap<QString, QString> runReadTags(const QString &path)
 
 QCoro::Task<TrackMetadata> probe(QString path)
 {
-    co_return co_await QtConcurrent::run(&runProbe, path);
+    co_return co_await QtConcurrent::run(workPool(), &runProbe, path);
 }
 
 QCoro::Task<QMap<QString, QString>> readFileTags(QString path)
 {
-    co_return co_await QtConcurrent::run(&runReadTags, path);
+    co_return co_await QtConcurrent::run(workPool(), &runReadTags, path);
 }
 
 } // namespace TrackProbe

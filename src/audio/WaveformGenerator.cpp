@@ -1,4 +1,5 @@
 #include "audio/WaveformGenerator.h"
+#include "core/WorkPool.h"
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
@@ -46,7 +47,7 @@ void saveCache(const QString &resolvedPath, const QList<float> &peaks)
 
 QCoro::Task<QList<float>> generatePeaks(QString filePath, QThreadPool *pool)
 {
-    co_return co_await QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), extractPeaks, filePath);
+    co_return co_await QtConcurrent::run(pool ? pool : workPool(), extractPeaks, filePath);
 }
 
 QList<float> extractPeaks(const QString &filePath)

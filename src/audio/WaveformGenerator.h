@@ -23,7 +23,7 @@ namespace WaveformGenerator {
 
 constexpr int kPointCount = 400;
 
-// Runs extractPeaks on the pool (the global pool when none is given); always 400 values.
+// Runs extractPeaks on the pool (the program's work pool when none is given); always 400 values.
 QCoro::Task<QList<float>> generatePeaks(QString filePath, QThreadPool *pool = nullptr);
 
 // The blocking extraction; filePath is absolute.

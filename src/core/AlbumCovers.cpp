@@ -2,6 +2,7 @@
 // above the disc folders of a multi-disc set.
 
 #include "core/Album.h"
+#include "core/WorkPool.h"
 
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
@@ -189,7 +190,7 @@ std::optional<QImage> Album::coverImage() const
 QCoro::Task<std::optional<QImage>> Album::coverImageAsync(QThreadPool *searchPool) const
 {
     const Album album = *this; // the caller's album may be gone when the search ends
-    QThreadPool *pool = searchPool ? searchPool : QThreadPool::globalInstance();
+    QThreadPool *pool = searchPool ? searchPool : workPool();
     QFuture<std::optional<QImage>> search = QtConcurrent::run(pool, [album] { return album.coverImage(); });
     if (std::optional<QImage> local = co_await search)
         co_return local;

@@ -1,4 +1,5 @@
 #include "core/LibraryReader.h"
+#include "core/WorkPool.h"
 
 #include "core/LibraryModel.h"
 #include "core/Text.h"
@@ -78,7 +79,8 @@ Library groupLibrary(QList<QFuture<ParsedPage>> parsing, qint64 songCount)
     }
     parsing.clear();
     // The counts are summed while the albums are grouped.
-    QFuture<VersionIndex> versionIndex = QtConcurrent::run(&TrackVersions::indexFromCounts, std::move(keyCounts));
+    QFuture<VersionIndex> versionIndex =
+        QtConcurrent::run(workPool(), &TrackVersions::indexFromCounts, std::move(keyCounts));
     Library library;
     library.albums = LibraryModel::groupIntoAlbums(std::move(runs));
     library.versionIndex = versionIndex.takeResult();
@@ -155,7 +157,7 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
             }
             // Pages are small: each is parsed whole, the last one in a moment, and the texts its songs share
             // are made once.
-            parsing.append(QtConcurrent::run(&parsePage, page.bytes));
+            parsing.append(QtConcurrent::run(workPool(), &parsePage, page.bytes));
             if (pages.read(window, songs, page.bytes.size()))
                 break;
             window = nextWindow;
@@ -169,7 +171,8 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
         nextWindow = pages.next();
         next = request(nextWindow);
     }
-    const QFuture<Library> grouping = QtConcurrent::run(&groupLibrary, std::move(parsing), songCount);
+    const QFuture<Library> grouping =
+        QtConcurrent::run(workPool(), &groupLibrary, std::move(parsing), songCount);
     Library library = co_await grouping;
     library.statsLines = stats.lines;
     co_return library;

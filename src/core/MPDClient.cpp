@@ -1,4 +1,5 @@
 #include "core/MPDClient.h"
+#include "core/WorkPool.h"
 
 #include "core/Text.h"
 
@@ -445,7 +446,8 @@ QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient c
     MPDClient::RawReply reply = co_await client.sendRaw(command);
     auto result = resultOf<QMap<QString, QString>>(reply);
     // A search over a large library answers with tens of thousands of lines: they are decoded on the pool.
-    QFuture<QMap<QString, QString>> decoding = QtConcurrent::run(&stickerValuesByFile, std::move(reply.bytes));
+    QFuture<QMap<QString, QString>> decoding =
+        QtConcurrent::run(workPool(), &stickerValuesByFile, std::move(reply.bytes));
     result.value = co_await decoding;
     co_return result;
 }

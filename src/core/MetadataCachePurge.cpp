@@ -1,4 +1,5 @@
 #include "core/MetadataCachePurge.h"
+#include "core/WorkPool.h"
 
 #include "core/CoverCache.h"
 
@@ -61,7 +62,7 @@ void MetadataCachePurge::start()
 
 QCoro::Task<> MetadataCachePurge::run(QString home)
 {
-    QFuture<void> removal = QtConcurrent::run([home] { purgeFolders(home); });
+    QFuture<void> removal = QtConcurrent::run(workPool(), [home] { purgeFolders(home); });
     co_await removal;
     CoverCache::shared().forgetMissing();
     m_running = false;

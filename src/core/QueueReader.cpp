@@ -1,4 +1,5 @@
 #include "core/QueueReader.h"
+#include "core/WorkPool.h"
 
 #include "core/LibraryModel.h"
 #include "core/Text.h"
@@ -21,8 +22,9 @@ bool droppedByMpd(const MPDClient::Reply &reply)
 
 QCoro::Task<QList<Track>> tracksOf(QStringList lines)
 {
-    QFuture<QList<Track>> parsing = QtConcurrent::run(
-        [lines = std::move(lines)] { return LibraryModel::parseTracks(MPDClient::parsePlaylist(lines)); });
+    QFuture<QList<Track>> parsing = QtConcurrent::run(workPool(), [lines = std::move(lines)] {
+        return LibraryModel::parseTracks(MPDClient::parsePlaylist(lines));
+    });
     co_return co_await parsing;
 }
 

@@ -1,4 +1,5 @@
 #include "core/TrackVersions.h"
+#include "core/WorkPool.h"
 
 #include "core/Text.h"
 
@@ -20,12 +21,13 @@ QString key(const QString &title, const QString &artist)
 
 VersionIndex indexOf(const QList<Album> &albums)
 {
-    const QList<VersionIndex> keyCounts = QtConcurrent::blockingMapped(albums, [](const Album &album) {
-        VersionIndex counts;
-        for (const Track &track : album.tracks)
-            ++counts[key(track.title, track.artist)];
-        return counts;
-    });
+    const QList<VersionIndex> keyCounts =
+        QtConcurrent::blockingMapped(workPool(), albums, [](const Album &album) {
+            VersionIndex counts;
+            for (const Track &track : album.tracks)
+                ++counts[key(track.title, track.artist)];
+            return counts;
+        });
     return indexFromCounts(keyCounts);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/MpdService.h"
+#include "core/WorkPool.h"
 
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
@@ -79,7 +80,7 @@ MpdService::Way MpdService::probeWay() const
 QCoro::Task<MpdService::Way> MpdService::way() const
 {
     const MpdService service = *this;
-    QFuture<Way> probe = QtConcurrent::run([service] { return service.probeWay(); });
+    QFuture<Way> probe = QtConcurrent::run(workPool(), [service] { return service.probeWay(); });
     co_return co_await probe;
 }
 
@@ -110,7 +111,7 @@ Result<MpdService::Command> MpdService::commandFor(Way way, bool starting) const
 
 QCoro::Task<Result<void>> MpdService::runCommand(Command command) const
 {
-    QFuture<ProcessRunner::Result> run = QtConcurrent::run([command] {
+    QFuture<ProcessRunner::Result> run = QtConcurrent::run(workPool(), [command] {
         const auto ignore = [](QByteArrayView) { return true; };
         return ProcessRunner::run(command.program, command.arguments, ignore, programTimeLimit);
     });

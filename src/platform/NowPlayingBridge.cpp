@@ -1,4 +1,5 @@
 #include "platform/NowPlayingBridge.h"
+#include "core/WorkPool.h"
 
 #include "core/AppPaths.h"
 #include "core/CacheKey.h"
@@ -113,7 +114,7 @@ void NowPlayingBridge::clear()
 QCoro::Task<> NowPlayingBridge::writeArt(QString file, QImage cover, quint64 generation)
 {
     const QString path = artPath(file);
-    QFuture<bool> saving = QtConcurrent::run(&saveCover, cover, path);
+    QFuture<bool> saving = QtConcurrent::run(workPool(), &saveCover, cover, path);
     const bool written = co_await saving;
     if (generation != m_artGeneration) {
         if (written && path != m_artFile)

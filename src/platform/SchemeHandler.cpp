@@ -1,4 +1,5 @@
 #include "platform/SchemeHandler.h"
+#include "core/WorkPool.h"
 
 #include "core/ProcessRunner.h"
 
@@ -31,7 +32,7 @@ std::optional<QString> registeredHandler(const QString &scheme)
 QCoro::Task<Result<void>> open(QUrl url, QString application)
 {
     const QString scheme = url.scheme();
-    const std::optional<QString> handler = co_await QtConcurrent::run(&registeredHandler, scheme);
+    const std::optional<QString> handler = co_await QtConcurrent::run(workPool(), &registeredHandler, scheme);
     if (!handler)
         co_return Failure{QCoreApplication::translate("SchemeHandler", "%1 is not installed: no application opens %2: links.")
                               .arg(application, scheme)};

@@ -1,4 +1,5 @@
 #include "player/DatabaseRebuild.h"
+#include "core/WorkPool.h"
 
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
@@ -85,7 +86,7 @@ DatabaseRebuild *DatabaseRebuild::shared()
 QCoro::Task<RebuildPlan> DatabaseRebuild::survey(bool remote) const
 {
     const qint64 port = AppSettings::shared()->mpdPort();
-    QFuture<RebuildPlan> plan = QtConcurrent::run([remote, port] {
+    QFuture<RebuildPlan> plan = QtConcurrent::run(workPool(), [remote, port] {
         const AppSettings::MPDConf conf = AppSettings::detectFromMPDConf();
         return RebuildPlan::make(MpdOwnership::survey(conf, remote, port));
     });

@@ -1,4 +1,5 @@
 #include "player/LibraryStore.h"
+#include "core/WorkPool.h"
 
 #include "player/PlayerViewModel.h"
 
@@ -187,12 +188,14 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
 
     for (qint64 start = 0; start < total; start += kGenreChunk) {
         const qint64 end = qMin(start + kGenreChunk, total);
-        const QFuture<QList<std::optional<QStringList>>> reading = QtConcurrent::run([lookup, albums, start, end] {
-            QList<std::optional<QStringList>> read;
-            for (qint64 i = start; i < end; ++i)
-                read.append(albums[i].genres.size() < kEnoughGenres ? lookup->cachedGenres(albums[i]) : std::nullopt);
-            return read;
-        });
+        const QFuture<QList<std::optional<QStringList>>> reading =
+            QtConcurrent::run(workPool(), [lookup, albums, start, end] {
+                QList<std::optional<QStringList>> read;
+                for (qint64 i = start; i < end; ++i)
+                    read.append(albums[i].genres.size() < kEnoughGenres ? lookup->cachedGenres(albums[i])
+                                                                        : std::nullopt);
+                return read;
+            });
         const QList<std::optional<QStringList>> entries = co_await reading;
         if (!current())
             co_return;
@@ -205,7 +208,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
             std::optional<QStringList> entry = entries[i - start];
             if (!entry && lookedUp) {
                 const QFuture<std::optional<QStringList>> rereading =
-                    QtConcurrent::run([lookup, album] { return lookup->cachedGenres(album); });
+                    QtConcurrent::run(workPool(), [lookup, album] { return lookup->cachedGenres(album); });
                 entry = co_await rereading;
                 if (!current())
                     co_return;
@@ -231,7 +234,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
         m_player.setGenreEnrichProgress({end, total});
     }
 
-    const QFuture<std::pair<qint64, qint64>> counting = QtConcurrent::run([] {
+    const QFuture<std::pair<qint64, qint64>> counting = QtConcurrent::run(workPool(), [] {
         return std::pair(entriesIn(AppPaths::dataDir() + QStringLiteral("/dr14")),
                          entriesIn(AppPaths::dataDir() + QStringLiteral("/waveforms")));
     });

@@ -1,4 +1,5 @@
 #include "player/LibraryTitleIndex.h"
+#include "core/WorkPool.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -33,7 +34,7 @@ void LibraryTitleIndex::retarget(const QList<Album> &albums)
 QCoro::Task<> LibraryTitleIndex::build(QList<Album> albums, quint64 generation)
 {
     QPointer<LibraryTitleIndex> self(this);
-    QFuture<Index> building = QtConcurrent::run([albums = std::move(albums)]() -> Index {
+    QFuture<Index> building = QtConcurrent::run(workPool(), [albums = std::move(albums)]() -> Index {
         return std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::titleIndexOf(albums));
     });
     Index index = co_await building;

@@ -1,4 +1,5 @@
 #include "player/PlayStatistics.h"
+#include "core/WorkPool.h"
 
 #include "core/PlayHistory.h"
 #include "core/Text.h"
@@ -240,7 +241,7 @@ QCoro::Task<> PlayStatistics::setPreferredVersion(QString file, QString title, Q
 
     const QString key = PlayerViewModel::normalizeTrackTitle(title, artist);
     const QList<Album> albums = m_player.albums();
-    QFuture<QStringList> finding = QtConcurrent::run(&otherVersions, albums, key, file);
+    QFuture<QStringList> finding = QtConcurrent::run(workPool(), &otherVersions, albums, key, file);
     const QStringList others = co_await finding;
     // MPD refuses to delete a sticker a file does not have; that refusal means there was nothing to do.
     for (const QString &other : others) {
@@ -263,7 +264,7 @@ QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayStatistics::loadPlayStats()
         co_return {};
     // Joining tens of thousands of counts with a large library would stall the window: done on the pool.
     QFuture<QList<PlayerViewModel::PlayStats>> joining =
-        QtConcurrent::run(&joinPlayStats, counts.value, lastPlayed.value, m_player.albums());
+        QtConcurrent::run(workPool(), &joinPlayStats, counts.value, lastPlayed.value, m_player.albums());
     QList<PlayerViewModel::PlayStats> stats = co_await joining;
     co_return stats;
 }

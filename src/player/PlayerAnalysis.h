@@ -61,7 +61,7 @@ public:
     QCoro::Task<> scanDR14ForAlbum(int albumIdx);
 
     // The pool album scans measure on: about half the cores, so a scan leaves the machine responsive and
-    // room on the global pool for the playing file's analyses. Process-wide, never destroyed.
+    // room on the work pool for the playing file's analyses. Process-wide, never destroyed.
     static QThreadPool *albumScanPool();
 
 private:

@@ -1,4 +1,5 @@
 #include "player/PlayerRadio.h"
+#include "core/WorkPool.h"
 
 #include "player/PlayerPoll.h"
 #include "player/PlayerViewModel.h"
@@ -102,7 +103,8 @@ QCoro::Task<> PlayerRadio::generate(quint64 userStops, std::optional<QString> qu
     // A large library takes a while to score: off the GUI thread, with a random source of its own. The
     // future is a named local: g++ 12 destroys some temporaries of an awaited expression twice.
     const quint32 randomSeed = m_random.generate();
-    QFuture<QList<Track>> drawing = QtConcurrent::run([seed, albums = m_player.albums(), excluded, similar, randomSeed] {
+    QFuture<QList<Track>> drawing = QtConcurrent::run(workPool(), [seed, albums = m_player.albums(), excluded,
+                                                                   similar, randomSeed] {
         QRandomGenerator random(randomSeed);
         return RadioEngine::generate(seed, albums, PlayerViewModel::radioTrackCount(), excluded, similar, random);
     });

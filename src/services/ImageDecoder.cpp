@@ -1,4 +1,5 @@
 #include "services/ImageDecoder.h"
+#include "core/WorkPool.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -23,7 +24,7 @@ namespace ImageDecoder {
 QCoro::Task<std::optional<QImage>> decode(QByteArray bytes)
 {
     // The future is a named local: g++ 12 mishandles temporaries that own data inside a co_await.
-    QFuture<std::optional<QImage>> future = QtConcurrent::run([bytes = std::move(bytes)] {
+    QFuture<std::optional<QImage>> future = QtConcurrent::run(workPool(), [bytes = std::move(bytes)] {
         QBuffer buffer;
         buffer.setData(bytes);
         QImageReader reader(&buffer);
@@ -34,7 +35,7 @@ QCoro::Task<std::optional<QImage>> decode(QByteArray bytes)
 
 QCoro::Task<std::optional<QImage>> decodeFile(QString path)
 {
-    QFuture<std::optional<QImage>> future = QtConcurrent::run([path = std::move(path)] {
+    QFuture<std::optional<QImage>> future = QtConcurrent::run(workPool(), [path = std::move(path)] {
         // The format is told by the contents, not by the name: a cover stored as ".jpg" may be a PNG.
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
@@ -45,17 +46,17 @@ QCoro::Task<std::optional<QImage>> decodeFile(QString path)
 
 QCoro::Task<std::optional<QByteArray>> encodeJpeg(QImage image, int quality)
 {
-    QFuture<std::optional<QByteArray>> future
-        = QtConcurrent::run([image = std::move(image), quality]() -> std::optional<QByteArray> {
-              QByteArray bytes;
-              QBuffer buffer(&bytes);
-              buffer.open(QIODevice::WriteOnly);
-              QImageWriter writer(&buffer, "jpeg");
-              writer.setQuality(quality);
-              if (!writer.write(image))
-                  return std::nullopt;
-              return bytes;
-          });
+    QFuture<std::optional<QByteArray>> future =
+        QtConcurrent::run(workPool(), [image = std::move(image), quality]() -> std::optional<QByteArray> {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(quality);
+            if (!writer.write(image))
+                return std::nullopt;
+            return bytes;
+        });
     co_return co_await future;
 }
 

@@ -1,4 +1,5 @@
 #include "services/ProducerScan.h"
+#include "core/WorkPool.h"
 
 #include "core/ReleaseOnPool.h"
 #include "core/Text.h"
@@ -83,7 +84,7 @@ void ProducerScan::start(const QList<Album> &albums)
         takeSteps();
         finish();
     });
-    m_watcher->setFuture(QtConcurrent::run(scan, m_albums));
+    m_watcher->setFuture(QtConcurrent::run(workPool(), scan, m_albums));
     Q_EMIT changed();
 }
 

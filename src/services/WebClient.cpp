@@ -1,4 +1,5 @@
 #include "services/WebClient.h"
+#include "core/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -82,7 +83,7 @@ void prepareOnPool()
 {
     static std::once_flag started;
     std::call_once(started, [] {
-        QThreadPool::globalInstance()->start([] {
+        workPool()->start([] {
             // Both keep what they load for the process, behind locks of their own.
             QSslSocket::supportsSsl();
             QSslConfiguration::defaultConfiguration();

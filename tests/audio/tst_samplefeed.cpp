@@ -3,6 +3,7 @@
 #include "audio/FIFOReader.h"
 #include "audio/FileAudioReader.h"
 #include "core/AppSettings.h"
+#include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 
@@ -249,7 +250,7 @@ private Q_SLOTS:
         double now = 100;
         AudioSampleProvider provider([&] { return now; });
         provider.update(kFirstTrack, 5.0, true);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // a decoding would run there
+        QVERIFY(workPool()->waitForDone(30000)); // a decoding would run there
         QVERIFY2(provider.fileReader().decodedFile().isEmpty(), "nothing is decoded while no view is shown");
 
         provider.start();

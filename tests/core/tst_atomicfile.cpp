@@ -1,4 +1,5 @@
 #include "core/AtomicFile.h"
+#include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("cache.entry"));
         QList<QFuture<bool>> writers;
         for (int writer = 0; writer < 8; ++writer) {
-            writers << QtConcurrent::run([path, writer] {
+            writers << QtConcurrent::run(workPool(), [path, writer] {
                 bool ok = true;
                 for (int round = 0; round < 40; ++round)
                     ok = AtomicFile::write(path, QByteArray(1000 + writer, char('a' + writer))).ok() && ok;

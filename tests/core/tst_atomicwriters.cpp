@@ -1,5 +1,6 @@
 // ctest-timeout: 180
 #include "core/AtomicFile.h"
+#include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -103,7 +104,7 @@ private Q_SLOTS:
             processes << startWriter(how, path, writer, kSize, 60);
         QList<QFuture<bool>> threads;
         for (int writer = 5; writer <= 10; ++writer) {
-            threads << QtConcurrent::run([how, path, writer] {
+            threads << QtConcurrent::run(workPool(), [how, path, writer] {
                 bool ok = true;
                 for (int round = 0; round < 60; ++round)
                     ok = writeWith(how, path, payload(writer, kSize)).ok() && ok;
@@ -111,7 +112,7 @@ private Q_SLOTS:
             });
         }
         std::atomic<bool> writing{true};
-        QFuture<int> reader = QtConcurrent::run([path, &writing] {
+        QFuture<int> reader = QtConcurrent::run(workPool(), [path, &writing] {
             int torn = 0;
             while (writing) {
                 QFile file(path);

@@ -1,4 +1,5 @@
 #include "core/ProcessRunner.h"
+#include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
 
 #include <QtConcurrent>
@@ -101,7 +102,7 @@ private Q_SLOTS:
     {
         QList<QFuture<QByteArray>> runs;
         for (int i = 0; i < 4; ++i) {
-            runs << QtConcurrent::run([i] {
+            runs << QtConcurrent::run(workPool(), [i] {
                 QByteArray output;
                 ProcessRunner::capture("/bin/echo", {QString::number(i)}, &output, 10s);
                 return output;

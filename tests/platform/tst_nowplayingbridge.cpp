@@ -1,4 +1,5 @@
 // ctest-serial (no other test program may hold the player's bus name meanwhile)
+#include "core/WorkPool.h"
 #include "platform/NowPlayingBridge.h"
 #include "support/Playerctl.h"
 #include "support/TestEnvironment.h"
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QUrl(artUrl).toLocalFile()));
         bridge->setCover(QStringLiteral("a.flac"), picture(33));
         // The cover is saved on the thread pool and handed back through the event loop.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QVERIFY(workPool()->waitForDone(20000));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QVERIFY(!bridge->metadata().contains(QStringLiteral("mpris:artUrl")));

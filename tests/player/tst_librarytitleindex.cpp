@@ -1,3 +1,4 @@
+#include "core/WorkPool.h"
 #include "player/LibraryTitleIndex.h"
 #include "player/PlayerViewModel.h"
 #include "support/TestEnvironment.h"
@@ -53,7 +54,7 @@ private Q_SLOTS:
         titles.rebuild(newer);
         QTRY_VERIFY(titles.index()->indexes(newer));
         // Once every build has ended and its answer has been delivered, the newer index still stands.
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();
         QVERIFY(titles.index()->indexes(newer));

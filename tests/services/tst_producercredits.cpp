@@ -1,3 +1,4 @@
+#include "core/WorkPool.h"
 #include "services/ProducerCredits.h"
 #include "services/ProducerScan.h"
 #include "support/MetadataCacheFiles.h"
@@ -172,7 +173,7 @@ private Q_SLOTS:
         scan->stop();
         const qsizetype seen = changed.size();
         const int counted = scan->loadedCount();
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(changed.size(), seen);
         QCOMPARE(scan->loadedCount(), counted);
@@ -180,7 +181,7 @@ private Q_SLOTS:
         // Gone mid-scan: the pool's work ends without touching it.
         scan->start(many);
         scan.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
         QCoreApplication::processEvents();
     }
 

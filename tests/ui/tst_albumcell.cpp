@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
+#include "core/WorkPool.h"
 #include "platform/SystemColors.h"
 #include "support/TestEnvironment.h"
 #include "ui/albums/AlbumCell.h"

@@ -1,3 +1,4 @@
+#include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
 #include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumDetailView.h"
@@ -202,7 +203,7 @@ private Q_SLOTS:
         state->setArtwork({one}, {std::nullopt});
         view->loadCoverImageIfNeeded(1); // out of range now
         state->setArtwork({one, three}, {std::nullopt, std::nullopt});
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(!state->coverImages().at(1).has_value());
 

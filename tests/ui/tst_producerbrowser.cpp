@@ -1,3 +1,4 @@
+#include "core/WorkPool.h"
 #include "services/Endpoints.h"
 #include "services/ProducerScan.h"
 #include "support/HttpFixture.h"
@@ -336,7 +337,7 @@ private Q_SLOTS:
         auto view = browser(many, QStringLiteral("Rudy"));
         QVERIFY(view->scan().isLoading());
         view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
         QCoreApplication::processEvents();
     }
 };

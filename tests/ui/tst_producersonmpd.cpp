@@ -1,3 +1,4 @@
+#include "core/WorkPool.h"
 #include "services/ArtistAvatarService.h"
 #include "services/ProducerScan.h"
 #include "support/BrowserTabs.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_tabs.closeWindow();
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
     }
 
     void cleanupTestCase() { Endpoints::clearOverrides(); }
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(list->scan().isLoading());
         m_tabs.view->setBrowseMode(BrowseMode::Albums);
         QTRY_VERIFY(!list);
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(m_tabs.view->browseMode(), BrowseMode::Albums);
     }

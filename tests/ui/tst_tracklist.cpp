@@ -1,9 +1,10 @@
 #include "core/LibraryModel.h"
 #include "core/Text.h"
+#include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
+#include "ui/editions/TrackDetailView.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/tracks/ColumnHeaderButton.h"
-#include "ui/editions/TrackDetailView.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListHeader.h"
 #include "ui/tracks/TrackListModel.h"
@@ -494,7 +495,7 @@ private Q_SLOTS:
         model.setSearchText(QString());
         QCOMPARE(model.rowCount(), 5);
         // Once the older indexing has ended and its answer has been delivered, the rows are still the newer list's.
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();
         QCOMPARE(model.rowCount(), 5);

@@ -1,4 +1,5 @@
 #include "ui/album/AlbumDetailView.h"
+#include "core/WorkPool.h"
 
 #include "core/AppSettings.h"
 #include "services/EditionMatch.h"
@@ -452,7 +453,7 @@ QCoro::Task<> AlbumDetailView::runCoverLoad(quint64 generation)
     if (!self || self->m_generation != generation)
         co_return;
     // Futures are built in named locals: temporaries inside a co_await expression miscompile with g++ 12.
-    QFuture<QStringList> listing = QtConcurrent::run([album] { return album.allArtwork(); });
+    QFuture<QStringList> listing = QtConcurrent::run(workPool(), [album] { return album.allArtwork(); });
     const QStringList files = co_await listing;
     if (!self || self->m_generation != generation)
         co_return;
@@ -477,7 +478,7 @@ QCoro::Task<> AlbumDetailView::decodeCover(int index, QString path, quint64 gene
 {
     QPointer<AlbumDetailView> self(this);
     const QSize size = m_coverDisplaySize;
-    QFuture<std::optional<QImage>> decoding = QtConcurrent::run(&decodeArtwork, path, size);
+    QFuture<std::optional<QImage>> decoding = QtConcurrent::run(workPool(), &decodeArtwork, path, size);
     const std::optional<QImage> image = co_await decoding;
     if (!self || self->m_generation != generation || !image)
         co_return;

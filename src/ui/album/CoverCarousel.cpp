@@ -1,4 +1,5 @@
 #include "ui/album/CoverCarousel.h"
+#include "core/WorkPool.h"
 
 #include "platform/SchemeHandler.h"
 #include "services/ArtworkServer.h"
@@ -171,7 +172,7 @@ QCoro::Task<> CoverCarousel::prepare(QImage image)
     m_preparing.insert(key);
     QPointer<CoverCarousel> self(this);
     const QSize shown = CoverSlotView::fittedSize(image.size());
-    QFuture<QImage> scaling = QtConcurrent::run([image, shown, ratio = pixelRatio()] {
+    QFuture<QImage> scaling = QtConcurrent::run(workPool(), [image, shown, ratio = pixelRatio()] {
         return fitted(image, std::max(shown.width(), shown.height()), ratio);
     });
     const QImage picture = co_await scaling;
@@ -240,7 +241,7 @@ QCoro::Task<> CoverCarousel::openZoom()
     }
     m_zoomOpening = true;
     QPointer<CoverCarousel> self(this);
-    QFuture<QImage> scaling = QtConcurrent::run(&fitted, *image, int(kZoomSide), pixelRatio());
+    QFuture<QImage> scaling = QtConcurrent::run(workPool(), &fitted, *image, int(kZoomSide), pixelRatio());
     const QImage picture = co_await scaling;
     if (!self)
         co_return;

@@ -24,9 +24,9 @@ class QThread;
 // The look-up (cache, folder, web), the decoding, the scaling and the rounding run on worker threads,
 // at most kMaxLoading at once, so a view never waits for a cover; the newest request is served first,
 // and a view drops the requests of albums that scrolled away before they start. Folders are searched
-// and covers decoded on a pool of the loader's own, never on the application's shared pool: Qt splits
-// the GUI thread's larger image conversions over that pool and waits for them, so decodes queued there
-// would hold up a frame. Finished covers are taken in on the GUI thread a few per event-loop turn
+// and covers decoded on a pool of the loader's own, so a scroll's burst of look-ups never queues the
+// program's other background work behind it (nor, like all our work, Qt's global pool, whose threads
+// the GUI thread's painting waits for). Finished covers are taken in on the GUI thread a few per event-loop turn
 // (kAppliedPerTurn), so that a burst of answers never makes one long frame.
 //
 // Results are kept for the run: scaled covers by album id, size and pixel ratio, within a memory

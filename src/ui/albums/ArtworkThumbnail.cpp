@@ -1,4 +1,5 @@
 #include "ui/albums/ArtworkThumbnail.h"
+#include "core/WorkPool.h"
 
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
@@ -124,7 +125,7 @@ QCoro::Task<> ArtworkThumbnail::load(QString path, quint64 generation)
     QPointer<ArtworkThumbnail> self(this);
     const qreal ratio = devicePixelRatioF();
     // The decoding runs to its end even when the thumbnail is gone by then; its answer is then dropped.
-    const Pictures pictures = co_await QtConcurrent::run(&ArtworkThumbnail::decode, path, ratio);
+    const Pictures pictures = co_await QtConcurrent::run(workPool(), &ArtworkThumbnail::decode, path, ratio);
     if (!self || generation != self->m_generation)
         co_return;
     if (!pictures.thumbnail.isNull()) {

@@ -1,4 +1,5 @@
 #include "ui/browsers/ArtistPortrait.h"
+#include "core/WorkPool.h"
 
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
@@ -52,8 +53,8 @@ void ArtistPortrait::setPicture(const QImage &picture)
         setFixedSize(sizeHint());
         update();
     });
-    watcher->setFuture(
-        QtConcurrent::run([picture, pixels, radius] { return RoundedSquare::cut(picture, pixels, radius); }));
+    watcher->setFuture(QtConcurrent::run(
+        workPool(), [picture, pixels, radius] { return RoundedSquare::cut(picture, pixels, radius); }));
 }
 
 void ArtistPortrait::paintEvent(QPaintEvent *)

@@ -1,4 +1,5 @@
 #include "ui/browsers/BrowserRowsLoader.h"
+#include "core/WorkPool.h"
 
 #include <QPointer>
 #include <QtConcurrent>
@@ -19,7 +20,7 @@ void BrowserRowsLoader::load(qsizetype albumCount, Build build)
 QCoro::Task<> BrowserRowsLoader::buildOnPool(Build build, quint64 generation)
 {
     QPointer<BrowserRowsLoader> self(this);
-    QFuture<Install> building = QtConcurrent::run(std::move(build));
+    QFuture<Install> building = QtConcurrent::run(workPool(), std::move(build));
     Install rows = co_await building;
     // The view went away, or a newer library replaced this one while its rows were being built.
     if (!self || generation != m_generation)

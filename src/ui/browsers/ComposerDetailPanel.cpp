@@ -1,4 +1,5 @@
 #include "ui/browsers/ComposerDetailPanel.h"
+#include "core/WorkPool.h"
 
 #include "services/ArtistAvatarService.h"
 #include "ui/browsers/CompositionList.h"
@@ -92,8 +93,8 @@ void ComposerDetailPanel::showStats()
 QCoro::Task<> ComposerDetailPanel::computeStats(TrackSelection tracks, quint64 generation)
 {
     QPointer<ComposerDetailPanel> self(this);
-    QFuture<LibraryFigures::TrackFigures> computing =
-        QtConcurrent::run([tracks = std::move(tracks)] { return LibraryFigures::figuresOf(tracks); });
+    QFuture<LibraryFigures::TrackFigures> computing = QtConcurrent::run(
+        workPool(), [tracks = std::move(tracks)] { return LibraryFigures::figuresOf(tracks); });
     const LibraryFigures::TrackFigures figures = co_await computing;
     // The page went away, or newer tracks arrived meanwhile.
     if (!self || generation != m_statsGeneration)

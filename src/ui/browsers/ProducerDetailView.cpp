@@ -1,4 +1,5 @@
 #include "ui/browsers/ProducerDetailView.h"
+#include "core/WorkPool.h"
 
 #include "platform/WebLink.h"
 #include "services/ArtistAvatarService.h"
@@ -246,7 +247,7 @@ QCoro::Task<> ProducerDetailView::loadOwnAlbums()
 {
     QPointer<ProducerDetailView> self(this);
     QFuture<QList<ProducerAlbum>> scanning =
-        QtConcurrent::run([name = m_name, albums = m_albums, stop = m_stopOwnScan] {
+        QtConcurrent::run(workPool(), [name = m_name, albums = m_albums, stop = m_stopOwnScan] {
             return ProducerCredits::albumsCrediting(name, albums, *stop);
         });
     QList<ProducerAlbum> found = co_await scanning;

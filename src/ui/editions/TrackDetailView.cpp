@@ -1,4 +1,5 @@
 #include "ui/editions/TrackDetailView.h"
+#include "core/WorkPool.h"
 
 #include "audio/TrackProbe.h"
 #include "core/AppSettings.h"
@@ -416,7 +417,7 @@ QCoro::Task<> TrackDetailView::findOtherVersions(quint64 generation)
 {
     QPointer<TrackDetailView> self(this);
     QFuture<QList<TrackVersion>> finding =
-        QtConcurrent::run([track = m_inputs.track, albums = m_inputs.allAlbums] {
+        QtConcurrent::run(workPool(), [track = m_inputs.track, albums = m_inputs.allAlbums] {
             return OtherVersions::findOtherVersions(track, albums);
         });
     QList<TrackVersion> versions = co_await finding;

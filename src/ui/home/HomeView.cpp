@@ -1,4 +1,5 @@
 #include "ui/home/HomeView.h"
+#include "core/WorkPool.h"
 
 #include "core/PlayHistory.h"
 #include "player/PlayerViewModel.h"
@@ -53,7 +54,7 @@ QCoro::Task<> HomeView::buildSections()
     const QList<Album> albums = m_vm->albums();
     const quint32 seed = QRandomGenerator::global()->generate();
     // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
-    QFuture<HomeSections> building = QtConcurrent::run([albums, seed] {
+    QFuture<HomeSections> building = QtConcurrent::run(workPool(), [albums, seed] {
         QRandomGenerator random(seed);
         return HomeSections::build(albums, PlayHistory::loadAll(), random);
     });

@@ -1,4 +1,5 @@
 #include "ui/kit/ArtistPictureLoader.h"
+#include "core/WorkPool.h"
 
 #include "services/ArtistAvatarService.h"
 #include "ui/kit/RoundedSquare.h"
@@ -20,8 +21,8 @@ QCoro::Task<QImage> lookUpAndScale(QString name, int side)
     const std::optional<QImage> picture = co_await ArtistAvatarService::avatar(name);
     if (!picture || picture->isNull())
         co_return QImage();
-    QFuture<QImage> scaling =
-        QtConcurrent::run([image = *picture, side] { return RoundedSquare::cut(image, side, side / 2.0); });
+    QFuture<QImage> scaling = QtConcurrent::run(
+        workPool(), [image = *picture, side] { return RoundedSquare::cut(image, side, side / 2.0); });
     co_return co_await scaling;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/kit/CoverView.h"
+#include "core/WorkPool.h"
 
 #include "core/Album.h"
 #include "core/AppSettings.h"
@@ -46,7 +47,7 @@ QCoro::Task<> CoverView::load(QString file)
         co_return;
     QPointer<CoverView> self(this);
     const QString folder = folderOf(AppSettings::shared()->musicLibraryPath(), file);
-    QFuture<std::optional<QImage>> search = QtConcurrent::run(&Album::findCover, folder);
+    QFuture<std::optional<QImage>> search = QtConcurrent::run(workPool(), &Album::findCover, folder);
     const std::optional<QImage> found = co_await search;
     if (!self || self->m_file != file)
         co_return;

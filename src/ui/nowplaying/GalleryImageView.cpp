@@ -1,4 +1,5 @@
 #include "ui/nowplaying/GalleryImageView.h"
+#include "core/WorkPool.h"
 
 #include "ui/nowplaying/FullScreenImage.h"
 
@@ -132,7 +133,7 @@ void GalleryImageView::prepareSoon()
 QCoro::Task<> GalleryImageView::prepare(QImage image, QRect target, qreal ratio)
 {
     QPointer<GalleryImageView> self(this);
-    QFuture<Drawing> drawing = QtConcurrent::run(&GalleryImageView::draw, image, target, ratio);
+    QFuture<Drawing> drawing = QtConcurrent::run(workPool(), &GalleryImageView::draw, image, target, ratio);
     Drawing made = co_await drawing;
     if (!self)
         co_return;

@@ -1,4 +1,5 @@
 #include "ui/nowplaying/NowPlayingFullView.h"
+#include "core/WorkPool.h"
 
 #include "core/Album.h"
 #include "core/Text.h"
@@ -578,7 +579,7 @@ void NowPlayingFullView::loadArtwork()
 QCoro::Task<> NowPlayingFullView::scanFolder(QString folder, quint64 generation)
 {
     QPointer<NowPlayingFullView> self(this);
-    QFuture<QStringList> scanning = QtConcurrent::run(m_source.scan, folder);
+    QFuture<QStringList> scanning = QtConcurrent::run(workPool(), m_source.scan, folder);
     const QStringList paths = co_await scanning;
     if (self)
         self->applyScan(generation, paths);
@@ -597,7 +598,7 @@ QCoro::Task<> NowPlayingFullView::decodeImage(QString path, quint64 request, QSi
             image->makeBackdrops(backdrop, backdropRatio);
         return image;
     };
-    QFuture<std::optional<FullScreenImage>> decoding = QtConcurrent::run(decodeWithBackdrops);
+    QFuture<std::optional<FullScreenImage>> decoding = QtConcurrent::run(workPool(), decodeWithBackdrops);
     std::optional<FullScreenImage> image = co_await decoding;
     if (self)
         self->applyImage(request, std::move(image));
@@ -612,7 +613,7 @@ QCoro::Task<> NowPlayingFullView::makeBackdrops(quint64 shown, FullScreenImage i
         image.makeBackdrops(pixels, ratio);
         return image;
     };
-    QFuture<FullScreenImage> making = QtConcurrent::run(std::move(make));
+    QFuture<FullScreenImage> making = QtConcurrent::run(workPool(), std::move(make));
     FullScreenImage made = co_await making;
     if (self)
         self->applyBackdrops(shown, std::move(made));

@@ -1,4 +1,5 @@
 #include "ui/search/LibrarySearchIndexer.h"
+#include "core/WorkPool.h"
 
 #include "player/PlayerViewModel.h"
 
@@ -21,8 +22,10 @@ QCoro::Task<> LibrarySearchIndexer::rebuild()
     const quint64 generation = ++m_generation;
     QList<Album> albums = m_vm->albums();
     // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
-    QFuture<std::shared_ptr<const LibrarySearch>> building = QtConcurrent::run(
-        [albums = std::move(albums)]() mutable { return std::make_shared<const LibrarySearch>(std::move(albums)); });
+    QFuture<std::shared_ptr<const LibrarySearch>> building =
+        QtConcurrent::run(workPool(), [albums = std::move(albums)]() mutable {
+            return std::make_shared<const LibrarySearch>(std::move(albums));
+        });
     std::shared_ptr<const LibrarySearch> index = co_await building;
     if (!self || generation != self->m_generation)
         co_return;

@@ -1,4 +1,5 @@
 #include "ui/search/SearchView.h"
+#include "core/WorkPool.h"
 
 #include "platform/TextStyles.h"
 #include "ui/kit/MaterialBackground.h"
@@ -267,7 +268,8 @@ void SearchView::performSearch()
 QCoro::Task<> SearchView::searchInBackground(QString text, quint64 search)
 {
     QPointer<SearchView> self(this);
-    QFuture<SearchResult> searching = QtConcurrent::run([index = m_index, text] { return index->search(text); });
+    QFuture<SearchResult> searching =
+        QtConcurrent::run(workPool(), [index = m_index, text] { return index->search(text); });
     SearchResult found = co_await searching;
     if (!self || search != self->m_search)
         co_return;

@@ -1,4 +1,5 @@
 #include "ui/settings/AudioOutputsTab.h"
+#include "core/WorkPool.h"
 
 #include "audio/AudioDevices.h"
 #include "audio/SignalPath.h"
@@ -136,7 +137,7 @@ QCoro::Task<> AudioOutputsTab::listDevices()
 {
     QPointer<AudioOutputsTab> self(this);
     const int number = ++m_newestListing;
-    QFuture<QList<AudioDeviceInfo>> listing = QtConcurrent::run(&AudioDevices::listOutputDevices);
+    QFuture<QList<AudioDeviceInfo>> listing = QtConcurrent::run(workPool(), &AudioDevices::listOutputDevices);
     QList<AudioDeviceInfo> devices = co_await listing;
     if (!self || number != self->m_newestListing)
         co_return;

@@ -1,4 +1,5 @@
 #include "ui/setup/FirstRunSetupView.h"
+#include "core/WorkPool.h"
 
 #include "core/MPDClient.h"
 #include "core/MPDConfSyntax.h"
@@ -671,7 +672,7 @@ QCoro::Task<> FirstRunSetupView::verifyAgain()
     QPointer<FirstRunSetupView> self(this);
     m_verifying = true;
     updateView();
-    QFuture<void> lookUp = QtConcurrent::run([] { AppSettings::refreshToolPaths(); });
+    QFuture<void> lookUp = QtConcurrent::run(workPool(), [] { AppSettings::refreshToolPaths(); });
     co_await lookUp;
     if (!self)
         co_return;

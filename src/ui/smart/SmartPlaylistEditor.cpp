@@ -1,4 +1,5 @@
 #include "ui/smart/SmartPlaylistEditor.h"
+#include "core/WorkPool.h"
 
 #include "player/PlayerViewModel.h"
 #include "core/ReleaseOnPool.h"
@@ -210,7 +211,9 @@ QCoro::Task<> SmartPlaylistEditor::evaluateOnPool(quint64 generation, SmartPlayl
     const QList<Album> albums = m_vm ? m_vm->albums() : QList<Album>();
     const QHash<QString, qint64> counts = m_playCounts;
     QFuture<QList<Track>> evaluation =
-        QtConcurrent::run([playlist = std::move(playlist), albums, counts] { return playlist.evaluate(albums, counts); });
+        QtConcurrent::run(workPool(), [playlist = std::move(playlist), albums, counts] {
+            return playlist.evaluate(albums, counts);
+        });
     // Awaited without a copy of the results, then taken out of the future: the future (and the watcher
     // that awaits it, deleted later on this thread) keeps no reference to free here.
     QFuture<void> finished(evaluation);

@@ -1,4 +1,5 @@
 #include "ui/smart/SmartPlaylistStore.h"
+#include "core/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,7 +34,8 @@ void SmartPlaylistStore::startSave()
 {
     m_savePending = false;
     m_saving = true;
-    m_save.setFuture(QtConcurrent::run([playlists = m_playlists] { SmartPlaylist::saveAll(playlists); }));
+    m_save.setFuture(
+        QtConcurrent::run(workPool(), [playlists = m_playlists] { SmartPlaylist::saveAll(playlists); }));
 }
 
 void SmartPlaylistStore::saveFinished()

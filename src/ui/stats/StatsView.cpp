@@ -1,4 +1,5 @@
 #include "ui/stats/StatsView.h"
+#include "core/WorkPool.h"
 
 #include "player/PlayerViewModel.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -128,10 +129,11 @@ QCoro::Task<> StatsView::reload()
     updatePage();
 
     const QList<Album> albums = m_vm->albums();
-    QFuture<ListeningStats::LibraryMaps> maps = QtConcurrent::run(&ListeningStats::libraryMaps, albums);
+    QFuture<ListeningStats::LibraryMaps> maps =
+        QtConcurrent::run(workPool(), &ListeningStats::libraryMaps, albums);
     QList<PlayerViewModel::PlayStats> playStats = co_await m_vm->loadPlayStats();
     ListeningStats::LibraryMaps library = co_await maps;
-    QFuture<QList<PlayHistory::Entry>> reading = QtConcurrent::run(&PlayHistory::loadAll);
+    QFuture<QList<PlayHistory::Entry>> reading = QtConcurrent::run(workPool(), &PlayHistory::loadAll);
     QList<PlayHistory::Entry> history = co_await reading;
     auto sources = std::make_shared<ListeningStats::Sources>();
     sources->library = std::move(library);
@@ -147,9 +149,9 @@ QCoro::Task<> StatsView::reload()
 
     // The all-time lists and the numbered history are made side by side.
     QFuture<ListeningStats::AllTime> summing =
-        QtConcurrent::run([sources] { return ListeningStats::computeAllTime(*sources); });
+        QtConcurrent::run(workPool(), [sources] { return ListeningStats::computeAllTime(*sources); });
     QFuture<ListeningStats::HistoryIndex> indexing =
-        QtConcurrent::run([sources] { return ListeningStats::indexHistory(*sources); });
+        QtConcurrent::run(workPool(), [sources] { return ListeningStats::indexHistory(*sources); });
     ListeningStats::AllTime summed = co_await summing;
     ListeningStats::HistoryIndex indexed = co_await indexing;
     auto allTime = std::make_shared<const ListeningStats::AllTime>(std::move(summed));
@@ -188,7 +190,7 @@ QCoro::Task<> StatsView::recompute()
     std::shared_ptr<const ListeningStats::HistoryIndex> index = m_index;
     const TimePeriod period = m_period;
     const QDateTime now = m_now();
-    QFuture<Figures> computing = QtConcurrent::run([sources, allTime, index, period, now] {
+    QFuture<Figures> computing = QtConcurrent::run(workPool(), [sources, allTime, index, period, now] {
         return ListeningStats::compute(*sources, *allTime, *index, period, now);
     });
     Figures figures = co_await computing;

@@ -1,4 +1,5 @@
 #include "ui/tracks/TrackListModel.h"
+#include "core/WorkPool.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -85,9 +86,10 @@ bool TrackListModel::setTrackValues(qsizetype first, const QList<Track> &values)
 QCoro::Task<> TrackListModel::indexInBackground(QList<Track> tracks, quint64 generation)
 {
     QPointer<TrackListModel> self(this);
-    QFuture<std::shared_ptr<const TrackListIndex>> building = QtConcurrent::run([tracks = std::move(tracks)] {
-        return std::make_shared<const TrackListIndex>(TrackListIndex::build(tracks));
-    });
+    QFuture<std::shared_ptr<const TrackListIndex>> building =
+        QtConcurrent::run(workPool(), [tracks = std::move(tracks)] {
+            return std::make_shared<const TrackListIndex>(TrackListIndex::build(tracks));
+        });
     std::shared_ptr<const TrackListIndex> index = co_await building;
     if (!self || generation != self->m_generation)
         co_return;
@@ -158,7 +160,7 @@ QCoro::Task<> TrackListModel::searchInBackground(QString query, std::vector<int>
 {
     QPointer<TrackListModel> self(this);
     QFuture<std::vector<int>> searching =
-        QtConcurrent::run([index = m_index, query, candidates = std::move(candidates)] {
+        QtConcurrent::run(workPool(), [index = m_index, query, candidates = std::move(candidates)] {
             return index->matching(query, candidates);
         });
     std::vector<int> matches = co_await searching;
