@@ -18,10 +18,12 @@
 // An application that times every event it delivers on the GUI thread, so that a benchmark can tell what
 // ran in a long stall. Each delivery at the top of the event loop is a step; steps() are those since the
 // last clear(), each with the deliveries nested in it (a widget's paint within its window's update request,
-// say) that took kNestedMs or more. The gap between those and the whole is the step's own work: the flush
-// of the back buffer to the window system, for a repaint.
+// say) that took nestedFromMs() or more. The gap between those and the whole is the step's own work: the
+// flush of the back buffer to the window system, for a repaint.
 class TimedApplication : public QApplication {
 public:
+    // Nested deliveries shorter than this, by wall and by processor time, are left out unless
+    // BENCH_NESTED_MS gives another threshold (0 keeps every one).
     static constexpr double kNestedMs = 0.5;
 
     struct Delivery {
@@ -63,6 +65,9 @@ public:
     };
 
     using QApplication::QApplication;
+
+    double nestedFromMs() const { return m_nestedFromMs; }
+    void setNestedFromMs(double ms) { m_nestedFromMs = ms; }
 
     const std::vector<Step> &steps() const { return m_steps; }
     // May be called within a step: that step is then the first of the new list.
@@ -135,7 +140,7 @@ public:
         --m_depth;
         if (delivery.depth > 0) {
             // Kept before the deliveries nested in it, so the list reads from the outside in.
-            if (delivery.wallMs >= kNestedMs || delivery.cpuMs >= kNestedMs)
+            if (delivery.wallMs >= m_nestedFromMs || delivery.cpuMs >= m_nestedFromMs)
                 m_nested.insert(m_nested.begin() + std::ptrdiff_t(firstNested), std::move(delivery));
             return result;
         }
@@ -145,6 +150,13 @@ public:
     }
 
 private:
+    static double nestedFromEnvironment()
+    {
+        bool ok = false;
+        const double ms = qEnvironmentVariable("BENCH_NESTED_MS").toDouble(&ok);
+        return ok && ms >= 0 ? ms : kNestedMs;
+    }
+
     static Delivery deliveryTo(QObject *receiver, QEvent *event)
     {
         Delivery delivery;
@@ -175,6 +187,7 @@ private:
                                  qPrintable(lead), qPrintable(delivery.what()));
     }
 
+    double m_nestedFromMs = nestedFromEnvironment();
     int m_depth = 0;
     std::vector<Delivery> m_nested; // of the step being delivered
     std::vector<Step> m_steps;
