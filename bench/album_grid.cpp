@@ -2,15 +2,24 @@
 // screenful at a time and then row by row, as a user flinging and wheeling would. Prints the longest
 // time the GUI thread was busy with one step (the scroll, the repaint of what came into view and the
 // cover answers that arrived meanwhile), against the goal of one frame at 60 Hz (16 ms), and the time
-// the grid took to take the albums in.
+// the grid took to take the albums in. Beside the wall time of each step it keeps the GUI thread's processor
+// time, which leaves out waits for a core on a busy machine.
+//
+// The slowest steps are then listed with what ran in them: the time of the scroll, of the repaint and of
+// the events handled afterwards (by receiver and event type: a cover answer is a queued call to the
+// loader), the cover answers applied, the scaled covers dropped from the loader's cache to make room, and
+// the GUI thread's page faults (fresh memory touched, as a large image allocated there does), the times it
+// blocked (on a lock, the disk) and the times it was preempted. They are
+// listed twice: by wall time, and by processor time, which a busy machine does not inflate.
 //
 // Every album has a cover in its folder (a JPEG of a few dozen shared ones), so covers are looked up,
 // decoded and scaled on the loader's workers while the grid scrolls, and their answers are drawn as
 // they arrive. The library and the settings live in a private home folder for the run.
 //
-//   album_grid [albums]
+//   album_grid [albums] [slowest steps to list, 5 unless given]
 
 #include "PrivateHome.h"
+#include "ThreadCpuClock.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/albums/AlbumGridView.h"
 
@@ -21,11 +30,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -74,17 +88,121 @@ void writeLibrary(const QString &root, const QList<Album> &albums)
     }
 }
 
-// The GUI thread's time for one step, which is one frame: the scroll, a repaint of the whole visible
-// grid (as if nothing on screen could be kept), then the events due meanwhile: the scroll bar's own
-// repaint and the cover answers with the repaints of their tiles.
-double step(AlbumGridView &grid, int value)
+// What one step cost and what ran in it.
+struct Step {
+    int index = 0;
+    int value = 0; // the scroll position
+    double wallMs = 0;
+    double cpuMs = 0;
+    double scrollMs = 0;
+    double repaintMs = 0;
+    double eventsMs = 0;
+    int answers = 0;   // cover answers applied
+    int evictions = 0; // scaled covers the loader's cache dropped
+    long pageFaults = 0;
+    long blocked = 0;
+    long preempted = 0;
+    std::map<QString, std::pair<int, double>> events; // "receiver: event" -> count, ms
+};
+
+// Times every event the GUI thread delivers (the cover workers' events are theirs) while a step is recorded, outermost deliveries only (a paint
+// inside an update request counts for the update request).
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    Step *recording = nullptr;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!recording || m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const QString name = nameOf(receiver, event);
+        const bool done = QApplication::notify(receiver, event);
+        auto &[count, ms] = recording->events[name];
+        ++count;
+        ms += double(timer.nsecsElapsed()) / 1e6;
+        --m_depth;
+        return done;
+    }
+
+private:
+    static QString nameOf(QObject *receiver, QEvent *event)
+    {
+        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+        return QString::fromLatin1(receiver->metaObject()->className()) + QStringLiteral(": ")
+               + (type ? QString::fromLatin1(type) : QString::number(event->type()));
+    }
+
+    int m_depth = 0;
+};
+
+// The GUI thread's page faults, times it blocked (waited for a lock or for the disk) and times it was
+// preempted, so far.
+struct ThreadCounts {
+    long pageFaults = 0;
+    long blocked = 0;
+    long preempted = 0;
+};
+
+ThreadCounts threadCounts()
 {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// One step, which is one frame: the scroll, a repaint of the whole visible grid (as if nothing on screen
+// could be kept), then the events due meanwhile: the scroll bar's own repaint and the cover answers
+// with the repaints of their tiles.
+Step step(TimedApplication &app, AlbumGridView &grid, int value, const int &answers)
+{
+    Step step;
+    step.value = value;
+    AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+    const int cachedBefore = loader.cachedCount();
+    const int answersBefore = answers;
+    const ThreadCounts countsBefore = threadCounts();
+    const double cpuBefore = threadCpuMs();
+    app.recording = &step;
     QElapsedTimer timer;
     timer.start();
     grid.verticalScrollBar()->setValue(value);
+    step.scrollMs = msSince(timer);
     grid.viewport()->repaint();
+    step.repaintMs = msSince(timer) - step.scrollMs;
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    step.wallMs = msSince(timer);
+    app.recording = nullptr;
+    step.eventsMs = step.wallMs - step.scrollMs - step.repaintMs;
+    step.cpuMs = threadCpuMs() - cpuBefore;
+    step.answers = answers - answersBefore;
+    step.evictions = std::max(0, cachedBefore + step.answers - loader.cachedCount());
+    const ThreadCounts countsAfter = threadCounts();
+    step.pageFaults = countsAfter.pageFaults - countsBefore.pageFaults;
+    step.blocked = countsAfter.blocked - countsBefore.blocked;
+    step.preempted = countsAfter.preempted - countsBefore.preempted;
+    return step;
+}
+
+void printStep(const Step &step)
+{
+    std::printf("  step %d (scroll position %d): %.2f ms wall, %.2f ms processor; scroll %.2f, repaint %.2f, "
+                "events %.2f ms; %d cover answers, %d covers evicted; %ld page faults, blocked %ld times, preempted %ld times\n",
+                step.index, step.value, step.wallMs, step.cpuMs, step.scrollMs, step.repaintMs, step.eventsMs,
+                step.answers, step.evictions, step.pageFaults, step.blocked, step.preempted);
+    std::vector<std::pair<QString, std::pair<int, double>>> events(step.events.begin(), step.events.end());
+    std::sort(events.begin(), events.end(), [](const auto &a, const auto &b) { return a.second.second > b.second.second; });
+    for (const auto &[name, cost] : events)
+        std::printf("      %-56s x%-3d %.2f ms\n", qPrintable(name), cost.first, cost.second);
 }
 
 } // namespace
@@ -92,9 +210,10 @@ double step(AlbumGridView &grid, int value)
 int main(int argc, char **argv)
 {
     const bench::PrivateHome home;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
+    const int listed = argc > 2 ? std::max(0, atoi(argv[2])) : 5;
     const QList<Album> albums = generateAlbums(count);
     const QString library = home.filePath(QStringLiteral("Music"));
     writeLibrary(library, albums);
@@ -113,26 +232,40 @@ int main(int argc, char **argv)
     const double fillMs = double(fill.nsecsElapsed()) / 1e6;
 
     QScrollBar *bar = grid.verticalScrollBar();
+    std::vector<Step> steps;
+    for (int value = 0; value <= bar->maximum(); value += grid.viewport()->height())
+        steps.push_back(step(app, grid, value, answers));
+    for (int value = bar->maximum(); value >= 0; value -= grid.gridSize().height() / 3)
+        steps.push_back(step(app, grid, value, answers));
     double longest = 0;
+    double longestCpu = 0;
     double total = 0;
-    int steps = 0;
-    for (int value = 0; value <= bar->maximum(); value += grid.viewport()->height(), ++steps) {
-        const double ms = step(grid, value);
-        longest = std::max(longest, ms);
-        total += ms;
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        steps[n].index = int(n);
+        longest = std::max(longest, steps[n].wallMs);
+        longestCpu = std::max(longestCpu, steps[n].cpuMs);
+        total += steps[n].wallMs;
     }
-    for (int value = bar->maximum(); value >= 0; value -= grid.gridSize().height() / 3, ++steps) {
-        const double ms = step(grid, value);
-        longest = std::max(longest, ms);
-        total += ms;
-    }
+    const int stepCount = int(steps.size());
 
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly))
+        std::printf("load: %s", loadavg.readAll().constData());
     std::printf("albums: %d, columns: %d, rows: %d, scroll steps: %d\n", count, grid.columnCount(),
-                (count + grid.columnCount() - 1) / grid.columnCount(), steps);
+                (count + grid.columnCount() - 1) / grid.columnCount(), stepCount);
     std::printf("filling the grid: %.1f ms\n", fillMs);
-    std::printf("scrolling: mean step %.2f ms, longest GUI-thread stall %.2f ms (goal: under %.0f ms) %s\n",
-                total / steps, longest, kGoalMs, longest < kGoalMs ? "OK" : "OVER");
+    std::printf("scrolling: mean step %.2f ms, longest GUI-thread stall %.2f ms (goal: under %.0f ms) %s; "
+                "longest processor time of a step %.2f ms\n",
+                total / stepCount, longest, kGoalMs, longest < kGoalMs ? "OK" : "OVER", longestCpu);
     std::printf("cover answers: %d, look-ups still waiting: %d\n", answers,
                 AlbumCoverLoader::shared().waitingCount());
+    const auto listSlowest = [&](const char *title, double Step::*cost) {
+        std::sort(steps.begin(), steps.end(), [cost](const Step &a, const Step &b) { return a.*cost > b.*cost; });
+        std::printf("the slowest steps by %s:\n", title);
+        for (int n = 0; n < std::min(listed, stepCount); ++n)
+            printStep(steps[std::size_t(n)]);
+    };
+    listSlowest("wall time", &Step::wallMs);
+    listSlowest("processor time", &Step::cpuMs);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "player/UrlIntake.h"
 #include "app/CoreInterfaces.h"
 #include "app/QuenlarkApp.h"
+#include "app/StartupTrace.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    StartupTrace::installIfAsked();
     QuenlarkApp::configure(application);
     CoreInterfaces::install();
 

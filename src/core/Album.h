@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 
+class QThreadPool;
+
 #include <functional>
 #include <optional>
 
@@ -56,7 +58,8 @@ struct Album {
     std::optional<QImage> coverImage() const;
     // The cover from the cache or the folder, else from the web look-up; what the web gives (a cover or
     // nothing) is stored in the cache. Without a look-up installed the web finds nothing. Never fails.
-    QCoro::Task<std::optional<QImage>> coverImageAsync() const;
+    // The folder is searched on `searchPool`, the application's shared pool unless given.
+    QCoro::Task<std::optional<QImage>> coverImageAsync(QThreadPool *searchPool = nullptr) const;
     // The web look-up coverImageAsync falls back on: the album's cover, or none. It runs on the caller's
     // thread and must not fail.
     using WebCoverLookup = std::function<QCoro::Task<std::optional<QImage>>(Album)>;

@@ -186,10 +186,11 @@ std::optional<QImage> Album::coverImage() const
     return image;
 }
 
-QCoro::Task<std::optional<QImage>> Album::coverImageAsync() const
+QCoro::Task<std::optional<QImage>> Album::coverImageAsync(QThreadPool *searchPool) const
 {
     const Album album = *this; // the caller's album may be gone when the search ends
-    QFuture<std::optional<QImage>> search = QtConcurrent::run([album] { return album.coverImage(); });
+    QThreadPool *pool = searchPool ? searchPool : QThreadPool::globalInstance();
+    QFuture<std::optional<QImage>> search = QtConcurrent::run(pool, [album] { return album.coverImage(); });
     if (std::optional<QImage> local = co_await search)
         co_return local;
     // A folder known to have no cover asks the web again every time; the look-up answers repeats from

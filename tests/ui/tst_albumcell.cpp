@@ -1,10 +1,16 @@
+#include "core/AppSettings.h"
 #include "core/CoverCache.h"
 #include "platform/SystemColors.h"
 #include "support/TestEnvironment.h"
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
 
+#include <QDir>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -185,6 +191,41 @@ private Q_SLOTS:
             QCOMPARE(cover.pixelColor(pixel), QColor(Qt::darkRed));
         // Another pixel ratio is another cover.
         QCOMPARE(loader.cover(album, pixels, ratio * 2).state, AlbumCoverLoader::State::Unknown);
+    }
+
+    // The search and the decoding never wait for the application's shared pool, which the GUI thread's
+    // painting relies on: a cover in the album's folder arrives while every thread of that pool is busy.
+    void coversLoadWhileTheSharedPoolIsBusy()
+    {
+        const QString library = QDir::home().filePath(QStringLiteral("busy-pool-music"));
+        const Album album = makeAlbum(QStringLiteral("Busy/Album"), QStringLiteral("A"), QStringLiteral("B"));
+        QVERIFY(QDir().mkpath(library + QStringLiteral("/Busy/Album")));
+        // Small enough that neither the decoding nor the scaling splits its work over the shared pool.
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        QVERIFY(image.save(library + QStringLiteral("/Busy/Album/cover.png")));
+        AppSettings::shared()->setMusicLibraryPath(library);
+
+        QThreadPool *shared = QThreadPool::globalInstance();
+        QSemaphore release;
+        QList<QFuture<void>> blockers;
+        for (int n = 0; n < shared->maxThreadCount(); ++n)
+            blockers.append(QtConcurrent::run(shared, [&release] { release.acquire(); }));
+        // Frees the pool however the test ends.
+        const auto freePool = qScopeGuard([&] {
+            release.release(int(blockers.size()));
+            for (QFuture<void> &blocker : blockers)
+                blocker.waitForFinished();
+        });
+        QTRY_COMPARE(shared->activeThreadCount(), shared->maxThreadCount());
+
+        AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+        constexpr int pixels = 64;
+        loader.request(album, pixels, 1.0, this);
+        const auto state = [&] { return loader.cover(album, pixels, 1.0).state; };
+        QTRY_VERIFY_WITH_TIMEOUT(state() != AlbumCoverLoader::State::Unknown, 20000);
+        QCOMPARE(state(), AlbumCoverLoader::State::Loaded);
+        QCOMPARE(loader.cover(album, pixels, 1.0).pixmap.toImage().pixelColor(32, 32), QColor(Qt::darkBlue));
     }
 };
 

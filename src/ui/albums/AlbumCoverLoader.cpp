@@ -18,9 +18,10 @@ constexpr int kCacheBudgetKiB = 128 * 1024;
 
 // Runs on a worker thread: the look-up, then the scaling, and hands the outcome (a null image for no
 // cover) to `done` on the same thread.
-QCoro::Task<> lookUpAndScale(Album album, int side, qreal cornerRadius, std::function<void(QImage)> done)
+QCoro::Task<> lookUpAndScale(Album album, QThreadPool *searchPool, int side, qreal cornerRadius,
+                             std::function<void(QImage)> done)
 {
-    const std::optional<QImage> cover = co_await AlbumCoverSource::lookUp(std::move(album));
+    const std::optional<QImage> cover = co_await AlbumCoverSource::lookUp(std::move(album), searchPool);
     QImage scaled;
     if (cover && !cover->isNull())
         scaled = RoundedSquare::cut(*cover, side, cornerRadius);
@@ -41,6 +42,11 @@ AlbumCoverLoader::AlbumCoverLoader(QObject *parent)
     : QObject(parent)
     , m_covers(kCacheBudgetKiB)
 {
+    m_searchPool.setMaxThreadCount(kMaxLoading);
+    m_searchPool.setObjectName(QStringLiteral("album cover search"));
+    m_applyTimer.setSingleShot(true);
+    m_applyTimer.setInterval(0);
+    connect(&m_applyTimer, &QTimer::timeout, this, &AlbumCoverLoader::applyFinished);
     for (int n = 0; n < kMaxLoading; ++n) {
         Worker worker;
         worker.thread = new QThread(this);
@@ -61,6 +67,7 @@ AlbumCoverLoader::~AlbumCoverLoader()
         worker.thread->quit();
         worker.thread->wait();
     }
+    m_searchPool.waitForDone();
 }
 
 QString AlbumCoverLoader::key(const QString &albumId, int pixelSize, qreal devicePixelRatio, int cornerRadius)
@@ -137,26 +144,45 @@ void AlbumCoverLoader::start(Worker &worker, Request request)
     QMetaObject::invokeMethod(
         worker.context,
         [this, index, albumId, k, side, cornerRadius, album = *request.album]() mutable {
-            lookUpAndScale(std::move(album), side, cornerRadius, [this, index, albumId, k](QImage image) {
-                QMetaObject::invokeMethod(
-                    this, [this, index, albumId, k, image] { finish(index, albumId, k, image); },
-                    Qt::QueuedConnection);
-            });
+            lookUpAndScale(std::move(album), &m_searchPool, side, cornerRadius,
+                           [this, index, albumId, k](QImage image) {
+                               QMetaObject::invokeMethod(
+                                   this,
+                                   [this, finished = Finished{index, albumId, k, std::move(image)}]() mutable {
+                                       finish(std::move(finished));
+                                   },
+                                   Qt::QueuedConnection);
+                           });
         },
         Qt::QueuedConnection);
 }
 
-void AlbumCoverLoader::finish(int worker, const QString &albumId, const QString &key, const QImage &image)
+// A worker's answer: the worker takes the next request at once; the cover is taken in with the
+// next slice.
+void AlbumCoverLoader::finish(Finished finished)
 {
-    m_workers[worker].busy = false;
+    m_workers[finished.worker].busy = false;
     --m_loading;
-    m_running.remove(key);
-    if (image.isNull()) {
-        m_missing.insert(albumId);
-    } else {
-        const qsizetype costKiB = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-        m_covers.insert(key, new QPixmap(QPixmap::fromImage(image)), costKiB);
-    }
-    Q_EMIT loaded(albumId);
+    m_finished.append(std::move(finished));
+    if (!m_applyTimer.isActive())
+        m_applyTimer.start();
     dispatch();
+}
+
+void AlbumCoverLoader::applyFinished()
+{
+    for (int n = 0; n < kAppliedPerTurn && !m_finished.isEmpty(); ++n) {
+        Finished finished = m_finished.takeFirst();
+        m_running.remove(finished.key);
+        if (finished.image.isNull()) {
+            m_missing.insert(finished.albumId);
+        } else {
+            const qsizetype costKiB = std::max<qsizetype>(1, finished.image.sizeInBytes() / 1024);
+            // The image is premultiplied already (see RoundedSquare::cut), so this takes it as it is.
+            m_covers.insert(finished.key, new QPixmap(QPixmap::fromImage(std::move(finished.image))), costKiB);
+        }
+        Q_EMIT loaded(finished.albumId);
+    }
+    if (!m_finished.isEmpty())
+        m_applyTimer.start();
 }

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -21,7 +23,11 @@ class QThread;
 //
 // The look-up (cache, folder, web), the decoding, the scaling and the rounding run on worker threads,
 // at most kMaxLoading at once, so a view never waits for a cover; the newest request is served first,
-// and a view drops the requests of albums that scrolled away before they start.
+// and a view drops the requests of albums that scrolled away before they start. Folders are searched
+// and covers decoded on a pool of the loader's own, never on the application's shared pool: Qt splits
+// the GUI thread's larger image conversions over that pool and waits for them, so decodes queued there
+// would hold up a frame. Finished covers are taken in on the GUI thread a few per event-loop turn
+// (kAppliedPerTurn), so that a burst of answers never makes one long frame.
 //
 // Results are kept for the run: scaled covers by album id, size and pixel ratio, within a memory
 // budget, and the albums whose look-up found nothing (forgotten when the metadata caches are purged).
@@ -31,6 +37,7 @@ class AlbumCoverLoader : public QObject {
 
 public:
     static constexpr int kMaxLoading = 4;
+    static constexpr int kAppliedPerTurn = 2;
     // The corner radius covers are cut to unless asked otherwise: the album tile's.
     static constexpr int kTileCornerRadius = 8;
 
@@ -67,7 +74,10 @@ public:
     void cancel(const QObject *owner, const QString &albumId);
 
     int loadingCount() const { return m_loading; }
-    int waitingCount() const { return int(m_waiting.size()); }
+    // Look-ups waiting for a worker, and finished ones not taken in yet.
+    int waitingCount() const { return int(m_waiting.size() + m_finished.size()); }
+    // Scaled covers held in memory.
+    int cachedCount() const { return int(m_covers.count()); }
 
 Q_SIGNALS:
     void loaded(const QString &albumId);
@@ -89,7 +99,14 @@ private:
     static QString key(const QString &albumId, int pixelSize, qreal devicePixelRatio, int cornerRadius);
     void dispatch();
     void start(Worker &worker, Request request);
-    void finish(int worker, const QString &albumId, const QString &key, const QImage &image);
+    struct Finished {
+        int worker = 0;
+        QString albumId;
+        QString key;
+        QImage image; // null: no cover
+    };
+    void finish(Finished finished);
+    void applyFinished();
 
     QList<Worker> m_workers;
     QList<Request> m_waiting; // newest first
@@ -97,4 +114,7 @@ private:
     int m_loading = 0;
     QCache<QString, QPixmap> m_covers; // by key(), cost in KiB
     QSet<QString> m_missing;           // album ids
+    QList<Finished> m_finished;        // oldest first, not taken in yet
+    QTimer m_applyTimer;
+    QThreadPool m_searchPool;
 };

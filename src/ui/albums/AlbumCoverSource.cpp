@@ -9,9 +9,9 @@ Known cached(const QString &folder)
     return CoverCache::shared().get(folder);
 }
 
-QCoro::Task<std::optional<QImage>> lookUp(Album album)
+QCoro::Task<std::optional<QImage>> lookUp(Album album, QThreadPool *searchPool)
 {
-    QCoro::Task<std::optional<QImage>> search = album.coverImageAsync();
+    QCoro::Task<std::optional<QImage>> search = album.coverImageAsync(searchPool);
     co_return co_await std::move(search);
 }
 

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 // Where the album views take covers from: the in-memory cover cache, then the album's own look-up
 // (its folder, then the web). The one place the views touch the cover machinery.
 namespace AlbumCoverSource {
@@ -19,7 +21,8 @@ using Known = std::optional<std::optional<QImage>>;
 Known cached(const QString &folder);
 
 // The album's cover, searched on disk and on the web when the cache has none; none when nothing has
-// one. Never fails. Reads the disk synchronously: run it on a thread of its own, with an event loop.
-QCoro::Task<std::optional<QImage>> lookUp(Album album);
+// one. Never fails. The folder is searched and the image decoded on `searchPool`; the web look-up runs
+// on the calling thread, which needs an event loop.
+QCoro::Task<std::optional<QImage>> lookUp(Album album, QThreadPool *searchPool);
 
 } // namespace AlbumCoverSource
