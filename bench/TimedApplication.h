@@ -39,14 +39,15 @@ public:
         double cpuMs = 0;
         int depth = 0; // 0 for a step, 1 for a delivery within it, and so on
 
+        // "<receiver class> <event type>": what deliveries of one kind share, to add them up by.
+        QString kind() const { return QString::fromLatin1(className) + QLatin1Char(' ') + typeName(); }
         // "<receiver class>[#<object name>] <event type>[ <paint area>][ of <timer's owner class>]"
         QString what() const
         {
             QString text = QString::fromLatin1(className);
             if (!objectName.isEmpty())
                 text += QLatin1Char('#') + objectName;
-            const char *typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
-            text += QLatin1Char(' ') + (typeName ? QString::fromLatin1(typeName) : QString::number(type));
+            text += QLatin1Char(' ') + typeName();
             if (type == QEvent::Paint)
                 text += QStringLiteral(" %1×%2+%3+%4 (%5 rects)")
                             .arg(paintArea.width())
@@ -57,6 +58,11 @@ public:
             if (ownerClassName)
                 text += QStringLiteral(" of ") + QString::fromLatin1(ownerClassName);
             return text;
+        }
+        QString typeName() const
+        {
+            const char *name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+            return name ? QString::fromLatin1(name) : QString::number(type);
         }
     };
     struct Step {
