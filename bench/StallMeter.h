@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,9 +16,16 @@
 // a 1 ms timer, so that work done on other threads does not count; beside it the longest processor time the
 // GUI thread used between two ticks, which leaves out its waits for a core on a busy machine, and the gap
 // that 99 in 100 stay under (a single slow moment of a loaded machine shows in the longest only). In
-// milliseconds.
+// milliseconds. A run may be divided into named phases, each with its own figures.
 class StallMeter {
 public:
+    struct Phase {
+        QString name;
+        double longestMs = 0;
+        double cpuInLongestMs = 0;
+        double longestCpuMs = 0;
+    };
+
     StallMeter()
     {
         m_ticks.setInterval(1);
@@ -28,6 +36,7 @@ public:
     void start()
     {
         m_gaps.clear();
+        m_phases.clear();
         m_sinceTick.start();
         m_cpuAtTick = threadCpuMs();
         m_ticks.start();
@@ -37,6 +46,33 @@ public:
     {
         measureGap();
         m_ticks.stop();
+    }
+    // Ends the phase under way, if any, with the gap that runs up to now; the gaps that end from here on
+    // count for `name`.
+    void beginPhase(const QString &name)
+    {
+        if (m_ticks.isActive())
+            measureGap();
+        m_phases.push_back({name, m_gaps.size()});
+    }
+    // The figures of each phase begun since start(), in order.
+    std::vector<Phase> phases() const
+    {
+        std::vector<Phase> result;
+        for (std::size_t n = 0; n < m_phases.size(); ++n) {
+            const std::size_t end = n + 1 < m_phases.size() ? m_phases[n + 1].firstGap : m_gaps.size();
+            Phase phase{m_phases[n].name};
+            for (std::size_t gap = m_phases[n].firstGap; gap < end; ++gap) {
+                const auto &[wall, cpu] = m_gaps[gap];
+                if (wall > phase.longestMs) {
+                    phase.longestMs = wall;
+                    phase.cpuInLongestMs = cpu;
+                }
+                phase.longestCpuMs = std::max(phase.longestCpuMs, cpu);
+            }
+            result.push_back(phase);
+        }
+        return result;
     }
     // Called at each tick with the gap that ends there (wall, processor time), before the next one starts.
     void setOnGap(std::function<void(double wallMs, double cpuMs)> onGap) { m_onGap = std::move(onGap); }
@@ -87,4 +123,9 @@ private:
     double m_cpuAtTick = 0;
     std::vector<std::pair<double, double>> m_gaps; // wall, GUI processor time
     std::function<void(double, double)> m_onGap;
+    struct PhaseStart {
+        QString name;
+        std::size_t firstGap = 0;
+    };
+    std::vector<PhaseStart> m_phases;
 };

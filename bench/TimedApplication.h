@@ -18,10 +18,12 @@
 // An application that times every event it delivers on the GUI thread, so that a benchmark can tell what
 // ran in a long stall. Each delivery at the top of the event loop is a step; steps() are those since the
 // last clear(), each with the deliveries nested in it (a widget's paint within its window's update request,
-// say) that took kNestedMs or more. The gap between those and the whole is the step's own work: the flush
-// of the back buffer to the window system, for a repaint.
+// say) that took nestedFromMs() or more. The gap between those and the whole is the step's own work: the
+// flush of the back buffer to the window system, for a repaint.
 class TimedApplication : public QApplication {
 public:
+    // Nested deliveries shorter than this, by wall and by processor time, are left out unless
+    // BENCH_NESTED_MS gives another threshold (0 keeps every one).
     static constexpr double kNestedMs = 0.5;
 
     struct Delivery {
@@ -37,14 +39,15 @@ public:
         double cpuMs = 0;
         int depth = 0; // 0 for a step, 1 for a delivery within it, and so on
 
+        // "<receiver class> <event type>": what deliveries of one kind share, to add them up by.
+        QString kind() const { return QString::fromLatin1(className) + QLatin1Char(' ') + typeName(); }
         // "<receiver class>[#<object name>] <event type>[ <paint area>][ of <timer's owner class>]"
         QString what() const
         {
             QString text = QString::fromLatin1(className);
             if (!objectName.isEmpty())
                 text += QLatin1Char('#') + objectName;
-            const char *typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
-            text += QLatin1Char(' ') + (typeName ? QString::fromLatin1(typeName) : QString::number(type));
+            text += QLatin1Char(' ') + typeName();
             if (type == QEvent::Paint)
                 text += QStringLiteral(" %1×%2+%3+%4 (%5 rects)")
                             .arg(paintArea.width())
@@ -56,6 +59,11 @@ public:
                 text += QStringLiteral(" of ") + QString::fromLatin1(ownerClassName);
             return text;
         }
+        QString typeName() const
+        {
+            const char *name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+            return name ? QString::fromLatin1(name) : QString::number(type);
+        }
     };
     struct Step {
         Delivery top;
@@ -63,6 +71,9 @@ public:
     };
 
     using QApplication::QApplication;
+
+    double nestedFromMs() const { return m_nestedFromMs; }
+    void setNestedFromMs(double ms) { m_nestedFromMs = ms; }
 
     const std::vector<Step> &steps() const { return m_steps; }
     // May be called within a step: that step is then the first of the new list.
@@ -135,7 +146,7 @@ public:
         --m_depth;
         if (delivery.depth > 0) {
             // Kept before the deliveries nested in it, so the list reads from the outside in.
-            if (delivery.wallMs >= kNestedMs || delivery.cpuMs >= kNestedMs)
+            if (delivery.wallMs >= m_nestedFromMs || delivery.cpuMs >= m_nestedFromMs)
                 m_nested.insert(m_nested.begin() + std::ptrdiff_t(firstNested), std::move(delivery));
             return result;
         }
@@ -145,6 +156,13 @@ public:
     }
 
 private:
+    static double nestedFromEnvironment()
+    {
+        bool ok = false;
+        const double ms = qEnvironmentVariable("BENCH_NESTED_MS").toDouble(&ok);
+        return ok && ms >= 0 ? ms : kNestedMs;
+    }
+
     static Delivery deliveryTo(QObject *receiver, QEvent *event)
     {
         Delivery delivery;
@@ -175,6 +193,7 @@ private:
                                  qPrintable(lead), qPrintable(delivery.what()));
     }
 
+    double m_nestedFromMs = nestedFromEnvironment();
     int m_depth = 0;
     std::vector<Delivery> m_nested; // of the step being delivered
     std::vector<Step> m_steps;

@@ -20,6 +20,7 @@
 
 #include "PrivateHome.h"
 #include "ThreadCpuClock.h"
+#include "TimedApplication.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/albums/AlbumGridView.h"
 
@@ -30,10 +31,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QMetaEnum>
 #include <QPainter>
 #include <QScrollBar>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,41 +104,6 @@ struct Step {
     std::map<QString, std::pair<int, double>> events; // "receiver: event" -> count, ms
 };
 
-// Times every event the GUI thread delivers (the cover workers' events are theirs) while a step is recorded, outermost deliveries only (a paint
-// inside an update request counts for the update request).
-class TimedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    Step *recording = nullptr;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (!recording || m_depth > 0 || QThread::currentThread() != thread())
-            return QApplication::notify(receiver, event);
-        ++m_depth;
-        QElapsedTimer timer;
-        timer.start();
-        const QString name = nameOf(receiver, event);
-        const bool done = QApplication::notify(receiver, event);
-        auto &[count, ms] = recording->events[name];
-        ++count;
-        ms += double(timer.nsecsElapsed()) / 1e6;
-        --m_depth;
-        return done;
-    }
-
-private:
-    static QString nameOf(QObject *receiver, QEvent *event)
-    {
-        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-        return QString::fromLatin1(receiver->metaObject()->className()) + QStringLiteral(": ")
-               + (type ? QString::fromLatin1(type) : QString::number(event->type()));
-    }
-
-    int m_depth = 0;
-};
-
 // The GUI thread's page faults, times it blocked (waited for a lock or for the disk) and times it was
 // preempted, so far.
 struct ThreadCounts {
@@ -172,7 +136,7 @@ Step step(TimedApplication &app, AlbumGridView &grid, int value, const int &answ
     const int answersBefore = answers;
     const ThreadCounts countsBefore = threadCounts();
     const double cpuBefore = threadCpuMs();
-    app.recording = &step;
+    app.clear();
     QElapsedTimer timer;
     timer.start();
     grid.verticalScrollBar()->setValue(value);
@@ -181,7 +145,13 @@ Step step(TimedApplication &app, AlbumGridView &grid, int value, const int &answ
     step.repaintMs = msSince(timer) - step.scrollMs;
     QCoreApplication::processEvents();
     step.wallMs = msSince(timer);
-    app.recording = nullptr;
+    // The deliveries from the event loop and those the scroll and the repaint sent, by receiver and event
+    // type; a paint inside an update request counts for the update request.
+    for (const TimedApplication::Step &delivered : app.steps()) {
+        auto &[count, ms] = step.events[delivered.top.kind()];
+        ++count;
+        ms += delivered.top.wallMs;
+    }
     step.eventsMs = step.wallMs - step.scrollMs - step.repaintMs;
     step.cpuMs = threadCpuMs() - cpuBefore;
     step.answers = answers - answersBefore;

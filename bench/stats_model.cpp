@@ -9,12 +9,13 @@
 // For each step (the reload, each period, the closing) it prints the longest gap between two turns of the
 // event loop and the GUI thread's processor time in it; then what ran in the longest gap of all: the events
 // delivered, and the paints, layouts and other events they sent that took 0.5 ms or more (every one of them
-// when STATS_TRACE_ALL is set).
+// when STATS_TRACE_ALL is set, or BENCH_NESTED_MS=0).
 //
 //   stats_model [runs]
 
 #include "PrivateHome.h"
-#include "ThreadCpuClock.h"
+#include "StallMeter.h"
+#include "TimedApplication.h"
 #include "core/WorkPool.h"
 
 #include "core/AppPaths.h"
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
-#include <QPaintEvent>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -178,151 +178,29 @@ double medianMs(QList<double> times)
     return times.at(times.size() / 2);
 }
 
-// An application that times every event it delivers, to tell what ran in the longest stall: the events
-// delivered since the last call of takeSteps(), each with the events sent from within it that took a
-// noticeable time (a paint, a layout, a resize), innermost first.
-class TracingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
+// The longest gap between two turns of the GUI thread's event loop in each phase of the run, wall and
+// processor time.
+void printPhases(const StallMeter &meter)
+{
+    std::printf("longest GUI-thread gap of each step, wall / processor ms:\n");
+    for (const StallMeter::Phase &phase : meter.phases())
+        std::printf("  %-10s %6.1f / %5.1f\n", qPrintable(phase.name), phase.longestMs, phase.longestCpuMs);
+}
 
-    struct Delivery {
-        int depth = 0;
-        const char *receiver = nullptr;
-        QString name;
-        QEvent::Type type = QEvent::None;
-        QRect painted; // of a paint event
-        double wallMs = 0;
-        double cpuMs = 0;
-    };
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        // Other threads deliver their own events through here as well; only the GUI thread's are timed.
-        if (QThread::currentThread() != thread())
-            return QApplication::notify(receiver, event);
-        // Read before delivery: a deferred delete frees the receiver.
-        Delivery step{m_depth, receiver->metaObject()->className(), receiver->objectName(), event->type(), {}, 0, 0};
-        if (event->type() == QEvent::Paint)
-            step.painted = static_cast<QPaintEvent *>(event)->rect();
-        QElapsedTimer clock;
-        clock.start();
-        const double cpuBefore = threadCpuMs();
-        ++m_depth;
-        const bool result = QApplication::notify(receiver, event);
-        --m_depth;
-        step.wallMs = double(clock.nsecsElapsed()) / 1e6;
-        step.cpuMs = threadCpuMs() - cpuBefore;
-        if (step.depth == 0 || step.wallMs >= m_nestedLeast)
-            m_steps.append(step);
-        return result;
+// The events of the longest gap in the order they ran: each delivered straight from the event loop that took
+// 0.2 ms or more or sent others that took the application's nested threshold or more, with those.
+void printLongestEvents(const StallMeter &meter, const std::vector<TimedApplication::Step> &steps)
+{
+    const std::vector<StallMeter::Phase> phases = meter.phases();
+    const auto longest = std::max_element(phases.begin(), phases.end(),
+                                          [](const auto &a, const auto &b) { return a.longestMs < b.longestMs; });
+    std::printf("what ran in the longest gap (%s), wall / processor ms:\n",
+                longest == phases.end() ? "none" : qPrintable(longest->name));
+    for (const TimedApplication::Step &step : steps) {
+        if (step.top.wallMs >= 0.2 || !step.nested.empty())
+            std::printf("%s", qPrintable(TimedApplication::describe(step)));
     }
-    QList<Delivery> takeSteps() { return std::exchange(m_steps, {}); }
-
-private:
-    int m_depth = 0;
-    double m_nestedLeast = qEnvironmentVariableIsSet("STATS_TRACE_ALL") ? 0.0 : 0.5;
-    QList<Delivery> m_steps;
-};
-
-// The longest gap between two turns of the GUI thread's event loop while it runs, and what ran in it, for
-// each of the steps the run is divided into (a gap counts for the step under way at its end).
-class StallWatch : public QObject {
-public:
-    struct Step {
-        QString name;
-        double longestMs = 0;
-        // The longest processor time the thread used between two ticks: the gap less its waits for a core.
-        double longestCpuMs = 0;
-        QList<TracingApplication::Delivery> longestEvents;
-    };
-
-    explicit StallWatch(const QString &firstStep)
-    {
-        beginStep(firstStep);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        app()->takeSteps();
-        connect(&m_timer, &QTimer::timeout, this, [this] { measureGap(); });
-        m_clock.start();
-        m_timer.start();
-    }
-
-    void beginStep(const QString &name)
-    {
-        if (!m_steps.isEmpty())
-            measureGap();
-        Step step;
-        step.name = name;
-        m_steps.append(step);
-    }
-    void stop()
-    {
-        measureGap();
-        m_timer.stop();
-    }
-
-    const Step &longest() const
-    {
-        return *std::max_element(m_steps.begin(), m_steps.end(),
-                                 [](const Step &a, const Step &b) { return a.longestMs < b.longestMs; });
-    }
-    double longestCpuMs() const
-    {
-        double longest = 0;
-        for (const Step &step : m_steps)
-            longest = std::max(longest, step.longestCpuMs);
-        return longest;
-    }
-
-    void printSteps() const
-    {
-        std::printf("longest GUI-thread gap of each step, wall / processor ms:\n");
-        for (const Step &step : m_steps)
-            std::printf("  %-10s %6.1f / %5.1f\n", qPrintable(step.name), step.longestMs, step.longestCpuMs);
-    }
-    // The events of the longest gap: those delivered straight from the event loop and, above each in the
-    // list, those it sent that took half a millisecond or more.
-    void printLongestEvents() const
-    {
-        const Step &step = longest();
-        std::printf("what ran in the longest gap (%s), wall / processor ms:\n", qPrintable(step.name));
-        for (const TracingApplication::Delivery &event : step.longestEvents) {
-            if (event.depth == 0 && event.wallMs < 0.2)
-                continue;
-            const QString painted = event.painted.isNull() ? QString()
-                                                           : QStringLiteral(" %1x%2+%3+%4")
-                                                                 .arg(event.painted.width())
-                                                                 .arg(event.painted.height())
-                                                                 .arg(event.painted.x())
-                                                                 .arg(event.painted.y());
-            std::printf("  %*s%s \"%s\" event %d%s: %.2f / %.2f\n", event.depth * 2, "", event.receiver,
-                        qPrintable(event.name), int(event.type), qPrintable(painted), event.wallMs, event.cpuMs);
-        }
-    }
-
-private:
-    static TracingApplication *app() { return static_cast<TracingApplication *>(QCoreApplication::instance()); }
-
-    void measureGap()
-    {
-        const double gap = double(m_clock.nsecsElapsed()) / 1e6;
-        m_clock.restart();
-        const double cpu = threadCpuMs();
-        Step &step = m_steps.last();
-        QList<TracingApplication::Delivery> events = app()->takeSteps();
-        if (gap > step.longestMs) {
-            step.longestMs = gap;
-            step.longestEvents = std::move(events);
-        }
-        step.longestCpuMs = std::max(step.longestCpuMs, cpu - m_cpuAtTick);
-        m_cpuAtTick = cpu;
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_cpuAtTick = threadCpuMs();
-};
+}
 
 void runUntil(const std::function<bool()> &done)
 {
@@ -351,7 +229,9 @@ QString loadAverage()
 int main(int argc, char *argv[])
 {
     const bench::PrivateHome home;
-    TracingApplication app(argc, argv);
+    TimedApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("STATS_TRACE_ALL"))
+        app.setNestedFromMs(0);
     QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
     // As the program does at its start: the top artists' picture look-ups then find TLS ready.
@@ -413,21 +293,35 @@ int main(int argc, char *argv[])
     }
     double idle = 0;
     {
-        // The same watch over an idle second: what the machine's own load adds to every gap.
-        StallWatch baseline(QStringLiteral("idle"));
+        // The same meter over an idle second: what the machine's own load adds to every gap.
+        StallMeter baseline;
+        baseline.start();
         runFor(1000);
         baseline.stop();
-        idle = baseline.longest().longestMs;
+        idle = baseline.longestMs();
     }
     auto *view = new StatsView(&vm, [](const QString &) {});
     view->resize(1100, 900);
-    StallWatch watch(QStringLiteral("reload"));
+    // Keeps the steps delivered in the longest gap so far.
+    StallMeter watch;
+    double longestGap = 0;
+    std::vector<TimedApplication::Step> longestSteps;
+    watch.setOnGap([&](double wallMs, double) {
+        if (wallMs > longestGap) {
+            longestGap = wallMs;
+            longestSteps = app.steps();
+        }
+        app.clear();
+    });
+    app.clear();
+    watch.start();
+    watch.beginPhase(QStringLiteral("reload"));
     view->show();
     runUntil([&] { return view->page() != StatsView::Page::Loading; });
     // Each step ends with the page drawn and the event loop idle a while, as between two clicks.
     runFor(kSettleMs);
     for (ListeningStats::TimePeriod period : ListeningStats::allPeriods) {
-        watch.beginStep(ListeningStats::rawValue(period));
+        watch.beginPhase(ListeningStats::rawValue(period));
         bool changed = false;
         const auto connection = QObject::connect(view, &StatsView::figuresChanged, [&] { changed = true; });
         view->setPeriod(period);
@@ -436,16 +330,17 @@ int main(int argc, char *argv[])
         runFor(kSettleMs);
     }
     // Leaving the tab: the window lets the page go; the next tick's gap takes its time in.
-    watch.beginStep(QStringLiteral("closing"));
+    watch.beginPhase(QStringLiteral("closing"));
     delete view;
     runFor(kSettleMs);
     watch.stop();
-    const double stall = watch.longest().longestMs;
-    watch.printSteps();
+    const double stall = watch.longestMs();
+    watch.setOnGap({});
+    printPhases(watch);
     std::printf("longest GUI-thread stall during a reload, the period switches and the page's closing: %.1f ms "
                 "(goal < %.0f ms); longest processor time between two turns: %.1f ms; longest gap of the idle "
                 "event loop: %.1f ms; load %s\n",
                 stall, kGoalStallMs, watch.longestCpuMs(), idle, qPrintable(loadAverage()));
-    watch.printLongestEvents();
+    printLongestEvents(watch, longestSteps);
     return computeMet && stall < kGoalStallMs ? 0 : 1;
 }
