@@ -217,8 +217,8 @@ private Q_SLOTS:
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
         const QPointer<AlbumDetailView> before(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->findChild<OtherEditionsSection *>()->rows().size(), 1, kWaitMs);
         const QList<OtherEditionRow *> rows = page->findChild<OtherEditionsSection *>()->rows();
-        QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()->edition().id, kRemaster);
         QCOMPARE(rows.first()->detailTexts(), (QStringList{"FLAC", "2021-05-07", "3 tracks"}));
         rows.first()->button()->click();

@@ -1,9 +1,12 @@
 #include "core/WorkPool.h"
+#include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
+#include "ui/album/OtherEditionRow.h"
+#include "ui/album/OtherEditionsSection.h"
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/DRBadge.h"
 
@@ -240,7 +243,7 @@ private Q_SLOTS:
         edition.title = shown.title;
         QList<Album> library{edition, album(QStringLiteral("C")), shown};
         auto view = page(shown, library, recorder);
-        QCOMPARE(view->otherEditions(), QList<Album>{edition});
+        QTRY_COMPARE(view->otherEditions(), QList<Album>{edition});
         const QList<TrackRow *> rows = view->trackList()->rows();
 
         library[0].tracks[0].dr = 9;
@@ -257,7 +260,32 @@ private Q_SLOTS:
 
         view->setAlbumValuesAt({library[2]}, 0);
         QCOMPARE(view->liveAlbum(), library[2]);
-        QVERIFY(view->otherEditions().isEmpty());
+        QTRY_VERIFY(view->otherEditions().isEmpty());
+    }
+
+    // The library is searched for other editions off the page's thread: the section fills when the search
+    // lands, and a search for an album value that was replaced in the meantime lands nothing.
+    void theOtherEditionsLandLaterAndOnlyForTheLatestAlbumValue()
+    {
+        auto recorder = std::make_shared<Recorder>();
+        const Album shown = album(QStringLiteral("A"));
+        Album sameTitle = album(QStringLiteral("B"));
+        sameTitle.title = shown.title;
+        Album renamed = shown;
+        renamed.title = QStringLiteral("Album C");
+        const Album renamedsEdition = album(QStringLiteral("C"));
+        auto view = page(shown, {sameTitle, renamedsEdition, shown}, recorder);
+        QSignalSpy landed(view.get(), &AlbumDetailView::otherEditionsChanged);
+        view->setAlbum(renamed); // before the first search could land
+
+        const auto *section = view->findChild<OtherEditionsSection *>();
+        QTRY_COMPARE(section->rows().size(), 1);
+        QCOMPARE(section->rows().first()->edition(), renamedsEdition);
+        QVERIFY(view->sectionSlot(AlbumDetailView::Slot::OtherEditions)->isVisibleTo(view.get()));
+        workPool()->waitForDone();
+        QVERIFY(test::queuedCallsDelivered());
+        QCOMPARE(view->otherEditions(), QList<Album>{renamedsEdition});
+        QCOMPARE(landed.size(), 1);
     }
 
     void rowsShowThePageAlbumsRatingsAndAStarClickUpdatesIt()

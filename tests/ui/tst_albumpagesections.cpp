@@ -1,5 +1,7 @@
 #include "core/AppSettings.h"
+#include "core/WorkPool.h"
 #include "services/PressingStore.h"
+#include "support/EventLoop.h"
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -117,9 +120,13 @@ QString labelText(const QWidget &parent, const char *name)
     return label ? label->text() : QString();
 }
 
+// The other editions' one row, once the page's search for them has landed.
 OtherEditionRow *onlyRow(const AlbumDetailView &page)
 {
-    const QList<OtherEditionRow *> rows = page.findChild<OtherEditionsSection *>()->rows();
+    const auto *section = page.findChild<OtherEditionsSection *>();
+    if (!QTest::qWaitFor([section] { return !section->rows().isEmpty(); }, kWaitMs))
+        return nullptr;
+    const QList<OtherEditionRow *> rows = section->rows();
     return rows.size() == 1 ? rows.first() : nullptr;
 }
 
@@ -267,6 +274,8 @@ private Q_SLOTS:
         const Album shown = album(nextFolder(), QStringLiteral("Northern Lights"), 2);
         const Album other = album(nextFolder(), QStringLiteral("Southern Lights"), 2);
         auto page = openPage(shown, {shown, other});
+        workPool()->waitForDone();
+        QVERIFY(test::queuedCallsDelivered());
         QVERIFY(!page->sectionSlot(AlbumDetailView::Slot::OtherEditions)->isVisibleTo(page.get()));
     }
 
@@ -281,9 +290,9 @@ private Q_SLOTS:
         remaster.avgDR = 11;
         auto calls = std::make_shared<Calls>();
         auto page = openPage(shown, {shown, remaster}, calls);
-        QVERIFY(page->sectionSlot(AlbumDetailView::Slot::OtherEditions)->isVisibleTo(page.get()));
         OtherEditionRow *row = onlyRow(*page);
         QVERIFY(row);
+        QVERIFY(page->sectionSlot(AlbumDetailView::Slot::OtherEditions)->isVisibleTo(page.get()));
         QCOMPARE(row->detailTexts(), (QStringList{"FLAC", "2021-05-07", "DR11", "12 tracks"}));
 
         menuItem(row, QStringLiteral("Add to queue"))->trigger();

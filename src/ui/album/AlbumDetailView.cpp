@@ -30,6 +30,8 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -86,6 +88,12 @@ AlbumDetailView::CoverSlots AlbumDetailView::reconcileCovers(const std::optional
     return covers;
 }
 
+struct AlbumDetailView::SharedEditionKeys {
+    std::mutex lock;
+    EditionKeyCache keys;
+    std::atomic<quint64> wanted{0}; // the latest search; one that waited behind it skips its work
+};
+
 AlbumDetailView::AlbumDetailView(Inputs inputs, QWidget *parent)
     : QWidget(parent)
     , m_album(std::move(inputs.album))
@@ -97,6 +105,7 @@ AlbumDetailView::AlbumDetailView(Inputs inputs, QWidget *parent)
     , m_preferredFiles(std::move(inputs.preferredFiles))
     , m_releaseLookUps(std::move(inputs.releaseLookUps))
     , m_state(new AlbumPageState(this))
+    , m_editionKeys(std::make_shared<SharedEditionKeys>())
     , m_faces(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("albumPage"));
@@ -108,6 +117,9 @@ AlbumDetailView::AlbumDetailView(Inputs inputs, QWidget *parent)
     recomputeLive();
     fillSlots();
     updateTrackList();
+    // Searching a large library takes longer than a frame: the page paints first, the section fills
+    // when the search lands.
+    searchOtherEditions();
 
     connect(m_state, &AlbumPageState::selectedTrackChanged, this, &AlbumDetailView::updateFace);
     connect(m_state, &AlbumPageState::showEditionComparisonChanged, this, &AlbumDetailView::updateFace);
@@ -239,7 +251,7 @@ QWidget *AlbumDetailView::faceWidget() const
 void AlbumDetailView::setAlbum(const Album &album)
 {
     m_album = album;
-    m_otherEditions.reset();
+    searchOtherEditions();
     recomputeLive();
     updateTrackList();
     Q_EMIT albumChanged();
@@ -257,7 +269,7 @@ void AlbumDetailView::setAlbum(const Album &album)
 void AlbumDetailView::setAllAlbums(const QList<Album> &albums)
 {
     m_allAlbums = albums;
-    m_otherEditions.reset();
+    searchOtherEditions();
     recomputeLive();
     followLibrary();
 }
@@ -272,15 +284,25 @@ void AlbumDetailView::setAlbumValuesAt(const QList<Album> &albums, qsizetype ind
     m_allAlbums = albums;
     // The albums keep their places, texts and files: the live album stays where it is, and the other
     // editions are the same albums in the same order, one of them perhaps with new values.
-    const Album &changed = m_allAlbums.at(index);
-    if (m_otherEditions) {
-        const auto edition = std::find_if(m_otherEditions->begin(), m_otherEditions->end(),
-                                          [&changed](const Album &edition) { return edition.id == changed.id; });
-        if (edition != m_otherEditions->end())
-            *edition = changed;
-    }
+    // A running search reads the library as it was; its result takes these values up when it lands.
+    if (m_editionSearchRunning)
+        m_valuesChangedDuringSearch.append(index);
+    const bool editionChanged = takeEditionValues(index);
     Q_EMIT liveAlbumChanged();
+    if (editionChanged)
+        Q_EMIT otherEditionsChanged();
     followLibrary();
+}
+
+bool AlbumDetailView::takeEditionValues(qsizetype index)
+{
+    const Album &changed = m_allAlbums.at(index);
+    const auto edition = std::find_if(m_otherEditions.begin(), m_otherEditions.end(),
+                                      [&changed](const Album &edition) { return edition.id == changed.id; });
+    if (edition == m_otherEditions.end() || *edition == changed)
+        return false;
+    *edition = changed;
+    return true;
 }
 
 void AlbumDetailView::followLibrary()
@@ -334,12 +356,40 @@ void AlbumDetailView::recomputeLive()
     Q_EMIT liveAlbumChanged();
 }
 
-const QList<Album> &AlbumDetailView::otherEditions() const
+// Other editions
+
+void AlbumDetailView::searchOtherEditions()
 {
-    if (!m_otherEditions)
-        m_otherEditions = EditionMatch::findOtherEditions(m_album, m_allAlbums,
-                                                          [this](const Album &album) { return m_editionKeys.keyOf(album); });
-    return *m_otherEditions;
+    // A search of an earlier album value or library is superseded: its result is dropped.
+    m_editionKeys->wanted = ++m_editionSearch;
+    runEditionSearch(m_editionSearch);
+}
+
+QCoro::Task<> AlbumDetailView::runEditionSearch(quint64 search)
+{
+    QPointer<AlbumDetailView> self(this);
+    m_editionSearchRunning = true;
+    m_valuesChangedDuringSearch.clear();
+    auto find = [album = m_album, library = m_allAlbums, shared = m_editionKeys, search] {
+        const std::lock_guard<std::mutex> hold(shared->lock);
+        if (shared->wanted != search)
+            return QList<Album>();
+        return EditionMatch::findOtherEditions(album, library,
+                                               [&shared](const Album &other) { return shared->keys.keyOf(other); });
+    };
+    // Futures are built in named locals: temporaries inside a co_await expression miscompile with g++ 12.
+    QFuture<QList<Album>> searching = QtConcurrent::run(workPool(), std::move(find));
+    const QList<Album> found = co_await searching;
+    if (!self || self->m_editionSearch != search)
+        co_return;
+    m_editionSearchRunning = false;
+    const QList<Album> before = m_otherEditions;
+    m_otherEditions = found;
+    for (const qsizetype index : std::as_const(m_valuesChangedDuringSearch))
+        takeEditionValues(index);
+    m_valuesChangedDuringSearch.clear();
+    if (m_otherEditions != before)
+        Q_EMIT otherEditionsChanged();
 }
 
 void AlbumDetailView::updateTrackList()

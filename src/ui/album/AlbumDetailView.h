@@ -16,6 +16,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AlbumHeader;
@@ -127,9 +128,11 @@ public:
 
     // The library's copy of the album (same id) when there is one, else the page's album.
     const Album &liveAlbum() const;
-    // The other local editions of the album (EditionMatch::findOtherEditions), kept until the library or
-    // the album changes.
-    const QList<Album> &otherEditions() const;
+    // The other local editions of the album (EditionMatch::findOtherEditions). The library is searched on
+    // the work pool when the page is built and again after each new album value or library, so the list
+    // is empty until the first search lands, and the earlier list stays until a later one lands;
+    // otherEditionsChanged() announces each change.
+    const QList<Album> &otherEditions() const { return m_otherEditions; }
 
     // Starts decoding artwork file `index` on the thread pool, at the size it is shown; does nothing for a
     // negative index, one outside coverImages or artworkPaths, or a filled slot. A result for a slot that
@@ -154,6 +157,7 @@ Q_SIGNALS:
     void albumChanged();
     void liveAlbumChanged();
     void faceChanged();
+    void otherEditionsChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -174,6 +178,10 @@ private:
     QCoro::Task<> decodeCover(int index, QString path, quint64 generation);
     QCoro::Task<> runReleaseLookUp(quint64 generation);
     QCoro::Task<> runDrScan(quint64 generation);
+    void searchOtherEditions();
+    QCoro::Task<> runEditionSearch(quint64 search);
+    // Takes up the new values of the library's album `index` in the other editions; true when one changed.
+    bool takeEditionValues(qsizetype index);
 
     Album m_album;
     QList<Album> m_allAlbums;
@@ -186,8 +194,13 @@ private:
 
     AlbumPageState *m_state;
     qsizetype m_liveIndex = -1; // of the album in m_allAlbums, or -1
-    mutable std::optional<QList<Album>> m_otherEditions;
-    mutable EditionKeyCache m_editionKeys;
+    QList<Album> m_otherEditions;
+    // The edition keys, kept across searches; a search holds the lock while it runs.
+    struct SharedEditionKeys;
+    std::shared_ptr<SharedEditionKeys> m_editionKeys;
+    quint64 m_editionSearch = 0; // the search whose result may land; renewed with each search
+    bool m_editionSearchRunning = false;
+    QList<qsizetype> m_valuesChangedDuringSearch; // albums setAlbumValuesAt renewed while a search ran
     quint64 m_generation = 0;
     bool m_coverLoadDone = false;
     bool m_firstPaintDone = false; // the tasks first start after it

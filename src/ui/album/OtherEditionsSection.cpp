@@ -26,8 +26,9 @@ OtherEditionsSection::OtherEditionsSection(AlbumDetailView *page, QWidget *slot)
     m_column->addWidget(heading);
     slot->layout()->addWidget(this);
 
-    // The list follows the album and the library; liveAlbumChanged() announces a change of either.
-    connect(page, &AlbumDetailView::liveAlbumChanged, this, &OtherEditionsSection::showEditions);
+    // The list comes from a search of the library that lands after the page is built, and again after
+    // each change of the album or the library.
+    connect(page, &AlbumDetailView::otherEditionsChanged, this, &OtherEditionsSection::showEditions);
     connect(&AlbumCoverLoader::shared(), &AlbumCoverLoader::loaded, this, [this](const QString &albumId) {
         for (OtherEditionRow *row : std::as_const(m_rows)) {
             if (row->edition().id == albumId)
