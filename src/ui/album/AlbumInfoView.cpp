@@ -8,6 +8,7 @@
 #include "services/WebClient.h"
 #include "ui/album/CollapsibleSection.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/LineLimitedLabel.h"
@@ -55,22 +56,6 @@ TextLabel *wrappedLabel(const QString &text, TextStyle style, SystemColor color,
 }
 
 // A widget holding a column with no margins.
-QVBoxLayout *newColumn(QWidget *widget, int spacing)
-{
-    auto *column = new QVBoxLayout(widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
-QHBoxLayout *newRow(QWidget *widget, int spacing)
-{
-    auto *row = new QHBoxLayout(widget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
-}
-
 QString joinedNonEmpty(const QStringList &parts)
 {
     QStringList shown;
@@ -134,7 +119,7 @@ QWidget *infoGrid(const QList<QPair<QString, QString>> &rows, QWidget *parent)
 QWidget *badge(const QStringList &first, const QStringList &second, const QList<Link> &links, QWidget *parent)
 {
     auto *card = new RoundedPanel(SystemColor::Quaternary, 0.5, 6, parent);
-    QVBoxLayout *column = newColumn(card, 3);
+    QVBoxLayout *column = bareColumn(card, 3);
     column->setContentsMargins(8, 8, 8, 8);
     const QString firstLine = joinedNonEmpty(first);
     if (!firstLine.isEmpty()) {
@@ -151,7 +136,7 @@ QWidget *badge(const QStringList &first, const QStringList &second, const QList<
     if (!links.isEmpty()) {
         auto *row = new QWidget(card);
         row->setObjectName(QStringLiteral("links"));
-        QHBoxLayout *layout = newRow(row, 8);
+        QHBoxLayout *layout = bareRow(row, 8);
         for (const auto &[text, url] : links)
             layout->addWidget(miniLink(text, url, row));
         layout->addStretch(1);
@@ -172,11 +157,8 @@ QString capitalizedWords(const QString &text)
 } // namespace
 
 AlbumInfoView::AlbumInfoView(Inputs inputs, QWidget *parent, AlbumInfoLoader::LookUps lookUps)
-    : QScrollArea(parent)
-    , m_inputs(std::move(inputs))
-    , m_lookUps(std::move(lookUps))
-    , m_content(new QWidget(this))
-    , m_column(newColumn(m_content, kItemSpacing))
+    : QScrollArea(parent), m_inputs(std::move(inputs)), m_lookUps(std::move(lookUps)),
+      m_content(new QWidget(this)), m_column(bareColumn(m_content, kItemSpacing))
 {
     setObjectName(QStringLiteral("albumInfoView"));
     setFrameShape(QFrame::NoFrame);
@@ -332,7 +314,7 @@ void AlbumInfoView::rebuild()
 
     if (m_loading) {
         auto *row = new QWidget(m_content);
-        QHBoxLayout *layout = newRow(row, 6);
+        QHBoxLayout *layout = bareRow(row, 6);
         layout->addWidget(new ActivitySpinner(row));
         layout->addWidget(plainLabel(QStringLiteral("Loading..."), TextStyle::Caption, SystemColor::Secondary, row));
         layout->addStretch(1);
@@ -355,7 +337,7 @@ void AlbumInfoView::rebuild()
     }
     if (found.release || found.discogs || found.artistInfo) {
         auto *details = new QWidget(m_content);
-        QVBoxLayout *column = newColumn(details, 4);
+        QVBoxLayout *column = bareColumn(details, 4);
         column->setContentsMargins(0, 4, 0, 0);
         column->addWidget(new Divider(details));
         column->addWidget(
@@ -427,7 +409,7 @@ QWidget *AlbumInfoView::discogsSummaryBadge(const DiscogsRelease &discogs)
 QWidget *AlbumInfoView::wikiSection(const QString &title, const WikiSummary &summary)
 {
     auto *section = new QWidget(m_content);
-    QVBoxLayout *column = newColumn(section, 4);
+    QVBoxLayout *column = bareColumn(section, 4);
     TextLabel *heading = plainLabel(title, TextStyle::Caption, SystemColor::Secondary, section, TextStyles::Bold);
     heading->setObjectName(QStringLiteral("title"));
     column->addWidget(heading);
@@ -444,7 +426,7 @@ QWidget *AlbumInfoView::wikiSection(const QString &title, const WikiSummary &sum
 QWidget *AlbumInfoView::releaseSection(const MBRelease &release)
 {
     auto *content = new QWidget(m_content);
-    QVBoxLayout *column = newColumn(content, 6);
+    QVBoxLayout *column = bareColumn(content, 6);
     column->addWidget(infoGrid({{QStringLiteral("Label"), release.label},
                                 {QStringLiteral("Catalog"), release.catalogNumber},
                                 {QStringLiteral("Date"), release.date},
@@ -460,9 +442,9 @@ QWidget *AlbumInfoView::releaseSection(const MBRelease &release)
 QWidget *AlbumInfoView::discogsSection(const DiscogsRelease &discogs)
 {
     auto *content = new QWidget(m_content);
-    QVBoxLayout *column = newColumn(content, 6);
+    QVBoxLayout *column = bareColumn(content, 6);
     auto *facts = new QWidget(content);
-    QVBoxLayout *factsColumn = newColumn(facts, 2);
+    QVBoxLayout *factsColumn = bareColumn(facts, 2);
     const QString price = discogs.lowestPrice ? QStringLiteral("$") + *discogs.lowestPrice : QString();
     factsColumn->addWidget(infoGrid({{QStringLiteral("Label"), discogs.label},
                                      {QStringLiteral("Catalog"), discogs.catalogNumber},
@@ -487,11 +469,11 @@ QWidget *AlbumInfoView::discogsSection(const DiscogsRelease &discogs)
 QWidget *AlbumInfoView::creditsSection(const QList<MBRelease::Credit> &credits)
 {
     auto *content = new QWidget(m_content);
-    QVBoxLayout *column = newColumn(content, 4);
+    QVBoxLayout *column = bareColumn(content, 4);
     for (const auto &[role, names] : creditLines(credits)) {
         auto *line = new QWidget(content);
         line->setObjectName(QStringLiteral("credit:") + role);
-        QHBoxLayout *row = newRow(line, 6);
+        QHBoxLayout *row = bareRow(line, 6);
         TextLabel *roleLabel = wrappedLabel(role, TextStyle::Caption2, SystemColor::Tertiary, line);
         roleLabel->setFixedWidth(kRoleWidth);
         roleLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -508,11 +490,11 @@ QWidget *AlbumInfoView::creditsSection(const QList<MBRelease::Credit> &credits)
 QWidget *AlbumInfoView::membersSection(const MBArtistInfo &artist)
 {
     auto *content = new QWidget(m_content);
-    QVBoxLayout *column = newColumn(content, 3);
+    QVBoxLayout *column = bareColumn(content, 3);
     if (!artist.area.isEmpty() || !artist.beginDate.isEmpty()) {
         auto *line = new QWidget(content);
         line->setObjectName(QStringLiteral("areaLine"));
-        QHBoxLayout *row = newRow(line, 4);
+        QHBoxLayout *row = bareRow(line, 4);
         if (!artist.area.isEmpty())
             row->addWidget(plainLabel(artist.area, TextStyle::Caption2, SystemColor::Tertiary, line));
         if (!artist.beginDate.isEmpty())
@@ -525,7 +507,7 @@ QWidget *AlbumInfoView::membersSection(const MBArtistInfo &artist)
         const MBArtistInfo::Member &member = artist.members.at(i);
         auto *line = new QWidget(content);
         line->setObjectName(QStringLiteral("member:%1").arg(i));
-        QHBoxLayout *row = newRow(line, 4);
+        QHBoxLayout *row = bareRow(line, 4);
         TextLabel *name = plainLabel(member.name, TextStyle::Caption2, SystemColor::Secondary, line);
         name->setObjectName(QStringLiteral("name"));
         row->addWidget(name);

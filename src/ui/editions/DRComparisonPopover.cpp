@@ -4,6 +4,7 @@
 #include "platform/TextStyles.h"
 #include "services/LoudnessWarService.h"
 #include "ui/editions/LoudnessWarParts.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -40,7 +41,7 @@ constexpr Column fixedColumns[] = {
 // A line of the table: the Edition cell, then one cell per fixed column.
 QWidget *tableLine(QWidget *line, QWidget *edition, const QList<QLabel *> &cells)
 {
-    QHBoxLayout *row = LoudnessWarParts::lineLayout(line, columnSpacing);
+    QHBoxLayout *row = bareRow(line, columnSpacing);
     row->addWidget(edition, 1);
     for (qsizetype i = 0; i < cells.size(); ++i) {
         QLabel *cell = cells.at(i);
@@ -107,7 +108,7 @@ QWidget *DRComparisonPopover::buildHeader()
 {
     auto *line = new QWidget(this);
     line->setObjectName(QStringLiteral("header"));
-    QHBoxLayout *row = LoudnessWarParts::lineLayout(line, 0);
+    QHBoxLayout *row = bareRow(line, 0);
     row->addWidget(new TextLabel(QStringLiteral("Dynamic Range"), TextStyle::Headline, {}, SystemColor::Primary, line));
     row->addStretch(1);
     row->addWidget(new TextLabel(QStringLiteral("Your version:"), TextStyle::Caption, {}, SystemColor::Secondary, line));
@@ -159,12 +160,12 @@ QWidget *DRComparisonPopover::buildTable()
 {
     auto *table = new QWidget(this);
     table->setObjectName(QStringLiteral("table"));
-    QBoxLayout *column = LoudnessWarParts::columnLayout(table, 0);
+    QBoxLayout *column = bareColumn(table, 0);
     column->addWidget(buildColumnHeaders(table));
     column->addWidget(new Divider(table));
 
     auto *entries = new QWidget;
-    QBoxLayout *list = LoudnessWarParts::columnLayout(entries, 0);
+    QBoxLayout *list = bareColumn(entries, 0);
     for (const LoudnessWarEntry &entry : std::as_const(m_entries)) {
         list->addWidget(entryRow(entry));
         list->addWidget(new Divider(entries));

@@ -2,9 +2,10 @@
 
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ClickableText.h"
-#include "ui/kit/DisplayRules.h"
 #include "ui/kit/DRBar.h"
+#include "ui/kit/DisplayRules.h"
 #include "ui/kit/FormatBadge.h"
 #include "ui/kit/MarkerCapsule.h"
 #include "ui/kit/OneLineLabel.h"
@@ -22,14 +23,6 @@ constexpr int horizontalPadding = 16;
 constexpr int verticalPadding = 8;
 constexpr int contentIndent = 36;
 constexpr int captionWidth = 80;
-
-QHBoxLayout *lineLayout(QWidget *line, int spacing)
-{
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
-}
 
 TextLabel *smallText(const QString &text, SystemColor color, const char *name, QWidget *parent)
 {
@@ -106,7 +99,7 @@ QColor EditionRow::tint() const
 QWidget *EditionRow::indented(QWidget *content)
 {
     auto *box = new QWidget(this);
-    QHBoxLayout *row = lineLayout(box, 0);
+    QHBoxLayout *row = bareRow(box, 0);
     row->setContentsMargins(contentIndent, 0, 0, 0);
     content->setParent(box);
     row->addWidget(content);
@@ -116,7 +109,7 @@ QWidget *EditionRow::indented(QWidget *content)
 QWidget *EditionRow::buildHeaderLine()
 {
     auto *line = new QWidget(this);
-    QHBoxLayout *row = lineLayout(line, 6);
+    QHBoxLayout *row = bareRow(line, 6);
     const Album &edition = m_inputs.edition.album;
 
     auto *play = new SymbolButton(QStringLiteral("play.circle.fill"), TextStyle::Title3, line);
@@ -154,7 +147,7 @@ QWidget *EditionRow::buildHeaderLine()
 QWidget *EditionRow::buildDRLine()
 {
     auto *line = new QWidget(this);
-    QHBoxLayout *row = lineLayout(line, 8);
+    QHBoxLayout *row = bareRow(line, 8);
     const Album &edition = m_inputs.edition.album;
     const QString format = edition.format();
     if (!format.isEmpty()) {
@@ -164,7 +157,7 @@ QWidget *EditionRow::buildDRLine()
     }
     if (m_shownDR && *m_shownDR >= 1) {
         auto *group = new QWidget(line);
-        QHBoxLayout *pair = lineLayout(group, 3);
+        QHBoxLayout *pair = bareRow(group, 3);
         auto *value = new TextLabel(drText(), TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced,
                                     DisplayRules::drColor(*m_shownDR), group);
         value->setObjectName(QStringLiteral("dr"));

@@ -4,6 +4,7 @@
 #include "platform/WebLink.h"
 #include "services/LoudnessWarService.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/OneLineLabel.h"
@@ -14,22 +15,6 @@
 #include <QVBoxLayout>
 
 namespace LoudnessWarParts {
-
-QHBoxLayout *lineLayout(QWidget *line, int spacing)
-{
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
-}
-
-QBoxLayout *columnLayout(QWidget *column, int spacing)
-{
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 Comparison compare(int entryDR, int myDR)
 {
@@ -55,7 +40,7 @@ QWidget *loadingLine(QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setObjectName(QStringLiteral("loudnessWarLoading"));
-    QHBoxLayout *row = lineLayout(line, 6);
+    QHBoxLayout *row = bareRow(line, 6);
     row->addWidget(new ActivitySpinner(line), 0, Qt::AlignVCenter);
     row->addWidget(new TextLabel(QStringLiteral("Querying Loudness War DB..."), TextStyle::Caption, {},
                                  SystemColor::Secondary, line));
@@ -101,7 +86,7 @@ QWidget *footer(const QString &source, const QString &artist, const QString &alb
 {
     auto *line = new QWidget(parent);
     line->setObjectName(QStringLiteral("loudnessWarFooter"));
-    QHBoxLayout *row = lineLayout(line, 0);
+    QHBoxLayout *row = bareRow(line, 0);
     auto *name = new TextLabel(source, TextStyle::Caption2, {}, SystemColor::Quaternary, line);
     name->setObjectName(QStringLiteral("siteName"));
     QFont italic = name->font();

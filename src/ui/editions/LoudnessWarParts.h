@@ -7,8 +7,6 @@
 #include <QPalette>
 #include <QString>
 
-class QBoxLayout;
-class QHBoxLayout;
 class QWidget;
 class TextLabel;
 
@@ -18,10 +16,6 @@ class TextLabel;
 //
 // Every link opens through WebLink (http and https only); a link that cannot be formed opens nothing.
 namespace LoudnessWarParts {
-
-// A layout without margins on `widget`, its items `spacing` apart: a line (horizontal) or a column.
-QHBoxLayout *lineLayout(QWidget *line, int spacing);
-QBoxLayout *columnLayout(QWidget *column, int spacing);
 
 // How a published DR stands against the DR of the user's copy.
 enum class Comparison { Same, Higher, Lower };

@@ -2,6 +2,7 @@
 
 #include "platform/TextStyles.h"
 #include "ui/editions/LoudnessWarParts.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/TextLabel.h"
 
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-using LoudnessWarParts::lineLayout;
 
 namespace {
 
@@ -62,7 +62,7 @@ QColor LoudnessWarRow::tint() const
 QWidget *LoudnessWarRow::buildTitleLine()
 {
     auto *line = new QWidget(this);
-    QHBoxLayout *row = lineLayout(line, 6);
+    QHBoxLayout *row = bareRow(line, 6);
     row->addWidget(LoudnessWarParts::entryTitle(m_entry, TextStyle::Callout, line));
     row->addStretch(1);
     TextLabel *dr = LoudnessWarParts::drText(m_entry.drAvg, TextStyle::Caption, line);
@@ -78,7 +78,7 @@ QWidget *LoudnessWarRow::buildTitleLine()
 QWidget *LoudnessWarRow::buildSourceLine()
 {
     auto *line = new QWidget(this);
-    QHBoxLayout *row = lineLayout(line, 6);
+    QHBoxLayout *row = bareRow(line, 6);
     if (!m_entry.codec.isEmpty()) {
         const ChipLabel::Look look{TextStyles::font(TextStyle::Caption2, TextStyles::Monospaced | TextStyles::Bold),
                                    codecColor(m_entry.codec), 0.15, 5, 1, 3};
@@ -98,10 +98,10 @@ QWidget *LoudnessWarRow::buildPressingLine()
 {
     auto *line = new QWidget(this);
     line->setObjectName(QStringLiteral("pressing"));
-    QHBoxLayout *row = lineLayout(line, 8);
+    QHBoxLayout *row = bareRow(line, 8);
     if (!m_entry.label.isEmpty()) {
         auto *pair = new QWidget(line);
-        QHBoxLayout *labelRow = lineLayout(pair, 3);
+        QHBoxLayout *labelRow = bareRow(pair, 3);
         labelRow->addWidget(new TextLabel(QStringLiteral("Label"), TextStyle::Caption2, {}, SystemColor::Tertiary, pair));
         labelRow->addWidget(pageText(m_entry.label, SystemColor::Secondary, "label", pair));
         row->addWidget(pair);

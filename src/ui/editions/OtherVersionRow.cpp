@@ -1,6 +1,7 @@
 #include "ui/editions/OtherVersionRow.h"
 
 #include "core/Text.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/DRReadout.h"
 #include "ui/kit/DisplayRules.h"
@@ -22,14 +23,6 @@ constexpr int verticalPadding = 8;
 constexpr int itemSpacing = 10;
 constexpr int lineSpacing = 3;
 constexpr int badgeSpacing = 6;
-
-QHBoxLayout *lineOf(QWidget *line, int spacing)
-{
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
-}
 
 } // namespace
 
@@ -82,7 +75,7 @@ QWidget *OtherVersionRow::buildBadgeRow()
 {
     auto *line = new QWidget(this);
     line->setObjectName(QStringLiteral("badges"));
-    QHBoxLayout *row = lineOf(line, badgeSpacing);
+    QHBoxLayout *row = bareRow(line, badgeSpacing);
     if (!m_version.format.isEmpty()) {
         const ChipLabel::Look look{
             TextStyles::font(TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced),
@@ -115,7 +108,7 @@ QWidget *OtherVersionRow::buildInfoRow()
 {
     auto *line = new QWidget(this);
     line->setObjectName(QStringLiteral("information"));
-    QHBoxLayout *row = lineOf(line, badgeSpacing);
+    QHBoxLayout *row = bareRow(line, badgeSpacing);
     const Album &album = m_version.album;
     const struct {
         QString text;
