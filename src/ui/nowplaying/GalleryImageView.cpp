@@ -1,6 +1,7 @@
 #include "ui/nowplaying/GalleryImageView.h"
 #include "core/WorkPool.h"
 
+#include "ui/kit/CrossFade.h"
 #include "ui/nowplaying/FullScreenImage.h"
 
 #include <QCoroFuture>
@@ -19,24 +20,11 @@ constexpr int kFadeMs = 500;
 } // namespace
 
 GalleryImageView::GalleryImageView(QWidget *parent)
-    : QWidget(parent)
-    , m_fade(new QVariantAnimation(this))
+    : QWidget(parent), m_fade(newCrossFade(this, m_fadeProgress, [this] { m_fadingFrom = {}; }))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
     m_fade->setDuration(kFadeMs);
-    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_fadeProgress = value.toReal();
-        update();
-    });
-    connect(m_fade, &QVariantAnimation::finished, this, [this] {
-        m_fadeProgress = 1;
-        m_fadingFrom = {};
-        update();
-    });
 }
 
 void GalleryImageView::setImage(const QImage &image)

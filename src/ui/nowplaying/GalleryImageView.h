@@ -61,6 +61,6 @@ private:
     Drawing m_drawing;
     Drawing m_fadingFrom; // the previous picture while the current one fades in
     QVariantAnimation *m_fade;
-    qreal m_fadeProgress = 1;
+    double m_fadeProgress = 1;
     bool m_preparing = false;
 };

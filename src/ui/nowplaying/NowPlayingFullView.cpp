@@ -9,6 +9,7 @@
 #include "services/LyricsSync.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/CapsuleProgressBar.h"
+#include "ui/kit/CrossFade.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/RoundedClip.h"
 #include "ui/kit/SymbolButton.h"
@@ -187,19 +188,7 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &NowPlayingFullView::lookupStarted);
     connect(m_lookup, &LyricsLookup::lookupFinished, this, &NowPlayingFullView::lookupFinished);
 
-    m_fade = new QVariantAnimation(this);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_fadeProgress = value.toReal();
-        update();
-    });
-    connect(m_fade, &QVariantAnimation::finished, this, [this] {
-        m_fadeProgress = 1;
-        m_fadeFrom = QImage();
-        update();
-    });
+    m_fade = newCrossFade(this, m_fadeProgress, [this] { m_fadeFrom = QImage(); });
 
     m_cycle.setInterval(kCycleMillis);
     connect(&m_cycle, &QTimer::timeout, this, &NowPlayingFullView::cycleTick);

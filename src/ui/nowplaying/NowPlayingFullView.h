@@ -200,7 +200,7 @@ private:
     QImage m_fadeFrom;
     quint64 m_imageShown = 0; // counts the images applied
     bool m_backdropsPending = false;
-    qreal m_fadeProgress = 1;
+    double m_fadeProgress = 1;
     QVariantAnimation *m_fade = nullptr;
 
     OverlayButton *m_close = nullptr;
