@@ -1,6 +1,7 @@
 #include "ui/kit/MaterialBackground.h"
 
 #include "platform/SystemColors.h"
+#include "ui/kit/BandedFill.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -26,27 +27,38 @@ QColor tint(const QPalette &palette)
     return SystemColors::withOpacity(palette.color(QPalette::WindowText), 0.03);
 }
 
-} // namespace
-
-void MaterialBackground::paint(QPainter &painter, const QRectF &rect, const QPalette &palette)
+// One fill of the tint laid over the veil gives the pixels of the two fills (drawing over is associative),
+// in half the work: a large antialiased fill is costly.
+QColor veilAndTint(const QPalette &palette)
 {
-    painter.fillRect(rect, veil(palette));
-    painter.fillRect(rect, tint(palette));
-}
-
-void MaterialBackground::paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette)
-{
-    // One fill of the tint laid over the veil gives the pixels of the two fills (drawing over is
-    // associative), in half the work: a large antialiased fill is costly.
     const QColor under = veil(palette);
     const QColor over = tint(palette);
     const double alpha = over.alphaF() + under.alphaF() * (1 - over.alphaF());
     const auto channel = [&](double top, double bottom) {
         return alpha > 0 ? (top * over.alphaF() + bottom * under.alphaF() * (1 - over.alphaF())) / alpha : 0.0;
     };
-    painter.fillPath(shape, QColor::fromRgbF(float(channel(over.redF(), under.redF())),
-                                             float(channel(over.greenF(), under.greenF())),
-                                             float(channel(over.blueF(), under.blueF())), float(alpha)));
+    return QColor::fromRgbF(float(channel(over.redF(), under.redF())), float(channel(over.greenF(), under.greenF())),
+                            float(channel(over.blueF(), under.blueF())), float(alpha));
+}
+
+} // namespace
+
+void MaterialBackground::paint(QPainter &painter, const QRectF &rect, const QPalette &palette)
+{
+    BandedFill::inBands(painter, rect, BandedFill::kPlainRows, [&] {
+        painter.fillRect(rect, veil(palette));
+        painter.fillRect(rect, tint(palette));
+    });
+}
+
+void MaterialBackground::paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette)
+{
+    painter.fillPath(shape, veilAndTint(palette));
+}
+
+void MaterialBackground::paintRounded(QPainter &painter, const QRectF &rect, qreal radius, const QPalette &palette)
+{
+    BandedFill::fillRoundedRect(painter, rect, radius, veilAndTint(palette));
 }
 
 void MaterialBackground::paintEvent(QPaintEvent *)

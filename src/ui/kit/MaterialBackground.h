@@ -16,6 +16,9 @@ public:
     static void paint(QPainter &painter, const QRectF &rect, const QPalette &palette);
     // The same over a shape (a rounded card): filled, which costs far less than clipping to it.
     static void paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette);
+    // The same over a rectangle with round corners of `radius`, filled in bands that keep large cards
+    // on the painting thread (BandedFill).
+    static void paintRounded(QPainter &painter, const QRectF &rect, qreal radius, const QPalette &palette);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "ui/kit/ArtistPictureLoader.h"
+#include "ui/kit/BandedFill.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -94,7 +95,7 @@ void ArtistAvatarThumbnail::paintPlaceholder(QPainter &painter, const QRectF &ci
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(SystemColors::color(SystemColor::Quaternary, palette()));
-    painter.drawEllipse(circle);
+    BandedFill::inBands(painter, circle, BandedFill::kEdgeRows, [&] { painter.drawEllipse(circle); });
     const qreal glyph = QFontMetricsF(TextStyles::font(TextStyle::Caption2)).height();
     const QRectF box(circle.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
     Symbols::paint(painter, box, QStringLiteral("person.fill"), SystemColors::color(SystemColor::Tertiary, palette()));

@@ -1,9 +1,9 @@
 #include "ui/stats/ChartBar.h"
 
+#include "ui/kit/BandedFill.h"
 #include "ui/kit/ThemeManager.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,5 @@ void ChartBar::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(bar, m_radius, m_radius);
-    painter.fillPath(shape, colour());
+    BandedFill::fillRoundedRect(painter, bar, m_radius, colour());
 }

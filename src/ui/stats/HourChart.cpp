@@ -2,12 +2,12 @@
 
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/BandedFill.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/StatsCharts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -36,14 +36,11 @@ void HourChart::paintEvent(QPaintEvent *)
     for (const StatsCharts::HourBar &bar : StatsCharts::hourBars(m_hours, surface)) {
         if (bar.rect.isEmpty())
             continue;
-        // On whole pixels across: a bar with soft sides would be a fill of three spans a row, which the
-        // painter hands out to other threads and waits for.
+        // On whole pixels across: sharp sides.
         QRectF rect = bar.rect;
         rect.setLeft(std::round(rect.left()));
         rect.setRight(std::round(rect.right()));
-        QPainterPath shape;
-        shape.addRoundedRect(rect, 2, 2);
-        painter.fillPath(shape, SystemColors::withOpacity(colour, bar.opacity));
+        BandedFill::fillRoundedRect(painter, rect, 2, SystemColors::withOpacity(colour, bar.opacity));
     }
     const QFont font = TextStyles::systemFont(8);
     const QFontMetricsF metrics(font);

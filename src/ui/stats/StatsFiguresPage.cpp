@@ -1,5 +1,6 @@
 #include "ui/stats/StatsFiguresPage.h"
 
+#include "ui/kit/BandedScrollBar.h"
 #include "ui/stats/DayOfWeekCard.h"
 #include "ui/stats/GenreCard.h"
 #include "ui/stats/HourOfDayCard.h"
@@ -53,6 +54,7 @@ StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFi
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBar(new BandedScrollBar(Qt::Vertical));
     viewport()->setAutoFillBackground(false);
 
     auto *content = new QWidget;

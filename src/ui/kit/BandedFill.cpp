@@ -1,0 +1,131 @@
+#include "ui/kit/BandedFill.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Rows of a band of plain rows whose shape starts and ends on whole pixels: one span a row.
+constexpr int kWholePixelRows = 90;
+// The spans a row through a round corner may have at most: its antialiased pixels at either end and the run.
+constexpr int kCornerRowSpans = 8;
+
+// The part of an area that can be painted, in device pixels, and into how many pieces the region being
+// painted may cut a row (each piece of a row is a span of its own).
+struct Paintable {
+    QRectF device;
+    QRegion region; // empty: no region to keep to
+    int piecesPerRow = 1;
+};
+
+Paintable paintable(const QPainter &painter, const QRectF &area)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    Paintable result;
+    result.device = toDevice.mapRect(area);
+    if (painter.hasClipping())
+        result.device &= toDevice.mapRect(painter.clipBoundingRect());
+    if (const QPaintEngine *engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty()) {
+        result.region = engine->systemClip();
+        result.device &= QRectF(result.region.boundingRect());
+        // A region's rectangles come in rows of rectangles with the same top.
+        int inRow = 0;
+        int rowTop = 0;
+        for (const QRect &rect : result.region) {
+            inRow = inRow > 0 && rect.top() == rowTop ? inRow + 1 : 1;
+            rowTop = rect.top();
+            result.piecesPerRow = std::max(result.piecesPerRow, inRow);
+        }
+    }
+    return result;
+}
+
+// Runs `draw` once per band of `rows` device rows (fewer where the region cuts rows into pieces) from row
+// `top` up to row `bottom`, within the paintable part, clipped to the band.
+void drawRows(QPainter &painter, const Paintable &area, int top, int bottom, int rows, const std::function<void()> &draw)
+{
+    const QTransform toLogical = painter.deviceTransform().inverted();
+    const int step = std::max(1, rows / area.piecesPerRow);
+    const int last = std::min(bottom, int(std::ceil(area.device.bottom())));
+    for (int y = std::max(top, int(std::floor(area.device.top()))); y < last; y += step) {
+        const QRectF band(area.device.left() - 1, y, area.device.width() + 2, std::min(step, last - y));
+        if (!area.region.isEmpty() && !area.region.intersects(band.toAlignedRect()))
+            continue;
+        painter.save();
+        painter.setClipRect(toLogical.mapRect(band), Qt::IntersectClip);
+        draw();
+        painter.restore();
+    }
+}
+
+bool unclippable(const QPainter &painter)
+{
+    return !painter.isActive() || painter.deviceTransform().type() > QTransform::TxScale;
+}
+
+} // namespace
+
+namespace BandedFill {
+
+void inBands(QPainter &painter, const QRectF &area, int rows, const std::function<void()> &draw)
+{
+    if (unclippable(painter)) {
+        draw();
+        return;
+    }
+    const Paintable part = paintable(painter, area);
+    if (part.device.isEmpty())
+        return;
+    // One band or less: as it stands.
+    if (part.device.height() * part.piecesPerRow <= rows) {
+        draw();
+        return;
+    }
+    drawRows(painter, part, int(std::floor(part.device.top())), int(std::ceil(part.device.bottom())), rows, draw);
+}
+
+void fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush, int rows)
+{
+    inBands(painter, path.boundingRect(), rows, [&] { painter.fillPath(path, brush); });
+}
+
+void fillRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &brush)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(rect, radius, radius);
+    const auto fill = [&] { painter.fillPath(shape, brush); };
+    if (unclippable(painter)) {
+        fill();
+        return;
+    }
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF whole = toDevice.mapRect(rect);
+    // Rows [top, straightTop) and [straightBottom, bottom) hold the corners.
+    const double corner = std::max(0.0, radius * std::abs(toDevice.m22())) + 1;
+    const int top = int(std::floor(whole.top()));
+    const int bottom = int(std::ceil(whole.bottom()));
+    const int straightTop = std::min(bottom, int(std::ceil(whole.top() + corner)));
+    const int straightBottom = std::max(straightTop, int(std::floor(whole.bottom() - corner)));
+    const auto onPixel = [](double x) { return std::abs(x - std::round(x)) < 1e-6; };
+    const int straightRows = onPixel(whole.left()) && onPixel(whole.right()) ? kWholePixelRows : kPlainRows;
+    const Paintable part = paintable(painter, rect);
+    if (part.device.isEmpty())
+        return;
+    // A shape whose spans surely stay under the painter's threshold is filled as it stands.
+    const int straightSpans = (straightBottom - straightTop) * (straightRows == kWholePixelRows ? 1 : 3);
+    const int cornerSpans = ((straightTop - top) + (bottom - straightBottom)) * kCornerRowSpans;
+    if ((straightSpans + cornerSpans) * part.piecesPerRow < kWholePixelRows) {
+        fill();
+        return;
+    }
+    drawRows(painter, part, top, straightTop, kEdgeRows, fill);
+    drawRows(painter, part, straightTop, straightBottom, straightRows, fill);
+    drawRows(painter, part, straightBottom, bottom, kEdgeRows, fill);
+}
+
+} // namespace BandedFill
