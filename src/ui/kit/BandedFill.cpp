@@ -12,8 +12,6 @@ namespace {
 
 // Rows of a band of plain rows whose shape starts and ends on whole pixels: one span a row.
 constexpr int kWholePixelRows = 90;
-// The spans a row through a round corner may have at most: its antialiased pixels at either end and the run.
-constexpr int kCornerRowSpans = 8;
 
 // The part of an area that can be painted, in device pixels, and into how many pieces the region being
 // painted may cut a row (each piece of a row is a span of its own).
@@ -118,7 +116,9 @@ void fillRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const 
         return;
     // A shape whose spans surely stay under the painter's threshold is filled as it stands.
     const int straightSpans = (straightBottom - straightTop) * (straightRows == kWholePixelRows ? 1 : 3);
-    const int cornerSpans = ((straightTop - top) + (bottom - straightBottom)) * kCornerRowSpans;
+    // A row through the corners is a run and its soft pixels, about as many as the four arcs are long.
+    const int cornerSpans = (straightTop - top) + (bottom - straightBottom) +
+                            int(std::ceil(2 * M_PI * radius * std::abs(toDevice.m22()))) + 4;
     if ((straightSpans + cornerSpans) * part.piecesPerRow < kWholePixelRows) {
         fill();
         return;
