@@ -9,8 +9,10 @@
 // the events handled afterwards (by receiver and event type: a cover answer is a queued call to the
 // loader), the cover answers applied, the scaled covers dropped from the loader's cache to make room, and
 // the GUI thread's page faults (fresh memory touched, as a large image allocated there does), the times it
-// blocked (on a lock, the disk) and the times it was preempted. They are
-// listed twice: by wall time, and by processor time, which a busy machine does not inflate.
+// blocked (on a lock, the disk) and the times it was preempted, and the paints within the step (the grid's,
+// the scroll bar's) with their wall and processor times. They are listed twice: by wall time, and by
+// processor time, which a busy machine does not inflate. Before them, the spread of the steps (the 50th,
+// 90th and 99th percentile) for each kind of step.
 //
 // Every album has a cover in its folder (a JPEG of a few dozen shared ones), so covers are looked up,
 // decoded and scaled on the loader's workers while the grid scrolls, and their answers are drawn as
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <map>
 #include <vector>
@@ -91,6 +94,7 @@ void writeLibrary(const QString &root, const QList<Album> &albums)
 struct Step {
     int index = 0;
     int value = 0; // the scroll position
+    double startSeconds = 0; // on the monotonic clock, to find the step in a profile recorded beside it
     double wallMs = 0;
     double cpuMs = 0;
     double scrollMs = 0;
@@ -102,6 +106,7 @@ struct Step {
     long blocked = 0;
     long preempted = 0;
     std::map<QString, std::pair<int, double>> events; // "receiver: event" -> count, ms
+    QString paints; // the paints nested in the step's deliveries, with their wall and processor times
 };
 
 // The GUI thread's page faults, times it blocked (waited for a lock or for the disk) and times it was
@@ -137,6 +142,9 @@ Step step(TimedApplication &app, AlbumGridView &grid, int value, const int &answ
     const ThreadCounts countsBefore = threadCounts();
     const double cpuBefore = threadCpuMs();
     app.clear();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    step.startSeconds = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
     QElapsedTimer timer;
     timer.start();
     grid.verticalScrollBar()->setValue(value);
@@ -151,6 +159,11 @@ Step step(TimedApplication &app, AlbumGridView &grid, int value, const int &answ
         auto &[count, ms] = step.events[delivered.top.kind()];
         ++count;
         ms += delivered.top.wallMs;
+        for (const TimedApplication::Delivery &inner : delivered.nested) {
+            if (inner.type == QEvent::Paint)
+                step.paints += QString::asprintf("        %-54s %.2f ms (processor %.2f ms)\n",
+                                                 qPrintable(inner.what()), inner.wallMs, inner.cpuMs);
+        }
     }
     step.eventsMs = step.wallMs - step.scrollMs - step.repaintMs;
     step.cpuMs = threadCpuMs() - cpuBefore;
@@ -165,14 +178,25 @@ Step step(TimedApplication &app, AlbumGridView &grid, int value, const int &answ
 
 void printStep(const Step &step)
 {
-    std::printf("  step %d (scroll position %d): %.2f ms wall, %.2f ms processor; scroll %.2f, repaint %.2f, "
+    std::printf("  step %d (scroll position %d, at %.6f s): %.2f ms wall, %.2f ms processor; scroll %.2f, repaint %.2f, "
                 "events %.2f ms; %d cover answers, %d covers evicted; %ld page faults, blocked %ld times, preempted %ld times\n",
-                step.index, step.value, step.wallMs, step.cpuMs, step.scrollMs, step.repaintMs, step.eventsMs,
+                step.index, step.value, step.startSeconds, step.wallMs, step.cpuMs, step.scrollMs, step.repaintMs, step.eventsMs,
                 step.answers, step.evictions, step.pageFaults, step.blocked, step.preempted);
     std::vector<std::pair<QString, std::pair<int, double>>> events(step.events.begin(), step.events.end());
     std::sort(events.begin(), events.end(), [](const auto &a, const auto &b) { return a.second.second > b.second.second; });
     for (const auto &[name, cost] : events)
         std::printf("      %-56s x%-3d %.2f ms\n", qPrintable(name), cost.first, cost.second);
+    std::printf("%s", qPrintable(step.paints));
+}
+
+// The figure that `percent` of the values stay at or under.
+double percentile(std::vector<double> values, int percent)
+{
+    if (values.empty())
+        return 0;
+    const auto at = values.begin() + std::ptrdiff_t((values.size() - 1) * std::size_t(percent) / 100);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
 }
 
 } // namespace
@@ -205,6 +229,7 @@ int main(int argc, char **argv)
     std::vector<Step> steps;
     for (int value = 0; value <= bar->maximum(); value += grid.viewport()->height())
         steps.push_back(step(app, grid, value, answers));
+    const std::size_t screenfulSteps = steps.size();
     for (int value = bar->maximum(); value >= 0; value -= grid.gridSize().height() / 3)
         steps.push_back(step(app, grid, value, answers));
     double longest = 0;
@@ -227,6 +252,21 @@ int main(int argc, char **argv)
     std::printf("scrolling: mean step %.2f ms, longest GUI-thread stall %.2f ms (goal: under %.0f ms) %s; "
                 "longest processor time of a step %.2f ms\n",
                 total / stepCount, longest, kGoalMs, longest < kGoalMs ? "OK" : "OVER", longestCpu);
+    // The spread of the steps, for the steps that jump a screenful and those that move a third of a row.
+    const auto printSpread = [&steps](const char *name, std::size_t from, std::size_t to) {
+        std::vector<double> walls;
+        std::vector<double> cpus;
+        for (std::size_t n = from; n < to; ++n) {
+            walls.push_back(steps[n].wallMs);
+            cpus.push_back(steps[n].cpuMs);
+        }
+        std::printf("%s: 50th, 90th and 99th percentile of the wall time %.2f, %.2f, %.2f ms; of the processor time "
+                    "%.2f, %.2f, %.2f ms\n",
+                    name, percentile(walls, 50), percentile(walls, 90), percentile(walls, 99), percentile(cpus, 50),
+                    percentile(cpus, 90), percentile(cpus, 99));
+    };
+    printSpread("steps of a screenful", 0, screenfulSteps);
+    printSpread("steps of a third of a row", screenfulSteps, steps.size());
     std::printf("cover answers: %d, look-ups still waiting: %d\n", answers,
                 AlbumCoverLoader::shared().waitingCount());
     const auto listSlowest = [&](const char *title, double Step::*cost) {

@@ -1,12 +1,14 @@
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
 #include "core/WorkPool.h"
+#include "platform/BackgroundPriority.h"
 #include "platform/SystemColors.h"
 #include "support/TestEnvironment.h"
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -14,6 +16,10 @@
 #include <QtConcurrent>
 
 #include <cmath>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +79,26 @@ bool near(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
            && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+// The nice value of each thread of this process whose name starts with `prefix`.
+QList<int> niceOfThreadsNamed(const QString &prefix)
+{
+    QList<int> nices;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!comm.open(QIODevice::ReadOnly) || !QString::fromUtf8(comm.readAll()).startsWith(prefix)
+            || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the name, which is in brackets: the state is the third field, the nice value
+        // the nineteenth.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        nices.append(fields.value(16).toInt());
+    }
+    return nices;
 }
 
 } // namespace
@@ -227,6 +253,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state() != AlbumCoverLoader::State::Unknown, 20000);
         QCOMPARE(state(), AlbumCoverLoader::State::Loaded);
         QCOMPARE(loader.cover(album, pixels, 1.0).pixmap.toImage().pixelColor(32, 32), QColor(Qt::darkBlue));
+    }
+
+    // The threads that search, decode and scale covers run below the GUI thread, so that the window's
+    // painting takes a core before them.
+    void coverThreadsRunAtALowerPriority()
+    {
+        const QString library = QDir::home().filePath(QStringLiteral("priority-music"));
+        const Album album = makeAlbum(QStringLiteral("Priority/Album"), QStringLiteral("A"), QStringLiteral("B"));
+        QVERIFY(QDir().mkpath(library + QStringLiteral("/Priority/Album")));
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(library + QStringLiteral("/Priority/Album/cover.png")));
+        AppSettings::shared()->setMusicLibraryPath(library);
+
+        AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+        loader.request(album, 64, 1.0, this);
+        QTRY_COMPARE(loader.cover(album, 64, 1.0).state, AlbumCoverLoader::State::Loaded);
+        const int window = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+        // The workers ("album covers 1" …) and the search pool's threads ("album cover search").
+        const QList<int> nices = niceOfThreadsNamed(QStringLiteral("album cover"));
+        QVERIFY(nices.size() > AlbumCoverLoader::kMaxLoading);
+        for (const int nice : nices)
+            QCOMPARE(nice, std::min(19, window + BackgroundPriority::kNiceSteps));
     }
 };
 

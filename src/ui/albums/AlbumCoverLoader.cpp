@@ -1,6 +1,7 @@
 #include "ui/albums/AlbumCoverLoader.h"
 
 #include "core/MetadataCachePurge.h"
+#include "platform/BackgroundPriority.h"
 
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverSource.h"
@@ -54,7 +55,10 @@ AlbumCoverLoader::AlbumCoverLoader(QObject *parent)
         worker.context = new QObject;
         worker.context->moveToThread(worker.thread);
         connect(worker.thread, &QThread::finished, worker.context, &QObject::deleteLater);
-        worker.thread->start(QThread::LowPriority);
+        worker.thread->start();
+        // Before any look-up: the search pool's threads are started from the workers' look-ups, and so
+        // inherit the lowered priority too.
+        QMetaObject::invokeMethod(worker.context, &BackgroundPriority::lowerCurrentThread, Qt::QueuedConnection);
         m_workers.append(worker);
     }
     // Purged caches are fetched again in this run: covers missing so far get a new look-up.

@@ -26,8 +26,11 @@ class QThread;
 // and a view drops the requests of albums that scrolled away before they start. Folders are searched
 // and covers decoded on a pool of the loader's own, so a scroll's burst of look-ups never queues the
 // program's other background work behind it (nor, like all our work, Qt's global pool, whose threads
-// the GUI thread's painting waits for). Finished covers are taken in on the GUI thread a few per event-loop turn
-// (kAppliedPerTurn), so that a burst of answers never makes one long frame.
+// the GUI thread's painting waits for; the scaling and rounding, RoundedSquare, keep off it too). The
+// workers and that pool run at a lowered priority (BackgroundPriority), so that the GUI thread, and the
+// pool threads its painting waits for, take a core before them. Finished covers are taken in on the GUI
+// thread a few per event-loop turn (kAppliedPerTurn), so that a burst of answers never makes one long
+// frame.
 //
 // Results are kept for the run: scaled covers by album id, size and pixel ratio, within a memory
 // budget, and the albums whose look-up found nothing (forgotten when the metadata caches are purged).
