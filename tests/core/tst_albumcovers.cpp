@@ -275,6 +275,36 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(album.coverImageAsync()));
         QCOMPARE(web.lookups, 2);
     }
+
+    void coversStayWithinTheBudgetLeastRecentlyUsedFirst()
+    {
+        const auto cover = [](int width) {
+            QImage image(width, 256, QImage::Format_RGB32); // width KiB
+            image.fill(Qt::darkBlue);
+            return image;
+        };
+        const auto widthIn = [](const CoverCache &cache, const QString &folder) {
+            const CoverCache::Entry known = cache.get(folder);
+            return !known ? -1 : *known ? (*known)->width() : 0; // -1 not looked up, 0 known missing
+        };
+        CoverCache cache(300 * 1024);
+        cache.set(QStringLiteral("A"), cover(100));
+        cache.set(QStringLiteral("B"), cover(100));
+        cache.set(QStringLiteral("Missing"), std::nullopt);
+        QCOMPARE(widthIn(cache, QStringLiteral("A")), 100); // A is now the most recently used
+        cache.set(QStringLiteral("C"), cover(150));
+
+        QCOMPARE(widthIn(cache, QStringLiteral("B")), -1); // let go, to be looked up again
+        QCOMPARE(widthIn(cache, QStringLiteral("A")), 100);
+        QCOMPARE(widthIn(cache, QStringLiteral("C")), 150);
+        QCOMPARE(widthIn(cache, QStringLiteral("Missing")), 0); // marks are not covers: they stay
+
+        cache.set(QStringLiteral("Huge"), cover(400));
+        QCOMPARE(widthIn(cache, QStringLiteral("Huge")), -1);
+        QCOMPARE(widthIn(cache, QStringLiteral("A")), 100);
+        cache.set(QStringLiteral("A"), std::nullopt); // a mark replaces a cover
+        QCOMPARE(widthIn(cache, QStringLiteral("A")), 0);
+    }
 };
 
 QUENLARK_TEST_MAIN(AlbumCoversTest)
