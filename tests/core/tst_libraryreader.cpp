@@ -102,6 +102,8 @@ private Q_SLOTS:
         QTest::newRow("an MPD without regular expressions") << Case{songs(120, 200), 4000, false, {100, 1000}};
         QTest::newRow("one song heavier than a page") << Case{songs(30, 100, 10, 900), 1000, true, {8, 50}};
         QTest::newRow("an empty library") << Case{{}, 1000, true, {}};
+        // A page of 600 KB, parsed in pieces that cut through an album's folder.
+        QTest::newRow("a page parsed in pieces") << Case{songs(1200, 500), 1 << 21, true, {1200, 1 << 20}};
     }
     void readsTheWholeListingWhateverItsSongsWeigh()
     {
