@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSettings>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +45,17 @@ std::atomic<SecretStore *> secretStore{nullptr};
 
 // Set once the secure store has failed (or none was there); from then on credentials are held in memory only.
 std::atomic<bool> secureStoreFailed{false};
+
+// The one thread that reads the credentials of every settings object.
+QThreadPool *credentialPool()
+{
+    static QThreadPool *const pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        return created;
+    }();
+    return pool;
+}
 
 void secureStoreUnavailable(const QString &reason)
 {
@@ -97,6 +110,23 @@ struct AppSettings::Private {
     QString lastfmApiKey;
     QString discogsKey;
     QString discogsSecret;
+    // Reads the four credentials above; they are written by it alone until it has finished.
+    mutable QFuture<void> credentialsRead;
+
+    // A credential, once read.
+    QString credential(QString Private::*field) const
+    {
+        credentialsRead.waitForFinished();
+        return get(field);
+    }
+
+    // Stores a credential (once the stored ones have been read, so that they do not overwrite it); true
+    // when it differs from the one held.
+    bool putCredential(QString Private::*field, const QString &value)
+    {
+        credentialsRead.waitForFinished();
+        return put(field, value);
+    }
 
     template <typename T>
     T get(T Private::*field) const
@@ -120,12 +150,11 @@ namespace {
 
 // The credential under key: from the secure store, else moved there from plain preferences. The
 // preference is removed only once the store confirmed the write.
-QString loadCredential(QSettings &preferences, const QString &key)
+QString loadCredential(QSettings &preferences, const QString &key, SecretStore *store)
 {
     const QString plain = preferences.value(key).toString();
     if (secureStoreFailed.load())
         return plain;
-    SecretStore *store = secretStore.load();
     if (!store) {
         secureStoreUnavailable(QStringLiteral("none installed"));
         return plain;
@@ -211,25 +240,36 @@ AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(par
     d->sampleRateDeviceUID = preferences.value(keySampleRateDeviceUID).toString();
     d->analysisApplication = preferences.value(keyAnalysisApplication).toString();
 
-    d->mpdPassword = loadCredential(preferences, keyMpdPassword);
-    d->lastfmApiKey = loadCredential(preferences, keyLastfmApiKey);
-    d->discogsKey = loadCredential(preferences, keyDiscogsKey);
-    d->discogsSecret = loadCredential(preferences, keyDiscogsSecret);
+    Private *p = d;
+    SecretStore *store = secretStore.load();
+    d->credentialsRead = QtConcurrent::run(credentialPool(), [p, store] {
+        QSettings preferences;
+        p->put(&Private::mpdPassword, loadCredential(preferences, keyMpdPassword, store));
+        p->put(&Private::lastfmApiKey, loadCredential(preferences, keyLastfmApiKey, store));
+        p->put(&Private::discogsKey, loadCredential(preferences, keyDiscogsKey, store));
+        p->put(&Private::discogsSecret, loadCredential(preferences, keyDiscogsSecret, store));
+    });
 }
 
 AppSettings::~AppSettings()
 {
+    d->credentialsRead.waitForFinished();
     delete d;
+}
+
+QFuture<void> AppSettings::credentialsRead() const
+{
+    return d->credentialsRead;
 }
 
 QString AppSettings::musicLibraryPath() const { return d->get(&Private::musicLibraryPath); }
 QString AppSettings::mpdHost() const { return d->get(&Private::mpdHost); }
 qint64 AppSettings::mpdPort() const { return d->get(&Private::mpdPort); }
-QString AppSettings::mpdPassword() const { return d->get(&Private::mpdPassword); }
+QString AppSettings::mpdPassword() const { return d->credential(&Private::mpdPassword); }
 bool AppSettings::hasCompletedSetup() const { return d->get(&Private::hasCompletedSetup); }
-QString AppSettings::lastfmApiKey() const { return d->get(&Private::lastfmApiKey); }
-QString AppSettings::discogsKey() const { return d->get(&Private::discogsKey); }
-QString AppSettings::discogsSecret() const { return d->get(&Private::discogsSecret); }
+QString AppSettings::lastfmApiKey() const { return d->credential(&Private::lastfmApiKey); }
+QString AppSettings::discogsKey() const { return d->credential(&Private::discogsKey); }
+QString AppSettings::discogsSecret() const { return d->credential(&Private::discogsSecret); }
 QString AppSettings::sampleRateDeviceUID() const { return d->get(&Private::sampleRateDeviceUID); }
 QString AppSettings::analysisApplication() const { return d->get(&Private::analysisApplication); }
 
@@ -285,7 +325,7 @@ void AppSettings::setAnalysisApplication(const QString &value)
 
 void AppSettings::setMpdPassword(const QString &value)
 {
-    const bool changed = d->put(&Private::mpdPassword, value);
+    const bool changed = d->putCredential(&Private::mpdPassword, value);
     saveCredential(keyMpdPassword, value);
     if (changed)
         Q_EMIT mpdPasswordChanged();
@@ -293,7 +333,7 @@ void AppSettings::setMpdPassword(const QString &value)
 
 void AppSettings::setLastfmApiKey(const QString &value)
 {
-    const bool changed = d->put(&Private::lastfmApiKey, value);
+    const bool changed = d->putCredential(&Private::lastfmApiKey, value);
     saveCredential(keyLastfmApiKey, value);
     if (changed)
         Q_EMIT lastfmApiKeyChanged();
@@ -301,7 +341,7 @@ void AppSettings::setLastfmApiKey(const QString &value)
 
 void AppSettings::setDiscogsKey(const QString &value)
 {
-    const bool changed = d->put(&Private::discogsKey, value);
+    const bool changed = d->putCredential(&Private::discogsKey, value);
     saveCredential(keyDiscogsKey, value);
     if (changed)
         Q_EMIT discogsKeyChanged();
@@ -309,7 +349,7 @@ void AppSettings::setDiscogsKey(const QString &value)
 
 void AppSettings::setDiscogsSecret(const QString &value)
 {
-    const bool changed = d->put(&Private::discogsSecret, value);
+    const bool changed = d->putCredential(&Private::discogsSecret, value);
     saveCredential(keyDiscogsSecret, value);
     if (changed)
         Q_EMIT discogsSecretChanged();

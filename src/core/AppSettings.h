@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,8 +23,11 @@ class SecretStore;
 // "sampleRateDeviceUID" and "analysisApplication" (the program that "Open in …" starts for audio
 // analysis: a name found on the PATH or a path; empty for none). The credentials ("mpdPassword", "lastfmApiKey", "discogsKey",
 // "discogsSecret") live in the secure store given to setSecretStore (the key as the entry name) and
-// never in plain preferences; they are read once, when the object is made, and then held in memory.
-// Without a store, or once it has failed, they are held for the run only, and one warning says so.
+// never in plain preferences; they are read once and then held in memory. A secure store may take a
+// while to answer (a keyring service that starts), so the object reads them on a thread of its own from
+// the moment it is made: a getter or setter of a credential waits until they have been read, and
+// credentialsRead() tells without waiting. Without a store, or once it has failed, they are held for
+// the run only, and one warning says so.
 //
 // Every assignment writes its store, also when the value is the same; the change signal is emitted
 // only when the value differs. Settings are assigned on the GUI thread; every getter may be called
@@ -116,6 +120,9 @@ public:
     // program uses shared(); separate objects are for tests, which need to re-read the stores.
     explicit AppSettings(const MPDConf &detected, QObject *parent = nullptr);
     ~AppSettings() override;
+
+    // Finishes once the credentials have been read from their stores.
+    QFuture<void> credentialsRead() const;
 
     QString musicLibraryPath() const;
     QString mpdHost() const;

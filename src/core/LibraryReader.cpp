@@ -45,11 +45,29 @@ struct ParsedPage {
     VersionIndex keyCounts;
 };
 
-// Parses one page's bytes.
-ParsedPage parsePage(const QByteArray &bytes)
+// A page is parsed in pieces of about this many bytes, cut where a song begins, so that the last page, which
+// the grouping waits for, is parsed on several threads.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+
+// Where the pieces of a page end, in order; the last one at the page's end.
+QList<qsizetype> pieceEnds(const QByteArray &bytes)
+{
+    QList<qsizetype> ends;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype song =
+            from + kPieceBytes < bytes.size() ? bytes.indexOf("\nfile: ", from + kPieceBytes) : -1;
+        from = song < 0 ? bytes.size() : song + 1;
+        ends.append(from);
+    }
+    return ends;
+}
+
+// Parses the bytes of a page from `from` to `to`.
+ParsedPage parsePage(const QByteArray &bytes, qsizetype from, qsizetype to)
 {
     ParsedPage page;
-    page.runs = LibraryModel::readSongs(bytes);
+    page.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(from, to - from));
     for (const LibraryModel::FolderRun &run : std::as_const(page.runs)) {
         for (const Track &track : run.album.tracks)
             ++page.keyCounts[TrackVersions::key(track.title, track.artist)];
@@ -155,9 +173,12 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
                                                       .arg(mostSongs).arg(announced.value_or(0));
                 co_return std::nullopt;
             }
-            // Pages are small: each is parsed whole, the last one in a moment, and the texts its songs share
-            // are made once.
-            parsing.append(QtConcurrent::run(workPool(), &parsePage, page.bytes));
+            // The texts the songs of a piece share are made once.
+            qsizetype from = 0;
+            for (const qsizetype to : pieceEnds(page.bytes)) {
+                parsing.append(QtConcurrent::run(workPool(), &parsePage, page.bytes, from, to));
+                from = to;
+            }
             if (pages.read(window, songs, page.bytes.size()))
                 break;
             window = nextWindow;

@@ -20,9 +20,9 @@
 // under the buffer however richly the songs are tagged, and a page whose connection MPD closed is asked again
 // in halves. The filter matches every path with a regular expression; an MPD built without regular
 // expressions refuses it, and the listing then asks for every path that is not empty instead. Each page is
-// parsed on the thread pool while the next one is read; grouping and the version index are built there too,
-// so the GUI thread only moves bytes. Once the library is built, the heap the pages took is given back to the
-// system.
+// parsed on the thread pool, in pieces, while the next one is read; grouping and the version index are built
+// there too, so the GUI thread only moves bytes. Once the library is built, the heap the pages took is given
+// back to the system.
 //
 // Functions are QCoro tasks on the GUI thread that keep nothing between calls and never throw.
 namespace LibraryReader {
@@ -56,7 +56,7 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging = {});
 
 struct UpdateWait {
     std::chrono::milliseconds limit{std::chrono::minutes(2)}; // longest wait for the rescan to finish
-    std::chrono::milliseconds interval{std::chrono::milliseconds(250)}; // between two looks at "status"
+    std::chrono::milliseconds interval{std::chrono::milliseconds(25)}; // between two looks at "status"
 };
 
 // Asks MPD to rescan `path` (relative to the music folder; the whole folder when there is none) and waits

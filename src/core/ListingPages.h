@@ -24,7 +24,7 @@ public:
     };
 
     static constexpr qint64 kFirstSongs = 1000;
-    static constexpr qint64 kPageBytes = 2 * 1024 * 1024;
+    static constexpr qint64 kPageBytes = 4 * 1024 * 1024;
 
     explicit ListingPages(qint64 firstSongs = kFirstSongs, qint64 pageBytes = kPageBytes);
 

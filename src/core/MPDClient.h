@@ -104,7 +104,7 @@ public:
         std::chrono::milliseconds connect{5000};
         std::chrono::milliseconds read{15000}; // longest wait for the next bytes of a reply
         // Longest a whole call may take, from connecting to the end line: a page of the library listing (about
-        // 2 MiB) takes well under a second on a local network, so a minute leaves room for a slow link.
+        // 4 MiB) takes well under a second on a local network, so a minute leaves room for a slow link.
         std::chrono::milliseconds call{60000};
     };
 

@@ -15,6 +15,7 @@
 #include "core/QueueReader.h"
 #include "core/Text.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QThreadPool>
 
@@ -146,7 +147,6 @@ void PlayerViewModel::setCurrent(PlayerViewModel *model)
 void PlayerViewModel::start()
 {
     ensureAggregateDevices();
-    NowPlayingPublisher::setUpRemoteCommands();
     m_poll->start();
     m_poll->claimAutoRadio();
     startUp();
@@ -155,9 +155,18 @@ void PlayerViewModel::start()
 QCoro::Task<> PlayerViewModel::startUp()
 {
     QPointer<PlayerViewModel> self(this);
+    // The credentials are read from the keyring while the window is made and painted; MPD may want the
+    // password.
+    const QFuture<void> credentials = AppSettings::shared()->credentialsRead();
+    co_await credentials;
+    if (!self)
+        co_return;
     co_await refreshOutputs();
     if (!self)
         co_return;
+    // The desktop's media controls are offered once the window is up, with no wait on the session bus
+    // before it.
+    NowPlayingPublisher::setUpRemoteCommands();
     co_await refresh();
     if (!self || !m_albums.isEmpty())
         co_return;

@@ -5,10 +5,14 @@
 
 #include <QHash>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -45,6 +49,48 @@ public:
         if (done)
             done(error);
     }
+};
+
+// A store whose reads wait until it is opened, as a keyring service that is still starting.
+class SlowSecretStore : public FakeSecretStore {
+public:
+    ~SlowSecretStore() override
+    {
+        open();
+        if (m_opener.joinable())
+            m_opener.join();
+    }
+    Entry read(const QString &key) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_asked = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        return FakeSecretStore::read(key);
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // From now on the store opens once it has been asked for an entry, on a thread of its own.
+    void openWhenAsked()
+    {
+        m_opener = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_asked || m_open; });
+            m_open = true;
+            m_changed.notify_all();
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_asked = false;
+    bool m_open = false;
+    std::thread m_opener;
 };
 
 enum class StoreFault { NoStore, Unavailable, RefusesWrites };
@@ -159,6 +205,39 @@ private Q_SLOTS:
         QVERIFY2(m_lines.first().startsWith(QStringLiteral("[Settings] No secret service (") + reason + u')'),
                  qPrintable(m_lines.first()));
         QVERIFY(m_lines.first().contains(QStringLiteral("kept in memory for this run only")));
+    }
+
+    void slowStoreHoldsUpOnlyTheCredentials()
+    {
+        SlowSecretStore store;
+        store.entries.insert(QStringLiteral("mpdPassword"), QStringLiteral("from the store"));
+        store.entries.insert(QStringLiteral("discogsKey"), QStringLiteral("stored before"));
+        AppSettings::setSecretStore(&store);
+        QSettings().setValue(QStringLiteral("mpdHost"), QStringLiteral("music.local"));
+
+        AppSettings settings{nothingDetected};
+        const auto openAtTheEnd = qScopeGuard([&store] { store.open(); });
+        QCOMPARE(settings.mpdHost(), QStringLiteral("music.local"));
+        QVERIFY(!settings.credentialsRead().isFinished());
+        // Asked for while the store has not answered, a credential waits for it.
+        store.openWhenAsked();
+        QCOMPARE(settings.mpdPassword(), QStringLiteral("from the store"));
+        QVERIFY(settings.credentialsRead().isFinished());
+        QCOMPARE(settings.discogsKey(), QStringLiteral("stored before"));
+    }
+
+    void credentialAssignedWhileTheStoreIsReadStands()
+    {
+        SlowSecretStore store;
+        store.entries.insert(QStringLiteral("discogsKey"), QStringLiteral("stored before"));
+        AppSettings::setSecretStore(&store);
+
+        AppSettings settings{nothingDetected};
+        const auto openAtTheEnd = qScopeGuard([&store] { store.open(); });
+        store.openWhenAsked();
+        settings.setDiscogsKey(QStringLiteral("typed now"));
+        QCOMPARE(settings.discogsKey(), QStringLiteral("typed now"));
+        QCOMPARE(store.entries.value(QStringLiteral("discogsKey")), QStringLiteral("typed now"));
     }
 
     void failedWriteKeepsLaterCredentialsInMemory()

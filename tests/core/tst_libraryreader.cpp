@@ -52,15 +52,17 @@ private:
     bool m_patterns;
 };
 
-// Song n of a listing, four to a folder, padded with a tag that no track reads to `bytes` bytes at least.
+// Song n of a listing, four to a folder, padded to `bytes` bytes at least with a tag that no track reads,
+// placed between the path and the tags that name the song's album.
 QByteArray song(int n, qsizetype bytes)
 {
-    QByteArray record = QStringLiteral("file: Artist %1/Album %2/%3.flac\nTitle: Song %3\nArtist: Artist %1\nAlbum: Album %2\n")
-                            .arg(n / 8)
-                            .arg(n / 4)
-                            .arg(n)
-                            .toUtf8();
-    return record + "Comment: " + QByteArray(qMax<qsizetype>(bytes - record.size() - 10, 0), 'x') + '\n';
+    const auto named = [n](const char *text) {
+        return QString::fromLatin1(text).arg(n / 8).arg(n / 4).arg(n).toUtf8();
+    };
+    const QByteArray file = named("file: Artist %1/Album %2/%3.flac\n");
+    const QByteArray tags = named("Title: Song %3\nArtist: Artist %1\nAlbum: Album %2\n");
+    const qsizetype padding = qMax<qsizetype>(bytes - file.size() - tags.size() - 10, 0);
+    return file + "Comment: " + QByteArray(padding, 'x') + '\n' + tags;
 }
 
 // `count` songs of `bytes` bytes each, the songs from `heavyFrom` on of `heavyBytes`.
@@ -102,6 +104,8 @@ private Q_SLOTS:
         QTest::newRow("an MPD without regular expressions") << Case{songs(120, 200), 4000, false, {100, 1000}};
         QTest::newRow("one song heavier than a page") << Case{songs(30, 100, 10, 900), 1000, true, {8, 50}};
         QTest::newRow("an empty library") << Case{{}, 1000, true, {}};
+        // A page of 600 KB, parsed in pieces that cut through an album's folder.
+        QTest::newRow("a page parsed in pieces") << Case{songs(1200, 500), 1 << 21, true, {1200, 1 << 20}};
     }
     void readsTheWholeListingWhateverItsSongsWeigh()
     {
