@@ -26,7 +26,13 @@ constexpr std::chrono::milliseconds kSameFrame{4};
 // path is anything but a pipe.
 int openPipe(const QString &path)
 {
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // On a disk file system every read of a pipe stamps its access time, a journal write thirty
+    // times a second; the pipe's owner may open it without (O_NOATIME), anyone else cannot.
+    const QByteArray name = path.toLocal8Bit();
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(name.constData(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(name.constData(), flags);
     if (fd < 0)
         return -1;
     struct stat info = {};
@@ -53,7 +59,6 @@ void toMono(QByteArrayView frames, float *out)
 
 FIFOReader::FIFOReader()
     : m_buffer(readSize, Qt::Uninitialized)
-    , m_mono(static_cast<size_t>(bufferSize))
 {
     m_accumulated.reserve(bufferSize);
 }
@@ -132,20 +137,20 @@ QList<float> FIFOReader::monoSamples(QByteArrayView frames)
 
 void FIFOReader::appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit)
 {
-    const auto count = qsizetype(fresh.size());
-    if (count >= limit) {
-        window.resize(limit);
-        std::copy(fresh.end() - limit, fresh.end(), window.begin());
-        return;
-    }
-    // Keep the newest of the old samples at the front, then add the fresh ones behind them.
+    const auto count = std::min(qsizetype(fresh.size()), limit);
+    std::ranges::copy(fresh.last(size_t(count)), makeRoom(window, count, limit).begin());
+}
+
+std::span<float> FIFOReader::makeRoom(QList<float> &window, qsizetype count, qsizetype limit)
+{
+    // Keep the newest of the old samples at the front; the fresh ones go behind them.
     const qsizetype kept = std::min(window.size(), limit - count);
     if (kept < window.size()) {
         std::copy(window.cend() - kept, window.cend(), window.begin());
         window.resize(kept);
     }
     window.resize(kept + count);
-    std::copy(fresh.begin(), fresh.end(), window.begin() + kept);
+    return std::span<float>(window.data() + kept, size_t(count));
 }
 
 short FIFOReader::waitFor(int fd, int ms)
@@ -191,9 +196,9 @@ void FIFOReader::pull() const
         if (whole > 0) {
             // Only the newest frames can reach the window.
             const qsizetype used = std::min(whole, bufferSize * kFrameBytes);
-            toMono(QByteArrayView(m_buffer.constData() + whole - used, used), m_mono.data());
-            appendLatest(m_accumulated, std::span<const float>(m_mono.data(), size_t(used / kFrameBytes)));
             m_latest = used / kFrameBytes;
+            toMono(QByteArrayView(m_buffer.constData() + whole - used, used),
+                   makeRoom(m_accumulated, m_latest).data());
         }
         m_pending = total - whole;
         std::memmove(m_buffer.data(), m_buffer.constData() + whole, size_t(m_pending));

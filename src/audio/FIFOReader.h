@@ -9,7 +9,6 @@
 #include <chrono>
 #include <span>
 #include <thread>
-#include <vector>
 
 // Reads the PCM stream that MPD's "fifo" output writes into a named pipe and keeps the latest audio
 // for the visualizers as mono floats.
@@ -66,6 +65,9 @@ public:
     // Appends fresh samples to window and drops the oldest beyond `limit`. Allocates nothing when the
     // window has room for `limit` samples and shares its data with no other list.
     static void appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit = bufferSize);
+    // The same in two steps: drops the oldest samples so that `count` (at most `limit`) more fit
+    // within `limit`, and gives the room at the end for them.
+    static std::span<float> makeRoom(QList<float> &window, qsizetype count, qsizetype limit = bufferSize);
 
 private:
     void readLoop(const QString &path);
@@ -89,7 +91,6 @@ private:
     mutable int m_fd = -1; // opened and closed by the thread, read by the getters
     mutable QByteArray m_buffer;
     mutable qsizetype m_pending = 0; // bytes of an incomplete frame at the buffer's start
-    mutable std::vector<float> m_mono;
     mutable std::chrono::steady_clock::time_point m_lastData;
     mutable std::chrono::steady_clock::time_point m_lastPull;
     mutable QList<float> m_accumulated; // room for bufferSize samples, never shared
