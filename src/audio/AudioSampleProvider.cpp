@@ -50,8 +50,12 @@ QString AudioSampleProvider::configuredFifoPath()
 bool AudioSampleProvider::fifoAvailable() const
 {
     // Asked on every frame: the pipe's path is kept in the system's encoding, and nothing is allocated.
-    return isLocalHost(AppSettings::shared()->mpdHost()) && !m_fifoNativePath.isEmpty() &&
-           ::access(m_fifoNativePath.constData(), F_OK) == 0;
+    if (!isLocalHost(AppSettings::shared()->mpdHost()) || m_fifoNativePath.isEmpty())
+        return false;
+    // While the reader runs it watches the pipe's folder, so the file system need not be asked.
+    if (const std::optional<bool> exists = m_fifo.watchedPathExists(m_fifoPath))
+        return *exists;
+    return ::access(m_fifoNativePath.constData(), F_OK) == 0;
 }
 
 void AudioSampleProvider::setFifoPath(const QString &path)

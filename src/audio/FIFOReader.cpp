@@ -1,5 +1,7 @@
 #include "audio/FIFOReader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QtEndian>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +81,55 @@ void FIFOReader::start(const QString &path)
     m_path = path;
     m_stopping = false;
     m_failedOpens = 0;
+    watchPath();
     m_thread = std::thread([this, path] { readLoop(path); });
+}
+
+void FIFOReader::watchPath()
+{
+    m_nativePath = QFile::encodeName(m_path);
+    m_exists = kUnknown;
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch < 0)
+        return;
+    // The pipe appears, goes or is renamed in its folder; a folder that goes or moves ends the watch.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    constexpr uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                IN_MOVE_SELF | IN_ONLYDIR;
+    if (::inotify_add_watch(m_watch, folder.constData(), events) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+        return;
+    }
+    m_exists = ::access(m_nativePath.constData(), F_OK) == 0 ? kPresent : kAbsent; // after the watch began
+}
+
+void FIFOReader::takeWatchEvents()
+{
+    alignas(inotify_event) char events[4096];
+    bool watchEnded = false;
+    for (;;) {
+        const ssize_t got = ::read(m_watch, events, sizeof events);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            watchEnded |= (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) != 0;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (watchEnded || m_exists == kUnknown)
+        m_exists = kUnknown; // nothing watched any more: callers look for themselves
+    else
+        m_exists = ::access(m_nativePath.constData(), F_OK) == 0 ? kPresent : kAbsent;
+}
+
+std::optional<bool> FIFOReader::watchedPathExists(const QString &path) const
+{
+    const int exists = m_exists.load(std::memory_order_acquire);
+    if (exists == kUnknown || !isRunning() || path != m_path)
+        return std::nullopt;
+    return exists == kPresent;
 }
 
 void FIFOReader::stop()
@@ -92,6 +143,10 @@ void FIFOReader::stop()
     ::close(m_wake[0]);
     ::close(m_wake[1]);
     m_wake[0] = m_wake[1] = -1;
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+    m_exists = kUnknown;
 }
 
 QList<float> FIFOReader::samples() const
@@ -155,14 +210,29 @@ std::span<float> FIFOReader::makeRoom(QList<float> &window, qsizetype count, qsi
 
 short FIFOReader::waitFor(int fd, int ms)
 {
-    // Only the stop signal is asked for; a pipe reports its hang-up (or an error) unasked.
-    pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {fd, 0, 0}};
-    const int ready = ::poll(fds, fd >= 0 ? 2 : 1, ms);
-    if (ready < 0 && errno != EINTR)
-        m_stopping = true; // poll itself is broken; nothing sensible is left to do
-    if (fds[0].revents != 0)
-        m_stopping = true;
-    return ready > 0 && fd >= 0 ? fds[1].revents : 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int left = -1;
+        if (ms >= 0) {
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            left = int(std::max<qint64>(rest.count(), 0));
+        }
+        // Only the stop signal and the folder's news are asked for; a pipe reports its hang-up (or an
+        // error) unasked. A descriptor below 0 is left out.
+        pollfd fds[3] = {{m_wake[0], POLLIN, 0}, {m_watch, POLLIN, 0}, {fd, 0, 0}};
+        const int ready = ::poll(fds, 3, left);
+        if (ready < 0 && errno != EINTR)
+            m_stopping = true; // poll itself is broken; nothing sensible is left to do
+        if (fds[0].revents != 0)
+            m_stopping = true;
+        if (fds[1].revents != 0)
+            takeWatchEvents();
+        if (m_stopping || ready == 0)
+            return 0;
+        if (fds[2].revents != 0)
+            return fds[2].revents;
+        // Only the folder's news (or a signal): the wait goes on.
+    }
 }
 
 void FIFOReader::pull() const
