@@ -53,7 +53,7 @@ bool AudioSampleProvider::fifoAvailable() const
     if (!isLocalHost(AppSettings::shared()->mpdHost()) || m_fifoNativePath.isEmpty())
         return false;
     // While the reader runs it watches the pipe's folder, so the file system need not be asked.
-    if (const std::optional<bool> exists = m_fifo.watchedPathExists(m_fifoPath))
+    if (const std::optional<bool> exists = m_fifo.watchedPathExists())
         return *exists;
     return ::access(m_fifoNativePath.constData(), F_OK) == 0;
 }
@@ -62,6 +62,7 @@ void AudioSampleProvider::setFifoPath(const QString &path)
 {
     if (path == m_fifoPath)
         return;
+    m_fifo.stop(); // the reader only ever reads m_fifoPath
     m_fifoPath = path;
     m_fifoNativePath = QFile::encodeName(path);
 }
@@ -105,7 +106,8 @@ bool AudioSampleProvider::followSource()
             m_fifoOutputChecked = true;
             workPool()->start([] { AppSettings::ensureFifoOutput(); });
         }
-        m_fifo.start(m_fifoPath);
+        if (!m_fifo.isRunning())
+            m_fifo.start(m_fifoPath);
         return true;
     }
     m_fifo.stop();

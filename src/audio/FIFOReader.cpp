@@ -124,10 +124,10 @@ void FIFOReader::takeWatchEvents()
         m_exists = ::access(m_nativePath.constData(), F_OK) == 0 ? kPresent : kAbsent;
 }
 
-std::optional<bool> FIFOReader::watchedPathExists(const QString &path) const
+std::optional<bool> FIFOReader::watchedPathExists() const
 {
     const int exists = m_exists.load(std::memory_order_acquire);
-    if (exists == kUnknown || !isRunning() || path != m_path)
+    if (exists == kUnknown || !isRunning())
         return std::nullopt;
     return exists == kPresent;
 }

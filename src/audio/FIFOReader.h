@@ -59,9 +59,9 @@ public:
     QList<float> accumulatedSamples() const;
     void readSamplesInto(QList<float> &into) const;
     void readAccumulatedSamplesInto(QList<float> &into) const;
-    // Whether a file is at `path`, as this reader knows it without asking the file system: while it
-    // runs on that path it watches the path's folder. Nothing when it does not know.
-    std::optional<bool> watchedPathExists(const QString &path) const;
+    // Whether a file is at path(), as this reader knows it without asking the file system: while it
+    // runs it watches the path's folder. Nothing when it does not know.
+    std::optional<bool> watchedPathExists() const;
     // How many opens of the path have failed since start() (a missing pipe, or a path that is no pipe).
     int failedOpens() const { return m_failedOpens; }
 

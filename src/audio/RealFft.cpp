@@ -27,6 +27,50 @@ void butterflyPass(float *__restrict re, float *__restrict im, const float *__re
     }
 }
 
+// Two passes in one: the butterflies of span 2·half and then those of span 4·half, over count
+// values. Each group of four values at k, k + half, k + 2·half and k + 3·half is read and written
+// once for both.
+void butterflyPassPair(float *__restrict re, float *__restrict im, const float *__restrict stageRe,
+                       const float *__restrict stageIm, int count, int half)
+{
+    const float *__restrict firstRe = stageRe + half; // e^(−iπk/half)
+    const float *__restrict firstIm = stageIm + half;
+    const float *__restrict secondRe = stageRe + 2 * half; // e^(−iπk/(2·half))
+    const float *__restrict secondIm = stageIm + 2 * half;
+    for (int start = 0; start < count; start += 4 * half) {
+        float *__restrict aRe = re + start;
+        float *__restrict aIm = im + start;
+        float *__restrict bRe = aRe + half;
+        float *__restrict bIm = aIm + half;
+        float *__restrict cRe = bRe + half;
+        float *__restrict cIm = bIm + half;
+        float *__restrict dRe = cRe + half;
+        float *__restrict dIm = cIm + half;
+        for (int k = 0; k < half; ++k) {
+            const float wRe = firstRe[k], wIm = firstIm[k];
+            const float tRe = bRe[k] * wRe - bIm[k] * wIm, tIm = bRe[k] * wIm + bIm[k] * wRe;
+            const float uRe = dRe[k] * wRe - dIm[k] * wIm, uIm = dRe[k] * wIm + dIm[k] * wRe;
+            const float a1Re = aRe[k] + tRe, a1Im = aIm[k] + tIm;
+            const float b1Re = aRe[k] - tRe, b1Im = aIm[k] - tIm;
+            const float c1Re = cRe[k] + uRe, c1Im = cIm[k] + uIm;
+            const float d1Re = cRe[k] - uRe, d1Im = cIm[k] - uIm;
+            // The second span pairs a with c under v, and b with d under v · e^(−iπ/2) = −i·v.
+            const float vRe = secondRe[k], vIm = secondIm[k];
+            const float pRe = c1Re * vRe - c1Im * vIm, pIm = c1Re * vIm + c1Im * vRe;
+            // −i · (v · d1): the product's parts swap places, the new imaginary one negated.
+            const float qRe = d1Re * vIm + d1Im * vRe, qIm = d1Im * vIm - d1Re * vRe;
+            aRe[k] = a1Re + pRe;
+            aIm[k] = a1Im + pIm;
+            cRe[k] = a1Re - pRe;
+            cIm[k] = a1Im - pIm;
+            bRe[k] = b1Re + qRe;
+            bIm[k] = b1Im + qIm;
+            dRe[k] = b1Re - qRe;
+            dIm[k] = b1Im - qIm;
+        }
+    }
+}
+
 } // namespace
 
 RealFft::RealFft(std::span<const float> window)
@@ -106,7 +150,10 @@ void RealFft::butterflies()
         re[s + 3] = diffRe - diff2Im;
         im[s + 3] = diffIm + diff2Re;
     }
-    for (int half = 4; half < m_half; half *= 2)
+    int half = 4;
+    for (; 2 * half < m_half; half *= 4)
+        butterflyPassPair(re, im, m_stageRe.data(), m_stageIm.data(), m_half, half);
+    if (half < m_half)
         butterflyPass(re, im, m_stageRe.data() + half, m_stageIm.data() + half, m_half, half);
 }
 

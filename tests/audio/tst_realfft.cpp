@@ -51,7 +51,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("log2");
         QTest::newRow("8 points, the smallest") << 3;
         QTest::newRow("16 points, one stage past the first two") << 4;
-        QTest::newRow("64 points") << 6;
+        QTest::newRow("64 points, paired passes and a single one") << 6;
+        QTest::newRow("128 points, paired passes only") << 7;
         QTest::newRow("2048 points, the views' window") << 11;
     }
     void magnitudesMatchTheDefinition()
