@@ -106,8 +106,11 @@ void FIFOReader::watchPath()
 
 void FIFOReader::takeWatchEvents()
 {
+    // Events name the file they concern; those of other files in the folder change nothing.
+    const QByteArray fileName = QFile::encodeName(QFileInfo(m_path).fileName());
     alignas(inotify_event) char events[4096];
     bool watchEnded = false;
+    bool pathChanged = false;
     for (;;) {
         const ssize_t got = ::read(m_watch, events, sizeof events);
         if (got <= 0)
@@ -115,12 +118,13 @@ void FIFOReader::takeWatchEvents()
         for (ssize_t at = 0; at < got;) {
             const auto *event = reinterpret_cast<const inotify_event *>(events + at);
             watchEnded |= (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) != 0;
+            pathChanged |= event->len > 0 && fileName == event->name;
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }
     if (watchEnded || m_exists == kUnknown)
         m_exists = kUnknown; // nothing watched any more: callers look for themselves
-    else
+    else if (pathChanged)
         m_exists = ::access(m_nativePath.constData(), F_OK) == 0 ? kPresent : kAbsent;
 }
 
