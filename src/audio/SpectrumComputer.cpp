@@ -94,14 +94,16 @@ void Workspace::compute(std::span<const float> samples, qsizetype bandCount, QLi
     prepare(log2, levels.size());
     Buffers &b = *m_buffers;
     b.transform->magnitudes(samples, 4.0f / float(b.transform->size()), b.magnitudes);
+    const BinRange *ranges = b.ranges.constData();
+    float *level = levels.data(); // detached once, not at every band
     for (qsizetype i = 0; i < levels.size(); ++i) {
-        const BinRange range = b.ranges[i];
+        const BinRange range = ranges[i];
         if (range.end <= range.start)
             continue;
         float sum = 0;
         for (int bin = range.start; bin < range.end; ++bin)
             sum += b.magnitudes[size_t(bin)];
-        levels[i] = 4.0f * std::sqrt(sum / float(range.end - range.start));
+        level[i] = 4.0f * std::sqrt(sum / float(range.end - range.start));
     }
 }
 
