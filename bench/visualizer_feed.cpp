@@ -11,7 +11,6 @@
 #include "PrivateHome.h"
 #include "audio/AudioSampleProvider.h"
 #include "audio/SpectrumBands.h"
-#include "audio/SpectrumComputer.h"
 #include "core/AppSettings.h"
 
 #include <QCoreApplication>
@@ -84,7 +83,6 @@ int main(int argc, char *argv[])
                    .toUtf8());
     file.close();
     AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
-    SpectrumComputer::preparePlans();
 
     std::atomic<bool> stop{false};
     std::thread writer(writeStream, fifo.toLocal8Bit(), std::cref(stop));

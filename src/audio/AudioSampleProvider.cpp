@@ -50,14 +50,19 @@ QString AudioSampleProvider::configuredFifoPath()
 bool AudioSampleProvider::fifoAvailable() const
 {
     // Asked on every frame: the pipe's path is kept in the system's encoding, and nothing is allocated.
-    return isLocalHost(AppSettings::shared()->mpdHost()) && !m_fifoNativePath.isEmpty() &&
-           ::access(m_fifoNativePath.constData(), F_OK) == 0;
+    if (!isLocalHost(AppSettings::shared()->mpdHost()) || m_fifoNativePath.isEmpty())
+        return false;
+    // While the reader runs it watches the pipe's folder, so the file system need not be asked.
+    if (const std::optional<bool> exists = m_fifo.watchedPathExists())
+        return *exists;
+    return ::access(m_fifoNativePath.constData(), F_OK) == 0;
 }
 
 void AudioSampleProvider::setFifoPath(const QString &path)
 {
     if (path == m_fifoPath)
         return;
+    m_fifo.stop(); // the reader only ever reads m_fifoPath
     m_fifoPath = path;
     m_fifoNativePath = QFile::encodeName(path);
 }
@@ -101,7 +106,8 @@ bool AudioSampleProvider::followSource()
             m_fifoOutputChecked = true;
             workPool()->start([] { AppSettings::ensureFifoOutput(); });
         }
-        m_fifo.start(m_fifoPath);
+        if (!m_fifo.isRunning())
+            m_fifo.start(m_fifoPath);
         return true;
     }
     m_fifo.stop();

@@ -1,5 +1,7 @@
 #include "audio/FIFOReader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QtEndian>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +29,13 @@ constexpr std::chrono::milliseconds kSameFrame{4};
 // path is anything but a pipe.
 int openPipe(const QString &path)
 {
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // On a disk file system every read of a pipe stamps its access time, a journal write thirty
+    // times a second; the pipe's owner may open it without (O_NOATIME), anyone else cannot.
+    const QByteArray name = path.toLocal8Bit();
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(name.constData(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(name.constData(), flags);
     if (fd < 0)
         return -1;
     struct stat info = {};
@@ -53,7 +62,6 @@ void toMono(QByteArrayView frames, float *out)
 
 FIFOReader::FIFOReader()
     : m_buffer(readSize, Qt::Uninitialized)
-    , m_mono(static_cast<size_t>(bufferSize))
 {
     m_accumulated.reserve(bufferSize);
 }
@@ -73,7 +81,59 @@ void FIFOReader::start(const QString &path)
     m_path = path;
     m_stopping = false;
     m_failedOpens = 0;
+    watchPath();
     m_thread = std::thread([this, path] { readLoop(path); });
+}
+
+void FIFOReader::watchPath()
+{
+    m_nativePath = QFile::encodeName(m_path);
+    m_exists = kUnknown;
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch < 0)
+        return;
+    // The pipe appears, goes or is renamed in its folder; a folder that goes or moves ends the watch.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    constexpr uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                IN_MOVE_SELF | IN_ONLYDIR;
+    if (::inotify_add_watch(m_watch, folder.constData(), events) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+        return;
+    }
+    m_exists = ::access(m_nativePath.constData(), F_OK) == 0 ? kPresent : kAbsent; // after the watch began
+}
+
+void FIFOReader::takeWatchEvents()
+{
+    // Events name the file they concern; those of other files in the folder change nothing.
+    const QByteArray fileName = QFile::encodeName(QFileInfo(m_path).fileName());
+    alignas(inotify_event) char events[4096];
+    bool watchEnded = false;
+    bool pathChanged = false;
+    for (;;) {
+        const ssize_t got = ::read(m_watch, events, sizeof events);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            watchEnded |= (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) != 0;
+            pathChanged |= event->len > 0 && fileName == event->name;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (watchEnded || m_exists == kUnknown)
+        m_exists = kUnknown; // nothing watched any more: callers look for themselves
+    else if (pathChanged)
+        m_exists = ::access(m_nativePath.constData(), F_OK) == 0 ? kPresent : kAbsent;
+}
+
+std::optional<bool> FIFOReader::watchedPathExists() const
+{
+    const int exists = m_exists.load(std::memory_order_acquire);
+    if (exists == kUnknown || !isRunning())
+        return std::nullopt;
+    return exists == kPresent;
 }
 
 void FIFOReader::stop()
@@ -87,6 +147,10 @@ void FIFOReader::stop()
     ::close(m_wake[0]);
     ::close(m_wake[1]);
     m_wake[0] = m_wake[1] = -1;
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+    m_exists = kUnknown;
 }
 
 QList<float> FIFOReader::samples() const
@@ -132,32 +196,47 @@ QList<float> FIFOReader::monoSamples(QByteArrayView frames)
 
 void FIFOReader::appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit)
 {
-    const auto count = qsizetype(fresh.size());
-    if (count >= limit) {
-        window.resize(limit);
-        std::copy(fresh.end() - limit, fresh.end(), window.begin());
-        return;
-    }
-    // Keep the newest of the old samples at the front, then add the fresh ones behind them.
+    const auto count = std::min(qsizetype(fresh.size()), limit);
+    std::ranges::copy(fresh.last(size_t(count)), makeRoom(window, count, limit).begin());
+}
+
+std::span<float> FIFOReader::makeRoom(QList<float> &window, qsizetype count, qsizetype limit)
+{
+    // Keep the newest of the old samples at the front; the fresh ones go behind them.
     const qsizetype kept = std::min(window.size(), limit - count);
     if (kept < window.size()) {
         std::copy(window.cend() - kept, window.cend(), window.begin());
         window.resize(kept);
     }
     window.resize(kept + count);
-    std::copy(fresh.begin(), fresh.end(), window.begin() + kept);
+    return std::span<float>(window.data() + kept, size_t(count));
 }
 
 short FIFOReader::waitFor(int fd, int ms)
 {
-    // Only the stop signal is asked for; a pipe reports its hang-up (or an error) unasked.
-    pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {fd, 0, 0}};
-    const int ready = ::poll(fds, fd >= 0 ? 2 : 1, ms);
-    if (ready < 0 && errno != EINTR)
-        m_stopping = true; // poll itself is broken; nothing sensible is left to do
-    if (fds[0].revents != 0)
-        m_stopping = true;
-    return ready > 0 && fd >= 0 ? fds[1].revents : 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int left = -1;
+        if (ms >= 0) {
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            left = int(std::max<qint64>(rest.count(), 0));
+        }
+        // Only the stop signal and the folder's news are asked for; a pipe reports its hang-up (or an
+        // error) unasked. A descriptor below 0 is left out.
+        pollfd fds[3] = {{m_wake[0], POLLIN, 0}, {m_watch, POLLIN, 0}, {fd, 0, 0}};
+        const int ready = ::poll(fds, 3, left);
+        if (ready < 0 && errno != EINTR)
+            m_stopping = true; // poll itself is broken; nothing sensible is left to do
+        if (fds[0].revents != 0)
+            m_stopping = true;
+        if (fds[1].revents != 0)
+            takeWatchEvents();
+        if (m_stopping || ready == 0)
+            return 0;
+        if (fds[2].revents != 0)
+            return fds[2].revents;
+        // Only the folder's news (or a signal): the wait goes on.
+    }
 }
 
 void FIFOReader::pull() const
@@ -191,9 +270,9 @@ void FIFOReader::pull() const
         if (whole > 0) {
             // Only the newest frames can reach the window.
             const qsizetype used = std::min(whole, bufferSize * kFrameBytes);
-            toMono(QByteArrayView(m_buffer.constData() + whole - used, used), m_mono.data());
-            appendLatest(m_accumulated, std::span<const float>(m_mono.data(), size_t(used / kFrameBytes)));
             m_latest = used / kFrameBytes;
+            toMono(QByteArrayView(m_buffer.constData() + whole - used, used),
+                   makeRoom(m_accumulated, m_latest).data());
         }
         m_pending = total - whole;
         std::memmove(m_buffer.data(), m_buffer.constData() + whole, size_t(m_pending));

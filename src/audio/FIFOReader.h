@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <span>
 #include <thread>
-#include <vector>
 
 // Reads the PCM stream that MPD's "fifo" output writes into a named pipe and keeps the latest audio
 // for the visualizers as mono floats.
@@ -29,7 +29,8 @@
 // never blocks its caller. An open that fails (no pipe yet, or the path is not a pipe) is retried
 // every 0.5 s. When the writer closes the pipe, both sample lists are cleared and the pipe is
 // reopened after 0.1 s; they are cleared too when no data has come for 0.5 s, since MPD keeps the
-// pipe open while stopped or paused.
+// pipe open while stopped or paused. While it runs it also watches the pipe's folder (inotify), so
+// that whether the pipe is there is known without a look-up on every frame (watchedPathExists()).
 //
 // samples() is the block of the latest read that brought audio (its newest 2,048 samples at most);
 // accumulatedSamples() the latest 2,048 samples, oldest first. Everything is guarded by one lock,
@@ -58,6 +59,9 @@ public:
     QList<float> accumulatedSamples() const;
     void readSamplesInto(QList<float> &into) const;
     void readAccumulatedSamplesInto(QList<float> &into) const;
+    // Whether a file is at path(), as this reader knows it without asking the file system: while it
+    // runs it watches the path's folder. Nothing when it does not know.
+    std::optional<bool> watchedPathExists() const;
     // How many opens of the path have failed since start() (a missing pipe, or a path that is no pipe).
     int failedOpens() const { return m_failedOpens; }
 
@@ -66,12 +70,20 @@ public:
     // Appends fresh samples to window and drops the oldest beyond `limit`. Allocates nothing when the
     // window has room for `limit` samples and shares its data with no other list.
     static void appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit = bufferSize);
+    // The same in two steps: drops the oldest samples so that `count` (at most `limit`) more fit
+    // within `limit`, and gives the room at the end for them.
+    static std::span<float> makeRoom(QList<float> &window, qsizetype count, qsizetype limit = bufferSize);
 
 private:
     void readLoop(const QString &path);
     // Waits up to `ms` (-1: without end) for the stop signal or, with fd >= 0, for fd to hang up or
     // fail. Returns the poll events of fd, 0 on time-out; sets m_stopping when the stop signal came.
+    // News of the path's folder is taken on the way.
     short waitFor(int fd, int ms);
+    // Starts watching the path's folder and notes whether the path exists.
+    void watchPath();
+    // On the reader thread: takes the folder's news and notes again whether the path exists.
+    void takeWatchEvents();
     // Under the lock: takes what the pipe holds into the window.
     void pull() const;
     void clearLocked() const;
@@ -83,13 +95,16 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_failedOpens{0};
     int m_wake[2] = {-1, -1}; // a pipe whose write end wakes the reader thread
+    int m_watch = -1;         // the inotify descriptor watching the path's folder
+    QByteArray m_nativePath;
+    static constexpr int kUnknown = -1, kAbsent = 0, kPresent = 1;
+    std::atomic<int> m_exists{kUnknown}; // whether the path exists, while watched
 
     // Guarded by m_lock. The getters read the pipe, so what they change is mutable.
     mutable QMutex m_lock;
     mutable int m_fd = -1; // opened and closed by the thread, read by the getters
     mutable QByteArray m_buffer;
     mutable qsizetype m_pending = 0; // bytes of an incomplete frame at the buffer's start
-    mutable std::vector<float> m_mono;
     mutable std::chrono::steady_clock::time_point m_lastData;
     mutable std::chrono::steady_clock::time_point m_lastPull;
     mutable QList<float> m_accumulated; // room for bufferSize samples, never shared

@@ -34,8 +34,8 @@ void SpectrumBands::advance(std::span<const float> samples)
 void SpectrumBands::step()
 {
     if (!m_levelsKnown || m_window != m_levelsWindow) {
-        // Zeros given while the transform's plan is being made are not kept for the same samples.
-        m_levelsKnown = m_workspace.compute(m_window, m_bandCount, m_levels);
+        m_workspace.compute(m_window, m_bandCount, m_levels);
+        m_levelsKnown = true;
         m_levelsWindow.swap(m_window);
     }
     BandSmoothing::smooth(m_smooth, m_levels);

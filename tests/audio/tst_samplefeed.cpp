@@ -310,6 +310,37 @@ private Q_SLOTS:
         QVERIFY(!provider.isReadingFifo());
     }
 
+    void sourceFollowsThePipeComingAndGoing()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("watched")));
+        const QString path = m_dir.filePath(QStringLiteral("watched/mpd.fifo"));
+        const QString away = m_dir.filePath(QStringLiteral("watched/elsewhere.fifo"));
+        Pipe pipe(path);
+        writeMpdConf(path);
+        AppSettings::shared()->setMpdHost(QStringLiteral("localhost"));
+        AudioSampleProvider provider;
+        provider.start();
+        QVERIFY(provider.isReadingFifo());
+        QVERIFY(provider.fifoAvailable());
+
+        // While the reader runs, the pipe's renames and removal are seen without a read.
+        QVERIFY(QFile::rename(path, away));
+        QTRY_VERIFY(!provider.fifoAvailable());
+        QVERIFY(QFile::rename(away, path));
+        QTRY_VERIFY(provider.fifoAvailable());
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY(!provider.fifoAvailable());
+        provider.getSamples();
+        QVERIFY(!provider.isReadingFifo()); // the file source now
+
+        // A pipe made again is the source again at the next call.
+        QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+        QVERIFY(provider.fifoAvailable());
+        provider.getSamples();
+        QVERIFY(provider.isReadingFifo());
+        provider.stop();
+    }
+
     void withoutAFifoOutputTheUsualPipeIsTried()
     {
         QFile::remove(AppSettings::installedMPDConfPath());

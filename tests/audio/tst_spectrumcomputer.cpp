@@ -47,11 +47,6 @@ Q_DECLARE_METATYPE(SmoothingRow)
 class SpectrumComputerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        SpectrumComputer::preparePlans(); // this thread is the GUI thread, which never plans
-    }
-
     void bandEdges_data()
     {
         QTest::addColumn<EdgeRow>("row");
@@ -111,12 +106,14 @@ private Q_SLOTS:
         QCOMPARE(SpectrumComputer::compute(block, 64), alone);
     }
 
-    void guiThreadNeverPlans()
+    void largeBlockGivesItsLevelsAtOnce()
     {
-        // A size no plan was made for yet: zeros now, the levels once a worker has made the plan.
-        const QList<float> block = binCentredSine(5000, 16384);
-        QCOMPARE(SpectrumComputer::compute(block, 16), QList<float>(16, 0.0f));
-        QTRY_VERIFY(SpectrumComputer::compute(block, 16) != QList<float>(16, 0.0f));
+        // A size no view uses, on the GUI thread: the first call already has the levels.
+        const int bin = 5000;
+        const QList<float> levels = SpectrumComputer::compute(binCentredSine(bin, 16384), 16);
+        const qsizetype loudest = std::max_element(levels.begin(), levels.end()) - levels.begin();
+        const BinRange range = SpectrumComputer::bandBins(8192, 16).at(loudest);
+        QVERIFY2(range.start <= bin && bin < range.end, qPrintable(QStringLiteral("band %1").arg(loudest)));
     }
 
     void smoothingSteps_data()

@@ -28,7 +28,6 @@ private Q_SLOTS:
         QDir().mkpath(QFileInfo(confPath).absolutePath());
         QVERIFY(QFile::link(m_mpd->configPath(), confPath));
         AppSettings::shared()->setMpdHost(m_mpd->host());
-        SpectrumComputer::preparePlans();
     }
 
     void readsTheFifoWhileMpdPlays()

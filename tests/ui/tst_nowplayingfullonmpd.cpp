@@ -1,5 +1,4 @@
 // ctest-timeout: 180
-#include "audio/SpectrumComputer.h"
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
@@ -161,7 +160,6 @@ private Q_SLOTS:
         const QString confPath = AppSettings::installedMPDConfPath();
         QDir().mkpath(QFileInfo(confPath).absolutePath());
         QVERIFY(QFile::link(m_mpd->configPath(), confPath));
-        SpectrumComputer::preparePlans();
 
         m_web = std::make_unique<test::HttpFixture>();
         m_web->serveJson("/api/get", test::HttpFixture::readReplyFile(

@@ -4,7 +4,6 @@
 #include "ui/nowplaying/SignalPathPopover.h"
 #include "ui/nowplaying/SpectrumAnalyzerView.h"
 #include "audio/AudioSampleProvider.h"
-#include "audio/SpectrumComputer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 
@@ -110,7 +109,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppSettings::shared()->setMpdHost(QStringLiteral("music-server.lan")); // no FIFO, nothing playing
-        SpectrumComputer::preparePlans();
     }
 
     void oscilloscopeThinsToOnePointPerPixel_data()
