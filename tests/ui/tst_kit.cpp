@@ -4,6 +4,7 @@
 #include "support/TestImages.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/DRBar.h"
+#include "ui/kit/ImageFill.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/Sheet.h"
@@ -16,6 +17,7 @@
 #include "ui/kit/DisplayRules.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QGridLayout>
 #include <QTemporaryDir>
@@ -64,7 +66,31 @@ int inkedPixels(const QImage &image)
     return count;
 }
 
+// A picture whose every pixel differs from its neighbours, so a shift or a scale shows: `size` in device
+// pixels at `ratio`; with `alpha`, premultiplied and see-through towards its right edge.
+QImage patterned(QSize size, qreal ratio, bool alpha)
+{
+    QImage image(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = alpha ? 255 - x * 255 / size.width() : 255;
+            image.setPixel(x, y, qPremultiply(qRgba((x * 37) % 256, (y * 53) % 256, (x * y) % 256, a)));
+        }
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+struct ImagePaintRow {
+    QSize pixels; // the picture's, in device pixels
+    bool alpha = false;
+    qreal opacity = 1;
+    qreal ratio = 1;
+    QPoint translation;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ImagePaintRow)
 
 class TestKit : public QObject {
     Q_OBJECT
@@ -85,6 +111,46 @@ private Q_SLOTS:
         QVERIFY(near(image.pixelColor(2, image.height() / 2), blend(Qt::white, orange, 0.15)));
         QVERIFY(badge.sizeHint().width() > DRBadge::sizeFor(8).height());
         QVERIFY(DRBadge::sizeFor(12).width() > DRBadge::sizeFor(8).width());
+    }
+
+    // paintImage is a faster way to paint what drawImage paints: a picture made for its place, an opaque
+    // or a see-through one, at any opacity and pixel ratio, under a translated painter; and anything else
+    // (a picture of another size) as drawImage does.
+    void paintImageLooksAsDrawImage_data()
+    {
+        QTest::addColumn<ImagePaintRow>("row");
+        QTest::newRow("opaque") << ImagePaintRow{{60, 40}, false, 1, 1, {}};
+        QTest::newRow("opaque at 0.4") << ImagePaintRow{{60, 40}, false, 0.4, 1, {}};
+        QTest::newRow("see-through at 0.7") << ImagePaintRow{{60, 40}, true, 0.7, 1, {}};
+        QTest::newRow("two pixels a point") << ImagePaintRow{{120, 80}, true, 0.5, 2, {}};
+        QTest::newRow("translated painter") << ImagePaintRow{{60, 40}, false, 0.6, 1, {7, 3}};
+        QTest::newRow("another size is scaled") << ImagePaintRow{{30, 50}, false, 1, 1, {}};
+    }
+    void paintImageLooksAsDrawImage()
+    {
+        QFETCH(ImagePaintRow, row);
+        const QRect target(5, 9, 60, 40);
+        const auto paintWith = [&](const std::function<void(QPainter &, const QImage &)> &paint) {
+            QImage canvas = patterned(QSize(90, 70) * row.ratio, row.ratio, false)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&canvas);
+            painter.translate(row.translation);
+            painter.setOpacity(row.opacity);
+            paint(painter, patterned(row.pixels, row.ratio, row.alpha));
+            painter.end();
+            return canvas;
+        };
+        const QImage fast = paintWith([&](QPainter &p, const QImage &image) { paintImage(p, target, image); });
+        const QImage reference = paintWith([&](QPainter &p, const QImage &image) { p.drawImage(target, image); });
+        int worst = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x) {
+                const QRgb a = fast.pixel(x, y);
+                const QRgb b = reference.pixel(x, y);
+                worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                  qAbs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("differs by %1").arg(worst)));
     }
 
     void drBarFillsByValue_data()

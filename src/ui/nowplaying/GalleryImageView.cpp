@@ -2,6 +2,7 @@
 #include "core/WorkPool.h"
 
 #include "ui/kit/CrossFade.h"
+#include "ui/kit/ImageFill.h"
 #include "ui/nowplaying/FullScreenImage.h"
 
 #include <QCoroFuture>
@@ -152,14 +153,14 @@ void GalleryImageView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     const auto paintShadow = [&painter](const Drawing &drawing) {
-        painter.drawImage(
-            drawing.rect.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
-            drawing.shadow);
+        paintImage(painter,
+                   drawing.rect.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
+                   drawing.shadow);
     };
     const bool fading = isFading() && !m_fadingFrom.picture.isNull();
     if (!fading) {
         paintShadow(m_drawing);
-        painter.drawImage(m_drawing.rect, m_drawing.picture);
+        paintImage(painter, m_drawing.rect, m_drawing.picture);
         return;
     }
     // Two pictures of one place have one shadow: it stays while the pictures cross-fade.
@@ -169,9 +170,9 @@ void GalleryImageView::paintEvent(QPaintEvent *)
     painter.setOpacity(1 - m_fadeProgress);
     if (!sameShadow)
         paintShadow(m_fadingFrom);
-    painter.drawImage(m_fadingFrom.rect, m_fadingFrom.picture);
+    paintImage(painter, m_fadingFrom.rect, m_fadingFrom.picture);
     painter.setOpacity(m_fadeProgress);
     if (!sameShadow)
         paintShadow(m_drawing);
-    painter.drawImage(m_drawing.rect, m_drawing.picture);
+    paintImage(painter, m_drawing.rect, m_drawing.picture);
 }

@@ -10,6 +10,7 @@
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/CrossFade.h"
+#include "ui/kit/ImageFill.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/RoundedClip.h"
 #include "ui/kit/SymbolButton.h"
@@ -817,7 +818,7 @@ void NowPlayingFullView::paintEvent(QPaintEvent *)
         if (frame.isNull())
             painter.fillRect(rect(), Qt::black);
         else
-            painter.drawImage(rect(), frame);
+            paintImage(painter, rect(), frame);
     };
     if (isFading()) {
         paintFrame(m_fadeFrom);
