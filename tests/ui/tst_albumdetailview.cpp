@@ -276,7 +276,10 @@ private Q_SLOTS:
         const Album renamedsEdition = album(QStringLiteral("C"));
         auto view = page(shown, {sameTitle, renamedsEdition, shown}, recorder);
         QSignalSpy landed(view.get(), &AlbumDetailView::otherEditionsChanged);
-        view->setAlbum(renamed); // before the first search could land
+        // The first search lands here only if the pool finished it before the page awaited it; either way
+        // nothing of it may come after the new value.
+        const qsizetype landedBefore = landed.size();
+        view->setAlbum(renamed);
 
         const auto *section = view->findChild<OtherEditionsSection *>();
         QTRY_COMPARE(section->rows().size(), 1);
@@ -285,7 +288,7 @@ private Q_SLOTS:
         workPool()->waitForDone();
         QVERIFY(test::queuedCallsDelivered());
         QCOMPARE(view->otherEditions(), QList<Album>{renamedsEdition});
-        QCOMPARE(landed.size(), 1);
+        QCOMPARE(landed.size(), landedBefore + 1);
     }
 
     void rowsShowThePageAlbumsRatingsAndAStarClickUpdatesIt()

@@ -1,9 +1,10 @@
 #include "ui/albums/AlbumGridView.h"
 
+#include "platform/TextStyles.h"
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/albums/AlbumGridModel.h"
-#include "platform/TextStyles.h"
+#include "ui/kit/BandedScrollBar.h"
 #include "ui/kit/PointingHand.h"
 
 #include <QFontMetrics>
@@ -86,12 +87,12 @@ constexpr int kScrollMillis = 300;
 AlbumGridView::AlbumGridView(const QList<Album> &albums, const QString &currentAlbum,
                              std::function<void(const Album &)> onSelect,
                              const std::optional<QString> &scrollToAlbumId, QWidget *parent)
-    : QListView(parent)
-    , m_model(new AlbumGridModel(this))
-    , m_onSelect(std::move(onSelect))
-    , m_scrollTarget(scrollToAlbumId)
-    , m_scrollAnimation(new QPropertyAnimation(verticalScrollBar(), "value", this))
+    : QListView(parent), m_model(new AlbumGridModel(this)), m_onSelect(std::move(onSelect)),
+      m_scrollTarget(scrollToAlbumId)
 {
+    // The bar is as high as the grid; drawn in bands, its paint never waits for the painter's other threads.
+    setVerticalScrollBar(new BandedScrollBar(Qt::Vertical));
+    m_scrollAnimation = new QPropertyAnimation(verticalScrollBar(), "value", this);
     m_model->setAlbums(albums);
     m_model->setCurrentAlbum(currentAlbum);
     setModel(m_model);

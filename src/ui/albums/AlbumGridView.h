@@ -103,5 +103,5 @@ private:
     int m_pressedRow = -1;
     int m_columns = 1;
     int m_tileWidth = kMinColumnWidth;
-    QPropertyAnimation *m_scrollAnimation;
+    QPropertyAnimation *m_scrollAnimation = nullptr;
 };
