@@ -3,6 +3,7 @@
 #include "core/WorkPool.h"
 #include "platform/BackgroundPriority.h"
 #include "platform/SystemColors.h"
+#include "support/BusyGlobalPool.h"
 #include "support/TestEnvironment.h"
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
@@ -10,10 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QScopeGuard>
-#include <QSemaphore>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -233,18 +230,7 @@ private Q_SLOTS:
         QVERIFY(image.save(library + QStringLiteral("/Busy/Album/cover.png")));
         AppSettings::shared()->setMusicLibraryPath(library);
 
-        QThreadPool *shared = QThreadPool::globalInstance();
-        QSemaphore release;
-        QList<QFuture<void>> blockers;
-        for (int n = 0; n < shared->maxThreadCount(); ++n)
-            blockers.append(QtConcurrent::run(shared, [&release] { release.acquire(); }));
-        // Frees the pool however the test ends.
-        const auto freePool = qScopeGuard([&] {
-            release.release(int(blockers.size()));
-            for (QFuture<void> &blocker : blockers)
-                blocker.waitForFinished();
-        });
-        QTRY_COMPARE(shared->activeThreadCount(), shared->maxThreadCount());
+        const test::BusyGlobalPool busy;
 
         AlbumCoverLoader &loader = AlbumCoverLoader::shared();
         constexpr int pixels = 64;

@@ -1,3 +1,4 @@
+#include "support/BusyGlobalPool.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/BandedFill.h"
 #include "ui/kit/BandedScrollBar.h"
@@ -6,10 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QSemaphore>
-#include <QThreadPool>
 
-#include <atomic>
 #include <functional>
 
 Q_DECLARE_METATYPE(std::function<void(QPainter &)>)
@@ -40,41 +38,6 @@ QPainterPath roundedRect(const QRectF &rect, qreal radius)
     path.addRoundedRect(rect, radius, radius);
     return path;
 }
-
-// While it lives, the global pool's only thread waits for it; a fill handed to the pool waits behind it until
-// it gives up, which it says.
-class BlockedGlobalPool {
-public:
-    BlockedGlobalPool()
-    {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        m_threads = pool->maxThreadCount();
-        pool->setMaxThreadCount(1);
-        pool->start([this] {
-            m_started.release();
-            m_gaveUp = !m_release.tryAcquire(1, 20000);
-        });
-        m_started.acquire();
-    }
-    ~BlockedGlobalPool()
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
-    }
-    // Lets the pool's thread go; true when it had to give up waiting (something else waited for the pool).
-    bool release()
-    {
-        m_release.release();
-        QThreadPool::globalInstance()->waitForDone();
-        return m_gaveUp;
-    }
-
-private:
-    int m_threads = 0;
-    QSemaphore m_started;
-    QSemaphore m_release;
-    std::atomic<bool> m_gaveUp = false;
-};
 
 } // namespace
 
@@ -168,7 +131,7 @@ private Q_SLOTS:
         bar.setPageStep(900);
         bar.resize(bar.sizeHint().width(), 900);
 
-        BlockedGlobalPool pool;
+        test::BusyGlobalPool pool;
         const QImage card = painted({360, 600}, 1, {}, [](QPainter &p) {
             BandedFill::fillRoundedRect(p, QRectF(0, 0, 338, 580), 12, kVeil);
         });

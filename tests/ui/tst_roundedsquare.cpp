@@ -1,10 +1,9 @@
+#include "support/BusyGlobalPool.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/RoundedSquare.h"
 
 #include <QFuture>
 #include <QPainter>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -133,17 +132,7 @@ private Q_SLOTS:
     void aLargePictureIsCutWhileTheGlobalPoolIsBusy()
     {
         QThreadPool own; // outlives the blockers, so that a cut waiting for the pool is freed first
-        QThreadPool *shared = QThreadPool::globalInstance();
-        QSemaphore release;
-        QList<QFuture<void>> blockers;
-        for (int n = 0; n < shared->maxThreadCount(); ++n)
-            blockers.append(QtConcurrent::run(shared, [&release] { release.acquire(); }));
-        const auto freePool = qScopeGuard([&] {
-            release.release(int(blockers.size()));
-            for (QFuture<void> &blocker : blockers)
-                blocker.waitForFinished();
-        });
-        QTRY_COMPARE(shared->activeThreadCount(), shared->maxThreadCount());
+        const test::BusyGlobalPool busy;
 
         const QImage picture = stripes({1600, 1200}, {Qt::red, Qt::darkGreen, Qt::blue}, QImage::Format_ARGB32);
         QFuture<QImage> cut = QtConcurrent::run(&own, [picture] { return RoundedSquare::cut(picture, 400, 16); });
