@@ -2,98 +2,63 @@
 
 #include "ui/kit/BandedFill.h"
 
-#include <QHoverEvent>
+#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QStyleOptionSlider>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 #include <cmath>
 
-BandedScrollBar::BandedScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
+namespace {
 
-QStyle::SubControl BandedScrollBar::partAt(const QPoint &position) const
-{
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    option.subControls = QStyle::SC_All;
-    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, position, this);
-}
-
-bool BandedScrollBar::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::HoverMove:
-        m_hovered = partAt(static_cast<QHoverEvent *>(event)->position().toPoint());
-        break;
-    default:
-        break;
+// The application's style, but for scroll bars, which it draws band by band.
+class BandedScrollBarStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        if (control != CC_ScrollBar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QRect area = option->rect;
+        if (painter->hasClipping())
+            area &= painter->clipBoundingRect().toAlignedRect();
+        if (area.isEmpty())
+            return;
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const int rows = std::max(1, int(BandedFill::kPlainRows / ratio));
+        QImage band(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(rows * ratio))),
+                    QImage::Format_ARGB32_Premultiplied);
+        band.setDevicePixelRatio(ratio);
+        for (int y = area.top(); y <= area.bottom(); y += rows) {
+            band.fill(Qt::transparent);
+            QPainter bandPainter(&band);
+            bandPainter.translate(-area.left(), -y);
+            QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
+            bandPainter.end();
+            painter->drawImage(QPoint(area.left(), y), band);
+        }
     }
-    return QScrollBar::event(event);
-}
+};
 
-void BandedScrollBar::mousePressEvent(QMouseEvent *event)
+QStyle *bandedScrollBarStyle()
 {
-    // The presses QScrollBar takes: a first button, the left one or the middle one where the style jumps with it.
-    const bool middleJumps = style()->styleHint(QStyle::SH_ScrollBar_MiddleClickAbsolutePosition, nullptr, this);
-    if (maximum() != minimum() && !(event->buttons() & ~event->button()) &&
-        (event->button() == Qt::LeftButton || (middleJumps && event->button() == Qt::MiddleButton))) {
-        m_pressed = partAt(event->position().toPoint());
-        m_pointerOutsidePressed = false;
+    // One for the run, made after the application's style, whose widgets it serves.
+    static QPointer<BandedScrollBarStyle> style;
+    if (!style) {
+        style = new BandedScrollBarStyle;
+        style->setParent(qApp);
     }
-    QScrollBar::mousePressEvent(event);
+    return style;
 }
 
-void BandedScrollBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pressed != QStyle::SC_None && !(event->buttons() & ~event->button()))
-        m_pressed = QStyle::SC_None;
-    QScrollBar::mouseReleaseEvent(event);
-}
+} // namespace
 
-void BandedScrollBar::mouseMoveEvent(QMouseEvent *event)
+BandedScrollBar::BandedScrollBar(Qt::Orientation orientation, QWidget *parent)
+    : QScrollBar(orientation, parent)
 {
-    if (m_pressed != QStyle::SC_None && m_pressed != QStyle::SC_ScrollBarSlider)
-        m_pointerOutsidePressed = partAt(event->position().toPoint()) != m_pressed;
-    QScrollBar::mouseMoveEvent(event);
-}
-
-void BandedScrollBar::hideEvent(QHideEvent *event)
-{
-    m_pressed = QStyle::SC_None;
-    QScrollBar::hideEvent(event);
-}
-
-void BandedScrollBar::paintEvent(QPaintEvent *event)
-{
-    // The option QScrollBar draws with.
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    option.subControls = QStyle::SC_All;
-    if (m_pressed != QStyle::SC_None) {
-        option.activeSubControls = m_pressed;
-        if (!m_pointerOutsidePressed)
-            option.state |= QStyle::State_Sunken;
-    } else {
-        option.activeSubControls = m_hovered;
-    }
-
-    const QRect area = event->rect() & rect();
-    const qreal ratio = devicePixelRatioF();
-    const int rows = std::max(1, int(BandedFill::kPlainRows / ratio));
-    QImage band(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(rows * ratio))),
-                QImage::Format_ARGB32_Premultiplied);
-    band.setDevicePixelRatio(ratio);
-    QPainter painter(this);
-    for (int y = area.top(); y <= area.bottom(); y += rows) {
-        band.fill(Qt::transparent);
-        QPainter bandPainter(&band);
-        bandPainter.translate(-area.left(), -y);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
-        bandPainter.end();
-        painter.drawImage(QPoint(area.left(), y), band);
-    }
+    setStyle(bandedScrollBarStyle());
 }
