@@ -148,6 +148,8 @@ private Q_SLOTS:
         QTest::newRow("slider pressed") << "slider";
         QTest::newRow("page below pressed") << "page";
         QTest::newRow("pressed, then left") << "left";
+        QTest::newRow("moved after a paint") << "moved";
+        QTest::newRow("moved to the end after a paint") << "end";
     }
     void scrollBarLooksLikeThePlainOne()
     {
@@ -168,6 +170,10 @@ private Q_SLOTS:
             } else if (state == QLatin1String("left")) {
                 QTest::mousePress(bar, Qt::LeftButton, {}, page);
                 QTest::mouseMove(bar, QPoint(bar->width() / 2, 880));
+            } else if (state == QLatin1String("moved") || state == QLatin1String("end")) {
+                // What was drawn at the old place must not show at the new one.
+                bar->grab();
+                bar->setValue(state == QLatin1String("end") ? bar->maximum() : 1800);
             }
         }
         QCOMPARE(banded.value(), plain.value());
