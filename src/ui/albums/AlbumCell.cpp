@@ -140,13 +140,29 @@ QPixmap placeholderLayer(qreal side, qreal ratio, const QPalette &palette)
 {
     const QColor fill = SystemColors::color(SystemColor::Quaternary, palette);
     const QColor symbol = SystemColors::color(SystemColor::Tertiary, palette);
-    const QString key = QStringLiteral("quenlark-album-placeholder-%1-%2-%3-%4-%5")
-                            .arg(side)
-                            .arg(ratio)
-                            .arg(fill.rgba(), 0, 16)
-                            .arg(symbol.rgba(), 0, 16)
-                            .arg(tileStyle().placeholderSymbol);
-    return cachedLayer(key, QSizeF(side, side), ratio, [&](QPainter &painter) {
+    const qreal symbolSize = tileStyle().placeholderSymbol;
+    // Every placeholder in view asks at every paint, mostly with what the one before asked: the key is
+    // spelled out again only when that changes.
+    struct Named {
+        qreal side = -1;
+        qreal ratio = 0;
+        QRgb fill = 0;
+        QRgb symbol = 0;
+        qreal symbolSize = 0;
+        QString key;
+    };
+    static Named last;
+    if (side != last.side || ratio != last.ratio || fill.rgba() != last.fill || symbol.rgba() != last.symbol
+        || symbolSize != last.symbolSize) {
+        last = {side, ratio, fill.rgba(), symbol.rgba(), symbolSize,
+                QStringLiteral("quenlark-album-placeholder-%1-%2-%3-%4-%5")
+                    .arg(side)
+                    .arg(ratio)
+                    .arg(fill.rgba(), 0, 16)
+                    .arg(symbol.rgba(), 0, 16)
+                    .arg(symbolSize)};
+    }
+    return cachedLayer(last.key, QSizeF(side, side), ratio, [&](QPainter &painter) {
         const QRectF square(0, 0, side, side);
         QPainterPath rounded;
         rounded.addRoundedRect(square, AlbumCell::kCornerRadius, AlbumCell::kCornerRadius);
@@ -206,10 +222,12 @@ QStringList lines(const QString &text, const QFont &font, qreal width, int maxLi
     return parts;
 }
 
-// One line of text under a tile, shaped once for the paint device, with its width for centring.
+// One line of text under a tile, shaped once for the paint device, with its width for centring and the
+// size of what it draws.
 struct TextLine {
     std::shared_ptr<QTextLayout> layout;
     qreal width = 0;
+    QSizeF bounds;
 };
 
 // A line already broken and elided is laid out without a limit, so that it is never wrapped again.
@@ -233,7 +251,8 @@ QList<TextLine> shapedLines(const QStringList &parts, const QFont &font, const Q
             width = line.horizontalAdvance();
         }
         layout->endLayout();
-        lines.append({std::move(layout), width});
+        const QSizeF bounds = layout->boundingRect().size();
+        lines.append({std::move(layout), width, bounds});
     }
     return lines;
 }
@@ -306,7 +325,7 @@ qreal paintCentredLines(QPainter &painter, qreal left, qreal width, qreal top, c
     for (const TextLine &line : lines) {
         const QRectF box(left, y, width, lineHeight);
         const QPointF origin(left + (width - line.width) / 2, y);
-        const bool overflows = !box.contains(QRectF(origin, line.layout->boundingRect().size()));
+        const bool overflows = !box.contains(QRectF(origin, line.bounds));
         if (overflows) {
             painter.save();
             painter.setClipRect(box, Qt::IntersectClip);

@@ -74,16 +74,10 @@ AlbumCoverLoader::~AlbumCoverLoader()
     m_searchPool.waitForDone();
 }
 
-QString AlbumCoverLoader::key(const QString &albumId, int pixelSize, qreal devicePixelRatio, int cornerRadius)
-{
-    return QString::number(pixelSize) + QLatin1Char('@') + QString::number(devicePixelRatio) + QLatin1Char('r')
-           + QString::number(cornerRadius) + QLatin1Char('|') + albumId;
-}
-
 AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSize, qreal devicePixelRatio,
                                                 int cornerRadius) const
 {
-    if (const QPixmap *pixmap = m_covers.object(key(album.id, pixelSize, devicePixelRatio, cornerRadius)))
+    if (const QPixmap *pixmap = m_covers.object(Key{album.id, pixelSize, devicePixelRatio, cornerRadius}))
         return {State::Loaded, *pixmap};
     if (m_missing.contains(album.id))
         return {State::Missing, {}};
@@ -97,7 +91,7 @@ AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSiz
 void AlbumCoverLoader::request(const Album &album, int pixelSize, qreal devicePixelRatio, const QObject *owner,
                                int cornerRadius)
 {
-    const QString k = key(album.id, pixelSize, devicePixelRatio, cornerRadius);
+    const Key k{album.id, pixelSize, devicePixelRatio, cornerRadius};
     if (m_covers.contains(k) || m_missing.contains(album.id) || m_running.contains(k))
         return;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
@@ -141,7 +135,7 @@ void AlbumCoverLoader::start(Worker &worker, Request request)
     const QString albumId = request.album->id;
     const int side = request.pixelSize;
     const qreal cornerRadius = request.cornerRadius * request.devicePixelRatio;
-    const QString k = key(albumId, side, request.devicePixelRatio, request.cornerRadius);
+    const Key k{albumId, side, request.devicePixelRatio, request.cornerRadius};
     m_running.insert(k);
     // The loader outlives its workers' threads (its destructor stops them), so the answer posted back
     // always finds it.

@@ -99,13 +99,26 @@ private:
         bool busy = false;
     };
 
-    static QString key(const QString &albumId, int pixelSize, qreal devicePixelRatio, int cornerRadius);
+    // One scaled cover: the album and how it is drawn. Built at every paint of a tile, so it keeps to
+    // values and a shared copy of the id.
+    struct Key {
+        QString albumId;
+        int pixelSize = 0;
+        qreal devicePixelRatio = 1;
+        int cornerRadius = kTileCornerRadius;
+
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.albumId, key.pixelSize, key.devicePixelRatio, key.cornerRadius);
+        }
+    };
     void dispatch();
     void start(Worker &worker, Request request);
     struct Finished {
         int worker = 0;
         QString albumId;
-        QString key;
+        Key key;
         QImage image; // null: no cover
     };
     void finish(Finished finished);
@@ -113,9 +126,9 @@ private:
 
     QList<Worker> m_workers;
     QList<Request> m_waiting; // newest first
-    QSet<QString> m_running;  // keys of the look-ups on the workers
+    QSet<Key> m_running;      // the look-ups on the workers
     int m_loading = 0;
-    QCache<QString, QPixmap> m_covers; // by key(), cost in KiB
+    QCache<Key, QPixmap> m_covers;     // cost in KiB
     QSet<QString> m_missing;           // album ids
     QList<Finished> m_finished;        // oldest first, not taken in yet
     QTimer m_applyTimer;
