@@ -170,7 +170,7 @@ void AlbumCoverLoader::finish(Finished finished)
 void AlbumCoverLoader::applyFinished()
 {
     for (int n = 0; n < kAppliedPerTurn && !m_finished.isEmpty(); ++n) {
-        Finished finished = m_finished.takeFirst();
+        Finished finished = m_finished.takeLast();
         m_running.remove(finished.key);
         if (finished.image.isNull()) {
             m_missing.insert(finished.albumId);

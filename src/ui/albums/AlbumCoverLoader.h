@@ -30,7 +30,8 @@ class QThread;
 // workers and that pool run at a lowered priority (BackgroundPriority), so that the GUI thread, and the
 // pool threads its painting waits for, take a core before them. Finished covers are taken in on the GUI
 // thread a few per event-loop turn (kAppliedPerTurn), so that a burst of answers never makes one long
-// frame.
+// frame; the newest answers first, since they belong to what is on screen now, while older ones may be
+// for albums that scrolled away.
 //
 // Results are kept for the run: scaled covers by album id, size and pixel ratio, within a memory
 // budget, and the albums whose look-up found nothing (forgotten when the metadata caches are purged).
@@ -130,7 +131,7 @@ private:
     int m_loading = 0;
     QCache<Key, QPixmap> m_covers;     // cost in KiB
     QSet<QString> m_missing;           // album ids
-    QList<Finished> m_finished;        // oldest first, not taken in yet
+    QList<Finished> m_finished;        // oldest first, not taken in yet; taken newest first
     QTimer m_applyTimer;
     QThreadPool m_searchPool;
 };
