@@ -137,11 +137,12 @@ RealFft::RealFft(std::span<const float> window)
     }
 }
 
-void RealFft::magnitudes(std::span<const float> samples, float scale, std::span<float> out)
+std::span<const float> RealFft::magnitudes(std::span<const float> samples, float scale)
 {
     load(samples.data());
     butterflies();
-    unfold(scale, out.data());
+    unfold(scale);
+    return {m_re, size_t(m_half)};
 }
 
 void RealFft::load(const float *samples)
@@ -200,16 +201,20 @@ void RealFft::butterflies()
 // Bin N/2 − b is made of the same two values: with E = Z[b] + conj Z[N/2 − b],
 // O = −i·(Z[b] − conj Z[N/2 − b]) and P = e^(−2πi·b/N)·O, 2·X[b] = E + P and, as the mirror's E and O
 // are the conjugates and its twiddle factor is −conj e^(−2πi·b/N), 2·X[N/2 − b] = conj (E − P).
-void RealFft::unfold(float scale, float *__restrict out) const
+void RealFft::unfold(float scale)
 {
-    const float *__restrict re = m_re;
-    const float *__restrict im = m_im;
+    float *re = m_re;
+    const float *im = m_im;
+    float *out = m_re;
     const float *__restrict unfoldRe = m_unfoldRe;
     const float *__restrict unfoldIm = m_unfoldIm;
     const int quarter = m_half / 2;
     out[0] = scale * std::abs(re[0] + im[0]);
     const float halfScale = 0.5f * scale; // the sums below are twice the terms
     const int half = m_half;
+    // Bins b and N/2 − b are written over the two values they are made of, once both are read; no
+    // other pair reads those two.
+#pragma GCC ivdep
     for (int b = 1; b < quarter; ++b) {
         const int m = half - b;
         const float evenRe = re[b] + re[m];

@@ -27,14 +27,17 @@ public:
 
     int size() const { return 2 * m_half; }
 
-    // out[b] = scale · |X[b]| for b = 0 … N/2 − 1. samples holds at least N values, out N/2.
-    void magnitudes(std::span<const float> samples, float scale, std::span<float> out);
+    // scale · |X[b]| for b = 0 … N/2 − 1, of at least N samples. The magnitudes are kept in the
+    // transform's own working array (one array less for a call to find out of the cache), so they
+    // hold until the next call.
+    std::span<const float> magnitudes(std::span<const float> samples, float scale);
 
 private:
     // Windows the samples into the complex values, in bit-reversed order.
     void load(const float *samples);
     void butterflies();
-    void unfold(float scale, float *out) const;
+    // Writes the magnitudes over the real parts.
+    void unfold(float scale);
 
     int m_half; // N/2, the length of the complex transform
     int m_bits; // log2(N/2)
