@@ -77,10 +77,6 @@ void butterflyPassPair(float *__restrict re, float *__restrict im, const float *
     }
 }
 
-} // namespace
-
-namespace {
-
 // Where each array starts in the block: on a cache line of its own.
 size_t lineRounded(size_t floats)
 {
