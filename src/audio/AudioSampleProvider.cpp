@@ -34,9 +34,17 @@ AudioSampleProvider::AudioSampleProvider(Clock clock)
     : m_clock(clock ? std::move(clock) : Clock(steadySeconds))
     , m_fileReader(std::make_shared<FileAudioReader>())
 {
+    AppSettings *settings = AppSettings::shared();
+    const auto followHost = [this, settings] { m_hostIsLocal = isLocalHost(settings->mpdHost()); };
+    // Watched before it is read, so that a change in between is not lost.
+    m_hostWatch = QObject::connect(settings, &AppSettings::mpdHostChanged, followHost);
+    followHost();
 }
 
-AudioSampleProvider::~AudioSampleProvider() = default;
+AudioSampleProvider::~AudioSampleProvider()
+{
+    QObject::disconnect(m_hostWatch);
+}
 
 QString AudioSampleProvider::configuredFifoPath()
 {
@@ -49,8 +57,9 @@ QString AudioSampleProvider::configuredFifoPath()
 
 bool AudioSampleProvider::fifoAvailable() const
 {
-    // Asked on every frame: the pipe's path is kept in the system's encoding, and nothing is allocated.
-    if (!isLocalHost(AppSettings::shared()->mpdHost()) || m_fifoNativePath.isEmpty())
+    // Asked on every frame: the host's verdict and the pipe's path (in the system's encoding) are kept,
+    // and nothing is allocated.
+    if (!m_hostIsLocal.load(std::memory_order_relaxed) || m_fifoNativePath.isEmpty())
         return false;
     // While the reader runs it watches the pipe's folder, so the file system need not be asked.
     if (const std::optional<bool> exists = m_fifo.watchedPathExists())

@@ -4,8 +4,10 @@
 #include "audio/FileAudioReader.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -71,6 +73,10 @@ private:
     void read(void (FIFOReader::*fromFifo)(QList<float> &) const, QList<float> &into);
 
     Clock m_clock;
+    // Whether AppSettings' MPD host is this machine, kept up to date by its change signal, so that
+    // a frame neither locks the settings nor compares strings.
+    std::atomic<bool> m_hostIsLocal{false};
+    QMetaObject::Connection m_hostWatch;
     int m_views = 0;
     QString m_fifoPath;
     QByteArray m_fifoNativePath;

@@ -63,7 +63,6 @@ void toMono(QByteArrayView frames, float *out)
 FIFOReader::FIFOReader()
     : m_buffer(readSize, Qt::Uninitialized)
 {
-    m_accumulated.reserve(bufferSize);
 }
 
 FIFOReader::~FIFOReader()
@@ -178,13 +177,13 @@ void FIFOReader::readAccumulatedSamplesInto(QList<float> &into) const
 {
     QMutexLocker locker(&m_lock);
     pull();
-    copyLatest(m_accumulated.size(), into);
+    copyLatest(m_filled, into);
 }
 
 void FIFOReader::copyLatest(qsizetype count, QList<float> &into) const
 {
     into.resize(count);
-    std::copy(m_accumulated.cend() - count, m_accumulated.cend(), into.begin());
+    std::copy(m_window.cend() - count, m_window.cend(), into.begin());
 }
 
 QList<float> FIFOReader::monoSamples(QByteArrayView frames)
@@ -271,8 +270,11 @@ void FIFOReader::pull() const
             // Only the newest frames can reach the window.
             const qsizetype used = std::min(whole, bufferSize * kFrameBytes);
             m_latest = used / kFrameBytes;
-            toMono(QByteArrayView(m_buffer.constData() + whole - used, used),
-                   makeRoom(m_accumulated, m_latest).data());
+            // The window keeps its size: the older samples move to the front, the fresh ones fill the end.
+            float *window = m_window.data();
+            std::memmove(window, window + m_latest, size_t(bufferSize - m_latest) * sizeof(float));
+            toMono(QByteArrayView(m_buffer.constData() + whole - used, used), window + bufferSize - m_latest);
+            m_filled = std::min(m_filled + m_latest, bufferSize);
         }
         m_pending = total - whole;
         std::memmove(m_buffer.data(), m_buffer.constData() + whole, size_t(m_pending));
@@ -283,7 +285,7 @@ void FIFOReader::pull() const
 
 void FIFOReader::clearLocked() const
 {
-    m_accumulated.resize(0); // keeps its room
+    m_filled = 0;
     m_latest = 0;
 }
 

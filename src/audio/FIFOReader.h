@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -107,6 +108,9 @@ private:
     mutable qsizetype m_pending = 0; // bytes of an incomplete frame at the buffer's start
     mutable std::chrono::steady_clock::time_point m_lastData;
     mutable std::chrono::steady_clock::time_point m_lastPull;
-    mutable QList<float> m_accumulated; // room for bufferSize samples, never shared
-    mutable qsizetype m_latest = 0;     // how many of its newest samples the latest read brought
+    // The newest samples sit at the end of m_window, oldest first: the last m_filled are the
+    // accumulated ones, the last m_latest of those came with the latest read that brought audio.
+    mutable std::array<float, bufferSize> m_window{};
+    mutable qsizetype m_filled = 0;
+    mutable qsizetype m_latest = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,7 @@ void butterflyPass(float *__restrict re, float *__restrict im, const float *__re
         float *__restrict aIm = im + start;
         float *__restrict bRe = aRe + half;
         float *__restrict bIm = aIm + half;
+#pragma GCC ivdep // the two halves never overlap
         for (int k = 0; k < half; ++k) {
             const float tRe = bRe[k] * twiddleRe[k] - bIm[k] * twiddleIm[k];
             const float tIm = bRe[k] * twiddleIm[k] + bIm[k] * twiddleRe[k];
@@ -46,6 +49,9 @@ void butterflyPassPair(float *__restrict re, float *__restrict im, const float *
         float *__restrict cIm = bIm + half;
         float *__restrict dRe = cRe + half;
         float *__restrict dIm = cIm + half;
+        // The four quarters never overlap; said outright, since the compiler would otherwise check
+        // every pair of them before it used vector instructions, and gives up on that many checks.
+#pragma GCC ivdep
         for (int k = 0; k < half; ++k) {
             const float wRe = firstRe[k], wIm = firstIm[k];
             const float tRe = bRe[k] * wRe - bIm[k] * wIm, tIm = bRe[k] * wIm + bIm[k] * wRe;
@@ -71,69 +77,98 @@ void butterflyPassPair(float *__restrict re, float *__restrict im, const float *
     }
 }
 
+// Where each array starts in the block: on a cache line of its own.
+size_t lineRounded(size_t floats)
+{
+    return (floats + 15) / 16 * 16;
+}
+
+// k with its lowest `bits` bits reversed.
+uint32_t reversed(uint32_t k, int bits)
+{
+    uint32_t result = 0;
+    for (int bit = 0; bit < bits; ++bit)
+        result |= (k >> bit & 1u) << (bits - 1 - bit);
+    return result;
+}
+
 } // namespace
 
 RealFft::RealFft(std::span<const float> window)
     : m_half(int(window.size() / 2))
-    , m_order(size_t(m_half))
-    , m_windowRe(size_t(m_half))
-    , m_windowIm(size_t(m_half))
-    , m_re(size_t(m_half))
-    , m_im(size_t(m_half))
-    , m_stageRe(size_t(m_half))
-    , m_stageIm(size_t(m_half))
-    , m_unfoldRe(size_t(m_half))
-    , m_unfoldIm(size_t(m_half))
+    , m_bits(std::countr_zero(uint32_t(m_half)))
 {
-    const int bits = std::countr_zero(uint32_t(m_half));
-    for (uint32_t k = 0; k < uint32_t(m_half); ++k) {
-        uint32_t reversed = 0;
-        for (int bit = 0; bit < bits; ++bit)
-            reversed |= (k >> bit & 1u) << (bits - 1 - bit);
-        m_order[k] = reversed;
-        m_windowRe[k] = window[2 * reversed];
-        m_windowIm[k] = window[2 * reversed + 1];
+    const auto half = size_t(m_half);
+    const size_t windowFloats = lineRounded(2 * half);
+    const size_t halfFloats = lineRounded(half);
+    const size_t unfoldFloats = lineRounded(half / 2 + 1);
+    m_memory.assign(windowFloats + 4 * halfFloats + 2 * unfoldFloats, 0.0f);
+    float *next = m_memory.data();
+    const auto take = [&next](size_t floats) { return std::exchange(next, next + floats); };
+    m_window = take(windowFloats);
+    m_re = take(halfFloats);
+    m_im = take(halfFloats);
+    m_stageRe = take(halfFloats);
+    m_stageIm = take(halfFloats);
+    m_unfoldRe = take(unfoldFloats);
+    m_unfoldIm = take(unfoldFloats);
+
+    for (uint32_t k = 0; k < half / 2; ++k) {
+        const uint32_t first = 2 * reversed(k, m_bits);
+        for (uint32_t i = 0; i < 4; ++i)
+            m_window[4 * k + i] = window[first + i];
     }
     using std::numbers::pi;
-    for (int half = 1; half < m_half; half *= 2) {
-        for (int k = 0; k < half; ++k) {
-            const double angle = -pi * double(k) / double(half);
-            m_stageRe[size_t(half + k)] = float(std::cos(angle));
-            m_stageIm[size_t(half + k)] = float(std::sin(angle));
+    for (int h = 1; h < m_half; h *= 2) {
+        for (int k = 0; k < h; ++k) {
+            const double angle = -pi * double(k) / double(h);
+            m_stageRe[size_t(h + k)] = float(std::cos(angle));
+            m_stageIm[size_t(h + k)] = float(std::sin(angle));
         }
     }
-    for (int b = 0; b < m_half; ++b) {
+    for (size_t b = 0; b <= half / 2; ++b) {
         const double angle = -pi * double(b) / double(m_half);
-        m_unfoldRe[size_t(b)] = float(std::cos(angle));
-        m_unfoldIm[size_t(b)] = float(std::sin(angle));
+        m_unfoldRe[b] = float(std::cos(angle));
+        m_unfoldIm[b] = float(std::sin(angle));
     }
 }
 
-void RealFft::magnitudes(std::span<const float> samples, float scale, std::span<float> out)
+std::span<const float> RealFft::magnitudes(std::span<const float> samples, float scale)
 {
     load(samples.data());
     butterflies();
-    unfold(scale, out.data());
+    unfold(scale);
+    return {m_re, size_t(m_half)};
 }
 
 void RealFft::load(const float *samples)
 {
-    const uint32_t *__restrict order = m_order.data();
-    const float *__restrict windowRe = m_windowRe.data();
-    const float *__restrict windowIm = m_windowIm.data();
-    float *__restrict re = m_re.data();
-    float *__restrict im = m_im.data();
-    for (int k = 0; k < m_half; ++k) {
-        const uint32_t j = 2 * order[k];
-        re[k] = samples[j] * windowRe[k];
-        im[k] = samples[j + 1] * windowIm[k];
+    const float *__restrict window = m_window;
+    float *__restrict re = m_re;
+    float *__restrict im = m_im;
+    const int quarter = m_half / 2;
+    // k < N/4 has its top bit clear, so its reversal r is even, and k + N/4 reverses to r + 1: the two
+    // values are four samples in a row.
+    uint32_t r = 0;
+    for (int k = 0; k < quarter; ++k) {
+        if (k > 0) {
+            // From k − 1 to k the lowest t + 1 bits flip (t trailing zeros of k); reversed, the top ones.
+            const int t = std::countr_zero(uint32_t(k));
+            r ^= ((2u << t) - 1) << (m_bits - 1 - t);
+        }
+        const float *from = samples + 2 * r;
+        const float *weight = window + 4 * k;
+        re[k] = from[0] * weight[0];
+        im[k] = from[1] * weight[1];
+        re[k + quarter] = from[2] * weight[2];
+        im[k + quarter] = from[3] * weight[3];
     }
 }
 
 void RealFft::butterflies()
 {
-    float *re = m_re.data();
-    float *im = m_im.data();
+    float *re = m_re;
+    float *im = m_im;
     // Spans 2 and 4 together: their twiddles are 1 and −i, so no multiplication is needed.
     for (int s = 0; s < m_half; s += 4) {
         const float sumRe = re[s] + re[s + 1], sumIm = im[s] + im[s + 1];
@@ -152,30 +187,47 @@ void RealFft::butterflies()
     }
     int half = 4;
     for (; 2 * half < m_half; half *= 4)
-        butterflyPassPair(re, im, m_stageRe.data(), m_stageIm.data(), m_half, half);
+        butterflyPassPair(re, im, m_stageRe, m_stageIm, m_half, half);
     if (half < m_half)
-        butterflyPass(re, im, m_stageRe.data() + half, m_stageIm.data() + half, m_half, half);
+        butterflyPass(re, im, m_stageRe + half, m_stageIm + half, m_half, half);
 }
 
 // With Z the transform of the N/2 complex values, bin b of the real block is
 // X[b] = (Z[b] + conj Z[N/2 − b]) / 2 − i·e^(−2πi·b/N) · (Z[b] − conj Z[N/2 − b]) / 2.
-void RealFft::unfold(float scale, float *out) const
+// Bin N/2 − b is made of the same two values: with E = Z[b] + conj Z[N/2 − b],
+// O = −i·(Z[b] − conj Z[N/2 − b]) and P = e^(−2πi·b/N)·O, 2·X[b] = E + P and, as the mirror's E and O
+// are the conjugates and its twiddle factor is −conj e^(−2πi·b/N), 2·X[N/2 − b] = conj (E − P).
+void RealFft::unfold(float scale)
 {
-    const float *__restrict re = m_re.data();
-    const float *__restrict im = m_im.data();
-    const float *__restrict unfoldRe = m_unfoldRe.data();
-    const float *__restrict unfoldIm = m_unfoldIm.data();
+    float *re = m_re;
+    const float *im = m_im;
+    float *out = m_re;
+    const float *__restrict unfoldRe = m_unfoldRe;
+    const float *__restrict unfoldIm = m_unfoldIm;
+    const int quarter = m_half / 2;
     out[0] = scale * std::abs(re[0] + im[0]);
     const float halfScale = 0.5f * scale; // the sums below are twice the terms
-    for (int b = 1; b < m_half; ++b) {
-        const float mirrorRe = re[m_half - b];
-        const float mirrorIm = -im[m_half - b];
-        const float evenRe = re[b] + mirrorRe;
-        const float evenIm = im[b] + mirrorIm;
-        const float oddRe = im[b] - mirrorIm;
-        const float oddIm = mirrorRe - re[b];
-        const float xRe = evenRe + unfoldRe[b] * oddRe - unfoldIm[b] * oddIm;
-        const float xIm = evenIm + unfoldRe[b] * oddIm + unfoldIm[b] * oddRe;
+    const int half = m_half;
+    // Bins b and N/2 − b are written over the two values they are made of, once both are read; no
+    // other pair reads those two.
+#pragma GCC ivdep
+    for (int b = 1; b < quarter; ++b) {
+        const int m = half - b;
+        const float evenRe = re[b] + re[m];
+        const float evenIm = im[b] - im[m];
+        const float oddRe = im[b] + im[m];
+        const float oddIm = re[m] - re[b];
+        const float pRe = unfoldRe[b] * oddRe - unfoldIm[b] * oddIm;
+        const float pIm = unfoldRe[b] * oddIm + unfoldIm[b] * oddRe;
+        const float xRe = evenRe + pRe, xIm = evenIm + pIm;
+        const float yRe = evenRe - pRe, yIm = evenIm - pIm;
         out[b] = halfScale * std::sqrt(xRe * xRe + xIm * xIm);
+        out[m] = halfScale * std::sqrt(yRe * yRe + yIm * yIm);
     }
+    // Bin N/4 is its own mirror: Z[N/4] alone, under e^(−iπ/2).
+    const float evenRe = 2 * re[quarter];
+    const float oddRe = 2 * im[quarter];
+    const float xRe = evenRe + unfoldRe[quarter] * oddRe;
+    const float xIm = unfoldIm[quarter] * oddRe;
+    out[quarter] = halfScale * std::sqrt(xRe * xRe + xIm * xIm);
 }

@@ -61,7 +61,6 @@ QList<float> compute(const QList<float> &samples, qsizetype bandCount)
 struct Workspace::Buffers {
     int log2 = -1;
     std::optional<RealFft> transform; // of 2^log2 points, under the normalised Hann window
-    std::vector<float> magnitudes;    // m[b] = 4 |X[b]| / N, b = 0 … N/2 - 1
     QList<BinRange> ranges;           // the bands' bins for `log2` and ranges.size() bands
 };
 
@@ -76,7 +75,6 @@ void Workspace::prepare(int log2, qsizetype bandCount)
     const int bins = size / 2;
     if (b.log2 != log2) {
         b.transform.emplace(hannWindow(size));
-        b.magnitudes.resize(size_t(bins));
         b.ranges.clear();
         b.log2 = log2;
     }
@@ -93,7 +91,9 @@ void Workspace::compute(std::span<const float> samples, qsizetype bandCount, QLi
         return;
     prepare(log2, levels.size());
     Buffers &b = *m_buffers;
-    b.transform->magnitudes(samples, 4.0f / float(b.transform->size()), b.magnitudes);
+    // m[b] = 4 |X[b]| / N, b = 0 … N/2 - 1
+    const float scale = 4.0f / float(b.transform->size());
+    const std::span<const float> magnitudes = b.transform->magnitudes(samples, scale);
     const BinRange *ranges = b.ranges.constData();
     float *level = levels.data(); // detached once, not at every band
     for (qsizetype i = 0; i < levels.size(); ++i) {
@@ -102,7 +102,7 @@ void Workspace::compute(std::span<const float> samples, qsizetype bandCount, QLi
             continue;
         float sum = 0;
         for (int bin = range.start; bin < range.end; ++bin)
-            sum += b.magnitudes[size_t(bin)];
+            sum += magnitudes[size_t(bin)];
         level[i] = 4.0f * std::sqrt(sum / float(range.end - range.start));
     }
 }

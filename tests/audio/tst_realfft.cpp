@@ -69,8 +69,8 @@ private Q_SLOTS:
         RealFft fft(window);
         QCOMPARE(fft.size(), size);
         const float scale = 4.0f / float(size);
-        std::vector<float> magnitudes(size_t(size / 2), -1.0f);
-        fft.magnitudes(samples, scale, magnitudes);
+        const std::span<const float> magnitudes = fft.magnitudes(samples, scale);
+        QCOMPARE(magnitudes.size(), size_t(size / 2));
         for (size_t b = 0; b < expected.size(); ++b) {
             const double error = std::abs(double(magnitudes[b]) / double(scale) - expected[b]);
             QVERIFY2(error < 5e-6 * largest, qPrintable(QStringLiteral("bin %1: %2, expected %3")
@@ -88,10 +88,8 @@ private Q_SLOTS:
         second[5] = 1.0f; // an impulse: the same magnitude in every bin
         const std::vector<float> window(64, 1.0f);
         RealFft fft(window);
-        std::vector<float> magnitudes(32);
-        fft.magnitudes(first, 1.0f, magnitudes);
-        fft.magnitudes(second, 1.0f, magnitudes);
-        for (float magnitude : magnitudes)
+        fft.magnitudes(first, 1.0f);
+        for (float magnitude : fft.magnitudes(second, 1.0f))
             QVERIFY2(std::abs(magnitude - 1.0f) < 1e-6f, qPrintable(QString::number(magnitude)));
     }
 };

@@ -310,6 +310,29 @@ private Q_SLOTS:
         QVERIFY(!provider.isReadingFifo());
     }
 
+    void sourceFollowsTheHostWhileShown()
+    {
+        // The host is told to a provider that already exists: a change in the settings moves its
+        // next frame from the pipe to the playing file and back.
+        const QString path = m_dir.filePath(QStringLiteral("mpd.fifo"));
+        if (!QFileInfo::exists(path))
+            QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+        writeMpdConf(path);
+        AppSettings::shared()->setMpdHost(QStringLiteral("localhost"));
+        AudioSampleProvider provider;
+        provider.start();
+        QVERIFY(provider.isReadingFifo());
+        AppSettings::shared()->setMpdHost(QStringLiteral("music-server.lan"));
+        QVERIFY(!provider.fifoAvailable());
+        QVERIFY(provider.getSamples().isEmpty());
+        QVERIFY(!provider.isReadingFifo());
+        AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
+        QVERIFY(provider.fifoAvailable());
+        provider.getSamples();
+        QVERIFY(provider.isReadingFifo());
+        provider.stop();
+    }
+
     void sourceFollowsThePipeComingAndGoing()
     {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("watched")));
