@@ -1,5 +1,6 @@
 // ctest-timeout: 180
 #include "player/PlayerViewModel.h"
+#include "support/BusyGlobalPool.h"
 #include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/player/ScriptedPlayer.h"
@@ -14,6 +15,7 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QMutex>
+#include <QPainter>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -518,6 +520,55 @@ private Q_SLOTS:
         picture.resize(240, 240);
         QTRY_VERIFY_WITH_TIMEOUT(picture.isPrepared(), 30000);
         QVERIFY(!fadingWhenShown);
+    }
+
+    // The pictures made in the background keep off Qt's global pool, which the window's paints use while
+    // they are made (a cross-fade starts with them): while every thread of that pool is held, the backdrops,
+    // the rounded gallery picture with its shadow and the round close button are still made, and the
+    // backdrops have the pixels of one plain drawing, darkened by half.
+    void backgroundPicturesLeaveTheGlobalPoolFree()
+    {
+        QImage source(300, 200, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgb(x * 5 % 256, y * 3 % 256, (x + y) % 256));
+        FullScreenImage image;
+        image.sharp = source;
+        image.blurred = source.scaled(48, 32);
+        GalleryImageView picture;
+        picture.resize(90, 90); // its own paints stay under the painter's threshold: only the drawing counts
+        picture.setImage(source);
+        OverlayButton::Look look;
+        look.shape = OverlayButton::Shape::Circle;
+        look.fill = QColor(0, 0, 0, 153);
+        look.padding = QMargins(40, 40, 40, 40);
+        OverlayButton close(QStringLiteral("xmark"), {}, look);
+        close.resize(close.sizeHint());
+
+        test::BusyGlobalPool pool;
+        image.makeBackdrops(QSize(640, 400), 1);
+        picture.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picture));
+        QTRY_VERIFY_WITH_TIMEOUT(picture.isPrepared(), 30000);
+        const QImage button = close.grab().toImage();
+        QVERIFY(!pool.release());
+        QVERIFY(!button.isNull());
+
+        const auto plain = [](const QImage &from, QSize pixels) {
+            QImage frame(pixels, QImage::Format_RGB32);
+            frame.fill(Qt::black);
+            QPainter painter(&frame);
+            const QSizeF filled = QSizeF(from.size()).scaled(QSizeF(pixels), Qt::KeepAspectRatioByExpanding);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(QPointF((pixels.width() - filled.width()) / 2,
+                                             (pixels.height() - filled.height()) / 2),
+                                     filled),
+                              from);
+            painter.fillRect(frame.rect(), QColor(0, 0, 0, 128));
+            return frame;
+        };
+        QCOMPARE(image.sharpBackdrop, plain(source, QSize(640, 400)));
+        QCOMPARE(image.blurredBackdrop, plain(image.blurred, QSize(640, 400)));
     }
 
     void theViewShowsThePlayerState()

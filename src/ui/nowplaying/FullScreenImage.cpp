@@ -1,5 +1,7 @@
 #include "ui/nowplaying/FullScreenImage.h"
 
+#include "ui/kit/BandedFill.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -36,19 +38,25 @@ void boxRows(const QImage &from, QImage &to, int r)
 }
 
 // `picture` filling `pixels` (aspect fill, centred, cropped) with black at 0.5 over it, opaque.
+//
+// Painted in bands: the raster painter would split a fill of the whole frame over Qt's global pool, where
+// its pieces would take every core and queue ahead of the window's own fills while the window paints (a
+// cross-fade). Band by band it stays on this background thread, with the same pixels.
 QImage backdrop(const QImage &picture, QSize pixels, qreal ratio)
 {
     QImage frame(pixels, QImage::Format_RGB32);
     frame.fill(Qt::black);
     QPainter painter(&frame);
-    if (!picture.isNull()) {
-        const QSizeF filled = QSizeF(picture.size()).scaled(QSizeF(pixels), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(
-            QPointF((pixels.width() - filled.width()) / 2, (pixels.height() - filled.height()) / 2), filled);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, picture);
-    }
-    painter.fillRect(frame.rect(), QColor(0, 0, 0, 128));
+    BandedFill::inBands(painter, QRectF(frame.rect()), BandedFill::kPlainRows, [&] {
+        if (!picture.isNull()) {
+            const QSizeF filled = QSizeF(picture.size()).scaled(QSizeF(pixels), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(
+                QPointF((pixels.width() - filled.width()) / 2, (pixels.height() - filled.height()) / 2), filled);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, picture);
+        }
+        painter.fillRect(frame.rect(), QColor(0, 0, 0, 128));
+    });
     painter.end();
     frame.setDevicePixelRatio(ratio);
     return frame;

@@ -1,6 +1,7 @@
 #include "ui/nowplaying/GalleryImageView.h"
 #include "core/WorkPool.h"
 
+#include "ui/kit/BandedFill.h"
 #include "ui/kit/CrossFade.h"
 #include "ui/kit/ImageFill.h"
 #include "ui/nowplaying/FullScreenImage.h"
@@ -13,11 +14,14 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The shadow is blurred at a quarter of its size: it is soft, so nothing is lost.
 constexpr int kShadowScale = 4;
 constexpr int kFadeMs = 500;
+// Rows of a band through the round corners: each such row is a span of every soft pixel at both ends.
+constexpr int kCornerBandRows = 3;
 } // namespace
 
 GalleryImageView::GalleryImageView(QWidget *parent)
@@ -82,12 +86,32 @@ GalleryImageView::Drawing GalleryImageView::draw(const QImage &image, QRect targ
     drawing.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     drawing.picture.fill(Qt::transparent);
     {
+        // In bands, so that the scaled picture stays on this background thread instead of taking Qt's global
+        // pool, which the window's paints use meanwhile: short bands through the round corners, where a row is
+        // a span of every soft pixel, long ones between them. Each part is clipped to its rows, so that no row
+        // is drawn twice (inBands draws a part of one band as it stands).
         QPainter painter(&drawing.picture);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF whole(QPointF(0, 0), QSizeF(pixels));
+        const qreal radius = kCornerRadius * ratio;
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), kCornerRadius * ratio, kCornerRadius * ratio);
+        rounded.addRoundedRect(whole, radius, radius);
         painter.setClipPath(rounded);
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image);
+        const auto drawPicture = [&] { painter.drawImage(whole, image); };
+        const int corner = std::min(int(std::ceil(radius)) + 1, pixels.height() / 2);
+        const int cornerRows = std::max(1, int(kCornerBandRows / ratio));
+        const auto drawRows = [&](int top, int bottom, int rows) {
+            if (bottom <= top)
+                return;
+            const QRectF part(0, top, whole.width(), bottom - top);
+            painter.save();
+            painter.setClipRect(part, Qt::IntersectClip);
+            BandedFill::inBands(painter, part, rows, drawPicture);
+            painter.restore();
+        };
+        drawRows(0, corner, cornerRows);
+        drawRows(corner, pixels.height() - corner, BandedFill::kPlainRows);
+        drawRows(pixels.height() - corner, pixels.height(), cornerRows);
     }
     drawing.picture.setDevicePixelRatio(ratio);
 
@@ -98,10 +122,8 @@ GalleryImageView::Drawing GalleryImageView::draw(const QImage &image, QRect targ
         QPainter painter(&shadow);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal inset = qreal(kShadowRadius) / kShadowScale;
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(QPointF(inset, inset), QSizeF(target.size()) / kShadowScale),
-                               kCornerRadius / kShadowScale, kCornerRadius / kShadowScale);
-        painter.fillPath(rounded, QColor(0, 0, 0, 84)); // black at 0.33
+        BandedFill::fillRoundedRect(painter, QRectF(QPointF(inset, inset), QSizeF(target.size()) / kShadowScale),
+                                    kCornerRadius / kShadowScale, QColor(0, 0, 0, 84)); // black at 0.33
     }
     // Enlarged here once, so a repaint copies it.
     drawing.shadow =

@@ -2,6 +2,7 @@
 
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
+#include "ui/kit/BandedFill.h"
 #include "ui/kit/PointingHand.h"
 
 #include <QFontMetrics>
@@ -63,7 +64,9 @@ void OverlayButton::paintEvent(QPaintEvent *)
         shape.addRoundedRect(bounds, m_look.cornerRadius, m_look.cornerRadius);
         break;
     }
-    painter.fillPath(shape, currentFill());
+    // A round edge makes a span of every soft pixel, enough for the raster painter to hand the fill to Qt's
+    // global pool and wait for it (the close button's circle): filled in bands, it stays on this thread.
+    BandedFill::fillPath(painter, shape, currentFill());
 
     const QColor ink = isDown() ? SystemColors::withOpacity(m_look.ink, 0.5) : m_look.ink;
     const QSize content = sizeHint().shrunkBy(m_look.padding);
