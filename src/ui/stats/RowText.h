@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/SystemColors.h"
+#include "platform/TextStyles.h"
+
+#include <QFont>
+#include <QLayoutItem>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// One line of text that a row lays out like a label but paints itself: a layout item with the sizes a
+// TextLabel (Fit::Whole: its whole width, no less) or a OneLineLabel (Fit::Elided: its whole width, giving
+// way down to a few characters and cut with "…") would ask for, and drawn where the layout puts it, left
+// and vertically centred, in its style and system colour. A row of many texts then is one widget, shown,
+// laid out and painted once instead of once per text.
+class RowText : public QLayoutItem {
+public:
+    enum class Fit { Whole, Elided };
+
+    RowText(TextStyle style, TextStyles::FontOptions options, SystemColor colour, Fit fit,
+            Qt::Alignment alignment = {});
+
+    QString text() const { return m_text; }
+    // Takes the new text; the owner updates its layout and repaints.
+    void setText(const QString &text);
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    void setGeometry(const QRect &rect) override;
+    QRect geometry() const override { return m_geometry; }
+
+    // Draws the text in its place, in the colour its role has in `palette` (the row's).
+    void paint(QPainter &painter, const QPalette &palette) const;
+
+private:
+    QFont m_font;
+    SystemColor m_colour;
+    Fit m_fit;
+    QString m_text;
+    QSize m_hint;
+    QRect m_geometry;
+};
