@@ -17,7 +17,15 @@ void RowText::setText(const QString &text)
     const QFontMetrics metrics(m_font);
     m_hint = metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, m_text).size();
     if (m_fit == Fit::Elided)
-        m_hint = m_hint.expandedTo(minimumSize());
+        m_hint = m_hint.expandedTo(QSize(metrics.horizontalAdvance(QStringLiteral("W\u2026")), metrics.height()));
+    if (m_fixedWidth >= 0)
+        m_hint.setWidth(m_fixedWidth);
+}
+
+void RowText::setFixedWidth(int width)
+{
+    m_fixedWidth = width;
+    setText(m_text);
 }
 
 QString RowText::shownText() const
@@ -36,17 +44,17 @@ QSize RowText::sizeHint() const
 
 QSize RowText::minimumSize() const
 {
-    if (m_fit == Fit::Whole)
+    if (m_fit == Fit::Whole || m_fixedWidth >= 0)
         return m_hint;
-    const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(QStringLiteral("W\u2026")), metrics.height()};
+    // Down to a few characters across; one line high, never less.
+    return {QFontMetrics(m_font).horizontalAdvance(QStringLiteral("W\u2026")), m_hint.height()};
 }
 
 QSize RowText::maximumSize() const
 {
     // A label grows in width; an elided one keeps its one line's height.
-    return {QLAYOUTSIZE_MAX, m_fit == Fit::Elided && !(alignment() & Qt::AlignVertical_Mask) ? m_hint.height()
-                                                                                              : QLAYOUTSIZE_MAX};
+    const bool fixedHeight = m_fit == Fit::Elided && !(alignment() & Qt::AlignVertical_Mask);
+    return {m_fixedWidth >= 0 ? m_fixedWidth : QLAYOUTSIZE_MAX, fixedHeight ? m_hint.height() : QLAYOUTSIZE_MAX};
 }
 
 void RowText::setGeometry(const QRect &rect)
@@ -79,7 +87,7 @@ void RowText::paint(QPainter &painter, const QPalette &palette) const
     // Within its place, as a label's own widget would clip it (a glyph's edge may reach out of the box).
     painter.setClipRect(m_geometry);
     painter.setFont(m_font);
-    painter.setPen(SystemColors::color(m_colour, palette));
-    const Qt::Alignment flags = Qt::AlignLeft | Qt::AlignVCenter;
+    painter.setPen(m_fixedColour.value_or(SystemColors::color(m_colour, palette)));
+    const Qt::Alignment flags = m_textAlignment;
     painter.drawText(m_geometry, int(m_fit == Fit::Elided ? flags | Qt::TextSingleLine : flags), shown);
 }

@@ -3,9 +3,12 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 
+#include <QColor>
 #include <QFont>
 #include <QLayoutItem>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 class QWidget;
@@ -13,8 +16,8 @@ class QWidget;
 // One line of text that a row lays out like a label but paints itself: a layout item with the sizes a
 // TextLabel (Fit::Whole: its whole width, no less) or a OneLineLabel (Fit::Elided: its whole width, giving
 // way down to a few characters and cut with "…") would ask for, and drawn where the layout puts it, left
-// and vertically centred, in its style and system colour. A row of many texts then is one widget, shown,
-// laid out and painted once instead of once per text.
+// and vertically centred (or as setTextAlignment says), in its style and system colour. A row of many texts
+// then is one widget, shown, laid out and painted once instead of once per text.
 class RowText : public QLayoutItem {
 public:
     enum class Fit { Whole, Elided };
@@ -27,6 +30,12 @@ public:
     void setText(const QString &text);
     // The text as drawn at the current width.
     QString shownText() const;
+    // Exactly `width` wide, as a label given a fixed width.
+    void setFixedWidth(int width);
+    // Where the text sits in its place; left and vertically centred unless set.
+    void setTextAlignment(Qt::Alignment alignment) { m_textAlignment = alignment; }
+    // A colour of its own in place of the system colour (the theme's accent, say).
+    void setFixedColour(const QColor &colour) { m_fixedColour = colour; }
 
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -43,6 +52,9 @@ private:
     QFont m_font;
     SystemColor m_colour;
     Fit m_fit;
+    std::optional<QColor> m_fixedColour;
+    Qt::Alignment m_textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int m_fixedWidth = -1;
     QString m_text;
     QSize m_hint;
     QRect m_geometry;
