@@ -1,16 +1,14 @@
 #include "ui/stats/PlayedTrackRow.h"
 
 #include "ui/kit/PointingHand.h"
-#include "ui/stats/RowText.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 PlayedTrackRow::PlayedTrackRow(const QString &file, const QString &title, const QString &artist,
                                const QString &album, std::function<void(const QString &)> onClick, QWidget *parent)
-    : QWidget(parent), m_file(file), m_onClick(std::move(onClick))
+    : TextPane(parent), m_file(file), m_onClick(std::move(onClick))
 {
     setObjectName(QStringLiteral("trackRow"));
     m_row = new QHBoxLayout(this);
@@ -23,10 +21,12 @@ PlayedTrackRow::PlayedTrackRow(const QString &file, const QString &title, const 
     titleText->setText(title);
     m_titleColumn->addItem(titleText);
     m_texts.append({Part::Title, titleText});
+    addText(titleText);
     auto *detail = new RowText(TextStyle::Caption2, {}, SystemColor::Secondary, RowText::Fit::Elided);
     detail->setText(artist + QStringLiteral(" \u2014 ") + album);
     m_titleColumn->addItem(detail);
     m_texts.append({Part::Detail, detail});
+    addText(detail);
     m_row->addLayout(m_titleColumn);
     m_row->setAlignment(m_titleColumn, Qt::AlignVCenter);
     PointingHand::apply(this);
@@ -37,10 +37,11 @@ int PlayedTrackRow::titleIndex() const
     return m_row->indexOf(m_titleColumn);
 }
 
-void PlayedTrackRow::addText(Part part, RowText *text, int index)
+void PlayedTrackRow::addPart(Part part, RowText *text, int index)
 {
     m_row->insertItem(index, text);
     m_texts.append({part, text});
+    addText(text);
 }
 
 RowText *PlayedTrackRow::textItem(Part part) const
@@ -62,13 +63,6 @@ QRect PlayedTrackRow::textGeometry(Part part) const
 {
     const RowText *item = textItem(part);
     return item ? item->geometry() : QRect();
-}
-
-void PlayedTrackRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    for (const auto &[part, text] : std::as_const(m_texts))
-        text->paint(painter, palette());
 }
 
 void PlayedTrackRow::mousePressEvent(QMouseEvent *event)

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/stats/RowText.h"
 
 #include <functional>
 
 class QHBoxLayout;
 class QVBoxLayout;
-class RowText;
 
 // One row of the Stats page's track sections: the track's title (callout, one line) over "artist — album"
 // (caption 2, secondary, one line) in a column, with what the section puts before and after it. The
 // whole row, its empty space included, takes clicks: a click with the left button calls `onClick` with
 // the row's file. The row paints its texts itself (RowText); only what the section adds as a widget
 // (a bar, say) is a child of its own.
-class PlayedTrackRow : public QWidget {
+class PlayedTrackRow : public TextPane {
     Q_OBJECT
 
 public:
@@ -29,7 +28,7 @@ public:
     // The position of the title column in row().
     int titleIndex() const;
     // Puts `text` in row() at `index` (at the end for -1) as the row's `part`; the row owns and paints it.
-    void addText(Part part, RowText *text, int index = -1);
+    void addPart(Part part, RowText *text, int index = -1);
     // The text of `part` and where it is drawn; empty when the row has none.
     QString text(Part part) const;
     QRect textGeometry(Part part) const;
@@ -39,7 +38,6 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_file;

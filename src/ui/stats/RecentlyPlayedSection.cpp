@@ -39,7 +39,7 @@ void RecentlyPlayedSection::setPlayStats(const QList<PlayerViewModel::PlayStats>
         row->row()->addStretch(1);
         auto *when = new RowText(TextStyle::Caption, {}, SystemColor::Tertiary, RowText::Fit::Whole);
         when->setText(Text::relativeTime(*song.lastPlayed, now));
-        row->addText(PlayedTrackRow::Part::When, when);
+        row->addPart(PlayedTrackRow::Part::When, when);
         rows.append(row);
     }
     addRows(rows, 0);

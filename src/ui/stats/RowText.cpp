@@ -1,13 +1,35 @@
 #include "ui/stats/RowText.h"
 
 #include <QFontMetrics>
+#include <QLayout>
 #include <QPainter>
 
 RowText::RowText(TextStyle style, TextStyles::FontOptions options, SystemColor colour, Fit fit,
                  Qt::Alignment alignment)
-    : QLayoutItem(alignment), m_font(TextStyles::font(style, options)), m_colour(colour), m_fit(fit)
+    : RowText(TextStyles::font(style, options), colour, fit, alignment)
+{
+}
+
+RowText::RowText(const QFont &font, SystemColor colour, Fit fit, Qt::Alignment alignment)
+    : QLayoutItem(alignment), m_font(font), m_colour(colour), m_fit(fit)
 {
     setText({});
+}
+
+void TextPane::textsChanged()
+{
+    // Nested layouts are measured again as the top one is activated.
+    if (layout())
+        layout()->invalidate();
+    updateGeometry();
+    update();
+}
+
+void TextPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    for (const RowText *text : std::as_const(m_texts))
+        text->paint(painter, palette());
 }
 
 void RowText::setText(const QString &text)
@@ -59,7 +81,8 @@ QSize RowText::maximumSize() const
 
 void RowText::setGeometry(const QRect &rect)
 {
-    // As a widget item places a widget with this alignment.
+    // As a widget item places a widget: no larger than its maximum, no larger than its hint across an
+    // aligned direction, and centred where it is smaller than its place unless aligned to a side.
     QSize size = rect.size().boundedTo(maximumSize());
     const Qt::Alignment align = alignment();
     if (align & Qt::AlignHorizontal_Mask)
@@ -70,11 +93,11 @@ void RowText::setGeometry(const QRect &rect)
     int y = rect.y();
     if (align & Qt::AlignRight)
         x += rect.width() - size.width();
-    else if (align & Qt::AlignHCenter)
+    else if (!(align & Qt::AlignLeft))
         x += (rect.width() - size.width()) / 2;
     if (align & Qt::AlignBottom)
         y += rect.height() - size.height();
-    else if (align & Qt::AlignVCenter)
+    else if (!(align & Qt::AlignTop))
         y += (rect.height() - size.height()) / 2;
     m_geometry = QRect(QPoint(x, y), size);
 }

@@ -7,11 +7,11 @@
 #include <QFont>
 #include <QLayoutItem>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
 class QPainter;
-class QWidget;
 
 // One line of text that a row lays out like a label but paints itself: a layout item with the sizes a
 // TextLabel (Fit::Whole: its whole width, no less) or a OneLineLabel (Fit::Elided: its whole width, giving
@@ -24,6 +24,8 @@ public:
 
     RowText(TextStyle style, TextStyles::FontOptions options, SystemColor colour, Fit fit,
             Qt::Alignment alignment = {});
+    // In a font of its own rather than a text style.
+    RowText(const QFont &font, SystemColor colour, Fit fit, Qt::Alignment alignment = {});
 
     QString text() const { return m_text; }
     // Takes the new text; the owner updates its layout and repaints.
@@ -58,4 +60,23 @@ private:
     QString m_text;
     QSize m_hint;
     QRect m_geometry;
+};
+
+// A widget whose layout holds RowTexts that it paints: the row or column of a card with several texts.
+class TextPane : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Paints `text`, which the caller puts in this widget's layout (or one nested in it).
+    void addText(RowText *text) { m_texts.append(text); }
+    // After a text has changed: the layouts take in its size and the pane repaints.
+    void textsChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<RowText *> m_texts; // owned by the layouts
 };

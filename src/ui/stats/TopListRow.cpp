@@ -10,7 +10,6 @@
 #include "ui/stats/StatsCharts.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,7 +32,7 @@ ChartBar::Colour barColour(TopListRow::Kind kind)
 
 } // namespace
 
-TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : QWidget(parent), m_entry(entry)
+TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : TextPane(parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("topListRow"));
     auto *row = new QHBoxLayout(this);
@@ -46,9 +45,11 @@ TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : 
     m_column->setSpacing(3);
     m_name = new RowText(TextStyle::Callout, TextStyles::Medium, SystemColor::Primary, RowText::Fit::Elided);
     m_column->addItem(m_name);
+    addText(m_name);
     if (kind == Kind::Albums) {
         m_detail = new RowText(TextStyle::Caption2, {}, SystemColor::Secondary, RowText::Fit::Elided);
         m_column->addItem(m_detail);
+        addText(m_detail);
     }
     m_bar = new ChartBar(barColour(kind), kBarRadius, this);
     m_bar->setFixedHeight(kBarHeight);
@@ -59,6 +60,7 @@ TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : 
     m_time = new RowText(TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, RowText::Fit::Whole,
                          Qt::AlignVCenter);
     row->addItem(m_time);
+    addText(m_time);
 }
 
 QWidget *TopListRow::makePicture(Kind kind, const TopListEntry &entry)
@@ -96,25 +98,12 @@ void TopListRow::setEntry(const TopListEntry &entry, double firstTotalTime)
     if (m_detail)
         m_detail->setText(entry.detail);
     m_time->setText(ListeningStats::formatDurationLarge(entry.totalTime, QStringLiteral("min")));
-    // The texts' sizes are the layout's to take in again.
-    m_column->invalidate();
-    layout()->invalidate();
-    updateGeometry();
-    update();
+    textsChanged();
     if (auto *cover = qobject_cast<CoverView *>(m_picture))
         cover->setFile(entry.file);
     else if (auto *avatar = qobject_cast<ArtistAvatarThumbnail *>(m_picture))
         avatar->setName(entry.name);
     m_bar->setFraction(StatsCharts::share(entry.totalTime, firstTotalTime));
-}
-
-void TopListRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    for (const RowText *text : {m_name, m_detail, m_time}) {
-        if (text)
-            text->paint(painter, palette());
-    }
 }
 
 QString TopListRow::nameText() const

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/stats/RowText.h"
+
 #include <QString>
-#include <QWidget>
 
 class ChartBar;
 class QVBoxLayout;
-class RowText;
 
 // One entry of a top list as the statistics cards show it.
 struct TopListEntry {
@@ -25,7 +25,7 @@ struct TopListEntry {
 // monospaced, secondary). The bar is 4 high with corners of 2, as wide as the column × the row's share
 // of the first row's time, in the list's theme colour at 0.6. Rows do not react to clicks. The row paints
 // its texts itself (RowText); the picture and the bar are widgets of their own.
-class TopListRow : public QWidget {
+class TopListRow : public TextPane {
     Q_OBJECT
 
 public:
@@ -47,9 +47,6 @@ public:
     ChartBar *bar() const { return m_bar; }
     // The ArtistAvatarThumbnail, CoverView or SymbolLabel in front.
     QWidget *picture() const { return m_picture; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *makePicture(Kind kind, const TopListEntry &entry);

@@ -28,13 +28,13 @@ void TopTracksSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &pla
         number->setFixedWidth(20);
         number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         number->setText(QString::number(i + 1));
-        row->addText(PlayedTrackRow::Part::Number, number, 0);
+        row->addPart(PlayedTrackRow::Part::Number, number, 0);
         row->row()->addStretch(1);
         // In the accent colour (applyAccent).
         auto *count = new RowText(TextStyle::Callout, TextStyles::Bold | TextStyles::Monospaced,
                                   SystemColor::Primary, RowText::Fit::Whole);
         count->setText(QString::number(song.playCount));
-        row->addText(PlayedTrackRow::Part::Count, count);
+        row->addPart(PlayedTrackRow::Part::Count, count);
         m_rows.append(row);
         row->row()->addWidget(new PlayCountBar(topCount > 0 ? 100 * double(song.playCount) / topCount : 0, row));
         rows.append(row);
