@@ -340,6 +340,29 @@ private Q_SLOTS:
             QCOMPARE(avatarName(card.rows().at(i)), card.rows().at(i)->nameText());
     }
 
+    // A name longer than the card is cut with "…" while the time beside it stays whole and inside the row;
+    // a longer time later takes its width from the name.
+    void aLongNameIsCutAndTheTimeStaysWhole()
+    {
+        const QString longName = QStringLiteral("A Very Long Album Title That Cannot Fit In A Narrow Card");
+        TopListCard card(TopListRow::Kind::Albums);
+        card.setEntries({{QStringLiteral("k"), longName, kZoe, {}, 125}});
+        card.resize(260, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        TopListRow *row = card.rows().first();
+        QCOMPARE(row->nameText(), longName);
+        QVERIFY(row->nameShown().endsWith(QChar(0x2026)));
+        QCOMPARE(row->timeText(), QStringLiteral("2min"));
+        QVERIFY(row->geometry().right() < card.width());
+        const int barWidth = row->bar()->width();
+
+        card.setEntries({{QStringLiteral("k"), longName, kZoe, {}, 7325}});
+        QCOMPARE(row->timeText(), QStringLiteral("2h 2m"));
+        QTRY_VERIFY(row->bar()->width() < barWidth);
+        QVERIFY(row->nameShown().size() < longName.size());
+    }
+
     void aThemeChangeRecolours()
     {
         show(TimePeriod::Week);

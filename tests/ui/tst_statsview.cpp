@@ -30,7 +30,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QSignalSpy>
 
 #include <memory>
@@ -100,11 +99,6 @@ int dividersOf(const QWidget *section)
     for (const QWidget *divider : section->findChildren<QWidget *>(QStringLiteral("divider")))
         count += divider->isHidden() ? 0 : 1;
     return count;
-}
-
-QString labelIn(const QWidget *row, const char *name)
-{
-    return row->findChild<QLabel *>(QString::fromLatin1(name))->text();
 }
 
 QStringList namesIn(const TopListCard *card)
@@ -279,8 +273,8 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 10);
         QCOMPARE(dividersOf(&top), 9);
         for (int n = 0; n < 10; ++n)
-            QCOMPARE(labelIn(rows.at(n), "rowNumber"), QString::number(n + 1));
-        QCOMPARE(labelIn(rows.at(0), "playCount"), QStringLiteral("8"));
+            QCOMPARE(rows.at(n)->text(PlayedTrackRow::Part::Number), QString::number(n + 1));
+        QCOMPARE(rows.at(0)->text(PlayedTrackRow::Part::Count), QStringLiteral("8"));
         QCOMPARE(rows.at(0)->findChild<PlayCountBar *>()->barWidth(), 100.0);
         QCOMPARE(rows.at(2)->findChild<PlayCountBar *>()->barWidth(), 50.0);
         QCOMPARE(rows.at(2)->findChild<PlayCountBar *>()->width(), 50);
@@ -295,7 +289,7 @@ private Q_SLOTS:
         recent.setPlayStats(stats, QDateTime::currentDateTimeUtc());
         QCOMPARE(rowFiles(&recent), QStringList({"f3.flac", "f4.flac", "f2.flac", "f5.flac"}));
         QCOMPARE(dividersOf(&recent), 3);
-        QCOMPARE(labelIn(rowsOf(&recent).at(2), "playedWhen"), QStringLiteral("2 hr. ago"));
+        QCOMPARE(rowsOf(&recent).at(2)->text(PlayedTrackRow::Part::When), QStringLiteral("2 hr. ago"));
 
         QList<PlayerViewModel::PlayStats> many;
         for (int n = 1; n <= 12; ++n)
@@ -338,7 +332,7 @@ private Q_SLOTS:
         RecentlyPlayedSection *recent = view->figuresPage()->recent();
         QCOMPARE(rowFiles(top), QStringList({kFrost, kDeparture, kHarbour}));
         QCOMPARE(rowFiles(recent), QStringList({kHarbour, kFrost}));
-        QCOMPARE(labelIn(rowsOf(recent).at(1), "playedWhen"), QStringLiteral("10 min. ago"));
+        QCOMPARE(rowsOf(recent).at(1)->text(PlayedTrackRow::Part::When), QStringLiteral("10 min. ago"));
         // The cards of All Time come from the counts.
         StatsFiguresPage *page = view->figuresPage();
         QCOMPARE(namesIn(page->topArtistsCard()), (QStringList{"Aurora Fields", "The Quiet Hours"}));
@@ -364,9 +358,10 @@ private Q_SLOTS:
 
         // A click in the empty middle of the first row plays its song.
         PlayedTrackRow *first = rowsOf(top).first();
-        const QLabel *count = first->findChild<QLabel *>(QStringLiteral("playCount"));
-        const QWidget *titleColumn = first->row()->itemAt(first->titleIndex())->widget();
-        const QPoint middle((titleColumn->geometry().right() + count->geometry().left()) / 2, first->height() / 2);
+        const QRect count = first->textGeometry(PlayedTrackRow::Part::Count);
+        const QRect titleColumn = first->row()->itemAt(first->titleIndex())->geometry();
+        QVERIFY(titleColumn.right() < count.left());
+        const QPoint middle((titleColumn.right() + count.left()) / 2, first->height() / 2);
         QVERIFY(first->childAt(middle) == nullptr);
         QTest::mouseClick(first, Qt::LeftButton, {}, middle);
         QTRY_VERIFY(m_mpd->command(QStringLiteral("currentsong")).contains(QStringLiteral("file: ") + kFrost));

@@ -32,10 +32,9 @@ void ArtistAvatarThumbnail::setName(const QString &name)
     m_settled = false;
     if (!takeKnownPicture()) {
         // The placeholder until the picture comes.
-        if (!std::exchange(m_avatar, QPixmap()).isNull())
-            update();
-        if (isVisible())
-            ArtistPictureLoader::shared().request(m_name, pixelSize(), devicePixelRatioF(), this);
+        m_avatar = QPixmap();
+        m_wantsPicture = true;
+        update();
     }
 }
 
@@ -60,15 +59,22 @@ bool ArtistAvatarThumbnail::takeKnownPicture()
 void ArtistAvatarThumbnail::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_settled || takeKnownPicture())
-        return;
-    ArtistPictureLoader::shared().request(m_name, pixelSize(), devicePixelRatioF(), this);
+    m_wantsPicture = !m_settled && !takeKnownPicture();
 }
 
 void ArtistAvatarThumbnail::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     ArtistPictureLoader::shared().prune(this, [](const QString &) { return false; });
+}
+
+void ArtistAvatarThumbnail::requestIfWanted()
+{
+    // Asked from the first paint after a show or a new name: the look-up then starts after the page that
+    // shows the thumbnail has been drawn, not in the same turn of the event loop.
+    if (!std::exchange(m_wantsPicture, false) || m_settled)
+        return;
+    ArtistPictureLoader::shared().request(m_name, pixelSize(), devicePixelRatioF(), this);
 }
 
 void ArtistAvatarThumbnail::onLoaded(const QString &name)
@@ -79,6 +85,7 @@ void ArtistAvatarThumbnail::onLoaded(const QString &name)
 
 void ArtistAvatarThumbnail::paintEvent(QPaintEvent *)
 {
+    requestIfWanted();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = std::min(width(), height());

@@ -3,6 +3,7 @@
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/ChartBar.h"
+#include "ui/stats/RowText.h"
 #include "ui/stats/StatsCharts.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ DayOfWeekCard::DayOfWeekCard(QWidget *parent) : StatsBlock(QStringLiteral("Day o
 
 DayOfWeekCard::Widgets DayOfWeekCard::makeColumn()
 {
-    auto *holder = new QWidget(this);
+    auto *holder = new TextPane(this);
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -37,11 +38,13 @@ DayOfWeekCard::Widgets DayOfWeekCard::makeColumn()
     auto *bar = new ChartBar([](const AppTheme &theme) { return SystemColors::withOpacity(theme.accent, 0.6); }, 3,
                              holder);
     layout->addWidget(bar, 0, Qt::AlignHCenter);
-    auto *day = new TextLabel({}, TextStyle::Caption2, {}, SystemColor::Secondary, holder);
-    layout->addWidget(day, 0, Qt::AlignHCenter);
-    auto *hours = new TextLabel({}, TextStyle::Caption2, {}, SystemColor::Tertiary, holder);
-    hours->setFont(TextStyles::systemFont(8, TextStyles::Monospaced));
-    layout->addWidget(hours, 0, Qt::AlignHCenter);
+    auto *day = new RowText(TextStyle::Caption2, {}, SystemColor::Secondary, RowText::Fit::Whole, Qt::AlignHCenter);
+    layout->addItem(day);
+    holder->addText(day);
+    auto *hours = new RowText(TextStyles::systemFont(8, TextStyles::Monospaced), SystemColor::Tertiary,
+                              RowText::Fit::Whole, Qt::AlignHCenter);
+    layout->addItem(hours);
+    holder->addText(hours);
     // Before the closing stretch, which keeps the columns centred.
     m_row->insertWidget(m_row->count() - 1, holder);
     return {holder, bar, day, hours};
@@ -59,6 +62,7 @@ void DayOfWeekCard::setDays(const QList<ListeningStats::DayStat> &days, bool per
         column.bar->setFixedSize(int(StatsCharts::kWeekdayBarWidth), int(std::lround(heights.at(i))));
         column.day->setText(days.at(i).day);
         column.hours->setText(QString::asprintf("%.0fh", days.at(i).hours));
+        column.column->textsChanged();
     }
     m_average->setText(QStringLiteral("Avg ") + QString::asprintf("%.1f", StatsCharts::weekdayAverage(days)) +
                        QStringLiteral("h/day"));

@@ -5,8 +5,9 @@
 
 class ChartBar;
 class QHBoxLayout;
-class QLabel;
+class RowText;
 class TextLabel;
+class TextPane;
 
 // "Day of Week": a column per weekday (Monday first), bottom-aligned, 6 apart and centred in the card,
 // 8 below the title: a bar 24 wide with corners of 3 in the theme's accent at 0.6, 80 high for the
@@ -34,10 +35,10 @@ public:
 
 private:
     struct Widgets {
-        QWidget *column;
+        TextPane *column;
         ChartBar *bar;
-        TextLabel *day;
-        QLabel *hours;
+        RowText *day;
+        RowText *hours;
     };
     Widgets makeColumn();
 

@@ -1,9 +1,9 @@
 #include "ui/stats/GenreCard.h"
 
-#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/ChartBar.h"
 #include "ui/stats/DonutChart.h"
+#include "ui/stats/RowText.h"
 #include "ui/stats/StatsCharts.h"
 
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ GenreCard::GenreCard(QWidget *parent) : StatsBlock(QStringLiteral("Genres"), 16,
 
 GenreCard::LegendRow GenreCard::makeLegendRow(int index)
 {
-    auto *row = new QWidget(this);
+    auto *row = new TextPane(this);
     row->setObjectName(QStringLiteral("legendRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,12 +36,13 @@ GenreCard::LegendRow GenreCard::makeLegendRow(int index)
                              kDotSide / 2.0, row);
     dot->setFixedSize(kDotSide, kDotSide);
     layout->addWidget(dot);
-    auto *name = new OneLineLabel({}, TextStyle::Caption, {}, SystemColor::Primary, row);
-    name->setObjectName(QStringLiteral("legendName"));
-    layout->addWidget(name, 1);
-    auto *time = new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary, row);
-    time->setObjectName(QStringLiteral("legendTime"));
-    layout->addWidget(time);
+    auto *name = new RowText(TextStyle::Caption, {}, SystemColor::Primary, RowText::Fit::Elided);
+    layout->addItem(name);
+    layout->setStretch(layout->count() - 1, 1);
+    row->addText(name);
+    auto *time = new RowText(TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary, RowText::Fit::Whole);
+    layout->addItem(time);
+    row->addText(time);
     m_legend->addWidget(row);
     return {row, name, time};
 }
@@ -62,6 +63,7 @@ void GenreCard::setGenres(const QList<ListeningStats::GenreStat> &genres)
         if (i < top.size()) {
             row.name->setText(top.at(i).name);
             row.time->setText(ListeningStats::formatDurationLarge(top.at(i).totalTime, QStringLiteral("min")));
+            row.row->textsChanged();
         }
         row.row->setVisible(i < top.size());
     }

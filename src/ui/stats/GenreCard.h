@@ -6,9 +6,9 @@
 #include <QPair>
 
 class DonutChart;
-class OneLineLabel;
+class RowText;
+class TextPane;
 class QVBoxLayout;
-class TextLabel;
 
 // "Genres": the donut of the first six genres of a list sorted by time (their sum closes the ring),
 // centred in the card, with the number of genres of the whole list over its centre; under it the legend,
@@ -30,9 +30,9 @@ public:
 
 private:
     struct LegendRow {
-        QWidget *row;
-        OneLineLabel *name;
-        TextLabel *time;
+        TextPane *row;
+        RowText *name;
+        RowText *time;
     };
     // Adds the legend's row `index` (its dot in chart colour `index`), empty.
     LegendRow makeLegendRow(int index);

@@ -1,6 +1,5 @@
 #include "ui/stats/PlayedTrackRow.h"
 
-#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PointingHand.h"
 
 #include <QHBoxLayout>
@@ -9,32 +8,61 @@
 
 PlayedTrackRow::PlayedTrackRow(const QString &file, const QString &title, const QString &artist,
                                const QString &album, std::function<void(const QString &)> onClick, QWidget *parent)
-    : QWidget(parent), m_file(file), m_onClick(std::move(onClick))
+    : TextPane(parent), m_file(file), m_onClick(std::move(onClick))
 {
     setObjectName(QStringLiteral("trackRow"));
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(12);
 
-    m_titleColumn = new QWidget(this);
-    m_titleColumn->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *column = new QVBoxLayout(m_titleColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *titleLabel = new OneLineLabel(title, TextStyle::Callout, {}, SystemColor::Primary, m_titleColumn);
-    titleLabel->setObjectName(QStringLiteral("rowTitle"));
-    column->addWidget(titleLabel);
-    auto *detail = new OneLineLabel(artist + QStringLiteral(" \u2014 ") + album, TextStyle::Caption2, {},
-                                    SystemColor::Secondary, m_titleColumn);
-    detail->setObjectName(QStringLiteral("rowDetail"));
-    column->addWidget(detail);
-    m_row->addWidget(m_titleColumn, 0, Qt::AlignVCenter);
+    m_titleColumn = new QVBoxLayout;
+    m_titleColumn->setSpacing(2);
+    auto *titleText = new RowText(TextStyle::Callout, {}, SystemColor::Primary, RowText::Fit::Elided);
+    titleText->setText(title);
+    m_titleColumn->addItem(titleText);
+    m_texts.append({Part::Title, titleText});
+    addText(titleText);
+    auto *detail = new RowText(TextStyle::Caption2, {}, SystemColor::Secondary, RowText::Fit::Elided);
+    detail->setText(artist + QStringLiteral(" \u2014 ") + album);
+    m_titleColumn->addItem(detail);
+    m_texts.append({Part::Detail, detail});
+    addText(detail);
+    m_row->addLayout(m_titleColumn);
+    m_row->setAlignment(m_titleColumn, Qt::AlignVCenter);
     PointingHand::apply(this);
 }
 
 int PlayedTrackRow::titleIndex() const
 {
     return m_row->indexOf(m_titleColumn);
+}
+
+void PlayedTrackRow::addPart(Part part, RowText *text, int index)
+{
+    m_row->insertItem(index, text);
+    m_texts.append({part, text});
+    addText(text);
+}
+
+RowText *PlayedTrackRow::textItem(Part part) const
+{
+    for (const auto &[which, text] : m_texts) {
+        if (which == part)
+            return text;
+    }
+    return nullptr;
+}
+
+QString PlayedTrackRow::text(Part part) const
+{
+    const RowText *item = textItem(part);
+    return item ? item->text() : QString();
+}
+
+QRect PlayedTrackRow::textGeometry(Part part) const
+{
+    const RowText *item = textItem(part);
+    return item ? item->geometry() : QRect();
 }
 
 void PlayedTrackRow::mousePressEvent(QMouseEvent *event)

@@ -1,19 +1,24 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/stats/RowText.h"
 
 #include <functional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 
 // One row of the Stats page's track sections: the track's title (callout, one line) over "artist — album"
 // (caption 2, secondary, one line) in a column, with what the section puts before and after it. The
 // whole row, its empty space included, takes clicks: a click with the left button calls `onClick` with
-// the row's file.
-class PlayedTrackRow : public QWidget {
+// the row's file. The row paints its texts itself (RowText); only what the section adds as a widget
+// (a bar, say) is a child of its own.
+class PlayedTrackRow : public TextPane {
     Q_OBJECT
 
 public:
+    // The texts a row may have.
+    enum class Part { Number, Title, Detail, Count, When };
+
     PlayedTrackRow(const QString &file, const QString &title, const QString &artist, const QString &album,
                    std::function<void(const QString &)> onClick, QWidget *parent = nullptr);
 
@@ -22,6 +27,13 @@ public:
     QHBoxLayout *row() const { return m_row; }
     // The position of the title column in row().
     int titleIndex() const;
+    // Puts `text` in row() at `index` (at the end for -1) as the row's `part`; the row owns and paints it.
+    void addPart(Part part, RowText *text, int index = -1);
+    // The text of `part` and where it is drawn; empty when the row has none.
+    QString text(Part part) const;
+    QRect textGeometry(Part part) const;
+    // The row's `part`, or null.
+    RowText *textItem(Part part) const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -31,6 +43,7 @@ private:
     QString m_file;
     std::function<void(const QString &)> m_onClick;
     QHBoxLayout *m_row;
-    QWidget *m_titleColumn;
+    QVBoxLayout *m_titleColumn;
+    QList<std::pair<Part, RowText *>> m_texts; // owned by the layouts
     bool m_pressed = false;
 };

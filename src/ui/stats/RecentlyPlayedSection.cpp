@@ -1,8 +1,8 @@
 #include "ui/stats/RecentlyPlayedSection.h"
 
 #include "core/Text.h"
-#include "ui/kit/TextLabel.h"
 #include "ui/stats/PlayedTrackRow.h"
+#include "ui/stats/RowText.h"
 
 #include <QHBoxLayout>
 
@@ -37,10 +37,9 @@ void RecentlyPlayedSection::setPlayStats(const QList<PlayerViewModel::PlayStats>
     for (const PlayerViewModel::PlayStats &song : recent(playStats)) {
         auto *row = new PlayedTrackRow(song.file, song.title, song.artist, song.album, m_onPlayFile);
         row->row()->addStretch(1);
-        auto *when = new TextLabel(Text::relativeTime(*song.lastPlayed, now), TextStyle::Caption, {},
-                                   SystemColor::Tertiary, row);
-        when->setObjectName(QStringLiteral("playedWhen"));
-        row->row()->addWidget(when);
+        auto *when = new RowText(TextStyle::Caption, {}, SystemColor::Tertiary, RowText::Fit::Whole);
+        when->setText(Text::relativeTime(*song.lastPlayed, now));
+        row->addPart(PlayedTrackRow::Part::When, when);
         rows.append(row);
     }
     addRows(rows, 0);

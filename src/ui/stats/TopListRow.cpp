@@ -2,11 +2,11 @@
 
 #include "player/ListeningStats.h"
 #include "ui/kit/CoverView.h"
-#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/ArtistAvatarThumbnail.h"
 #include "ui/stats/ChartBar.h"
+#include "ui/stats/RowText.h"
 #include "ui/stats/StatsCharts.h"
 
 #include <QHBoxLayout>
@@ -32,7 +32,7 @@ ChartBar::Colour barColour(TopListRow::Kind kind)
 
 } // namespace
 
-TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : QWidget(parent), m_entry(entry)
+TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : TextPane(parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("topListRow"));
     auto *row = new QHBoxLayout(this);
@@ -41,25 +41,26 @@ TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : 
     m_picture = makePicture(kind, entry);
     row->addWidget(m_picture, 0, Qt::AlignVCenter);
 
-    auto *column = new QVBoxLayout;
-    column->setSpacing(3);
-    m_name = new OneLineLabel({}, TextStyle::Callout, TextStyles::Medium, SystemColor::Primary, this);
-    m_name->setObjectName(QStringLiteral("rowName"));
-    column->addWidget(m_name);
+    m_column = new QVBoxLayout;
+    m_column->setSpacing(3);
+    m_name = new RowText(TextStyle::Callout, TextStyles::Medium, SystemColor::Primary, RowText::Fit::Elided);
+    m_column->addItem(m_name);
+    addText(m_name);
     if (kind == Kind::Albums) {
-        m_detail = new OneLineLabel({}, TextStyle::Caption2, {}, SystemColor::Secondary, this);
-        m_detail->setObjectName(QStringLiteral("rowDetail"));
-        column->addWidget(m_detail);
+        m_detail = new RowText(TextStyle::Caption2, {}, SystemColor::Secondary, RowText::Fit::Elided);
+        m_column->addItem(m_detail);
+        addText(m_detail);
     }
     m_bar = new ChartBar(barColour(kind), kBarRadius, this);
     m_bar->setFixedHeight(kBarHeight);
     m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column->addWidget(m_bar);
-    row->addLayout(column, 1);
+    m_column->addWidget(m_bar);
+    row->addLayout(m_column, 1);
 
-    m_time = new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, this);
-    m_time->setObjectName(QStringLiteral("rowTime"));
-    row->addWidget(m_time, 0, Qt::AlignVCenter);
+    m_time = new RowText(TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, RowText::Fit::Whole,
+                         Qt::AlignVCenter);
+    row->addItem(m_time);
+    addText(m_time);
 }
 
 QWidget *TopListRow::makePicture(Kind kind, const TopListEntry &entry)
@@ -96,17 +97,23 @@ void TopListRow::setEntry(const TopListEntry &entry, double firstTotalTime)
     m_name->setText(entry.name);
     if (m_detail)
         m_detail->setText(entry.detail);
+    m_time->setText(ListeningStats::formatDurationLarge(entry.totalTime, QStringLiteral("min")));
+    textsChanged();
     if (auto *cover = qobject_cast<CoverView *>(m_picture))
         cover->setFile(entry.file);
     else if (auto *avatar = qobject_cast<ArtistAvatarThumbnail *>(m_picture))
         avatar->setName(entry.name);
     m_bar->setFraction(StatsCharts::share(entry.totalTime, firstTotalTime));
-    m_time->setText(ListeningStats::formatDurationLarge(entry.totalTime, QStringLiteral("min")));
 }
 
 QString TopListRow::nameText() const
 {
     return m_name->text();
+}
+
+QString TopListRow::nameShown() const
+{
+    return m_name->shownText();
 }
 
 QString TopListRow::detailText() const

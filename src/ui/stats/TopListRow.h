@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/stats/RowText.h"
+
 #include <QString>
-#include <QWidget>
 
 class ChartBar;
-class OneLineLabel;
-class TextLabel;
+class QVBoxLayout;
 
 // One entry of a top list as the statistics cards show it.
 struct TopListEntry {
@@ -23,8 +23,9 @@ struct TopListEntry {
 // highlight colour in a column 24 wide), a column 3 apart of the name (callout, medium, one line), for
 // albums the artist (caption 2, secondary, one line), and the bar, then the total time (caption,
 // monospaced, secondary). The bar is 4 high with corners of 2, as wide as the column × the row's share
-// of the first row's time, in the list's theme colour at 0.6. Rows do not react to clicks.
-class TopListRow : public QWidget {
+// of the first row's time, in the list's theme colour at 0.6. Rows do not react to clicks. The row paints
+// its texts itself (RowText); the picture and the bar are widgets of their own.
+class TopListRow : public TextPane {
     Q_OBJECT
 
 public:
@@ -39,6 +40,8 @@ public:
 
     QString key() const { return m_entry.key; }
     QString nameText() const;
+    // The name as drawn at the row's width: cut with "…" when it does not fit.
+    QString nameShown() const;
     QString detailText() const;
     QString timeText() const;
     ChartBar *bar() const { return m_bar; }
@@ -51,8 +54,9 @@ private:
     TopListEntry m_entry;
     double m_firstTotalTime = -1;
     QWidget *m_picture = nullptr;
-    OneLineLabel *m_name = nullptr;
-    OneLineLabel *m_detail = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    RowText *m_name = nullptr; // owned by the layout, as the two below
+    RowText *m_detail = nullptr;
+    RowText *m_time = nullptr;
     ChartBar *m_bar = nullptr;
-    TextLabel *m_time = nullptr;
 };

@@ -1,12 +1,11 @@
 #include "ui/stats/TopTracksSection.h"
 
-#include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/PlayCountBar.h"
 #include "ui/stats/PlayedTrackRow.h"
+#include "ui/stats/RowText.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 TopTracksSection::TopTracksSection(std::function<void(const QString &)> onPlayFile, QWidget *parent)
     : StatsBlock(QStringLiteral("Top Tracks"), 16, parent), m_onPlayFile(std::move(onPlayFile))
@@ -18,24 +17,25 @@ TopTracksSection::TopTracksSection(std::function<void(const QString &)> onPlayFi
 void TopTracksSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats)
 {
     clearRows();
-    m_counts.clear();
+    m_rows.clear();
     const double topCount = playStats.isEmpty() ? 1 : double(playStats.first().playCount);
     QList<QWidget *> rows;
     for (qsizetype i = 0; i < std::min<qsizetype>(playStats.size(), kRowLimit); ++i) {
         const PlayerViewModel::PlayStats &song = playStats.at(i);
         auto *row = new PlayedTrackRow(song.file, song.title, song.artist, song.album, m_onPlayFile);
-        auto *number = new TextLabel(QString::number(i + 1), TextStyle::Caption,
-                                     TextStyles::Monospaced | TextStyles::Bold, SystemColor::Tertiary, row);
-        number->setObjectName(QStringLiteral("rowNumber"));
+        auto *number = new RowText(TextStyle::Caption, TextStyles::Monospaced | TextStyles::Bold,
+                                   SystemColor::Tertiary, RowText::Fit::Whole);
         number->setFixedWidth(20);
-        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->row()->insertWidget(0, number);
+        number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        number->setText(QString::number(i + 1));
+        row->addPart(PlayedTrackRow::Part::Number, number, 0);
         row->row()->addStretch(1);
-        auto *count = new QLabel(QString::number(song.playCount), row);
-        count->setObjectName(QStringLiteral("playCount"));
-        count->setFont(TextStyles::font(TextStyle::Callout, TextStyles::Bold | TextStyles::Monospaced));
-        m_counts.append(count);
-        row->row()->addWidget(count);
+        // In the accent colour (applyAccent).
+        auto *count = new RowText(TextStyle::Callout, TextStyles::Bold | TextStyles::Monospaced,
+                                  SystemColor::Primary, RowText::Fit::Whole);
+        count->setText(QString::number(song.playCount));
+        row->addPart(PlayedTrackRow::Part::Count, count);
+        m_rows.append(row);
         row->row()->addWidget(new PlayCountBar(topCount > 0 ? 100 * double(song.playCount) / topCount : 0, row));
         rows.append(row);
     }
@@ -45,8 +45,9 @@ void TopTracksSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &pla
 
 void TopTracksSection::applyAccent()
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, ThemeManager::shared()->current().accent);
-    for (QLabel *count : std::as_const(m_counts))
-        count->setPalette(palette);
+    const QColor accent = ThemeManager::shared()->current().accent;
+    for (PlayedTrackRow *row : std::as_const(m_rows)) {
+        row->textItem(PlayedTrackRow::Part::Count)->setFixedColour(accent);
+        row->update();
+    }
 }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class QLabel;
+class PlayedTrackRow;
 
 // "Top Tracks": the first ten songs of the play counts (most played first), numbered from 1, each with
 // its count in the accent colour and a bar 100 × count ÷ the first song's count wide. Dividers between
@@ -24,5 +24,5 @@ private:
     void applyAccent();
 
     std::function<void(const QString &)> m_onPlayFile;
-    QList<QLabel *> m_counts;
+    QList<PlayedTrackRow *> m_rows;
 };
