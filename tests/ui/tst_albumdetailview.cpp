@@ -282,8 +282,8 @@ private Q_SLOTS:
         view->setAlbum(renamed);
 
         const auto *section = view->findChild<OtherEditionsSection *>();
-        QTRY_COMPARE(section->rows().size(), 1);
-        QCOMPARE(section->rows().first()->edition(), renamedsEdition);
+        // If the first search landed before, its row is there until the second search replaces it.
+        QTRY_VERIFY(section->rows().size() == 1 && section->rows().first()->edition() == renamedsEdition);
         QVERIFY(view->sectionSlot(AlbumDetailView::Slot::OtherEditions)->isVisibleTo(view.get()));
         workPool()->waitForDone();
         QVERIFY(test::queuedCallsDelivered());
