@@ -193,24 +193,6 @@ QList<float> FIFOReader::monoSamples(QByteArrayView frames)
     return mono;
 }
 
-void FIFOReader::appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit)
-{
-    const auto count = std::min(qsizetype(fresh.size()), limit);
-    std::ranges::copy(fresh.last(size_t(count)), makeRoom(window, count, limit).begin());
-}
-
-std::span<float> FIFOReader::makeRoom(QList<float> &window, qsizetype count, qsizetype limit)
-{
-    // Keep the newest of the old samples at the front; the fresh ones go behind them.
-    const qsizetype kept = std::min(window.size(), limit - count);
-    if (kept < window.size()) {
-        std::copy(window.cend() - kept, window.cend(), window.begin());
-        window.resize(kept);
-    }
-    window.resize(kept + count);
-    return std::span<float>(window.data() + kept, size_t(count));
-}
-
 short FIFOReader::waitFor(int fd, int ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

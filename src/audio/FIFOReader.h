@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
-#include <span>
 #include <thread>
 
 // Reads the PCM stream that MPD's "fifo" output writes into a named pipe and keeps the latest audio
@@ -68,12 +67,6 @@ public:
 
     // The mono samples of whole stereo s16le frames.
     static QList<float> monoSamples(QByteArrayView frames);
-    // Appends fresh samples to window and drops the oldest beyond `limit`. Allocates nothing when the
-    // window has room for `limit` samples and shares its data with no other list.
-    static void appendLatest(QList<float> &window, std::span<const float> fresh, qsizetype limit = bufferSize);
-    // The same in two steps: drops the oldest samples so that `count` (at most `limit`) more fit
-    // within `limit`, and gives the room at the end for them.
-    static std::span<float> makeRoom(QList<float> &window, qsizetype count, qsizetype limit = bufferSize);
 
 private:
     void readLoop(const QString &path);

@@ -144,20 +144,6 @@ private Q_SLOTS:
         QCOMPARE(FIFOReader::monoSamples(QByteArray(8190, '\0')).size(), 2047);
     }
 
-    void windowKeepsTheLatest2048OldestFirst()
-    {
-        QList<float> window;
-        QList<float> fresh;
-        for (int i = 0; i < 3000; ++i)
-            fresh.append(float(i));
-        FIFOReader::appendLatest(window, fresh.mid(0, 1000));
-        QCOMPARE(window.size(), 1000);
-        FIFOReader::appendLatest(window, fresh.mid(1000));
-        QCOMPARE(window.size(), 2048);
-        QCOMPARE(window.first(), 952.0f);
-        QCOMPARE(window.last(), 2999.0f);
-    }
-
     void readsAPipeUntilItsWriterCloses()
     {
         const QString path = m_dir.filePath(QStringLiteral("stream.fifo"));

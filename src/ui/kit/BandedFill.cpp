@@ -66,6 +66,37 @@ bool unclippable(const QPainter &painter)
     return !painter.isActive() || painter.deviceTransform().type() > QTransform::TxScale;
 }
 
+// The device rows of a rectangle with round corners: [top, straightTop) and [straightBottom, bottom) hold
+// the corners.
+struct RoundedRows {
+    int top = 0;
+    int straightTop = 0;
+    int straightBottom = 0;
+    int bottom = 0;
+};
+
+RoundedRows roundedRows(const QPainter &painter, const QRectF &rect, qreal radius)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF whole = toDevice.mapRect(rect);
+    const double corner = std::max(0.0, radius * std::abs(toDevice.m22())) + 1;
+    RoundedRows rows;
+    rows.top = int(std::floor(whole.top()));
+    rows.bottom = int(std::ceil(whole.bottom()));
+    rows.straightTop = std::min(rows.bottom, int(std::ceil(whole.top() + corner)));
+    rows.straightBottom = std::max(rows.straightTop, int(std::floor(whole.bottom() - corner)));
+    return rows;
+}
+
+// Bands of `cornerRows` through the corners and of `straightRows` between them, each clipped to its rows.
+void drawRoundedRows(QPainter &painter, const Paintable &part, const RoundedRows &rows, int cornerRows,
+                     int straightRows, const std::function<void()> &draw)
+{
+    drawRows(painter, part, rows.top, rows.straightTop, cornerRows, draw);
+    drawRows(painter, part, rows.straightTop, rows.straightBottom, straightRows, draw);
+    drawRows(painter, part, rows.straightBottom, rows.bottom, cornerRows, draw);
+}
+
 } // namespace
 
 namespace BandedFill {
@@ -101,31 +132,37 @@ void fillRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const 
         fill();
         return;
     }
-    const QTransform toDevice = painter.deviceTransform();
-    const QRectF whole = toDevice.mapRect(rect);
-    // Rows [top, straightTop) and [straightBottom, bottom) hold the corners.
-    const double corner = std::max(0.0, radius * std::abs(toDevice.m22())) + 1;
-    const int top = int(std::floor(whole.top()));
-    const int bottom = int(std::ceil(whole.bottom()));
-    const int straightTop = std::min(bottom, int(std::ceil(whole.top() + corner)));
-    const int straightBottom = std::max(straightTop, int(std::floor(whole.bottom() - corner)));
+    const RoundedRows rows = roundedRows(painter, rect, radius);
+    const QRectF whole = painter.deviceTransform().mapRect(rect);
     const auto onPixel = [](double x) { return std::abs(x - std::round(x)) < 1e-6; };
     const int straightRows = onPixel(whole.left()) && onPixel(whole.right()) ? kWholePixelRows : kPlainRows;
     const Paintable part = paintable(painter, rect);
     if (part.device.isEmpty())
         return;
     // A shape whose spans surely stay under the painter's threshold is filled as it stands.
-    const int straightSpans = (straightBottom - straightTop) * (straightRows == kWholePixelRows ? 1 : 3);
+    const int straightSpans =
+        (rows.straightBottom - rows.straightTop) * (straightRows == kWholePixelRows ? 1 : 3);
     // A row through the corners is a run and its soft pixels, about as many as the four arcs are long.
-    const int cornerSpans = (straightTop - top) + (bottom - straightBottom) +
-                            int(std::ceil(2 * M_PI * radius * std::abs(toDevice.m22()))) + 4;
+    const int cornerSpans = (rows.straightTop - rows.top) + (rows.bottom - rows.straightBottom) +
+                            int(std::ceil(2 * M_PI * radius * std::abs(painter.deviceTransform().m22()))) + 4;
     if ((straightSpans + cornerSpans) * part.piecesPerRow < kWholePixelRows) {
         fill();
         return;
     }
-    drawRows(painter, part, top, straightTop, kEdgeRows, fill);
-    drawRows(painter, part, straightTop, straightBottom, straightRows, fill);
-    drawRows(painter, part, straightBottom, bottom, kEdgeRows, fill);
+    drawRoundedRows(painter, part, rows, kEdgeRows, straightRows, fill);
+}
+
+void inRoundedRectBands(QPainter &painter, const QRectF &rect, qreal radius, int cornerRows,
+                        const std::function<void()> &draw)
+{
+    if (unclippable(painter)) {
+        draw();
+        return;
+    }
+    const Paintable part = paintable(painter, rect);
+    if (part.device.isEmpty())
+        return;
+    drawRoundedRows(painter, part, roundedRows(painter, rect, radius), cornerRows, kPlainRows, draw);
 }
 
 } // namespace BandedFill

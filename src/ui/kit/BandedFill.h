@@ -33,4 +33,10 @@ void fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush, 
 // rows between them in long ones.
 void fillRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &brush);
 
+// Runs `draw` once per band across a rectangle with round corners of `radius`, the painter clipped to each
+// band (so no row is drawn twice): bands of `cornerRows` device rows through the corners, of kPlainRows
+// between them. For what a rounded clip cuts out, such as a picture drawn into round corners.
+void inRoundedRectBands(QPainter &painter, const QRectF &rect, qreal radius, int cornerRows,
+                        const std::function<void()> &draw);
+
 } // namespace BandedFill

@@ -14,7 +14,6 @@
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 // The shadow is blurred at a quarter of its size: it is soft, so nothing is lost.
@@ -87,9 +86,8 @@ GalleryImageView::Drawing GalleryImageView::draw(const QImage &image, QRect targ
     drawing.picture.fill(Qt::transparent);
     {
         // In bands, so that the scaled picture stays on this background thread instead of taking Qt's global
-        // pool, which the window's paints use meanwhile: short bands through the round corners, where a row is
-        // a span of every soft pixel, long ones between them. Each part is clipped to its rows, so that no row
-        // is drawn twice (inBands draws a part of one band as it stands).
+        // pool, which the window's paints use meanwhile: short bands through the round corners, where a row
+        // is a span of every soft pixel, long ones between them.
         QPainter painter(&drawing.picture);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         const QRectF whole(QPointF(0, 0), QSizeF(pixels));
@@ -97,21 +95,8 @@ GalleryImageView::Drawing GalleryImageView::draw(const QImage &image, QRect targ
         QPainterPath rounded;
         rounded.addRoundedRect(whole, radius, radius);
         painter.setClipPath(rounded);
-        const auto drawPicture = [&] { painter.drawImage(whole, image); };
-        const int corner = std::min(int(std::ceil(radius)) + 1, pixels.height() / 2);
-        const int cornerRows = std::max(1, int(kCornerBandRows / ratio));
-        const auto drawRows = [&](int top, int bottom, int rows) {
-            if (bottom <= top)
-                return;
-            const QRectF part(0, top, whole.width(), bottom - top);
-            painter.save();
-            painter.setClipRect(part, Qt::IntersectClip);
-            BandedFill::inBands(painter, part, rows, drawPicture);
-            painter.restore();
-        };
-        drawRows(0, corner, cornerRows);
-        drawRows(corner, pixels.height() - corner, BandedFill::kPlainRows);
-        drawRows(pixels.height() - corner, pixels.height(), cornerRows);
+        BandedFill::inRoundedRectBands(painter, whole, radius, std::max(1, int(kCornerBandRows / ratio)),
+                                       [&] { painter.drawImage(whole, image); });
     }
     drawing.picture.setDevicePixelRatio(ratio);
 
