@@ -199,13 +199,15 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
     co_return library;
 }
 
-QCoro::Task<> update(MPDClient mpd, std::optional<QString> path, UpdateWait wait)
+QCoro::Task<MPDClient::Reply> requestUpdate(MPDClient mpd, std::optional<QString> path)
 {
     const QString command =
         path ? QStringLiteral("update ") + MPDClient::quoteArgument(*path) : QStringLiteral("update");
-    const MPDClient::Reply started = co_await mpd.send(command);
-    if (!started.ok())
-        co_return;
+    co_return co_await mpd.send(command);
+}
+
+QCoro::Task<> waitForUpdate(MPDClient mpd, UpdateWait wait)
+{
     const QDeadlineTimer deadline(wait.limit);
     for (;;) {
         const MPDClient::Reply status = co_await mpd.send(QStringLiteral("status"));
@@ -215,6 +217,14 @@ QCoro::Task<> update(MPDClient mpd, std::optional<QString> path, UpdateWait wait
             co_return;
         co_await QCoro::sleepFor(qMin(wait.interval, std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0))));
     }
+}
+
+QCoro::Task<> update(MPDClient mpd, std::optional<QString> path, UpdateWait wait)
+{
+    QCoro::Task<MPDClient::Reply> requesting = requestUpdate(mpd, path);
+    const MPDClient::Reply started = co_await requesting;
+    if (started.ok())
+        co_await waitForUpdate(mpd, wait);
 }
 
 } // namespace LibraryReader

@@ -59,9 +59,16 @@ struct UpdateWait {
     std::chrono::milliseconds interval{std::chrono::milliseconds(25)}; // between two looks at "status"
 };
 
-// Asks MPD to rescan `path` (relative to the music folder; the whole folder when there is none) and waits
-// until "status" no longer reports a rescan running, at most `wait.limit`: a listing read during a rescan
-// would show half of what changed. A refused or failed request, or a failed look, ends the wait at once.
+// Asks MPD to rescan `path` (relative to the music folder; the whole folder when there is none). MPD's
+// answer: when it took the request, "updating_db" names the rescan's job, which may now be running.
+QCoro::Task<MPDClient::Reply> requestUpdate(MPDClient mpd, std::optional<QString> path);
+
+// Waits until "status" no longer reports a rescan running, at most `wait.limit`. A failed look ends the
+// wait at once.
+QCoro::Task<> waitForUpdate(MPDClient mpd, UpdateWait wait = {});
+
+// Both in turn: a listing read after it does not show half of what the rescan changed. A refused or failed
+// request waits for nothing.
 QCoro::Task<> update(MPDClient mpd, std::optional<QString> path, UpdateWait wait = {});
 
 } // namespace LibraryReader

@@ -95,15 +95,33 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
 {
     QPointer<LibraryStore> self(this);
     const MPDClient mpd = m_player.mpd();
+    const LibraryReader::UpdateWait updateWait = m_updateWait;
     const LoadRunning running(this);
+    // A rescan takes about as long as the listing and seldom changes anything, so the listing is read and
+    // shown while MPD rescans. Once the rescan is over, a database it changed (its stamp moved) is read
+    // again. A listing that failed meanwhile, which songs added under it can make, waits for the rescan.
+    bool rescanning = false;
     if (rescan == Rescan::First) {
-        co_await LibraryReader::update(mpd, std::nullopt, m_updateWait);
+        const std::optional<QString> wholeFolder;
+        QCoro::Task<MPDClient::Reply> requesting = LibraryReader::requestUpdate(mpd, wholeFolder);
+        const MPDClient::Reply started = co_await requesting;
+        rescanning =
+            started.ok() && MPDClient::parseResponse(started.lines).contains(QStringLiteral("updating_db"));
         if (!self)
             co_return;
     }
-    const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
+    std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
     if (!self)
         co_return;
+    if (!library && rescanning) {
+        rescanning = false;
+        co_await LibraryReader::waitForUpdate(mpd, updateWait);
+        if (!self)
+            co_return;
+        library = co_await LibraryReader::read(mpd);
+        if (!self)
+            co_return;
+    }
     std::optional<QList<Track>> queue;
     const quint64 queueWrites = m_queueWrites;
     if (library) {
@@ -127,11 +145,26 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
     if (m_queueWrites == queueWrites)
         m_player.setPlaylist(*queue);
     m_player.setVersionIndex(library->versionIndex);
+    library.reset();
     co_await loadPreferredStickers();
     if (!self)
         co_return;
     startGenrePass();
     co_await m_player.refresh();
+    if (!self || !rescanning)
+        co_return;
+    co_await LibraryReader::waitForUpdate(mpd, updateWait);
+    if (!self)
+        co_return;
+    const MPDClient::Reply stats = co_await mpd.send(QStringLiteral("stats"));
+    if (!self)
+        co_return;
+    // Without a stamp on either side there is no telling what the rescan changed.
+    const std::optional<QString> stamp = stats.ok() ? databaseStamp(stats.lines) : std::nullopt;
+    if (stamp && m_loadedStamp && stamp == m_loadedStamp)
+        co_return;
+    QCoro::Task<> rereading = read(Rescan::No);
+    co_await rereading;
 }
 
 QCoro::Task<> LibraryStore::updateDB(QString path)

@@ -201,6 +201,23 @@ private Q_SLOTS:
         QCOMPARE(model.playlist(), queue);
     }
 
+    void aLoadShowsWhatItsRescanFound()
+    {
+        PlayerViewModel &model = *m_model;
+        QCoro::waitFor(model.loadLibrary());
+        const qsizetype before = model.albums().size();
+        const QString added = QStringLiteral("Found At Start/Northern Lights");
+        QVERIFY(test::copyFolder(m_music.path() + QLatin1Char('/') + kNorthern,
+                                 m_music.path() + QLatin1Char('/') + added));
+
+        // The listing may be read before the rescan finds the folder; the load ends with it read.
+        QCoro::waitFor(model.loadLibrary());
+
+        QCOMPARE(model.albums().size(), before + 1);
+        QVERIFY(albumWithId(model.albums(), added));
+        QVERIFY(!model.libraryLoading());
+    }
+
 private:
     QTemporaryDir m_music;
     std::unique_ptr<test::RealMpd> m_mpd;

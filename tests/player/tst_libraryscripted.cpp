@@ -85,31 +85,76 @@ Q_DECLARE_METATYPE(Reply)
 class LibraryScriptedTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void loadWaitsForTheRescanThenReadsEverything()
+    void loadReadsWhileMPDRescansAndAgainWhenTheRescanChangedTheDatabase_data()
+    {
+        QTest::addColumn<QByteArray>("statsAfter");
+        QTest::addColumn<int>("listings");
+        QTest::addColumn<QString>("album");
+        QTest::newRow("nothing changed")
+            << QByteArray("songs: 1\ndb_update: 100\nOK\n") << 1 << QStringLiteral("A");
+        QTest::newRow("the rescan saved the database")
+            << QByteArray("songs: 1\ndb_update: 101\nOK\n") << 2 << QStringLiteral("B");
+        QTest::newRow("no stamp to compare") << QByteArray("songs: 1\nOK\n") << 2 << QStringLiteral("B");
+    }
+
+    void loadReadsWhileMPDRescansAndAgainWhenTheRescanChangedTheDatabase()
+    {
+        QFETCH(QByteArray, statsAfter);
+        QFETCH(int, listings);
+        QFETCH(QString, album);
+        Player player;
+        player.fake.setReply(QStringLiteral("update"), "updating_db: 7\nOK\n");
+        player.fake.setReply(QStringLiteral("status"), "state: stop\nplaylist: 4\nupdating_db: 7\nOK\n");
+        player.fake.setReply(QStringLiteral("stats"), "songs: 1\ndb_update: 100\nOK\n");
+        bool done = false;
+        QCoro::connect(player.model->loadLibrary(), this, [&] { done = true; });
+        // The listing is read and shown while MPD rescans; the load then asks again and again until the
+        // rescan is over.
+        QTRY_VERIFY_WITH_TIMEOUT(player.fake.allLines().count(QStringLiteral("status")) >= 4, 30000);
+        QVERIFY(!done);
+        QCOMPARE(player.fake.allLines().count(kFirstPage), 1);
+        QCOMPARE(player.model->albums().size(), 1);
+        QCOMPARE(player.model->albums().constFirst().title, QStringLiteral("A"));
+        QVERIFY(player.model->libraryLoading());
+
+        // What the rescan left: the folder's album has another title now.
+        player.fake.setReply(kFirstPage, song("A/1.flac", "B") + "OK\n");
+        player.fake.setReply(QStringLiteral("stats"), statsAfter);
+        player.fake.setReply(QStringLiteral("status"), kStopped);
+        QTRY_VERIFY(done);
+        QCOMPARE(player.fake.allLines().count(kFirstPage), listings);
+        QStringList lines = player.fake.allLines();
+        lines.removeDuplicates(); // the looks at "status" while MPD rescans, the listing read again
+        // The database stamp is read just before the listing, and the second page is asked for while the
+        // first is read.
+        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("stats"), kFirstPage,
+                                     kSecondPage, QStringLiteral("playlistinfo"), kPreferredRead,
+                                     QStringLiteral("command_list_ok_begin"), QStringLiteral("status"),
+                                     QStringLiteral("currentsong"), QStringLiteral("command_list_end"),
+                                     QStringLiteral("outputs")}));
+        QCOMPARE(player.model->albums().size(), 1);
+        QCOMPARE(player.model->albums().constFirst().title, album);
+        QCOMPARE(player.model->playlist().size(), 1);
+    }
+
+    void aListingThatFailsWhileMPDRescansIsReadAgainAfterTheRescan()
     {
         Player player;
         player.fake.setReply(QStringLiteral("update"), "updating_db: 7\nOK\n");
         player.fake.setReply(QStringLiteral("status"), "state: stop\nplaylist: 4\nupdating_db: 7\nOK\n");
+        player.fake.setReply(kFirstPage, "ACK [4@0] {find} no\n");
+        player.fake.setReply(kFirstPlainPage, "ACK [4@0] {find} no\n");
         bool done = false;
         QCoro::connect(player.model->loadLibrary(), this, [&] { done = true; });
-        // The load asks again and again while MPD still rescans.
         QTRY_VERIFY_WITH_TIMEOUT(player.fake.allLines().count(QStringLiteral("status")) >= 3, 30000);
         QVERIFY(!done);
-        QVERIFY(!player.fake.allLines().contains(kFirstPage));
+        QVERIFY(!player.model->error());
 
+        player.fake.setReply(kFirstPage, song("A/1.flac", "A") + "OK\n");
         player.fake.setReply(QStringLiteral("status"), kStopped);
         QTRY_VERIFY(done);
-        QStringList lines = player.fake.allLines();
-        lines.removeDuplicates(); // the looks at "status" while MPD rescans
-        // The second page is asked for while the first is read.
-        // The database stamp is read just before the listing.
-        QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("status"), QStringLiteral("stats"),
-                                     kFirstPage, kSecondPage,
-                                     QStringLiteral("playlistinfo"), kPreferredRead, QStringLiteral("command_list_ok_begin"),
-                                     QStringLiteral("currentsong"), QStringLiteral("command_list_end"),
-                                     QStringLiteral("outputs")}));
+        QVERIFY(!player.model->error());
         QCOMPARE(player.model->albums().size(), 1);
-        QCOMPARE(player.model->playlist().size(), 1);
     }
 
     void rescanWaitIsBounded()

@@ -113,7 +113,11 @@ AlbumGridView::AlbumGridView(const QList<Album> &albums, const QString &currentA
     // Always there, so that the columns do not change when the grid grows past one screen.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(24);
-    viewport()->setAutoFillBackground(false);
+    // Standing alone, the grid fills its viewport with the window's colour, which is what lies behind it. An
+    // opaque viewport scrolls by moving what is drawn already, so a scroll step paints only the rows that
+    // come into view. Embedded in a page, it lets the page show through.
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
     setAutoFillBackground(false);
     m_scrollAnimation->setDuration(kScrollMillis);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
@@ -253,6 +257,7 @@ void AlbumGridView::setCaptions(const QHash<QString, QString> &captions, const Q
 void AlbumGridView::setEmbedded(bool embedded)
 {
     m_embedded = embedded;
+    viewport()->setAutoFillBackground(!embedded);
     setVerticalScrollBarPolicy(embedded ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(embedded);
