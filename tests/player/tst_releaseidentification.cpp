@@ -7,6 +7,7 @@
 #include "services/RequestSpacing.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -63,16 +64,10 @@ private Q_SLOTS:
     void init()
     {
         test::clearMetadataCache();
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::Discogs, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs});
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void searchesWithTheCleanedLabelAndTheFilesTags()
     {

@@ -1,9 +1,9 @@
 #include "core/AppSettings.h"
 #include "services/ArtistAvatarService.h"
 #include "services/Endpoints.h"
-#include "services/WebClient.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
@@ -65,9 +65,8 @@ private Q_SLOTS:
         test::clearMetadataCache();
         QDir(ArtistAvatarService::cacheDir()).removeRecursively();
         AppSettings::shared()->setLastfmApiKey(QStringLiteral("k"));
-        server = std::make_unique<HttpFixture>();
+        server = test::openServiceFixture({Endpoints::Service::LastFm});
         Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
-        Endpoints::setOverride(Endpoints::Service::LastFm, server->baseUrl());
         server->serveJson("/en/w/api.php", "{\"query\":{\"search\":[]}}");
         server->serveJson("/es/w/api.php", "{\"query\":{\"search\":[]}}");
         server->serve("/2.0", HttpFixture::Reply(404, "{\"error\":6,\"message\":\"The artist could not be found\"}"));
@@ -77,12 +76,7 @@ private Q_SLOTS:
         server->serve("/lastfm.png", HttpFixture::Reply(200, test::pngBytes(Qt::blue, QSize(20, 20))));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void cacheKey_data()
     {

@@ -4,9 +4,9 @@
 #include "services/Endpoints.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
-#include "services/WebClient.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -122,10 +122,8 @@ private Q_SLOTS:
         test::clearMetadataCache();
         QDir(CoverArtService::cacheDir()).removeRecursively();
         setDiscogs(false);
-        server = std::make_unique<HttpFixture>();
-        for (const auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::CoverArtArchive,
-                                   Endpoints::Service::Discogs})
-            Endpoints::setOverride(service, server->baseUrl());
+        using Endpoints::Service;
+        server = test::openServiceFixture({Service::MusicBrainz, Service::CoverArtArchive, Service::Discogs});
         server->serveJson("/ws/2/release/" + kOwnId.toLatin1(),
                           "{\"title\":\"Night Songs\",\"label-info\":[{\"catalog-number\":\"PLR 042\"}]}");
         server->serveJson("/ws/2/release/" + kFoundId.toLatin1(), "{\"title\":\"Night Songs\"}");
@@ -140,12 +138,7 @@ private Q_SLOTS:
         server->serve("/release/" + kFoundId.toLatin1() + "/front", HttpFixture::Reply(200, png));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void cleanAlbumTitle_data()
     {

@@ -5,6 +5,8 @@
 #include "services/WebClient.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ReadyTask.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -12,6 +14,7 @@
 #include <memory>
 
 using test::HttpFixture;
+using test::run;
 using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 
@@ -22,12 +25,6 @@ const qint64 kRelease = 1234567;
 QByteArray reply(const char *name)
 {
     return HttpFixture::readReplyFile(QStringLiteral("services/replies/discogs/") + QLatin1String(name));
-}
-
-template<typename T>
-T run(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
 }
 
 void setCredentials(const QString &key, const QString &secret)
@@ -59,19 +56,13 @@ private Q_SLOTS:
     {
         test::clearMetadataCache();
         setCredentials(QStringLiteral("key-123"), QStringLiteral("s3cret/+"));
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Discogs, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::Discogs});
         Endpoints::setOverride(Endpoints::Service::DiscogsWeb, QStringLiteral("https://web.example"));
         server->serveJson("/releases/1234567", reply("release.json"));
         server->serveJson("/database/search", reply("search.json"));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void releaseLookUpRequestAndRecord()
     {

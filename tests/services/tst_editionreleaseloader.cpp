@@ -5,6 +5,7 @@
 #include "services/RequestSpacing.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -239,18 +240,12 @@ private Q_SLOTS:
     {
         test::clearMetadataCache();
         log.clear();
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::Discogs, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs});
         connect(server.get(), &HttpFixture::requestReceived, this,
                 [this](const HttpFixture::Request &request) { log << QString::fromUtf8(request.target); });
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void eachEditionFollowsThePlan_data()
     {

@@ -4,9 +4,9 @@
 #include "services/GenreEnricher.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
-#include "services/WebClient.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -115,19 +115,12 @@ private Q_SLOTS:
         QDir(GenreEnricher::cacheDir()).removeRecursively();
         AppSettings::shared()->setLastfmApiKey(QStringLiteral("k"));
         AppSettings::shared()->setDiscogsKey(QString());
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::LastFm, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm});
         // Anything not scripted: Last.fm knows no such album or artist.
         server->serve("/2.0", HttpFixture::Reply(404, "{\"error\":6,\"message\":\"Not found\"}"));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void cleanAlbumTitle_data()
     {

@@ -5,6 +5,8 @@
 #include "services/WebClient.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ReadyTask.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <memory>
 
 using test::HttpFixture;
+using test::run;
 using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 
@@ -25,12 +28,6 @@ const QByteArray kEncodedKey = "k3y%2Babc%2F%3D";
 QByteArray reply(const char *name)
 {
     return HttpFixture::readReplyFile(QStringLiteral("services/replies/lastfm/") + QLatin1String(name));
-}
-
-template<typename T>
-T run(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
 }
 
 QByteArray query(const QByteArray &method, const QByteArray &parameters)
@@ -64,20 +61,14 @@ private Q_SLOTS:
     {
         test::clearMetadataCache();
         AppSettings::shared()->setLastfmApiKey(kKey);
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::LastFm, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::LastFm});
         server->serveJson("/2.0", query("artist.getinfo", "artist=Nova%20Lux"), reply("artist.json"));
         server->serveJson("/2.0", query("album.getinfo", "artist=Some%20Band&album=Blue"), reply("album.json"));
         server->serveJson("/2.0", query("artist.getsimilar", "artist=Blue%20Owl&limit=50&autocorrect=1"),
                           reply("similar.json"));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void artistLookUpRequestAndRecord()
     {

@@ -2,6 +2,8 @@
 #include "services/LoudnessWarService.h"
 #include "services/WebClient.h"
 #include "support/HttpFixture.h"
+#include "support/ReadyTask.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <memory>
 
 using test::HttpFixture;
+using test::run;
 using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 
@@ -22,12 +25,6 @@ QByteArray page(const char *name)
 HttpFixture::Reply html(const QByteArray &body)
 {
     return HttpFixture::Reply(200, body, {{"Content-Type", "text/html; charset=utf-8"}});
-}
-
-template<typename T>
-T run(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
 }
 
 LoudnessWarEntry entry(const QString &id, const QString &album, const QString &year, int avg, int min, int max,
@@ -54,19 +51,13 @@ class LoudnessWarTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::DrDatabase, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::DrDatabase});
         server->serve("/album/list", html(page("list-empty.html")));
         server->serve("/album/list", "artist=Blue%20Owl&album=Night%20Songs", html(page("list.html")));
         server->serve("/album/view/1201", html(page("view.html")));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void searchRequestAndEntriesRowByRow()
     {

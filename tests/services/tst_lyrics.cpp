@@ -3,6 +3,8 @@
 #include "services/WebClient.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ReadyTask.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -12,6 +14,7 @@
 #include <memory>
 
 using test::HttpFixture;
+using test::run;
 using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -26,12 +29,6 @@ const QByteArray kSearchTarget = "/api/search?track_name=Night%20Songs&artist_na
 QByteArray reply(const char *name)
 {
     return HttpFixture::readReplyFile(QStringLiteral("services/replies/lrclib/") + QLatin1String(name));
-}
-
-template<typename T>
-T run(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
 }
 
 std::optional<LyricsResult> lookUp(double duration)
@@ -61,18 +58,12 @@ class LyricsTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Lrclib, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::Lrclib});
         server->serveJson("/api/get", reply("get.json"));
         server->serveJson("/api/search", reply("search.json"));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void exactMatchRequestAndRecord()
     {

@@ -3,6 +3,7 @@
 #include "services/LyricsState.h"
 #include "services/LyricsSync.h"
 #include "support/HttpFixture.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -72,15 +73,10 @@ class TestLyricsLookup : public QObject {
 private Q_SLOTS:
     void init()
     {
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Lrclib, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::Lrclib});
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void currentLineIndexScansInListOrder_data()
     {

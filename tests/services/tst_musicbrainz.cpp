@@ -5,6 +5,8 @@
 #include "services/WebClient.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ReadyTask.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <memory>
 
 using test::HttpFixture;
+using test::run;
 using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 
@@ -35,12 +38,6 @@ QByteArray releasePath(const QString &id)
     return "/ws/2/release/" + id.toLatin1();
 }
 
-template<typename T>
-T run(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
 using Credits = QList<MBRelease::Credit>;
 
 } // namespace
@@ -59,19 +56,13 @@ private Q_SLOTS:
     void init()
     {
         test::clearMetadataCache();
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::MusicBrainz});
         for (const QString &id : {kCd, kVinyl, kJapan})
             server->serveJson(releasePath(id), reply("release.json"));
         server->serveJson("/ws/2/artist/" + kArtist.toLatin1(), reply("artist.json"));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void releaseLookUpRequestAndRecord()
     {

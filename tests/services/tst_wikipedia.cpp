@@ -4,11 +4,14 @@
 #include "services/WikipediaService.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ReadyTask.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <memory>
 
 using test::HttpFixture;
+using test::run;
 using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 
@@ -30,12 +33,6 @@ QByteArray searchTarget(const char *lang, const QByteArray &encodedQuery)
            + "&format=json&srlimit=1";
 }
 
-template<typename T>
-T run(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
 } // namespace
 
 class WikipediaTest : public QObject {
@@ -52,18 +49,12 @@ private Q_SLOTS:
     void init()
     {
         test::clearMetadataCache();
-        server = std::make_unique<HttpFixture>();
+        server = test::openServiceFixture({Endpoints::Service::Wikipedia}, QStringLiteral("/{lang}"));
         server->serveJson("/en/w/api.php", reply("search-empty.json"));
         server->serveJson("/es/w/api.php", reply("search-empty.json"));
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + "/{lang}");
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-        WebClient::setTransferTimeout(60s);
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void summaryBySlugRequestAndRecord()
     {

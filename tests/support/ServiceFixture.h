@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/Endpoints.h"
+#include "services/WebClient.h"
+#include "support/HttpFixture.h"
+
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+
+namespace test {
+
+// The stand-in web server of one test function: a test program opens it in init() and closes it in
+// cleanup(), so every test starts with no routes and no recorded requests.
+
+// A fresh server with the given services' addresses pointing at it; `pathPrefix` goes after its base URL
+// (Wikipedia's address template takes "/{lang}").
+inline std::unique_ptr<HttpFixture> openServiceFixture(std::initializer_list<Endpoints::Service> services,
+                                                       const QString &pathPrefix = {})
+{
+    auto server = std::make_unique<HttpFixture>();
+    for (const Endpoints::Service service : services)
+        Endpoints::setOverride(service, server->baseUrl() + pathPrefix);
+    return server;
+}
+
+// Closes the server, drops every address override and gives back the 60 s transfer timeout that a test
+// of failing transfers shortens.
+inline void closeServiceFixture(std::unique_ptr<HttpFixture> &server)
+{
+    server.reset();
+    Endpoints::clearOverrides();
+    WebClient::setTransferTimeout(std::chrono::seconds(60));
+}
+
+} // namespace test
