@@ -1,5 +1,6 @@
 #include "services/AlbumInfoLoader.h"
 #include "support/ReadyTask.h"
+#include "support/ScriptedReleases.h"
 #include "support/TestEnvironment.h"
 
 #include <QHash>
@@ -7,6 +8,8 @@
 namespace {
 
 using test::ready;
+using test::scriptedDgRelease;
+using test::scriptedMbRelease;
 
 using Tags = QMap<QString, QString>;
 using Inputs = AlbumInfoLoader::Inputs;
@@ -22,24 +25,6 @@ const QString kDiscogsSearchCall = QStringLiteral("dgSearch(Miles Davis|Kind of 
 const QStringList kAlbumSearches{"wikiSearch(Kind of Blue Miles Davis album|en)",
                                  "wikiSearch(Kind of Blue (Miles Davis album)|en)", "wikiSearch(Kind of Blue|en)"};
 
-// The records the scripted services know, by name.
-MBRelease mbRelease(const QString &name)
-{
-    MBRelease r;
-    r.id = name;
-    if (name == QLatin1String("mbA")) {
-        r.country = QStringLiteral("GB");
-        r.catalogNumber = QStringLiteral("PLR 042");
-        r.barcode = QStringLiteral("5012345678900");
-    } else if (name == QLatin1String("mbRe")) {
-        r.country = QStringLiteral("JP");
-        r.catalogNumber = QStringLiteral("SRCS-971");
-    } else if (name == QLatin1String("mbSlug")) {
-        r.wikipediaSlug = QStringLiteral("Kind_of_Blue_(%C3%A1lbum)");
-    }
-    return r;
-}
-
 MBArtistInfo mbArtist(const QString &name)
 {
     MBArtistInfo a;
@@ -48,17 +33,6 @@ MBArtistInfo mbArtist(const QString &name)
     if (name == QLatin1String("artSlug"))
         a.wikipediaSlug = QStringLiteral("Miles_Davis");
     return a;
-}
-
-DiscogsRelease dgRelease(const QString &name)
-{
-    DiscogsRelease r;
-    r.title = name;
-    if (name == QLatin1String("dgA"))
-        r.catalogNumber = QStringLiteral("PLR 042"); // mbA's
-    else if (name == QLatin1String("dgB"))
-        r.catalogNumber = QStringLiteral("SRCS-971"); // mbRe's
-    return r;
 }
 
 WikiSummary wiki(const QString &name)
@@ -94,11 +68,7 @@ struct Script {
 
     std::optional<QString> answer(const QString &call)
     {
-        calls << call;
-        if (onCall)
-            onCall(call);
-        const auto it = answers.constFind(call);
-        return it == answers.cend() ? std::nullopt : std::optional<QString>(*it);
+        return test::scriptedAnswer(answers, calls, onCall, call);
     }
 
     template <typename T> std::optional<T> record(const QString &call, T (*make)(const QString &))
@@ -120,26 +90,29 @@ struct Script {
             return ready(tags);
         };
         releases.mbFetchRelease = [this](QString id) {
-            return ready<MB>(record(QStringLiteral("fetch(%1)").arg(id), &mbRelease));
+            return ready<MB>(record(QStringLiteral("fetch(%1)").arg(id), &scriptedMbRelease));
         };
         releases.mbSearchByCatalog = [this](QString artist, QString catno, O label) {
-            return ready<MB>(record(QStringLiteral("mbCat(%1|%2|%3)").arg(artist, catno, shown(label)), &mbRelease));
+            return ready<MB>(
+                record(QStringLiteral("mbCat(%1|%2|%3)").arg(artist, catno, shown(label)), &scriptedMbRelease));
         };
         releases.mbSearchRelease = [this](QString artist, QString album, O format, O country, O label) {
             return ready<MB>(record(QStringLiteral("mbSearch(%1|%2|%3|%4|%5)")
                                         .arg(artist, album, shown(format), shown(country), shown(label)),
-                                    &mbRelease));
+                                    &scriptedMbRelease));
         };
         releases.dgSearchByCatalog = [this](QString catno, O country, O label, O format) {
             return ready<DG>(record(
                 QStringLiteral("dgCat(%1|%2|%3|%4)").arg(catno, shown(country), shown(label), shown(format)),
-                &dgRelease));
+                &scriptedDgRelease));
         };
         releases.dgSearchByBarcode = [this](QString barcode, O country) {
-            return ready<DG>(record(QStringLiteral("dgBarcode(%1|%2)").arg(barcode, shown(country)), &dgRelease));
+            return ready<DG>(
+                record(QStringLiteral("dgBarcode(%1|%2)").arg(barcode, shown(country)), &scriptedDgRelease));
         };
         releases.dgSearch = [this](QString artist, QString album) {
-            return ready<DG>(record(QStringLiteral("dgSearch(%1|%2)").arg(artist, album), &dgRelease));
+            return ready<DG>(
+                record(QStringLiteral("dgSearch(%1|%2)").arg(artist, album), &scriptedDgRelease));
         };
         table.mbSearchArtist = [this](QString name) {
             return ready(record(QStringLiteral("mbArtist(%1)").arg(name), &mbArtist));
@@ -361,7 +334,7 @@ private Q_SLOTS:
         Script script;
         script.found.albumWiki = wiki(QStringLiteral("wikiOld"));
         script.found.artistWiki = wiki(QStringLiteral("wikiOldArtist"));
-        script.found.discogs = dgRelease(QStringLiteral("dgOld"));
+        script.found.discogs = scriptedDgRelease(QStringLiteral("dgOld"));
         script.run(album());
         // The release and the artist are always written; nothing else is sought.
         QCOMPARE(script.calls, (QStringList{kTagCall, kSearchCall, kArtistCall}));

@@ -1,4 +1,6 @@
 #include "services/ReleaseIdentifier.h"
+#include "support/ReadyTask.h"
+#include "support/ScriptedReleases.h"
 #include "support/TestEnvironment.h"
 
 #include <QHash>
@@ -7,6 +9,8 @@
 
 namespace {
 
+using test::ready;
+
 using Tags = QMap<QString, QString>;
 
 const QString kArtist = QStringLiteral("Miles Davis");
@@ -14,46 +18,12 @@ const QString kLibrary = QStringLiteral("/music");
 const QString kFile = QStringLiteral("Miles Davis/Kind of Blue/01 So What.flac");
 const QString kTagCall = QStringLiteral("tags(/music/Miles Davis/Kind of Blue/01 So What.flac)");
 
-// The releases the scripted services know, by name.
-MBRelease mbRelease(const QString &name)
-{
-    MBRelease r;
-    r.id = name;
-    if (name == QLatin1String("mbA")) {
-        r.country = QStringLiteral("GB");
-        r.catalogNumber = QStringLiteral("PLR 042");
-        r.barcode = QStringLiteral("5012345678900");
-    } else if (name == QLatin1String("mbRe")) {
-        r.country = QStringLiteral("JP");
-        r.catalogNumber = QStringLiteral("SRCS-971");
-    } // "mbBare": no country, catalogue number or barcode
-    return r;
-}
-
-DiscogsRelease dgRelease(const QString &name)
-{
-    DiscogsRelease r;
-    r.title = name;
-    if (name == QLatin1String("dgA"))
-        r.catalogNumber = QStringLiteral("PLR 042"); // the same as mbA's
-    else if (name == QLatin1String("dgB"))
-        r.catalogNumber = QStringLiteral("SRCS-971");
-    else if (name == QLatin1String("dgb"))
-        r.catalogNumber = QStringLiteral("plr 042"); // mbA's, in another letter case
-    return r;
-}
-
 // An optional argument as the call log shows it: "-" when absent, "" when empty.
 QString shown(const std::optional<QString> &text)
 {
     if (!text)
         return QStringLiteral("-");
     return text->isEmpty() ? QStringLiteral("\"\"") : *text;
-}
-
-template <typename T> QCoro::Task<T> ready(T value)
-{
-    co_return value;
 }
 
 // Scripted look-ups: each call is logged as "name(arg|arg|…)" and answered with the release named for
@@ -68,23 +38,19 @@ struct Script {
 
     std::optional<QString> answer(const QString &call)
     {
-        calls << call;
-        if (onCall)
-            onCall(call);
-        const auto found = answers.constFind(call);
-        return found == answers.cend() ? std::nullopt : std::optional<QString>(*found);
+        return test::scriptedAnswer(answers, calls, onCall, call);
     }
 
     std::optional<MBRelease> mb(const QString &call)
     {
         const auto name = answer(call);
-        return name ? std::optional<MBRelease>(mbRelease(*name)) : std::nullopt;
+        return name ? std::optional<MBRelease>(test::scriptedMbRelease(*name)) : std::nullopt;
     }
 
     std::optional<DiscogsRelease> dg(const QString &call)
     {
         const auto name = answer(call);
-        return name ? std::optional<DiscogsRelease>(dgRelease(*name)) : std::nullopt;
+        return name ? std::optional<DiscogsRelease>(test::scriptedDgRelease(*name)) : std::nullopt;
     }
 
     ReleaseIdentifier::LookUps lookUps()
