@@ -53,9 +53,9 @@ private Q_SLOTS:
         // A copy of the test library, so a test can add a folder for MPD to find.
         QVERIFY(m_music.isValid());
         QVERIFY(test::copyFolder(test::musicLibrary(), m_music.path()));
-        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_music.path(), QString()});
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
+        test::startMpd(m_mpd, {m_music.path(), QString()});
+        if (QTest::currentTestFailed())
+            return;
 
         // The albums a full listing gives, grouped in one go.
         QStringList listing = m_mpd->command(QStringLiteral("listallinfo"));

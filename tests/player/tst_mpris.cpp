@@ -76,10 +76,8 @@ class MprisTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_mpd = std::make_unique<test::RealMpd>(
-            test::RealMpd::Options{.musicDirectory = musicFolderWithCover(m_music, QSize(37, 23)), .password = {}});
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
+        test::startMpd(m_mpd,
+                       {.musicDirectory = musicFolderWithCover(m_music, QSize(37, 23)), .password = {}});
         AppSettings::shared()->setMusicLibraryPath(m_music.path());
     }
 
@@ -93,8 +91,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_model.reset();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void playingSongShowsOnTheBus()

@@ -5,6 +5,7 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/UseMpd.h"
+#include "support/player/PlayerTicks.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -53,24 +54,19 @@ private Q_SLOTS:
         QVERIFY(test::makeSignal(m_library.filePath(kFiles[1]), clicks.arg(0.9).arg(0.2), 6, 44100));
         QVERIFY(test::makeSignal(m_library.filePath(kFiles[2]), "0", 6, 44100));
 
-        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
+        test::startMpd(m_mpd, {m_library.path(), {}});
         AppSettings::shared()->setMusicLibraryPath(m_library.path());
     }
     void init()
     {
         QDir(AppPaths::dataDir()).removeRecursively();
         m_model = std::make_unique<PlayerViewModel>();
-        m_model->setTickInterval(100ms);
-        m_model->start();
-        QTRY_VERIFY(m_model->connected());
+        test::startConnected(*m_model, 100ms);
     }
     void cleanup()
     {
         m_model.reset();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void playingFileGetsItsDRAndWaveform()

@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/player/PlayerTicks.h"
 
 #include <memory>
 
@@ -31,24 +32,16 @@ QStringList queuedFiles(const PlayerViewModel &model)
 class PlayerOnMpdTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
-    }
+    void initTestCase() { test::startMpd(m_mpd); }
     void init()
     {
         m_model = std::make_unique<PlayerViewModel>();
-        m_model->setTickInterval(kTick);
-        m_model->start();
-        QTRY_VERIFY(m_model->connected());
+        test::startConnected(*m_model, kTick);
     }
     void cleanup()
     {
         m_model.reset();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void playbackCommandsShowInTheFields()

@@ -61,16 +61,10 @@ QStringList historyLines()
 class PlaysTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
-    }
+    void initTestCase() { test::startMpd(m_mpd); }
     void cleanup()
     {
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
         for (const test::LibraryTrack &track : test::libraryTracks())
             m_mpd->command(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(track.file));
         QFile::remove(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));

@@ -32,9 +32,9 @@ class RadioOnMpdTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
+        test::startMpd(m_mpd);
+        if (QTest::currentTestFailed())
+            return;
         QStringList listing = m_mpd->command(QStringLiteral("listallinfo"));
         QCOMPARE(listing.takeLast(), QStringLiteral("OK"));
         m_library = LibraryModel::groupIntoAlbums(MPDClient::parsePlaylist(listing));
@@ -48,8 +48,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_model.reset();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void queueThatRanOutIsReplacedByRadio()
@@ -103,9 +102,7 @@ private:
     {
         m_model = std::make_unique<PlayerViewModel>();
         m_model->setAlbums(m_library);
-        m_model->setTickInterval(kTick);
-        m_model->start();
-        QTRY_VERIFY(m_model->connected());
+        test::startConnected(*m_model, kTick);
         QTRY_COMPARE_WITH_TIMEOUT(filesOf(m_model->playlist()), m_queue, kFewTicks);
     }
 

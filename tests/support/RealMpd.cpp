@@ -194,6 +194,12 @@ QStringList RealMpd::fillQueue(qsizetype entries) const
     return queued;
 }
 
+void RealMpd::stopAndClear() const
+{
+    command(QStringLiteral("stop"));
+    command(QStringLiteral("clear"));
+}
+
 QStringList RealMpd::queuedFiles() const
 {
     QStringList files;

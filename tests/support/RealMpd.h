@@ -49,6 +49,8 @@ public:
     // Appends the songs of the music folder to the queue, in listing order and over again, until the queue
     // holds at least `entries` entries; the files queued, in order (empty when MPD refused an "add").
     QStringList fillQueue(qsizetype entries) const;
+    // Stops playback and empties the queue: what a test leaves for the next one.
+    void stopAndClear() const;
     // The files of the queue, in queue order (empty when MPD does not answer).
     QStringList queuedFiles() const;
     // The value of a song's sticker; none when it has none or MPD does not answer.

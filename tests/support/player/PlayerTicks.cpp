@@ -13,4 +13,11 @@ bool passTicks(PlayerViewModel &model, int count, int boundMs)
     return QTest::qWaitFor([&] { return finished.size() >= count; }, boundMs);
 }
 
+void startConnected(PlayerViewModel &model, std::chrono::milliseconds tick)
+{
+    model.setTickInterval(tick);
+    model.start();
+    QTRY_VERIFY(model.connected());
+}
+
 } // namespace test
