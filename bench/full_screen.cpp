@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -275,6 +276,23 @@ int main(int argc, char **argv)
     const qint64 baseKiB = statusKiB("VmRSS:");
 
     StallMeter meter;
+    // BENCH_GAPS_MS=<ms>: each gap of that length or more is printed with the clock times it ends at, to
+    // find it in a trace of the process (perf's monotonic clock, strace's time of day).
+    if (const double gapsFrom = qEnvironmentVariable("BENCH_GAPS_MS").toDouble(); gapsFrom > 0) {
+        meter.setOnGap([gapsFrom](double wallMs, double cpuMs) {
+            if (wallMs < gapsFrom)
+                return;
+            timespec mono{};
+            timespec real{};
+            clock_gettime(CLOCK_MONOTONIC, &mono);
+            clock_gettime(CLOCK_REALTIME, &real);
+            tm local{};
+            gmtime_r(&real.tv_sec, &local);
+            std::fprintf(stderr, "gap %.2f ms (GUI cpu %.2f ms) ends at %ld.%06ld monotonic, %02d:%02d:%02d.%06ld UTC\n",
+                         wallMs, cpuMs, long(mono.tv_sec), mono.tv_nsec / 1000, local.tm_hour, local.tm_min,
+                         local.tm_sec, real.tv_nsec / 1000);
+        });
+    }
     // The same watch over an idle second: what the machine's own load adds to every gap.
     startPhase(meter);
     QElapsedTimer idle;
