@@ -13,9 +13,7 @@
 #include "ui/album/PressingBadge.h"
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/TrackDetailView.h"
-#include "ui/kit/PlainButton.h"
-#include "ui/kit/SymbolLabel.h"
-#include "ui/kit/TextLabel.h"
+#include "ui/kit/BackButton.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -155,13 +153,8 @@ QWidget *AlbumDetailView::buildScrollingFace()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *back = new PlainButton(content);
+    auto *back = new BackButton(QStringLiteral("Library"), content);
     back->setObjectName(QStringLiteral("backButton"));
-    back->labelRow()->setSpacing(4);
-    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
-    chevron->setColor(SystemColor::Secondary);
-    back->addLabelWidget(chevron);
-    back->addLabelWidget(new TextLabel(QStringLiteral("Library"), TextStyle::Caption, {}, SystemColor::Secondary, back));
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onBack)
             m_actions.onBack();
