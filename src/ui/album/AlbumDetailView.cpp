@@ -14,6 +14,7 @@
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/BackButton.h"
+#include "ui/kit/Divider.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -172,10 +173,7 @@ QWidget *AlbumDetailView::buildScrollingFace()
 
     auto *dividerRow = new QHBoxLayout;
     dividerRow->setContentsMargins(standardInset, 0, standardInset, 0);
-    auto *divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    auto *divider = new Divider(content);
     dividerRow->addWidget(divider);
     column->addLayout(dividerRow);
     column->addSpacing(8);

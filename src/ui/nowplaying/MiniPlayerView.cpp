@@ -1,10 +1,11 @@
 #include "ui/nowplaying/MiniPlayerView.h"
 
 #include "core/Text.h"
-#include "player/PlayerViewModel.h"
 #include "platform/Symbols.h"
+#include "player/PlayerViewModel.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/CoverView.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolButton.h"
@@ -107,10 +108,7 @@ MiniPlayerView::MiniPlayerView(PlayerViewModel *vm, std::function<void()> onClos
 
 QFrame *MiniPlayerView::divider()
 {
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
+    auto *line = new Divider(this);
     line->hide();
     return line;
 }

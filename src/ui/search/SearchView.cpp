@@ -2,6 +2,7 @@
 #include "core/WorkPool.h"
 
 #include "platform/TextStyles.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
@@ -71,10 +72,7 @@ SearchView::SearchView(const QString &searchText, Callbacks callbacks, QWidget *
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildTopBar());
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    auto *divider = new Divider(this);
     column->addWidget(divider);
 
     m_pages = new QStackedWidget(this);
