@@ -143,12 +143,15 @@ public:
 
 using Glyph = std::function<void(Ink &)>;
 
-QPainterPath star(qreal cx, qreal cy, qreal outer, qreal inner, int points)
+// A closed outline through `steps` points around (cx, cy): the i-th at the radius `radius(i)` and the
+// angle `angle(i)` (radians, clockwise from the x axis on screen).
+template <typename Radius, typename Angle>
+QPainterPath radialOutline(qreal cx, qreal cy, int steps, Radius radius, Angle angle)
 {
     QPainterPath path;
-    for (int i = 0; i < points * 2; ++i) {
-        const qreal r = (i % 2 == 0) ? outer : inner;
-        const qreal a = -M_PI / 2 + i * M_PI / points;
+    for (int i = 0; i < steps; ++i) {
+        const qreal r = radius(i);
+        const qreal a = angle(i);
         const QPointF pt(cx + r * std::cos(a), cy + r * std::sin(a));
         if (i == 0)
             path.moveTo(pt);
@@ -159,21 +162,19 @@ QPainterPath star(qreal cx, qreal cy, qreal outer, qreal inner, int points)
     return path;
 }
 
+QPainterPath star(qreal cx, qreal cy, qreal outer, qreal inner, int points)
+{
+    return radialOutline(
+        cx, cy, points * 2, [&](int i) { return (i % 2 == 0) ? outer : inner; },
+        [&](int i) { return -M_PI / 2 + i * M_PI / points; });
+}
+
 QPainterPath gear(qreal cx, qreal cy, qreal outer, qreal inner, int teeth)
 {
-    QPainterPath path;
     const int steps = teeth * 4;
-    for (int i = 0; i < steps; ++i) {
-        const qreal r = (i % 4 < 2) ? outer : inner;
-        const qreal a = 2 * M_PI * (i + 0.5) / steps;
-        const QPointF pt(cx + r * std::cos(a), cy + r * std::sin(a));
-        if (i == 0)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
-    }
-    path.closeSubpath();
-    return path;
+    return radialOutline(
+        cx, cy, steps, [&](int i) { return (i % 4 < 2) ? outer : inner; },
+        [&](int i) { return 2 * M_PI * (i + 0.5) / steps; });
 }
 
 // A small filled arrowhead at the end of an arc, pointing along the direction of travel.

@@ -89,6 +89,15 @@ std::optional<QString> songIdOf(const QStringList &lines)
     return std::nullopt;
 }
 
+// The command that acts on one queue entry: "<verb>id <song id>" where MPD gave the entry an id, else
+// "<verb> <position>".
+QString queueEntryCommand(const QString &verb, const Track &entry)
+{
+    if (entry.songId)
+        return verb + QStringLiteral("id ") + QString::number(*entry.songId);
+    return verb + QLatin1Char(' ') + QString::number(entry.pos);
+}
+
 } // namespace
 
 PlayerViewModel::PlayerViewModel(QObject *parent)
@@ -466,21 +475,13 @@ QCoro::Task<> PlayerViewModel::clearQueue()
 
 QCoro::Task<> PlayerViewModel::playQueueEntry(Track entry)
 {
-    if (!entry.songId) {
-        co_await playTrack(entry.pos);
-        co_return;
-    }
-    const QString command = QStringLiteral("playid ") + QString::number(*entry.songId);
+    const QString command = queueEntryCommand(QStringLiteral("play"), entry);
     co_await sendAndReread(command, Reread::State);
 }
 
 QCoro::Task<> PlayerViewModel::removeQueueEntry(Track entry)
 {
-    if (!entry.songId) {
-        co_await removeFromQueue(entry.pos);
-        co_return;
-    }
-    const QString command = QStringLiteral("deleteid ") + QString::number(*entry.songId);
+    const QString command = queueEntryCommand(QStringLiteral("delete"), entry);
     co_await sendAndReread(command, Reread::Queue);
 }
 

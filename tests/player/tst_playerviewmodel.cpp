@@ -45,6 +45,15 @@ bool timerIntervalsPass(std::chrono::milliseconds interval, int count)
     return QTest::qWaitFor([&] { return fired >= count; }, 30000);
 }
 
+// A queue entry at `pos`, with MPD's song id when it has one.
+Track queueEntry(qint64 pos, std::optional<qint64> songId)
+{
+    Track entry;
+    entry.pos = pos;
+    entry.songId = songId;
+    return entry;
+}
+
 Album album(const QString &folder, const QStringList &files)
 {
     Album album;
@@ -183,6 +192,22 @@ private Q_SLOTS:
                         QStringList{"addid \"x.flac\""} + queue + refresh};
         QTest::newRow("remove a position")
             << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.removeFromQueue(2); }),
+                        QStringList{"delete 2"} + queue};
+        QTest::newRow("play a queue entry by its song id")
+            << WireCase{kPlaying, kOneSong, {},
+                        op([](PlayerViewModel &m) { return m.playQueueEntry(queueEntry(3, 17)); }),
+                        QStringList{"playid 17"} + refresh};
+        QTest::newRow("play a queue entry without an id by its position")
+            << WireCase{kPlaying, kOneSong, {},
+                        op([](PlayerViewModel &m) { return m.playQueueEntry(queueEntry(3, std::nullopt)); }),
+                        QStringList{"play 3"} + refresh};
+        QTest::newRow("remove a queue entry by its song id")
+            << WireCase{kPlaying, kOneSong, {},
+                        op([](PlayerViewModel &m) { return m.removeQueueEntry(queueEntry(2, 17)); }),
+                        QStringList{"deleteid 17"} + queue};
+        QTest::newRow("remove a queue entry without an id by its position")
+            << WireCase{kPlaying, kOneSong, {},
+                        op([](PlayerViewModel &m) { return m.removeQueueEntry(queueEntry(2, std::nullopt)); }),
                         QStringList{"delete 2"} + queue};
         QTest::newRow("clear") << WireCase{kPlaying, kOneSong, {},
                                            op([](PlayerViewModel &m) { return m.clearQueue(); }),

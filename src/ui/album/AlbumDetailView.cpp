@@ -13,9 +13,8 @@
 #include "ui/album/PressingBadge.h"
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/TrackDetailView.h"
-#include "ui/kit/PlainButton.h"
-#include "ui/kit/SymbolLabel.h"
-#include "ui/kit/TextLabel.h"
+#include "ui/kit/BackButton.h"
+#include "ui/kit/Divider.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -155,13 +154,8 @@ QWidget *AlbumDetailView::buildScrollingFace()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *back = new PlainButton(content);
+    auto *back = new BackButton(QStringLiteral("Library"), content);
     back->setObjectName(QStringLiteral("backButton"));
-    back->labelRow()->setSpacing(4);
-    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
-    chevron->setColor(SystemColor::Secondary);
-    back->addLabelWidget(chevron);
-    back->addLabelWidget(new TextLabel(QStringLiteral("Library"), TextStyle::Caption, {}, SystemColor::Secondary, back));
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onBack)
             m_actions.onBack();
@@ -179,10 +173,7 @@ QWidget *AlbumDetailView::buildScrollingFace()
 
     auto *dividerRow = new QHBoxLayout;
     dividerRow->setContentsMargins(standardInset, 0, standardInset, 0);
-    auto *divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    auto *divider = new Divider(content);
     dividerRow->addWidget(divider);
     column->addLayout(dividerRow);
     column->addSpacing(8);

@@ -1,25 +1,12 @@
 #include "ui/album/AlbumTrackList.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
+#include "ui/kit/Divider.h"
+
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int dividerIndent = 52;
-
-QWidget *indentedDivider(QWidget *parent)
-{
-    auto *holder = new QWidget(parent);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(dividerIndent, 0, 0, 0);
-    auto *line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    row->addWidget(line);
-    return holder;
-}
 
 } // namespace
 
@@ -131,7 +118,7 @@ void AlbumTrackList::rebuild()
         m_column->addWidget(row);
         m_rows.append(row);
         if (i + 1 < tracks.size()) {
-            QWidget *divider = indentedDivider(this);
+            QWidget *divider = Divider::indented(dividerIndent, this);
             m_column->addWidget(divider);
             m_dividers.append(divider);
         }

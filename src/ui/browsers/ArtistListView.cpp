@@ -2,9 +2,9 @@
 
 #include "ui/browsers/ArtistDetailPanel.h"
 #include "ui/browsers/ArtistListModel.h"
-#include "ui/browsers/ArtistRowDelegate.h"
 #include "ui/browsers/BrowserListPage.h"
 #include "ui/browsers/BrowserRowsLoader.h"
+#include "ui/browsers/PersonRowDelegate.h"
 #include "ui/kit/ArtistPictureLoader.h"
 
 #include <QListView>
@@ -16,7 +16,18 @@ ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelect
     : QWidget(parent), m_model(new ArtistListModel(this)), m_onSelectArtist(std::move(onSelectArtist)),
       m_onPlayFile(std::move(onPlayFile))
 {
-    auto *delegate = new ArtistRowDelegate(*m_model, this, this);
+    const PersonRowDelegate::Placeholder placeholder{
+        QStringLiteral("person.fill"),
+        [](const QPalette &palette) { return SystemColors::color(SystemColor::Tertiary, palette); }};
+    auto *delegate = new PersonRowDelegate(
+        this, placeholder,
+        [model = m_model](int row) -> BrowserRowDelegate::Row {
+            const ArtistInfo &artist = model->artist(row);
+            return {artist.name,
+                    {{BrowserRowDelegate::countsText(artist.albumCount, artist.trackCount),
+                      SystemColor::Secondary}}};
+        },
+        this);
     m_page = new BrowserListPage(
         QStringLiteral("Search artists..."), QStringLiteral(" artists"), m_model, delegate,
         [this](const QString &text) { return m_model->setSearchText(text); }, this);

@@ -1,8 +1,7 @@
 #include "ui/browsers/PanelParts.h"
 
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/kit/PlainButton.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/BackButton.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -16,13 +15,8 @@ QWidget *backBar(const QString &title, const QString &buttonName, std::function<
     auto *bar = new QWidget(parent);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 0);
-    auto *back = new PlainButton(bar);
+    auto *back = new BackButton(title, bar);
     back->setObjectName(buttonName);
-    back->labelRow()->setSpacing(4);
-    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
-    chevron->setColor(SystemColor::Secondary);
-    back->addLabelWidget(chevron);
-    back->addLabelWidget(new TextLabel(title, TextStyle::Caption, {}, SystemColor::Secondary, back));
     QObject::connect(back, &QAbstractButton::clicked, bar, [onBack = std::move(onBack)] {
         if (onBack)
             onBack();

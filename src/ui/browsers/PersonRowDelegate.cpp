@@ -27,8 +27,10 @@ void forRowsInView(const QListView *list, const std::function<void(int row, cons
 
 } // namespace
 
-PersonRowDelegate::PersonRowDelegate(const QObject *owner, QObject *parent)
-    : BrowserRowDelegate(kPictureSide, parent), m_owner(owner)
+PersonRowDelegate::PersonRowDelegate(const QObject *owner, Placeholder placeholder,
+                                     std::function<Row(int)> rowAt, QObject *parent)
+    : BrowserRowDelegate(kPictureSide, parent), m_owner(owner), m_placeholder(std::move(placeholder)),
+      m_rowAt(std::move(rowAt))
 {
 }
 
@@ -69,5 +71,5 @@ void PersonRowDelegate::paintLeading(QPainter *painter, const QRect &picture, co
     painter->drawEllipse(picture);
     const int glyph = QFontMetrics(TextStyles::font(TextStyle::Caption)).height();
     painter->drawPixmap(picture.center() - QPoint(glyph / 2, glyph / 2),
-                        symbol(placeholderSymbol(), glyph, placeholderColor(option.palette), ratio));
+                        symbol(m_placeholder.symbol, glyph, m_placeholder.color(option.palette), ratio));
 }

@@ -8,15 +8,22 @@ class QListView;
 
 // A browser row led by a person's round picture (36 px) from ArtistPictureLoader, or, until there is
 // one, a circle of the quaternary colour with a placeholder symbol. A row drawn without its picture asks
-// for it on behalf of `owner` (the list), so only rows in view are looked up. Subclasses give each row's
-// texts, the name it is pictured by, and the placeholder's look.
+// for it on behalf of `owner` (the list), so only rows in view are looked up. `rowAt` gives each row's
+// texts; the row's name is the name it is pictured by.
 class PersonRowDelegate : public BrowserRowDelegate {
     Q_OBJECT
 
 public:
     static constexpr int kPictureSide = 36;
 
-    PersonRowDelegate(const QObject *owner, QObject *parent = nullptr);
+    // The symbol in the circle while there is no picture, and its colour in a palette.
+    struct Placeholder {
+        QString symbol;
+        std::function<QColor(const QPalette &palette)> color;
+    };
+
+    PersonRowDelegate(const QObject *owner, Placeholder placeholder, std::function<Row(int row)> rowAt,
+                      QObject *parent = nullptr);
 
     // Keeps only the waiting picture requests of `owner` whose rows are in view (names from `nameOf`).
     static void dropHiddenPictureRequests(const QListView *list, const QObject *owner,
@@ -26,11 +33,12 @@ public:
                               const std::function<QString(int row)> &nameOf);
 
 protected:
+    Row rowAt(int row) const override { return m_rowAt(row); }
     void paintLeading(QPainter *painter, const QRect &frame, const QStyleOptionViewItem &option,
                       int row) const override;
-    virtual QString placeholderSymbol() const = 0;
-    virtual QColor placeholderColor(const QPalette &palette) const = 0;
 
 private:
     const QObject *m_owner;
+    Placeholder m_placeholder;
+    std::function<Row(int)> m_rowAt;
 };

@@ -3,9 +3,9 @@
 #include "services/ProducerCredits.h"
 #include "services/ProducerScan.h"
 #include "ui/browsers/BrowserListPage.h"
+#include "ui/browsers/PersonRowDelegate.h"
 #include "ui/browsers/ProducerDetailView.h"
 #include "ui/browsers/ProducerListModel.h"
-#include "ui/browsers/ProducerRowDelegate.h"
 #include "ui/browsers/RoleChip.h"
 #include "ui/kit/ArtistPictureLoader.h"
 #include "ui/kit/SymbolLabel.h"
@@ -24,7 +24,17 @@ ProducerListView::ProducerListView(const QList<Album> &albums, std::function<voi
       m_onPlayFile(std::move(onPlayFile)), m_initialProducer(initialProducer), m_scan(new ProducerScan(this)),
       m_model(new ProducerListModel(*m_scan, this))
 {
-    auto *delegate = new ProducerRowDelegate(*m_model, this, this);
+    const PersonRowDelegate::Placeholder placeholder{
+        QStringLiteral("person.badge.key.fill"),
+        [](const QPalette &) { return ThemeManager::shared()->current().highlight; }};
+    auto *delegate = new PersonRowDelegate(
+        this, placeholder,
+        [model = m_model](int row) -> BrowserRowDelegate::Row {
+            const ProducerListModel::Producer &producer = model->producer(row);
+            return {producer.name,
+                    {{ProducerListModel::summaryLine(producer.albums), SystemColor::Secondary}}};
+        },
+        this);
     m_page = new BrowserListPage(
         QStringLiteral("Search producers..."), QStringLiteral(" producers"), m_model, delegate,
         [this](const QString &text) { return m_model->setSearchText(text); }, this);

@@ -7,11 +7,10 @@
 #include "services/LoudnessWarService.h"
 #include "ui/editions/EditionRow.h"
 #include "ui/editions/LoudnessWarSection.h"
+#include "ui/kit/BackButton.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/OneLineLabel.h"
-#include "ui/kit/PlainButton.h"
-#include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QFrame>
@@ -96,13 +95,8 @@ QWidget *EditionComparisonView::buildContent()
 
 QWidget *EditionComparisonView::buildBackButton(QWidget *parent)
 {
-    auto *back = new PlainButton(parent);
+    auto *back = new BackButton(m_inputs.album.title, parent);
     back->setObjectName(QStringLiteral("backButton"));
-    back->labelRow()->setSpacing(4);
-    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
-    chevron->setColor(SystemColor::Secondary);
-    back->addLabelWidget(chevron);
-    back->addLabelWidget(new TextLabel(m_inputs.album.title, TextStyle::Caption, {}, SystemColor::Secondary, back));
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (m_inputs.onBack)
             m_inputs.onBack();

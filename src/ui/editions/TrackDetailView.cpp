@@ -6,6 +6,7 @@
 #include "platform/ApplicationLauncher.h"
 #include "ui/editions/OtherVersionRow.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BackButton.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DRReadout.h"
 #include "ui/kit/Divider.h"
@@ -112,15 +113,9 @@ QWidget *TrackDetailView::buildHeader()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    auto *back = new PlainButton(header);
+    auto *back = new BackButton(QStringLiteral("Back"), header);
     back->setObjectName(QStringLiteral("back"));
     back->setAccessibleName(QStringLiteral("Back"));
-    back->labelRow()->setSpacing(4);
-    auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, back);
-    chevron->setColor(SystemColor::Secondary);
-    back->addLabelWidget(chevron);
-    back->addLabelWidget(
-        TextLabel::plain(QStringLiteral("Back"), TextStyle::Caption, {}, SystemColor::Secondary, back));
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (m_inputs.onDismiss)
             m_inputs.onDismiss();

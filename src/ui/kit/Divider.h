@@ -8,4 +8,7 @@ class Divider : public QFrame {
 
 public:
     explicit Divider(QWidget *parent = nullptr);
+
+    // A divider in a box of its own that indents it by `indent` px from the leading edge.
+    static QWidget *indented(int indent, QWidget *parent = nullptr);
 };

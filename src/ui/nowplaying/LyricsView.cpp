@@ -4,6 +4,7 @@
 #include "services/LyricsLookup.h"
 #include "services/LyricsSync.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -27,15 +28,6 @@ constexpr LyricsState::PanelContent kPages[] = {
     LyricsState::PanelContent::NoLyrics, LyricsState::PanelContent::Synced,
     LyricsState::PanelContent::Plain,    LyricsState::PanelContent::Empty,
 };
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 // A widget centred between two flexible spaces, vertically and horizontally.
 QWidget *centred(QWidget *child, const QString &name)
@@ -67,7 +59,7 @@ LyricsView::LyricsView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    column->addWidget(divider(this));
+    column->addWidget(new Divider(this));
     column->addWidget(buildContent(), 1);
     updateContent();
 

@@ -1,12 +1,14 @@
 #include "ui/nowplaying/MiniPlayerView.h"
 
 #include "core/Text.h"
-#include "player/PlayerViewModel.h"
 #include "platform/Symbols.h"
+#include "player/PlayerViewModel.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/CoverView.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/RoundedPanel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/MiniLyricsPanel.h"
@@ -30,18 +32,16 @@ constexpr qreal kViewRadius = 12;
 
 // The note shown in place of a cover: a rounded square of the quaternary colour with the "music.note"
 // symbol in the middle, tertiary, as large as title 3 text.
-class NotePlaceholder : public QWidget {
+class NotePlaceholder : public RoundedPanel {
 public:
-    using QWidget::QWidget;
+    NotePlaceholder() : RoundedPanel(SystemColor::Quaternary, 1.0, kCoverRadius) {}
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        RoundedPanel::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), kCoverRadius, kCoverRadius);
-        painter.fillPath(shape, SystemColors::color(SystemColor::Quaternary, palette()));
         const qreal side = QFontMetricsF(TextStyles::font(TextStyle::Title3)).height();
         const QRectF symbol(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
         Symbols::paint(painter, symbol, QStringLiteral("music.note"),
@@ -107,10 +107,7 @@ MiniPlayerView::MiniPlayerView(PlayerViewModel *vm, std::function<void()> onClos
 
 QFrame *MiniPlayerView::divider()
 {
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
+    auto *line = new Divider(this);
     line->hide();
     return line;
 }

@@ -2,7 +2,9 @@
 #include "core/WorkPool.h"
 
 #include "platform/TextStyles.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
+#include "ui/kit/RoundedPanel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -16,8 +18,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -31,22 +31,6 @@ constexpr int kFieldPadding = 8;
 constexpr int kFieldCornerRadius = 8;
 constexpr int kHeaderTop = 16;
 constexpr int kHeaderBottom = 6;
-
-// The rounded, quaternary-filled box around the search field's parts.
-class FieldBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), kFieldCornerRadius, kFieldCornerRadius);
-        painter.fillPath(box, SystemColors::color(SystemColor::Quaternary, palette()));
-    }
-};
 
 template <typename Row>
 QList<Row *> shownRows(const QList<Row *> &rows)
@@ -71,10 +55,7 @@ SearchView::SearchView(const QString &searchText, Callbacks callbacks, QWidget *
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildTopBar());
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    auto *divider = new Divider(this);
     column->addWidget(divider);
 
     m_pages = new QStackedWidget(this);
@@ -115,7 +96,8 @@ QWidget *SearchView::buildTopBar()
     });
     row->addWidget(back);
 
-    auto *box = new FieldBox(bar);
+    // The rounded, quaternary-filled box around the search field's parts.
+    auto *box = new RoundedPanel(SystemColor::Quaternary, 1.0, kFieldCornerRadius, bar);
     auto *field = new QHBoxLayout(box);
     field->setContentsMargins(kFieldPadding, kFieldPadding, kFieldPadding, kFieldPadding);
     auto *glass = new SymbolLabel(QStringLiteral("magnifyingglass"), TextStyle::Body, box);

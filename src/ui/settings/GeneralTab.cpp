@@ -4,6 +4,7 @@
 #include "core/MPDConnectionTest.h"
 #include "core/PortNumber.h"
 #include "platform/WebLink.h"
+#include "ui/kit/OutcomeLine.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/MaintenanceSection.h"
@@ -120,14 +121,10 @@ void GeneralTab::buildConnectionSection()
     test->setObjectName(QStringLiteral("testConnectionButton"));
     connect(test, &QPushButton::clicked, this, &GeneralTab::testConnection);
     testRow->addWidget(test);
-    m_testOutcome = new QWidget;
+    m_testOutcome = new OutcomeLine(
+        {.failureSymbol = QStringLiteral("xmark.circle.fill"), .failureColor = SystemColor::Red},
+        QStringLiteral("testResultLabel"));
     m_testOutcome->setObjectName(QStringLiteral("testOutcome"));
-    auto *outcome = new QHBoxLayout(m_testOutcome);
-    outcome->setContentsMargins(0, 0, 0, 0);
-    m_testMark = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), TextStyle::Caption);
-    outcome->addWidget(m_testMark);
-    m_testText = caption({}, SystemColor::Green, QStringLiteral("testResultLabel"));
-    outcome->addWidget(m_testText, 1);
     testRow->addWidget(m_testOutcome, 1);
     rows->addLayout(testRow);
 
@@ -235,15 +232,10 @@ void GeneralTab::updateView()
                                       : (m_detectedConf ? SystemColor::Green : SystemColor::Tertiary));
     m_remoteNote->setVisible(remote);
     m_mpdConfBox->setVisible(m_mpdConf.has_value());
-    m_testOutcome->setVisible(m_testResult.has_value());
-    if (!m_testResult)
-        return;
-    const SystemColor color = m_testResult->success ? SystemColor::Green : SystemColor::Red;
-    m_testMark->setSymbol(m_testResult->success ? QStringLiteral("checkmark.circle.fill")
-                                                : QStringLiteral("xmark.circle.fill"));
-    m_testMark->setColor(color);
-    m_testText->setText(m_testResult->message);
-    m_testText->setColor(color);
+    if (m_testResult)
+        m_testOutcome->showOutcome(m_testResult->success, m_testResult->message);
+    else
+        m_testOutcome->hide();
 }
 
 void GeneralTab::testConnection()

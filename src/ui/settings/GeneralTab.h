@@ -10,9 +10,9 @@
 
 class MaintenanceSection;
 class MpdConfSection;
+class OutcomeLine;
 class QLineEdit;
 class QWidget;
-class SymbolLabel;
 class TextLabel;
 
 // The "General" tab of the settings window: the music library path, MPD's host, port and password, and
@@ -84,9 +84,7 @@ private:
     QLineEdit *m_hostField = nullptr;
     QLineEdit *m_portField = nullptr;
     TextLabel *m_libraryCaption = nullptr;
-    QWidget *m_testOutcome = nullptr;
-    SymbolLabel *m_testMark = nullptr;
-    TextLabel *m_testText = nullptr;
+    OutcomeLine *m_testOutcome = nullptr;
     QWidget *m_remoteNote = nullptr;
     QWidget *m_mpdConfBox = nullptr;
     MpdConfSection *m_mpdConfSection = nullptr;

@@ -4,7 +4,7 @@
 #include "core/MetadataCachePurge.h"
 #include "player/DatabaseRebuild.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/OutcomeLine.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/GeneralTab.h"
 #include "ui/settings/SettingsForm.h"
@@ -77,15 +77,12 @@ QWidget *MaintenanceSection::buildRebuildRow()
     m_refusal = SettingsForm::caption({}, SystemColor::Orange, QStringLiteral("rebuildRefusal"));
     column->addWidget(m_refusal);
 
-    m_result = new QWidget;
+    m_result = new OutcomeLine({.failureSymbol = QStringLiteral("exclamationmark.triangle.fill"),
+                                .failureColor = SystemColor::Orange,
+                                .spacing = 6,
+                                .markAlignment = Qt::AlignTop},
+                               QStringLiteral("rebuildResultText"));
     m_result->setObjectName(QStringLiteral("rebuildResult"));
-    auto *result = new QHBoxLayout(m_result);
-    result->setContentsMargins(0, 0, 0, 0);
-    result->setSpacing(6);
-    m_resultMark = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), TextStyle::Caption);
-    result->addWidget(m_resultMark, 0, Qt::AlignTop);
-    m_resultText = SettingsForm::caption({}, SystemColor::Green, QStringLiteral("rebuildResultText"));
-    result->addWidget(m_resultText, 1);
     column->addWidget(m_result);
     return box;
 }
@@ -173,15 +170,12 @@ void MaintenanceSection::updateView()
     m_purgeButton->setEnabled(!MetadataCachePurge::shared()->running());
 
     const std::optional<DatabaseRebuild::Outcome> outcome = rebuild->result();
-    m_result->setVisible(outcome.has_value());
-    if (!outcome)
+    if (!outcome) {
+        m_result->hide();
         return;
-    const SystemColor color = outcome->success ? SystemColor::Green : SystemColor::Orange;
-    m_resultMark->setSymbol(outcome->success ? QStringLiteral("checkmark.circle.fill")
-                                             : QStringLiteral("exclamationmark.triangle.fill"));
-    m_resultMark->setColor(color);
-    m_resultText->setText(outcome->success
+    }
+    m_result->showOutcome(outcome->success,
+                          outcome->success
                               ? QStringLiteral("Database rebuilt \u2014 library will reload automatically")
                               : outcome->message);
-    m_resultText->setColor(color);
 }

@@ -10,8 +10,8 @@
 #include <optional>
 
 class ActivitySpinner;
+class OutcomeLine;
 class QPushButton;
-class SymbolLabel;
 class TextLabel;
 
 // The "Maintenance" section of the General tab: "Rebuild MPD Database" and "Purge Metadata Caches".
@@ -59,8 +59,6 @@ private:
     QPushButton *m_rebuildButton = nullptr;
     ActivitySpinner *m_spinner = nullptr;
     TextLabel *m_refusal = nullptr;
-    QWidget *m_result = nullptr;
-    SymbolLabel *m_resultMark = nullptr;
-    TextLabel *m_resultText = nullptr;
+    OutcomeLine *m_result = nullptr;
     QPushButton *m_purgeButton = nullptr;
 };

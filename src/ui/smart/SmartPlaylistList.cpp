@@ -2,6 +2,7 @@
 
 #include "platform/Symbols.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/Divider.h"
 #include "ui/smart/SmartActionButton.h"
 #include "ui/smart/SmartPlaylistEditor.h"
 
@@ -37,10 +38,7 @@ SmartPlaylistList::SmartPlaylistList(SmartPlaylistEditor *editor, QWidget *paren
     connect(m_list, &QListWidget::itemSelectionChanged, this, &SmartPlaylistList::takeSelection);
     column->addWidget(m_list, 1);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    auto *divider = new Divider(this);
     column->addWidget(divider);
 
     auto *create = new SmartActionButton(QStringLiteral("New Playlist"), QStringLiteral("plus"), SystemColor::Primary, this);

@@ -1,5 +1,6 @@
 #include "ui/smart/SmartPlaylistView.h"
 
+#include "ui/kit/Divider.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/smart/SmartPlaylistEditor.h"
@@ -8,7 +9,6 @@
 #include "ui/smart/SmartResultsPane.h"
 #include "ui/smart/SmartRuleEditor.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -36,10 +36,7 @@ SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(con
     column->setSpacing(0);
     m_ruleEditor = new SmartRuleEditor(m_editor, m_editorPane);
     column->addWidget(m_ruleEditor);
-    auto *divider = new QFrame(m_editorPane);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    auto *divider = new Divider(m_editorPane);
     column->addWidget(divider);
     m_results = new SmartResultsPane(std::move(onPlayFile), m_editorPane);
     column->addWidget(m_results, 1);

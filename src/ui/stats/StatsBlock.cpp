@@ -1,31 +1,16 @@
 #include "ui/stats/StatsBlock.h"
 
 #include "platform/TextStyles.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/TextLabel.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qreal kCornerRadius = 12;
-
-QWidget *divider(int indent)
-{
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("divider"));
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(indent, 0, 0, 0);
-    auto *line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    row->addWidget(line);
-    return holder;
-}
 
 } // namespace
 
@@ -46,8 +31,11 @@ StatsBlock::StatsBlock(const QString &title, int inset, QWidget *parent) : QWidg
 void StatsBlock::addRows(const QList<QWidget *> &rows, int dividerIndent)
 {
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            m_column->addWidget(divider(dividerIndent));
+        if (i > 0) {
+            QWidget *divider = Divider::indented(dividerIndent);
+            divider->setObjectName(QStringLiteral("divider"));
+            m_column->addWidget(divider);
+        }
         m_column->addWidget(rows.at(i));
     }
 }

@@ -3,6 +3,7 @@
 #include "core/LibraryModel.h"
 
 #include "ui/editions/TrackDetailView.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
@@ -26,15 +27,6 @@ namespace {
 constexpr int sortMenuWidth = 130;
 constexpr int layoutBatchSize = 2000;
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 } // namespace
 
 TrackListView::TrackListView(Inputs inputs, QWidget *parent)
@@ -56,7 +48,7 @@ QWidget *TrackListView::buildTable()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildTopBar(m_table));
-    column->addWidget(divider(m_table));
+    column->addWidget(new Divider(m_table));
 
     m_header = new TrackListHeader(m_table);
     connect(m_header, &TrackListHeader::headerClicked, this, &TrackListView::headerClicked);

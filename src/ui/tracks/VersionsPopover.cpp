@@ -1,8 +1,8 @@
 #include "ui/tracks/VersionsPopover.h"
 
+#include "ui/kit/Divider.h"
 #include "ui/kit/TextLabel.h"
 
-#include <QFrame>
 #include <QVBoxLayout>
 
 VersionsPopover::VersionsPopover(const QList<AudioQualityScore::RankedVersion> &ranked, const QString &ownFile,
@@ -21,10 +21,7 @@ VersionsPopover::VersionsPopover(const QList<AudioQualityScore::RankedVersion> &
     column->addWidget(title);
     for (const AudioQualityScore::RankedVersion &version : ranked) {
         if (!m_entries.isEmpty()) {
-            auto *divider = new QFrame(this);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFrameShadow(QFrame::Plain);
-            divider->setForegroundRole(QPalette::Mid);
+            auto *divider = new Divider(this);
             column->addWidget(divider);
         }
         const QString &file = version.track.file;

@@ -2,6 +2,7 @@
 
 #include "player/PlayerViewModel.h"
 #include "services/GenreEnricher.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/window/BackgroundTaskRow.h"
 
@@ -15,11 +16,8 @@ constexpr int padding = 14;
 
 QFrame *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
+    auto *line = new Divider(parent);
     line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
     return line;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/browsers/LabelListView.h"
 #include "ui/browsers/ProducerListView.h"
 #include "ui/home/HomeView.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/LyricsView.h"
@@ -24,7 +25,6 @@
 #include "ui/window/NowPlayingBar.h"
 #include "ui/window/QueueView.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QShortcut>
@@ -111,10 +111,7 @@ void PlayerView::buildLayout()
         m_vm, panels, [this] { setShowFullPlayer(true); }, [this] { openPlayingAlbum(); }, this);
     column->addWidget(m_nowPlayingBar);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    auto *divider = new Divider(this);
     column->addWidget(divider);
 
     auto *central = new QHBoxLayout;

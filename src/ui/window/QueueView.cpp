@@ -1,6 +1,7 @@
 #include "ui/window/QueueView.h"
 
 #include "player/PlayerViewModel.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolButton.h"
@@ -25,10 +26,7 @@ QueueView::QueueView(PlayerViewModel *vm, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(buildHeader());
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    auto *divider = new Divider(this);
     column->addWidget(divider);
 
     m_model = new QueueListModel(this);
