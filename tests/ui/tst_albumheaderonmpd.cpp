@@ -1,16 +1,12 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
-#include "player/ReleaseLookUps.h"
 #include "services/Endpoints.h"
-#include "services/MusicBrainzService.h"
-#include "services/RequestSpacing.h"
 #include "support/FakeGenreLookup.h"
-#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
-#include "support/UseMpd.h"
+#include "support/player/AlbumPagesOnMpd.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumPageState.h"
@@ -57,14 +53,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(AppSettings::ffprobePath(), "ffprobe must be installed");
-        test::startMpdForWindows(m_mpd);
-        if (QTest::currentTestFailed())
-            return;
-        ReleaseLookUps::install();
-        MusicBrainzService::requestSpacing().setInterval(0ms);
-        m_web = test::openServiceFixture({Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs,
-                                          Endpoints::Service::CoverArtArchive});
+        test::startAlbumPagesOnMpd(m_mpd, m_web,
+                                   {Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs,
+                                    Endpoints::Service::CoverArtArchive});
     }
 
     void cleanupTestCase() { test::closeServiceFixture(m_web); }

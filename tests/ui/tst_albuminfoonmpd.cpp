@@ -1,14 +1,10 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
-#include "player/ReleaseLookUps.h"
 #include "services/Endpoints.h"
-#include "services/MusicBrainzService.h"
-#include "services/RequestSpacing.h"
-#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
-#include "support/UseMpd.h"
+#include "support/player/AlbumPagesOnMpd.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -20,10 +16,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 
-#include <chrono>
 #include <memory>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -59,17 +52,13 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(AppSettings::ffprobePath(), "ffprobe must be installed");
-        test::startMpdForWindows(m_mpd);
-        if (QTest::currentTestFailed())
-            return;
         AppSettings::shared()->setDiscogsKey(QStringLiteral("key"));
         AppSettings::shared()->setDiscogsSecret(QStringLiteral("secret"));
-        ReleaseLookUps::install();
-        MusicBrainzService::requestSpacing().setInterval(0ms);
-
-        m_web = test::openServiceFixture({Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs,
-                                          Endpoints::Service::Wikipedia, Endpoints::Service::CoverArtArchive});
+        test::startAlbumPagesOnMpd(m_mpd, m_web,
+                                   {Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs,
+                                    Endpoints::Service::Wikipedia, Endpoints::Service::CoverArtArchive});
+        if (QTest::currentTestFailed())
+            return;
         m_web->serveJson("/ws/2/release/" + kReleaseId, reply("musicbrainz/release.json"));
         m_web->serveJson("/ws/2/artist/", reply("musicbrainz/search-artist.json"));
         m_web->serveJson("/ws/2/artist/" + kArtistId, reply("musicbrainz/artist.json"));
