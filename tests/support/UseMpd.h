@@ -38,4 +38,13 @@ void useMpdForWindows(const Server &server)
     AppSettings::shared()->setHasCompletedSetup(true);
 }
 
+// startMpd() for a window test: the server's music folder is the library path and the first-run set-up is
+// done. The same failure rule holds.
+inline void startMpdForWindows(std::unique_ptr<RealMpd> &server, const RealMpd::Options &options = {})
+{
+    startMpd(server, options);
+    if (!QTest::currentTestFailed())
+        useMpdForWindows(*server);
+}
+
 } // namespace test

@@ -161,9 +161,7 @@ private Q_SLOTS:
         QVERIFY(makeLibrary(m_library.path()));
         test::RealMpd::Options options;
         options.musicDirectory = m_library.path();
-        m_mpd = std::make_unique<test::RealMpd>(options);
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpdForWindows(*m_mpd);
+        test::startMpdForWindows(m_mpd, options);
     }
 
     void init() { QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(1100, 1000))); }

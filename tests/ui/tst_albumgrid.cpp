@@ -70,10 +70,10 @@ private Q_SLOTS:
         // Albums without a cover in their folder ask the web (a closed port here) without waiting a
         // second between MusicBrainz requests.
         MusicBrainzService::requestSpacing().setInterval(std::chrono::milliseconds(0));
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        test::startMpd(m_mpd);
+        if (QTest::currentTestFailed())
+            return;
         AppSettings::shared()->setHasCompletedSetup(true);
-        test::useMpd(*m_mpd);
         PlayerViewModel loader;
         QCoro::waitFor(loader.loadLibrary());
         m_library = loader.albums();

@@ -1,17 +1,12 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
-#include "player/ReleaseLookUps.h"
 #include "services/Endpoints.h"
-#include "services/MusicBrainzService.h"
-#include "services/RequestSpacing.h"
 #include "support/FakeGenreLookup.h"
-#include "support/HttpFixture.h"
-#include "support/RealMpd.h"
-#include "support/UseMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/player/AlbumPagesOnMpd.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumPageState.h"
@@ -58,23 +53,12 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(AppSettings::ffprobePath(), "ffprobe must be installed");
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpdForWindows(*m_mpd);
-        ReleaseLookUps::install();
-        MusicBrainzService::requestSpacing().setInterval(0ms);
-        m_web = std::make_unique<test::HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::MusicBrainz, m_web->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::Discogs, m_web->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::CoverArtArchive, m_web->baseUrl());
+        test::startAlbumPagesOnMpd(m_mpd, m_web,
+                                   {Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs,
+                                    Endpoints::Service::CoverArtArchive});
     }
 
-    void cleanupTestCase()
-    {
-        m_web.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanupTestCase() { test::closeServiceFixture(m_web); }
 
     void theHeaderShowsTheReleaseItsCreditsAndTheGenres()
     {

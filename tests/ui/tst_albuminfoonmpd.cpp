@@ -1,15 +1,10 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
-#include "player/ReleaseLookUps.h"
 #include "services/Endpoints.h"
-#include "services/MusicBrainzService.h"
-#include "services/RequestSpacing.h"
-#include "support/HttpFixture.h"
-#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
-#include "support/UseMpd.h"
+#include "support/player/AlbumPagesOnMpd.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -21,10 +16,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 
-#include <chrono>
 #include <memory>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -60,19 +52,13 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(AppSettings::ffprobePath(), "ffprobe must be installed");
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpdForWindows(*m_mpd);
         AppSettings::shared()->setDiscogsKey(QStringLiteral("key"));
         AppSettings::shared()->setDiscogsSecret(QStringLiteral("secret"));
-        ReleaseLookUps::install();
-        MusicBrainzService::requestSpacing().setInterval(0ms);
-
-        m_web = std::make_unique<test::HttpFixture>();
-        for (auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs,
-                             Endpoints::Service::Wikipedia, Endpoints::Service::CoverArtArchive})
-            Endpoints::setOverride(service, m_web->baseUrl());
+        test::startAlbumPagesOnMpd(m_mpd, m_web,
+                                   {Endpoints::Service::MusicBrainz, Endpoints::Service::Discogs,
+                                    Endpoints::Service::Wikipedia, Endpoints::Service::CoverArtArchive});
+        if (QTest::currentTestFailed())
+            return;
         m_web->serveJson("/ws/2/release/" + kReleaseId, reply("musicbrainz/release.json"));
         m_web->serveJson("/ws/2/artist/", reply("musicbrainz/search-artist.json"));
         m_web->serveJson("/ws/2/artist/" + kArtistId, reply("musicbrainz/artist.json"));
@@ -84,11 +70,7 @@ private Q_SLOTS:
         m_web->serveJson("/api/rest_v1/page/summary/Aurora_Fields_(band)", reply("wikipedia/summary.json"));
     }
 
-    void cleanupTestCase()
-    {
-        m_web.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanupTestCase() { test::closeServiceFixture(m_web); }
 
     void theAlbumPageShowsWhatTheServicesKnow()
     {

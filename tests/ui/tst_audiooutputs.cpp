@@ -167,8 +167,7 @@ private Q_SLOTS:
     {
         MpdService::pinDirectWay(true);
         m_hardware = FakeAudioHardware::install();
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        test::startMpd(m_mpd);
     }
 
     void init()

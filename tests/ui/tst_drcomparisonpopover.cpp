@@ -1,7 +1,7 @@
 #include "platform/SystemColors.h"
 #include "services/Endpoints.h"
 #include "support/DrDatabasePages.h"
-#include "support/HttpFixture.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/WidgetLookup.h"
@@ -130,16 +130,11 @@ class DRComparisonPopoverTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::DrDatabase, server->baseUrl());
-    }
+    void init() { server = test::openServiceFixture({Endpoints::Service::DrDatabase}); }
 
     void cleanup()
     {
-        server.reset();
-        Endpoints::clearOverrides();
+        test::closeServiceFixture(server);
         EditionViews::setDRComparisonMaker({});
     }
 

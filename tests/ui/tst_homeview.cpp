@@ -3,10 +3,10 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
-#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/home/HomeAlbumRow.h"
@@ -64,12 +64,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
-        AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
-        AppSettings::shared()->setHasCompletedSetup(true);
+        test::startMpdForWindows(m_mpd);
+        if (QTest::currentTestFailed())
+            return;
         writeHistory();
         m_vm = std::make_unique<PlayerViewModel>();
         m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
@@ -106,8 +103,7 @@ private Q_SLOTS:
         // Both editions share the title: both carry the marker; Night Transit does not.
         for (const AlbumCell *cell : home.rows().first()->cells())
             QCOMPARE(cell->isPlaying(), cell->album().title == QLatin1String("Northern Lights"));
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
         QCoro::waitFor(m_vm->refresh());
         for (const AlbumCell *cell : home.rows().first()->cells())
             QVERIFY(!cell->isPlaying());

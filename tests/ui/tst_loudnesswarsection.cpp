@@ -1,7 +1,7 @@
 #include "platform/SystemColors.h"
 #include "services/Endpoints.h"
 #include "support/DrDatabasePages.h"
-#include "support/HttpFixture.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/editions/EditionComparisonView.h"
@@ -102,17 +102,9 @@ class LoudnessWarSectionTest : public QObject {
     std::unique_ptr<HttpFixture> server;
 
 private Q_SLOTS:
-    void init()
-    {
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::DrDatabase, server->baseUrl());
-    }
+    void init() { server = test::openServiceFixture({Endpoints::Service::DrDatabase}); }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void entriesShowAtOnceAndEachGainsItsOwnDetails_data()
     {

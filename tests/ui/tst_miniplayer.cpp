@@ -3,7 +3,7 @@
 #include "services/Endpoints.h"
 #include "services/LyricsLookup.h"
 #include "support/FakeMpd.h"
-#include "support/HttpFixture.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/kit/CapsuleProgressBar.h"
@@ -70,6 +70,17 @@ void letPostedEventsRun()
     QTRY_VERIFY(ran);
 }
 
+// One shown main window and a panel controller that minimises it and gives it back.
+struct OneMainWindow {
+    QWidget window;
+    MiniPlayerWindowController controller;
+    OneMainWindow()
+    {
+        window.show();
+        controller.setMainWindows([this] { return QList<QWidget *>{&window}; });
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(CoverRow)
@@ -91,11 +102,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_web = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Lrclib, m_web->baseUrl());
-    }
+    void initTestCase() { m_web = test::openServiceFixture({Endpoints::Service::Lrclib}); }
 
     void init()
     {
@@ -105,11 +112,7 @@ private Q_SLOTS:
         QSettings().remove(MiniPlayerWindowController::frameKey());
     }
 
-    void cleanupTestCase()
-    {
-        m_web.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanupTestCase() { test::closeServiceFixture(m_web); }
 
     // --- the player bar ---
 
@@ -429,10 +432,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, byViewControl);
         auto player = playingFrost();
-        QWidget window;
-        window.show();
-        MiniPlayerWindowController controller;
-        controller.setMainWindows([&] { return QList<QWidget *>{&window}; });
+        OneMainWindow mainWindow;
+        auto &[window, controller] = mainWindow;
         controller.show(player->model.get());
         QVERIFY(window.isMinimized());
         if (byViewControl)
@@ -494,10 +495,8 @@ private Q_SLOTS:
     void thePanelGoesWithItsPlayerState()
     {
         auto player = playingFrost();
-        QWidget window;
-        window.show();
-        MiniPlayerWindowController controller;
-        controller.setMainWindows([&] { return QList<QWidget *>{&window}; });
+        OneMainWindow mainWindow;
+        auto &[window, controller] = mainWindow;
         controller.show(player->model.get());
         QPointer<QWidget> panel(controller.panel());
         QSignalSpy shown(&controller, &MiniPlayerWindowController::shownChanged);

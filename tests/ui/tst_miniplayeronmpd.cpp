@@ -2,8 +2,7 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
-#include "support/HttpFixture.h"
-#include "support/RealMpd.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -59,13 +58,12 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
+        test::startMpd(m_mpd);
+        if (QTest::currentTestFailed())
+            return;
         AppSettings::shared()->setMusicLibraryPath(m_mpd->musicDirectory());
-        m_web = std::make_unique<test::HttpFixture>();
+        m_web = test::openServiceFixture({Endpoints::Service::Lrclib});
         m_web->serveJson("/api/get", kMorningFrostLyrics);
-        Endpoints::setOverride(Endpoints::Service::Lrclib, m_web->baseUrl());
     }
 
     void init()
@@ -85,8 +83,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_mpd->command(QStringLiteral("stop"));
-        m_web.reset();
-        Endpoints::clearOverrides();
+        test::closeServiceFixture(m_web);
     }
 
     void queueRowsAndAClickOnTheThird()

@@ -96,9 +96,9 @@ private Q_SLOTS:
         QVERIFY(test::makeSignal(
             m_library.filePath(kDynamicFlac),
             QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))"), 6, 44100));
-        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
+        test::startMpd(m_mpd, test::RealMpd::Options{m_library.path(), {}});
+        if (QTest::currentTestFailed())
+            return;
         AppSettings::shared()->setMusicLibraryPath(m_library.path());
     }
 
@@ -119,8 +119,7 @@ private Q_SLOTS:
     {
         m_bar.reset();
         m_vm.reset();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void audioFormatReads_data()

@@ -92,6 +92,27 @@ QList<Album> library()
     return albums;
 }
 
+PlayerViewModel *holding(PlayerViewModel &vm, const QList<Album> &albums)
+{
+    vm.setAlbums(albums);
+    return &vm;
+}
+
+// Shows a window at `size`; true once it is on screen.
+bool shownAt(PlayerView &view, QSize size)
+{
+    view.resize(size);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
+// A main window, shown, over a player state that holds the test library.
+struct LibraryWindow {
+    PlayerViewModel vm;
+    PlayerView view{holding(vm, library())};
+    LibraryWindow() { view.show(); }
+};
+
 // The one exchange that reads an album's ratings: the "rating" stickers under its folder.
 QString ratingsCommand(const Album &album)
 {
@@ -152,9 +173,7 @@ private Q_SLOTS:
     {
         PlayerViewModel vm;
         PlayerView view(&vm);
-        view.resize(900, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownAt(view, QSize(900, 600)));
         QVERIFY(child(view, "libraryPlaceholder")->isVisible());
         QVERIFY(!child(view, "browseTabBar")->isVisible());
         QCOMPARE(view.findChild<LibraryPlaceholder *>()->loadButton()->text(), QStringLiteral("Load library"));
@@ -168,9 +187,7 @@ private Q_SLOTS:
     {
         PlayerViewModel vm;
         PlayerView view(&vm);
-        view.resize(900, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownAt(view, QSize(900, 600)));
         QVERIFY(child(view, "libraryPlaceholder")->isVisible());
         vm.setAlbums(library());
         QVERIFY(!child(view, "libraryPlaceholder")->isVisible());
@@ -199,10 +216,8 @@ private Q_SLOTS:
 
     void filterChipOnlyOnTheAlbumsTab()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         auto *bar = view.findChild<BrowseTabBar *>();
         view.setBrowseMode(BrowseMode::Artists);
         view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Polar Records")));
@@ -240,9 +255,7 @@ private Q_SLOTS:
     {
         PlayerViewModel vm;
         PlayerView view(&vm);
-        view.resize(1200, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownAt(view, QSize(1200, 700)));
         view.setShowLyrics(true);
         view.setShowQueue(true);
         QTRY_COMPARE(child(view, "contentStack")->width(), view.width() - 620);
@@ -259,9 +272,7 @@ private Q_SLOTS:
     {
         PlayerViewModel vm;
         PlayerView view(&vm);
-        view.resize(1000, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownAt(view, QSize(1000, 700)));
         auto *bar = view.findChild<NowPlayingBar *>();
         QVERIFY(bar);
         auto *queueButton = bar->findChild<SymbolButton *>(QStringLiteral("queue"));
@@ -283,10 +294,8 @@ private Q_SLOTS:
 
     void oscilloscopeOnlyWhileMpdPlays()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QWidget *strip = child(view, "oscilloscope");
         view.setShowVisualizer(true);
@@ -305,10 +314,8 @@ private Q_SLOTS:
 
     void albumPageHidesButKeepsTheBrowseContent()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         view.setBrowseMode(BrowseMode::Albums);
         QWidget *tab = child(view, "tab:Albums");
         view.setSelectedAlbum(vm.albums().first());
@@ -323,10 +330,8 @@ private Q_SLOTS:
 
     void anAlbumsNewDRReachesThePageAtOnceAndTheCoveredTracksTabWhenItShows()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         view.setBrowseMode(BrowseMode::Tracks);
         auto *tracks = view.findChild<TrackListView *>();
         QVERIFY(tracks);
@@ -356,10 +361,8 @@ private Q_SLOTS:
     // stopped delivering for a moment, in one rebuild, not one per value.
     void theArtistsTabTakesAScansValuesOnceTheyStop()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         view.setBrowseMode(BrowseMode::Artists);
         auto *artists = view.findChild<ArtistListView *>();
         QVERIFY(artists);
@@ -390,10 +393,8 @@ private Q_SLOTS:
     {
         if (WindowViews::fullPlayer)
             QSKIP("the full-screen player exists");
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTest::mouseClick(view.findChild<NowPlayingBar *>()->coverView(), Qt::LeftButton);
         QVERIFY(!child(view, "fullPlayer")->isVisible());
@@ -484,10 +485,8 @@ private Q_SLOTS:
 
     void labelAndArtistPicks()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         const QList<Album> albums = vm.albums();
         LabelInfo polar;
         polar.id = QStringLiteral("polar records");
@@ -510,10 +509,8 @@ private Q_SLOTS:
 
     void albumPageOpensWithItsRatingsRead()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         const Album album = vm.albums().first();
         m_mpd->setReply(ratingsCommand(album),
                         QStringLiteral("file: %1\nsticker: rating=4\nOK\n").arg(album.tracks.first().file).toUtf8());
@@ -527,10 +524,8 @@ private Q_SLOTS:
 
     void playingAlbumOpensWithoutMovingTheGrid()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         view.openPlayingAlbum(); // nothing plays: nothing opens, nothing is read
         QVERIFY(!view.selectedAlbum());
         QVERIFY(m_mpd->allLines().isEmpty());
@@ -549,10 +544,8 @@ private Q_SLOTS:
 
     void laterAlbumPickWins()
     {
-        PlayerViewModel vm;
-        vm.setAlbums(library());
-        PlayerView view(&vm);
-        view.show();
+        LibraryWindow window;
+        auto &[vm, view] = window;
         const QList<Album> albums = vm.albums();
         for (const Album &a : albums)
             view.openAlbum(a);
@@ -629,9 +622,7 @@ private Q_SLOTS:
         PlayerViewModel vm;
         vm.setAlbums(library());
         PlayerView view(&vm);
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownAt(view, QSize(900, 700)));
         view.setAlbumFilter(AlbumFilter::genre(QStringLiteral("Rock")));
         view.setBrowseMode(BrowseMode::Albums);
         const QImage image = view.grab().toImage();

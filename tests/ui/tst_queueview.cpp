@@ -40,16 +40,6 @@ private:
     std::unique_ptr<PlayerViewModel> m_vm;
     std::unique_ptr<QueueView> m_view;
 
-    QStringList mpdQueue() const
-    {
-        QStringList files;
-        for (const QString &line : m_mpd->command(QStringLiteral("playlistinfo"))) {
-            if (line.startsWith(QLatin1String("file: ")))
-                files << line.mid(6);
-        }
-        return files;
-    }
-
     void queueNorthernLights()
     {
         for (const Track &track : northern().tracks)
@@ -68,12 +58,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpd(*m_mpd);
-    }
+    void initTestCase() { test::startMpd(m_mpd); }
 
     void init()
     {
@@ -88,8 +73,7 @@ private Q_SLOTS:
     {
         m_view.reset();
         m_vm.reset();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void listsTheQueueAndMarksTheCurrentEntry()
@@ -126,7 +110,7 @@ private Q_SLOTS:
         click(1, true);
         QTRY_COMPARE_WITH_TIMEOUT(m_view->model()->rowCount(), 2, kWait);
         const QStringList left{northern().tracks.at(0).file, northern().tracks.at(2).file};
-        QCOMPARE(mpdQueue(), left);
+        QCOMPARE(m_mpd->queuedFiles(), left);
         QCOMPARE(filesOf(m_view->model()->queue()), left);
         QCOMPARE(m_view->findChild<TextLabel *>(QStringLiteral("count"))->text(), QStringLiteral("2 tracks"));
         QCoro::waitFor(m_vm->refresh());
@@ -139,7 +123,7 @@ private Q_SLOTS:
         // Another client takes the first entry away; the panel has not read the queue since.
         m_mpd->command(QStringLiteral("delete 0"));
         click(1, true); // shown at position 1: Harbour Lights, which MPD now holds at position 0
-        QTRY_COMPARE_WITH_TIMEOUT(mpdQueue(), QStringList{northern().tracks.at(2).file}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles(), QStringList{northern().tracks.at(2).file}, kWait);
 
         m_mpd->command(QStringLiteral("clear"));
         for (const Track &track : northern().tracks)
@@ -158,7 +142,7 @@ private Q_SLOTS:
         click(2, false);
         QTRY_COMPARE_WITH_TIMEOUT(m_view->model()->rowCount(), 2, kWait);
         QCoro::waitFor(m_vm->refresh());
-        QCOMPARE(mpdQueue().size(), 2);
+        QCOMPARE(m_mpd->queuedFiles().size(), 2);
         QCOMPARE(m_vm->state(), QStringLiteral("stop"));
     }
 
@@ -170,7 +154,7 @@ private Q_SLOTS:
         clear->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_view->model()->rowCount(), 0, kWait);
         QCOMPARE(m_view->findChild<TextLabel *>(QStringLiteral("count"))->text(), QStringLiteral("0 tracks"));
-        QVERIFY(mpdQueue().isEmpty());
+        QVERIFY(m_mpd->queuedFiles().isEmpty());
     }
 };
 

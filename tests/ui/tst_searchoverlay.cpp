@@ -50,12 +50,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpdForWindows(*m_mpd);
-    }
+    void initTestCase() { test::startMpdForWindows(m_mpd); }
 
     void init() { QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(900, 700))); }
 
@@ -63,8 +58,7 @@ private Q_SLOTS:
     {
         m_view.reset();
         m_vm.reset();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void toggleOpensTheOverlayAndDismissingKeepsIt()

@@ -115,8 +115,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_music));
         test::RealMpd::Options options;
         options.musicDirectory = m_music;
-        m_mpd = std::make_unique<test::RealMpd>(options);
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        test::startMpd(m_mpd, options);
     }
 
     void init()

@@ -2,10 +2,10 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
-#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/smart/SmartPlaylistEditor.h"
 #include "ui/smart/SmartPlaylistStore.h"
@@ -37,16 +37,6 @@ private:
     QList<Album> m_library;
     std::unique_ptr<PlayerViewModel> m_vm;
     std::unique_ptr<PlayerView> m_window;
-
-    QStringList mpdQueue() const
-    {
-        QStringList files;
-        for (const QString &line : m_mpd->command(QStringLiteral("playlistinfo"))) {
-            if (line.startsWith(QLatin1String("file: ")))
-                files << line.mid(6);
-        }
-        return files;
-    }
 
     QString mpdStatus(const QString &key) const
     {
@@ -91,11 +81,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
+        test::startMpd(m_mpd);
+        if (QTest::currentTestFailed())
+            return;
         AppSettings::shared()->setHasCompletedSetup(true);
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
         PlayerViewModel loader;
         loader.setGenreLookup(std::make_shared<test::FakeGenreLookup>());
         QCoro::waitFor(loader.loadLibrary());
@@ -119,8 +108,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_vm.reset();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void rockMatchesBothNorthernLightsEditionsInLibraryOrder()
@@ -142,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(tab);
         tab->ruleEditor()->playAllButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"), 10000);
-        QCOMPARE(mpdQueue(), northernLights());
+        QCOMPARE(m_mpd->queuedFiles(), northernLights());
         QTRY_VERIFY(!tab->editor()->playAllRunning());
     }
 
@@ -156,7 +144,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->ruleEditor()->playAllButton()->text(), QStringLiteral("Play All (2)"));
         tab->ruleEditor()->playAllButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"), 10000);
-        QCOMPARE(mpdQueue(), northernLights().mid(0, 2));
+        QCOMPARE(m_mpd->queuedFiles(), northernLights().mid(0, 2));
     }
 
     void aRowsPlayButtonPlaysItsFile()
@@ -169,7 +157,7 @@ private Q_SLOTS:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
         const QString expected = northernLights().at(4);
         QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"), 10000);
-        QCOMPARE(mpdQueue(), QStringList{expected});
+        QCOMPARE(m_mpd->queuedFiles(), QStringList{expected});
     }
 
     void playCountRulesReadMpdsStickers()

@@ -1,8 +1,9 @@
 #include "core/AppSettings.h"
 #include "services/ArtistAvatarService.h"
 #include "services/Endpoints.h"
-#include "support/HttpFixture.h"
+#include "support/BandPicture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "ui/kit/CoverView.h"
@@ -151,16 +152,8 @@ private Q_SLOTS:
     {
         ThemeManager::shared()->setCurrent(AppTheme::classic);
         AppSettings::shared()->setLastfmApiKey(QString());
-        m_web = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, m_web->baseUrl() + QStringLiteral("/{lang}"));
-        m_web->serveJson("/en/api/rest_v1/page/summary/Aurora_Fields",
-                         "{\"type\":\"standard\",\"title\":\"Aurora Fields\",\"extract\":\"A band.\","
-                         "\"thumbnail\":{\"source\":\"" +
-                             m_web->baseUrl().toLatin1() + "/aurora.png\"}}");
-        m_web->serve("/aurora.png", HttpFixture::Reply(200, test::pngBytes(Qt::darkRed, {80, 80}),
-                                                       {{"Content-Type", "image/png"}}));
-        for (const char *language : {"en", "es"})
-            m_web->serveJson(QByteArray("/") + language + "/w/api.php", "{\"query\":{\"search\":[]}}");
+        m_web = test::openServiceFixture({Endpoints::Service::Wikipedia}, QStringLiteral("/{lang}"));
+        test::serveBandPicture(*m_web, Qt::darkRed);
     }
     void init()
     {
@@ -175,7 +168,7 @@ private Q_SLOTS:
         m_page.reset();
         ThemeManager::shared()->setCurrent(AppTheme::classic);
     }
-    void cleanupTestCase() { Endpoints::clearOverrides(); }
+    void cleanupTestCase() { test::closeServiceFixture(m_web); }
 
     void aWeekShowsItsRows()
     {

@@ -6,11 +6,12 @@
 #include "player/PlayerViewModel.h"
 #include "services/ArtistAvatarService.h"
 #include "services/Endpoints.h"
-#include "support/HttpFixture.h"
-#include "support/RealMpd.h"
+#include "support/BandPicture.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/ArtistAvatarThumbnail.h"
 #include "ui/stats/GenreCard.h"
@@ -124,29 +125,19 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppSettings::shared()->setHasCompletedSetup(true);
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::startMpd(m_mpd);
+        if (QTest::currentTestFailed())
+            return;
         // The artist pictures: one for Aurora Fields, none for anyone else.
         QDir(ArtistAvatarService::cacheDir()).removeRecursively();
         AppSettings::shared()->setLastfmApiKey(QString());
-        m_web = std::make_unique<test::HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, m_web->baseUrl() + QStringLiteral("/{lang}"));
-        m_web->serveJson("/en/api/rest_v1/page/summary/Aurora_Fields",
-                         "{\"type\":\"standard\",\"title\":\"Aurora Fields\",\"extract\":\"A band.\","
-                         "\"thumbnail\":{\"source\":\"" +
-                             m_web->baseUrl().toLatin1() + "/aurora.png\"}}");
-        m_web->serve("/aurora.png", test::HttpFixture::Reply(200, test::pngBytes(QColor(0x4a, 0x6f, 0x8c), {80, 80}),
-                                                             {{"Content-Type", "image/png"}}));
-        for (const char *language : {"en", "es"})
-            m_web->serveJson(QByteArray("/") + language + "/w/api.php", "{\"query\":{\"search\":[]}}");
+        m_web = test::openServiceFixture({Endpoints::Service::Wikipedia}, QStringLiteral("/{lang}"));
+        test::serveBandPicture(*m_web, QColor(0x4a, 0x6f, 0x8c));
     }
-    void cleanupTestCase() { Endpoints::clearOverrides(); }
+    void cleanupTestCase() { test::closeServiceFixture(m_web); }
     void cleanup()
     {
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
         for (const test::LibraryTrack &track : test::libraryTracks())
             m_mpd->command(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(track.file));
         QFile::remove(historyPath());

@@ -1,9 +1,9 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
-#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/UseMpd.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
@@ -49,17 +49,13 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_mpd = std::make_unique<test::RealMpd>();
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::startMpd(m_mpd);
         AppSettings::shared()->setHasCompletedSetup(true);
     }
 
     void cleanup()
     {
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void tracksTabPlaysAndEnqueues()

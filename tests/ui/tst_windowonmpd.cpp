@@ -1,10 +1,10 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
-#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
@@ -81,10 +81,7 @@ private Q_SLOTS:
     {
         AppSettings::shared()->setHasCompletedSetup(true);
         QVERIFY(test::copyFolder(test::musicLibrary(), m_music.path()));
-        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_music.path(), QString(), 0});
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        AppSettings::shared()->setMpdHost(m_mpd->host());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        test::startMpd(m_mpd, test::RealMpd::Options{m_music.path(), QString(), 0});
     }
 
     void cleanup()
@@ -93,8 +90,7 @@ private Q_SLOTS:
         m_vm.reset();
         if (!m_mpd->isRunning())
             QVERIFY(m_mpd->restart());
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_mpd->stopAndClear();
     }
 
     void withoutMpdTheWindowSaysWhereItLookedAndLoadsOnceMpdAnswers()
