@@ -1,6 +1,5 @@
 #include "platform/Symbols.h"
 #include "platform/TextStyles.h"
-#include "support/BusyGlobalPool.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "ui/kit/DRBadge.h"
@@ -114,8 +113,9 @@ private Q_SLOTS:
         QVERIFY(DRBadge::sizeFor(12).width() > DRBadge::sizeFor(8).width());
     }
 
-    // paintImage paints what drawImage paints: a picture made for its place, an opaque or a see-through
-    // one, at any opacity and pixel ratio, under a translated painter, and a picture of another size.
+    // paintImage is a faster way to paint what drawImage paints: a picture made for its place, an opaque
+    // or a see-through one, at any opacity and pixel ratio, under a translated painter; and anything else
+    // (a picture of another size) as drawImage does.
     void paintImageLooksAsDrawImage_data()
     {
         QTest::addColumn<ImagePaintRow>("row");
@@ -151,24 +151,6 @@ private Q_SLOTS:
                                   qAbs(qBlue(a) - qBlue(b))});
             }
         QVERIFY2(worst <= 2, qPrintable(QStringLiteral("differs by %1").arg(worst)));
-    }
-
-    // A window-wide picture, painted whole and at an opacity (a cross-fade), never waits for Qt's global
-    // pool: with every thread of the pool held, both paints end.
-    void paintImageKeepsOffTheGlobalPool()
-    {
-        const QImage picture = patterned({640, 400}, 1, false);
-        QImage canvas(picture.size(), QImage::Format_RGB32);
-        canvas.fill(Qt::black);
-        test::BusyGlobalPool pool;
-        {
-            QPainter painter(&canvas);
-            paintImage(painter, canvas.rect(), picture);
-            painter.setOpacity(0.5);
-            paintImage(painter, canvas.rect(), picture.mirrored(true, false));
-        }
-        QVERIFY(!pool.release());
-        QVERIFY(canvas.pixel(320, 399) != qRgb(0, 0, 0)); // painted down to the last row
     }
 
     void drBarFillsByValue_data()

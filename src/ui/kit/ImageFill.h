@@ -4,10 +4,10 @@ class QImage;
 class QPainter;
 class QRect;
 
-// Paints `image` into `target` (logical coordinates) at the painter's opacity, with drawImage, on the
-// calling thread. A picture already of the target's size at the device's pixel ratio (one made ahead for
-// the place it is shown in) is then copied or blended row by row. Painted as a texture fill instead, the
-// raster painter would hand it to Qt's global pool in pieces and wait for the last of them: on a busy
-// machine the wake-ups of the pool's threads and that wait held a whole-window cross-fade longer than
-// the copy itself (which takes a millisecond or two for a full screen).
+// Paints `image` into `target` (logical coordinates) at the painter's opacity, as QPainter::drawImage
+// would. When the image is already of the target's size at the device's pixel ratio (a picture made
+// ahead for the place it is shown in) and the painter only translates, it is painted as a texture fill:
+// the raster painter divides a fill of that kind among its threads, whereas drawImage copies or blends
+// every pixel on the calling thread. Anything else (a scaled image, a transformed painter) is drawn with
+// drawImage.
 void paintImage(QPainter &painter, const QRect &target, const QImage &image);
