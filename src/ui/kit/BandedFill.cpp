@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -97,25 +98,36 @@ void drawRoundedRows(QPainter &painter, const Paintable &part, const RoundedRows
     drawRows(painter, part, rows.straightBottom, rows.bottom, cornerRows, draw);
 }
 
+// The part of `area` to paint in bands, or none when there are no bands to paint: a painter that cannot
+// clip has had `draw` run as it stands, and an area outside what can be painted needs nothing.
+std::optional<Paintable> bandable(QPainter &painter, const QRectF &area, const std::function<void()> &draw)
+{
+    if (unclippable(painter)) {
+        draw();
+        return std::nullopt;
+    }
+    Paintable part = paintable(painter, area);
+    if (part.device.isEmpty())
+        return std::nullopt;
+    return part;
+}
+
 } // namespace
 
 namespace BandedFill {
 
 void inBands(QPainter &painter, const QRectF &area, int rows, const std::function<void()> &draw)
 {
-    if (unclippable(painter)) {
-        draw();
-        return;
-    }
-    const Paintable part = paintable(painter, area);
-    if (part.device.isEmpty())
+    const std::optional<Paintable> part = bandable(painter, area, draw);
+    if (!part)
         return;
     // One band or less: as it stands.
-    if (part.device.height() * part.piecesPerRow <= rows) {
+    if (part->device.height() * part->piecesPerRow <= rows) {
         draw();
         return;
     }
-    drawRows(painter, part, int(std::floor(part.device.top())), int(std::ceil(part.device.bottom())), rows, draw);
+    drawRows(painter, *part, int(std::floor(part->device.top())), int(std::ceil(part->device.bottom())), rows,
+             draw);
 }
 
 void fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush, int rows)
@@ -127,42 +139,33 @@ void fillRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const 
 {
     QPainterPath shape;
     shape.addRoundedRect(rect, radius, radius);
-    const auto fill = [&] { painter.fillPath(shape, brush); };
-    if (unclippable(painter)) {
-        fill();
+    const std::function<void()> fill = [&] { painter.fillPath(shape, brush); };
+    const std::optional<Paintable> part = bandable(painter, rect, fill);
+    if (!part)
         return;
-    }
     const RoundedRows rows = roundedRows(painter, rect, radius);
     const QRectF whole = painter.deviceTransform().mapRect(rect);
     const auto onPixel = [](double x) { return std::abs(x - std::round(x)) < 1e-6; };
     const int straightRows = onPixel(whole.left()) && onPixel(whole.right()) ? kWholePixelRows : kPlainRows;
-    const Paintable part = paintable(painter, rect);
-    if (part.device.isEmpty())
-        return;
     // A shape whose spans surely stay under the painter's threshold is filled as it stands.
     const int straightSpans =
         (rows.straightBottom - rows.straightTop) * (straightRows == kWholePixelRows ? 1 : 3);
     // A row through the corners is a run and its soft pixels, about as many as the four arcs are long.
     const int cornerSpans = (rows.straightTop - rows.top) + (rows.bottom - rows.straightBottom) +
                             int(std::ceil(2 * M_PI * radius * std::abs(painter.deviceTransform().m22()))) + 4;
-    if ((straightSpans + cornerSpans) * part.piecesPerRow < kWholePixelRows) {
+    if ((straightSpans + cornerSpans) * part->piecesPerRow < kWholePixelRows) {
         fill();
         return;
     }
-    drawRoundedRows(painter, part, rows, kEdgeRows, straightRows, fill);
+    drawRoundedRows(painter, *part, rows, kEdgeRows, straightRows, fill);
 }
 
 void inRoundedRectBands(QPainter &painter, const QRectF &rect, qreal radius, int cornerRows,
                         const std::function<void()> &draw)
 {
-    if (unclippable(painter)) {
-        draw();
-        return;
-    }
-    const Paintable part = paintable(painter, rect);
-    if (part.device.isEmpty())
-        return;
-    drawRoundedRows(painter, part, roundedRows(painter, rect, radius), cornerRows, kPlainRows, draw);
+    const std::optional<Paintable> part = bandable(painter, rect, draw);
+    if (part)
+        drawRoundedRows(painter, *part, roundedRows(painter, rect, radius), cornerRows, kPlainRows, draw);
 }
 
 } // namespace BandedFill
