@@ -98,8 +98,8 @@ QCoro::Task<> PlayerPoll::runTick()
     m_queueLengthSeen = queueLengthOf(reading.status);
     if (reading.queue)
         m_lastQueueVersion = reading.queueVersion;
-    reading.queueRanOut = m_lastEntryPlaying && ranPastTheEnd(reading.status);
-    m_lastEntryPlaying = lastEntryPlaying(reading.status);
+    reading.queueRanOut = m_lastEntry != LastEntry::Elsewhere && ranPastTheEnd(reading.status);
+    m_lastEntry = lastEntryAfter(m_lastEntry, reading.status);
     m_player.publish(reading);
     m_tickInSteps = true;
     co_await m_player.follow(std::move(reading));
@@ -210,9 +210,19 @@ bool PlayerPoll::ranPastTheEnd(const MPDRecord &status)
     return status.value(QStringLiteral("state"), kStop) == kStop && !status.contains(QStringLiteral("song"));
 }
 
-bool PlayerPoll::lastEntryPlaying(const MPDRecord &status)
+// MPD's player stops first and its queue forgets the current song a moment later, so one reading may show
+// the stop with the last entry still current. That reading keeps what the tick before saw; a second one in a
+// row is a stop made elsewhere.
+PlayerPoll::LastEntry PlayerPoll::lastEntryAfter(LastEntry before, const MPDRecord &status)
 {
     const std::optional<qint64> song = Text::toInt64(status.value(QStringLiteral("song")));
     const std::optional<qint64> length = Text::toInt64(status.value(QStringLiteral("playlistlength")));
-    return status.value(QStringLiteral("state")) == kPlay && song && length && *song == *length - 1;
+    if (!song || !length || *song != *length - 1)
+        return LastEntry::Elsewhere;
+    const QString state = status.value(QStringLiteral("state"), kStop);
+    if (state == kPlay)
+        return LastEntry::Playing;
+    if (state == kStop && before == LastEntry::Playing)
+        return LastEntry::JustStopped;
+    return LastEntry::Elsewhere;
 }

@@ -102,8 +102,16 @@ private:
     static QCoro::Task<Reading> readMpd(MPDClient mpd, QString lastQueueVersion);
     static qint64 queueLengthOf(const MPDRecord &status);
     bool ownsAutoRadio();
-    // MPD plays the last entry of its queue (what a tick remembers for the next one).
-    static bool lastEntryPlaying(const MPDRecord &status);
+
+    // What a tick remembers of the queue's last entry for the next one.
+    enum class LastEntry {
+        Elsewhere, // not playing the last entry, or stopped there for good
+        Playing,
+        // Stopped on it right after playing it: MPD reports the end of the queue as a stop first and drops
+        // its current song a moment later, so the next reading tells a queue that ran out from a stop.
+        JustStopped,
+    };
+    static LastEntry lastEntryAfter(LastEntry before, const MPDRecord &status);
     static bool ranPastTheEnd(const MPDRecord &status);
 
     Player m_player;
@@ -112,7 +120,7 @@ private:
     qint64 m_outputPollCounter = 0;
     QString m_lastQueueVersion;
     qint64 m_queueLengthSeen = 0;
-    bool m_lastEntryPlaying = false; // the last successful tick saw the queue's last entry playing
+    LastEntry m_lastEntry = LastEntry::Elsewhere; // as the last successful tick saw it
 
     bool m_refreshing = false;
     bool m_refreshAgain = false;

@@ -85,12 +85,25 @@ struct CommandCase {
     std::optional<SeedContext> radioAfter;  // none: radio off
 };
 
+// What one tick reads: the status and the current song.
+struct Tick {
+    QByteArray status;
+    QByteArray song;
+};
+
+struct RanOutCase {
+    QList<Tick> before; // the ticks before, in order
+    QByteArray now;     // the status of the tick that decides; no current song
+    bool refill;
+};
+
 const SeedContext kSeedOfTheQueue{{"rock"}, "Seed", "1970", ""};
 const SeedContext kSeedOfFar{{"noise"}, "Far", "2010", ""};
 
 } // namespace
 
 Q_DECLARE_METATYPE(CommandCase)
+Q_DECLARE_METATYPE(RanOutCase)
 
 class PlayerRadioTest : public QObject {
     Q_OBJECT
@@ -173,37 +186,38 @@ private Q_SLOTS:
 
     void onlyAQueueThatRanOutStartsRadio_data()
     {
-        QTest::addColumn<QByteArray>("before"); // the status of the tick before; empty: none
-        QTest::addColumn<QByteArray>("songBefore");
-        QTest::addColumn<QByteArray>("now");
-        QTest::addColumn<bool>("refill");
-        QTest::newRow("played past the last entry") << kPlayingLast << kLastSong << kRanOut << true;
-        QTest::newRow("found stopped at start") << QByteArray() << QByteArray() << kRanOut << false;
+        QTest::addColumn<RanOutCase>("row");
+        const Tick playingFirst{kPlayingFirst, kFirstSong};
+        const Tick playingLast{kPlayingLast, kLastSong};
+        const Tick stoppedOnLast{kStoppedOnLast, kLastSong};
+        QTest::newRow("played past the last entry") << RanOutCase{{playingFirst, playingLast}, kRanOut, true};
+        // MPD's player stops before its queue forgets the current song; a tick may read in between.
+        QTest::newRow("read stopped on the last entry before MPD dropped it")
+            << RanOutCase{{playingFirst, playingLast, stoppedOnLast}, kRanOut, true};
+        QTest::newRow("found stopped at start") << RanOutCase{{}, kRanOut, false};
         QTest::newRow("stopped in another client on the last entry")
-            << kPlayingLast << kLastSong << kStoppedOnLast << false;
+            << RanOutCase{{playingFirst, playingLast}, kStoppedOnLast, false};
+        QTest::newRow("stopped in another client on the last entry, its song dropped later")
+            << RanOutCase{{playingFirst, playingLast, stoppedOnLast, stoppedOnLast}, kRanOut, false};
         QTest::newRow("stopped in another client mid-queue")
-            << kPlayingFirst << kFirstSong << QByteArray("state: stop\nplaylist: 4\nplaylistlength: 2\nsong: 0\nOK\n") << false;
+            << RanOutCase{{playingFirst}, "state: stop\nplaylist: 4\nplaylistlength: 2\nsong: 0\nOK\n", false};
         QTest::newRow("paused on the last entry")
-            << QByteArray("state: pause\nplaylist: 4\nplaylistlength: 2\nsong: 1\nOK\n") << kLastSong << kRanOut << false;
+            << RanOutCase{{playingFirst, {"state: pause\nplaylist: 4\nplaylistlength: 2\nsong: 1\nOK\n", kLastSong}},
+                          kRanOut, false};
     }
     void onlyAQueueThatRanOutStartsRadio()
     {
-        QFETCH(QByteArray, before);
-        QFETCH(QByteArray, songBefore);
-        QFETCH(QByteArray, now);
-        QFETCH(bool, refill);
+        QFETCH(RanOutCase, row);
         test::FakeMpd fake;
         Player player(fake);
-        if (!before.isEmpty()) {
-            player.script(kPlayingFirst, kFirstSong); // MPD was seen playing: the queue is not one found at start
-            player.refresh();
-            player.script(before, songBefore);
+        for (const Tick &tick : row.before) {
+            player.script(tick.status, tick.song);
             player.refresh();
         }
-        player.script(now, "OK\n");
+        player.script(row.now, "OK\n");
         player.refresh();
-        QCOMPARE(player.model->radioEnabled(), refill);
-        if (refill)
+        QCOMPARE(player.model->radioEnabled(), row.refill);
+        if (row.refill)
             QTRY_VERIFY(player.fake.allLines().contains("clear"));
         else
             QVERIFY(!player.fake.allLines().contains("clear"));
