@@ -522,60 +522,6 @@ private Q_SLOTS:
         QVERIFY(!fadingWhenShown);
     }
 
-    // Beneath the picture only what its next paint covers with opaque pixels may go unpainted: its inside
-    // away from the round corners, for an opaque picture that does not fade; nothing otherwise.
-    void theOpaquePartOfThePicture_data()
-    {
-        QTest::addColumn<QColor>("colour");
-        QTest::addColumn<QColor>("next"); // a second image that fades in over the first, when valid
-        QTest::addColumn<bool>("opaque");
-        QTest::newRow("opaque") << QColor(Qt::red) << QColor() << true;
-        QTest::newRow("see-through") << QColor(255, 0, 0, 200) << QColor() << false;
-        QTest::newRow("fading in over another") << QColor(Qt::red) << QColor(Qt::blue) << false;
-    }
-    void theOpaquePartOfThePicture()
-    {
-        QFETCH(QColor, colour);
-        QFETCH(QColor, next);
-        QFETCH(bool, opaque);
-        GalleryImageView picture;
-        picture.resize(200, 200);
-        QCOMPARE(picture.opaqueRegion(), QRegion()); // no image
-        QImage image(50, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(colour);
-        picture.setImage(image);
-        picture.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&picture));
-        QTRY_VERIFY_WITH_TIMEOUT(picture.isPrepared(), 30000);
-        QRegion part = picture.opaqueRegion();
-        if (next.isValid()) {
-            bool fading = false;
-            connect(&picture, &GalleryImageView::prepared, &picture, [&] {
-                fading = picture.isFading();
-                part = picture.opaqueRegion();
-            });
-            QImage other(50, 100, QImage::Format_ARGB32_Premultiplied);
-            other.fill(next);
-            picture.setImage(other);
-            QTRY_VERIFY_WITH_TIMEOUT(picture.isPrepared(), 30000);
-            QVERIFY(fading);
-        }
-        if (!opaque) {
-            QCOMPARE(part, QRegion());
-            return;
-        }
-        const QRect rect = picture.pictureRect();
-        QVERIFY(part.contains(rect.center()));
-        QVERIFY((part - QRegion(rect)).isEmpty());
-        QVERIFY(!part.contains(rect.topLeft() + QPoint(3, 3))); // the round corner shows what is beneath
-        const QImage shown = picture.grab().toImage();
-        const qreal ratio = shown.devicePixelRatio();
-        for (const QRect &band : part) {
-            for (const QPoint &corner : {band.topLeft(), band.bottomRight()})
-                QCOMPARE(shown.pixelColor((QPointF(corner) * ratio).toPoint()), colour);
-        }
-    }
-
     // The pictures made in the background keep off Qt's global pool, which the window's paints use while
     // they are made (a cross-fade starts with them): while every thread of that pool is held, the backdrops,
     // the rounded gallery picture with its shadow and the round close button are still made, and the

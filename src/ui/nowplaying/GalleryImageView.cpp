@@ -21,43 +21,6 @@ constexpr int kShadowScale = 4;
 constexpr int kFadeMs = 500;
 // Rows of a band through the round corners: each such row is a span of every soft pixel at both ends.
 constexpr int kCornerBandRows = 3;
-// How far in from the picture's edges (logical pixels) its opaque part starts: past the antialiased
-// edge, and past the round corners.
-constexpr int kOpaqueEdgeInset = 2;
-constexpr int kOpaqueCornerInset = int(GalleryImageView::kCornerRadius) + kOpaqueEdgeInset;
-
-// Whether every pixel of `picture` within `pixels` is opaque.
-bool opaqueWithin(const QImage &picture, const QRect &pixels)
-{
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return false;
-        }
-    }
-    return true;
-}
-
-// The part of a picture shown at `target` (a premultiplied ARGB image at `ratio` device pixels per point)
-// that is opaque: the inside away from the round corners, when every pixel there is; else none. Each
-// part is checked a device pixel beyond its edges, for a painter that rounds a fractional pixel outwards.
-QRegion opaquePart(const QImage &picture, QRect target, qreal ratio)
-{
-    const QRect across = target.adjusted(kOpaqueEdgeInset, kOpaqueCornerInset, -kOpaqueEdgeInset, -kOpaqueCornerInset);
-    const QRect down = target.adjusted(kOpaqueCornerInset, kOpaqueEdgeInset, -kOpaqueCornerInset, -kOpaqueEdgeInset);
-    if (across.isEmpty() || down.isEmpty())
-        return {};
-    const QRegion part = QRegion(across) | QRegion(down);
-    for (const QRect &rect : part) {
-        const QRectF inPicture(QPointF(rect.topLeft() - target.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
-        const QRect pixels = inPicture.toAlignedRect().adjusted(-1, -1, 1, 1) & picture.rect();
-        if (!opaqueWithin(picture, pixels))
-            return {};
-    }
-    return part;
-}
-
 } // namespace
 
 GalleryImageView::GalleryImageView(QWidget *parent)
@@ -136,7 +99,6 @@ GalleryImageView::Drawing GalleryImageView::draw(const QImage &image, QRect targ
                                        [&] { painter.drawImage(whole, image); });
     }
     drawing.picture.setDevicePixelRatio(ratio);
-    drawing.opaque = opaquePart(drawing.picture, target, ratio);
 
     const QSize around = target.size() + QSize(2 * kShadowRadius, 2 * kShadowRadius);
     QImage shadow(around / kShadowScale, QImage::Format_ARGB32_Premultiplied);
@@ -189,39 +151,21 @@ QCoro::Task<> GalleryImageView::prepare(QImage image, QRect target, qreal ratio)
         self->prepareSoon();
 }
 
-bool GalleryImageView::picturesFade() const
-{
-    return isFading() && !m_fadingFrom.picture.isNull();
-}
-
-QRegion GalleryImageView::opaqueRegion() const
-{
-    if (m_image.isNull() || m_drawing.picture.isNull() || picturesFade())
-        return {};
-    return m_drawing.opaque;
-}
-
 void GalleryImageView::paintEvent(QPaintEvent *)
 {
     if (m_image.isNull())
         return;
-    if (!m_drawing.picture.isNull()) {
-        QPainter painter(this);
-        paintDrawings(painter);
-    }
-    // Only now: a drawing that is ready at once then shows from the next paint on, so this one paints what
-    // opaqueRegion() told the parent's paint just before.
     prepareSoon();
-}
-
-void GalleryImageView::paintDrawings(QPainter &painter) const
-{
+    if (m_drawing.picture.isNull())
+        return;
+    QPainter painter(this);
     const auto paintShadow = [&painter](const Drawing &drawing) {
         paintImage(painter,
                    drawing.rect.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
                    drawing.shadow);
     };
-    if (!picturesFade()) {
+    const bool fading = isFading() && !m_fadingFrom.picture.isNull();
+    if (!fading) {
         paintShadow(m_drawing);
         paintImage(painter, m_drawing.rect, m_drawing.picture);
         return;

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QImage>
-#include <QRegion>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -35,10 +34,6 @@ public:
     bool isPrepared() const;
     // Whether the current picture is still fading in over the previous one.
     bool isFading() const;
-    // The part of the widget that the next paint covers with opaque pixels of the picture, so that what
-    // lies below it need not be painted: the picture away from its round corners and edges, when every
-    // pixel of it is opaque there and no picture fades; empty otherwise. In the widget's coordinates.
-    QRegion opaqueRegion() const;
 
     QSize sizeHint() const override { return QSize(400, 400); }
 
@@ -55,12 +50,9 @@ private:
         QImage picture; // the image fitted and rounded, at device pixels
         QImage shadow;  // the shadow around the picture, margin kShadowRadius on each side, at device pixels
         QRect rect;     // where the picture lies
-        QRegion opaque; // the part of rect where the picture is opaque, see opaqueRegion()
         qint64 imageKey = 0;
     };
     static Drawing draw(const QImage &image, QRect target, qreal ratio);
-    bool picturesFade() const;
-    void paintDrawings(QPainter &painter) const;
     void prepareSoon();
     QCoro::Task<> prepare(QImage image, QRect target, qreal ratio);
 

@@ -808,22 +808,11 @@ void NowPlayingFullView::startFade(int millis)
     update();
 }
 
-QRegion NowPlayingFullView::coveredByPictures() const
-{
-    QRegion covered;
-    for (const GalleryImageView *picture : {m_galleryImage, m_lyricsImage}) {
-        if (picture->isVisible())
-            covered |= picture->opaqueRegion().translated(picture->mapTo(this, QPoint(0, 0)));
-    }
-    return covered;
-}
-
 void NowPlayingFullView::paintEvent(QPaintEvent *)
 {
     // The backdrops are opaque, darkened and of the view's size: painting copies them (it scales one only
     // for the moment between a resize and its new backdrops). The copies of the whole view are most of
-    // what a frame costs, so each pixel is written once, and twice only during a cross-fade; none is
-    // written where the centre's picture covers the backdrop with opaque pixels.
+    // what a frame costs, so each pixel is written once, and twice only during a cross-fade.
     QPainter painter(this);
     const auto paintFrame = [this, &painter](const QImage &frame) {
         if (frame.isNull())
@@ -831,19 +820,11 @@ void NowPlayingFullView::paintEvent(QPaintEvent *)
         else
             paintImage(painter, rect(), frame);
     };
-    // Band by band, each clipped to a rectangle: the fills keep the raster painter's fast path for
-    // rectangles (split among its threads), which a clip of a complex region would lose.
-    const QRegion shown = QRegion(rect()) - coveredByPictures();
-    for (const QRect &band : shown) {
-        if (shown.rectCount() > 1)
-            painter.setClipRect(band);
-        painter.setOpacity(1);
-        if (isFading()) {
-            paintFrame(m_fadeFrom);
-            painter.setOpacity(m_fadeProgress);
-        }
-        paintFrame(backdropFrame());
+    if (isFading()) {
+        paintFrame(m_fadeFrom);
+        painter.setOpacity(m_fadeProgress);
     }
+    paintFrame(backdropFrame());
 }
 
 void NowPlayingFullView::resizeEvent(QResizeEvent *event)

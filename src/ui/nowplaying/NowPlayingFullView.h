@@ -179,8 +179,6 @@ private:
     QCoro::Task<> makeBackdrops(quint64 shown, FullScreenImage image);
     void applyBackdrops(quint64 shown, FullScreenImage made);
     void startFade(int millis);
-    // Where the centre's pictures cover the view with opaque pixels in their next paint, in view coordinates.
-    QRegion coveredByPictures() const;
 
     PlayerViewModel *m_vm;
     std::function<void()> m_onDismiss;
