@@ -74,9 +74,25 @@ struct Look {
     int margin;
 };
 
+// What changes between two paints of the synced list.
+enum class ListChange { Narrower, OtherLines };
+
+// Lines long enough to wrap in a narrow list, each of them with `word` in it.
+QList<SyncedLine> wrappingLines(const QString &word)
+{
+    QList<SyncedLine> lines;
+    for (int n = 0; n < 6; ++n)
+        lines.append({n, double(n), QStringLiteral("Line %1 with the word %2 and a tail that wraps when narrow")
+                                        .arg(n)
+                                        .arg(word)});
+    return lines;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Look)
+Q_DECLARE_METATYPE(SyncedLyricsView::Look)
+Q_DECLARE_METATYPE(ListChange)
 
 class TestLyricsView : public QObject {
     Q_OBJECT
@@ -243,6 +259,50 @@ private Q_SLOTS:
         QCOMPARE(view.rowText(1), QStringLiteral(" "));
         QCOMPARE(view.rowRect(1).height(), view.rowRect(2).height());
         QVERIFY(view.rowRect(1).height() > 2 * 2);
+    }
+
+    // The rows' texts are laid out once and kept: after a change, the list paints what a list shown in
+    // the changed state from the start paints, and its rows are as high.
+    void changedListPaintsAsANewOne_data()
+    {
+        QTest::addColumn<SyncedLyricsView::Look>("look");
+        QTest::addColumn<ListChange>("change");
+        QTest::newRow("panel, narrower") << SyncedLyricsView::panelLook() << ListChange::Narrower;
+        QTest::newRow("panel, other lines") << SyncedLyricsView::panelLook() << ListChange::OtherLines;
+        QTest::newRow("full screen, narrower") << SyncedLyricsView::fullScreenLook() << ListChange::Narrower;
+        QTest::newRow("full screen, other lines") << SyncedLyricsView::fullScreenLook() << ListChange::OtherLines;
+    }
+    void changedListPaintsAsANewOne()
+    {
+        QFETCH(SyncedLyricsView::Look, look);
+        QFETCH(ListChange, change);
+        const QSize wide(520, 400);
+        const QSize changedSize = change == ListChange::Narrower ? QSize(260, 400) : wide;
+        const QList<SyncedLine> changedLines = 
+            wrappingLines(change == ListChange::OtherLines ? QStringLiteral("other") : QStringLiteral("first"));
+
+        SyncedLyricsView changed(look);
+        changed.resize(wide);
+        showAndWait(changed);
+        changed.setLines(wrappingLines(QStringLiteral("first")), 2);
+        const QImage before = changed.viewport()->grab().toImage();
+        const int heightBefore = changed.rowRect(2).height();
+        changed.resize(changedSize);
+        if (change == ListChange::OtherLines)
+            changed.setLines(changedLines, 2);
+
+        SyncedLyricsView fresh(look);
+        fresh.resize(changedSize);
+        showAndWait(fresh);
+        fresh.setLines(changedLines, 2);
+
+        const QImage after = changed.viewport()->grab().toImage();
+        QVERIFY(after != before);
+        QCOMPARE(after, fresh.viewport()->grab().toImage());
+        for (int row = 0; row < changedLines.size(); ++row)
+            QCOMPARE(changed.rowRect(row), fresh.rowRect(row));
+        if (change == ListChange::Narrower)
+            QVERIFY(changed.rowRect(2).height() > heightBefore); // the narrower list wraps the lines anew
     }
 
     // --- the panel, on a real server playing a song and the web fixture answering for it ---

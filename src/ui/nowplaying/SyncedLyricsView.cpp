@@ -242,6 +242,16 @@ void SyncedLyricsView::clearMeasurements()
 {
     m_heights = QList<std::array<int, 3>>(m_lines.size(), {-1, -1, -1});
     m_measuredWidth = textWidth();
+    m_texts.clear();
+    m_texts.resize(m_lines.size());
+}
+
+const WrappedText &SyncedLyricsView::laidOut(int position, const QFont &font) const
+{
+    std::optional<WrappedText> &text = m_texts[position];
+    if (!text || !text->matches(font, textWidth()))
+        text.emplace(rowText(position), font, textWidth(), m_look.alignment, viewport());
+    return *text;
 }
 
 int SyncedLyricsView::measuredHeight(int position, LineMarking marking) const
@@ -353,9 +363,8 @@ void SyncedLyricsView::paintEvent(QPaintEvent *)
             const Shown look = shown(position);
             const QRectF area(m_look.sideMargin, top - scroll + look.margin, textWidth(),
                               height - 2 * look.margin);
-            painter.setFont(look.font);
             painter.setPen(look.color);
-            painter.drawText(area, int(m_look.alignment) | Qt::AlignVCenter | kTextFlags, rowText(position));
+            laidOut(position, look.font).paint(painter, area);
         }
         top += height + m_look.spacing;
     }
@@ -370,7 +379,8 @@ void SyncedLyricsView::resizeEvent(QResizeEvent *event)
 void SyncedLyricsView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LayoutDirectionChange)
         clearMeasurements();
     if (event->type() == QEvent::PaletteChange)
         viewport()->update();

@@ -3,6 +3,7 @@
 #include "platform/SystemColors.h"
 #include "services/LyricsSync.h"
 #include "services/SyncedLine.h"
+#include "ui/kit/WrappedText.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <array>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QPropertyAnimation;
 class QVariantAnimation;
@@ -23,7 +25,10 @@ class QVariantAnimation;
 //
 // Rows are painted, not built as widgets, and a row's height is measured only when it is needed for a
 // width, so a long text costs little. A row spans the width less the look's side margins and wraps its
-// text; a line without text shows the look's empty-line text (" " keeps the row's height).
+// text; a line without text shows the look's empty-line text (" " keeps the row's height). Each row's text
+// is laid out once for the font and width it is drawn in and kept for later paints (behind the full-screen
+// look, a fading backdrop repaints the view at every frame); a new list, width or widget font lays it out
+// anew.
 //
 // Current line: setLines() shows a new list with its index and scrolls to its top; later changes go
 // through setCurrentIndex(). A change to a position animates the list over 0.3 s, ease-in-out, until
@@ -123,6 +128,7 @@ private:
     void startScrollTo(int position);
     void settle();
     void clearMeasurements();
+    const WrappedText &laidOut(int position, const QFont &font) const;
 
     Look m_look;
     QList<SyncedLine> m_lines;
@@ -133,6 +139,7 @@ private:
     mutable QList<std::array<int, 3>>
         m_heights; // per row and marking, measured for m_measuredWidth; -1 unknown
     mutable int m_measuredWidth = -1;
+    mutable std::vector<std::optional<WrappedText>> m_texts; // per row, in the font it was last drawn in
     QVariantAnimation *m_markingAnimation;
     QPropertyAnimation *m_scrollAnimation;
 };
