@@ -79,10 +79,7 @@ AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSiz
 {
     if (const Cover *loaded = m_covers.object(Key{album.id, pixelSize, devicePixelRatio, cornerRadius}))
         return *loaded;
-    if (m_missing.contains(album.id))
-        return {State::Missing, {}};
-    const AlbumCoverSource::Known known = AlbumCoverSource::cached(album.folder);
-    if (known && !*known)
+    if (m_missing.contains(album.id) || AlbumCoverSource::knownMissing(album.folder))
         return {State::Missing, {}};
     // A cached cover still has to be scaled, which is left to the workers.
     return {};
