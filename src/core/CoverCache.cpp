@@ -1,5 +1,7 @@
 #include "core/CoverCache.h"
 
+#include <utility>
+
 namespace {
 
 qsizetype costOf(const QImage &image)
@@ -20,30 +22,47 @@ CoverCache &CoverCache::shared()
 CoverCache::Entry CoverCache::get(const QString &folder) const
 {
     const QMutexLocker locker(&m_lock);
-    if (const QImage *cover = m_covers.object(folder))
-        return std::optional<QImage>(*cover);
+    if (const Held *held = m_covers.object(folder))
+        return std::optional<QImage>(held->image);
     if (m_missing.contains(folder))
         return std::optional<QImage>();
     return std::nullopt;
 }
 
+bool CoverCache::knownMissing(const QString &folder) const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_missing.contains(folder);
+}
+
+QList<QImage> CoverCache::takeReleased() const
+{
+    return std::exchange(m_released, {});
+}
+
 void CoverCache::set(const QString &folder, const std::optional<QImage> &cover)
 {
+    QList<QImage> released;
     const QMutexLocker locker(&m_lock);
     if (!cover) {
         m_covers.remove(folder);
         m_missing.insert(folder);
-        return;
+    } else {
+        m_missing.remove(folder);
+        // Too large for the budget: not kept.
+        m_covers.insert(folder, new Held(*cover, &m_released), costOf(*cover));
     }
-    m_missing.remove(folder);
-    m_covers.insert(folder, new QImage(*cover), costOf(*cover)); // too large for the budget: not kept
+    released = takeReleased();
+    // The locker opens before `released`, declared first, goes.
 }
 
 void CoverCache::remove(const QString &folder)
 {
+    QList<QImage> released;
     const QMutexLocker locker(&m_lock);
     m_covers.remove(folder);
     m_missing.remove(folder);
+    released = takeReleased();
 }
 
 void CoverCache::forgetMissing()

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -19,8 +20,10 @@
 // A library of thousands of albums scrolled through would otherwise hold every cover for the run.
 //
 // Safe from any thread: one lock guards the maps, held only for the read or write itself, never while a
-// folder is searched, an image decoded or a download awaited. Two look-ups of one folder may then both
-// store; the last store wins.
+// folder is searched, an image decoded or a download awaited, nor while the pixels of a cover let go are
+// freed (megabytes, which a thread of lowered priority storing a cover would otherwise free with the lock
+// held, keeping the GUI thread's knownMissing() waiting). Two look-ups of one folder may then both store;
+// the last store wins.
 class CoverCache {
 public:
     static constexpr qsizetype kDefaultBudgetBytes = qsizetype(256) * 1024 * 1024;
@@ -34,6 +37,8 @@ public:
     static CoverCache &shared();
 
     Entry get(const QString &folder) const;
+    // Whether the folder is known to have no cover: what get() tells without copying a cover out.
+    bool knownMissing(const QString &folder) const;
     // Stores the folder's cover, or the known-missing mark when `cover` is empty. A cover larger than the
     // whole budget is not kept.
     void set(const QString &folder, const std::optional<QImage> &cover);
@@ -43,8 +48,22 @@ public:
     void forgetMissing();
 
 private:
+    // A cover in the cache. Let go (dropped for room, replaced or removed) while the lock is held, it hands
+    // its pixels to `released`, which are freed once the lock is open.
+    struct Held {
+        QImage image;
+        QList<QImage> *released;
+        Held(const QImage &cover, QList<QImage> *list) : image(cover), released(list) {}
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+        ~Held() { released->append(std::move(image)); }
+    };
+    // Takes out what was let go, under the lock, for the caller to free after it.
+    QList<QImage> takeReleased() const;
+
     mutable QMutex m_lock;
+    mutable QList<QImage> m_released; // outlives m_covers, whose entries hand their pixels here
     // Cost in KiB; object() marks an entry as used most recently, hence mutable.
-    mutable QCache<QString, QImage> m_covers;
+    mutable QCache<QString, Held> m_covers;
     QSet<QString> m_missing;
 };

@@ -289,12 +289,15 @@ private Q_SLOTS:
         };
         CoverCache cache(300 * 1024);
         cache.set(QStringLiteral("A"), cover(100));
-        cache.set(QStringLiteral("B"), cover(100));
+        const QImage b = cover(100);
+        cache.set(QStringLiteral("B"), b);
+        QVERIFY(!b.isDetached()); // shared with the cache
         cache.set(QStringLiteral("Missing"), std::nullopt);
         QCOMPARE(widthIn(cache, QStringLiteral("A")), 100); // A is now the most recently used
         cache.set(QStringLiteral("C"), cover(150));
 
         QCOMPARE(widthIn(cache, QStringLiteral("B")), -1); // let go, to be looked up again
+        QVERIFY(b.isDetached());                           // and its pixels with it
         QCOMPARE(widthIn(cache, QStringLiteral("A")), 100);
         QCOMPARE(widthIn(cache, QStringLiteral("C")), 150);
         QCOMPARE(widthIn(cache, QStringLiteral("Missing")), 0); // marks are not covers: they stay
@@ -304,6 +307,9 @@ private Q_SLOTS:
         QCOMPARE(widthIn(cache, QStringLiteral("A")), 100);
         cache.set(QStringLiteral("A"), std::nullopt); // a mark replaces a cover
         QCOMPARE(widthIn(cache, QStringLiteral("A")), 0);
+        QVERIFY(cache.knownMissing(QStringLiteral("A")));
+        QVERIFY(!cache.knownMissing(QStringLiteral("C")));
+        QVERIFY(!cache.knownMissing(QStringLiteral("Unseen")));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -48,13 +49,16 @@ QRect tileRect()
 }
 
 // A tile drawn on its palette's window colour, with room around it.
-QImage drawTile(const Album &album, const QPalette &palette, bool playing = false)
+// A tile drawn on `ground` instead, when given.
+QImage drawTile(const Album &album, const QPalette &palette, bool playing = false, const QPixmap &cover = {},
+                const QColor &backdrop = {}, QImage::Format format = QImage::Format_ARGB32_Premultiplied,
+                const QColor &ground = {})
 {
     const QSize size = tileRect().adjusted(-kInset, -kInset, kInset, kInset).size();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(palette.color(QPalette::Window));
+    QImage image(size, format);
+    image.fill(ground.isValid() ? ground : palette.color(QPalette::Window));
     QPainter painter(&image);
-    AlbumCell::paint(painter, tileRect(), album, playing, QPixmap(), palette);
+    AlbumCell::paint(painter, tileRect(), album, playing, cover, palette, backdrop);
     return image;
 }
 
@@ -163,6 +167,45 @@ private Q_SLOTS:
         QVERIFY(texts(after) != texts(before));
         QCOMPARE(AlbumCell::heightFor(kTileWidth), height);
         QCOMPARE(drawTile(album, QPalette()), before);
+    }
+
+    // A view that draws its tiles on a plain colour says so; what it shows is the same to the pixel as a
+    // tile drawn without knowing what lies behind it.
+    void aTileOnAKnownBackdropLooksTheSame_data()
+    {
+        QTest::addColumn<bool>("withCover");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<int>("format");
+        QTest::newRow("placeholder") << false << false << int(QImage::Format_RGB32);
+        QTest::newRow("placeholder, premultiplied surface") << false << false << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("placeholder, playing") << false << true << int(QImage::Format_RGB32);
+        QTest::newRow("cover") << true << false << int(QImage::Format_RGB32);
+        QTest::newRow("cover, playing") << true << true << int(QImage::Format_RGB32);
+    }
+
+    void aTileOnAKnownBackdropLooksTheSame()
+    {
+        QFETCH(bool, withCover);
+        QFETCH(bool, playing);
+        QFETCH(int, format);
+        const Album album = makeAlbum(QStringLiteral("Backdrop/A"), QStringLiteral("A Title Long Enough To Wrap Over Two Lines"),
+                                      QStringLiteral("Someone"));
+        QPixmap cover;
+        if (withCover) {
+            QImage picture(kTileWidth, kTileWidth, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(QColor(200, 120, 40));
+            cover = QPixmap::fromImage(picture);
+        }
+        for (const QPalette &palette : {QPalette(), darkPalette()}) {
+            const QColor window = palette.color(QPalette::Window);
+            QPixmapCache::clear();
+            const QImage plain = drawTile(album, palette, playing, cover, {}, QImage::Format(format));
+            const QImage elsewhere = drawTile(album, palette, playing, cover, {}, QImage::Format(format), Qt::red);
+            const QImage onBackdrop = drawTile(album, palette, playing, cover, window, QImage::Format(format));
+            QCOMPARE(onBackdrop, plain);
+            // What was kept for the tile on the backdrop leaves a tile drawn on anything else as it was.
+            QCOMPARE(drawTile(album, palette, playing, cover, {}, QImage::Format(format), Qt::red), elsewhere);
+        }
     }
 
     void theShadowOfAPlayingTileLiesJustOutsideItsCover()

@@ -1,9 +1,11 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
+#include "core/CoverCache.h"
 #include "player/PlayerViewModel.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
 #include "support/RealMpd.h"
+#include "support/TestImages.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
@@ -13,6 +15,7 @@
 #include "ui/albums/AlbumGridView.h"
 #include "ui/window/PlayerView.h"
 
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -236,6 +239,50 @@ private Q_SLOTS:
         QCOMPARE(last.top(), first.top());
         if (width >= 300)
             QVERIFY(std::abs(first.left() - (grid.viewport()->width() - 1 - last.right())) <= 2);
+    }
+
+    // The grid as it stands alone: covers (one with a see-through middle), placeholders of albums without
+    // one, and a playing album of each kind. Saved for review; every pixel outside the tiles and the
+    // spacing between them is the window's colour.
+    void theGridAsDrawn()
+    {
+        QList<Album> albums = generatedAlbums(21, QStringLiteral("Drawn"));
+        for (int n = 0; n < albums.size(); ++n) {
+            if (n % 3 == 2) {
+                CoverCache::shared().set(albums[n].folder, std::nullopt);
+                continue;
+            }
+            QImage cover(240, 200, n == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            cover.fill(n == 4 ? QColor(0, 90, 200, 120) : QColor::fromHsv(n * 17 % 360, 150, 200));
+            QPainter painter(&cover);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::white, 5));
+            painter.drawEllipse(cover.rect().adjusted(30, 20, -30, -20));
+            painter.end();
+            CoverCache::shared().set(albums[n].folder, cover);
+        }
+        albums[7].title = albums[8].title = QStringLiteral("Playing Now");
+        AlbumGridView grid(albums, QStringLiteral("Playing Now"), {}, std::nullopt);
+        grid.resize(900, 640);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+        const auto shown = [&](const Album &album) {
+            return loader.cover(album, grid.tileWidth(), grid.viewport()->devicePixelRatioF()).state
+                   != AlbumCoverLoader::State::Unknown;
+        };
+        QTRY_VERIFY(std::all_of(albums.begin(), albums.begin() + 10, shown));
+        QTRY_VERIFY(loader.waitingCount() == 0 && loader.loadingCount() == 0);
+        const QImage image = grid.viewport()->grab().toImage();
+        QVERIFY(test::saveScreenshot(image, QStringLiteral("album-grid.png")));
+
+        const QColor window = grid.viewport()->palette().color(QPalette::Window);
+        const QRect first = grid.tileRect(albums[0].id);
+        QCOMPARE(image.pixelColor(first.left() - AlbumGridView::kSpacing / 2, first.center().y()), window);
+        QCOMPARE(image.pixelColor(first.topLeft()), window); // outside the rounded corner
+        QVERIFY(image.pixelColor(first.center().x(), first.top() + first.width() / 2) != window);
+        const QRect missing = grid.tileRect(albums[2].id);
+        QVERIFY(image.pixelColor(missing.left() + 20, missing.top() + 20) != window);
     }
 
     void coversAreAskedOnlyForAlbumsInView()

@@ -94,16 +94,18 @@ qreal ratioOf(const QPainter &painter)
 
 // A part of the tile that looks the same wherever it is drawn (the placeholder, the playing shadow),
 // drawn once into a pixmap of `size` at the device pixel ratio and kept in the pixmap cache under
-// `key`, which names everything the drawing depends on.
-QPixmap cachedLayer(const QString &key, const QSizeF &size, qreal ratio, const std::function<void(QPainter &)> &draw)
+// `key`, which names everything the drawing depends on. Drawn on a clear ground, or on an opaque `ground`
+// colour, which makes a pixmap without alpha.
+QPixmap cachedLayer(const QString &key, const QSizeF &size, qreal ratio, const std::function<void(QPainter &)> &draw,
+                    const QColor &ground = Qt::transparent)
 {
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
     QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
+                 ground.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
+    image.fill(ground);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -115,18 +117,28 @@ QPixmap cachedLayer(const QString &key, const QSizeF &size, qreal ratio, const s
     return pixmap;
 }
 
+bool isWhole(qreal value)
+{
+    return qFuzzyIsNull(value - std::round(value));
+}
+
+// Whether a picture of `pixels` drawn over `target` falls exactly on the device's pixels, one to one.
+bool fallsOnPixels(const QPainter &painter, const QRectF &target, const QSize &pixels)
+{
+    const qreal ratio = ratioOf(painter);
+    const QTransform transform = painter.combinedTransform();
+    const QPointF corner = transform.map(target.topLeft()) * ratio;
+    return transform.type() <= QTransform::TxTranslate && isWhole(corner.x()) && isWhole(corner.y())
+           && qFuzzyCompare(target.width() * ratio, qreal(pixels.width()))
+           && qFuzzyCompare(target.height() * ratio, qreal(pixels.height()));
+}
+
 // Draws a pixmap of the device's pixels (a cover, a layer made by cachedLayer) over `target`. Where
 // its pixels fall exactly on the device's, as they do in the grid, smoothing would change nothing but
 // takes Qt's slow path, many times slower than a plain copy; it is left on for the rest.
 void drawPixels(QPainter &painter, const QRectF &target, const QPixmap &pixmap)
 {
-    const qreal ratio = ratioOf(painter);
-    const QTransform transform = painter.combinedTransform();
-    const QPointF corner = transform.map(target.topLeft()) * ratio;
-    const auto whole = [](qreal value) { return qFuzzyIsNull(value - std::round(value)); };
-    const bool exact = transform.type() <= QTransform::TxTranslate && whole(corner.x()) && whole(corner.y())
-                       && qFuzzyCompare(target.width() * ratio, qreal(pixmap.width()))
-                       && qFuzzyCompare(target.height() * ratio, qreal(pixmap.height()));
+    const bool exact = fallsOnPixels(painter, target, pixmap.size());
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     if (exact)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -135,8 +147,9 @@ void drawPixels(QPainter &painter, const QRectF &target, const QPixmap &pixmap)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-// The grey square with the note, its corners rounded, `side` wide.
-QPixmap placeholderLayer(qreal side, qreal ratio, const QPalette &palette)
+// The grey square with the note, its corners rounded, `side` wide; on a clear ground, or laid over an
+// opaque `backdrop`.
+QPixmap placeholderLayer(qreal side, qreal ratio, const QPalette &palette, const QColor &backdrop = {})
 {
     const QColor fill = SystemColors::color(SystemColor::Quaternary, palette);
     const QColor symbol = SystemColors::color(SystemColor::Tertiary, palette);
@@ -149,18 +162,29 @@ QPixmap placeholderLayer(qreal side, qreal ratio, const QPalette &palette)
         QRgb fill = 0;
         QRgb symbol = 0;
         qreal symbolSize = 0;
+        QRgb backdrop = 0; // none: a clear ground
         QString key;
     };
     static Named last;
+    const QRgb ground = backdrop.isValid() && backdrop.alpha() == 255 ? backdrop.rgba() : 0;
     if (side != last.side || ratio != last.ratio || fill.rgba() != last.fill || symbol.rgba() != last.symbol
-        || symbolSize != last.symbolSize) {
-        last = {side, ratio, fill.rgba(), symbol.rgba(), symbolSize,
-                QStringLiteral("quenlark-album-placeholder-%1-%2-%3-%4-%5")
+        || symbolSize != last.symbolSize || ground != last.backdrop) {
+        last = {side, ratio, fill.rgba(), symbol.rgba(), symbolSize, ground,
+                QStringLiteral("quenlark-album-placeholder-%1-%2-%3-%4-%5-%6")
                     .arg(side)
                     .arg(ratio)
                     .arg(fill.rgba(), 0, 16)
                     .arg(symbol.rgba(), 0, 16)
-                    .arg(symbolSize)};
+                    .arg(symbolSize)
+                    .arg(ground, 0, 16)};
+    }
+    if (ground != 0) {
+        // The clear placeholder blended once over the backdrop, as it would be at every paint. Looking the
+        // clear one up names it in `last`, hence the copy of this one's key.
+        const QString key = last.key;
+        return cachedLayer(key, QSizeF(side, side), ratio, [&](QPainter &painter) {
+            drawPixels(painter, QRectF(0, 0, side, side), placeholderLayer(side, ratio, palette));
+        }, backdrop);
     }
     return cachedLayer(last.key, QSizeF(side, side), ratio, [&](QPainter &painter) {
         const QRectF square(0, 0, side, side);
@@ -394,7 +418,7 @@ QSize AlbumCell::sizeHint() const
 }
 
 void AlbumCell::paint(QPainter &painter, const QRect &rect, const Album &album, bool isPlaying, const QPixmap &cover,
-                      const QPalette &palette)
+                      const QPalette &palette, const QColor &backdrop)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -405,11 +429,15 @@ void AlbumCell::paint(QPainter &painter, const QRect &rect, const Album &album, 
         drawPixels(painter, square.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin),
                   shadowLayer(square.width(), ratio));
 
-    // Covers come with their corners rounded already (see AlbumCoverLoader).
-    if (cover.isNull())
-        drawPixels(painter, square, placeholderLayer(square.width(), ratio, palette));
-    else
+    // Covers come with their corners rounded already (see AlbumCoverLoader). The placeholder laid over the
+    // backdrop is the same to the pixel only where it is copied one to one.
+    if (cover.isNull()) {
+        const QSize pixels(int(std::ceil(square.width() * ratio)), int(std::ceil(square.height() * ratio)));
+        const bool onBackdrop = !isPlaying && fallsOnPixels(painter, square, pixels);
+        drawPixels(painter, square, placeholderLayer(square.width(), ratio, palette, onBackdrop ? backdrop : QColor()));
+    } else {
         drawPixels(painter, square, cover);
+    }
     if (isPlaying)
         paintPlayingMarker(painter, square, palette);
 
@@ -423,6 +451,25 @@ void AlbumCell::paint(QPainter &painter, const QRect &rect, const Album &album, 
     paintCentredLines(painter, square.left(), square.width(), titleTop + titleUsed + kSpacing, texts.artist,
                       style.artist, style.artistLineHeight);
     painter.restore();
+}
+
+QRegion AlbumCell::opaquePart(const QRect &rect, bool isPlaying, const QPixmap &cover, bool coverIsOpaque,
+                              const QColor &backdrop, qreal ratio)
+{
+    const QRect square = coverRect(rect);
+    // Whole logical pixels at a whole ratio fall on whole device pixels, where the pictures are copied as they are.
+    if (!isWhole(ratio))
+        return {};
+    if (cover.isNull()) {
+        if (isPlaying || !backdrop.isValid() || backdrop.alpha() != 255)
+            return {};
+        return square;
+    }
+    if (!coverIsOpaque || cover.width() != int(square.width() * ratio))
+        return {};
+    // The rows between the rounded corners, which lie within the radius (rounded out to whole pixels).
+    const int corner = kCornerRadius + 1;
+    return square.adjusted(0, corner, 0, -corner);
 }
 
 void AlbumCell::paintEvent(QPaintEvent *)

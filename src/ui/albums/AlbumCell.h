@@ -4,6 +4,7 @@
 #include "ui/albums/AlbumCoverLoader.h"
 
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
 class QPainter;
@@ -38,9 +39,18 @@ public:
     // Draws a tile into `rect` (as wide as the cover, as high as heightFor). `cover` comes from
     // AlbumCoverLoader, its corners already rounded; a null cover draws the placeholder. The parts that
     // do not change between paints (the placeholder, the shadow, the laid-out texts) are kept for the
-    // next paint, so a scrolling grid mostly copies pixels.
+    // next paint, so a scrolling grid mostly copies pixels. `backdrop`, when given, is the opaque colour the
+    // tile is drawn on (a view that fills its background with one colour): the see-through placeholder is then
+    // kept laid over it, so that drawing it is a plain copy rather than a blend with what lies below, with the
+    // same pixels. A playing tile, whose shadow lies under the placeholder's corners, draws as without it.
     static void paint(QPainter &painter, const QRect &rect, const Album &album, bool isPlaying,
-                      const QPixmap &cover, const QPalette &palette);
+                      const QPixmap &cover, const QPalette &palette, const QColor &backdrop = {});
+    // What paint() covers with opaque pixels, drawing into `rect` on a device of `ratio` with the same
+    // arguments: the cover square of a placeholder laid over a backdrop, the rows of the cover square between
+    // its rounded corners for a cover loaded from an opaque picture (`coverIsOpaque`), nothing otherwise. A
+    // view that fills its background itself leaves these parts out.
+    static QRegion opaquePart(const QRect &rect, bool isPlaying, const QPixmap &cover, bool coverIsOpaque,
+                              const QColor &backdrop, qreal ratio);
     // The cover square of a tile drawn into `rect`.
     static QRect coverRect(const QRect &rect) { return {rect.topLeft(), QSize(rect.width(), rect.width())}; }
 

@@ -18,15 +18,15 @@ namespace {
 constexpr int kCacheBudgetKiB = 128 * 1024;
 
 // Runs on a worker thread: the look-up, then the scaling, and hands the outcome (a null image for no
-// cover) to `done` on the same thread.
+// cover) and whether the picture was opaque to `done` on the same thread.
 QCoro::Task<> lookUpAndScale(Album album, QThreadPool *searchPool, int side, qreal cornerRadius,
-                             std::function<void(QImage)> done)
+                             std::function<void(QImage, bool)> done)
 {
     const std::optional<QImage> cover = co_await AlbumCoverSource::lookUp(std::move(album), searchPool);
     QImage scaled;
     if (cover && !cover->isNull())
         scaled = RoundedSquare::cut(*cover, side, cornerRadius);
-    done(scaled);
+    done(scaled, !scaled.isNull() && !cover->hasAlphaChannel());
 }
 
 } // namespace
@@ -77,12 +77,9 @@ AlbumCoverLoader::~AlbumCoverLoader()
 AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSize, qreal devicePixelRatio,
                                                 int cornerRadius) const
 {
-    if (const QPixmap *pixmap = m_covers.object(Key{album.id, pixelSize, devicePixelRatio, cornerRadius}))
-        return {State::Loaded, *pixmap};
-    if (m_missing.contains(album.id))
-        return {State::Missing, {}};
-    const AlbumCoverSource::Known known = AlbumCoverSource::cached(album.folder);
-    if (known && !*known)
+    if (const Cover *loaded = m_covers.object(Key{album.id, pixelSize, devicePixelRatio, cornerRadius}))
+        return *loaded;
+    if (m_missing.contains(album.id) || AlbumCoverSource::knownMissing(album.folder))
         return {State::Missing, {}};
     // A cached cover still has to be scaled, which is left to the workers.
     return {};
@@ -143,10 +140,10 @@ void AlbumCoverLoader::start(Worker &worker, Request request)
         worker.context,
         [this, index, albumId, k, side, cornerRadius, album = *request.album]() mutable {
             lookUpAndScale(std::move(album), &m_searchPool, side, cornerRadius,
-                           [this, index, albumId, k](QImage image) {
+                           [this, index, albumId, k](QImage image, bool opaque) {
                                QMetaObject::invokeMethod(
                                    this,
-                                   [this, finished = Finished{index, albumId, k, std::move(image)}]() mutable {
+                                   [this, finished = Finished{index, albumId, k, std::move(image), opaque}]() mutable {
                                        finish(std::move(finished));
                                    },
                                    Qt::QueuedConnection);
@@ -177,7 +174,9 @@ void AlbumCoverLoader::applyFinished()
         } else {
             const qsizetype costKiB = std::max<qsizetype>(1, finished.image.sizeInBytes() / 1024);
             // The image is premultiplied already (see RoundedSquare::cut), so this takes it as it is.
-            m_covers.insert(finished.key, new QPixmap(QPixmap::fromImage(std::move(finished.image))), costKiB);
+            m_covers.insert(finished.key,
+                            new Cover{State::Loaded, QPixmap::fromImage(std::move(finished.image)), finished.opaque},
+                            costKiB);
         }
         Q_EMIT loaded(finished.albumId);
     }

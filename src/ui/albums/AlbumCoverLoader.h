@@ -53,6 +53,8 @@ public:
     struct Cover {
         State state = State::Unknown;
         QPixmap pixmap; // set when Loaded
+        // Loaded from a picture without transparency: every pixel inside the rounded corners is opaque.
+        bool opaque = false;
     };
 
     // The loader the album views share, created on first use and owned by the application object.
@@ -121,6 +123,7 @@ private:
         QString albumId;
         Key key;
         QImage image; // null: no cover
+        bool opaque = false;
     };
     void finish(Finished finished);
     void applyFinished();
@@ -129,7 +132,7 @@ private:
     QList<Request> m_waiting; // newest first
     QSet<Key> m_running;      // the look-ups on the workers
     int m_loading = 0;
-    QCache<Key, QPixmap> m_covers;     // cost in KiB
+    QCache<Key, Cover> m_covers;       // the loaded ones, cost in KiB
     QSet<QString> m_missing;           // album ids
     QList<Finished> m_finished;        // oldest first, not taken in yet; taken newest first
     QTimer m_applyTimer;

@@ -4,9 +4,9 @@
 
 namespace AlbumCoverSource {
 
-Known cached(const QString &folder)
+bool knownMissing(const QString &folder)
 {
-    return CoverCache::shared().get(folder);
+    return CoverCache::shared().knownMissing(folder);
 }
 
 QCoro::Task<std::optional<QImage>> lookUp(Album album, QThreadPool *searchPool)

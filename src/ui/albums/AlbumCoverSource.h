@@ -15,10 +15,9 @@ class QThreadPool;
 // (its folder, then the web). The one place the views touch the cover machinery.
 namespace AlbumCoverSource {
 
-// What the cover cache knows of a folder: nothing yet, known to have no cover (an empty inner value),
-// or the cover. Never touches the disk or the network.
-using Known = std::optional<std::optional<QImage>>;
-Known cached(const QString &folder);
+// Whether the cover cache knows the folder to have no cover. Never touches the disk or the network, and
+// copies no cover out of the cache.
+bool knownMissing(const QString &folder);
 
 // The album's cover, searched on disk and on the web when the cache has none; none when nothing has
 // one. Never fails. The folder is searched and the image decoded on `searchPool`; the web look-up runs

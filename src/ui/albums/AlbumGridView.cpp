@@ -38,12 +38,10 @@ public:
         const Album &album = m_model.album(row);
         const QRect tile = tileIn(option.rect);
         const qreal ratio = painter->device()->devicePixelRatioF();
-        const int pixels = int(std::ceil(tile.width() * ratio));
-        AlbumCoverLoader &loader = AlbumCoverLoader::shared();
-        const AlbumCoverLoader::Cover cover = loader.cover(album, pixels, ratio);
+        const AlbumCoverLoader::Cover cover = coverOf(album, tile, ratio);
         if (cover.state != AlbumCoverLoader::State::Loaded)
-            loader.request(album, pixels, ratio, &m_view);
-        AlbumCell::paint(*painter, tile, album, m_model.isPlaying(row), cover.pixmap, option.palette);
+            AlbumCoverLoader::shared().request(album, coverPixels(tile, ratio), ratio, &m_view);
+        AlbumCell::paint(*painter, tile, album, m_model.isPlaying(row), cover.pixmap, option.palette, m_view.backdrop());
         const QString caption = m_view.caption(album.id);
         if (!caption.isEmpty())
             paintCaption(*painter, tile, caption);
@@ -60,6 +58,22 @@ public:
         painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
                          metrics.elidedText(caption, Qt::ElideRight, line.width()));
         painter.restore();
+    }
+
+    // What the tile in `slot` covers with opaque pixels (see AlbumCell::opaquePart).
+    QRegion opaquePart(int row, const QRect &slot, const QColor &backdrop, qreal ratio) const
+    {
+        const QRect tile = tileIn(slot);
+        const AlbumCoverLoader::Cover cover = coverOf(m_model.album(row), tile, ratio);
+        return AlbumCell::opaquePart(tile, m_model.isPlaying(row), cover.pixmap, cover.opaque, backdrop, ratio);
+    }
+
+    static int coverPixels(const QRect &tile, qreal ratio) { return int(std::ceil(tile.width() * ratio)); }
+
+    // The album's cover as far as it is known, at the tile's size.
+    static AlbumCoverLoader::Cover coverOf(const Album &album, const QRect &tile, qreal ratio)
+    {
+        return AlbumCoverLoader::shared().cover(album, coverPixels(tile, ratio), ratio);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -119,6 +133,8 @@ AlbumGridView::AlbumGridView(const QList<Album> &albums, const QString &currentA
     viewport()->setBackgroundRole(QPalette::Window);
     viewport()->setAutoFillBackground(true);
     setAutoFillBackground(false);
+    // The view fills that background itself, around what the tiles cover (paintGround).
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_scrollAnimation->setDuration(kScrollMillis);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
 
@@ -254,10 +270,55 @@ void AlbumGridView::setCaptions(const QHash<QString, QString> &captions, const Q
     viewport()->update();
 }
 
+void AlbumGridView::paintEvent(QPaintEvent *event)
+{
+    if (!m_embedded)
+        paintGround(event->region());
+    QListView::paintEvent(event);
+}
+
+// The viewport's background, where the tiles leave it to show: filling it under every tile and drawing the
+// opaque covers and placeholders over it would write most pixels of a frame twice.
+void AlbumGridView::paintGround(const QRegion &area)
+{
+    QRegion ground = area;
+    const QColor backdrop = this->backdrop();
+    const int lineHeight = gridSize().height();
+    if (backdrop.isValid() && lineHeight > 0) {
+        const auto &delegate = static_cast<const AlbumTileDelegate &>(*itemDelegate());
+        const qreal ratio = viewport()->devicePixelRatioF();
+        const QRect bounds = area.boundingRect();
+        // The rows of tiles in the area, with one to spare either side; each tile's own slot decides.
+        const int firstLine = std::max(0, (bounds.top() + verticalOffset()) / lineHeight - 1);
+        const int lastLine = (bounds.bottom() + verticalOffset()) / lineHeight + 1;
+        const int end = std::min(m_model->rowCount(), (lastLine + 1) * m_columns);
+        for (int row = firstLine * m_columns; row < end; ++row) {
+            const QRect slot = visualRect(m_model->index(row));
+            if (slot.intersects(bounds))
+                ground -= delegate.opaquePart(row, slot, backdrop, ratio);
+        }
+    }
+    QPainter painter(viewport());
+    const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect &rect : ground)
+        painter.fillRect(rect, brush);
+}
+
+QColor AlbumGridView::backdrop() const
+{
+    if (m_embedded || !viewport()->autoFillBackground())
+        return {};
+    const QBrush &brush = viewport()->palette().brush(viewport()->backgroundRole());
+    if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255)
+        return {};
+    return brush.color();
+}
+
 void AlbumGridView::setEmbedded(bool embedded)
 {
     m_embedded = embedded;
     viewport()->setAutoFillBackground(!embedded);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, !embedded);
     setVerticalScrollBarPolicy(embedded ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(embedded);

@@ -62,6 +62,10 @@ public:
     // The height of a tile `width` wide, its caption line included.
     int slotHeight(int width) const;
 
+    // The one opaque colour the tiles are drawn on, filled by the grid's own viewport; none when the grid
+    // lets the page behind it show through (embedded) or its background is not a plain colour.
+    QColor backdrop() const;
+
     void setEmbedded(bool embedded);
     bool isEmbedded() const { return m_embedded; }
     // Drops the waiting cover look-ups of tiles that are out of view (beyond a row's slack).
@@ -76,6 +80,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The row of the tile under a viewport point, or -1 (also in the spacing between tiles).
@@ -90,6 +95,7 @@ private:
     static GridLayout gridFor(int inner);
     int innerWidth(int width) const;
     void updateGrid();
+    void paintGround(const QRegion &area);
     void scrollToAlbum(const QString &albumId, bool animated);
     void onCoverLoaded(const QString &albumId);
 
