@@ -1,4 +1,5 @@
 #include "ui/nowplaying/GalleryImageView.h"
+#include "core/ReleaseOnPool.h"
 #include "core/WorkPool.h"
 
 #include "ui/kit/BandedFill.h"
@@ -24,7 +25,8 @@ constexpr int kCornerBandRows = 3;
 } // namespace
 
 GalleryImageView::GalleryImageView(QWidget *parent)
-    : QWidget(parent), m_fade(newCrossFade(this, m_fadeProgress, [this] { m_fadingFrom = {}; }))
+    : QWidget(parent),
+      m_fade(newCrossFade(this, m_fadeProgress, [this] { releaseOnPool(std::exchange(m_fadingFrom, {})); }))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -137,12 +139,13 @@ QCoro::Task<> GalleryImageView::prepare(QImage image, QRect target, qreal ratio)
     // A drawing for an image or size that has changed meanwhile still beats the older one it replaces.
     if (made.imageKey == self->m_image.cacheKey()) {
         if (!self->m_drawing.picture.isNull() && self->m_drawing.imageKey != made.imageKey) {
-            self->m_fadingFrom = std::move(self->m_drawing);
+            // The pictures let go are megabytes each, freed off this thread.
+            releaseOnPool(std::exchange(self->m_fadingFrom, std::move(self->m_drawing)));
             self->m_fade->stop();
             self->m_fadeProgress = 0;
             self->m_fade->start();
         }
-        self->m_drawing = std::move(made);
+        releaseOnPool(std::exchange(self->m_drawing, std::move(made)));
     }
     self->update();
     if (self->isPrepared())

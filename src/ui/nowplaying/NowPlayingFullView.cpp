@@ -1,4 +1,5 @@
 #include "ui/nowplaying/NowPlayingFullView.h"
+#include "core/ReleaseOnPool.h"
 #include "core/WorkPool.h"
 
 #include "core/Album.h"
@@ -189,7 +190,8 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &NowPlayingFullView::lookupStarted);
     connect(m_lookup, &LyricsLookup::lookupFinished, this, &NowPlayingFullView::lookupFinished);
 
-    m_fade = newCrossFade(this, m_fadeProgress, [this] { m_fadeFrom = QImage(); });
+    m_fade =
+        newCrossFade(this, m_fadeProgress, [this] { releaseOnPool(std::exchange(m_fadeFrom, QImage())); });
 
     m_cycle.setInterval(kCycleMillis);
     connect(&m_cycle, &QTimer::timeout, this, &NowPlayingFullView::cycleTick);
@@ -509,7 +511,7 @@ void NowPlayingFullView::setMode(FullScreenMode mode)
 {
     if (mode == m_mode)
         return;
-    m_fadeFrom = backdropFrame();
+    releaseOnPool(std::exchange(m_fadeFrom, backdropFrame()));
     m_mode = mode;
     for (int i = 0; i < m_tabs.size(); ++i)
         m_tabs[i]->setChecked(allModes().at(i) == mode);
@@ -643,8 +645,9 @@ void NowPlayingFullView::applyImage(quint64 request, std::optional<FullScreenIma
         return;
     }
     const bool hadImage = m_currentImage.has_value();
-    m_fadeFrom = backdropFrame();
-    m_currentImage = std::move(image);
+    // A full-screen picture and its backdrops are megabytes each: the ones let go are freed off this thread.
+    releaseOnPool(std::exchange(m_fadeFrom, backdropFrame()),
+                  std::exchange(m_currentImage, std::move(image)));
     ++m_imageShown;
     remakeBackdrops();
     const QImage picture = m_currentImage ? m_currentImage->sharp : QImage();
