@@ -138,14 +138,15 @@ QCoro::Task<> GalleryImageView::prepare(QImage image, QRect target, qreal ratio)
     self->m_preparing = false;
     // A drawing for an image or size that has changed meanwhile still beats the older one it replaces.
     if (made.imageKey == self->m_image.cacheKey()) {
-        if (!self->m_drawing.picture.isNull() && self->m_drawing.imageKey != made.imageKey) {
-            // The pictures let go are megabytes each, freed off this thread.
-            releaseOnPool(std::exchange(self->m_fadingFrom, std::move(self->m_drawing)));
+        Drawing previous = std::exchange(self->m_drawing, std::move(made));
+        if (!previous.picture.isNull() && previous.imageKey != self->m_drawing.imageKey) {
+            std::swap(previous, self->m_fadingFrom);
             self->m_fade->stop();
             self->m_fadeProgress = 0;
             self->m_fade->start();
         }
-        releaseOnPool(std::exchange(self->m_drawing, std::move(made)));
+        // The pictures let go are megabytes each, freed off this thread.
+        releaseOnPool(std::move(previous));
     }
     self->update();
     if (self->isPrepared())
