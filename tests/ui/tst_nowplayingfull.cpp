@@ -591,6 +591,52 @@ private Q_SLOTS:
         QCOMPARE(view.vizMode(), VisualizerMode::Circular);
         QTRY_VERIFY(!view.findChild<SpectrumAnalyzerView *>());
     }
+
+    // A button keeps what it drew for the next repaint: after a change of state it looks as one made in
+    // that state.
+    void aButtonDrawsTheStateItIsIn_data()
+    {
+        QTest::addColumn<bool>("checkedFirst");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("checked after drawn unchecked") << false << true << false;
+        QTest::newRow("unchecked after drawn checked") << true << false << false;
+        QTest::newRow("pressed") << false << false << true;
+    }
+    void aButtonDrawsTheStateItIsIn()
+    {
+        QFETCH(bool, checkedFirst);
+        QFETCH(bool, checked);
+        QFETCH(bool, pressed);
+        OverlayButton::Look look;
+        look.ink = Qt::white;
+        look.fill = QColor(0, 0, 0, 153);
+        look.checkedFill = QColor(255, 255, 255, 51);
+        look.padding = QMargins(6, 4, 6, 4);
+        look.shape = OverlayButton::Shape::Capsule;
+        const auto made = [&look](bool on) {
+            auto button =
+                std::make_unique<OverlayButton>(QStringLiteral("xmark"), QStringLiteral("Spectrum"), look);
+            button->setCheckable(true);
+            button->setChecked(on);
+            button->resize(button->sizeHint());
+            return button;
+        };
+        const auto drawn = [](OverlayButton &button) {
+            QImage image(button.size(), QImage::Format_RGB32);
+            image.fill(QColor(40, 90, 140));
+            button.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            return image;
+        };
+        auto button = made(checkedFirst);
+        const QImage first = drawn(*button);
+        button->setChecked(checked);
+        button->setDown(pressed);
+        auto fresh = made(checked);
+        fresh->setDown(pressed);
+        QCOMPARE(drawn(*button), drawn(*fresh));
+        QVERIFY(drawn(*button) != first);
+    }
 };
 
 QUENLARK_TEST_MAIN(TestNowPlayingFull)

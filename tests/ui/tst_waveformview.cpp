@@ -3,10 +3,22 @@
 
 #include <QImage>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QColor kPlayed(255, 0, 0);
 const QColor kUnplayed(0, 0, 255);
+
+// The view as it stands, drawn on a transparent canvas of its size.
+QImage draw(WaveformView &view)
+{
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
 
 // The view drawn on a transparent 400 x 40 canvas.
 QImage render(const QList<float> &peaks, double progress)
@@ -17,10 +29,7 @@ QImage render(const QList<float> &peaks, double progress)
     view.setProgress(progress);
     view.setPlayedColor(kPlayed);
     view.setUnplayedColor(kUnplayed);
-    QImage image(view.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
+    return draw(view);
 }
 
 // The rows of column x that are painted (mostly opaque), as [first, last]; {-1, -1} when none.
@@ -69,7 +78,11 @@ QList<float> twoLevels()
     return peaks;
 }
 
+using Change = std::function<void(WaveformView &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class WaveformViewTest : public QObject {
     Q_OBJECT
@@ -116,6 +129,40 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(390, 20)), right);
         if (left == right)
             QVERIFY(onlyColour(image, left));
+    }
+
+    // The view keeps what it drew for the next repaint: a change after a first drawing looks as if the
+    // view had been made in the new state.
+    void aChangeAfterDrawingIsDrawn_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("other values")
+            << Change([](WaveformView &view) { view.setPeaks(QList<float>(400, 0.2f)); });
+        QTest::newRow("other played colour")
+            << Change([](WaveformView &view) { view.setPlayedColor(Qt::green); });
+        QTest::newRow("other unplayed colour")
+            << Change([](WaveformView &view) { view.setUnplayedColor(Qt::yellow); });
+        QTest::newRow("other size") << Change([](WaveformView &view) { view.resize(300, 24); });
+        QTest::newRow("other progress") << Change([](WaveformView &view) { view.setProgress(0.8); });
+    }
+    void aChangeAfterDrawingIsDrawn()
+    {
+        QFETCH(Change, change);
+        const auto made = [] {
+            auto view = std::make_unique<WaveformView>();
+            view->resize(400, 40);
+            view->setPeaks(twoLevels());
+            view->setProgress(0.3);
+            view->setPlayedColor(kPlayed);
+            view->setUnplayedColor(kUnplayed);
+            return view;
+        };
+        auto drawn = made();
+        draw(*drawn);
+        change(*drawn);
+        auto fresh = made();
+        change(*fresh);
+        QCOMPARE(draw(*drawn), draw(*fresh));
     }
 };
 

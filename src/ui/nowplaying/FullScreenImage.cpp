@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -94,7 +95,10 @@ std::optional<FullScreenImage> FullScreenImage::decode(const QString &path, QSiz
         image = image.scaled(maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
     FullScreenImage result;
-    result.sharp = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place: from the opaque format a decoder gives, that is only a change of name, where a converted copy
+    // would hand its rows to Qt's global pool.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    result.sharp = std::move(image);
     const QImage reduced = result.sharp.scaled(QSize(kBlurredSide, kBlurredSide), Qt::KeepAspectRatio,
                                                Qt::SmoothTransformation);
     // The backdrop fills the screen (aspect fill): a radius on the screen is radius / fill pixels of the

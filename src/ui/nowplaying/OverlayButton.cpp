@@ -47,9 +47,27 @@ QSize OverlayButton::sizeHint() const
     return size;
 }
 
-void OverlayButton::paintEvent(QPaintEvent *)
+QRectF OverlayButton::contentArea() const
 {
-    QPainter painter(this);
+    const QSize content = sizeHint().shrunkBy(m_look.padding);
+    return QRectF(QPointF((width() - content.width()) / 2.0, (height() - content.height()) / 2.0),
+                  QSizeF(content));
+}
+
+QImage OverlayButton::face(const QColor &ink)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_face.size() == pixels && m_face.devicePixelRatio() == ratio && m_faceFill == currentFill() &&
+        m_faceInk == ink)
+        return m_face;
+    m_face = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_face.setDevicePixelRatio(ratio);
+    m_face.fill(Qt::transparent);
+    m_faceFill = currentFill();
+    m_faceInk = ink;
+
+    QPainter painter(&m_face);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     QPainterPath shape;
@@ -66,17 +84,22 @@ void OverlayButton::paintEvent(QPaintEvent *)
     }
     // A round edge makes a span of every soft pixel, enough for the raster painter to hand the fill to Qt's
     // global pool and wait for it (the close button's circle): filled in bands, it stays on this thread.
-    BandedFill::fillPath(painter, shape, currentFill());
-
-    const QColor ink = isDown() ? SystemColors::withOpacity(m_look.ink, 0.5) : m_look.ink;
-    const QSize content = sizeHint().shrunkBy(m_look.padding);
-    QRectF area(QPointF((width() - content.width()) / 2.0, (height() - content.height()) / 2.0),
-                QSizeF(content));
+    BandedFill::fillPath(painter, shape, m_faceFill);
     const int side = symbolSide();
-    Symbols::paint(painter, QRectF(area.topLeft(), QSizeF(side, side)), m_symbol, ink);
+    Symbols::paint(painter, QRectF(contentArea().topLeft(), QSizeF(side, side)), m_symbol, ink);
+    return m_face;
+}
+
+void OverlayButton::paintEvent(QPaintEvent *)
+{
+    const QColor ink = isDown() ? SystemColors::withOpacity(m_look.ink, 0.5) : m_look.ink;
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), face(ink));
     if (text().isEmpty())
         return;
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(ink);
     painter.setFont(m_look.font);
-    painter.drawText(area.adjusted(side + kSymbolTextSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(contentArea().adjusted(symbolSide() + kSymbolTextSpacing, 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QMargins>
 
 // A plain button of the full-screen player drawn over its dark backdrop: a symbol and, when given, a
@@ -39,7 +40,16 @@ protected:
 
 private:
     int symbolSide() const;
+    // Where the symbol and the text lie, centred in the button.
+    QRectF contentArea() const;
+    // The shape and the symbol in the colours of the state shown, drawn once for that state and size: the
+    // button lies over backdrops that can change every frame (a cross-fade behind it repaints it as
+    // often), and a repaint then copies this picture.
+    QImage face(const QColor &ink);
 
     QString m_symbol;
     Look m_look;
+    QImage m_face;
+    QColor m_faceFill;
+    QColor m_faceInk;
 };

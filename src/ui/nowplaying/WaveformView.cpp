@@ -19,6 +19,7 @@ WaveformView::WaveformView(QWidget *parent)
 void WaveformView::setPeaks(const QList<float> &peaks)
 {
     m_peaks = peaks;
+    m_shapes = {};
     update();
 }
 
@@ -34,12 +35,14 @@ void WaveformView::setProgress(double progress)
 void WaveformView::setPlayedColor(const QColor &color)
 {
     m_playedColor = color;
+    m_shapes = {};
     update();
 }
 
 void WaveformView::setUnplayedColor(const QColor &color)
 {
     m_unplayedColor = color;
+    m_shapes = {};
     update();
 }
 
@@ -67,22 +70,41 @@ QPainterPath WaveformView::smoothWaveformPath(const QList<float> &peaks, QSizeF 
     return path;
 }
 
-void WaveformView::paintEvent(QPaintEvent *)
+WaveformView::Shapes WaveformView::drawShapes() const
 {
-    if (m_peaks.size() < 2)
-        return;
+    const qreal ratio = devicePixelRatioF();
     const QSizeF size = this->size();
     const qreal midY = size.height() * 0.5;
     QPainterPath shape = smoothWaveformPath(m_peaks, size, midY, false);
     shape.addPath(smoothWaveformPath(m_peaks, size, midY, true));
     shape.setFillRule(Qt::WindingFill);
 
+    const auto filled = [&](const QColor &colour) {
+        QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.fillPath(shape, colour);
+        return picture;
+    };
+    return {filled(m_playedColor), filled(m_unplayedColor)};
+}
+
+void WaveformView::paintEvent(QPaintEvent *)
+{
+    if (m_peaks.size() < 2)
+        return;
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (m_shapes.played.size() != pixels || m_shapes.played.devicePixelRatio() != devicePixelRatioF())
+        m_shapes = drawShapes();
+
+    const QSizeF size = this->size();
     const qreal split = size.width() * m_progress;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
     painter.setClipRect(QRectF(0, 0, split, size.height()));
-    painter.fillPath(shape, m_playedColor);
+    painter.drawImage(QPointF(0, 0), m_shapes.played);
     painter.setClipRect(QRectF(split, 0, size.width() - split, size.height()));
-    painter.fillPath(shape, m_unplayedColor);
+    painter.drawImage(QPointF(0, 0), m_shapes.unplayed);
 }

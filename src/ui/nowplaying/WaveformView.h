@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QWidget>
@@ -36,7 +37,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The shape filled in each colour, at the widget's size in device pixels, drawn once for the values,
+    // colours and size it shows: the view lies over backdrops that can change every frame (a cross-fade
+    // behind it repaints it as often), and a repaint then copies the two pictures instead of laying out and
+    // filling the curve again.
+    struct Shapes {
+        QImage played;
+        QImage unplayed;
+    };
+    Shapes drawShapes() const;
+
     QList<float> m_peaks;
+    Shapes m_shapes;
     double m_progress = 0;
     QColor m_playedColor;
     QColor m_unplayedColor;
