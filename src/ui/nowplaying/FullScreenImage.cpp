@@ -95,7 +95,7 @@ std::optional<FullScreenImage> FullScreenImage::decode(const QString &path, QSiz
         image = image.scaled(maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
     FullScreenImage result;
-    // In place: from the opaque format a decoder gives, that is only a change of name, where a converted copy
+    // In place: for the opaque pictures a JPEG decoder gives, only a change of format, where a converted copy
     // would hand its rows to Qt's global pool.
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
     result.sharp = std::move(image);

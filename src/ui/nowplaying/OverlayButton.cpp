@@ -54,18 +54,19 @@ QRectF OverlayButton::contentArea() const
                   QSizeF(content));
 }
 
-QImage OverlayButton::face(const QColor &ink)
+const QImage &OverlayButton::face(const QColor &ink)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_face.size() == pixels && m_face.devicePixelRatio() == ratio && m_faceFill == currentFill() &&
-        m_faceInk == ink)
+        m_faceInk == ink && m_faceText == text())
         return m_face;
     m_face = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_face.setDevicePixelRatio(ratio);
     m_face.fill(Qt::transparent);
     m_faceFill = currentFill();
     m_faceInk = ink;
+    m_faceText = text(); // the symbol's place depends on the text's width
 
     QPainter painter(&m_face);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -87,6 +88,7 @@ QImage OverlayButton::face(const QColor &ink)
     BandedFill::fillPath(painter, shape, m_faceFill);
     const int side = symbolSide();
     Symbols::paint(painter, QRectF(contentArea().topLeft(), QSizeF(side, side)), m_symbol, ink);
+    painter.end();
     return m_face;
 }
 

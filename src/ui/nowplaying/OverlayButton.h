@@ -45,11 +45,12 @@ private:
     // The shape and the symbol in the colours of the state shown, drawn once for that state and size: the
     // button lies over backdrops that can change every frame (a cross-fade behind it repaints it as
     // often), and a repaint then copies this picture.
-    QImage face(const QColor &ink);
+    const QImage &face(const QColor &ink);
 
     QString m_symbol;
     Look m_look;
     QImage m_face;
     QColor m_faceFill;
     QColor m_faceInk;
+    QString m_faceText;
 };

@@ -85,8 +85,8 @@ WaveformView::Shapes WaveformView::drawShapes() const
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
         painter.fillPath(shape, colour);
+        painter.end(); // a picture still painted on would be copied whole on return
         return picture;
     };
     return {filled(m_playedColor), filled(m_unplayedColor)};
