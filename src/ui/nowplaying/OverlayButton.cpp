@@ -5,6 +5,7 @@
 #include "ui/kit/BandedFill.h"
 #include "ui/kit/PointingHand.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,6 +91,14 @@ const QImage &OverlayButton::face(const QColor &ink)
     Symbols::paint(painter, QRectF(contentArea().topLeft(), QSizeF(side, side)), m_symbol, ink);
     painter.end();
     return m_face;
+}
+
+void OverlayButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    // The symbol may come from the icon theme.
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::StyleChange)
+        m_face = {};
 }
 
 void OverlayButton::paintEvent(QPaintEvent *)
