@@ -19,6 +19,11 @@
 // milliseconds. A run may be divided into named phases, each with its own figures.
 class StallMeter {
 public:
+    struct Gap {
+        double wallMs = 0;
+        double cpuMs = 0;    // the GUI thread's processor time in it
+        double endsAtMs = 0; // as monotonicMs()
+    };
     struct Phase {
         QString name;
         double longestMs = 0;
@@ -63,7 +68,7 @@ public:
             const std::size_t end = n + 1 < m_phases.size() ? m_phases[n + 1].firstGap : m_gaps.size();
             Phase phase{m_phases[n].name};
             for (std::size_t gap = m_phases[n].firstGap; gap < end; ++gap) {
-                const auto &[wall, cpu] = m_gaps[gap];
+                const auto &[wall, cpu, endsAt] = m_gaps[gap];
                 if (wall > phase.longestMs) {
                     phase.longestMs = wall;
                     phase.cpuInLongestMs = cpu;
@@ -76,14 +81,14 @@ public:
     }
     // Called at each tick with the gap that ends there (wall, processor time), before the next one starts.
     void setOnGap(std::function<void(double wallMs, double cpuMs)> onGap) { m_onGap = std::move(onGap); }
-    double longestMs() const { return longestGap().first; }
+    double longestMs() const { return longestGap().wallMs; }
     // The processor time the GUI thread used in the longest gap.
-    double cpuInLongestMs() const { return longestGap().second; }
+    double cpuInLongestMs() const { return longestGap().cpuMs; }
     double longestCpuMs() const
     {
         double longest = 0;
-        for (const auto &[wall, cpu] : m_gaps)
-            longest = std::max(longest, cpu);
+        for (const Gap &gap : m_gaps)
+            longest = std::max(longest, gap.cpuMs);
         return longest;
     }
     double p99Ms() const
@@ -92,26 +97,28 @@ public:
             return 0;
         std::vector<double> walls;
         walls.reserve(m_gaps.size());
-        for (const auto &[wall, cpu] : m_gaps)
-            walls.push_back(wall);
+        for (const Gap &gap : m_gaps)
+            walls.push_back(gap.wallMs);
         const auto at = walls.begin() + std::ptrdiff_t(std::min(walls.size() - 1, walls.size() * 99 / 100));
         std::nth_element(walls.begin(), at, walls.end());
         return *at;
     }
 
-private:
-    std::pair<double, double> longestGap() const
+    // Every gap since start(), in order.
+    const std::vector<Gap> &gaps() const { return m_gaps; }
+    Gap longestGap() const
     {
         const auto found = std::max_element(m_gaps.begin(), m_gaps.end(),
-                                            [](const auto &a, const auto &b) { return a.first < b.first; });
-        return found == m_gaps.end() ? std::pair{0.0, 0.0} : *found;
+                                            [](const Gap &a, const Gap &b) { return a.wallMs < b.wallMs; });
+        return found == m_gaps.end() ? Gap{} : *found;
     }
 
+private:
     void measureGap()
     {
         const double gap = double(m_sinceTick.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs();
-        m_gaps.emplace_back(gap, cpu - m_cpuAtTick);
+        m_gaps.push_back({gap, cpu - m_cpuAtTick, monotonicMs()});
         if (m_onGap)
             m_onGap(gap, cpu - m_cpuAtTick);
         m_sinceTick.restart();
@@ -121,7 +128,7 @@ private:
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
     double m_cpuAtTick = 0;
-    std::vector<std::pair<double, double>> m_gaps; // wall, GUI processor time
+    std::vector<Gap> m_gaps;
     std::function<void(double, double)> m_onGap;
     struct PhaseStart {
         QString name;

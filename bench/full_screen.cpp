@@ -9,7 +9,10 @@
 // (16 ms); then the event delivery that held the thread longest and the one that used the most of its
 // processor time, with the paints within them. Beside these: the same for an idle event loop, and the
 // memory the decoded images hold. The stalls are the gaps between the ticks of a 1 ms timer on the GUI
-// thread, so work done on the thread pool does not count.
+// thread, so work done on the thread pool does not count. When it may use real-time priority, it also
+// watches for the moments the machine stopped a processor (a virtual machine's host does this; see
+// MachineHolds.h), and for a phase whose gaps met one it says how many did, what stopped in the longest,
+// and the longest gap that met none.
 //
 // The view fills the screen: run it in an X server of the size to measure, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./full_screen
@@ -18,6 +21,7 @@
 //
 //   full_screen [image count]
 
+#include "MachineHolds.h"
 #include "PrivateHome.h"
 #include "StallMeter.h"
 #include "TimedApplication.h"
@@ -137,6 +141,14 @@ struct Stalls {
     double cpuInLongest = 0;
     double longestCpu = 0;
     double p99 = 0;
+    // What the machine stopped, when watched: of its processors watched, how many gaps met a stop of one,
+    // the processors stopped in the longest gap and the longest of those stops, and the longest gap that
+    // met none.
+    int processorsWatched = 0;
+    int gapsWithStops = 0;
+    int processorsStoppedInLongest = 0;
+    double longestStopInLongest = 0;
+    double longestWithoutStops = 0;
 };
 
 TimedApplication *timedApp()
@@ -151,10 +163,30 @@ void startPhase(StallMeter &meter)
     timedApp()->clear();
 }
 
-Stalls endPhase(StallMeter &meter)
+Stalls endPhase(StallMeter &meter, const MachineHolds &holds)
 {
     meter.stop();
-    return {meter.longestMs(), meter.cpuInLongestMs(), meter.longestCpuMs(), meter.p99Ms()};
+    Stalls stalls{meter.longestMs(), meter.cpuInLongestMs(), meter.longestCpuMs(), meter.p99Ms()};
+    if (!holds.available())
+        return stalls;
+    stalls.processorsWatched = holds.processors();
+    const auto during = [&holds](const StallMeter::Gap &gap) {
+        return holds.during(gap.endsAtMs - gap.wallMs, gap.endsAtMs);
+    };
+    for (const StallMeter::Gap &gap : meter.gaps()) {
+        if (!during(gap).empty())
+            ++stalls.gapsWithStops;
+        else
+            stalls.longestWithoutStops = std::max(stalls.longestWithoutStops, gap.wallMs);
+    }
+    std::vector<int> processors;
+    for (const MachineHolds::Hold &hold : during(meter.longestGap())) {
+        stalls.longestStopInLongest = std::max(stalls.longestStopInLongest, hold.toMs - hold.fromMs);
+        if (std::find(processors.begin(), processors.end(), hold.processor) == processors.end())
+            processors.push_back(hold.processor);
+    }
+    stalls.processorsStoppedInLongest = int(processors.size());
+    return stalls;
 }
 
 void runUntil(const std::function<bool()> &done)
@@ -171,6 +203,12 @@ void report(const char *phase, const Stalls &stalls)
                 "(goal: under %.0f ms) %s\n",
                 phase, stalls.longest, stalls.cpuInLongest, stalls.longestCpu, stalls.p99, kGoalMs,
                 stalls.longest < kGoalMs ? "OK" : "OVER");
+    if (stalls.gapsWithStops > 0)
+        std::printf(
+            "  the machine stopped processors in %d of these gaps; in the longest, %d of its %d, one of them "
+            "for %.1f ms; the longest gap with none stopped: %.2f ms\n",
+            stalls.gapsWithStops, stalls.processorsStoppedInLongest, stalls.processorsWatched,
+            stalls.longestStopInLongest, stalls.longestWithoutStops);
     std::printf("  longest delivery (wall):\n%s", qPrintable(TimedApplication::describe(timedApp()->longestWall())));
     std::printf("  longest delivery (GUI cpu):\n%s", qPrintable(TimedApplication::describe(timedApp()->longestCpu())));
 }
@@ -221,7 +259,7 @@ QByteArray lyricsReply()
 // Steps through every image once, each step waiting for its picture and the end of its cross-fade. Each
 // step also moves the playing position on by one lyrics line (a poll of the player), as playback would.
 Stalls stepThroughAll(NowPlayingFullView &view, test::ScriptedPlayer &player, int song, double &elapsed,
-                      StallMeter &meter, qint64 &largestBytes)
+                      StallMeter &meter, const MachineHolds &holds, qint64 &largestBytes)
 {
     startPhase(meter);
     for (qsizetype n = 0; n < view.gallery().size(); ++n) {
@@ -237,7 +275,7 @@ Stalls stepThroughAll(NowPlayingFullView &view, test::ScriptedPlayer &player, in
         if (view.currentImage())
             largestBytes = std::max(largestBytes, view.currentImage()->bytes());
     }
-    return endPhase(meter);
+    return endPhase(meter, holds);
 }
 
 } // namespace
@@ -276,6 +314,9 @@ int main(int argc, char **argv)
     const qint64 baseKiB = statusKiB("VmRSS:");
 
     StallMeter meter;
+    const MachineHolds holds;
+    if (!holds.available())
+        std::printf("the machine's stops of its processors are not watched (no real-time priority)\n");
     // BENCH_GAPS_MS=<ms>: each gap of that length or more is printed with the clock times it ends at, to
     // find it in a trace of the process (perf's monotonic clock, strace's time of day).
     if (const double gapsFrom = qEnvironmentVariable("BENCH_GAPS_MS").toDouble(); gapsFrom > 0) {
@@ -298,7 +339,7 @@ int main(int argc, char **argv)
     QElapsedTimer idle;
     idle.start();
     runUntil([&idle] { return idle.elapsed() >= 1000; });
-    report("idle event loop, for comparison:", endPhase(meter));
+    report("idle event loop, for comparison:", endPhase(meter, holds));
 
     // Hosted as the main window hosts it: a window already on screen, and over its content an opaque layer
     // that holds the view (which paints all of it) and slides in from the bottom edge (0.25 s).
@@ -338,19 +379,19 @@ int main(int argc, char **argv)
         return view->gallery().size() > 0 && view->currentImage() && !view->isFading() && !view->lyrics().loading &&
                slideIn.state() == QAbstractAnimation::Stopped;
     });
-    report("opening, to the first image shown:", endPhase(meter));
+    report("opening, to the first image shown:", endPhase(meter, holds));
 
     qint64 largestBytes = view->currentImage()->bytes();
     report("artwork mode, each image (sharp backdrop):",
-           stepThroughAll(*view, player, 0, elapsed, meter, largestBytes));
+           stepThroughAll(*view, player, 0, elapsed, meter, holds, largestBytes));
     startPhase(meter);
     view->setMode(NowPlayingFullView::FullScreenMode::Lyrics);
     runUntil([view] { return !view->isFading(); });
-    report("switch to lyrics mode:", endPhase(meter));
+    report("switch to lyrics mode:", endPhase(meter, holds));
     if (view->lyrics().syncedLines.size() != kLyricsLines)
         std::printf("the timed lyrics did not arrive (%lld lines)\n", qint64(view->lyrics().syncedLines.size()));
     report("lyrics mode, timed lyrics, each image (blurred backdrop):",
-           stepThroughAll(*view, player, 0, elapsed, meter, largestBytes));
+           stepThroughAll(*view, player, 0, elapsed, meter, holds, largestBytes));
 
     // The next song has no lyrics: the lyrics centre shows the image, fitted within 400 px.
     web.serve("/api/get", test::HttpFixture::Reply(404));
@@ -364,9 +405,9 @@ int main(int argc, char **argv)
         return galleryLoaded && view->currentImage() && !view->isFading() && !view->lyrics().loading &&
                view->lyrics().syncedLines.isEmpty();
     });
-    report("song change to a song without lyrics:", endPhase(meter));
+    report("song change to a song without lyrics:", endPhase(meter, holds));
     report("lyrics mode, no lyrics, each image (blurred backdrop):",
-           stepThroughAll(*view, player, 1, elapsed, meter, largestBytes));
+           stepThroughAll(*view, player, 1, elapsed, meter, holds, largestBytes));
 
     const FullScreenImage &shown = *view->currentImage();
     std::printf("decoded image held: %.1f MB (sharp %d × %d, blurred %d × %d); largest: %.1f MB\n",
