@@ -14,10 +14,10 @@
 
 // The moments when the machine itself ran nothing of this process on a processor: on a virtual machine,
 // the host stopping one of its processors, which the guest's own clocks (the thread's processor time
-// included) do not show. One watcher per processor, bound to it at real-time priority and asleep
-// kSleepMs at a time: no thread of an ordinary priority can keep it waiting, so a wake-up that comes
-// kHeldMs or more late means the processor did not run at all. Needs the right to real-time priority
-// (root, or CAP_SYS_NICE); without it available() is false and nothing is watched.
+// included) do not show. One watcher per processor this process may run on, bound to it at real-time
+// priority and asleep kSleepMs at a time: no thread of an ordinary priority can keep it waiting, so a
+// wake-up that comes kHeldMs or more late means the processor did not run at all. Needs the right to
+// real-time priority (root, or CAP_SYS_NICE); without it available() is false and nothing is watched.
 class MachineHolds {
 public:
     static constexpr double kSleepMs = 2;
@@ -31,8 +31,13 @@ public:
 
     MachineHolds()
     {
-        const long count = sysconf(_SC_NPROCESSORS_ONLN);
-        for (int processor = 0; processor < count; ++processor) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return;
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+            if (!CPU_ISSET(processor, &allowed))
+                continue;
             auto started = std::make_shared<std::atomic<int>>(0); // 1 bound at real-time priority, -1 refused
             m_watchers.emplace_back([this, processor, started] { watch(processor, *started); });
             while (started->load() == 0)
