@@ -13,12 +13,15 @@
 #include "ui/nowplaying/WaveformView.h"
 
 #include <QCoroTask>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMutex>
 #include <QPainter>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -27,6 +30,7 @@ using Mode = NowPlayingFullView::FullScreenMode;
 using Fact = NowPlayingFullView::Fact;
 
 Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(QImageIOHandler::Transformations)
 Q_DECLARE_METATYPE(NowPlayingFullView::Progress)
 Q_DECLARE_METATYPE(NowPlayingFullView::LyricsCentre)
 
@@ -569,6 +573,92 @@ private Q_SLOTS:
         };
         QCOMPARE(image.sharpBackdrop, plain(source, QSize(640, 400)));
         QCOMPARE(image.blurredBackdrop, plain(image.blurred, QSize(640, 400)));
+    }
+
+    // A large picture is decoded and reduced without Qt's global pool, turned as its file says, and is as
+    // close to a smooth scaling of the whole picture as Qt's reader asked for that size would be.
+    void decodingLeavesTheGlobalPoolFree_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImageIOHandler::Transformations>("turn");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("sharp");
+        const QImageIOHandler::Transformations none = QImageIOHandler::TransformationNone;
+        QTest::newRow("JPEG, decoded at a quarter")
+            << QByteArray("jpeg") << QSize(1603, 1207) << none << QSize(400, 300) << QSize(398, 300);
+        QTest::newRow("JPEG, decoded at a half")
+            << QByteArray("jpeg") << QSize(1000, 600) << none << QSize(400, 300) << QSize(400, 240);
+        QTest::newRow("JPEG, mirrored and turned a quarter")
+            << QByteArray("jpeg") << QSize(1603, 1207)
+            << QImageIOHandler::Transformations(QImageIOHandler::TransformationMirrorAndRotate90)
+            << QSize(400, 300) << QSize(225, 300);
+        QTest::newRow("JPEG, turned upside down")
+            << QByteArray("jpeg") << QSize(1603, 1207)
+            << QImageIOHandler::Transformations(QImageIOHandler::TransformationRotate180) << QSize(400, 300)
+            << QSize(398, 300);
+        QTest::newRow("JPEG within the screen")
+            << QByteArray("jpeg") << QSize(300, 200) << none << QSize(400, 300) << QSize(300, 200);
+        QTest::newRow("PNG") << QByteArray("png") << QSize(1200, 700) << none << QSize(400, 300)
+                             << QSize(400, 233);
+    }
+    void decodingLeavesTheGlobalPoolFree()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        QFETCH(QImageIOHandler::Transformations, turn);
+        QFETCH(QSize, screen);
+        QFETCH(QSize, sharp);
+        // Colour gradients under a checkerboard of 40 px: its edges show any shift.
+        QImage source(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                source.setPixel(
+                    x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), (x / 40 + y / 40) % 2 * 200));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("picture.") + QString::fromLatin1(format));
+        QImageWriter writer(path, format);
+        writer.setQuality(95);
+        writer.setTransformation(turn);
+        QVERIFY(writer.write(source));
+
+        std::optional<FullScreenImage> decoded;
+        {
+            test::BusyGlobalPool pool;
+            decoded = FullScreenImage::decode(path, screen, 30);
+            QVERIFY(!pool.release());
+        }
+        QVERIFY(decoded);
+        QCOMPARE(decoded->sharp.size(), sharp);
+        QCOMPARE(decoded->sharp.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(decoded->blurred.size(), sharp.boundedTo(sharp.scaled(QSize(FullScreenImage::kBlurredSide,
+                                                                             FullScreenImage::kBlurredSide),
+                                                                       Qt::KeepAspectRatio)));
+
+        const auto read = [&path](QSize scaledTo) {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            if (scaledTo.isValid())
+                reader.setScaledSize(scaledTo);
+            return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage expected = read({}).scaled(sharp, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The mean difference per channel, in levels of 255.
+        const auto difference = [&expected](const QImage &image) {
+            double sum = 0;
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb a = image.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                           std::abs(qBlue(a) - qBlue(b));
+                }
+            }
+            return sum / (3.0 * expected.width() * expected.height());
+        };
+        const double ours = difference(decoded->sharp);
+        const double qts = difference(read(sharp));
+        QVERIFY2(ours <= qts + 0.5, qPrintable(QStringLiteral("%1 against %2").arg(ours).arg(qts)));
     }
 
     void theViewShowsThePlayerState()
