@@ -590,9 +590,9 @@ private Q_SLOTS:
         QTest::newRow("JPEG, decoded at a half")
             << QByteArray("jpeg") << QSize(1000, 600) << none << QSize(400, 300) << QSize(400, 240);
         QTest::newRow("JPEG, mirrored and turned a quarter")
-            << QByteArray("jpeg") << QSize(1603, 1207)
+            << QByteArray("jpeg") << QSize(2403, 1807)
             << QImageIOHandler::Transformations(QImageIOHandler::TransformationMirrorAndRotate90)
-            << QSize(400, 300) << QSize(225, 300);
+            << QSize(800, 600) << QSize(451, 600);
         QTest::newRow("JPEG, turned upside down")
             << QByteArray("jpeg") << QSize(1603, 1207)
             << QImageIOHandler::Transformations(QImageIOHandler::TransformationRotate180) << QSize(400, 300)
