@@ -91,9 +91,19 @@ void prepareOnPool()
     });
 }
 
+thread_local QPointer<QNetworkAccessManager> t_manager;
+
+// Deletes the GUI thread's manager while the application still stands. As the application's child it
+// would go after the application had let go of itself, while the manager's own thread may still be
+// delivering an event (a keep-alive connection closing), and that delivery needs the application.
+void deleteGuiManager()
+{
+    delete t_manager.data();
+}
+
 QNetworkAccessManager *network()
 {
-    thread_local QPointer<QNetworkAccessManager> manager;
+    QPointer<QNetworkAccessManager> &manager = t_manager;
     if (manager)
         return manager;
     manager = new QNetworkAccessManager;
@@ -101,6 +111,7 @@ QNetworkAccessManager *network()
     QCoreApplication *app = QCoreApplication::instance();
     if (app && app->thread() == thread) {
         manager->setParent(app);
+        qAddPostRoutine(deleteGuiManager);
     } else {
         QNetworkAccessManager *owned = manager;
         QObject::connect(thread, &QThread::finished, owned, [owned] { delete owned; }, Qt::DirectConnection);
