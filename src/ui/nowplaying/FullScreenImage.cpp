@@ -1,6 +1,7 @@
 #include "ui/nowplaying/FullScreenImage.h"
 
 #include "ui/kit/BandedFill.h"
+#include "ui/kit/ImageScaling.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -39,105 +39,13 @@ void boxRows(const QImage &from, QImage &to, int r)
     }
 }
 
-// For each pixel of a row of `to` pixels made from a row of `from` pixels that stands for `span` pixels
-// of the whole picture (to <= span; from <= span < from + 1, the rest of the whole picture missing at the
-// row's end): the source pixels it covers and the part of each, in 1/65536ths that add up to 65536.
-struct Coverage {
-    int first = 0;
-    std::vector<quint32> weights;
-};
-
-std::vector<Coverage> coverages(int from, int to, double span)
-{
-    std::vector<Coverage> result(static_cast<std::size_t>(to));
-    const double scale = span / to;
-    for (int i = 0; i < to; ++i) {
-        const double start = i * scale;
-        const double end = std::min(double(from), (i + 1) * scale);
-        Coverage &coverage = result[std::size_t(i)];
-        coverage.first = int(start);
-        quint32 given = 0;
-        std::size_t largest = 0;
-        for (int j = coverage.first; j < end; ++j) {
-            const double part = (std::min(end, j + 1.0) - std::max(start, double(j))) / (end - start);
-            coverage.weights.push_back(quint32(std::lround(part * 65536)));
-            given += coverage.weights.back();
-            if (coverage.weights.back() > coverage.weights[largest])
-                largest = coverage.weights.size() - 1;
-        }
-        coverage.weights[largest] += 65536 - given; // what rounding left over, where it shows least
-    }
-    return result;
-}
-
-// Adds `weight` times each channel of `pixel` to `sum` (alpha, red, green, blue).
-void addWeighted(quint32 *sum, QRgb pixel, quint32 weight)
-{
-    sum[0] += quint32(qAlpha(pixel)) * weight;
-    sum[1] += quint32(qRed(pixel)) * weight;
-    sum[2] += quint32(qGreen(pixel)) * weight;
-    sum[3] += quint32(qBlue(pixel)) * weight;
-}
-
-QRgb weightedPixel(const quint32 *sum)
-{
-    const auto channel = [](quint32 value) { return int((value + 32768) >> 16); };
-    return qRgba(channel(sum[1]), channel(sum[2]), channel(sum[3]), channel(sum[0]));
-}
-
-// `image` (premultiplied ARGB), which stands for `whole` pixels of a picture (see coverages()), reduced
-// to `size` by averaging the area each new pixel covers, as a smooth scaling does, in two passes on this
-// thread: QImage::scaled would hand the rows of a large picture to Qt's global pool, which the window's
-// paints use.
-QImage shrink(const QImage &image, QSize size, QSizeF whole)
-{
-    const std::vector<Coverage> across = coverages(image.width(), size.width(), whole.width());
-    QImage narrow(size.width(), image.height(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        auto *out = reinterpret_cast<QRgb *>(narrow.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const Coverage &coverage = across[std::size_t(x)];
-            quint32 sum[4] = {0, 0, 0, 0};
-            for (std::size_t k = 0; k < coverage.weights.size(); ++k)
-                addWeighted(sum, in[coverage.first + int(k)], coverage.weights[k]);
-            out[x] = weightedPixel(sum);
-        }
-    }
-    const std::vector<Coverage> down = coverages(image.height(), size.height(), whole.height());
-    QImage result(size, QImage::Format_ARGB32_Premultiplied);
-    std::vector<quint32> sums(std::size_t(size.width()) * 4);
-    for (int y = 0; y < size.height(); ++y) {
-        const Coverage &coverage = down[std::size_t(y)];
-        std::fill(sums.begin(), sums.end(), 0);
-        for (std::size_t k = 0; k < coverage.weights.size(); ++k) {
-            const auto *in = reinterpret_cast<const QRgb *>(narrow.constScanLine(coverage.first + int(k)));
-            for (int x = 0; x < size.width(); ++x)
-                addWeighted(&sums[std::size_t(x) * 4], in[x], coverage.weights[k]);
-        }
-        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            out[x] = weightedPixel(&sums[std::size_t(x) * 4]);
-    }
-    return result;
-}
-
-// `image` at most `size`, aspect kept, never enlarged.
-QImage atMost(QImage image, QSize size)
-{
-    if (!size.isValid() || (image.width() <= size.width() && image.height() <= size.height()))
-        return image;
-    return shrink(image, image.size().scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
-                  image.size());
-}
-
 // The picture `reader` gives, premultiplied, at most `maxPixels` once turned as its file says.
 //
 // A large JPEG is decoded at 1/2, 1/4 or 1/8 of its size, the smallest of these that still covers what
 // the screen shows, at a fraction of the work of the whole. The reader is asked for exactly the size its
 // decoder makes, so that it adds no scaling pass of its own (that would use Qt's global pool); the rows
 // and columns past a multiple of the fraction (at most 7 of each) are left out of the decoding, and the
-// reduction accounts for them. Turning comes last, so that they are at the end of each row and column.
+// scaling accounts for them. Turning comes last, so that they are at the end of each row and column.
 QImage readAtMost(QImageReader &reader, QSize maxPixels)
 {
     reader.setAutoTransform(false);
@@ -165,12 +73,14 @@ QImage readAtMost(QImageReader &reader, QSize maxPixels)
         return image;
     if (fraction == 1)
         full = image.size();
-    // In place: for the opaque pictures a JPEG decoder gives, only a change of format, where a converted copy
-    // would hand its rows to Qt's global pool.
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    if (screen.isValid() && (full.width() > screen.width() || full.height() > screen.height()))
-        image = shrink(image, full.scaled(screen, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
-                       QSizeF(full) / fraction);
+    if (screen.isValid() && (full.width() > screen.width() || full.height() > screen.height())) {
+        image = ImageScaling::scaled(image, full.scaled(screen, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+                                     QSizeF(full) / fraction);
+    } else {
+        // In place: for the opaque pictures a JPEG decoder gives, only a change of format, where a converted
+        // copy would hand its rows to Qt's global pool.
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
     // As the file says: mirrored, flipped, then turned a quarter clockwise.
     image = std::move(image).mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
                                       turn.testFlag(QImageIOHandler::TransformationFlip));
@@ -229,7 +139,10 @@ std::optional<FullScreenImage> FullScreenImage::decode(const QString &path, QSiz
 
     FullScreenImage result;
     result.sharp = std::move(image);
-    const QImage reduced = atMost(result.sharp, QSize(kBlurredSide, kBlurredSide));
+    const QSize reducedSize = result.sharp.size().scaled(kBlurredSide, kBlurredSide, Qt::KeepAspectRatio);
+    const QImage reduced = reducedSize.width() < result.sharp.width()
+                               ? ImageScaling::scaled(result.sharp, reducedSize.expandedTo(QSize(1, 1)))
+                               : result.sharp;
     // The backdrop fills the screen (aspect fill): a radius on the screen is radius / fill pixels of the
     // sharp picture, and those are fewer pixels of the reduced copy.
     const QSizeF sharp = result.sharp.size();
