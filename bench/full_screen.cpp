@@ -203,12 +203,15 @@ void report(const char *phase, const Stalls &stalls)
                 "(goal: under %.0f ms) %s\n",
                 phase, stalls.longest, stalls.cpuInLongest, stalls.longestCpu, stalls.p99, kGoalMs,
                 stalls.longest < kGoalMs ? "OK" : "OVER");
-    if (stalls.gapsWithStops > 0)
+    if (stalls.processorsStoppedInLongest > 0)
         std::printf(
             "  the machine stopped processors in %d of these gaps; in the longest, %d of its %d, one of them "
             "for %.1f ms; the longest gap with none stopped: %.2f ms\n",
             stalls.gapsWithStops, stalls.processorsStoppedInLongest, stalls.processorsWatched,
             stalls.longestStopInLongest, stalls.longestWithoutStops);
+    else if (stalls.gapsWithStops > 0)
+        std::printf("  the machine stopped processors in %d of these gaps, not in the longest\n",
+                    stalls.gapsWithStops);
     std::printf("  longest delivery (wall):\n%s", qPrintable(TimedApplication::describe(timedApp()->longestWall())));
     std::printf("  longest delivery (GUI cpu):\n%s", qPrintable(TimedApplication::describe(timedApp()->longestCpu())));
 }
