@@ -5,6 +5,7 @@
 #include "ui/kit/BandedFill.h"
 #include "ui/kit/CrossFade.h"
 #include "ui/kit/ImageFill.h"
+#include "ui/kit/ImageScaling.h"
 #include "ui/nowplaying/FullScreenImage.h"
 
 #include <QCoroFuture>
@@ -112,18 +113,10 @@ GalleryImageView::Drawing GalleryImageView::draw(const QImage &image, QRect targ
         BandedFill::fillRoundedRect(painter, QRectF(QPointF(inset, inset), QSizeF(target.size()) / kShadowScale),
                                     kCornerRadius / kShadowScale, QColor(0, 0, 0, 84)); // black at 0.33
     }
-    // Enlarged here once, so a repaint copies it; in bands, as the picture above: QImage::scaled would hand
-    // its rows to Qt's global pool just as the cross-fade to this drawing begins.
-    const QImage blurred = FullScreenImage::blur(shadow, qreal(kShadowRadius) / kShadowScale);
-    drawing.shadow = QImage((QSizeF(around) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    drawing.shadow.fill(Qt::transparent);
-    {
-        QPainter painter(&drawing.shadow);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF whole(QPointF(0, 0), QSizeF(drawing.shadow.size()));
-        BandedFill::inBands(painter, whole, BandedFill::kPlainRows,
-                            [&] { painter.drawImage(whole, blurred); });
-    }
+    // Enlarged here once, so a repaint copies it, and on this thread: QImage::scaled would hand its rows to
+    // Qt's global pool just as the cross-fade to this drawing begins.
+    drawing.shadow = ImageScaling::scaled(FullScreenImage::blur(shadow, qreal(kShadowRadius) / kShadowScale),
+                                          (QSizeF(around) * ratio).toSize());
     drawing.shadow.setDevicePixelRatio(ratio);
     return drawing;
 }
