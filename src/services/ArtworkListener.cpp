@@ -53,16 +53,21 @@ bool addressedHere(const QByteArray &head, quint16 port)
     return false;
 }
 
-// The bytes of the regular file at path, if it is one of at most `limit` bytes that can be read whole.
-std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit)
+// The bytes of the handed-over picture, if the path still leads to that very regular file, of at most
+// `limit` bytes, and it can be read whole.
+std::optional<QByteArray> readHandedFile(const ArtworkListener::Handed &picture, qint64 limit)
 {
-    // Non-blocking, so that opening a pipe never waits for a writer; only a regular file is then read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (!picture.identity)
+        return std::nullopt;
+    // Non-blocking, so that opening a pipe never waits for a writer; a link in the picture's place is
+    // not followed. Only the regular file of the hand-off is then read.
+    const int fd = ::open(QFile::encodeName(picture.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
     QFile file;
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit
+        || std::pair<quint64, quint64>(status.st_dev, status.st_ino) != *picture.identity
         || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return std::nullopt;
@@ -77,15 +82,18 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit)
 
 void ArtworkListener::Picture::set(const QString &path, const QString &fileName)
 {
+    Handed handed{path, fileName, std::nullopt};
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        handed.identity = std::pair<quint64, quint64>(status.st_dev, status.st_ino);
     QMutexLocker lock(&m_mutex);
-    m_path = path;
-    m_fileName = fileName;
+    m_handed = std::move(handed);
 }
 
-std::pair<QString, QString> ArtworkListener::Picture::get() const
+ArtworkListener::Handed ArtworkListener::Picture::get() const
 {
     QMutexLocker lock(&m_mutex);
-    return {m_path, m_fileName};
+    return m_handed;
 }
 
 ArtworkListener::ArtworkListener(std::shared_ptr<const Picture> picture) : m_picture(std::move(picture)) {}
@@ -111,15 +119,15 @@ bool ArtworkListener::isListening() const
     return m_server && m_server->isListening();
 }
 
-QByteArray ArtworkListener::answer(const QByteArray &head, const QString &path, const QString &fileName, quint16 port)
+QByteArray ArtworkListener::answer(const QByteArray &head, const Handed &picture, quint16 port)
 {
-    if (path.isEmpty() || fileName.isEmpty() || requestedPath(head) != QLatin1Char('/') + fileName
-        || !addressedHere(head, port))
+    if (picture.path.isEmpty() || picture.fileName.isEmpty()
+        || requestedPath(head) != QLatin1Char('/') + picture.fileName || !addressedHere(head, port))
         return kNotFound;
-    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxPictureSize);
+    const std::optional<QByteArray> bytes = readHandedFile(picture, kMaxPictureSize);
     if (!bytes)
         return kNotFound;
-    return "HTTP/1.1 200 OK\r\nContent-Type: " + ArtworkServer::contentType(path).toUtf8()
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + ArtworkServer::contentType(picture.path).toUtf8()
            + "\r\nContent-Length: " + QByteArray::number(bytes->size()) + "\r\n\r\n" + *bytes;
 }
 
@@ -167,7 +175,6 @@ void ArtworkListener::readRequest(QTcpSocket *socket)
     }
     socket->setProperty("answered", true);
     socket->setProperty("head", QVariant());
-    const auto [path, fileName] = m_picture->get();
-    socket->write(complete ? answer(head, path, fileName, m_server->serverPort()) : kNotFound);
+    socket->write(complete ? answer(head, m_picture->get(), m_server->serverPort()) : kNotFound);
     socket->disconnectFromHost(); // after the answer has been written
 }

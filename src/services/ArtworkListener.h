@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QTcpServer;
@@ -28,17 +29,25 @@ public:
     // one of them is being answered, the new one is closed at once.
     static constexpr int kMaxConnections = 8;
 
+    // One handed-over picture: its resolved path, the name it is asked for by, and the file it was at
+    // the hand-off (device and inode), so that whatever is put in its place later is never served.
+    struct Handed {
+        QString path;
+        QString fileName;
+        std::optional<std::pair<quint64, quint64>> identity; // none: no file was there
+    };
+
     // The picture being served: set on the GUI thread, read on the server thread.
     class Picture {
     public:
+        // Takes the picture at `path` as it is now (its device and inode, links followed).
         void set(const QString &path, const QString &fileName);
-        // The resolved path and the file name; both empty before the first hand-off.
-        std::pair<QString, QString> get() const;
+        // Empty path and name before the first hand-off.
+        Handed get() const;
 
     private:
         mutable QMutex m_mutex;
-        QString m_path;
-        QString m_fileName;
+        Handed m_handed;
     };
 
     explicit ArtworkListener(std::shared_ptr<const Picture> picture);
@@ -50,11 +59,12 @@ public:
     quint16 port() const;
 
     // The whole answer to a request head (the request line and headers, up to the blank line) while
-    // the picture at `path`, named `fileName`, is current, for a server listening on 127.0.0.1:port.
-    // The head must name that address as its Host ("127.0.0.1:<port>" or "localhost:<port>"), so a web
-    // page that had a name of its own resolved to the loopback address gets nothing. Only a regular file
-    // is read (never a pipe or a device, whatever links lead to it), and at most kMaxPictureSize bytes.
-    static QByteArray answer(const QByteArray &head, const QString &path, const QString &fileName, quint16 port);
+    // `picture` is current, for a server listening on 127.0.0.1:port. The head must name that address
+    // as its Host ("127.0.0.1:<port>" or "localhost:<port>"), so a web page that had a name of its own
+    // resolved to the loopback address gets nothing. The path is opened without following a link in
+    // its place, and only the very file handed over (same device and inode), a regular file of at most
+    // kMaxPictureSize bytes, is read: a link, pipe, device or other file put there since is not.
+    static QByteArray answer(const QByteArray &head, const Handed &picture, quint16 port);
 
 private:
     void accept();

@@ -23,11 +23,13 @@ class QThread;
 // The scanner answers an identify hand-off with "quenlark://identify?album=…&discogsId=…".
 //
 // One picture is served at a time: each hand-off makes its picture (links resolved) the current one,
-// and an address handed out earlier then serves the new picture. The server starts with the first
+// and an address handed out earlier then serves the new picture. What is served is the file that was
+// there at the hand-off (the same device and inode), opened without following links: a link or another
+// file put in its place afterwards gets the 404 answer. The server starts with the first
 // hand-off, binds the IPv4 loopback address only, and then runs until the object is destroyed.
 //
 // Requests: "GET /<file name>" (the name percent-encoded or not, any query ignored) with the Host
-// "127.0.0.1:<port>" or "localhost:<port>", while the picture is a regular file, is answered
+// "127.0.0.1:<port>" or "localhost:<port>", while the picture is that regular file, is answered
 //   HTTP/1.1 200 OK\r\nContent-Type: <type>\r\nContent-Length: <size>\r\n\r\n<the file's bytes>
 // and every other request, a picture that can no longer be read, or one larger than 64 MiB, with
 //   HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n

@@ -153,6 +153,43 @@ private Q_SLOTS:
         QCOMPARE(get("/gone.jpg"), kNotFound);
     }
 
+    // Whatever takes the picture's place after the hand-off is not served: neither a link to a private
+    // file nor another file renamed over it; the picture rewritten in place still is.
+    void onlyTheHandedOverFileIsServed_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("a link to a private file") << QStringLiteral("link") << false;
+        QTest::newRow("another file renamed over it") << QStringLiteral("renamed") << false;
+        QTest::newRow("the same file rewritten") << QStringLiteral("rewritten") << true;
+    }
+    void onlyTheHandedOverFileIsServed()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(bool, served);
+        const QString picture = writeFile(dir.filePath("cover.jpg"), "the cover");
+        const QString secret = writeFile(dir.filePath("secret.txt"), "private key");
+        QVERIFY(server.serve(picture).ok());
+        QVERIFY(get("/cover.jpg").endsWith("\r\n\r\nthe cover"));
+
+        if (replacement == QLatin1String("link")) {
+            QVERIFY(QFile::remove(picture));
+            QVERIFY(QFile::link(secret, picture));
+        } else if (replacement == QLatin1String("renamed")) {
+            QVERIFY(QFile::rename(writeFile(dir.filePath("other.jpg"), "private key"), picture));
+        } else {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write("private key"), 11);
+        }
+        const QByteArray reply = get("/cover.jpg");
+        QCOMPARE(reply.endsWith("\r\n\r\nprivate key"), served);
+        if (!served)
+            QCOMPARE(reply, kNotFound);
+        QFile::remove(picture);
+        QFile::remove(secret);
+    }
+
     void aSilentConnectionIsClosed()
     {
         QTcpSocket socket;
