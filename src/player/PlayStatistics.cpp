@@ -155,11 +155,13 @@ QCoro::Task<> PlayStatistics::recordPlay(QString file)
     QPointer<PlayStatistics> self(this);
 
     const QString lastPlayed = QString::number(QDateTime::currentSecsSinceEpoch());
+    // The history line goes first: it is local and written at once, while the count waits for MPD, so a
+    // program stopped in between never leaves a counted play without its line.
+    PlayHistory::append(file, artist, album, title, duration);
     const bool counted = co_await countPlay(mpd, file);
     if (!counted && self)
         m_uncounted.append(file);
     noteRefusedWrite(co_await mpd.setSticker(file, kLastPlayed, lastPlayed), kLastPlayed);
-    PlayHistory::append(file, artist, album, title, duration);
 }
 
 QCoro::Task<bool> PlayStatistics::countPlay(MPDClient mpd, QString file)

@@ -12,6 +12,9 @@
 // names and formats): counting plays as the poll reports the playing song, play counts and last-played
 // times, ratings and preferred versions; and the play history line of every counted play.
 //
+// The history line of a play is written before its count is sent, so a count in MPD always has its line
+// (a program stopped before the count reaches MPD leaves the line without the count).
+//
 // A play whose count could not reach MPD (MPD was unreachable, or the connection broke before the count's
 // write was sent) is remembered and counted again when MPD next answers the poll; a count whose write was
 // sent is never sent again, even unanswered, since MPD may have stored it.

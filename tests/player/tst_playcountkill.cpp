@@ -1,0 +1,121 @@
+// ctest-timeout: 180
+#include "core/AppSettings.h"
+#include "core/MPDClient.h"
+#include "core/PlayHistory.h"
+#include "player/PlayerViewModel.h"
+#include "support/FakeMpd.h"
+#include "support/RealMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "support/UseMpd.h"
+
+#include <QProcess>
+#include <QTimer>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+
+// The program that is killed: "--follow-plays <port>" polls the MPD at 127.0.0.1:<port> every 100 ms,
+// counting plays as the program does, until it is killed. It keeps the home folder of the test that
+// started it, so both see one play history.
+int followPlays(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
+    AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
+    AppSettings::shared()->setMpdPort(QString::fromLatin1(argv[2]).toLongLong());
+    PlayerViewModel model;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &model, [&model] { model.refresh(); });
+    poll.start(100ms);
+    return app.exec();
+}
+
+// Stands between the killed program and the real MPD: every command line is passed on to MPD and its
+// answer handed back, except that the answer to `heldLine` never comes (the command itself reaches MPD).
+class HoldingProxy {
+public:
+    HoldingProxy(const test::RealMpd &mpd, const QString &heldLine)
+    {
+        m_fake.setResponder([&mpd, heldLine](const QString &line) -> std::optional<test::FakeMpd::Reply> {
+            const QStringList answer = mpd.command(line);
+            if (line == heldLine)
+                return test::FakeMpd::Reply::silence();
+            return test::FakeMpd::Reply::text(answer.join(QLatin1Char('\n')).toUtf8() + '\n');
+        });
+    }
+    quint16 port() const { return m_fake.port(); }
+    bool received(const QString &line) const { return m_fake.allLines().contains(line); }
+
+private:
+    test::FakeMpd m_fake;
+};
+
+} // namespace
+
+class PlayCountKillTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::startMpd(m_mpd); }
+
+    // The program is killed once the count of a play has reached MPD and before MPD's answer: the play's
+    // history line is already there.
+    void aCountedPlayKeepsItsHistoryLineWhenKilled()
+    {
+        const Track frost = test::libraryAlbum(kNorthern).tracks.at(0);
+        const QString held = QStringLiteral("sticker set song ") + MPDClient::quoteArgument(frost.file)
+                             + QStringLiteral(" \"play_count\" \"1\"");
+        HoldingProxy proxy(*m_mpd, held);
+
+        // The song plays again and again, so it is past half whenever the program has started.
+        m_mpd->command(QStringLiteral("add ") + MPDClient::quoteArgument(frost.file));
+        m_mpd->command(QStringLiteral("repeat 1"));
+        m_mpd->command(QStringLiteral("single 1"));
+        m_mpd->command(QStringLiteral("play 0"));
+        m_mpd->command(QStringLiteral("seek 0 6"));
+
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--follow-plays"), QString::number(proxy.port())});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.received(held), 60000);
+        program.kill();
+        QVERIFY(program.waitForFinished());
+
+        QCOMPARE(m_mpd->sticker(frost.file, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        const QList<PlayHistory::Entry> history = PlayHistory::loadAll();
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().file, frost.file);
+        QCOMPARE(history.first().title, frost.title);
+    }
+
+    void cleanupTestCase()
+    {
+        m_mpd->command(QStringLiteral("repeat 0"));
+        m_mpd->command(QStringLiteral("single 0"));
+        m_mpd->stopAndClear();
+    }
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--follow-plays") == 0)
+        return followPlays(argc, argv);
+    test::TestEnvironment environment;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
+    PlayCountKillTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_playcountkill.moc"
