@@ -35,7 +35,7 @@ public:
         bool unitActive = false;         // the user unit mpd.service is active
         bool socketActive = false;       // the user unit mpd.socket is active
         std::optional<QString> unitConf; // the file the unit's MPD reads (MPD's own first choice)
-        bool pidFileRunning = false;     // the file's pid_file names a running mpd of this user
+        bool pidFileRunning = false;     // the file's pid_file names our MPD (see MpdOwnership)
         std::optional<QString> dbFile;   // the file's db_file
         FileKind dbKind = FileKind::Missing;
         std::optional<QString> stickerFile; // the file's sticker_file

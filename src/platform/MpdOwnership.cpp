@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -30,6 +33,75 @@ std::optional<uint> processOwner(const QString &pid)
         return ok ? std::optional<uint>(uid) : std::nullopt;
     }
     return std::nullopt;
+}
+
+// Whether both paths lead to one file (links followed): the same device and inode.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Whether an argument after the program's name names the file; relative ones are read from the
+// process's working folder.
+bool commandLineNames(const QString &pid, const QString &file)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    if (arguments.isEmpty())
+        return false;
+    arguments.removeFirst();
+    const QDir workingFolder(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget());
+    for (const QByteArray &argument : std::as_const(arguments)) {
+        if (!argument.isEmpty() && sameFile(workingFolder.absoluteFilePath(QFile::decodeName(argument)), file))
+            return true;
+    }
+    return false;
+}
+
+// The inodes of the TCP sockets that listen on the port, from the kernel's tables.
+QSet<QByteArray> listeningSockets(qint64 port)
+{
+    QSet<QByteArray> inodes;
+    for (const QString &table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode"
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype n = 1; n < lines.size(); ++n) {
+            const QList<QByteArray> fields = lines.at(n).simplified().split(' ');
+            if (fields.size() < 10 || fields.at(3) != "0A") // 0A: listening
+                continue;
+            bool ok = false;
+            const QByteArray &local = fields.at(1); // address:port, both in hexadecimal
+            const qint64 localPort = local.mid(local.lastIndexOf(':') + 1).toLongLong(&ok, 16);
+            if (ok && localPort == port)
+                inodes.insert(fields.at(9));
+        }
+    }
+    return inodes;
+}
+
+// Whether the process holds a socket that listens on the port.
+bool listensOn(const QString &pid, qint64 port)
+{
+    const QSet<QByteArray> sockets = listeningSockets(port);
+    if (sockets.isEmpty())
+        return false;
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QStringList names = descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QByteArray target = QFile::encodeName(QFileInfo(descriptors.filePath(name)).symLinkTarget());
+        // "socket:[<inode>]", which QFileInfo gives relative to the folder.
+        const qsizetype open = target.indexOf("socket:[");
+        if (open >= 0 && target.endsWith(']') && sockets.contains(target.mid(open + 8).chopped(1)))
+            return true;
+    }
+    return false;
 }
 
 // The canonical path of a file, or the cleaned path when it does not exist.
@@ -63,7 +135,7 @@ bool MpdOwnership::unitActive(const QString &systemctl, const QString &unit)
     return ProcessRunner::capture(systemctl, arguments, &output, 10s, 4096).succeeded();
 }
 
-bool MpdOwnership::runsMpdOfThisUser(const QString &pidFile)
+bool MpdOwnership::runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port, const QString &mpdProgram)
 {
     QFile file(pidFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -75,10 +147,9 @@ bool MpdOwnership::runsMpdOfThisUser(const QString &pidFile)
     const QString id = QString::number(pid);
     if (processOwner(id) != std::optional<uint>(uint(::getuid())))
         return false;
-    // A program replaced while it runs reads "<path> (deleted)".
-    QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(id)).symLinkTarget();
-    program.remove(QStringLiteral(" (deleted)"));
-    return !program.isEmpty() && QFileInfo(program).fileName() == QLatin1String("mpd");
+    // The link /proc/<pid>/exe leads to the very program file the process runs.
+    return sameFile(QStringLiteral("/proc/%1/exe").arg(id), mpdProgram) && commandLineNames(id, confPath)
+           && listensOn(id, port);
 }
 
 RebuildPlan::FileKind MpdOwnership::fileKind(const QString &path)
@@ -113,8 +184,9 @@ RebuildPlan::Facts MpdOwnership::survey(const AppSettings::MPDConf &conf, bool r
     }
     if (remote || !conf.confPath)
         return facts;
-    if (conf.pidFile)
-        facts.pidFileRunning = runsMpdOfThisUser(*conf.pidFile);
+    const std::optional<QString> mpd = AppSettings::mpdPath();
+    if (conf.pidFile && mpd)
+        facts.pidFileRunning = runsOurMpd(*conf.pidFile, *conf.confPath, storedPort, *mpd);
     if (MpdService::directWayPinned())
         return facts;
     const std::optional<QString> program =

@@ -15,8 +15,12 @@
 //   never while MpdService's direct way is pinned (tests), and not at all without systemctl.
 // - The file the user unit's MPD reads is MPD's own first choice: the first existing of
 //   "$XDG_CONFIG_HOME/mpd/mpd.conf", "~/.mpdconf", "~/.mpd/mpd.conf" and "/etc/mpd.conf".
-// - A pid file names a running MPD of this user when it holds a process id whose process belongs to
-//   this user (its real uid) and runs a program whose file is named "mpd".
+// - A pid file names our MPD when it holds a process id whose process belongs to this user (its real
+//   uid), runs the MPD binary (the same file as AppSettings::mpdPath(): device and inode), was started
+//   with the configuration file (an argument of its command line names that file, relative arguments
+//   read from the process's working folder), and listens on the settings' port (a listening TCP socket
+//   of that port among its open files). Any other process, however it is named, is not ours, and the
+//   rebuild then takes the rescan way.
 class MpdOwnership {
 public:
     // The facts for the given configuration, with the settings' port and whether their host is another
@@ -26,7 +30,7 @@ public:
 
     static std::optional<QString> mpdFirstChoice();
     static bool unitActive(const QString &systemctl, const QString &unit);
-    static bool runsMpdOfThisUser(const QString &pidFile);
+    static bool runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port, const QString &mpdProgram);
     // What the path is, links not followed.
     static RebuildPlan::FileKind fileKind(const QString &path);
 };

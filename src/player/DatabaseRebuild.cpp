@@ -125,6 +125,10 @@ void DatabaseRebuild::finish(const Outcome &outcome)
 
 QCoro::Task<Outcome> DatabaseRebuild::rebuildOwn(RebuildPlan plan) const
 {
+    // The pid file may name another process by now than when the plan was made (the user takes a while
+    // to confirm): MPD is stopped through it only while it still names ours.
+    if (plan.way == RebuildPlan::Way::Direct && (co_await survey(false)).way != RebuildPlan::Way::Direct)
+        co_return co_await rescan();
     const AppSettings *settings = AppSettings::shared();
     MpdService::Setup setup;
     setup.confPath = plan.confPath.value_or(QString());

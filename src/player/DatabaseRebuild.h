@@ -20,7 +20,8 @@
 //   fine); starts MPD the same way (`systemctl --user start mpd.service`, or `mpd <conf>`); waits
 //   until it answers and has scanned anew: "status" without "updating_db" and "stats" with a
 //   "db_update" no older than the rebuild. A database that cannot be removed is reported after MPD
-//   was started again with it.
+//   was started again with it. The direct way first makes sure that the pid file still names our MPD
+//   (MpdOwnership); when it no longer does, the rescan way is taken instead.
 // - Rescan: sends "rescan" and polls "status" until it shows no "updating_db".
 // Every step is checked; the first that fails ends the rebuild with a failure naming it ("Could not
 // stop MPD: …"). The scan is awaited up to scanBound (generous: a large library takes minutes).
