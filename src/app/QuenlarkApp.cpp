@@ -1,5 +1,6 @@
 #include "app/QuenlarkApp.h"
 
+#include "core/SettingsFile.h"
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
 #include "services/WebClient.h"
@@ -66,6 +67,7 @@ void QuenlarkApp::configure(QApplication &application)
 void QuenlarkApp::launch()
 {
     WebClient::prepareOnPool();
+    SettingsFile::removeInterruptedWrites();
     newMainWindow();
 }
 

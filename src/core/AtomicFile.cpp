@@ -1,8 +1,10 @@
 #include "core/AtomicFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -214,6 +216,19 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
             return saved;
     }
     return replaceInFolder(destination.absolutePath(), destination.fileName(), data);
+}
+
+void removeSaveFileRemnants(const QString &path)
+{
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression remnant(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
+                                     + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        if (remnant.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 Result<void> makeFolder(const QString &path)

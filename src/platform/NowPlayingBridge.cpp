@@ -2,6 +2,7 @@
 #include "core/WorkPool.h"
 
 #include "core/AppPaths.h"
+#include "core/AtomicFile.h"
 #include "core/CacheKey.h"
 #include "core/Diagnostics.h"
 #include "platform/MprisPlayerAdaptor.h"
@@ -11,8 +12,8 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -37,11 +38,11 @@ qint64 micros(double seconds)
 
 bool saveCover(const QImage &cover, const QString &path)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     const char *format = cover.hasAlphaChannel() ? "PNG" : "JPEG";
-    return cover.save(&out, format, 90) && out.commit();
+    return cover.save(&out, format, 90) && AtomicFile::write(path, bytes).ok();
 }
 
 } // namespace

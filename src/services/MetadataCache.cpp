@@ -1,6 +1,7 @@
 #include "services/MetadataCache.h"
 
 #include "core/AppPaths.h"
+#include "core/AtomicFile.h"
 #include "core/CacheKey.h"
 #include "core/JsonFields.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace MetadataCache {
@@ -49,12 +49,9 @@ std::optional<QByteArray> get(const QString &key, double ttl)
 void set(const QString &key, const QByteArray &data)
 {
     // The folder is made again when it went missing (a purge of the cache may remove it).
-    AppPaths::subDir(kFolderName);
-    QSaveFile file(fileFor(key));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(data);
-    file.commit();
+    const QString where = AppPaths::subDir(kFolderName);
+    // A failed write is a later miss.
+    (void)AtomicFile::replaceInFolder(where, QFileInfo(fileFor(key)).fileName(), data);
 }
 
 std::optional<QString> getText(const QString &key, double ttl)

@@ -1,0 +1,125 @@
+// ctest-timeout: 120
+#include "core/AppPaths.h"
+#include "core/CacheKey.h"
+#include "core/SettingsFile.h"
+#include "core/SmartPlaylist.h"
+#include "services/MetadataCache.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kCacheKey = QStringLiteral("lastfm_artist_Nova Lux");
+
+// The writer that is killed: "--write <what>" writes the settings, the smart playlists or a web answer
+// to the cache once. It keeps the home folder of the test that started it.
+int writerProcess(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
+    const QByteArray what = argv[2];
+    if (what == "settings") {
+        QSettings settings;
+        settings.setValue(QStringLiteral("mpdHost"), QStringLiteral("killed.example"));
+        settings.sync();
+    } else if (what == "smart") {
+        SmartPlaylist::saveAll({SmartPlaylist::make()});
+    } else {
+        MetadataCache::set(kCacheKey, QByteArray(256 * 1024, 'k'));
+    }
+    return 0;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class KilledWritesTest : public QObject {
+    Q_OBJECT
+
+    // Runs the writer under strace, which kills it with SIGKILL as it asks for its first rename: the
+    // moment the new file is complete beside the old one.
+    static void killAtTheRename(const QString &what)
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        QVERIFY2(!strace.isEmpty(), "strace is needed (scripts/setup installs it)");
+        const QString renames = QStringLiteral("rename,renameat,renameat2");
+        QProcess writer;
+        writer.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                              QStringLiteral("-e"), QStringLiteral("trace=") + renames, QStringLiteral("-e"),
+                              QStringLiteral("inject=%1:signal=SIGKILL").arg(renames),
+                              QCoreApplication::applicationFilePath(), QStringLiteral("--write"), what});
+        QVERIFY(writer.waitForFinished(60000));
+        QVERIFY2(writer.exitStatus() == QProcess::CrashExit || writer.exitCode() != 0,
+                 writer.readAllStandardError().constData());
+    }
+
+private Q_SLOTS:
+    // A write of the preferences file (settings or smart playlists) killed at its rename leaves its new
+    // file beside the old one; the clean-up at start removes it and the preferences read as before.
+    void theStartRemovesWhatAKilledPreferencesWriteLeft_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("settings") << QStringLiteral("settings");
+        QTest::newRow("smart playlists") << QStringLiteral("smart");
+    }
+    void theStartRemovesWhatAKilledPreferencesWriteLeft()
+    {
+        QFETCH(QString, what);
+        QSettings().setValue(QStringLiteral("mpdHost"), QStringLiteral("kept.example"));
+        QSettings().sync();
+        const QFileInfo file(QSettings().fileName());
+        const QString folder = file.absolutePath();
+
+        killAtTheRename(what);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(entriesOf(folder).size() > 1, qPrintable(entriesOf(folder).join(u' ')));
+
+        SettingsFile::removeInterruptedWrites();
+        QCOMPARE(entriesOf(folder), QStringList{file.fileName()});
+        QCOMPARE(QSettings().value(QStringLiteral("mpdHost")).toString(), QStringLiteral("kept.example"));
+        QCOMPARE(SmartPlaylist::loadAll().size(), 0);
+    }
+
+    // A web answer whose write was killed at the rename leaves nothing once that answer is written again.
+    void theNextWriteOfACacheEntryRemovesWhatAKilledOneLeft()
+    {
+        MetadataCache::set(kCacheKey, "old answer");
+        const QString folder = AppPaths::dataDir() + QStringLiteral("/metadata");
+        const QString name = CacheKey::hash(kCacheKey) + QStringLiteral(".cache");
+
+        killAtTheRename(QStringLiteral("cache"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(entriesOf(folder).size() > 1, qPrintable(entriesOf(folder).join(u' ')));
+        QCOMPARE(MetadataCache::get(kCacheKey, 3600), std::optional<QByteArray>("old answer"));
+
+        MetadataCache::set(kCacheKey, "new answer");
+        QCOMPARE(entriesOf(folder), QStringList{name});
+        QCOMPARE(MetadataCache::get(kCacheKey, 3600), std::optional<QByteArray>("new answer"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write") == 0)
+        return writerProcess(argc, argv);
+    test::TestEnvironment environment;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
+    KilledWritesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_killedwrites.moc"
