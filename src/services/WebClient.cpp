@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,57 @@ bool isHttpLevel(QNetworkReply::NetworkError error)
     const int code = error;
     return code == QNetworkReply::NoError || (code >= 201 && code <= 299)
            || code == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+// The names of query parameters whose values are credentials.
+const QStringList &secretQueryNames()
+{
+    static const QStringList names{QStringLiteral("key"),   QStringLiteral("secret"),
+                                   QStringLiteral("api_key"), QStringLiteral("token"),
+                                   QStringLiteral("password"), QStringLiteral("sk")};
+    return names;
+}
+
+bool isSecretQueryName(const QString &encodedName)
+{
+    return secretQueryNames().contains(QUrl::fromPercentEncoding(encodedName.toLatin1()).toLower());
+}
+
+// Whether the request carries something that belongs to its server alone: a user name or password in
+// the address, a credential in the query, or an "Authorization" or "Cookie" header.
+bool carriesCredentials(const WebRequest &request)
+{
+    if (!request.url.userInfo().isEmpty())
+        return true;
+    for (const auto &[name, value] : request.headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0 || name.compare("Cookie", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    const QStringList parts = request.url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    return std::any_of(parts.cbegin(), parts.cend(),
+                       [](const QString &part) { return isSecretQueryName(part.section(QLatin1Char('='), 0, 0)); });
+}
+
+bool sameServer(const QUrl &a, const QUrl &b)
+{
+    const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(defaultPort) == b.port(defaultPort);
+}
+
+// Why a redirect from the request's address to `to` is not followed; empty when it is. A redirect
+// leads only to http or https, never from https to http, and a request that carries credentials
+// follows it only on the server the request was made to (same scheme, host and port), so that the
+// credentials never reach another one.
+QString redirectRefusal(const QUrl &from, const QUrl &to, bool credentials)
+{
+    if (!to.isValid() || !isWebScheme(to) || to.host().isEmpty())
+        return QStringLiteral("not a web address");
+    if (from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"))
+        return QStringLiteral("from https to http");
+    if (credentials && !sameServer(from, to))
+        return QStringLiteral("the request's credentials belong to another server");
+    return {};
 }
 
 struct DeleteLater {
@@ -119,22 +171,13 @@ QNetworkAccessManager *network()
     return manager;
 }
 
-QCoro::Task<WebReply> get(WebRequest request)
+// One exchange with `url`, redirects handed back as they are; `error` gets the failure's text.
+static QCoro::Task<WebReply> exchange(const WebRequest &request, QUrl url, QString *error)
 {
     WebReply result;
-    if (!request.url.isValid() || !isWebScheme(request.url) || request.url.host().isEmpty())
-        co_return result;
-
-    QNetworkRequest networkRequest(request.url);
+    QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(int(transferTimeout().count()));
-    if (request.maxRedirects > 0) {
-        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                    QNetworkRequest::NoLessSafeRedirectPolicy);
-        networkRequest.setMaximumRedirectsAllowed(request.maxRedirects);
-    } else {
-        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                    QNetworkRequest::ManualRedirectPolicy);
-    }
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!request.userAgent.isEmpty())
         networkRequest.setRawHeader("User-Agent", request.userAgent);
     for (const auto &[name, value] : request.headers)
@@ -162,10 +205,47 @@ QCoro::Task<WebReply> get(WebRequest request)
             result.headers = reply->rawHeaderPairs();
         }
     }
+    if (!result.answered)
+        *error = reply->errorString();
+    co_return result;
+}
+
+static bool isRedirect(const WebReply &reply)
+{
+    static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
+    return reply.answered && std::find(std::begin(kRedirects), std::end(kRedirects), reply.status) != std::end(kRedirects)
+           && !reply.header("Location").isEmpty();
+}
+
+QCoro::Task<WebReply> get(WebRequest request)
+{
+    WebReply result;
+    if (!request.url.isValid() || !isWebScheme(request.url) || request.url.host().isEmpty())
+        co_return result;
+
+    // Redirects are followed here, each judged by redirectRefusal(): Qt's own policies keep every
+    // header, credentials included, on a redirect to another server.
+    const bool credentials = carriesCredentials(request);
+    QUrl url = request.url;
+    QString error;
+    for (int hop = 0;; ++hop) {
+        result = co_await exchange(request, url, &error);
+        if (request.maxRedirects <= 0 || !isRedirect(result))
+            break;
+        const QUrl next = url.resolved(QUrl::fromEncoded(result.header("Location")));
+        error = hop >= request.maxRedirects ? QStringLiteral("more than %1 redirects").arg(request.maxRedirects)
+                                            : redirectRefusal(request.url, next, credentials);
+        if (!error.isEmpty()) {
+            result = WebReply{};
+            error = QStringLiteral("redirect not followed: ") + error;
+            break;
+        }
+        url = next;
+    }
     if (result.isPassingFailure())
         ++g_passingFailures;
     qCDebug(lcWeb).noquote() << "GET" << loggableUrl(request.url) << "->"
-                             << (result.answered ? QString::number(result.status) : reply->errorString());
+                             << (result.answered ? QString::number(result.status) : error);
     co_return result;
 }
 
@@ -189,15 +269,12 @@ QUrl webUrl(const QString &text)
 
 QString loggableUrl(const QUrl &url)
 {
-    static const QStringList secretNames{QStringLiteral("key"),   QStringLiteral("secret"),
-                                         QStringLiteral("api_key"), QStringLiteral("token"),
-                                         QStringLiteral("password"), QStringLiteral("sk")};
     QUrl shown = url.adjusted(QUrl::RemoveUserInfo);
     if (shown.hasQuery()) {
         QStringList parts = shown.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
         for (QString &part : parts) {
             const QString name = part.section(QLatin1Char('='), 0, 0);
-            if (secretNames.contains(QUrl::fromPercentEncoding(name.toLatin1()).toLower()))
+            if (isSecretQueryName(name))
                 part = name + QStringLiteral("=REDACTED");
         }
         shown.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);

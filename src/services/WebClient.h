@@ -20,7 +20,10 @@ struct WebRequest {
     // Further headers, e.g. {"Accept", "application/json"}.
     QList<QPair<QByteArray, QByteArray>> headers;
     // How many redirects the client follows by itself (only to http or https, never from https to
-    // http). 0 hands a redirect answer, with its "Location" header, to the caller.
+    // http). 0 hands a redirect answer, with its "Location" header, to the caller. A request that
+    // carries credentials (user info in the address, a credential in the query as loggableUrl() names
+    // them, an "Authorization" or "Cookie" header) follows a redirect only on its own server (same
+    // scheme, host and port); a redirect elsewhere is not followed and the request gives no answer.
     int maxRedirects = 5;
     // The bound of a metadata answer (JSON, HTML, lyrics): far above any real one, small enough that an
     // endless or hostile answer neither fills the memory nor reaches the metadata cache.

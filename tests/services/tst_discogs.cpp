@@ -101,6 +101,20 @@ private Q_SLOTS:
         QCOMPARE(test::metadataCacheEntry("discogs_release_1234567"), reply("release.json"));
     }
 
+    // A Discogs that redirects to another server gets no release out of it, and the other server never
+    // sees the key and secret; nothing is remembered either.
+    void aRedirectToAnotherServerGetsNoCredentials()
+    {
+        HttpFixture elsewhere;
+        elsewhere.serveJson("/releases/1234567", reply("release.json"));
+        server->serve("/releases/1234567",
+                      HttpFixture::Reply(302, {}, {{"Location", elsewhere.url("/releases/1234567").toEncoded()}}));
+
+        QVERIFY(!run(DiscogsService::fetchRelease(kRelease)));
+        QCOMPARE(elsewhere.requests().size(), 0);
+        QVERIFY(!test::metadataCacheEntry("discogs_release_1234567"));
+    }
+
     void releaseBecomesPressing()
     {
         DiscogsRelease release = DiscogsService::parseRelease(kRelease, json(reply("release.json")));

@@ -27,7 +27,17 @@ WebReply getNow(const QUrl &url, QByteArray userAgent = {}, QList<QPair<QByteArr
     return QCoro::waitFor(WebClient::get(request));
 }
 
+// A request that may carry credentials: its query, its headers and whether its address holds a user
+// name and password.
+struct CredentialRow {
+    QByteArray query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool userInfo = false;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(CredentialRow)
 
 class WebClientTest : public QObject {
     Q_OBJECT
@@ -189,6 +199,54 @@ private Q_SLOTS:
         // fresh connection, but the chain ends.
         QVERIFY(server.requestCount("/loop") >= 6);
         QVERIFY(server.requestCount("/loop") <= 12);
+    }
+
+    // A request with credentials follows a redirect on its own server only: another server (here another
+    // port of the loopback address) never sees the request, even when the redirect copies the query.
+    // Without credentials, and on the same server, redirects are followed as before.
+    void credentialsNeverFollowARedirectToAnotherServer_data()
+    {
+        QTest::addColumn<CredentialRow>("row");
+        QTest::addColumn<bool>("credentials");
+        QTest::newRow("Discogs key and secret in the header")
+            << CredentialRow{"q=x", {{"Authorization", "Discogs key=K1, secret=S2"}}} << true;
+        QTest::newRow("Last.fm key in the query") << CredentialRow{"method=artist.getinfo&api_key=abc&format=json", {}} << true;
+        QTest::newRow("user and password in the address") << CredentialRow{"q=x", {}, true} << true;
+        QTest::newRow("nothing secret") << CredentialRow{"q=x", {{"Accept", "application/json"}}} << false;
+    }
+    void credentialsNeverFollowARedirectToAnotherServer()
+    {
+        QFETCH(CredentialRow, row);
+        QFETCH(bool, credentials);
+        HttpFixture home;
+        HttpFixture elsewhere;
+        elsewhere.serve("/api", HttpFixture::Reply(200, "elsewhere"));
+        home.serve("/api", HttpFixture::Reply(200, "home"));
+        home.serve("/away", HttpFixture::Reply(302, {}, {{"Location", elsewhere.url(QStringLiteral("/api?") + QString::fromLatin1(row.query)).toEncoded()}}));
+        home.serve("/here", HttpFixture::Reply(301, {}, {{"Location", "/api?" + row.query}}));
+
+        QUrl away = home.url(QStringLiteral("/away?") + QString::fromLatin1(row.query));
+        QUrl here = home.url(QStringLiteral("/here?") + QString::fromLatin1(row.query));
+        if (row.userInfo) {
+            away.setUserInfo(QStringLiteral("user:pw"));
+            here.setUserInfo(QStringLiteral("user:pw"));
+        }
+        const quint64 failuresBefore = WebClient::passingFailureCount();
+        const WebReply moved = getNow(away, {}, row.headers);
+        if (credentials) {
+            QVERIFY(!moved.answered);
+            QCOMPARE(WebClient::passingFailureCount(), failuresBefore + 1); // never remembered as a miss
+            QCOMPARE(elsewhere.requests().size(), 0);
+        } else {
+            QCOMPARE(moved.body, QByteArray("elsewhere"));
+        }
+
+        const WebReply stayed = getNow(here, {}, row.headers);
+        QCOMPARE(stayed.body, QByteArray("home"));
+        const HttpFixture::Request followed = home.requests().last();
+        QCOMPARE(followed.path, QByteArray("/api"));
+        for (const auto &[name, value] : row.headers)
+            QCOMPARE(followed.header(name), value);
     }
 
     void loggableUrlHidesCredentials_data()
