@@ -19,4 +19,9 @@ QStringList roots(const QString &musicFolder);
 // such as "/music-other" for "/music" all count as outside).
 std::optional<QString> canonicalFolderInside(const QString &path, const QStringList &roots);
 
+// The names MPD may give the folder at the canonical `path`, relative to the music folder: its place
+// inside the music folder, then its place under each top-level link whose target holds it ("" is the
+// music folder itself). Empty when it lies in none of them.
+QStringList mpdFolders(const QString &path, const QString &musicFolder);
+
 } // namespace LibraryFolders

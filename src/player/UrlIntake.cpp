@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Diagnostics.h"
 #include "core/LibraryFolders.h"
+#include "core/MPDClient.h"
 #include "services/PressingStore.h"
 
 #include <QRegularExpression>
@@ -19,6 +20,28 @@ void ignore(const QString &reason)
 // Scheme and host as written: URL parsers lower-case both, but only "quenlark://identify" counts.
 const QRegularExpression kIdentifyPrefix(QStringLiteral(R"(^quenlark://identify(?=[/?#]|$))"));
 const QRegularExpression kDecimal(QStringLiteral(R"(^[+-]?[0-9]+$)"));
+
+// Whether MPD lists a song directly inside one of the folders (named as MPD names them): an album
+// folder of the library. A folder MPD does not know, or cannot be asked about, is none.
+QCoro::Task<bool> holdsListedSongs(QStringList folders)
+{
+    const AppSettings *settings = AppSettings::shared();
+    const MPDClient mpd(settings->mpdHost(), quint16(settings->mpdPort()),
+                        [] { return AppSettings::shared()->mpdPassword(); });
+    for (const QString &folder : folders) {
+        const MPDClient::Reply listing = co_await mpd.send(QStringLiteral("lsinfo ") + MPDClient::quoteArgument(folder));
+        if (listing.failed() || listing.refused())
+            continue;
+        for (const QString &line : listing.lines) {
+            if (!line.startsWith(QLatin1String("file: ")))
+                continue;
+            const QString file = line.mid(6);
+            if (file.section(QLatin1Char('/'), 0, -2) == folder)
+                co_return true;
+        }
+    }
+    co_return false;
+}
 
 } // namespace
 
@@ -75,27 +98,32 @@ std::optional<UrlIntake::IdentifyRequest> UrlIntake::parseIdentify(const QString
     return request;
 }
 
-bool UrlIntake::handle(const QString &url)
+QCoro::Task<bool> UrlIntake::handle(QString url)
 {
     const std::optional<IdentifyRequest> request = parseIdentify(url);
     if (!request) {
         ignore(QStringLiteral("not a quenlark://identify link with a query"));
-        return false;
+        co_return false;
     }
     if (request->album.isEmpty()) {
         ignore(QStringLiteral("no album"));
-        return false;
+        co_return false;
     }
     if (request->discogsId < 1) {
         ignore(QStringLiteral("the Discogs id is not a number of at least 1"));
-        return false;
+        co_return false;
     }
-    const QStringList roots = LibraryFolders::roots(AppSettings::shared()->musicLibraryPath());
-    const std::optional<QString> album = LibraryFolders::canonicalFolderInside(request->album, roots);
+    const QString musicFolder = AppSettings::shared()->musicLibraryPath();
+    const std::optional<QString> album =
+        LibraryFolders::canonicalFolderInside(request->album, LibraryFolders::roots(musicFolder));
     if (!album) {
         ignore(QStringLiteral("the album is not a folder inside the music library"));
-        return false;
+        co_return false;
+    }
+    if (!co_await holdsListedSongs(LibraryFolders::mpdFolders(*album, musicFolder))) {
+        ignore(QStringLiteral("the folder holds no song of MPD's library"));
+        co_return false;
     }
     PressingStore::shared()->certify(*album, request->discogsId);
-    return true;
+    co_return true;
 }

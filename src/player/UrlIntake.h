@@ -2,6 +2,7 @@
 
 #include "platform/SingleInstance.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,9 @@
 // A link is taken only when its scheme is exactly "quenlark", its host exactly "identify", its first
 // "album" value is not empty and its first "discogsId" value is a decimal number of at least 1; and
 // the album, once every link in its path is resolved, must be an existing folder inside the music
-// library (the music folder or a music source's folder). Anything else is ignored with one
+// library (the music folder or a music source's folder) that is an album folder of the library: MPD
+// lists a song directly inside it. A folder that merely lies under a music source (a source at the
+// home folder reaches every folder of it) is not enough. Anything else is ignored with one
 // diagnostic line, and nothing is written.
 class UrlIntake : public QObject {
     Q_OBJECT
@@ -45,9 +48,9 @@ public:
 
     // What an identify link asks for, before the album is checked; none for any other text.
     static std::optional<IdentifyRequest> parseIdentify(const QString &url);
-    // Takes one link: certifies its album when the link and the album pass the checks above.
-    // Returns whether it did.
-    static bool handle(const QString &url);
+    // Takes one link: certifies its album when the link and the album pass the checks above (asking
+    // the MPD of the settings about the folder). Gives whether it did.
+    static QCoro::Task<bool> handle(QString url);
 
 Q_SIGNALS:
     // Another launch of Quenlark handed over; the running window should come to the front.

@@ -7,6 +7,7 @@
 #include "services/PressingCertification.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <QCoroTask>
@@ -44,6 +45,7 @@ void PressingStore::set(const QString &albumFullPath, const PressingInfo &info)
 void PressingStore::certify(const QString &albumFullPath, qint64 discogsId)
 {
     auto task = [](QPointer<PressingStore> self, QString album, qint64 id) -> QCoro::Task<> {
+        const QString folder = QFileInfo(album).canonicalFilePath();
         const std::optional<DiscogsRelease> release = co_await DiscogsService::fetchRelease(id);
         if (!self)
             co_return;
@@ -52,9 +54,11 @@ void PressingStore::certify(const QString &albumFullPath, qint64 discogsId)
             Q_EMIT self->certified(album, std::nullopt);
             co_return;
         }
-        // The folder is checked again now: it may have been moved or replaced while Discogs answered.
+        // The folder is checked again now: it may have been moved or replaced (by a link to another
+        // folder, say) while Discogs answered.
         const QStringList roots = LibraryFolders::roots(AppSettings::shared()->musicLibraryPath());
-        if (!LibraryFolders::canonicalFolderInside(album, roots)) {
+        const std::optional<QString> now = LibraryFolders::canonicalFolderInside(album, roots);
+        if (!now || *now != folder) {
             Diagnostics::write(QStringLiteral("[Pressing] Not certified: the album folder is no longer inside the music folder"));
             Q_EMIT self->certified(album, std::nullopt);
             co_return;

@@ -6,7 +6,10 @@
 #include "services/PressingCertification.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
+#include "support/UseMpd.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +59,7 @@ class UrlIntakeTest : public QObject {
     QTemporaryDir root;
     QTemporaryDir runtime;
     std::unique_ptr<HttpFixture> discogs;
+    std::unique_ptr<test::RealMpd> mpd;
     QStringList log;
 
     QString path(const QString &relative) const { return root.filePath(relative); }
@@ -67,13 +71,25 @@ private Q_SLOTS:
         // The instance socket lives here; a program started by a test inherits it.
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         for (const char *folder : {"music/Artist/Album", "music/Artist/Other Album", "music-evil/Album",
-                                   "outside/Album", "drive/Collection/Album"})
+                                   "outside/Album", "drive/Collection/Album", "home/.config/autostart"})
             QVERIFY(QDir().mkpath(path(folder)));
+        // The album folders hold a song each; the other folders none.
+        const QString song = test::musicLibrary() + '/' + test::libraryTracks().first().file;
+        QVERIFY(QFile::copy(song, path("music/Artist/Album/01.flac")));
+        QVERIFY(QFile::copy(song, path("music/Artist/Other Album/01.flac")));
+        QVERIFY(QFile::copy(song, path("drive/Collection/Album/01.flac")));
         QFile file(path("music/Artist/track.flac"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(QFile::link(path("outside"), path("music/Artist/Escape")));
         QVERIFY(QFile::link(path("drive/Collection"), path("music/Drive"))); // a music source
+        // A source at a folder that holds the music folder and everything else (the home folder, say).
+        QVERIFY(QFile::link(root.path(), path("music/Everything")));
         AppSettings::shared()->setMusicLibraryPath(music());
+        test::RealMpd::Options options;
+        options.musicDirectory = music();
+        test::startMpd(mpd, options);
+        if (QTest::currentTestFailed())
+            return;
 
         discogs = std::make_unique<HttpFixture>();
         discogs->serveJson("/releases/1234567", HttpFixture::readReplyFile("services/replies/discogs/release.json"));
@@ -137,6 +153,8 @@ private Q_SLOTS:
             << "quenlark://identify?discogsId=1234567&album=" + path("music/%2E%2E/outside/Album") << "";
         QTest::newRow("a link inside leading out") << identify(path("music/Artist/Escape/Album")) << "";
         QTest::newRow("folder outside") << identify(path("outside/Album")) << "";
+        QTest::newRow("a music source holding albums only") << identify(path("music/Drive")) << "";
+        QTest::newRow("a hidden folder under a source at an ancestor") << identify(path("home/.config/autostart")) << "";
         QTest::newRow("look-alike prefix") << identify(path("music-evil/Album")) << "";
         QTest::newRow("missing folder") << identify(path("music/Artist/Nowhere")) << "";
         QTest::newRow("a file") << identify(path("music/Artist/track.flac")) << "";
@@ -153,17 +171,17 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, written);
         const QStringList candidates{"music/Artist/Album", "drive/Collection/Album", "outside/Album",
-                                     "music-evil/Album", "music", "music/Artist"};
+                                     "music-evil/Album", "music", "music/Artist", "drive/Collection", "home/.config/autostart"};
         for (const QString &folder : candidates)
             QFile::remove(path(folder) + '/' + kFile);
 
-        QCOMPARE(UrlIntake::handle(url), !written.isEmpty());
+        QCOMPARE(QCoro::waitFor(UrlIntake::handle(url)), !written.isEmpty());
         if (written.isEmpty()) {
             QCOMPARE(log.size(), 1);
             QVERIFY2(log.first().startsWith("[URL] Ignored"), qPrintable(log.first()));
             // Nothing is on its way either: a link handled after it has been written by the time it is looked at.
             const QString marker = path(QStringLiteral("drive/Collection/Album")) + '/' + kFile;
-            QVERIFY(UrlIntake::handle(identify(path("drive/Collection/Album"))));
+            QVERIFY(QCoro::waitFor(UrlIntake::handle(identify(path("drive/Collection/Album")))));
             QTRY_VERIFY(QFile::exists(marker));
             QVERIFY(QFile::remove(marker));
         } else {
