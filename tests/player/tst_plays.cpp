@@ -89,6 +89,7 @@ private Q_SLOTS:
         model.seek(6);
         QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")), kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 2, kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(sticker(frost, QStringLiteral("last_played")), kTwoTicks); // written after the count
         const qint64 after = QDateTime::currentSecsSinceEpoch();
         const qint64 lastPlayed = sticker(frost, QStringLiteral("last_played")).value_or(QString()).toLongLong();
         QVERIFY2(lastPlayed >= before && lastPlayed <= after, qPrintable(QString::number(lastPlayed)));
@@ -324,8 +325,9 @@ private Q_SLOTS:
         QCOMPARE(second.artist, QStringLiteral("Someone"));
         QCOMPARE(second.album, QStringLiteral("Some Album"));
         QCOMPARE(second.duration, 10.0);
+        // The history line goes first; the count and the time follow.
+        QTRY_COMPARE_WITH_TIMEOUT(server.allLines().filter(QStringLiteral("sticker set song \"b.flac\" \"last_played\" ")).size(), 1, 2000);
         QVERIFY(server.allLines().contains(QStringLiteral("sticker set song \"b.flac\" \"play_count\" \"1\"")));
-        QCOMPARE(server.allLines().filter(QStringLiteral("sticker set song \"b.flac\" \"last_played\" ")).size(), 1);
     }
 
 private:
