@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -176,7 +177,8 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(picture));
             QVERIFY(QFile::link(secret, picture));
         } else if (replacement == QLatin1String("renamed")) {
-            QVERIFY(QFile::rename(writeFile(dir.filePath("other.jpg"), "private key"), picture));
+            const QString other = writeFile(dir.filePath("other.jpg"), "private key");
+            QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(picture).constData()), 0);
         } else {
             QFile file(picture);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
