@@ -12,12 +12,14 @@ struct FormatGroup {
     int points;
 };
 
+constexpr int lossyFormatPoints = 10;
+
 // Tested in this order; the first group with a word in the text decides.
 constexpr std::array<FormatGroup, 4> formatGroups{{
     {{"DSF", "DFF", "DSD", nullptr}, 50},
     {{"FLAC", "WAV", "AIFF", "ALAC"}, 40},
     {{"MQA", nullptr, nullptr, nullptr}, 35},
-    {{"MP3", "AAC", "OGG", "OPUS"}, 10},
+    {{"MP3", "AAC", "OGG", "OPUS"}, lossyFormatPoints},
 }};
 constexpr int otherFormatPoints = 20;
 
@@ -62,6 +64,11 @@ std::optional<Badge> badgeFromRawValue(const QString &text)
             return badge;
     }
     return std::nullopt;
+}
+
+bool isLossyFormat(const QString &format)
+{
+    return formatScore(format) == lossyFormatPoints;
 }
 
 int formatScore(const QString &format)

@@ -38,6 +38,9 @@ struct Score {
 // Format points: DSD 50, lossless PCM 40, MQA 35, lossy 10, anything else 20; the first group whose
 // word the upper-cased text contains decides.
 int formatScore(const QString &format);
+// A format of the lossy group (MP3, AAC, OGG, Opus, decided as for the points): a file of it has no
+// bit depth of its own, whatever depth a decoder gives its samples.
+bool isLossyFormat(const QString &format);
 
 // good or warning, never best: warning for a lossy format (MP3, AAC, OGG) or a measured DR below 8.
 Badge classifyBadge(std::optional<qint64> dr, const QString &format);

@@ -32,6 +32,15 @@ qint64 entriesIn(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
 }
 
+// The entries of the DR cache and of the waveform cache, counted on the work pool.
+QFuture<std::pair<qint64, qint64>> countCaches()
+{
+    return QtConcurrent::run(workPool(), [] {
+        return std::pair(entriesIn(AppPaths::dataDir() + QStringLiteral("/dr14")),
+                         entriesIn(AppPaths::dataDir() + QStringLiteral("/waveforms")));
+    });
+}
+
 // The new names appended to genres, each only when no genre there lower-cases alike; then all in
 // code-point order.
 QStringList mergedGenres(QStringList genres, const QStringList &newNames)
@@ -267,10 +276,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
         m_player.setGenreEnrichProgress({end, total});
     }
 
-    const QFuture<std::pair<qint64, qint64>> counting = QtConcurrent::run(workPool(), [] {
-        return std::pair(entriesIn(AppPaths::dataDir() + QStringLiteral("/dr14")),
-                         entriesIn(AppPaths::dataDir() + QStringLiteral("/waveforms")));
-    });
+    const QFuture<std::pair<qint64, qint64>> counting = countCaches();
     const std::pair<qint64, qint64> cacheCounts = co_await counting;
     if (!current())
         co_return;
@@ -278,6 +284,26 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
     m_player.setGenreEnrichRunning(false);
     m_player.setDr14CacheCount(cacheCounts.first);
     m_player.setWaveformCacheCount(cacheCounts.second);
+}
+
+QCoro::Task<> LibraryStore::recountCaches()
+{
+    if (m_recounting) {
+        m_recountAgain = true;
+        co_return;
+    }
+    QPointer<LibraryStore> self(this);
+    m_recounting = true;
+    do {
+        m_recountAgain = false;
+        const QFuture<std::pair<qint64, qint64>> counting = countCaches();
+        const std::pair<qint64, qint64> counts = co_await counting;
+        if (!self)
+            co_return;
+        m_player.setDr14CacheCount(counts.first);
+        m_player.setWaveformCacheCount(counts.second);
+    } while (m_recountAgain);
+    m_recounting = false;
 }
 
 void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)

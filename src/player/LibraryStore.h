@@ -62,6 +62,11 @@ public:
     // MPD's database stamp from a "stats" reply; none when the reply has no "db_update".
     static std::optional<QString> databaseStamp(const QStringList &statsLines);
 
+    // Counts the entries of the DR and waveform caches again, off the GUI thread, and publishes the
+    // counts: the analyses add entries long after the load counted them. A request while a count runs
+    // makes one more count after it, so the last published counts are never older than the request.
+    QCoro::Task<> recountCaches();
+
     void setGenreLookup(std::shared_ptr<GenreLookup> lookup) { m_genreLookup = std::move(lookup); }
     void setGenreLookupPause(std::chrono::milliseconds pause) { m_genreLookupPause = pause; }
     void setUpdateWait(LibraryReader::UpdateWait wait) { m_updateWait = wait; }
@@ -97,5 +102,7 @@ private:
     quint64 m_genrePass = 0; // the newest genre pass; the others stop at their next step
     quint64 m_queueWrites = 0;
     int m_loadsRunning = 0;
+    bool m_recounting = false;
+    bool m_recountAgain = false;
     std::optional<QString> m_loadedStamp;
 };

@@ -49,6 +49,12 @@ QCoro::Task<> PlayerAnalysis::analyzeDR14(const QString &file)
     return measurePlayingFile(this, file);
 }
 
+void PlayerAnalysis::forgetPlayingFile()
+{
+    m_dr14File.clear();
+    m_player->setCurrentTrackDR(std::nullopt);
+}
+
 QCoro::Task<> PlayerAnalysis::generateWaveform(const QString &file)
 {
     return makeWaveform(this, file);

@@ -51,6 +51,9 @@ public:
     // DR of the playing file, handed over on every successful poll: for a file other than dr14File
     // (and not empty), clears the current DR at once and measures the new file.
     QCoro::Task<> analyzeDR14(const QString &file);
+    // Nothing plays (stopped, no current song, MPD lost): the current DR is cleared with the other live
+    // values, and the next file played is measured again, even the one measured last (from the cache).
+    void forgetPlayingFile();
     // Waveform of the playing file; the poll calls it after setting waveformFile and emptying the peaks.
     QCoro::Task<> generateWaveform(const QString &file);
 

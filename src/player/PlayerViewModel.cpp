@@ -34,6 +34,14 @@ bool refusesOnlyItsArgument(const MPDClient::Ack &ack)
     return ack.code == 2 || ack.code == 50;
 }
 
+// Why MPD did not do a command: its refusal or the connection's failure; empty when it did.
+QString reasonOf(const MPDClient::Outcome &outcome)
+{
+    if (outcome.failed())
+        return outcome.failure->message;
+    return outcome.refused() ? outcome.ack->message : QString();
+}
+
 // The commands cut into consecutive lists of at most `maxCommands` commands and `maxBytes` bytes of
 // command lines each (a single longer command forms a list of its own), in order.
 QList<QStringList> commandListBatches(const QStringList &commands, qsizetype maxCommands, qsizetype maxBytes)
@@ -256,6 +264,7 @@ void PlayerViewModel::forgetLiveState()
     setElapsed(0);
     setDuration(0);
     setBitrate({});
+    m_analysis.forgetPlayingFile();
     // MPD may come back with another queue under the same version number.
     m_poll->forgetQueueVersion();
     m_nowPlaying->publish(kStop);
@@ -278,7 +287,9 @@ void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
     setElapsed(LibraryModel::readDuration(status.value(QStringLiteral("elapsed"))));
     setDuration(LibraryModel::readDuration(status.value(QStringLiteral("duration"))));
     setBitrate(status.value(QStringLiteral("bitrate")));
-    if (!file.isEmpty())
+    if (file.isEmpty() || m_state == kStop)
+        m_analysis.forgetPlayingFile();
+    else
         analyzeDR14(file);
     setConnected(true);
     setError(std::nullopt);
@@ -336,7 +347,15 @@ QCoro::Task<> PlayerViewModel::sendAndReread(QString command, Reread reread)
 QCoro::Task<> PlayerViewModel::addAlbum(Album album)
 {
     if (!album.folder.isEmpty()) {
-        co_await sendIgnoringErrors(QStringLiteral("add ") + MPDClient::quoteArgument(album.folder));
+        QPointer<PlayerViewModel> self(this);
+        const MPDClient mpd = m_mpd;
+        const MPDClient::Reply reply =
+            co_await mpd.send(QStringLiteral("add ") + MPDClient::quoteArgument(album.folder));
+        if (!self)
+            co_return;
+        const QString reason = reasonOf(reply);
+        const qsizetype songs = std::max<qsizetype>(album.tracks.size(), 1);
+        reportQueueAdds(reply.ok() ? 0 : songs, songs, reason);
         co_return;
     }
     QStringList files;
@@ -450,6 +469,7 @@ QCoro::Task<> PlayerViewModel::enqueueAndPlay(QString file)
         const MPDClient::Reply added = co_await mpd.send(QStringLiteral("addid ") + MPDClient::quoteArgument(file));
         if (!self)
             co_return;
+        reportQueueAdds(added.ok() ? 0 : 1, 1, reasonOf(added));
         if (const std::optional<QString> id = songIdOf(added.lines)) {
             co_await sendIgnoringErrors(QStringLiteral("playid ") + *id);
             if (!self)
@@ -490,6 +510,14 @@ QCoro::Task<> PlayerViewModel::enqueueAndPlayAll(QStringList files)
     return addAndPlay(std::move(files), QueueStart::Cleared);
 }
 
+QCoro::Task<> PlayerViewModel::enqueueFiles(QStringList files)
+{
+    QPointer<PlayerViewModel> self(this);
+    co_await addFiles(std::move(files));
+    if (self)
+        co_await refreshPlaylist();
+}
+
 QCoro::Task<> PlayerViewModel::addAndPlay(QStringList files, QueueStart start)
 {
     QPointer<PlayerViewModel> self(this);
@@ -518,22 +546,46 @@ QCoro::Task<> PlayerViewModel::addFiles(QStringList files)
     for (const QString &file : std::as_const(files))
         adds.append(QStringLiteral("add ") + MPDClient::quoteArgument(file));
     const MPDClient mpd = m_mpd;
+    qsizetype added = 0;
+    QString reason;
+    bool stopped = false;
     const QList<QStringList> lists = commandListBatches(adds, kAddListCommands, kAddListBytes);
     for (QStringList list : lists) {
-        while (!list.isEmpty()) {
+        while (!list.isEmpty() && !stopped) {
             const QList<MPDClient::Reply> replies = co_await mpd.sendList(list);
             if (!self)
                 co_return;
             // MPD stops a list at the first add it refuses. A refusal of that one file (not in the
             // database, a bad path) costs only that file: the adds after it are sent again. Any other
-            // refusal (permission, password) would refuse them too, so the list is given up.
-            const auto refused = std::find_if(replies.cbegin(), replies.cend(),
-                                              [](const MPDClient::Reply &reply) { return reply.refused(); });
-            if (refused == replies.cend() || !refusesOnlyItsArgument(*refused->ack))
+            // refusal (permission, password) would refuse them too, and after a lost connection it is
+            // not known which adds MPD ran: the adds stop there.
+            const auto failed = std::find_if(replies.cbegin(), replies.cend(),
+                                             [](const MPDClient::Reply &reply) { return !reply.ok(); });
+            added += failed - replies.cbegin();
+            if (failed == replies.cend())
                 break;
-            list = list.mid(refused - replies.cbegin() + 1);
+            reason = reasonOf(*failed);
+            stopped = failed->failed() || !refusesOnlyItsArgument(*failed->ack);
+            list = list.mid(failed - replies.cbegin() + 1);
         }
+        if (stopped)
+            break;
     }
+    reportQueueAdds(files.size() - added, files.size(), reason);
+}
+
+void PlayerViewModel::reportQueueAdds(qsizetype missed, qsizetype total, const QString &reason)
+{
+    if (missed <= 0) {
+        update(m_queueError, std::optional<QString>(), &PlayerViewModel::queueErrorChanged);
+        return;
+    }
+    const QString text = total == 1 ? QStringLiteral("The song was not added to the queue: %1").arg(reason)
+                                    : QStringLiteral("%1 of %2 songs were not added to the queue: %3")
+                                          .arg(missed)
+                                          .arg(total)
+                                          .arg(reason);
+    update(m_queueError, std::optional<QString>(text), &PlayerViewModel::queueErrorChanged);
 }
 
 PlayerViewModel::QueueFill::QueueFill(PlayerViewModel *model) : m_poll(model->m_poll.get())
@@ -793,6 +845,7 @@ void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
         m_albums = std::exchange(spare->copy, {});
     m_albums[index] = album;
     Q_EMIT albumChanged(index);
+    m_library->recountCaches(); // a scan's values are in the DR cache now
     prepareSpareAlbums([previous = std::move(previous), spare = std::move(spare)]() mutable {
         previous = {};
         spare.reset(); // an unused copy is freed here too
@@ -877,11 +930,15 @@ void PlayerViewModel::setBitrate(const QString &bitrate)
 void PlayerViewModel::setCurrentTrackDR(std::optional<qint64> dr)
 {
     update(m_currentTrackDR, dr, &PlayerViewModel::currentTrackDRChanged);
+    if (dr)
+        m_library->recountCaches(); // a measured file is in the DR cache now
 }
 
 void PlayerViewModel::setWaveformPeaks(const QList<float> &peaks)
 {
     update(m_waveformPeaks, peaks, &PlayerViewModel::waveformPeaksChanged);
+    if (!peaks.isEmpty())
+        m_library->recountCaches(); // a new waveform is in its cache now
 }
 
 void PlayerViewModel::setWaveformFile(const QString &file)

@@ -182,6 +182,8 @@ public:
     QCoro::Task<> removeQueueEntry(Track entry);
     // Replaces the queue with the files, in order, and plays it.
     QCoro::Task<> enqueueAndPlayAll(QStringList files);
+    // Appends the files to the queue, in order.
+    QCoro::Task<> enqueueFiles(QStringList files);
 
     // --- operations of the features built on the player state ---
 
@@ -315,6 +317,10 @@ public:
     std::optional<qint64> currentPos() const { return m_currentPos; }
     bool connected() const { return m_connected; }
     std::optional<QString> error() const { return m_error; }
+    // What went wrong when songs were last added to the queue (playAlbum, enqueueAlbum, enqueueFiles,
+    // enqueueAndPlayAll, enqueueAndPlay): how many did not go in and why; none when every song went in.
+    // It stays until the next such request, which sets or clears it again; polls leave it alone.
+    std::optional<QString> queueError() const { return m_queueError; }
     QString audioFormat() const { return m_audioFormat; }
     double elapsed() const { return m_elapsed; }
     double duration() const { return m_duration; }
@@ -383,6 +389,7 @@ Q_SIGNALS:
     void currentPosChanged();
     void connectedChanged();
     void errorChanged();
+    void queueErrorChanged();
     void audioFormatChanged();
     void elapsedChanged();
     void durationChanged();
@@ -430,10 +437,14 @@ private:
     enum class QueueStart { Kept, Cleared };
     QCoro::Task<> addAndPlay(QStringList files, QueueStart start);
     // Appends the files in order, in command lists of at most kAddListCommands adds and kAddListBytes
-    // bytes, one connection each, so that a queue of the whole library needs a few hundred connections
-    // rather than one per file. A file MPD refuses is left out and the others are still added; failures
-    // are not reported.
+    // bytes, one connection each and one after another, so that a queue of the whole library needs a few
+    // hundred connections rather than one per file. A file MPD refuses on its own (not in the database,
+    // a bad path) is left out and the others are still added. Any other failure (no answer, a refused
+    // password) stops the adds there, so that the songs that did go in keep their order with nothing
+    // after a gap. What did not go in is published as queueError; a request that added all clears it.
     QCoro::Task<> addFiles(QStringList files);
+    // Publishes the outcome of adding `total` songs of which `missed` did not go in, for `reason`.
+    void reportQueueAdds(qsizetype missed, qsizetype total, const QString &reason);
     static constexpr qsizetype kAddListCommands = 1000;
     static constexpr qsizetype kAddListBytes = 256 * 1024; // MPD accepts lists of up to 2 MiB by default
 
@@ -488,6 +499,7 @@ private:
     std::optional<qint64> m_currentPos;
     bool m_connected = false;
     std::optional<QString> m_error;
+    std::optional<QString> m_queueError;
     QString m_audioFormat;
     double m_elapsed = 0;
     double m_duration = 0;

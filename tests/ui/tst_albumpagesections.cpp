@@ -86,7 +86,7 @@ std::unique_ptr<AlbumDetailView> openPage(const Album &shown, const QList<Album>
     inputs.releaseLookUps =
         test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
     inputs.actions.onPlayTrack = [](int) {};
-    inputs.actions.onEnqueueTrack = [calls](const Track &track) { calls->queued << track.file; };
+    inputs.actions.onEnqueueFiles = [calls](const QStringList &files) { calls->queued << files; };
     inputs.actions.onPlayFile = [calls](const QString &file) { calls->played << file; };
     inputs.actions.onBack = [] {};
     inputs.actions.onSetRating = [](const Track &, int) {};

@@ -11,6 +11,8 @@
 
 #include <QScrollArea>
 
+#include <algorithm>
+
 #include <chrono>
 
 using test::HttpFixture;
@@ -122,6 +124,30 @@ private Q_SLOTS:
         // Stopped at once, so no later song takes its place while the test ends.
         m_tabs.mpd->command(QStringLiteral("pause 1"));
         QCOMPARE(m_tabs.vm->currentFile(), wanted.file);
+    }
+
+    // DR values measured while the tab is open (an album scan writes them album by album) reach its page.
+    void anOpenPageShowsDRMeasuredMeanwhile()
+    {
+        pickComposer(QStringLiteral("Jon Halden"));
+        ComposerDetailPanel *panel = composerList()->detailPanel();
+        QCOMPARE(panel->tracks().size(), 3);
+        QCOMPARE(CompositionList::drText(panel->compositions()->tracks().at(0)), QString());
+        const QList<Album> albums = m_tabs.vm->albums();
+        const qsizetype index =
+            std::find_if(albums.cbegin(), albums.cend(),
+                         [](const Album &album) { return album.title == QStringLiteral("Night Transit"); }) -
+            albums.cbegin();
+        QVERIFY(index < albums.size());
+        Album measured = albums.at(index);
+        for (Track &track : measured.tracks)
+            track.dr = 11;
+        measured.avgDR = 11;
+        m_tabs.vm->setAlbumAt(index, measured);
+        QTRY_VERIFY(composerList()->detailPanel() == panel && panel->tracks().size() == 3 &&
+                    CompositionList::drText(panel->compositions()->tracks().at(0)) == QStringLiteral("DR11"));
+        for (const Track &track : panel->compositions()->tracks().toList())
+            QCOMPARE(CompositionList::drText(track), QStringLiteral("DR11"));
     }
 
     void anOpenPageFollowsALibraryWithoutItsTracks()

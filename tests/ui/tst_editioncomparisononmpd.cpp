@@ -1,15 +1,16 @@
 // ctest-timeout: 240
+#include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "player/PlayerAnalysis.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
-#include "support/HttpFixture.h"
-#include "support/MetadataCacheFiles.h"
-#include "support/DrDatabasePages.h"
-#include "support/LoadedWindow.h"
 #include "support/AudioFixture.h"
+#include "support/DrDatabasePages.h"
+#include "support/HttpFixture.h"
+#include "support/LoadedWindow.h"
+#include "support/MetadataCacheFiles.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -17,14 +18,18 @@
 #include "support/UseMpd.h"
 #include "support/WidgetLookup.h"
 #include "support/player/FixturePlayer.h"
+#include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
-#include "ui/album/AlbumActionRow.h"
+#include "ui/album/AlbumTrackList.h"
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/EditionRow.h"
 #include "ui/editions/LoudnessWarRow.h"
 #include "ui/editions/LoudnessWarSection.h"
 #include "ui/kit/ChipLabel.h"
+#include "ui/tracks/TrackRow.h"
+#include "ui/tracks/VersionEntry.h"
+#include "ui/tracks/VersionsPopover.h"
 #include "ui/window/PlayerView.h"
 
 #include <QDir>
@@ -279,6 +284,51 @@ private Q_SLOTS:
         // Back: the album page's own face again.
         test::click(comparison, "backButton");
         QTRY_COMPARE(m_view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
+    }
+
+    // The DR values the comparison measures are the library's: the album page's versions popover ranks
+    // with them, and the background tasks' count of the DR cache takes in the files measured.
+    void measuredValuesReachTheOtherViews()
+    {
+        // The load has counted the cache; it now holds three entries of other files and nothing else.
+        QTRY_VERIFY(!m_vm->genreEnrichRunning());
+        const QString cache = AppPaths::dataDir() + QStringLiteral("/dr14");
+        QVERIFY(QDir(cache).removeRecursively() && QDir().mkpath(cache));
+        for (const char *name : {"a.dr14", "b.dr14", "c.dr14"}) {
+            QFile other(cache + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+        }
+        const auto cacheEntries = [&] {
+            return qint64(QDir(cache).entryList(QDir::Files | QDir::NoDotAndDotDot).size());
+        };
+
+        // The page's rows are made before anything is measured.
+        EditionComparisonView *comparison = openComparison(kNorthern);
+        QVERIFY(comparison);
+        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR,
+                                 kAnalysisWait);
+        QTRY_VERIFY_WITH_TIMEOUT(cacheEntries() >= 3 + 6 && m_vm->dr14CacheCount() == cacheEntries(),
+                                 kAnalysisWait);
+
+        test::click(comparison, "backButton");
+        QTRY_COMPARE(m_view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
+        TrackRow *row = m_view->albumPage()->trackList()->rows().value(0);
+        QVERIFY(row);
+        test::click(row, "versionsBadge");
+        QTRY_VERIFY(row->versionsPopover());
+        const QList<VersionEntry *> entries = row->versionsPopover()->entries();
+        QCOMPARE(entries.size(), 2);
+        for (VersionEntry *entry : entries) {
+            std::optional<qint64> dr;
+            for (const QString &id : {kNorthern, kRemaster}) {
+                for (const Track &track : libraryAlbum(id).tracks) {
+                    if (track.file == entry->file())
+                        dr = track.dr;
+                }
+            }
+            QVERIFY2(dr, qPrintable(entry->file()));
+            QCOMPARE(entry->drText(), QStringLiteral("DR%1").arg(*dr));
+        }
     }
 
     void aSingleEditionIsBoldWithoutBest()

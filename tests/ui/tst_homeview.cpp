@@ -92,6 +92,41 @@ private Q_SLOTS:
         QCOMPARE(home.sections().unplayedAlbums.size(), 2);
     }
 
+    // A window made before the library is in (as at every start): its Home tab fills once the library
+    // arrives, and follows a later change of the library without a change of tab.
+    void homeFollowsTheLibraryFromBeforeItsLoad()
+    {
+        PlayerViewModel vm;
+        vm.setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        vm.setUpdateWait({5s, 20ms});
+        PlayerView view(&vm);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *home = view.findChild<HomeView *>();
+        QVERIFY(home);
+        QTRY_VERIFY(!home->isLoading());
+        QVERIFY(home->rows().isEmpty());
+
+        QCoro::waitFor(vm.loadLibrary());
+        QCOMPARE(vm.albums().size(), 4);
+        QCOMPARE(view.findChild<HomeView *>(), home); // the same page, not one made by a change of tab
+        QTRY_VERIFY(!home->isLoading() && !home->rows().isEmpty());
+        const QString transit = QStringLiteral("The Quiet Hours/Night Transit");
+        const QString northern = QStringLiteral("Aurora Fields/Northern Lights");
+        QCOMPARE(rowsOf(*home).first(),
+                 QStringLiteral("Recently Played: ") + northern + QStringLiteral(", ") + transit);
+
+        QList<Album> withoutNorthern = vm.albums();
+        withoutNorthern.removeIf([&](const Album &album) { return album.id == northern; });
+        QCOMPARE(withoutNorthern.size(), 3);
+        vm.setAlbums(withoutNorthern);
+        QTRY_VERIFY(!home->isLoading() && !rowsOf(*home).isEmpty() &&
+                    rowsOf(*home).first() == QStringLiteral("Recently Played: ") + transit);
+        for (const QString &row : rowsOf(*home))
+            QVERIFY2(!row.contains(northern + QLatin1Char(',')) && !row.endsWith(northern), qPrintable(row));
+    }
+
     void playingMarkerFollowsTheCurrentAlbum()
     {
         m_mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights (2021 Remaster)\""));

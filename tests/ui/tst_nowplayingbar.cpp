@@ -180,6 +180,46 @@ private Q_SLOTS:
                  SystemColors::color(SystemColor::Yellow, m_bar->palette()));
     }
 
+    // MPD decodes an MP3 to samples of some depth ("44100:24:2" or the like); the file itself has none.
+    void aLossyFileShowsNoBitDepth()
+    {
+        const QString mp3 = QStringLiteral("The Quiet Hours/Night Transit/1-01 Departure Board.mp3");
+        play({mp3});
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentFile(), mp3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->audioFormat().split(QLatin1Char(':')).size(), 3, kWait);
+        QCOMPARE(shown(*m_bar, "audioFormat"), QStringLiteral("44.1kHz stereo"));
+        QCOMPARE(NowPlayingBar::formatAudio(QStringLiteral("44100:24:2"), true),
+                 QStringLiteral("44.1kHz stereo"));
+        QCOMPARE(NowPlayingBar::formatAudio(QStringLiteral("dsd64:2"), true),
+                 QStringLiteral("DSD64 DoP stereo"));
+    }
+
+    // The DR goes with the other live values when playback stops, and comes back when it starts again.
+    void drClearedWhenPlaybackStops()
+    {
+        // Held paused while it is measured: on a busy machine the six-second song could end first.
+        play({kDynamicFlac});
+        m_mpd->command(QStringLiteral("pause 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+        part<SymbolButton>(*m_bar, "stop")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("stop"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!part(*m_bar, "audioFormat")->isVisibleTo(m_bar.get()), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()), kWait);
+        QCOMPARE(m_vm->currentTrackDR(), std::nullopt);
+
+        m_mpd->command(QStringLiteral("play"));
+        m_mpd->command(QStringLiteral("pause 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("pause"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+
+        // MPD lost: the title falls back to "---" and no DR stays beside it.
+        m_mpd->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "title"), QStringLiteral("---"), kWait);
+        QVERIFY(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()));
+        QVERIFY(m_mpd->restart());
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->connected(), kWait);
+    }
+
     void playPauseSymbolFollowsTheState()
     {
         auto *playPause = part<SymbolButton>(*m_bar, "playPause");

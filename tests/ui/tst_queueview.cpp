@@ -104,6 +104,29 @@ private Q_SLOTS:
         QCOMPARE(m_vm->currentFile(), northern().tracks.at(2).file);
     }
 
+    // A press, a move and a release (a drag over the list) is no click: no row plays.
+    void aDragPlaysNothing()
+    {
+        queueNorthernLights();
+        QListView *list = m_view->listView();
+        const QRect first = list->visualRect(m_view->model()->index(0));
+        const QRect last = list->visualRect(m_view->model()->index(2));
+        const QPoint from(first.left() + first.width() / 3, first.center().y());
+        const QPoint to(last.left() + last.width() / 3, last.center().y());
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(list->viewport(), (from + to) / 2);
+        QTest::mouseMove(list->viewport(), to);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+        // A command the release sent went out before this read, on an earlier connection.
+        QCoro::waitFor(m_vm->refresh());
+        QCoro::waitFor(m_vm->refresh());
+        QCOMPARE(m_vm->state(), QStringLiteral("stop"));
+        QCOMPARE(m_vm->currentPos(), std::nullopt);
+
+        click(1, false); // a click still plays
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentPos(), std::optional<qint64>(1), kWait);
+    }
+
     void removeButtonRemovesOnlyThatEntry()
     {
         queueNorthernLights();

@@ -55,6 +55,7 @@ public:
         std::function<void()> onStartRadio;
         std::function<void(int)> onPlayTrack; // a position in the rows the page shows
         std::function<void(const Track &)> onEnqueueTrack;
+        std::function<void(const QStringList &)> onEnqueueFiles; // several songs, appended in order
         std::function<void(const QString &)> onPlayFile;
         std::function<qint64(const Track &)> versionCountFor;
         std::function<void(const QString &)> onSetPreferred; // optional

@@ -58,8 +58,11 @@ void AlbumTrackList::setAlbum(const Album &shown, const Album &ratings, const QS
 
 void AlbumTrackList::setAllAlbums(const QList<Album> &albums)
 {
-    // Kept for rows built later; a row's versions popover reads the library it was built with.
+    // Kept for rows built later, and handed to the rows there are: their versions popovers rank by the
+    // library's values as they are now (a DR measured elsewhere, a rating set).
     m_allAlbums = albums;
+    for (TrackRow *row : std::as_const(m_rows))
+        row->setAllAlbums(albums);
 }
 
 void AlbumTrackList::setCurrentFile(const QString &file)

@@ -139,8 +139,11 @@ void OtherEditionRow::buildMenu()
     }
     m_menu->addAction(Symbols::icon(QStringLiteral("text.badge.plus")), QStringLiteral("Add to queue"), this,
                       [this] {
+                          QStringList files;
+                          files.reserve(m_edition.tracks.size());
                           for (const Track &track : std::as_const(m_edition.tracks))
-                              m_actions.onEnqueueTrack(track);
+                              files.append(track.file);
+                          m_actions.onEnqueueFiles(files);
                       });
     m_analysisSeparator = m_menu->addSeparator();
     m_analyze = m_menu->addAction(Symbols::icon(QStringLiteral("waveform.badge.magnifyingglass")), QString(),

@@ -27,7 +27,7 @@ class OtherEditionRow : public QWidget {
 public:
     struct Actions {
         std::function<void(const QString &file)> onPlayFile;
-        std::function<void(const Track &)> onEnqueueTrack;
+        std::function<void(const QStringList &files)> onEnqueueFiles;
         std::function<void()> onAnalyze;
         std::function<void()> onCompare;
     };

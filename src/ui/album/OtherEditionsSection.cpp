@@ -59,7 +59,7 @@ OtherEditionRow *OtherEditionsSection::makeRow(const Album &edition)
 {
     OtherEditionRow::Actions actions;
     actions.onPlayFile = [this](const QString &file) { m_page->actions().onPlayFile(file); };
-    actions.onEnqueueTrack = [this](const Track &track) { m_page->actions().onEnqueueTrack(track); };
+    actions.onEnqueueFiles = [this](const QStringList &files) { m_page->actions().onEnqueueFiles(files); };
     actions.onAnalyze = [this, edition] {
         m_page->header()->actionRow()->openInAnalysisApplication({AlbumActionRow::folderPathOf(edition)});
     };

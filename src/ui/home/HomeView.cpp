@@ -44,13 +44,21 @@ HomeView::HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSel
     m_stack->addStretch(1);
     setWidget(m_page);
 
+    m_nextSlice = new QTimer(this);
+    m_nextSlice->setSingleShot(true);
+    m_nextSlice->setInterval(0);
+    connect(m_nextSlice, &QTimer::timeout, this, &HomeView::addTileSlice);
+
     connect(m_vm, &PlayerViewModel::currentAlbumChanged, this, &HomeView::updatePlayingMarkers);
+    connect(m_vm, &PlayerViewModel::albumsChanged, this, &HomeView::buildSections);
     buildSections();
 }
 
 QCoro::Task<> HomeView::buildSections()
 {
     QPointer<HomeView> self(this);
+    const quint64 build = ++m_buildCount;
+    m_loading = true;
     const QList<Album> albums = m_vm->albums();
     const quint32 seed = QRandomGenerator::global()->generate();
     // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
@@ -59,18 +67,14 @@ QCoro::Task<> HomeView::buildSections()
         return HomeSections::build(albums, PlayHistory::loadAll(), random);
     });
     HomeSections sections = co_await building;
-    if (self)
+    if (self && self->m_buildCount == build)
         self->showSections(std::move(sections));
 }
 
 void HomeView::showSections(HomeSections sections)
 {
     m_sections = std::move(sections);
-    while (QLayoutItem *item = m_stack->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_spinnerLine = nullptr;
+    clearRows();
     if (!m_sections.recentAlbums.isEmpty())
         m_pendingRows.append({QStringLiteral("Recently Played"), m_sections.recentAlbums});
     for (const HomeSections::GenreSection &genre : std::as_const(m_sections.genreSections))
@@ -103,7 +107,19 @@ void HomeView::addTileSlice()
         }
         m_rows.last()->addTiles(slice);
     } while (!slice.hasExpired());
-    QTimer::singleShot(0, this, &HomeView::addTileSlice);
+    m_nextSlice->start();
+}
+
+void HomeView::clearRows()
+{
+    m_nextSlice->stop();
+    m_pendingRows.clear();
+    m_rows.clear();
+    while (QLayoutItem *item = m_stack->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_spinnerLine = nullptr;
 }
 
 void HomeView::updatePlayingMarkers()

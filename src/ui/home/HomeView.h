@@ -12,6 +12,7 @@
 
 class HomeAlbumRow;
 class PlayerViewModel;
+class QTimer;
 class QVBoxLayout;
 
 // The Home tab: a vertically scrolling page of titled rows of album tiles (HomeAlbumRow): "Recently
@@ -19,11 +20,13 @@ class QVBoxLayout;
 // 16 px above and below. While the rows are worked out it shows a centred spinner; an empty page stays
 // empty, without a message.
 //
-// The page works its rows out once, when it is made: the play history is read and the rows computed on
-// the thread pool from the library as it was at that moment, and shown on the GUI thread. Hiding and
-// showing the page again (under an album page or the search) keeps them; a new page makes new ones.
-// Only the playing marker of the tiles follows the player state while the page lives. A click on a
-// tile calls `onSelectAlbum`. The page never talks to MPD and writes nothing.
+// The page works its rows out when it is made and again whenever the library changes (its first load
+// included, so a page made before the library is in fills once it arrives): the play history is read
+// and the rows computed on the thread pool from the library as it was at that moment, and shown on the
+// GUI thread; the rows on the page stay until the new ones are ready, and only the newest build is
+// shown. Hiding and showing the page again (under an album page or the search) keeps them; a new page
+// makes new ones. The playing marker of the tiles follows the player state. A click on a tile calls
+// `onSelectAlbum`. The page never talks to MPD and writes nothing.
 //
 // The rows' tiles are added a slice of at most kSliceMs at a time, one slice per turn of the event
 // loop, the top rows first, so the page paints and the window answers while a long page fills; the
@@ -52,6 +55,7 @@ private:
     QCoro::Task<> buildSections();
     void showSections(HomeSections sections);
     void addTileSlice();
+    void clearRows();
     void updatePlayingMarkers();
 
     PlayerViewModel *m_vm;
@@ -62,5 +66,7 @@ private:
     HomeSections m_sections;
     QList<HomeAlbumRow *> m_rows;
     QList<std::pair<QString, QList<Album>>> m_pendingRows; // title and albums, top first
+    QTimer *m_nextSlice = nullptr;
+    quint64 m_buildCount = 0; // builds started; an older build's result is dropped
     bool m_loading = true;
 };

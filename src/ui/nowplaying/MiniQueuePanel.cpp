@@ -6,7 +6,6 @@
 #include "ui/window/QueueListModel.h"
 
 #include <QListView>
-#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -86,10 +85,10 @@ void MiniQueuePanel::showEvent(QShowEvent *event)
 
 bool MiniQueuePanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && index.isValid())
+    if (watched == m_list->viewport()) {
+        const std::optional<QPoint> at = m_click.take(event);
+        const QModelIndex index = at ? m_list->indexAt(*at) : QModelIndex();
+        if (index.isValid())
             m_vm->playQueueEntry(m_model->trackAt(index.row()));
     }
     return QWidget::eventFilter(watched, event);

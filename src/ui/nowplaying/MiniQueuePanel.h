@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/ViewportClick.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -44,4 +46,5 @@ private:
     QueueListModel *m_model = nullptr;
     QPropertyAnimation *m_scroll = nullptr;
     bool m_placed = false;
+    ViewportClick m_click;
 };

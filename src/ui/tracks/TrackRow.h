@@ -79,6 +79,8 @@ public:
     void setPreferredFiles(const QSet<QString> &files);
     void setRating(qint64 rating);
     void setDr(std::optional<qint64> dr);
+    // The library as it is now: an open versions popover ranks the versions again with its values.
+    void setAllAlbums(const QList<Album> &albums);
 
     // The other copies of the track in the library: same track-title key, another file, and an artist that
     // matches (folded artists equal, one containing the other, or either empty). Sorted by format, then by
@@ -118,6 +120,8 @@ private:
     void updateDRBadge();
     void toggleVersions();
     void toggleDRComparison();
+
+    void rankOpenVersions();
 
     Inputs m_inputs;
     bool m_pressed = false;

@@ -1,17 +1,18 @@
 #include "ui/window/NowPlayingBar.h"
 
-#include "ui/nowplaying/SignalPathIndicator.h"
-#include "ui/kit/DisplayRules.h"
-#include "player/PlayerViewModel.h"
+#include "audio/AudioQualityScore.h"
 #include "core/Text.h"
-#include "ui/kit/ThemeManager.h"
+#include "player/PlayerViewModel.h"
 #include "ui/kit/CoverView.h"
+#include "ui/kit/DisplayRules.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/ThemeManager.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
+#include "ui/nowplaying/SignalPathIndicator.h"
 #include "ui/window/BackgroundTasksIndicator.h"
 #include "ui/window/NowPlayingPosition.h"
 
@@ -87,6 +88,7 @@ NowPlayingBar::NowPlayingBar(PlayerViewModel *vm, Panels panels, std::function<v
     connect(vm, &PlayerViewModel::currentArtistChanged, this, &NowPlayingBar::updateArtistLine);
     connect(vm, &PlayerViewModel::currentAlbumChanged, this, &NowPlayingBar::updateArtistLine);
     connect(vm, &PlayerViewModel::audioFormatChanged, this, &NowPlayingBar::updateAudioFormat);
+    connect(vm, &PlayerViewModel::currentFileChanged, this, &NowPlayingBar::updateAudioFormat);
     connect(vm, &PlayerViewModel::bitrateChanged, this, &NowPlayingBar::updateBitrate);
     connect(vm, &PlayerViewModel::currentTrackDRChanged, this, &NowPlayingBar::updateDR);
     connect(vm, &PlayerViewModel::stateChanged, this, &NowPlayingBar::updatePlayPause);
@@ -257,14 +259,14 @@ bool NowPlayingBar::eventFilter(QObject *watched, QEvent *event)
 
 // Texts
 
-QString NowPlayingBar::formatAudio(const QString &format)
+QString NowPlayingBar::formatAudio(const QString &format, bool lossyFile)
 {
     const QStringList parts = format.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (parts.size() < 2)
         return format;
     const QString &rate = parts.at(0);
     const QString channels = channelWord(parts.size() == 2 ? parts.at(1) : parts.at(2));
-    const QString bits = parts.size() == 2 ? QString() : parts.at(1);
+    const QString bits = parts.size() == 2 || lossyFile ? QString() : parts.at(1);
     if (rate.startsWith(QLatin1String("dsd")))
         return QStringLiteral("DSD") + rate.mid(3) + QStringLiteral(" DoP ") + channels;
     const std::optional<qint64> hertz = Text::toInt64(rate);
@@ -333,7 +335,11 @@ void NowPlayingBar::updateArtistLine()
 void NowPlayingBar::updateAudioFormat()
 {
     const QString format = m_vm->audioFormat();
-    m_audioFormat->setText(format.isEmpty() ? QString() : formatAudio(format));
+    const QString file = m_vm->currentFile();
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > file.lastIndexOf(QLatin1Char('/')) ? file.mid(dot + 1) : QString();
+    const bool lossy = !extension.isEmpty() && AudioQualityScore::isLossyFormat(extension);
+    m_audioFormat->setText(format.isEmpty() ? QString() : formatAudio(format, lossy));
     m_audioFormat->setVisible(!format.isEmpty());
 }
 

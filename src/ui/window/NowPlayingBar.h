@@ -43,8 +43,9 @@ public:
                   std::function<void()> onTapAlbum = {}, QWidget *parent = nullptr);
 
     // MPD's audio format ("44100:16:2", "dsd64:2") for reading: "44.1kHz/16bit stereo", "DSD64 DoP stereo";
-    // a text of another form unchanged.
-    static QString formatAudio(const QString &format);
+    // a text of another form unchanged. For a file of a lossy format the bits are left out ("44.1kHz
+    // stereo"): they are only the depth its decoder writes, not the file's.
+    static QString formatAudio(const QString &format, bool lossyFile = false);
     // "Play queue (<n> tracks)".
     static QString queueHelpText(qsizetype count);
 

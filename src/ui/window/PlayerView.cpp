@@ -316,6 +316,7 @@ void PlayerView::connectPlayerState()
     });
     connect(m_vm, &PlayerViewModel::stateChanged, this, &PlayerView::updateOscilloscope);
     connect(m_vm, &PlayerViewModel::errorChanged, this, &PlayerView::updateError);
+    connect(m_vm, &PlayerViewModel::queueErrorChanged, this, &PlayerView::updateError);
 }
 
 void PlayerView::updateLibrary()
@@ -338,8 +339,9 @@ void PlayerView::updateLibrary()
 
 // One album took new DR values or ratings (a DR scan delivers them one at a time): the page and the
 // Tracks tab follow at once, in place. The Artists tab (the album grid shows none of these values) keeps
-// the albums a pick hands on; it builds its rows again once the values have stopped coming for a moment,
-// not per value, and not while the page or the search covers it: it catches up when it shows again.
+// the albums a pick hands on, and the Composers tab shows the tracks' DR; they build their rows again once
+// the values have stopped coming for a moment, not per value, and not while the page or the search covers
+// them: they catch up when they show again.
 void PlayerView::updateAlbumValues(qsizetype index)
 {
     if (m_albumPage)
@@ -357,6 +359,8 @@ void PlayerView::refreshBrowseValues()
     m_browseValuesStale = false;
     if (m_artistList)
         m_artistList->setAlbums(m_vm->albums());
+    if (m_composerList)
+        m_composerList->setAlbums(m_vm->albums());
 }
 
 void PlayerView::updateAlbumGrid()
@@ -392,7 +396,8 @@ void PlayerView::updateOscilloscope()
 
 void PlayerView::updateError()
 {
-    const std::optional<QString> error = m_vm->error();
+    // MPD's own trouble first; a request that could not fill the queue stays until the next one.
+    const std::optional<QString> error = m_vm->error() ? m_vm->error() : m_vm->queueError();
     m_errorLine->setText(error.value_or(QString()));
     m_errorLine->setVisible(error.has_value());
 }
@@ -606,6 +611,7 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
             playFile(tracks.at(position).file);
     };
     actions.onEnqueueTrack = [this](const Track &track) { enqueueFile(track.file); };
+    actions.onEnqueueFiles = [this](const QStringList &files) { m_vm->enqueueFiles(files); };
     actions.onPlayFile = [this](const QString &file) { playFile(file); };
     actions.versionCountFor = [this](const Track &track) { return m_vm->versionCount(track); };
     actions.onSetPreferred = [this](const QString &file) { setPreferredFile(file); };

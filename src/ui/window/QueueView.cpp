@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -89,10 +88,9 @@ void QueueView::paintEvent(QPaintEvent *)
 
 bool QueueView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton)
-            activate(mouse->position().toPoint());
+    if (watched == m_list->viewport()) {
+        if (const std::optional<QPoint> at = m_click.take(event))
+            activate(*at);
     }
     return QWidget::eventFilter(watched, event);
 }

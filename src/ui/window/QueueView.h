@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/ViewportClick.h"
+
 #include <QWidget>
 
 class PlayerViewModel;
@@ -38,4 +40,5 @@ private:
     TextLabel *m_count = nullptr;
     QListView *m_list = nullptr;
     QueueListModel *m_model = nullptr;
+    ViewportClick m_click;
 };

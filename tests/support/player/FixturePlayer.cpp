@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -22,6 +23,13 @@ std::unique_ptr<PlayerViewModel> loadedPlayer()
     QTest::qVerify(!player->albums().isEmpty(), "!player->albums().isEmpty()", "the fixture library is read",
                    __FILE__, __LINE__);
     return player;
+}
+
+Album albumWithId(const PlayerViewModel &player, const QString &id)
+{
+    const QList<Album> albums = player.albums();
+    const auto found = std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; });
+    return found != albums.cend() ? *found : Album();
 }
 
 } // namespace test
