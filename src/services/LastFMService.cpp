@@ -86,7 +86,8 @@ std::optional<QJsonObject> artistObjectOf(const QJsonObject &answer)
 QCoro::Task<std::optional<LastFMArtist>> LastFMService::fetchArtist(QString name)
 {
     const QString key = apiKey();
-    if (key.isEmpty())
+    // An album without an artist tag has no one to ask about.
+    if (key.isEmpty() || name.trimmed().isEmpty())
         co_return std::nullopt;
     const QString cacheKey = QStringLiteral("lfm_artist_") + name.toLower();
     if (const auto cached = MetadataCache::getObject(cacheKey)) {

@@ -300,7 +300,8 @@ std::optional<MBRelease> MusicBrainzService::fetchCachedRelease(const QString &a
     };
     if (auto release = fromPointer(album))
         return release;
-    static const QRegularExpression trailingRemark(QStringLiteral("\\s*\\(.*\\)\\s*$"),
+    // Only the last group goes: "Night (Live) (Remastered)" falls back to "Night (Live)", never to "Night".
+    static const QRegularExpression trailingRemark(QStringLiteral("\\s*\\([^)]*\\)\\s*$"),
                                                    QRegularExpression::UseUnicodePropertiesOption);
     const QString bare = QString(album).remove(trailingRemark);
     if (bare != album)

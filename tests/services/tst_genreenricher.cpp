@@ -283,6 +283,15 @@ private Q_SLOTS:
         QCOMPARE(server->requestCount("/2.0"), 1);
     }
 
+    void albumWithoutArtistAsksNoArtistInformation()
+    {
+        const Album untagged = album(QString(), QStringLiteral("Night Songs"));
+        QCOMPARE(enrich(untagged), QStringList());
+        QVERIFY(!targets().isEmpty());
+        for (const QByteArray &target : targets())
+            QVERIFY2(!target.contains("artist.getinfo"), target.constData());
+    }
+
     void storedAnswersNeedNoRequest()
     {
         const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs"), kReleaseId, {"Shoegaze"});

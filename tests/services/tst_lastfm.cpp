@@ -213,6 +213,8 @@ private Q_SLOTS:
 
         AppSettings::shared()->setLastfmApiKey(kKey);
         QVERIFY(run(LastFMService::fetchSimilarArtists(QString(), 50)).isEmpty());
+        QVERIFY(!run(LastFMService::fetchArtist(QString())));
+        QVERIFY(!run(LastFMService::fetchArtist(QStringLiteral(" "))));
         QCOMPARE(server->requests().size(), 0);
     }
 

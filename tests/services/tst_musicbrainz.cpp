@@ -343,12 +343,16 @@ private Q_SLOTS:
         server->serveJson("/ws/2/release/", reply("search-release.json"));
         QVERIFY(run(MusicBrainzService::searchRelease("Nova Lux", "Blue Hour")));
         QVERIFY(run(MusicBrainzService::searchRelease("Nova Lux", "Low Light", QString("Vinyl"))));
+        QVERIFY(run(MusicBrainzService::searchRelease("Nova Lux", "Low Light (Live)")));
         server->clearRequests();
 
         QCOMPARE(MusicBrainzService::fetchCachedRelease("Nova Lux", "Blue Hour")->id, kCd);
         QCOMPARE(MusicBrainzService::fetchCachedRelease("Nova Lux", "Blue Hour (Remastered) ")->id, kCd);
         QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Low Light")); // found only with criteria
         QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Unknown (Live)"));
+        // Only the last trailing group is dropped, and only once.
+        QCOMPARE(MusicBrainzService::fetchCachedRelease("Nova Lux", "Low Light (Live) (Remastered)")->id, kCd);
+        QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Blue Hour (Live) (Remastered)"));
         QCOMPARE(server->requests().size(), 0);
     }
 

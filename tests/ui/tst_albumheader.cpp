@@ -246,21 +246,29 @@ private Q_SLOTS:
     void refreshTagsClearsWaitsForTheUpdateThenIdentifiesAgain_data()
     {
         QTest::addColumn<bool>("withUpdate");
-        QTest::newRow("with the window's update") << true;
-        QTest::newRow("without it: identified at once") << false;
+        QTest::addColumn<bool>("withReload");
+        QTest::newRow("with the window's update") << true << false;
+        QTest::newRow("with the update and the reload of the album") << true << true;
+        QTest::newRow("without it: identified at once") << false << false;
     }
 
     void refreshTagsClearsWaitsForTheUpdateThenIdentifiesAgain()
     {
         QFETCH(bool, withUpdate);
+        QFETCH(bool, withReload);
         auto recorder = std::make_shared<Recorder>();
         AlbumDetailView::Actions actions = recordingActions(recorder);
         AlbumDetailView *shownPage = nullptr;
         if (withUpdate) {
-            actions.onUpdateDB = [recorder, &shownPage](QString folder) -> QCoro::Task<> {
+            actions.onUpdateDB = [recorder, &shownPage, withReload](QString folder) -> QCoro::Task<> {
                 const bool cleared = !shownPage->state()->mbRelease() && !shownPage->state()->dgRelease();
                 recorder->calls << QStringLiteral("update:%1 cleared:%2").arg(folder).arg(cleared);
                 co_await QCoro::sleepFor(50ms);
+                if (withReload) { // as the window does: the page takes the album's new values
+                    Album reloaded = album(folder);
+                    reloaded.title = QStringLiteral("Northern Lights (retagged)");
+                    shownPage->setAlbum(reloaded);
+                }
                 recorder->calls << QStringLiteral("updated");
             };
         }

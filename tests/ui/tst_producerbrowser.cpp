@@ -15,7 +15,10 @@
 #include "ui/kit/LineLimitedLabel.h"
 #include "ui/kit/ThemeManager.h"
 
+#include <QApplication>
 #include <QListView>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -220,6 +223,32 @@ private Q_SLOTS:
         test::click(view.get(), QStringLiteral("chip:All"));
         QVERIFY(!view->roleFilter());
         QCOMPARE(busyText(*view), QStringLiteral("2 producers"));
+    }
+
+    void aPlainWheelScrollsTheRoleChipsSideways()
+    {
+        auto view = browser(seededLibrary());
+        waitForScan(*view);
+        view->resize(240, 600);
+        auto *strip = view->findChild<QScrollArea *>(QStringLiteral("roleChips"));
+        QVERIFY(strip && strip->isVisible());
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0); // the chips are wider than the strip
+
+        const auto turn = [strip](int angle) {
+            const QPoint at = strip->viewport()->rect().center();
+            QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(strip->viewport(), &wheel);
+        };
+        for (int notch = 0; notch < 40 && bar->value() < bar->maximum(); ++notch)
+            turn(-120); // towards the user: on to the last chip
+        QCOMPARE(bar->value(), bar->maximum());
+        const RoleChip *last = view->chips().last();
+        QVERIFY(strip->viewport()->rect().contains(
+            QRect(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size()).topRight()));
+        turn(120);
+        QVERIFY(bar->value() < bar->maximum());
     }
 
     void aScanThatFindsNothingShowsTheEmptyState()

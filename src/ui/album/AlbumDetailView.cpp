@@ -241,6 +241,7 @@ QWidget *AlbumDetailView::faceWidget() const
 
 void AlbumDetailView::setAlbum(const Album &album)
 {
+    const bool sameAlbum = album.id == m_album.id;
     m_album = album;
     searchOtherEditions();
     recomputeLive();
@@ -248,6 +249,10 @@ void AlbumDetailView::setAlbum(const Album &album)
     Q_EMIT albumChanged();
     if (m_face != Face::Scrolling || !m_firstPaintDone)
         return; // the tasks start later, with this value
+    // New values of the same album (the reload after a database update) keep the running tasks: the
+    // release look-up and the DR scan belong to the album, and "Refresh tags" asks again by itself.
+    if (sameAlbum)
+        return;
     // Runs of the earlier value are superseded; a cover load that had not finished starts again.
     ++m_generation;
     const bool reloadCover = !m_coverLoadDone;

@@ -8,6 +8,7 @@
 #include "ui/browsers/ProducerListModel.h"
 #include "ui/browsers/RoleChip.h"
 #include "ui/kit/ArtistPictureLoader.h"
+#include "ui/kit/SidewaysWheel.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
@@ -72,6 +73,7 @@ QWidget *ProducerListView::buildChipStrip()
     m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setWidgetResizable(true);
     m_chipStrip->viewport()->setAutoFillBackground(false);
+    SidewaysWheel::apply(m_chipStrip);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     m_chipRow = new QHBoxLayout(content);
