@@ -40,12 +40,12 @@ private Q_SLOTS:
                        5,
                        {QRect(0, 0, 50, 10), QRect(55, 0, 40, 20), QRect(0, 25, 30, 12)},
                        QSize(100, 37)};
-        QTest::newRow("a member wider than the width at a row's start stays there")
-            << PassRow{{QSize(150, 10), QSize(20, 10)},
+        QTest::newRow("a member wider than the width takes a row of its own, narrowed to the width")
+            << PassRow{{QSize(20, 10), QSize(150, 10), QSize(20, 10)},
                        100,
                        4,
-                       {QRect(0, 0, 150, 10), QRect(0, 14, 20, 10)},
-                       QSize(100, 24)};
+                       {QRect(0, 0, 20, 10), QRect(0, 14, 100, 10), QRect(0, 28, 20, 10)},
+                       QSize(100, 38)};
         QTest::newRow("a member ending exactly at the width stays on its row")
             << PassRow{{QSize(60, 10), QSize(36, 10)},
                        100,

@@ -321,6 +321,9 @@ private Q_SLOTS:
                                                     << QRect(824, 126, 200, 100);
         QTest::newRow("left flips right at the screen edge") << QRect(10, 300, 40, 20) << int(Qt::LeftEdge)
                                                              << QRect(56, 260, 200, 100);
+        // 500 px fit neither under an anchor at 500 nor over it: it goes on the roomier side, over it.
+        QTest::newRow("too tall for either side takes the roomier one")
+            << QRect(400, 500, 40, 20) << int(Qt::BottomEdge) << QRect(320, 0, 200, 500);
     }
     void popoverPlacement()
     {
@@ -328,7 +331,7 @@ private Q_SLOTS:
         QFETCH(int, edge);
         QFETCH(QRect, expected);
         const QRect screen(0, 0, 1024, 768);
-        QCOMPARE(Popover::placement(anchor, QSize(200, 100), screen, Qt::Edge(edge)), expected);
+        QCOMPARE(Popover::placement(anchor, expected.size(), screen, Qt::Edge(edge)), expected);
     }
 
     void popoverClosesOnEscapeAndGoesAway()

@@ -428,8 +428,10 @@ private Q_SLOTS:
         if (filter)
             view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Polar Records")));
         QWidget *content = child(view, "contentStack");
-        const int panels = 300 + (width >= 0 ? 320 : 0);
+        // Panels that do not fit beside the browse area's least width give way; the window keeps its width.
+        const int panels = child(view, "queuePanel")->width() + (width >= 0 ? child(view, "lyricsPanel")->width() : 0);
         QTRY_COMPARE(content->width(), view.width() - panels);
+        QCOMPARE(view.width(), std::max(std::abs(width), 600));
         QVERIFY(content->width() >= PlayerView::minimumContentWidth());
         auto *bar = view.findChild<BrowseTabBar *>();
         QTRY_VERIFY(bar->width() == content->width());

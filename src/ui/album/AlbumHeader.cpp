@@ -8,10 +8,10 @@
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/MetadataGrid.h"
 #include "ui/kit/ClickableText.h"
-#include "ui/kit/TextLabel.h"
+#include "ui/kit/LineLimitedLabel.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,13 +49,14 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     : QWidget(parent), m_page(page), m_maintenance(new AlbumMaintenance(page))
 {
     setObjectName(QStringLiteral("albumHeader"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(20);
+    m_columns = new QGridLayout(this);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(columnSpacing);
 
     auto *titleColumn = new QWidget(this);
+    m_titleColumn = titleColumn;
     titleColumn->setObjectName(QStringLiteral("titleColumn"));
-    titleColumn->setMinimumWidth(200);
+    titleColumn->setMinimumWidth(minimumTitleWidth);
     auto *column = new QVBoxLayout(titleColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -66,14 +67,9 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     connect(m_date, &QAbstractButton::clicked, this, [this] { m_page->actions().onSearch(m_date->text()); });
     column->addWidget(m_date, 0, Qt::AlignLeft);
 
-    m_title =
-        new TextLabel(QString(), TextStyle::LargeTitle, TextStyles::Bold, SystemColor::Primary, titleColumn);
+    m_title = new LineLimitedLabel(QString(), titleLines, TextStyle::LargeTitle, TextStyles::Bold,
+                                   SystemColor::Primary, titleColumn);
     m_title->setObjectName(QStringLiteral("headerTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Lines past the third are cut off.
-    m_title->setMaximumHeight(titleLines * QFontMetrics(m_title->font()).lineSpacing());
     column->addWidget(m_title);
 
     m_artist = new ClickableText(QString(), TextStyle::Title3, {}, SystemColor::Secondary, titleColumn);
@@ -99,14 +95,15 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     m_pressingBadgeSlot->hide();
     column->addWidget(m_pressingBadgeSlot);
     column->addStretch(1);
-    row->addWidget(titleColumn, 0, Qt::AlignTop);
 
     m_infoPanelSlot = emptySlot("infoPanelSlot", this);
     m_infoView = new AlbumInfoView(AlbumInfoLoader::Inputs::fromAlbum(page->album()), m_infoPanelSlot);
     m_infoPanelSlot->layout()->addWidget(m_infoView);
-    row->addWidget(m_infoPanelSlot, 1, Qt::AlignTop);
     m_coverSlot = emptySlot("coverSlot", this);
-    row->addWidget(m_coverSlot, 0, Qt::AlignTop);
+    // Whatever the arrangement, the header asks for no more than the title column's width, so that the
+    // page can hand it a narrow width and the header can stand its columns for it.
+    setMinimumWidth(minimumTitleWidth);
+    arrange(Arrangement::OneRow);
 
     AlbumPageState *state = page->state();
     connect(page, &AlbumDetailView::albumChanged, this, &AlbumHeader::showAlbum);
@@ -115,6 +112,57 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
                         &AlbumPageState::dgReleaseChanged, &AlbumPageState::artworkCountChanged})
         connect(state, signal, this, &AlbumHeader::showFacts);
     showAlbum();
+}
+
+AlbumHeader::Arrangement AlbumHeader::arrangementFor(int width, int coverWidth)
+{
+    if (width >= minimumTitleWidth + minimumPanelWidth + coverWidth + 2 * columnSpacing)
+        return Arrangement::OneRow;
+    if (width >= minimumTitleWidth + coverWidth + columnSpacing)
+        return Arrangement::PanelBelow;
+    return Arrangement::Stacked;
+}
+
+void AlbumHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(arrangementFor(width(), m_coverSlot->sizeHint().width()));
+}
+
+void AlbumHeader::arrange(Arrangement arrangement)
+{
+    if (m_arranged && arrangement == m_arrangement)
+        return;
+    m_arranged = true;
+    m_arrangement = arrangement;
+    for (QWidget *part : {m_titleColumn, m_infoPanelSlot, m_coverSlot})
+        m_columns->removeWidget(part);
+    for (int i = 0; i < 3; ++i) {
+        m_columns->setColumnStretch(i, 0);
+        m_columns->setColumnMinimumWidth(i, 0);
+    }
+    switch (arrangement) {
+    case Arrangement::OneRow:
+        m_columns->addWidget(m_titleColumn, 0, 0, Qt::AlignTop);
+        m_columns->addWidget(m_infoPanelSlot, 0, 1, Qt::AlignTop);
+        m_columns->addWidget(m_coverSlot, 0, 2, Qt::AlignTop);
+        m_columns->setColumnStretch(1, 1);
+        // The panel keeps a readable width; the title column gives way to it.
+        m_columns->setColumnMinimumWidth(1, minimumPanelWidth);
+        break;
+    case Arrangement::PanelBelow:
+        m_columns->addWidget(m_titleColumn, 0, 0, Qt::AlignTop);
+        m_columns->addWidget(m_coverSlot, 0, 1, Qt::AlignTop);
+        m_columns->addWidget(m_infoPanelSlot, 1, 0, 1, 2, Qt::AlignTop);
+        m_columns->setColumnStretch(0, 1);
+        break;
+    case Arrangement::Stacked:
+        m_columns->addWidget(m_coverSlot, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
+        m_columns->addWidget(m_titleColumn, 1, 0, Qt::AlignTop);
+        m_columns->addWidget(m_infoPanelSlot, 2, 0, Qt::AlignTop);
+        m_columns->setColumnStretch(0, 1);
+        break;
+    }
 }
 
 void AlbumHeader::showAlbum()

@@ -10,9 +10,13 @@ class AlbumInfoView;
 class AlbumMaintenance;
 class ClickableText;
 class MetadataGrid;
+class QGridLayout;
 class TextLabel;
 
-// The top of the album page: one row, top-aligned, 20 px between its three columns.
+// The top of the album page: one row, top-aligned, 20 px between its three columns. Where the page is too
+// narrow for the information panel to keep a readable width beside the others, the panel goes under the
+// title and cover columns; where even those two do not fit side by side, the cover comes first and the
+// title column under it. So the header is never wider than the page, at any width down to its minimum.
 //
 //  1. The title column, at least 200 px wide, 6 px between its lines: the album's date (a link that
 //     searches for it; absent when the date is empty), the title in the large title style, bold, on at
@@ -45,7 +49,21 @@ public:
     AlbumInfoView *infoView() const { return m_infoView; }
     QWidget *coverSlot() const { return m_coverSlot; }
 
+    // How the three columns stand at a width of the header.
+    enum class Arrangement { OneRow, PanelBelow, Stacked };
+    static Arrangement arrangementFor(int width, int coverWidth);
+    Arrangement arrangement() const { return m_arrangement; }
+
+    // The least width the information panel keeps beside the other columns.
+    static constexpr int minimumPanelWidth = 240;
+    static constexpr int minimumTitleWidth = 200;
+    static constexpr int columnSpacing = 20;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void arrange(Arrangement arrangement);
     void showAlbum();
     void showFacts();
 
@@ -60,4 +78,8 @@ private:
     QWidget *m_infoPanelSlot;
     AlbumInfoView *m_infoView;
     QWidget *m_coverSlot;
+    QWidget *m_titleColumn;
+    QGridLayout *m_columns;
+    Arrangement m_arrangement = Arrangement::OneRow;
+    bool m_arranged = false;
 };

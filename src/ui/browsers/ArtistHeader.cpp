@@ -2,6 +2,8 @@
 
 #include "platform/WebLink.h"
 #include "ui/kit/ChipLabel.h"
+#include "ui/kit/FlowLayout.h"
+#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -12,14 +14,11 @@
 
 namespace {
 
-// Empties a row (its widgets and its stretch) for new content.
-QHBoxLayout *emptied(QWidget *row, int spacing)
+// Empties a row for new content. A row wraps where the header is too narrow for all of its items.
+FlowLayout *emptied(QWidget *row, int spacing)
 {
-    auto *layout = qobject_cast<QHBoxLayout *>(row->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    auto *layout = qobject_cast<FlowLayout *>(row->layout());
+    layout->clear();
     layout->setSpacing(spacing);
     return layout;
 }
@@ -42,7 +41,7 @@ QWidget *symbolAndText(const QString &symbol, TextStyle symbolStyle, const QStri
     auto *icon = new SymbolLabel(symbol, symbolStyle, chip);
     icon->setColor(color);
     row->addWidget(icon);
-    row->addWidget(plainLabel(text, textStyle, color, chip));
+    row->addWidget(new OneLineLabel(text, textStyle, {}, color, chip));
     return chip;
 }
 
@@ -66,8 +65,7 @@ QWidget *newRow(QWidget *parent, const QString &name)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(name);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    new FlowLayout(0, row);
     return row;
 }
 
@@ -119,17 +117,16 @@ void ArtistHeader::setModel(const ArtistHeaderModel &model)
 
 void ArtistHeader::fillChips(const ArtistHeaderModel &model)
 {
-    QHBoxLayout *row = emptied(m_chips, 8);
+    FlowLayout *row = emptied(m_chips, 8);
     for (const ArtistHeaderModel::Chip &chip : model.metaChips)
         row->addWidget(symbolAndText(chip.icon, TextStyle::Caption2, chip.text, TextStyle::Caption,
                                      SystemColor::Secondary, m_chips));
-    row->addStretch(1);
     m_chips->setVisible(!model.metaChips.isEmpty());
 }
 
 void ArtistHeader::fillTags(const ArtistHeaderModel &model)
 {
-    QHBoxLayout *row = emptied(m_tags, 4);
+    FlowLayout *row = emptied(m_tags, 4);
     ChipLabel::Look look;
     look.font = TextStyles::font(TextStyle::Caption2);
     look.color = SystemColor::Secondary;
@@ -143,27 +140,24 @@ void ArtistHeader::fillTags(const ArtistHeaderModel &model)
         chip->setObjectName(QStringLiteral("tag:") + tag);
         row->addWidget(chip);
     }
-    row->addStretch(1);
     m_tags->setVisible(!model.tags.isEmpty());
 }
 
 void ArtistHeader::fillFigures(const ArtistHeaderModel &model)
 {
-    QHBoxLayout *row = emptied(m_figures, 12);
+    FlowLayout *row = emptied(m_figures, 12);
     if (!model.listeners.isEmpty())
         row->addWidget(symbolAndText(QStringLiteral("headphones"), TextStyle::Caption, model.listeners,
                                      TextStyle::Caption, SystemColor::Tertiary, m_figures));
     if (!model.plays.isEmpty())
         row->addWidget(symbolAndText(QStringLiteral("play.fill"), TextStyle::Caption, model.plays,
                                      TextStyle::Caption, SystemColor::Tertiary, m_figures));
-    row->addStretch(1);
     m_figures->setVisible(!model.listeners.isEmpty() || !model.plays.isEmpty());
 }
 
 void ArtistHeader::fillLinks(const ArtistHeaderModel &model)
 {
-    QHBoxLayout *row = emptied(m_links, 12);
+    FlowLayout *row = emptied(m_links, 12);
     for (const ArtistHeaderModel::Link &link : model.links)
         row->addWidget(linkButton(link, m_links));
-    row->addStretch(1);
 }

@@ -1,5 +1,6 @@
 #include "ui/browsers/ArtistInfoSections.h"
 
+#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -33,10 +34,15 @@ QWidget *memberRow(const MBArtistInfo::Member &member, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(plainText(member.name, TextStyle::Caption, SystemColor::Secondary, row));
-    if (!member.role.isEmpty())
-        layout->addWidget(plainText(QStringLiteral("(") + member.role + QStringLiteral(")"),
-                                    TextStyle::Caption, SystemColor::Tertiary, row));
+    // A long name or list of roles ends in "…" (the whole text in its tooltip) before the period.
+    auto *name = new OneLineLabel(member.name, TextStyle::Caption, {}, SystemColor::Secondary, row);
+    layout->addWidget(name);
+    if (!member.role.isEmpty()) {
+        auto *role = new OneLineLabel(QStringLiteral("(") + member.role + QStringLiteral(")"), TextStyle::Caption, {},
+                                      SystemColor::Tertiary, row);
+        role->setObjectName(QStringLiteral("memberRole"));
+        layout->addWidget(role, 1);
+    }
     layout->addStretch(1);
     if (!member.period.isEmpty())
         layout->addWidget(plainText(member.period, TextStyle::Caption2, SystemColor::Tertiary, row));

@@ -12,6 +12,7 @@
 #include "ui/kit/Divider.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/ProminentButton.h"
+#include "ui/kit/SelectableText.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 
@@ -275,10 +276,11 @@ QWidget *TrackDetailView::rowGrid(const QList<TrackFacts::Row> &rows, QWidget *p
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *label = TextLabel::plain(rows[i].label, TextStyle::Caption, {}, SystemColor::Tertiary, holder);
         label->setFixedWidth(labelWidth);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(label, int(i), 0);
-        auto *value = TextLabel::plain(rows[i].value, TextStyle::Caption, {}, SystemColor::Secondary, holder);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        grid->addWidget(label, int(i), 0, Qt::AlignTop);
+        // A long path or comment wraps within the column, so the page never grows wider than its view.
+        auto *value = new SelectableText(rows[i].value, TextStyle::Caption, {}, SystemColor::Secondary, holder);
+        value->setObjectName(QStringLiteral("factValue"));
         grid->addWidget(value, int(i), 1);
     }
     grid->setColumnStretch(1, 1);
@@ -453,9 +455,11 @@ QList<TrackFacts::Row> TrackDetailView::shownRows(const QString &section) const
         for (int r = 0; r < grid->rowCount(); ++r) {
             const auto *label = qobject_cast<const TextLabel *>(grid->itemAtPosition(r, 0)->widget());
             const QWidget *cell = grid->itemAtPosition(r, 1)->widget();
-            const auto *value = qobject_cast<const TextLabel *>(cell);
-            if (!value)
-                value = cell->findChild<TextLabel *>(QStringLiteral("drText"));
+            if (const auto *text = qobject_cast<const SelectableText *>(cell)) {
+                rows.append({label->text(), text->text()});
+                continue;
+            }
+            const auto *value = cell->findChild<TextLabel *>(QStringLiteral("drText"));
             rows.append({label->text(), value ? value->text() : QString()});
         }
     }

@@ -1,7 +1,7 @@
 #include "ui/kit/BackButton.h"
 
 #include "ui/kit/SymbolLabel.h"
-#include "ui/kit/TextLabel.h"
+#include "ui/kit/OneLineLabel.h"
 
 #include <QHBoxLayout>
 
@@ -11,5 +11,5 @@ BackButton::BackButton(const QString &caption, QWidget *parent) : PlainButton(pa
     auto *chevron = new SymbolLabel(QStringLiteral("chevron.left"), TextStyle::Caption, this);
     chevron->setColor(SystemColor::Secondary);
     addLabelWidget(chevron);
-    addLabelWidget(new TextLabel(caption, TextStyle::Caption, {}, SystemColor::Secondary, this));
+    addLabelWidget(new OneLineLabel(caption, TextStyle::Caption, {}, SystemColor::Secondary, this));
 }

@@ -1,15 +1,20 @@
 #include "ui/kit/ChipLabel.h"
 
+#include "ui/kit/WholeTextTip.h"
+
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 ChipLabel::ChipLabel(const QString &text, const Look &look, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_look(look)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QSize ChipLabel::sizeHint() const
@@ -17,6 +22,26 @@ QSize ChipLabel::sizeHint() const
     const QFontMetrics metrics(m_look.font);
     return QSize(metrics.horizontalAdvance(m_text) + 2 * m_look.horizontalPadding,
                  metrics.height() + 2 * m_look.verticalPadding);
+}
+
+QSize ChipLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics(m_look.font);
+    const int fewLetters = metrics.horizontalAdvance(QStringLiteral("WW\u2026")) + 2 * m_look.horizontalPadding;
+    return QSize(std::min(fewLetters, sizeHint().width()), sizeHint().height());
+}
+
+QString ChipLabel::shownText() const
+{
+    return QFontMetrics(m_look.font).elidedText(m_text, Qt::ElideRight, width() - 2 * m_look.horizontalPadding);
+}
+
+bool ChipLabel::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return QWidget::event(event);
+    WholeTextTip::answer(static_cast<QHelpEvent *>(event), this, m_text, shownText() != m_text);
+    return true;
 }
 
 void ChipLabel::paintEvent(QPaintEvent *)
@@ -37,5 +62,5 @@ void ChipLabel::paintEvent(QPaintEvent *)
     }
     painter.setFont(m_look.font);
     painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, m_text);
+    painter.drawText(box, Qt::AlignCenter, shownText());
 }

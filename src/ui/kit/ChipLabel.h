@@ -7,7 +7,8 @@
 
 // A short text on a filled rounded rectangle or capsule: a format ("FLAC") or a marker ("BEST"). The text
 // and the fill are drawn in one system colour, the fill at a given opacity; a corner radius below 0 makes
-// a capsule (half the height). An outline in the same colour may be added (a tag with no fill).
+// a capsule (half the height). An outline in the same colour may be added (a tag with no fill). Given less
+// width than its text needs, the text ends in "…" and the whole text shows in its tooltip.
 class ChipLabel : public QWidget {
     Q_OBJECT
 
@@ -29,9 +30,12 @@ public:
     SystemColor color() const { return m_look.color; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the current width.
+    QString shownText() const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

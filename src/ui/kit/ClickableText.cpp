@@ -1,10 +1,10 @@
 #include "ui/kit/ClickableText.h"
 
-#include "ui/kit/TextLabel.h"
+#include "ui/kit/OneLineLabel.h"
 
 ClickableText::ClickableText(const QString &text, TextStyle style, TextStyles::FontOptions options,
                              SystemColor color, QWidget *parent)
-    : PlainButton(parent), m_label(new TextLabel(text, style, options, color, this))
+    : PlainButton(parent), m_label(new OneLineLabel(text, style, options, color, this))
 {
     m_label->setTextFormat(Qt::PlainText);
     addLabelWidget(m_label);

@@ -9,7 +9,8 @@ class TextLabel;
 
 // A text that acts as a link while looking exactly like the plain text beside it: a frameless button
 // whose label is the text in a text style and colour, never underlined, with the pointing hand while the
-// pointer is over it. Pressing it emits clicked(); what that does is the owner's business.
+// pointer is over it. A text wider than the room it is given ends in "…", with the whole text in its
+// tooltip. Pressing it emits clicked(); what that does is the owner's business.
 class ClickableText : public PlainButton {
     Q_OBJECT
 

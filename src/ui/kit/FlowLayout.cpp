@@ -11,7 +11,9 @@ FlowLayout::Arrangement FlowLayout::arrange(const QList<QSize> &sizes, std::opti
     int y = 0;
     int rowHeight = 0;
     int extent = 0;
-    for (const QSize &size : sizes) {
+    for (QSize size : sizes) {
+        if (width && size.width() > *width)
+            size.setWidth(std::max(0, *width));
         if (width && x > 0 && x + size.width() > *width) {
             y += rowHeight + spacing;
             x = 0;
@@ -93,11 +95,11 @@ QSize FlowLayout::sizeHint() const
 
 QSize FlowLayout::minimumSize() const
 {
-    // As narrow as the widest item, so that a row can always be formed.
+    // As narrow as the widest item allows, so that a row can always be formed.
     QSize size;
     for (QLayoutItem *item : m_items) {
         if (!item->isEmpty())
-            size = size.expandedTo(item->sizeHint());
+            size = size.expandedTo(QSize(item->minimumSize().width(), item->sizeHint().height()));
     }
     const QMargins margins = contentsMargins();
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());

@@ -8,10 +8,11 @@
 #include <optional>
 
 // A layout that places its items left to right and wraps to a new row when the next item would pass the
-// width it is given. Each item keeps its own size hint (it is never stretched or shrunk); the members of
-// a row are top-aligned and a row is as tall as its tallest member. One spacing, in px, separates
-// neighbours on a row and consecutive rows. An item wider than the width at the start of a row stays on
-// that row and overflows; an item ending exactly at the width stays on its row.
+// width it is given. Each item keeps its own size hint (it is never stretched), except that an item wider
+// than the whole width is narrowed to it (a chip whose text then ends in "…"): it takes a row of its own
+// and nothing overflows. The members of a row are top-aligned and a row is as tall as its tallest member.
+// One spacing, in px, separates neighbours on a row and consecutive rows; an item ending exactly at the
+// width stays on its row. The layout is never narrower than its items' minimum widths.
 //
 // Height-for-width: the height follows the width the parent offers. With no width (an open proposal)
 // every item sits on one row, and the size hint is that row's extent.

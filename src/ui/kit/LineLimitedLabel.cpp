@@ -1,6 +1,9 @@
 #include "ui/kit/LineLimitedLabel.h"
 
+#include "ui/kit/WholeTextTip.h"
+
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -122,4 +125,12 @@ void LineLimitedLabel::paintEvent(QPaintEvent *)
         painter.drawText(QPoint(box.left(), baseline), line);
         baseline += metrics.lineSpacing();
     }
+}
+
+bool LineLimitedLabel::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return TextLabel::event(event);
+    WholeTextTip::answer(static_cast<QHelpEvent *>(event), this, text(), isCut());
+    return true;
 }

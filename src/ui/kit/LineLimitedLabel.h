@@ -27,6 +27,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // While the text is cut, its tooltip is the whole text (unless a tooltip of its own is set).
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

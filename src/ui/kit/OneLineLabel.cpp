@@ -1,6 +1,9 @@
 #include "ui/kit/OneLineLabel.h"
 
+#include "ui/kit/WholeTextTip.h"
+
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -18,6 +21,13 @@ QString OneLineLabel::shownText() const
     QString line = text();
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return fontMetrics().elidedText(line, m_elideMode, contentsRect().width());
+}
+
+bool OneLineLabel::isCut() const
+{
+    QString line = text();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return shownText() != line;
 }
 
 void OneLineLabel::setElideMode(Qt::TextElideMode mode)
@@ -39,4 +49,12 @@ void OneLineLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     style()->drawItemText(&painter, contentsRect(), int(alignment() | Qt::TextSingleLine), palette(),
                           isEnabled(), shownText(), foregroundRole());
+}
+
+bool OneLineLabel::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return TextLabel::event(event);
+    WholeTextTip::answer(static_cast<QHelpEvent *>(event), this, text(), isCut());
+    return true;
 }

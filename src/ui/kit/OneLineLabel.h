@@ -16,6 +16,8 @@ public:
 
     // The text as it is drawn at the current width.
     QString shownText() const;
+    // Whether the text does not fit the current width and is drawn with "…".
+    bool isCut() const;
 
     // Where a text too long for the width is cut: Qt::ElideRight (the default), Left or Middle.
     void setElideMode(Qt::TextElideMode mode);
@@ -23,6 +25,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // While the text is cut, its tooltip is the whole text (unless a tooltip of its own is set).
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

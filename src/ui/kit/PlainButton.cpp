@@ -1,10 +1,15 @@
 #include "ui/kit/PlainButton.h"
 
+#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/WholeTextTip.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 PlainButton::PlainButton(QWidget *parent)
     : QAbstractButton(parent)
@@ -12,7 +17,8 @@ PlainButton::PlainButton(QWidget *parent)
 {
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than its label; narrower only where its label can end in "…".
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     PointingHand::apply(this);
 }
@@ -49,6 +55,23 @@ void PlainButton::setOutline(SystemColor color, qreal cornerRadius)
 QSize PlainButton::sizeHint() const
 {
     return m_row->sizeHint();
+}
+
+bool PlainButton::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return QAbstractButton::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QList<OneLineLabel *> labels = findChildren<OneLineLabel *>(Qt::FindDirectChildrenOnly);
+    const auto cut = std::find_if(labels.cbegin(), labels.cend(),
+                                  [](const OneLineLabel *label) { return label->isVisible() && label->isCut(); });
+    WholeTextTip::answer(help, this, cut == labels.cend() ? QString() : (*cut)->text(), cut != labels.cend());
+    return true;
+}
+
+QSize PlainButton::minimumSizeHint() const
+{
+    return m_row->minimumSize();
 }
 
 void PlainButton::paintEvent(QPaintEvent *)

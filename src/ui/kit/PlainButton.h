@@ -12,7 +12,8 @@ class QHBoxLayout;
 // A plain-style button whose label is made of other widgets (a symbol and a number, a badge, a text): no
 // frame, the pointing hand while hovered. The label's widgets take no
 // clicks of their own, so the whole button is one target. An optional background fills a rounded
-// rectangle behind the label; an optional outline strokes one, 1 px wide.
+// rectangle behind the label; an optional outline strokes one, 1 px wide. A text label (OneLineLabel) that
+// the room given to the button cuts with "…" shows its whole text in the button's tooltip.
 class PlainButton : public QAbstractButton {
     Q_OBJECT
 
@@ -31,9 +32,13 @@ public:
     void setOutline(SystemColor color, qreal cornerRadius);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As small as its label's widgets allow: a label of text that ends in "…" lets it narrow.
+    QSize minimumSizeHint() const override;
 
 protected:
+    // Without a tooltip of its own, a button whose text label is cut shows the whole text as its tooltip
+    // (its label's widgets take no events, the tooltip's included).
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void checkStateSet() override {}
 

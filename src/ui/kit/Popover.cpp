@@ -1,5 +1,6 @@
 #include "ui/kit/Popover.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -50,6 +51,18 @@ bool fitsAlong(const QRect &r, const QRect &screen, Qt::Edge edge)
     return r.left() >= screen.left() && r.right() <= screen.right();
 }
 
+// The room between the anchor and the screen's edge on the side `edge`.
+int roomBeside(const QRect &anchor, const QRect &screen, Qt::Edge edge)
+{
+    switch (edge) {
+    case Qt::BottomEdge: return screen.bottom() - anchor.bottom();
+    case Qt::TopEdge: return anchor.top() - screen.top();
+    case Qt::RightEdge: return screen.right() - anchor.right();
+    case Qt::LeftEdge: return anchor.left() - screen.left();
+    }
+    return 0;
+}
+
 QRect clampedInto(QRect r, const QRect &screen)
 {
     r.moveLeft(std::clamp(r.left(), screen.left(), std::max(screen.left(), screen.right() - r.width() + 1)));
@@ -64,14 +77,18 @@ QRect Popover::placement(const QRect &anchor, const QSize &size, const QRect &sc
     QRect r = beside(anchor, size, edge);
     if (!fitsAlong(r, screen, edge)) {
         const QRect flipped = beside(anchor, size, opposite(edge));
-        if (fitsAlong(flipped, screen, edge))
+        if (fitsAlong(flipped, screen, edge)
+            || roomBeside(anchor, screen, opposite(edge)) > roomBeside(anchor, screen, edge))
             r = flipped;
     }
     return clampedInto(r, screen);
 }
 
-Popover::Popover(QWidget *content)
+Popover::Popover(QWidget *content, QWidget *anchor, const QRect &anchorRect, Qt::Edge edge)
     : QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    , m_anchor(anchor)
+    , m_anchorRect(anchorRect)
+    , m_edge(edge)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
@@ -81,15 +98,33 @@ Popover::Popover(QWidget *content)
 
 Popover *Popover::open(QWidget *anchor, QWidget *content, Qt::Edge edge, const QRect &anchorRect)
 {
-    auto *popover = new Popover(content);
-    const QRect local = anchorRect.isNull() ? anchor->rect() : anchorRect;
-    const QRect global(anchor->mapToGlobal(local.topLeft()), local.size());
-    QScreen *screen = anchor->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(global.topLeft(), QSize(4096, 4096));
-    popover->adjustSize();
-    popover->setGeometry(placement(global, popover->sizeHint(), available, edge));
+    auto *popover = new Popover(content, anchor, anchorRect, edge);
+    popover->place();
     popover->show();
     return popover;
+}
+
+void Popover::place()
+{
+    if (!m_anchor || m_placing)
+        return;
+    m_placing = true;
+    const QRect local = m_anchorRect.isNull() ? m_anchor->rect() : m_anchorRect;
+    const QRect global(m_anchor->mapToGlobal(local.topLeft()), local.size());
+    QScreen *screen = m_anchor->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(global.topLeft(), QSize(4096, 4096));
+    adjustSize();
+    setGeometry(placement(global, sizeHint().expandedTo(minimumSizeHint()), available, m_edge));
+    m_placing = false;
+}
+
+bool Popover::event(QEvent *event)
+{
+    // The layout has already taken the content's new size hint when the request reaches the frame.
+    const bool handled = QFrame::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return handled;
 }
 
 void Popover::hideEvent(QHideEvent *event)

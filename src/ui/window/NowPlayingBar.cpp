@@ -63,6 +63,13 @@ QHBoxLayout *row(int spacing)
     return layout;
 }
 
+void keepRoomWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 } // namespace
 
 NowPlayingBar::NowPlayingBar(PlayerViewModel *vm, Panels panels, std::function<void()> onTapCover,
@@ -143,6 +150,8 @@ QWidget *NowPlayingBar::buildTopRow()
         PointingHand::apply(m_album);
         m_album->installEventFilter(this);
     }
+    // The separator keeps its line's height while nothing plays and the whole line is hidden.
+    keepRoomWhenHidden(m_albumSeparator);
     artistLine->addWidget(m_artist);
     artistLine->addWidget(m_albumSeparator);
     artistLine->addWidget(m_album);
@@ -162,6 +171,8 @@ QWidget *NowPlayingBar::buildTopRow()
                          top);
     m_dr->setObjectName(QStringLiteral("dr"));
     for (TextLabel *label : {m_audioFormat, m_bitrate, m_dr}) {
+        // Facts come and go with the stream; their lines stay, so the bar's height does not change.
+        keepRoomWhenHidden(label);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         facts->addWidget(label, 0, Qt::AlignRight);
     }

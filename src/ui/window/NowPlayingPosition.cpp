@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int waveformHeight = 32;
+
 QColor whiteAt(qreal opacity)
 {
     QColor white(Qt::white);
@@ -32,21 +34,34 @@ NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent)
     , m_vm(vm)
 {
     setObjectName(QStringLiteral("position"));
+    // Hidden while nothing plays, the block keeps its room, so the page under the bar never moves when
+    // playback starts or stops.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
-    m_waveform = new WaveformView(this);
+    // The waveform and the thin bar that stands in for it until the peaks arrive share one strip of the
+    // waveform's height, the bar centred in it.
+    auto *strip = new QWidget(this);
+    strip->setFixedHeight(waveformHeight);
+    auto *stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->setSpacing(0);
+    m_waveform = new WaveformView(strip);
     m_waveform->setObjectName(QStringLiteral("waveform"));
-    m_waveform->setFixedHeight(32);
+    m_waveform->setFixedHeight(waveformHeight);
     m_waveform->setPlayedColor(whiteAt(0.8));
     m_waveform->setUnplayedColor(whiteAt(0.2));
-    column->addWidget(m_waveform);
+    stripLayout->addWidget(m_waveform);
 
-    m_progress = new CapsuleProgressBar(whiteAt(0.7), this);
+    m_progress = new CapsuleProgressBar(whiteAt(0.7), strip);
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setFixedHeight(4);
-    column->addWidget(m_progress);
+    stripLayout->addWidget(m_progress, 0, Qt::AlignVCenter);
+    column->addWidget(strip);
 
     auto *times = new QHBoxLayout;
     times->setContentsMargins(0, 0, 0, 0);

@@ -44,11 +44,30 @@ constexpr int oscilloscopeHeight = 120;
 // How long one-album value changes must stop before the Artists tab builds its rows again.
 constexpr int browseValuesQuietMs = 1000;
 
+// A side panel of the central row: it asks for its own width and never takes more, but gives way (down to
+// minimumPanelWidth) when the window is too narrow for it beside the browse area, so that opening a panel
+// never makes the window grow.
+class SidePanel : public QWidget {
+public:
+    SidePanel(int width, QWidget *parent) : QWidget(parent), m_width(width)
+    {
+        setMaximumWidth(width);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return QSize(m_width, QWidget::sizeHint().height()); }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(PlayerView::minimumPanelWidth(), QWidget::minimumSizeHint().height());
+    }
+
+private:
+    int m_width;
+};
+
 QWidget *panelSlot(const QString &name, int width, QWidget *parent)
 {
-    auto *panel = new QWidget(parent);
+    auto *panel = new SidePanel(width, parent);
     panel->setObjectName(name);
-    panel->setFixedWidth(width);
     panel->hide();
     return panel;
 }
@@ -171,6 +190,8 @@ QWidget *PlayerView::buildContentStack()
     m_contentStack = new QWidget(this);
     m_contentStack->setObjectName(QStringLiteral("contentStack"));
     m_contentStack->setMinimumWidth(minimumContentWidth());
+    // The browse area asks for no width of its own: it takes what the open panels leave.
+    m_contentStack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_contentLayers = new QStackedLayout(m_contentStack);
     m_contentLayers->setStackingMode(QStackedLayout::StackAll);
 

@@ -42,7 +42,8 @@ class TrackListView;
 // MPD itself.
 //
 // Layout, top to bottom: the now-playing bar, a divider, the central row (the content stack, then the
-// lyrics panel of 320 px and the queue panel of 300 px while they are open), the oscilloscope strip of
+// lyrics panel of 320 px and the queue panel of 300 px while they are open, narrower only in a window
+// too narrow for them), the oscilloscope strip of
 // 120 px (only while asked for and MPD plays), and the error line (only while the player state has
 // an error). The content stack shows the "Load library" placeholder while the library is empty, and
 // otherwise the tab bar over the selected tab's content, hidden (but kept, with its state) while an
@@ -119,9 +120,12 @@ public:
     void enqueueFile(const QString &file);
     void loadLibrary();
 
-    // The browse area is never narrower than this, so the window grows when side panels open.
+    // The browse area is never narrower than this. Open side panels keep their widths (320 px for the
+    // lyrics, 300 px for the queue) while the window has room for them beside it; in a narrower window
+    // they give way, down to minimumPanelWidth() each, and the window itself never grows.
     static constexpr int minimumContentWidth() { return 280; }
-    // The window is never narrower than 600 px, and never too narrow for its open panels.
+    static constexpr int minimumPanelWidth() { return 160; }
+    // The window is never narrower than 600 px.
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:

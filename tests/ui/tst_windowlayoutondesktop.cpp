@@ -1,0 +1,179 @@
+// ctest-desktop
+// ctest-desktop-scale: 2
+// ctest-timeout: 240
+#include "player/PlayerViewModel.h"
+#include "support/LayoutChecks.h"
+#include "support/LoadedWindow.h"
+#include "support/TestEnvironment.h"
+#include "support/TestImages.h"
+#include "support/UseMpd.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumActionRow.h"
+#include "ui/album/AlbumHeader.h"
+#include "ui/window/NowPlayingBar.h"
+#include "ui/window/PlayerView.h"
+
+#include <QAbstractButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace {
+
+QWidget *child(const QWidget &root, const char *name)
+{
+    return root.findChild<QWidget *>(QLatin1String(name));
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+QRect rectIn(const QWidget *widget, const QWidget *ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// What a user sees of the page's top: where the browse area starts and where the album page's play button
+// sits, in window coordinates.
+struct PageTop {
+    int contentTop = 0;
+    QRect playButton;
+    bool operator==(const PageTop &) const = default;
+};
+
+struct PanelsRow {
+    QSize window;
+    bool lyrics = false;
+    bool queue = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(PanelsRow)
+
+// A main window over a real MPD on a real desktop: opening the side panels and playing, pausing and
+// stopping change neither the window's size nor the place of the page's controls.
+class WindowLayoutOnDesktopTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::RealMpd> m_mpd;
+    std::unique_ptr<PlayerViewModel> m_vm;
+    std::unique_ptr<PlayerView> m_view;
+
+    AlbumDetailView *openFirstAlbum()
+    {
+        m_view->openAlbum(m_vm->albums().first());
+        if (!QTest::qWaitFor([this] { return m_view->albumPage() && m_view->albumPage()->isVisible(); }, 10000))
+            return nullptr;
+        settle();
+        return m_view->albumPage();
+    }
+
+    PageTop pageTop() const
+    {
+        settle();
+        QWidget *content = child(*m_view, "contentStack");
+        auto *play = m_view->albumPage()->findChild<QAbstractButton *>(QStringLiteral("playAlbum"));
+        return {content->mapTo(m_view.get(), QPoint(0, 0)).y(), play ? rectIn(play, m_view.get()) : QRect()};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { test::startMpdForWindows(m_mpd); }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_vm.reset();
+        m_mpd->stopAndClear();
+    }
+
+    // The album page with the lyrics panel, the queue panel or both open, at the default and at the
+    // minimum window size: the window keeps its size, the page fits the browse area (no sideways scroll
+    // bar, the cover and the action buttons whole in view) and the browse area keeps its least width.
+    void panelsNeverOverflowThePage_data()
+    {
+        QTest::addColumn<PanelsRow>("row");
+        QTest::newRow("default, lyrics") << PanelsRow{QSize(900, 700), true, false};
+        QTest::newRow("default, queue") << PanelsRow{QSize(900, 700), false, true};
+        QTest::newRow("default, both") << PanelsRow{QSize(900, 700), true, true};
+        QTest::newRow("minimum, lyrics") << PanelsRow{QSize(600, 500), true, false};
+        QTest::newRow("minimum, both") << PanelsRow{QSize(600, 500), true, true};
+    }
+    void panelsNeverOverflowThePage()
+    {
+        QFETCH(PanelsRow, row);
+        QVERIFY(test::openLoadedWindow(m_vm, m_view, row.window));
+        QTRY_COMPARE(m_view->size(), row.window);
+        AlbumDetailView *page = openFirstAlbum();
+        QVERIFY(page);
+        m_view->setShowLyrics(row.lyrics);
+        m_view->setShowQueue(row.queue);
+        QWidget *lyrics = child(*m_view, "lyricsPanel");
+        QWidget *queue = child(*m_view, "queuePanel");
+        QTRY_VERIFY(lyrics->isVisible() == row.lyrics && queue->isVisible() == row.queue);
+        settle();
+
+        QCOMPARE(m_view->size(), row.window);
+        QWidget *content = child(*m_view, "contentStack");
+        QVERIFY(content->width() >= PlayerView::minimumContentWidth());
+        QCOMPARE(content->width() + (row.lyrics ? lyrics->width() : 0) + (row.queue ? queue->width() : 0),
+                 m_view->width());
+        auto *scroll = page->findChild<QScrollArea *>();
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        const QStringList out = test::sticksOut(page);
+        QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("\n"))));
+        // The cover and the album's buttons stand whole within the page's width.
+        const QRect view = rectIn(scroll->viewport(), m_view.get());
+        auto *header = page->findChild<AlbumHeader *>();
+        for (const QWidget *part : {header->coverSlot(), static_cast<QWidget *>(header->actionRow())}) {
+            const QRect shown = rectIn(part, m_view.get());
+            QVERIFY2(shown.left() >= view.left() && shown.right() <= view.right(),
+                     qPrintable(test::describe(part)));
+        }
+        test::saveScreenshot(m_view->grab().toImage(),
+                             QStringLiteral("panels-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())
+                                                                     .replace(QStringLiteral(", "), QStringLiteral("-"))));
+    }
+
+    // Playing, pausing and stopping: the browse area starts at the same height and the page's play button
+    // stays where it was, so nothing moves under the pointer.
+    void theLayoutStaysPutAcrossPlayback()
+    {
+        QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(900, 700)));
+        m_vm->start();
+        QVERIFY(openFirstAlbum());
+        QTRY_COMPARE(m_vm->state(), QStringLiteral("stop"));
+        const PageTop stopped = pageTop();
+        QVERIFY(stopped.playButton.isValid());
+
+        m_vm->playAlbum(m_vm->albums().first());
+        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
+        QTRY_VERIFY(m_vm->duration() > 0 && !m_vm->currentTitle().isEmpty());
+        QTRY_COMPARE(pageTop(), stopped);
+        // The waveform replaces the thin bar once its peaks are read.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->waveformPeaks().isEmpty(), 30000);
+        QTRY_COMPARE(pageTop(), stopped);
+
+        m_vm->pause();
+        QTRY_COMPARE(m_vm->state(), QStringLiteral("pause"));
+        QCOMPARE(pageTop(), stopped);
+
+        m_vm->stopPlayback();
+        QTRY_COMPARE(m_vm->state(), QStringLiteral("stop"));
+        QTRY_VERIFY(m_vm->duration() <= 0);
+        QCOMPARE(pageTop(), stopped);
+        m_vm->stop();
+    }
+};
+
+QUENLARK_TEST_MAIN(WindowLayoutOnDesktopTest)
+#include "tst_windowlayoutondesktop.moc"
