@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QReadWriteLock>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,12 +22,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString keyMusicLibraryPath = QStringLiteral("musicLibraryPath");
 const QString keyMpdHost = QStringLiteral("mpdHost");
 const QString keyMpdPort = QStringLiteral("mpdPort");
 const QString keyMpdPassword = QStringLiteral("mpdPassword");
+const QString keyMpdPasswordServer = QStringLiteral("mpdPasswordServer");
 const QString keyHasCompletedSetup = QStringLiteral("hasCompletedSetup");
 const QString keyLastfmApiKey = QStringLiteral("lastfmApiKey");
 const QString keyDiscogsKey = QStringLiteral("discogsKey");
@@ -35,6 +41,12 @@ const QString keySampleRateDeviceUID = QStringLiteral("sampleRateDeviceUID");
 const QString keyAnalysisApplication = QStringLiteral("analysisApplication");
 
 constexpr qint64 defaultPort = 6600;
+
+// How the server a password belongs to is recorded: "<host>:<port>", the host exactly as stored.
+QString serverKey(const QString &host, qint64 port)
+{
+    return host + u':' + QString::number(port);
+}
 
 bool isPort(qint64 port)
 {
@@ -45,6 +57,9 @@ std::atomic<SecretStore *> secretStore{nullptr};
 
 // Set once the secure store has failed (or none was there); from then on credentials are held in memory only.
 std::atomic<bool> secureStoreFailed{false};
+
+// The shared settings object once it is made: it tells its users when the secure store is lost.
+std::atomic<AppSettings *> sharedSettings{nullptr};
 
 // The one thread that reads the credentials of every settings object.
 QThreadPool *credentialPool()
@@ -59,10 +74,13 @@ QThreadPool *credentialPool()
 
 void secureStoreUnavailable(const QString &reason)
 {
-    if (!secureStoreFailed.exchange(true))
-        Diagnostics::write(QStringLiteral("[Settings] No secret service (%1): credentials are kept in memory "
-                                          "for this run only")
-                               .arg(reason));
+    if (secureStoreFailed.exchange(true))
+        return;
+    Diagnostics::write(QStringLiteral("[Settings] No secret service (%1): credentials are kept in memory "
+                                      "for this run only")
+                           .arg(reason));
+    if (AppSettings *settings = sharedSettings.load())
+        QMetaObject::invokeMethod(settings, &AppSettings::credentialStorageChanged, Qt::QueuedConnection);
 }
 
 std::filesystem::path fsPath(const QString &path)
@@ -107,6 +125,7 @@ struct AppSettings::Private {
     QString sampleRateDeviceUID;
     QString analysisApplication;
     QString mpdPassword;
+    QString mpdPasswordServer; // serverKey() of the server mpdPassword belongs to
     QString lastfmApiKey;
     QString discogsKey;
     QString discogsSecret;
@@ -118,6 +137,23 @@ struct AppSettings::Private {
     {
         credentialsRead.waitForFinished();
         return get(field);
+    }
+
+    // The MPD password of host:port, once read.
+    QString passwordFor(const QString &host, qint64 port) const
+    {
+        credentialsRead.waitForFinished();
+        QReadLocker locker(&lock);
+        return mpdPasswordServer == serverKey(host, port) ? mpdPassword : QString();
+    }
+
+    // The MPD password of the server the settings name, or none while the credentials are still being
+    // read (nobody can have been given one yet).
+    std::optional<QString> currentPasswordIfRead() const
+    {
+        if (!credentialsRead.isFinished())
+            return std::nullopt;
+        return passwordFor(get(&Private::mpdHost), get(&Private::mpdPort));
     }
 
     // Stores a credential (once the stored ones have been read, so that they do not overwrite it); true
@@ -200,7 +236,11 @@ void saveCredential(const QString &key, const QString &value)
 
 AppSettings *AppSettings::shared()
 {
-    static AppSettings *const instance = new AppSettings(detectFromMPDConf());
+    static AppSettings *const instance = [] {
+        auto *made = new AppSettings(detectFromMPDConf());
+        sharedSettings.store(made);
+        return made;
+    }();
     return instance;
 }
 
@@ -242,9 +282,18 @@ AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(par
 
     Private *p = d;
     SecretStore *store = secretStore.load();
-    d->credentialsRead = QtConcurrent::run(credentialPool(), [p, store] {
+    const QString server = serverKey(d->mpdHost, d->mpdPort);
+    d->credentialsRead = QtConcurrent::run(credentialPool(), [p, store, server] {
         QSettings preferences;
-        p->put(&Private::mpdPassword, loadCredential(preferences, keyMpdPassword, store));
+        const QString password = loadCredential(preferences, keyMpdPassword, store);
+        QString owner = preferences.value(keyMpdPasswordServer).toString();
+        if (!password.isEmpty() && owner.isEmpty()) {
+            // Stored before passwords named their server: it belongs to the one it was being sent to.
+            owner = server;
+            preferences.setValue(keyMpdPasswordServer, owner);
+        }
+        p->put(&Private::mpdPasswordServer, owner);
+        p->put(&Private::mpdPassword, password);
         p->put(&Private::lastfmApiKey, loadCredential(preferences, keyLastfmApiKey, store));
         p->put(&Private::discogsKey, loadCredential(preferences, keyDiscogsKey, store));
         p->put(&Private::discogsSecret, loadCredential(preferences, keyDiscogsSecret, store));
@@ -262,10 +311,19 @@ QFuture<void> AppSettings::credentialsRead() const
     return d->credentialsRead;
 }
 
+bool AppSettings::credentialsKeptForThisRunOnly()
+{
+    return !secretStore.load() || secureStoreFailed.load();
+}
+
 QString AppSettings::musicLibraryPath() const { return d->get(&Private::musicLibraryPath); }
 QString AppSettings::mpdHost() const { return d->get(&Private::mpdHost); }
 qint64 AppSettings::mpdPort() const { return d->get(&Private::mpdPort); }
-QString AppSettings::mpdPassword() const { return d->credential(&Private::mpdPassword); }
+QString AppSettings::mpdPassword() const { return d->passwordFor(mpdHost(), mpdPort()); }
+QString AppSettings::mpdPasswordFor(const QString &host, qint64 port) const
+{
+    return d->passwordFor(host, port);
+}
 bool AppSettings::hasCompletedSetup() const { return d->get(&Private::hasCompletedSetup); }
 QString AppSettings::lastfmApiKey() const { return d->credential(&Private::lastfmApiKey); }
 QString AppSettings::discogsKey() const { return d->credential(&Private::discogsKey); }
@@ -283,20 +341,26 @@ void AppSettings::setMusicLibraryPath(const QString &value)
 
 void AppSettings::setMpdHost(const QString &value)
 {
+    const std::optional<QString> password = d->currentPasswordIfRead();
     const bool changed = d->put(&Private::mpdHost, value);
     QSettings().setValue(keyMpdHost, value);
     if (changed)
         Q_EMIT mpdHostChanged();
+    if (password && *password != d->currentPasswordIfRead())
+        Q_EMIT mpdPasswordChanged();
 }
 
 void AppSettings::setMpdPort(qint64 value)
 {
     if (!isPort(value))
         return;
+    const std::optional<QString> password = d->currentPasswordIfRead();
     const bool changed = d->put(&Private::mpdPort, value);
     QSettings().setValue(keyMpdPort, value);
     if (changed)
         Q_EMIT mpdPortChanged();
+    if (password && *password != d->currentPasswordIfRead())
+        Q_EMIT mpdPasswordChanged();
 }
 
 void AppSettings::setHasCompletedSetup(bool value)
@@ -325,9 +389,21 @@ void AppSettings::setAnalysisApplication(const QString &value)
 
 void AppSettings::setMpdPassword(const QString &value)
 {
-    const bool changed = d->putCredential(&Private::mpdPassword, value);
+    d->credentialsRead.waitForFinished();
+    const QString before = mpdPassword();
+    const QString server = value.isEmpty() ? QString() : serverKey(mpdHost(), mpdPort());
+    {
+        QWriteLocker locker(&d->lock);
+        d->mpdPasswordServer = server;
+        d->mpdPassword = value;
+    }
+    QSettings preferences;
+    if (server.isEmpty())
+        preferences.remove(keyMpdPasswordServer);
+    else
+        preferences.setValue(keyMpdPasswordServer, server);
     saveCredential(keyMpdPassword, value);
-    if (changed)
+    if (value != before)
         Q_EMIT mpdPasswordChanged();
 }
 
@@ -474,6 +550,21 @@ AppSettings::DependencyStatus AppSettings::dependencyStatus()
 // ---------------------------------------------------------------------------------------------------
 // Music sources
 
+std::optional<QString> AppSettings::musicFolderProblem(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("No music folder is set. Enter its full path under General.");
+    if (!QDir::isAbsolutePath(folder))
+        return QStringLiteral("The music folder \"%1\" is not a full path. Enter one that starts with \"/\" "
+                              "under General.")
+            .arg(folder);
+    const QFileInfo info(folder);
+    const QString resolved = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(folder);
+    if (resolved == u'/')
+        return QStringLiteral("The music folder cannot be the root folder \"/\".");
+    return std::nullopt;
+}
+
 QList<AppSettings::MusicSource> AppSettings::listMusicSources() const
 {
     const QString folder = musicLibraryPath();
@@ -485,6 +576,9 @@ QList<AppSettings::MusicSource> AppSettings::listMusicSources() const
 
 QList<AppSettings::MusicSource> AppSettings::listMusicFolder(const QString &folder)
 {
+    // QDir would read an empty or relative path from the working folder.
+    if (musicFolderProblem(folder))
+        return {};
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                    | QDir::NoDotAndDotDot,
                                                QDir::NoSort);
@@ -510,6 +604,8 @@ Result<void> AppSettings::linkMusicSource(const QString &folder, const QString &
 {
     if (const Result<void> valid = checkSourceName(name); !valid)
         return valid;
+    if (const std::optional<QString> problem = musicFolderProblem(folder))
+        return Failure{*problem};
     if (const Result<void> made = AtomicFile::makeFolder(folder); !made)
         return made;
     const QString link = folder + u'/' + name;
@@ -524,15 +620,27 @@ Result<void> AppSettings::removeMusicSource(const QString &name)
 {
     if (const Result<void> valid = checkSourceName(name); !valid)
         return valid;
-    const QString link = musicLibraryPath() + u'/' + name;
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(fsPath(link), error);
-    if (error)
-        return Failure{QStringLiteral("Could not remove \"%1\": %2").arg(link, reason(error))};
-    if (!std::filesystem::is_symlink(status))
+    const QString folder = musicLibraryPath();
+    if (const std::optional<QString> problem = musicFolderProblem(folder))
+        return Failure{*problem};
+    const QString link = folder + u'/' + name;
+    const auto failed = [&link](int code) {
+        return Failure{QStringLiteral("Could not remove \"%1\": %2")
+                           .arg(link, reason(std::error_code(code, std::generic_category())))};
+    };
+    // The entry is examined and removed through one handle on the music folder, so what is removed is
+    // the entry examined, directly inside that folder, and a link is never followed.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return failed(errno);
+    const auto closeDir = qScopeGuard([dir] { ::close(dir); });
+    const QByteArray entry = QFile::encodeName(name);
+    struct stat status {};
+    if (::fstatat(dir, entry.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(errno);
+    if (!S_ISLNK(status.st_mode))
         return {}; // a real folder is never deleted here
-    std::filesystem::remove(fsPath(link), error);
-    if (error)
-        return Failure{QStringLiteral("Could not remove \"%1\": %2").arg(link, reason(error))};
+    if (::unlinkat(dir, entry.constData(), 0) != 0)
+        return failed(errno);
     return {};
 }

@@ -27,7 +27,14 @@ class SecretStore;
 // while to answer (a keyring service that starts), so the object reads them on a thread of its own from
 // the moment it is made: a getter or setter of a credential waits until they have been read, and
 // credentialsRead() tells without waiting. Without a store, or once it has failed, they are held for
-// the run only, and one warning says so.
+// the run only, and one warning says so; credentialsKeptForThisRunOnly() tells, and the shared object
+// emits credentialStorageChanged() when that becomes so.
+//
+// The MPD password belongs to the server (host and port, compared exactly) it was stored for, which
+// "mpdPasswordServer" records as "<host>:<port>" beside the plain settings: mpdPassword() gives it only
+// while mpdHost() and mpdPort() name that server, so a changed server gets no password until one is
+// stored for it, and gets the old one back when the settings name the old server again. A password
+// stored before servers were recorded belongs to the server the settings name when it is first read.
 //
 // Every assignment writes its store, also when the value is the same; the change signal is emitted
 // only when the value differs. Settings are assigned on the GUI thread; every getter may be called
@@ -123,11 +130,17 @@ public:
 
     // Finishes once the credentials have been read from their stores.
     QFuture<void> credentialsRead() const;
+    // Whether credentials stored now are lost at the end of the run: no secure store is installed, or it
+    // has failed.
+    static bool credentialsKeptForThisRunOnly();
 
     QString musicLibraryPath() const;
     QString mpdHost() const;
     qint64 mpdPort() const;
+    // The password of the server mpdHost() and mpdPort() name; empty when none was stored for it.
     QString mpdPassword() const;
+    // The password stored for host:port; empty when the stored one belongs to another server.
+    QString mpdPasswordFor(const QString &host, qint64 port) const;
     bool hasCompletedSetup() const;
     QString lastfmApiKey() const;
     QString discogsKey() const;
@@ -139,6 +152,7 @@ public:
     void setMpdHost(const QString &value);
     // A port outside 1 to 65535 is ignored (the setting keeps its value).
     void setMpdPort(qint64 value);
+    // Stores the password of the server mpdHost() and mpdPort() name now (empty: none).
     void setMpdPassword(const QString &value);
     void setHasCompletedSetup(bool value);
     void setLastfmApiKey(const QString &value);
@@ -166,21 +180,29 @@ public:
     static void setToolSearch(const ToolSearch &search);
 
     // Music sources.
+    // Sources live only in a music folder given by a full path other than the root folder. Why `folder`
+    // cannot be one (empty, not a full path, "/"), for the user; none when it can. Whether it exists is
+    // not asked.
+    static std::optional<QString> musicFolderProblem(const QString &folder);
     // The sources in the music folder, by name in code-point order: links (to anything that exists)
-    // and plain folders. Dangling links and plain files are left out; an unreadable folder gives none.
+    // and plain folders. Dangling links and plain files are left out; an unreadable folder, or one that
+    // musicFolderProblem() refuses, gives none.
     QList<MusicSource> listMusicSources() const;
     // Every entry of the given folder that may be a source, by name in code-point order, hidden ones
     // included: every link whatever it points to (a file, a folder, nothing), with its destination as
     // stored, and every plain folder with its own path (folder + "/" + name). Plain files are skipped;
-    // an unreadable folder gives none.
+    // an unreadable folder, or one that musicFolderProblem() refuses, gives none.
     static QList<MusicSource> listMusicFolder(const QString &folder);
     // Creates the music folder when missing and links name inside it to targetPath (stored as given).
-    // name must be one path component; an existing entry of that name is left as it is and refused.
+    // name must be one path component; an existing entry of that name is left as it is and refused, and
+    // so is a folder that musicFolderProblem() refuses.
     Result<void> addMusicSource(const QString &name, const QString &targetPath);
     // The same inside the given music folder instead of the stored one.
     static Result<void> linkMusicSource(const QString &musicFolder, const QString &name, const QString &targetPath);
-    // Removes the link name; a real folder of that name is left alone without an error. A missing
-    // entry, or a name that is not one path component, fails.
+    // Removes the entry name of the music folder when, at that moment and without following it, it is
+    // a symbolic link; anything else of that name (a real folder) is left alone without an error. A
+    // missing entry, a name that is not one path component, or a music folder that
+    // musicFolderProblem() refuses, fails, and nothing is removed.
     Result<void> removeMusicSource(const QString &name);
 
     // MPD's configuration file. Every call reads the file system anew.
@@ -234,6 +256,8 @@ Q_SIGNALS:
     void discogsSecretChanged();
     void sampleRateDeviceUIDChanged();
     void analysisApplicationChanged();
+    // Emitted by the shared object, on its thread, when credentials become kept for this run only.
+    void credentialStorageChanged();
 
 private:
     struct Private;

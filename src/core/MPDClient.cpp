@@ -1,4 +1,5 @@
 #include "core/MPDClient.h"
+#include "core/AppSettings.h"
 #include "core/WorkPool.h"
 
 #include "core/Text.h"
@@ -492,6 +493,15 @@ std::optional<std::pair<QString, QString>> splitLine(const QString &line)
 } // namespace
 
 MPDClient::MPDClient(const QString &host, quint16 port) : MPDClient(host, port, Timeouts()) {}
+
+MPDClient MPDClient::fromSettings()
+{
+    const AppSettings *settings = AppSettings::shared();
+    const QString host = settings->mpdHost();
+    // The settings keep the port within 1 to 65535.
+    const auto port = quint16(settings->mpdPort());
+    return MPDClient(host, port, [host, port] { return AppSettings::shared()->mpdPasswordFor(host, port); });
+}
 
 MPDClient::MPDClient(const QString &host, quint16 port, Timeouts timeouts) : MPDClient(host, port, {}, timeouts) {}
 

@@ -124,6 +124,11 @@ public:
     MPDClient(const QString &host, quint16 port, PasswordSource password);
     MPDClient(const QString &host, quint16 port, PasswordSource password, Timeouts timeouts);
 
+    // A client of the server the shared settings name now, logging in with the password the settings
+    // hold for that server at each call (so a password changed there applies to the next command, and a
+    // password stored for another server is never sent here).
+    static MPDClient fromSettings();
+
     QString host() const { return m_host; }
     quint16 port() const { return m_port; }
     Timeouts timeouts() const { return m_timeouts; }

@@ -9,9 +9,7 @@ using namespace std::chrono_literals;
 
 QString MPDConnectionTest::passwordFor(const QString &host, quint16 port, const AppSettings &settings)
 {
-    if (host != settings.mpdHost() || port != settings.mpdPort())
-        return {};
-    return settings.mpdPassword();
+    return settings.mpdPasswordFor(host, port);
 }
 
 QCoro::Task<MPDConnectionTest::Outcome> MPDConnectionTest::run(QString host, quint16 port, QString password)

@@ -8,8 +8,8 @@ class AppSettings;
 // "Is MPD there?" for the setup wizard and the settings: one "status" on a fresh connection to the
 // host and port the user typed, bounded by 3 s to connect and 5 s for each read.
 //
-// The stored MPD password goes only to the server it was stored for: it is sent when the host and port
-// equal the stored ones exactly, and never to a newly typed server.
+// The stored MPD password goes only to the server it was stored for (AppSettings::mpdPasswordFor), never
+// to a newly typed server.
 //
 // Outcomes: Connected when the reply holds a "state" field; UnexpectedResponse when MPD answered
 // without one (an "ACK" refusal, an empty reply); CouldNotConnect when no reply came (refused,

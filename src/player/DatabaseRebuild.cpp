@@ -24,9 +24,7 @@ Outcome failure(const QString &message)
 
 MPDClient settingsClient()
 {
-    const AppSettings *settings = AppSettings::shared();
-    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()),
-                     [] { return AppSettings::shared()->mpdPassword(); });
+    return MPDClient::fromSettings();
 }
 
 // What went wrong with one command, or nothing.

@@ -70,15 +70,6 @@ QPointer<PlayerViewModel> &currentModel()
     return model;
 }
 
-// Host and port as the settings hold them now; the password as they hold it at each command, so a
-// password changed in the settings applies to the next command.
-MPDClient clientFromSettings()
-{
-    const AppSettings *settings = AppSettings::shared();
-    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()),
-                     [] { return AppSettings::shared()->mpdPassword(); });
-}
-
 // The song id of an "addid" reply: the first line that begins with "Id:", cut at its colons, the last
 // piece trimmed. Only a decimal number is an id; anything else is not sent back to MPD.
 std::optional<QString> songIdOf(const QStringList &lines)
@@ -110,7 +101,7 @@ QString queueEntryCommand(const QString &verb, const Track &entry)
 
 PlayerViewModel::PlayerViewModel(QObject *parent)
     : QObject(parent),
-      m_mpd(clientFromSettings()),
+      m_mpd(MPDClient::fromSettings()),
       m_poll(std::make_unique<PlayerPoll>(PlayerPoll::Player{
           [this] { return m_mpd; },
           [this](const PlayerPoll::Reading &reading) { publish(reading); },
@@ -197,7 +188,7 @@ void PlayerViewModel::stop()
 
 void PlayerViewModel::reconnect()
 {
-    m_mpd = clientFromSettings();
+    m_mpd = MPDClient::fromSettings();
     m_poll->forgetQueueVersion();
     reconnectAndReload();
 }

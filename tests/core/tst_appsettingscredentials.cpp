@@ -252,6 +252,58 @@ private Q_SLOTS:
         QCOMPARE(m_lines.size(), 1);
         QVERIFY(m_lines.first().startsWith(QStringLiteral("[Settings] No secret service (refused)")));
     }
+
+    void passwordBelongsToTheServerItWasStoredFor_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("its server") << "music.local" << qint64(6601) << "s3cret";
+        QTest::newRow("another port") << "music.local" << qint64(6600) << "";
+        QTest::newRow("another host") << "other.local" << qint64(6601) << "";
+        QTest::newRow("host spelt otherwise") << "Music.local" << qint64(6601) << "";
+    }
+    void passwordBelongsToTheServerItWasStoredFor()
+    {
+        QFETCH(QString, host);
+        QFETCH(qint64, port);
+        QFETCH(QString, expected);
+        AppSettings settings{nothingDetected};
+        settings.setMpdHost(QStringLiteral("music.local"));
+        settings.setMpdPort(6601);
+        settings.setMpdPassword(QStringLiteral("s3cret"));
+        QSignalSpy changed(&settings, &AppSettings::mpdPasswordChanged);
+
+        QCOMPARE(settings.mpdPasswordFor(host, port), expected);
+        settings.setMpdHost(host);
+        settings.setMpdPort(port);
+        QCOMPARE(settings.mpdPassword(), expected);
+        QCOMPARE(changed.count(), expected.isEmpty() ? 1 : 0);
+        // The next start reads it with its server.
+        QCOMPARE(AppSettings{nothingDetected}.mpdPassword(), expected);
+
+        // Back on its own server, the password is there again.
+        settings.setMpdHost(QStringLiteral("music.local"));
+        settings.setMpdPort(6601);
+        QCOMPARE(settings.mpdPassword(), QStringLiteral("s3cret"));
+    }
+
+    void passwordStoredBeforeServersWereRecordedStaysWithTheServerOfThatStart()
+    {
+        m_store->entries.insert(QStringLiteral("mpdPassword"), QStringLiteral("from before"));
+        QSettings().setValue(QStringLiteral("mpdHost"), QStringLiteral("music.local"));
+        QSettings().setValue(QStringLiteral("mpdPort"), 6601);
+
+        AppSettings settings{nothingDetected};
+        QCOMPARE(settings.mpdPassword(), QStringLiteral("from before"));
+        QCOMPARE(QSettings().value(QStringLiteral("mpdPasswordServer")).toString(),
+                 QStringLiteral("music.local:6601"));
+        settings.setMpdPort(6600);
+        QCOMPARE(settings.mpdPassword(), QString());
+        QCOMPARE(AppSettings{nothingDetected}.mpdPassword(), QString());
+        QCOMPARE(AppSettings{nothingDetected}.mpdPasswordFor(QStringLiteral("music.local"), 6601),
+                 QStringLiteral("from before"));
+    }
 };
 
 QUENLARK_TEST_MAIN(AppSettingsCredentialsTest)

@@ -3,6 +3,7 @@
 #include "platform/MpdService.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/WidgetLookup.h"
 #include "ui/setup/FirstRunSetupView.h"
 #include "ui/setup/FolderChooser.h"
@@ -287,6 +288,27 @@ private Q_SLOTS:
             QCOMPARE(AppSettings::shared()->mpdPort(), qint64(port));
             QCOMPARE(m_completions, 1);
         }
+    }
+
+    void footerShowsTheWholePortRule()
+    {
+        // A file of the user's and no sources: the footer also holds "No music sources added".
+        QVERIFY(AppSettings::installMPDConf(m_dir.filePath(QStringLiteral("music")),
+                                            QStringLiteral("localhost"), 6600));
+        const auto view = makeView();
+        QVERIFY(shown(view.get(), QStringLiteral("noSourcesNote")));
+        typeInto(view.get(), QStringLiteral("portField"), QStringLiteral("abc"));
+        click(view.get(), QStringLiteral("testConnectionButton"));
+        const QLabel *outcome = part<QLabel>(view.get(), QStringLiteral("testOutcomeLabel"));
+        QCOMPARE(outcome->text(), PortNumber::rangeMessage());
+        // Laid out, the label has room for all of its text.
+        QTRY_VERIFY(outcome->isVisible());
+        QTRY_VERIFY2(outcome->height() >= outcome->heightForWidth(outcome->width()) &&
+                         outcome->width() >= outcome->minimumSizeHint().width(),
+                     qPrintable(QStringLiteral("%1 x %2").arg(outcome->width()).arg(outcome->height())));
+        const QFontMetrics metrics(outcome->font());
+        QVERIFY(outcome->wordWrap() || outcome->width() >= metrics.horizontalAdvance(outcome->text()));
+        QVERIFY(test::saveScreenshot(view->grab().toImage(), QStringLiteral("setup-footer-port-rule.png")));
     }
 
     void detectedFileMovesTheMusicFolderToTheConnection()

@@ -1,6 +1,8 @@
 #include "core/AppSettings.h"
+#include "core/MPDConfSyntax.h"
 #include "core/MPDConnectionTest.h"
 #include "core/PortNumber.h"
+#include "core/SecretStore.h"
 #include "platform/CredentialStore.h"
 #include "platform/Symbols.h"
 #include "support/FakeMpd.h"
@@ -19,16 +21,22 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/setup/FolderChooser.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 // ctest-timeout: 180
@@ -71,6 +79,62 @@ void pasteInto(const QWidget *view, const QString &name, const QString &text)
     field->insert(text);
 }
 
+// How the user ends an edit of a field.
+enum class Finish { Enter, Leave, Close };
+
+// Ends the edit of `field` (which has the focus) in `view` the way `finish` says.
+void finishEditing(QWidget *view, QLineEdit *field, Finish finish)
+{
+    switch (finish) {
+    case Finish::Enter:
+        QTest::keyClick(field, Qt::Key_Return);
+        break;
+    case Finish::Leave:
+        part<QLineEdit>(view, QStringLiteral("hostField"))->setFocus();
+        QVERIFY(!field->hasFocus());
+        break;
+    case Finish::Close:
+        view->close();
+        break;
+    }
+}
+
+// Counts the writes made through it to another store.
+class CountingStore : public SecretStore {
+public:
+    explicit CountingStore(SecretStore &inner) : m_inner(inner) {}
+    int writes() const { return m_writes; }
+    void resetWrites() { m_writes = 0; }
+    Entry read(const QString &key) override { return m_inner.read(key); }
+    QString write(const QString &key, const QString &value) override
+    {
+        ++m_writes;
+        return m_inner.write(key, value);
+    }
+    void writeLater(const QString &key, const QString &value,
+                    std::function<void(const QString &)> done) override
+    {
+        ++m_writes;
+        m_inner.writeLater(key, value, std::move(done));
+    }
+
+private:
+    SecretStore &m_inner;
+    std::atomic<int> m_writes{0};
+};
+
+// A secret service that is there but refuses every write.
+class RefusingStore : public SecretStore {
+public:
+    Entry read(const QString &) override { return {Status::Missing, {}, {}}; }
+    QString write(const QString &, const QString &) override { return QStringLiteral("refused"); }
+    void writeLater(const QString &, const QString &, std::function<void(const QString &)> done) override
+    {
+        if (done)
+            done(QStringLiteral("refused"));
+    }
+};
+
 // Makes the folder chooser give `folder` (none: the user cancels).
 void chooserGives(std::optional<QString> folder)
 {
@@ -78,6 +142,8 @@ void chooserGives(std::optional<QString> folder)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Finish)
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -224,28 +290,45 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(conf));
     }
 
-    void portIsStoredOnlyWhenItIsAPort_data()
+    void portIsStoredOnlyWhenEditingFinishesOnAPort_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<Finish>("finish");
         QTest::addColumn<qint64>("stored");
-        QTest::newRow("6601") << "6601" << qint64(6601);
-        QTest::newRow("+6601") << "+6601" << qint64(6601);
-        QTest::newRow("0") << "0" << qint64(6600);
-        QTest::newRow("65536") << "65536" << qint64(6600);
-        QTest::newRow("-5") << "-5" << qint64(6600);
-        QTest::newRow("space inside") << "66 00" << qint64(6600);
-        QTest::newRow("abc") << "abc" << qint64(6600);
-        QTest::newRow("empty") << "" << qint64(6600);
+        QTest::newRow("6601, Enter") << "6601" << Finish::Enter << qint64(6601);
+        QTest::newRow("+6601, leaving the field") << "+6601" << Finish::Leave << qint64(6601);
+        QTest::newRow("6601, closing the window") << "6601" << Finish::Close << qint64(6601);
+        QTest::newRow("70000") << "70000" << Finish::Enter << qint64(6600);
+        QTest::newRow("65536") << "65536" << Finish::Leave << qint64(6600);
+        QTest::newRow("space inside") << "66 00" << Finish::Enter << qint64(6600);
+        QTest::newRow("empty") << "" << Finish::Close << qint64(6600);
+        QTest::newRow("0") << "0" << Finish::Enter << qint64(6600);
+        QTest::newRow("-5") << "-5" << Finish::Enter << qint64(6600);
+        QTest::newRow("abc") << "abc" << Finish::Leave << qint64(6600);
     }
-    void portIsStoredOnlyWhenItIsAPort()
+    void portIsStoredOnlyWhenEditingFinishesOnAPort()
     {
         QFETCH(QString, text);
+        QFETCH(Finish, finish);
         QFETCH(qint64, stored);
         AppSettings::shared()->setMpdPort(6600);
         const auto tab = makeGeneral();
-        pasteInto(tab.get(), QStringLiteral("portField"), text);
+        QVERIFY(QTest::qWaitForWindowActive(tab.get()));
+        QLineEdit *port = part<QLineEdit>(tab.get(), QStringLiteral("portField"));
+        port->setFocus();
+        typeInto(tab.get(), QStringLiteral("portField"), text);
+        // Nothing typed so far is stored, not even a prefix that is a port ("7000" of "70000").
+        QCOMPARE(AppSettings::shared()->mpdPort(), qint64(6600));
+        const bool valid = stored != 6600;
+        QCOMPARE(shown(tab.get(), QStringLiteral("portRuleLabel")), !valid);
+        if (!valid)
+            QCOMPARE(textOf(tab.get(), QStringLiteral("portRuleLabel")), PortNumber::rangeMessage());
+        if (text == QLatin1String("70000"))
+            QVERIFY(test::saveScreenshot(tab->grab().toImage(), QStringLiteral("settings-port-rule.png")));
+
+        finishEditing(tab.get(), port, finish);
         QCOMPARE(AppSettings::shared()->mpdPort(), stored);
-        QCOMPARE(part<QLineEdit>(tab.get(), QStringLiteral("portField"))->text(), text);
+        QCOMPARE(port->text(), text);
     }
 
     void connectionTestShowsTheOutcome()
@@ -316,21 +399,32 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(tab->testResult().has_value(), 30000);
     }
 
-    void typedCredentialsAreStoredAtOnce()
+    void typedCredentialsAreStoredOnceWhenEditingFinishes()
     {
+        CountingStore counting(CredentialStore::shared());
+        AppSettings::setSecretStore(&counting);
+        const auto restore = qScopeGuard([] { AppSettings::setSecretStore(&CredentialStore::shared()); });
         const auto tab = makeGeneral();
+        QVERIFY(QTest::qWaitForWindowActive(tab.get()));
         const struct {
             const char *field;
             QString text;
+            Finish finish;
         } typed[] = {
-            {"passwordField", QStringLiteral("s3cret pass")},
-            {"lastfmKeyField", QStringLiteral(" lastfm-key")},
-            {"discogsKeyField", QStringLiteral("discogs-key")},
-            {"discogsSecretField", QStringLiteral("discogs-secret ")},
+            {"passwordField", QStringLiteral("s3cret pass"), Finish::Enter},
+            {"lastfmKeyField", QStringLiteral(" lastfm-key"), Finish::Leave},
+            {"discogsKeyField", QStringLiteral("discogs-key"), Finish::Leave},
+            {"discogsSecretField", QStringLiteral("discogs-secret "), Finish::Close},
         };
         for (const auto &entry : typed) {
-            QCOMPARE(part<QLineEdit>(tab.get(), QLatin1String(entry.field))->echoMode(), QLineEdit::Password);
+            QLineEdit *field = part<QLineEdit>(tab.get(), QLatin1String(entry.field));
+            QCOMPARE(field->echoMode(), QLineEdit::Password);
+            field->setFocus();
             typeInto(tab.get(), QLatin1String(entry.field), entry.text);
+            QCOMPARE(counting.writes(), 0); // no write, so no keyring prompt, per key
+            finishEditing(tab.get(), field, entry.finish);
+            QCOMPARE(counting.writes(), 1);
+            counting.resetWrites();
         }
         // A settings object made now reads them back from the stores, as the next start of the program does.
         const AppSettings fresh{AppSettings::MPDConf{}};
@@ -341,6 +435,33 @@ private Q_SLOTS:
         QSettings preferences;
         QVERIFY(!preferences.contains(QStringLiteral("mpdPassword")));
         AppSettings::shared()->setMpdPassword({});
+    }
+
+    void withoutASecretServiceTheFieldsSayCredentialsLastThisRun()
+    {
+        RefusingStore refusing;
+        AppSettings::setSecretStore(&refusing);
+        const auto restore = qScopeGuard([] { AppSettings::setSecretStore(&CredentialStore::shared()); });
+        const QStringList notes{QStringLiteral("passwordRunOnlyNote"), QStringLiteral("keysRunOnlyNote")};
+        const auto tab = makeGeneral();
+        for (const QString &note : notes)
+            QVERIFY(!shown(tab.get(), note));
+
+        // The store fails at the first write: from then on the notes stand beside the fields.
+        pasteInto(tab.get(), QStringLiteral("lastfmKeyField"), QStringLiteral("a key"));
+        QTest::keyClick(part<QLineEdit>(tab.get(), QStringLiteral("lastfmKeyField")), Qt::Key_Return);
+        for (const QString &note : notes) {
+            QTRY_VERIFY(shown(tab.get(), note));
+            QVERIFY2(textOf(tab.get(), note).contains(QStringLiteral("for this run only")),
+                     qPrintable(textOf(tab.get(), note)));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(test::saveScreenshot(tab->grab().toImage(), QStringLiteral("settings-run-only.png")));
+        // A window opened later says so from the start, as does one without any store.
+        AppSettings::setSecretStore(nullptr);
+        const auto later = makeGeneral();
+        for (const QString &note : notes)
+            QVERIFY(shown(later.get(), note));
     }
 
     void musicPathIsStoredAsTypedWithTheHomeExpanded_data()
@@ -381,6 +502,154 @@ private Q_SLOTS:
         QVERIFY(tab->sources().isEmpty());
         QCOMPARE(textOf(tab.get(), QStringLiteral("noSourcesLabel")),
                  QStringLiteral("No sources configured in ") + m_music);
+    }
+
+    void libraryPathThatCannotHoldSourcesListsNothingAndRemovesNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty") << ""
+                               << "No music folder is set";
+        QTest::newRow("relative") << "music"
+                                  << "is not a full path";
+        QTest::newRow("root") << "/"
+                              << "cannot be the root folder";
+        QTest::newRow("root, spelt otherwise") << "/usr/.."
+                                               << "cannot be the root folder";
+    }
+    void libraryPathThatCannotHoldSourcesListsNothingAndRemovesNothing()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, says);
+        // The working folder holds a link and a folder "music" with a link, as "/" holds "bin".
+        QTemporaryDir work;
+        const QString victim = QStringLiteral("victim");
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("music/elsewhere")));
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("music/elsewhere")), work.filePath(victim)));
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("music/elsewhere")),
+                            work.filePath(QStringLiteral("music/") + victim)));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+        AppSettings::shared()->setMusicLibraryPath(path);
+
+        const auto tab = makeSources();
+        QVERIFY(tab->sources().isEmpty());
+        QVERIFY(test::rowNames(tab.get(), QStringLiteral("source-")).isEmpty());
+        QVERIFY(shown(tab.get(), QStringLiteral("noSourcesLabel")));
+        QVERIFY2(textOf(tab.get(), QStringLiteral("noSourcesLabel")).contains(says),
+                 qPrintable(textOf(tab.get(), QStringLiteral("noSourcesLabel"))));
+        if (path.isEmpty())
+            QVERIFY(
+                test::saveScreenshot(tab->grab().toImage(), QStringLiteral("settings-sources-no-path.png")));
+
+        // A removal asked for all the same (a row listed earlier) is refused and removes nothing.
+        tab->removeSource({victim, victim, work.filePath(QStringLiteral("music/elsewhere"))});
+        QVERIFY(tab->errorMessage());
+        QVERIFY2(tab->errorMessage()->contains(says), qPrintable(*tab->errorMessage()));
+        QVERIFY(QFileInfo(work.filePath(victim)).isSymLink());
+        QVERIFY(QFileInfo(work.filePath(QStringLiteral("music/") + victim)).isSymLink());
+        // And so is an addition.
+        chooserGives(work.filePath(QStringLiteral("music/elsewhere")));
+        click(tab.get(), QStringLiteral("addSourceButton"));
+        QVERIFY(tab->errorMessage());
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/elsewhere")));
+    }
+
+    void missingMusicFolderSaysItIsNotThereYet()
+    {
+        const QString missing = QDir::homePath() + QStringLiteral("/not-made-yet");
+        AppSettings::shared()->setMusicLibraryPath(missing);
+        const auto tab = makeSources();
+        QCOMPARE(textOf(tab.get(), QStringLiteral("noSourcesLabel")),
+                 QStringLiteral("No sources configured in ") + missing +
+                     QStringLiteral(" (the folder does not exist yet; adding a source creates it)"));
+    }
+
+    void removalTakesOnlyALinkThatIsThereAtThatMoment()
+    {
+        // Listed as a link, replaced by a real folder before the click: nothing is removed.
+        const QString entry = m_music + QStringLiteral("/Swapped");
+        QVERIFY(QFile::link(test::musicLibrary(), entry));
+        const auto tab = makeSources();
+        QTRY_VERIFY(shown(tab.get(), QStringLiteral("remove-Swapped")));
+        QVERIFY(QFile::remove(entry));
+        QVERIFY(QDir().mkpath(entry + QStringLiteral("/inside")));
+        click(tab.get(), QStringLiteral("remove-Swapped"));
+        QVERIFY(!tab->errorMessage());
+        QVERIFY(QFileInfo(entry + QStringLiteral("/inside")).isDir());
+        QVERIFY(QDir(entry).removeRecursively());
+    }
+
+    void addSourceErrorIsScrolledIntoView()
+    {
+        // Enough folders to push the button below the visible part of the tab.
+        for (int i = 0; i < 14; ++i)
+            QVERIFY(QDir(m_music).mkpath(QStringLiteral("Folder %1").arg(i, 2, 10, QLatin1Char('0'))));
+        const auto removeFolders = qScopeGuard([this] {
+            for (int i = 0; i < 14; ++i)
+                QDir(m_music + QStringLiteral("/Folder %1").arg(i, 2, 10, QLatin1Char('0')))
+                    .removeRecursively();
+        });
+        SettingsView view;
+        view.setCurrentWidget(view.sourcesTab());
+        view.show();
+        MusicSourcesTab *tab = view.sourcesTab();
+        QTRY_COMPARE(tab->sources().size(), 14);
+        QTRY_VERIFY(tab->widget()->height() > tab->viewport()->height());
+
+        chooserGives(QDir::homePath() + QStringLiteral("/Folder 03")); // a name the folder holds
+        QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/Folder 03")));
+        tab->addSource();
+        QVERIFY(tab->errorMessage());
+        const QWidget *error = part(tab, QStringLiteral("sourceErrorLabel"));
+        QTRY_VERIFY(error->isVisible());
+        const QRect inView(error->mapTo(tab->viewport(), QPoint(0, 0)), error->size());
+        QVERIFY2(tab->viewport()->rect().contains(inView),
+                 qPrintable(QStringLiteral("error at y %1..%2, view 0..%3")
+                                .arg(inView.top())
+                                .arg(inView.bottom())
+                                .arg(tab->viewport()->height())));
+        QVERIFY(test::saveScreenshot(view.grab().toImage(), QStringLiteral("settings-sources-error.png")));
+    }
+
+    void folderChooserOpensInTheFieldsFolderOrHome_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("opensThere");
+        QTest::newRow("existing folder") << QDir::homePath() + QStringLiteral("/mpd-music") << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("relative") << "music" << false;
+        QTest::newRow("missing") << QDir::homePath() + QStringLiteral("/no/such/folder") << false;
+    }
+    void folderChooserOpensInTheFieldsFolderOrHome()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, opensThere);
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("music")));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+        const auto tab = makeGeneral();
+        typeInto(tab.get(), QStringLiteral("musicPathField"), field);
+
+        QString openedIn;
+        // The real dialog: read where it opened, then cancel it.
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                openedIn = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        watch.start();
+        click(tab.get(), QStringLiteral("chooseFolderButton"));
+        watch.stop();
+        QCOMPARE(openedIn, opensThere ? field : QDir::homePath());
+        QCOMPARE(AppSettings::shared()->musicLibraryPath(), MPDConfSyntax::expandTilde(field));
     }
 
     void addingAFolderLinksItAndAsksMpdToRescan()

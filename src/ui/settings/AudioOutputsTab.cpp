@@ -148,10 +148,7 @@ QCoro::Task<> AudioOutputsTab::listDevices()
 
 MPDClient AudioOutputsTab::client() const
 {
-    const AppSettings *settings = AppSettings::shared();
-    // The settings store keeps the port within 1 to 65535.
-    return MPDClient(settings->mpdHost(), quint16(settings->mpdPort()),
-                     [] { return AppSettings::shared()->mpdPassword(); });
+    return MPDClient::fromSettings();
 }
 
 QCoro::Task<> AudioOutputsTab::loadOutputs()

@@ -104,17 +104,30 @@ void GeneralTab::buildConnectionSection()
     });
     form->addRow(QStringLiteral("Host"), m_hostField);
     m_portField = field(QStringLiteral("portField"), QString::number(settings->mpdPort()));
-    connect(m_portField, &QLineEdit::textEdited, this, [](const QString &text) {
+    connect(m_portField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_portRule->setVisible(!PortNumber::parse(text)); });
+    storeWhenFinished(m_portField, [](const QString &text) {
         if (const std::optional<quint16> port = PortNumber::parse(text))
             AppSettings::shared()->setMpdPort(*port);
     });
-    form->addRow(QStringLiteral("Port"), m_portField);
-    QLineEdit *password = field(QStringLiteral("passwordField"), settings->mpdPassword());
-    password->setEchoMode(QLineEdit::Password);
-    connect(password, &QLineEdit::textEdited, this,
-            [](const QString &text) { AppSettings::shared()->setMpdPassword(text); });
-    form->addRow(QStringLiteral("Password (optional)"), password);
+    m_portRule = caption(PortNumber::rangeMessage(), SystemColor::Red, QStringLiteral("portRuleLabel"));
+    m_portRule->hide();
+    auto *port = new QVBoxLayout;
+    port->setSpacing(2);
+    port->addWidget(m_portField);
+    port->addWidget(m_portRule);
+    form->addRow(QStringLiteral("Port"), port);
+    m_passwordField = field(QStringLiteral("passwordField"), settings->mpdPassword());
+    m_passwordField->setEchoMode(QLineEdit::Password);
+    storeWhenFinished(m_passwordField,
+                      [](const QString &text) { AppSettings::shared()->setMpdPassword(text); });
+    form->addRow(QStringLiteral("Password (optional)"), m_passwordField);
+    // A password belongs to its server: another host or port shows (and uses) that server's.
+    connect(settings, &AppSettings::mpdHostChanged, this, &GeneralTab::showPasswordOfServer);
+    connect(settings, &AppSettings::mpdPortChanged, this, &GeneralTab::showPasswordOfServer);
     rows->addLayout(form);
+    m_passwordNote = runOnlyNote(QStringLiteral("passwordRunOnlyNote"));
+    rows->addWidget(m_passwordNote);
 
     auto *testRow = new QHBoxLayout;
     auto *test = new QPushButton(QStringLiteral("Test connection"));
@@ -166,8 +179,7 @@ void GeneralTab::buildApiSection()
     QVBoxLayout *rows = addSection(QStringLiteral("External APIs"), QStringLiteral("apiSection"));
     QLineEdit *lastfm = addCredentialRow(rows, QStringLiteral("Last.fm API Key"), QStringLiteral("API Key"),
                                          QStringLiteral("lastfmKeyField"), settings->lastfmApiKey());
-    connect(lastfm, &QLineEdit::textEdited, this,
-            [](const QString &text) { AppSettings::shared()->setLastfmApiKey(text); });
+    storeWhenFinished(lastfm, [](const QString &text) { AppSettings::shared()->setLastfmApiKey(text); });
     rows->addWidget(
         linkCaption(kLastfmPage, QStringLiteral("enriches artist data"), QStringLiteral("lastfmCaption")));
     auto *divider = new QFrame;
@@ -176,15 +188,56 @@ void GeneralTab::buildApiSection()
     rows->addWidget(divider);
     QLineEdit *key = addCredentialRow(rows, QStringLiteral("Discogs Key"), QStringLiteral("Consumer Key"),
                                       QStringLiteral("discogsKeyField"), settings->discogsKey());
-    connect(key, &QLineEdit::textEdited, this,
-            [](const QString &text) { AppSettings::shared()->setDiscogsKey(text); });
+    storeWhenFinished(key, [](const QString &text) { AppSettings::shared()->setDiscogsKey(text); });
     QLineEdit *secret =
         addCredentialRow(rows, QStringLiteral("Discogs Secret"), QStringLiteral("Consumer Secret"),
                          QStringLiteral("discogsSecretField"), settings->discogsSecret());
-    connect(secret, &QLineEdit::textEdited, this,
-            [](const QString &text) { AppSettings::shared()->setDiscogsSecret(text); });
+    storeWhenFinished(secret, [](const QString &text) { AppSettings::shared()->setDiscogsSecret(text); });
     rows->addWidget(
         linkCaption(kDiscogsPage, QStringLiteral("physical edition data"), QStringLiteral("discogsCaption")));
+    m_keysNote = runOnlyNote(QStringLiteral("keysRunOnlyNote"));
+    rows->addWidget(m_keysNote);
+    connect(settings, &AppSettings::credentialStorageChanged, this, &GeneralTab::updateView);
+}
+
+TextLabel *GeneralTab::runOnlyNote(const QString &name)
+{
+    return caption(QStringLiteral("No secret service is available: what you enter here is kept for this run "
+                                  "only and must be entered again after a restart."),
+                   SystemColor::Orange, name);
+}
+
+void GeneralTab::storeWhenFinished(QLineEdit *edit, std::function<void(const QString &)> store)
+{
+    const std::size_t index = m_finishedFields.size();
+    m_finishedFields.push_back({edit, std::move(store)});
+    connect(edit, &QLineEdit::textEdited, this, [this, index] { m_finishedFields[index].edited = true; });
+    connect(edit, &QLineEdit::editingFinished, this, [this, index] { storeFinishedEdit(index); });
+}
+
+void GeneralTab::storeFinishedEdit(std::size_t index)
+{
+    FinishedField &field = m_finishedFields[index];
+    if (!field.edited)
+        return;
+    field.edited = false;
+    field.store(field.edit->text());
+    updateView();
+}
+
+void GeneralTab::storeFinishedEdits()
+{
+    for (std::size_t index = 0; index < m_finishedFields.size(); ++index)
+        storeFinishedEdit(index);
+}
+
+void GeneralTab::showPasswordOfServer()
+{
+    if (!m_passwordField || m_passwordField->hasFocus())
+        return;
+    const QString password = AppSettings::shared()->mpdPassword();
+    if (m_passwordField->text() != password)
+        m_passwordField->setText(password);
 }
 
 void GeneralTab::buildMaintenanceSections()
@@ -206,11 +259,23 @@ void GeneralTab::storeMusicPath(const QString &text)
 
 void GeneralTab::chooseFolder()
 {
-    const std::optional<QString> chosen = FolderChooser::choose(this, QStringLiteral("Select"));
+    const std::optional<QString> chosen = FolderChooser::choose(
+        this, QStringLiteral("Select"), {}, MPDConfSyntax::expandTilde(m_musicField->text()));
     if (!chosen)
         return;
     m_musicField->setText(*chosen);
     storeMusicPath(*chosen);
+}
+
+GeneralTab::~GeneralTab()
+{
+    storeFinishedEdits();
+}
+
+void GeneralTab::hideEvent(QHideEvent *event)
+{
+    storeFinishedEdits();
+    SettingsForm::hideEvent(event);
 }
 
 void GeneralTab::showEvent(QShowEvent *event)
@@ -232,6 +297,9 @@ void GeneralTab::updateView()
                                       : (m_detectedConf ? SystemColor::Green : SystemColor::Tertiary));
     m_remoteNote->setVisible(remote);
     m_mpdConfBox->setVisible(m_mpdConf.has_value());
+    const bool runOnly = AppSettings::credentialsKeptForThisRunOnly();
+    m_passwordNote->setVisible(runOnly);
+    m_keysNote->setVisible(runOnly);
     if (m_testResult)
         m_testOutcome->showOutcome(m_testResult->success, m_testResult->message);
     else
@@ -240,6 +308,8 @@ void GeneralTab::updateView()
 
 void GeneralTab::testConnection()
 {
+    // A test is run with what the fields show, so what was typed is stored first.
+    storeFinishedEdits();
     m_testResult.reset();
     const int number = ++m_newestTest;
     const std::optional<quint16> port = PortNumber::parse(m_portField->text());
@@ -256,9 +326,9 @@ void GeneralTab::testConnection()
 QCoro::Task<> GeneralTab::runTest(QString host, quint16 port, int number)
 {
     QPointer<GeneralTab> self(this);
-    // The password field stores what the user typed, so the stored password is the one on screen.
-    const QString password = AppSettings::shared()->mpdPassword();
-    const MPDConnectionTest::Outcome outcome = co_await MPDConnectionTest::run(host, port, password);
+    // The stored password goes only to the server it was stored for.
+    const MPDConnectionTest::Outcome outcome =
+        co_await MPDConnectionTest::run(host, port, *AppSettings::shared());
     if (!self)
         co_return;
     if (number == self->m_newestTest) {

@@ -6,7 +6,9 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class MaintenanceSection;
 class MpdConfSection;
@@ -16,12 +18,21 @@ class QWidget;
 class TextLabel;
 
 // The "General" tab of the settings window: the music library path, MPD's host, port and password, and
-// the web services' credentials, each stored in AppSettings::shared() at every edit of its field (never
-// for the value the field is filled with). The fields are filled once, when the tab is made; settings
-// changed elsewhere later do not reach them.
+// the web services' credentials, each stored in AppSettings::shared() by its field (never for the value
+// the field is filled with). The fields are filled once, when the tab is made; settings changed
+// elsewhere later do not reach them, except that the password field shows the password of the server
+// the host and port now name (empty for a server none was stored for).
 //
-// - The library path is stored as typed except that a leading "~" is expanded to the home folder.
-// - The port is stored only when it follows PortNumber; any other text stores nothing and says nothing.
+// - The library path and the host are stored at every edit; the path as typed except that a leading "~"
+//   is expanded to the home folder.
+// - The port, the password and the web services' credentials are stored once their field's editing
+//   has finished: Enter, leaving the field, or the tab being hidden (another tab chosen, the window
+//   closed) or deleted. So a half-typed port is never stored, and the secure store (which may ask the
+//   user to unlock it) is written once per change, not once per key.
+// - The port is stored only when its whole text follows PortNumber; while it does not, the port rule
+//   shows under the field and the stored port stays.
+// - While credentials are kept for this run only (no secure store), a note beside the password and
+//   beside the web services' keys says so.
 // - "Test connection" asks MPD at the typed host and port for "status" on a connection of its own
 //   (bounded as MPDConnectionTest says), sending the stored password, which the password field stores
 //   as typed. Each press clears the shown result at once; only the newest press shows its outcome, so
@@ -39,6 +50,8 @@ public:
     };
 
     explicit GeneralTab(QWidget *parent = nullptr);
+    // Stores what was typed and not yet stored.
+    ~GeneralTab() override;
 
     // Whether a typed host names another machine: any text other than empty, "localhost", "127.0.0.1"
     // and "::1", compared without case and without trimming.
@@ -56,6 +69,8 @@ public:
 
     void chooseFolder();
     void testConnection();
+    // Stores every field whose edit has not been stored yet (what hiding the tab does).
+    void storeFinishedEdits();
 
 Q_SIGNALS:
     // A connection test ended, whether or not its outcome is the one shown.
@@ -63,6 +78,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildLibrarySection();
@@ -72,6 +88,11 @@ private:
     QLineEdit *addCredentialRow(QVBoxLayout *rows, const QString &label, const QString &placeholder,
                                 const QString &name, const QString &value);
     void storeMusicPath(const QString &text);
+    // Makes `edit` store its text through `store` once its editing has finished, when it was edited.
+    void storeWhenFinished(QLineEdit *edit, std::function<void(const QString &)> store);
+    void storeFinishedEdit(std::size_t index);
+    void showPasswordOfServer();
+    TextLabel *runOnlyNote(const QString &name);
     void updateView();
     QCoro::Task<> runTest(QString host, quint16 port, int number);
 
@@ -80,9 +101,20 @@ private:
     std::optional<AppSettings::MPDConf> m_mpdConf;
     int m_newestTest = 0;
 
+    struct FinishedField {
+        QLineEdit *edit = nullptr;
+        std::function<void(const QString &)> store;
+        bool edited = false; // edited since its text was last stored
+    };
+    std::vector<FinishedField> m_finishedFields;
+
     QLineEdit *m_musicField = nullptr;
     QLineEdit *m_hostField = nullptr;
     QLineEdit *m_portField = nullptr;
+    QLineEdit *m_passwordField = nullptr;
+    TextLabel *m_portRule = nullptr;
+    TextLabel *m_passwordNote = nullptr;
+    TextLabel *m_keysNote = nullptr;
     TextLabel *m_libraryCaption = nullptr;
     OutcomeLine *m_testOutcome = nullptr;
     QWidget *m_remoteNote = nullptr;

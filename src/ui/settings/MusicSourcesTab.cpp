@@ -59,12 +59,30 @@ void MusicSourcesTab::refresh()
     updateView();
 }
 
+QString MusicSourcesTab::emptyText(const QString &folder)
+{
+    if (const std::optional<QString> problem = AppSettings::musicFolderProblem(folder))
+        return *problem;
+    const QString text = QStringLiteral("No sources configured in ") + folder;
+    if (!QFileInfo(folder).isDir())
+        return text + QStringLiteral(" (the folder does not exist yet; adding a source creates it)");
+    return text;
+}
+
 void MusicSourcesTab::updateView()
 {
     m_empty->setVisible(m_sources.isEmpty());
-    m_empty->setText(QStringLiteral("No sources configured in ") + AppSettings::shared()->musicLibraryPath());
+    m_empty->setText(emptyText(AppSettings::shared()->musicLibraryPath()));
     m_error->setVisible(m_errorMessage.has_value());
     m_error->setText(m_errorMessage.value_or(QString()));
+}
+
+void MusicSourcesTab::showError()
+{
+    updateView();
+    // The error sits under the list, which may reach below the visible part of the tab.
+    widget()->layout()->activate();
+    ensureWidgetVisible(m_error);
 }
 
 QWidget *MusicSourcesTab::sourceRow(const AppSettings::MusicSource &source)
@@ -112,7 +130,7 @@ void MusicSourcesTab::finishChange(const Result<void> &change)
 {
     if (!change) {
         m_errorMessage = QStringLiteral("Error: ") + change.error();
-        updateView();
+        showError();
         return;
     }
     triggerMPDUpdate();
@@ -121,9 +139,7 @@ void MusicSourcesTab::finishChange(const Result<void> &change)
 
 void MusicSourcesTab::triggerMPDUpdate()
 {
-    AppSettings *settings = AppSettings::shared();
-    const MPDClient client(settings->mpdHost(), quint16(settings->mpdPort()),
-                           [] { return AppSettings::shared()->mpdPassword(); });
+    const MPDClient client = MPDClient::fromSettings();
     // Fire and forget: the rescan's reply and any failure are of no interest here.
     [](MPDClient client) -> QCoro::Task<> {
         const QString command = QStringLiteral("update");

@@ -17,7 +17,9 @@ class TextLabel;
 // "Add source..." links a chosen folder into the music folder under the folder's own name; the minus
 // button removes a link (a real folder is left alone). Either change is followed by a request to MPD,
 // at the stored host and port, to rescan its database; nothing waits for it or reports its outcome. A
-// failure shows "Error: <why>" beside the button until the next addition or removal starts.
+// failure shows "Error: <why>" beside the button, scrolled into view, until the next addition or removal
+// starts. A library path that cannot hold sources (empty, not a full path, the root folder) lists
+// nothing and says why instead, and so does a music folder that does not exist yet.
 class MusicSourcesTab : public SettingsForm {
     Q_OBJECT
 
@@ -28,6 +30,8 @@ public:
     std::optional<QString> errorMessage() const { return m_errorMessage; }
 
     void addSource();
+    // What the list says when it is empty, for the music folder `folder`.
+    static QString emptyText(const QString &folder);
     void removeSource(const AppSettings::MusicSource &source);
 
 protected:
@@ -40,6 +44,7 @@ private:
     static void triggerMPDUpdate();
     void refresh();
     void updateView();
+    void showError();
 
     QList<AppSettings::MusicSource> m_sources;
     std::optional<QString> m_errorMessage;

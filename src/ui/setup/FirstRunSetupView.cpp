@@ -430,7 +430,9 @@ QWidget *FirstRunSetupView::buildFooter()
     layout->addWidget(m_outcomeSymbol);
     m_outcomeLabel = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Green);
     m_outcomeLabel->setObjectName(QStringLiteral("testOutcomeLabel"));
-    layout->addWidget(m_outcomeLabel);
+    // A long outcome (the port rule) wraps beside the buttons rather than being cut.
+    m_outcomeLabel->setWordWrap(true);
+    layout->addWidget(m_outcomeLabel, 4);
     m_startMpdButton = new QPushButton(QStringLiteral("Start MPD"));
     m_startMpdButton->setObjectName(QStringLiteral("startMpdButton"));
     connect(m_startMpdButton, &QPushButton::clicked, this, [this] { startMpd(); });
@@ -535,7 +537,8 @@ void FirstRunSetupView::setMusicPath(const QString &path)
 
 void FirstRunSetupView::chooseFolder()
 {
-    const std::optional<QString> chosen = FolderChooser::choose(this, QStringLiteral("Select"));
+    const std::optional<QString> chosen =
+        FolderChooser::choose(this, QStringLiteral("Select"), {}, expandedMusicPath());
     if (!chosen)
         return;
     setMusicPath(*chosen);

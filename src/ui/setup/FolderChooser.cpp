@@ -1,5 +1,6 @@
 #include "ui/setup/FolderChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -15,11 +16,13 @@ Function &replacement()
 
 } // namespace
 
-std::optional<QString> choose(QWidget *parent, const QString &prompt, const QString &message)
+std::optional<QString> choose(QWidget *parent, const QString &prompt, const QString &message,
+                              const QString &startFolder)
 {
     if (replacement())
         return replacement()(parent, prompt, message);
-    QFileDialog dialog(parent, message.isEmpty() ? prompt : message);
+    const bool usable = QDir::isAbsolutePath(startFolder) && QFileInfo(startFolder).isDir();
+    QFileDialog dialog(parent, message.isEmpty() ? prompt : message, usable ? startFolder : QDir::homePath());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, prompt);
