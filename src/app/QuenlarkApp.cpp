@@ -6,6 +6,7 @@
 #include "services/WebClient.h"
 #include "ui/editions/DRComparisonPopover.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/window/PlayerView.h"
 
@@ -25,6 +26,8 @@ QuenlarkApp::QuenlarkApp(QObject *parent)
     m_actions.about->setMenuRole(QAction::AboutRole);
     m_actions.quit->setShortcut(QKeySequence::Quit);
     m_actions.quit->setMenuRole(QAction::QuitRole);
+    // Quits from every window of the application, a first-run sheet's included.
+    m_actions.quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_actions.newWindow, &QAction::triggered, this, [this] { newMainWindow(); });
     connect(m_actions.settings, &QAction::triggered, this, [this] { showSettings(); });
     connect(m_actions.about, &QAction::triggered, this, [this] { showAbout(); });
@@ -116,6 +119,9 @@ QWidget *QuenlarkApp::showSettings()
         m_settingsWindow->setWindowFlag(Qt::Window);
         m_settingsWindow->setObjectName(QStringLiteral("settingsWindow"));
         m_settingsWindow->setWindowTitle(tr("Settings"));
+        m_settingsWindow->adjustSize();
+        ScreenFit::fit(m_settingsWindow);
+        ScreenFit::fitWhenFramed(m_settingsWindow);
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

@@ -21,7 +21,7 @@ Result finish(QProcess &process, Status stoppedAs)
 } // namespace
 
 Result run(const QString &program, const QStringList &arguments, const OutputHandler &onOutput,
-           std::chrono::milliseconds timeLimit)
+           std::chrono::milliseconds timeLimit, ErrorOutput errors)
 {
     // QProcess would look a bare name up on PATH; only an explicit path is run.
     if (!QDir::isAbsolutePath(program))
@@ -31,7 +31,10 @@ Result run(const QString &program, const QStringList &arguments, const OutputHan
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    if (errors == ErrorOutput::MergeIntoOutput)
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    else
+        process.setStandardErrorFile(QProcess::nullDevice());
     process.setReadChannel(QProcess::StandardOutput);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)))) {

@@ -14,8 +14,9 @@
 // - The program is started directly from the absolute path given, with the argument list given: no
 //   shell, no search of PATH (a relative name fails to start), the parent's environment. AppSettings
 //   finds the programs' paths.
-// - Standard input is empty (the null device); standard error is discarded; standard output arrives
-//   through a pipe. Nothing is written to a temporary file.
+// - Standard input is empty (the null device); standard error is discarded unless the run asks for it
+//   to be merged into standard output; standard output arrives through a pipe. Nothing is written to a
+//   temporary file.
 // - Every run has a time limit. A program still running when it expires is killed and waited for, and
 //   the run reports TimedOut.
 // - Both calls block until the program has ended (or has been stopped and reaped). They need no event
@@ -45,8 +46,11 @@ struct Result {
 // Receives one chunk of standard output; return false to stop the program (the run ends as Stopped).
 using OutputHandler = std::function<bool(QByteArrayView chunk)>;
 
+// What becomes of the program's standard error.
+enum class ErrorOutput { Discard, MergeIntoOutput };
+
 Result run(const QString &program, const QStringList &arguments, const OutputHandler &onOutput,
-           std::chrono::milliseconds timeLimit);
+           std::chrono::milliseconds timeLimit, ErrorOutput errors = ErrorOutput::Discard);
 
 // Collects the whole standard output into *output (cleared first).
 Result capture(const QString &program, const QStringList &arguments, QByteArray *output,

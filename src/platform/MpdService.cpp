@@ -4,6 +4,10 @@
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "core/ProcessRunner.h"
+#include "platform/MpdOwnership.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -111,14 +115,107 @@ Result<MpdService::Command> MpdService::commandFor(Way way, bool starting) const
 
 QCoro::Task<Result<void>> MpdService::runCommand(Command command) const
 {
-    QFuture<ProcessRunner::Result> run = QtConcurrent::run(workPool(), [command] {
-        const auto ignore = [](QByteArrayView) { return true; };
-        return ProcessRunner::run(command.program, command.arguments, ignore, programTimeLimit);
+    struct Ran {
+        ProcessRunner::Result result;
+        QByteArray output;
+    };
+    QFuture<Ran> run = QtConcurrent::run(workPool(), [command] {
+        // What the program says, standard error included, for the reason of a failure; the start of
+        // it is enough.
+        constexpr qsizetype kept = 16 * 1024;
+        Ran ran;
+        const auto keep = [&ran](QByteArrayView chunk) {
+            ran.output.append(chunk.first(std::min(chunk.size(), std::max<qsizetype>(0, kept - ran.output.size()))));
+            return true;
+        };
+        ran.result = ProcessRunner::run(command.program, command.arguments, keep, programTimeLimit,
+                                        ProcessRunner::ErrorOutput::MergeIntoOutput);
+        return ran;
     });
-    const ProcessRunner::Result result = co_await run;
-    if (!result.succeeded())
-        co_return Failure{describe(command.program, result) + u'.'};
+    const Ran ran = co_await run;
+    if (!ran.result.succeeded()) {
+        const QString reason = reasonFrom(ran.output);
+        co_return Failure{describe(command.program, ran.result) + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason)
+                          + u'.'};
+    }
     co_return Result<void>{};
+}
+
+QString MpdService::reasonFrom(const QByteArray &output)
+{
+    constexpr qsizetype maxLines = 4;
+    constexpr qsizetype maxLength = 240;
+    const QString prefix = QStringLiteral("exception: ");
+    QStringList all;
+    QStringList exceptions;
+    for (const QByteArray &raw : output.split('\n')) {
+        QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty())
+            continue;
+        // MPD may put a time stamp before it.
+        const qsizetype at = line.indexOf(prefix);
+        const bool exception = at >= 0;
+        if (exception)
+            line = line.mid(at + prefix.size());
+        if (line.size() > maxLength)
+            line = line.left(maxLength - 1) + QChar(0x2026);
+        all.append(line);
+        if (exception)
+            exceptions.append(line);
+    }
+    QStringList chosen = exceptions.isEmpty() ? all : exceptions;
+    if (chosen.size() > maxLines)
+        chosen = chosen.mid(chosen.size() - maxLines);
+    QString reason = chosen.join(QStringLiteral("; "));
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    return reason;
+}
+
+std::optional<QString> MpdService::usersOwnConf()
+{
+    const std::optional<QString> found = AppSettings::detectFromMPDConf().confPath;
+    if (found && found->startsWith(QDir::homePath() + u'/'))
+        return found;
+    return std::nullopt;
+}
+
+QCoro::Task<MpdService::OwnStart> MpdService::startOwn(QString confPath, QString host, quint16 port)
+{
+    struct Running {
+        bool running = false;
+        QString pid;
+    };
+    QFuture<Running> look = QtConcurrent::run(workPool(), [confPath] {
+        Running found;
+        const std::optional<AppSettings::MPDConf> conf = AppSettings::parseMPDConf(confPath);
+        if (conf && conf->pidFile && MpdOwnership::runsMpdOfThisUser(*conf->pidFile)) {
+            found.running = true;
+            QFile file(*conf->pidFile);
+            if (file.open(QIODevice::ReadOnly))
+                found.pid = QString::fromLatin1(file.read(64).trimmed());
+        }
+        return found;
+    });
+    const Running running = co_await look;
+    if (running.running) {
+        if (co_await answers(host, port))
+            co_return OwnStart{OwnStart::Kind::Started, QStringLiteral("MPD started")};
+        co_return OwnStart{
+            OwnStart::Kind::RunningElsewhere,
+            QStringLiteral("An MPD of %1 is already running (process %2), but not on %3:%4: it still has the "
+                           "file's earlier settings. Stop it with \"mpd --kill %1\", then start MPD again.")
+                .arg(confPath, running.pid, host)
+                .arg(port)};
+    }
+    Setup setup;
+    setup.confPath = confPath;
+    setup.host = host;
+    setup.port = port;
+    const Result<void> started = co_await MpdService(setup).start();
+    if (started)
+        co_return OwnStart{OwnStart::Kind::Started, QStringLiteral("MPD started")};
+    co_return OwnStart{OwnStart::Kind::Failed, QStringLiteral("MPD did not start: %1").arg(started.error())};
 }
 
 QCoro::Task<Result<void>> MpdService::start() const

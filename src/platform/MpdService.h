@@ -61,6 +61,28 @@ public:
     // Whether an MPD greets on host:port within a short bound.
     static QCoro::Task<bool> answers(QString host, quint16 port);
 
+    // Starting the MPD of the user's own configuration file so that it answers on host:port, as the
+    // setup wizard and the empty library's placeholder do. An MPD that already runs from that file (its
+    // pid_file names a running mpd of this user) is never started a second time: when it answers on
+    // host:port it counts as started, otherwise it still runs with the file's earlier settings and
+    // the outcome says so. A failed start carries MPD's own reason.
+    struct OwnStart {
+        enum class Kind { Started, RunningElsewhere, Failed };
+        Kind kind = Kind::Failed;
+        QString text; // for the user: "MPD started", or what is wrong
+        bool started() const { return kind == Kind::Started; }
+    };
+    static QCoro::Task<OwnStart> startOwn(QString confPath, QString host, quint16 port);
+
+    // The user's own MPD configuration file: the detected one when it lies in the home folder (a file
+    // elsewhere belongs to the system-wide MPD). Reads the file system.
+    static std::optional<QString> usersOwnConf();
+
+    // MPD's own words from what it printed: its "exception:" lines (from the word on, so without a time
+    // stamp before it) when it printed some, else its last
+    // lines; at most four lines of at most 240 characters each.
+    static QString reasonFrom(const QByteArray &output);
+
 private:
     struct Command {
         QString program;

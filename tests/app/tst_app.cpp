@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -69,7 +70,8 @@ private Q_SLOTS:
         MainWindow *first = app.newMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(first));
         QCOMPARE(first->minimumSize(), QSize(600, 500));
-        QCOMPARE(first->size(), QSize(900, 700));
+        // 900 x 700, or less on a screen without room for that.
+        QCOMPARE(first->size(), QSize(900, 700).boundedTo(first->screen()->availableGeometry().size()));
         QCOMPARE(PlayerViewModel::current(), first->playerView()->vm());
         QVERIFY(first->playerView()->vm()->isPolling());
 

@@ -14,6 +14,7 @@
 #include "ui/setup/FirstRunSetupView.h"
 #include "ui/setup/FolderChooser.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/LibraryPlaceholder.h"
 #include "ui/window/PlayerView.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -102,9 +104,8 @@ private Q_SLOTS:
         QVERIFY(wizard);
         QTRY_VERIFY(sheet->isVisible());
 
-        // Neither Escape nor the close button dismisses it.
+        // Escape does not dismiss it.
         QTest::keyClick(sheet, Qt::Key_Escape);
-        QVERIFY(!sheet->close());
         QVERIFY(sheet->isVisible());
 
         // Debian's own configuration is the system instance's; the user's own file is offered.
@@ -119,12 +120,30 @@ private Q_SLOTS:
         probe.close();
         const QString music = m_dir.filePath(QStringLiteral("music"));
         typeInto(wizard, QStringLiteral("musicPathField"), music);
-        typeInto(wizard, QStringLiteral("hostField"), QStringLiteral("127.0.0.1"));
         typeInto(wizard, QStringLiteral("portField"), QString::number(port));
 
+        // A host MPD cannot resolve: MPD says why, and the file can be written again.
+        typeInto(wizard, QStringLiteral("hostField"), QStringLiteral("localhos"));
         QSignalSpy started(wizard, &FirstRunSetupView::mpdStartFinished);
         click(wizard, QStringLiteral("generateButton"));
+        QVERIFY(started.wait(60000));
+        const QString refusal = textOf(wizard, QStringLiteral("mpdStartLabel"));
+        QVERIFY2(refusal.contains(QStringLiteral("Failed to resolve 'localhos'")), qPrintable(refusal));
+        QVERIFY(part(wizard, QStringLiteral("confDetectedRow"))->isVisibleTo(wizard));
+        QVERIFY(part(wizard, QStringLiteral("generateButton"))->isVisibleTo(wizard));
+        saveScreenshot(sheet, QStringLiteral("firstrun-refused.png"));
+
+        // Nothing answers yet.
+        QSignalSpy tested(wizard, &FirstRunSetupView::testFinished);
+        typeInto(wizard, QStringLiteral("hostField"), QStringLiteral("127.0.0.1"));
+        click(wizard, QStringLiteral("testConnectionButton"));
+        QVERIFY(tested.wait(30000));
+        QCOMPARE(textOf(wizard, QStringLiteral("testOutcomeLabel")), QStringLiteral("Could not connect"));
+        QVERIFY(part(wizard, QStringLiteral("startMpdButton"))->isVisibleTo(wizard));
+
+        click(wizard, QStringLiteral("generateButton"));
         m_confPath = AppSettings::installedMPDConfPath();
+        QVERIFY(QFile::exists(m_confPath + QStringLiteral(".bak")));
         const std::optional<AppSettings::MPDConf> conf = AppSettings::parseMPDConf(m_confPath);
         QVERIFY(conf);
         QCOMPARE(conf->musicDir, std::optional<QString>(music));
@@ -136,12 +155,27 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(confFile.readAll()).contains(QStringLiteral("pid_file            \"%1\"").arg(pidFile)));
         QVERIFY(started.wait(30000));
         QCOMPARE(textOf(wizard, QStringLiteral("mpdStartLabel")), QStringLiteral("MPD started"));
-        QVERIFY(part(wizard, QStringLiteral("confDetectedRow"))->isVisibleTo(wizard));
+        // The connection is tested again by itself: the old "Could not connect" is gone.
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(wizard, QStringLiteral("testOutcomeLabel")), QStringLiteral("Connected"), 30000);
+        QVERIFY(!part(wizard, QStringLiteral("startMpdButton"))->isVisibleTo(wizard));
 
-        QSignalSpy tested(wizard, &FirstRunSetupView::testFinished);
-        click(wizard, QStringLiteral("testConnectionButton"));
-        QVERIFY(tested.wait(30000));
-        QCOMPARE(textOf(wizard, QStringLiteral("testOutcomeLabel")), QStringLiteral("Connected"));
+        // Written again for another port while that MPD runs: it is not started a second time, and the
+        // page says what runs.
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        const quint16 otherPort = other.serverPort();
+        other.close();
+        typeInto(wizard, QStringLiteral("portField"), QString::number(otherPort));
+        click(wizard, QStringLiteral("generateButton"));
+        QVERIFY(started.wait(30000));
+        const QString running = textOf(wizard, QStringLiteral("mpdStartLabel"));
+        QVERIFY2(running.contains(QStringLiteral("already running")), qPrintable(running));
+        QVERIFY2(!running.contains(QStringLiteral("did not start")), qPrintable(running));
+        typeInto(wizard, QStringLiteral("portField"), QString::number(port));
+        click(wizard, QStringLiteral("generateButton"));
+        QVERIFY(started.wait(30000));
+        QCOMPARE(textOf(wizard, QStringLiteral("mpdStartLabel")), QStringLiteral("MPD started"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(wizard, QStringLiteral("testOutcomeLabel")), QStringLiteral("Connected"), 30000);
 
         click(wizard, QStringLiteral("addSourceButton"));
         const QString link = music + u'/' + QFileInfo(library).fileName();
@@ -177,6 +211,37 @@ private Q_SLOTS:
             ProcessRunner::run(*AppSettings::mpdPath(), {QStringLiteral("--kill"), m_confPath}, [](QByteArrayView) { return true; }, std::chrono::seconds(20));
         QVERIFY(killed.succeeded());
         QTRY_VERIFY_WITH_TIMEOUT(processGone(mpdPid), 20000);
+    }
+
+    // The next start, after a logout stopped the MPD the wizard started: the window offers to start it.
+    void nextStartOffersToStartTheUsersMpd()
+    {
+        QVERIFY2(!m_confPath.isEmpty(), "follows the first start");
+        QVERIFY(AppSettings::shared()->hasCompletedSetup());
+        const auto placeholderOf = [](MainWindow *window) { return window->findChild<LibraryPlaceholder *>(); };
+        {
+            // Without the user's own file there is nothing of theirs to start.
+            const QString aside = m_confPath + QStringLiteral(".aside");
+            QVERIFY(QFile::rename(m_confPath, aside));
+            QuenlarkApp app;
+            MainWindow *window = app.newMainWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(!placeholderOf(window)->headline().isEmpty(), 20000);
+            QVERIFY(placeholderOf(window)->settingsButton()->isVisible());
+            QVERIFY(!placeholderOf(window)->startMpdButton()->isVisible());
+            QVERIFY(QFile::rename(aside, m_confPath));
+        }
+        QuenlarkApp app;
+        MainWindow *window = app.newMainWindow();
+        PlayerViewModel *player = window->playerView()->vm();
+        LibraryPlaceholder *placeholder = placeholderOf(window);
+        QTRY_VERIFY_WITH_TIMEOUT(placeholder->startMpdButton()->isVisible(), 20000);
+        QVERIFY2(placeholder->message().contains(QStringLiteral("loads by itself")), qPrintable(placeholder->message()));
+        QSignalSpy started(placeholder, &LibraryPlaceholder::mpdStartFinished);
+        placeholder->startMpdButton()->click();
+        QVERIFY(started.wait(30000));
+        // Nobody clicks anything more: the library follows MPD's answer.
+        QTRY_COMPARE_WITH_TIMEOUT(player->albums().size(), 4, 60000);
+        player->stop();
     }
 };
 

@@ -2,7 +2,11 @@
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 
 using Way = MpdService::Way;
@@ -159,6 +163,82 @@ private Q_SLOTS:
         const Result<void> notStopped = QCoro::waitFor(MpdService(setup).stop());
         QVERIFY(!notStopped.ok());
         QVERIFY2(notStopped.error().contains(QStringLiteral("still answers")), qPrintable(notStopped.error()));
+    }
+
+    void refusalCarriesMpdsOwnReason_data()
+    {
+        QTest::addColumn<QString>("said");   // what the stand-in prints on its standard error
+        QTest::addColumn<QString>("reason"); // what follows "ended with exit status 1"
+        QTest::newRow("its exception, not its notes")
+            << "decoder: Decoder plugin 'wildmidi' is unavailable\nexception: Failed to listen on localhos (line 5); "
+               "Failed to resolve 'localhos':'6600': Name or service not known\n"
+            << ": Failed to listen on localhos (line 5); Failed to resolve 'localhos':'6600': Name or service not known.";
+        QTest::newRow("time-stamped exception")
+            << "Dec 15 22:34 : exception: Failed to resolve 'localhos'\n" << ": Failed to resolve 'localhos'.";
+        QTest::newRow("no exception: its last four lines")
+            << "one\ntwo\nthree\nfour\nfive\n" << ": two; three; four; five.";
+        QTest::newRow("a long line is cut") << QString(300, u'x') + u'\n' << ": " + QString(239, u'x') + QChar(0x2026) + u'.';
+        QTest::newRow("silent") << "" << ".";
+    }
+    void refusalCarriesMpdsOwnReason()
+    {
+        QFETCH(QString, said);
+        QFETCH(QString, reason);
+        MpdService::pinDirectWay(true);
+        MpdService::Setup setup;
+        setup.confPath = m_dir.filePath(QStringLiteral("mpd.conf"));
+        setup.host = QStringLiteral("127.0.0.1");
+        setup.port = closedPort();
+        const QString mpd = m_dir.filePath(QStringLiteral("loud-mpd"));
+        QFile file(mpd);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s' \"$REASON\" >&2\nexit 1\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        setup.mpd = mpd;
+        qputenv("REASON", said.toUtf8());
+        const Result<void> refused = QCoro::waitFor(MpdService(setup).start());
+        qunsetenv("REASON");
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.error(), mpd + QStringLiteral(" ended with exit status 1") + reason);
+    }
+
+    void anMpdOfTheFileIsNeverStartedTwice()
+    {
+        MpdService::pinDirectWay(true);
+        // A running program called mpd, of this user, named by the file's pid_file.
+        const QString sleeper = m_dir.filePath(QStringLiteral("running/mpd"));
+        QVERIFY(QDir().mkpath(QFileInfo(sleeper).path()));
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), sleeper));
+        QProcess running;
+        running.start(sleeper, {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        const QString pidFile = m_dir.filePath(QStringLiteral("running/pid"));
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::WriteOnly));
+        pid.write(QByteArray::number(running.processId()) + '\n');
+        pid.close();
+        const QString conf = m_dir.filePath(QStringLiteral("running/mpd.conf"));
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("music_directory \"%1\"\npid_file \"%2\"\n").arg(m_dir.path(), pidFile).toUtf8());
+        file.close();
+
+        // It answers where it is asked for: it counts as started.
+        test::FakeMpd answering;
+        const MpdService::OwnStart here = QCoro::waitFor(MpdService::startOwn(conf, answering.host(), answering.port()));
+        QVERIFY2(here.started(), qPrintable(here.text));
+        QCOMPARE(here.text, QStringLiteral("MPD started"));
+
+        // It does not: it still runs with the file's earlier settings, and the user is told so.
+        const quint16 elsewhere = closedPort();
+        const MpdService::OwnStart there = QCoro::waitFor(MpdService::startOwn(conf, QStringLiteral("127.0.0.1"), elsewhere));
+        QCOMPARE(there.kind, MpdService::OwnStart::Kind::RunningElsewhere);
+        QVERIFY2(there.text.contains(QStringLiteral("already running (process %1)").arg(running.processId())),
+                 qPrintable(there.text));
+        QVERIFY2(there.text.contains(QStringLiteral("127.0.0.1:%1").arg(elsewhere)), qPrintable(there.text));
+        running.kill();
+        running.waitForFinished();
     }
 };
 

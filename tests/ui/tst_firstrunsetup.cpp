@@ -20,6 +20,7 @@
 #include <QTcpServer>
 
 #include <memory>
+#include <tuple>
 
 using test::click;
 using test::shown;
@@ -47,7 +48,7 @@ void installTools(const QTemporaryDir &dir, const Tools &tools)
             return;
         QFile file(folder + u'/' + QLatin1String(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nexit 1\n");
+        file.write("#!/bin/sh\necho \"exception: Failed to resolve 'stand-in'\" >&2\nexit 1\n");
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     };
@@ -311,13 +312,23 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(view->grab().toImage(), QStringLiteral("setup-footer-port-rule.png")));
     }
 
+    void hostAndPortFieldsHaveVisibleLabels()
+    {
+        const auto view = makeView();
+        for (const auto &[label, field, text] :
+             {std::tuple{"hostLabel", "hostField", "Host"}, std::tuple{"portLabel", "portField", "Port"}}) {
+            QVERIFY(shown(view.get(), QLatin1String(label)));
+            QCOMPARE(textOf(view.get(), QLatin1String(label)), QLatin1String(text));
+            QCOMPARE(part<QLabel>(view.get(), QLatin1String(label))->buddy(), part(view.get(), QLatin1String(field)));
+        }
+    }
+
     void detectedFileMovesTheMusicFolderToTheConnection()
     {
         const QString music = m_dir.filePath(QStringLiteral("music"));
         QVERIFY(AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6600).ok());
         const auto view = makeView();
         QVERIFY(shown(view.get(), QStringLiteral("confDetectedRow")));
-        QVERIFY(!shown(view.get(), QStringLiteral("generateButton")));
         QWidget *connection = part(view.get(), QStringLiteral("connectionSection"));
         QVERIFY(connection->isAncestorOf(part(view.get(), QStringLiteral("musicPathField"))));
         // No sources yet: the footer says so.
@@ -345,8 +356,16 @@ private Q_SLOTS:
         QSignalSpy started(view.get(), &FirstRunSetupView::mpdStartFinished);
         click(view.get(), QStringLiteral("startMpdButton"));
         QVERIFY(started.wait(30000));
-        QVERIFY2(textOf(view.get(), QStringLiteral("mpdStartLabel")).startsWith(QStringLiteral("MPD did not start: ")),
-                 qPrintable(textOf(view.get(), QStringLiteral("mpdStartLabel"))));
+        const QString refusal = textOf(view.get(), QStringLiteral("mpdStartLabel"));
+        QVERIFY2(refusal.startsWith(QStringLiteral("MPD did not start: ")), qPrintable(refusal));
+        // In MPD's own words, and the file can be written again, the old one kept.
+        QVERIFY2(refusal.contains(QStringLiteral("Failed to resolve 'stand-in'")), qPrintable(refusal));
+        QVERIFY(shown(view.get(), QStringLiteral("generateButton")));
+        click(view.get(), QStringLiteral("generateButton"));
+        QVERIFY(started.wait(30000));
+        QVERIFY(QFile::exists(AppSettings::installedMPDConfPath() + QStringLiteral(".bak")));
+        QVERIFY2(textOf(view.get(), QStringLiteral("backupLabel")).contains(QStringLiteral(".bak")),
+                 qPrintable(textOf(view.get(), QStringLiteral("backupLabel"))));
 
         // Another machine's MPD is not this machine's to start.
         typeInto(view.get(), QStringLiteral("hostField"), QStringLiteral("music.example"));

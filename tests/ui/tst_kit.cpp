@@ -354,30 +354,49 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("onlyByCode");
         QTest::newRow("interactive closes on Escape") << false;
-        QTest::newRow("only by code ignores Escape and close") << true;
+        QTest::newRow("only by code ignores Escape; closing it closes its window") << true;
     }
     void sheetDismissal()
     {
         QFETCH(bool, onlyByCode);
         QWidget window;
         window.resize(400, 300);
+        auto *covered = new QWidget(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QPointer<Sheet> sheet = Sheet::present(&window, new QLabel(QStringLiteral("step one")),
+        QPointer<Sheet> sheet = Sheet::present(covered, new QLabel(QStringLiteral("step one")),
                                                onlyByCode ? Sheet::Dismissal::OnlyByCode
                                                           : Sheet::Dismissal::Interactive);
-        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         QCOMPARE(sheet->parentWidget(), &window);
-        QVERIFY(sheet->isVisible());
+        QTRY_VERIFY(sheet->isVisible());
+        // The covered content waits; the window itself (its frame, its menus) does not.
+        QCOMPARE(sheet->windowModality(), Qt::NonModal);
+        QVERIFY(!covered->isEnabled());
+        QVERIFY(window.isEnabled());
         QTest::keyClick(sheet.data(), Qt::Key_Escape);
         if (!onlyByCode) {
             QTRY_VERIFY(sheet.isNull());
+            QVERIFY(covered->isEnabled());
             return;
         }
-        sheet->close();
         QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->close());
+        QVERIFY(!window.isVisible());
+        QTRY_VERIFY(sheet.isNull());
+    }
+
+    void onlyByCodeSheetGoesWhenDismissed()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<Sheet> sheet = Sheet::present(&window, new QLabel(QStringLiteral("step one")), Sheet::Dismissal::OnlyByCode);
+        QTRY_VERIFY(sheet->isVisible());
         sheet->dismiss();
         QTRY_VERIFY(sheet.isNull());
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isEnabled());
     }
 
     void pointingHandOnlyOverClickableParts()

@@ -125,6 +125,11 @@ bool FirstRunSetupView::isLocalHost(const QString &host)
         || host.startsWith(u'/') || host.startsWith(u'@');
 }
 
+QSize FirstRunSetupView::sizeHint() const
+{
+    return {pageSide, pageSide};
+}
+
 void FirstRunSetupView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -168,7 +173,10 @@ void FirstRunSetupView::readDependencies()
 
 void FirstRunSetupView::buildLayout()
 {
-    setFixedSize(pageSide, pageSide);
+    // The form scrolls, so the page may be smaller on a screen that has no room for all of it.
+    setMaximumSize(pageSide, pageSide);
+    setMinimumSize(360, 320);
+    resize(pageSide, pageSide);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -349,6 +357,11 @@ QWidget *FirstRunSetupView::connectionSection()
     QVBoxLayout *rows = nullptr;
     m_connectionSection = section(QStringLiteral("3. Connection"), QStringLiteral("connectionSection"), &rows);
     auto *fields = new QHBoxLayout;
+    const auto fieldLabel = [](const QString &text, QLineEdit *field) {
+        auto *label = new TextLabel(text, TextStyle::Body);
+        label->setBuddy(field);
+        return label;
+    };
     m_hostField = new QLineEdit(m_mpdHost);
     m_hostField->setObjectName(QStringLiteral("hostField"));
     m_hostField->setPlaceholderText(QStringLiteral("Host"));
@@ -365,7 +378,14 @@ QWidget *FirstRunSetupView::connectionSection()
         m_mpdPort = text;
         updateView();
     });
+    QLabel *hostLabel = fieldLabel(QStringLiteral("Host"), m_hostField);
+    hostLabel->setObjectName(QStringLiteral("hostLabel"));
+    QLabel *portLabel = fieldLabel(QStringLiteral("Port"), m_portField);
+    portLabel->setObjectName(QStringLiteral("portLabel"));
+    fields->addWidget(hostLabel);
     fields->addWidget(m_hostField);
+    fields->addSpacing(8);
+    fields->addWidget(portLabel);
     fields->addWidget(m_portField);
     fields->addStretch(1);
     rows->addLayout(fields);
@@ -475,7 +495,6 @@ void FirstRunSetupView::updateView()
     m_systemPortLabel->setVisible(!userConf && m_systemPortNote.has_value());
     m_systemPortLabel->setText(m_systemPortNote.value_or(QString()));
     m_confMissingRow->setVisible(!userConf && !m_systemConf.has_value());
-    m_generateRows->setVisible(!userConf);
     m_confCreated->setVisible(m_confGenerated);
     m_confCreatedLabel->setText(QStringLiteral("Created at %1").arg(AppSettings::installedMPDConfPath()));
     m_confErrorLabel->setVisible(m_confError.has_value());
@@ -590,18 +609,16 @@ QCoro::Task<> FirstRunSetupView::startMpd()
     m_mpdStartFailed = false;
     m_mpdStartText = QStringLiteral("Starting MPD…");
     updateView();
-    MpdService::Setup setup;
-    setup.confPath = *m_detectedConf;
-    setup.host = m_mpdHost;
-    setup.port = *typedPort;
-    const MpdService service(setup);
-    const Result<void> started = co_await service.start();
+    const MpdService::OwnStart outcome = co_await MpdService::startOwn(*m_detectedConf, m_mpdHost, *typedPort);
     if (!self)
         co_return;
     self->m_startingMpd = false;
-    self->m_mpdStartFailed = !started.ok();
-    self->m_mpdStartText = started ? QStringLiteral("MPD started") : QStringLiteral("MPD did not start: %1").arg(started.error());
+    self->m_mpdStartFailed = !outcome.started();
+    self->m_mpdStartText = outcome.text;
     self->updateView();
+    // An earlier test's "Could not connect" no longer holds: the connection is tested again.
+    if (outcome.started())
+        self->testConnection();
     Q_EMIT self->mpdStartFinished();
 }
 

@@ -17,9 +17,10 @@ class QVBoxLayout;
 class SymbolLabel;
 class TextLabel;
 
-// The first-run setup: one page of 560 × 560 px (its form scrolls inside it) that checks the outside
-// programs, shows or writes MPD's configuration file and starts MPD from it, takes MPD's host and port
-// with a connection test, and lists and adds the music sources (links inside the music folder).
+// The first-run setup: one page of 560 × 560 px, smaller only where the screen has no room (its form
+// scrolls inside it), that checks the outside programs, shows or writes MPD's configuration file and
+// starts MPD from it, takes MPD's host and port with a connection test, and lists and adds the music
+// sources (links inside the music folder).
 //
 // Everything the user edits stays in the page until "Start", which stores the music folder, host,
 // port and the completed flag, asks MPD to update its database when there are sources (without
@@ -35,7 +36,9 @@ class TextLabel;
 //   the connection, the sources and the footer's buttons stay available. A missing ffmpeg or ffprobe
 //   only warns.
 // - A configuration file outside the home folder belongs to the system-wide MPD: the page names it
-//   and offers to write the user's own file.
+//   and offers to write the user's own file. "Generate mpd.conf" stays available beside the user's own
+//   file too, so that a file MPD refuses can be written again (the replaced file is kept).
+// - MPD is started through MpdService::startOwn; once it has started the connection is tested again.
 class FirstRunSetupView : public QWidget {
     Q_OBJECT
 
@@ -44,6 +47,8 @@ public:
 
     // Whether a host names this machine: "localhost", "127.0.0.1", "::1" or a local socket path.
     static bool isLocalHost(const QString &host);
+
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     // After each finished connection test, MPD start and dependency check; for those who wait on them.

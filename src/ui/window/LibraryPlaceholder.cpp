@@ -1,12 +1,15 @@
 #include "ui/window/LibraryPlaceholder.h"
 
+#include "platform/MpdService.h"
 #include "player/PlayerViewModel.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/setup/FirstRunSetupView.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -66,10 +69,21 @@ LibraryPlaceholder::LibraryPlaceholder(PlayerViewModel *vm, QWidget *parent)
     m_message->setObjectName(QStringLiteral("placeholderMessage"));
     column->addWidget(m_headline);
     column->addWidget(m_message);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_startMpd = new QPushButton(tr("Start MPD"), this);
+    m_startMpd->setObjectName(QStringLiteral("placeholderStartMpdButton"));
+    connect(m_startMpd, &QAbstractButton::clicked, this, [this] { startMpd(); });
+    actions->addWidget(m_startMpd);
     m_settings = new QPushButton(tr("Settings\u2026"), this);
     m_settings->setObjectName(QStringLiteral("placeholderSettingsButton"));
     connect(m_settings, &QAbstractButton::clicked, this, &LibraryPlaceholder::settingsRequested);
-    column->addWidget(m_settings, 0, Qt::AlignHCenter);
+    actions->addWidget(m_settings);
+    actions->addStretch(1);
+    column->addLayout(actions);
+    m_startOutcome = centredLabel(TextStyle::Caption, {}, SystemColor::Secondary, this);
+    m_startOutcome->setObjectName(QStringLiteral("placeholderStartOutcome"));
+    column->addWidget(m_startOutcome);
     column->addStretch(1);
 
     for (auto changed : {&PlayerViewModel::connectedChanged, &PlayerViewModel::errorChanged,
@@ -108,13 +122,16 @@ void LibraryPlaceholder::follow()
 
     QString headline;
     QString message;
+    // MPD of this machine, from the user's own file, is this program's to start.
+    const bool startable = unreachable && !loading && FirstRunSetupView::isLocalHost(m_vm->mpd().host())
+                           && MpdService::usersOwnConf().has_value();
     if (loading) {
         message = tr("Reading the library from MPD at %1…").arg(server);
     } else if (unreachable) {
         headline = tr("MPD does not answer at %1").arg(server);
-        message = tr("Start MPD there, or set its host and port in Settings (kept in %1) and start Quenlark "
-                     "again. The library loads by itself as soon as MPD answers.")
-                      .arg(settingsFile());
+        message = tr("Start MPD %1: the library loads by itself as soon as MPD answers. To use another server, "
+                     "set its host and port in Settings (kept in %2) and start Quenlark again.")
+                      .arg(startable ? tr("here") : tr("there"), settingsFile());
     } else if (m_vm->libraryLoaded()) {
         headline = tr("MPD's library at %1 has no songs").arg(server);
         message = tr("Add music to MPD's music folder and have MPD update its database: the library follows.");
@@ -124,4 +141,28 @@ void LibraryPlaceholder::follow()
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());
     m_settings->setVisible(unreachable && !loading);
+    m_startMpd->setVisible(startable);
+    m_startMpd->setEnabled(!m_starting);
+    m_startOutcome->setVisible(unreachable && !loading && !m_startOutcome->text().isEmpty());
+}
+
+QCoro::Task<> LibraryPlaceholder::startMpd()
+{
+    const std::optional<QString> conf = MpdService::usersOwnConf();
+    if (!conf || m_starting)
+        co_return;
+    QPointer<LibraryPlaceholder> self(this);
+    m_starting = true;
+    m_startOutcome->setText(tr("Starting MPD…"));
+    m_startOutcome->setColor(SystemColor::Secondary);
+    follow();
+    const MpdService::OwnStart outcome =
+        co_await MpdService::startOwn(*conf, m_vm->mpd().host(), m_vm->mpd().port());
+    if (!self)
+        co_return;
+    self->m_starting = false;
+    self->m_startOutcome->setText(outcome.text);
+    self->m_startOutcome->setColor(outcome.started() ? SystemColor::Secondary : SystemColor::Red);
+    self->follow();
+    Q_EMIT self->mpdStartFinished();
 }

@@ -1,9 +1,12 @@
 #include "ui/window/MainWindow.h"
 
+#include "ui/kit/ScreenFit.h"
 #include "ui/window/PlayerView.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenuBar>
+#include <QSettings>
 
 MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions)
     : m_view(new PlayerView(player, this))
@@ -17,6 +20,18 @@ MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions)
     buildMenus(actions);
     if (actions.settings)
         connect(m_view, &PlayerView::settingsRequested, actions.settings, &QAction::trigger);
+    const QByteArray saved = QByteArray::fromBase64(QSettings().value(geometryKey()).toString().toLatin1());
+    if (!saved.isEmpty())
+        restoreGeometry(saved);
+    ScreenFit::fit(this);
+    ScreenFit::fitWhenFramed(this);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        QSettings().setValue(geometryKey(), QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 void MainWindow::buildMenus(const Actions &actions)

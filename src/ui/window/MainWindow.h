@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 
 class PlayerView;
 class PlayerViewModel;
@@ -9,6 +10,9 @@ class QAction;
 // One main window: its menus and, as its whole content, a PlayerView over the player state it is given.
 // The application-wide commands its menus show belong to whoever builds the window, which keeps them
 // alive as long as the window. Deletes itself when closed.
+//
+// The window opens where the last main window was closed (its size and place, kept under the preference
+// geometryKey()), 900 x 700 the first time, and always wholly on its screen.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -26,6 +30,11 @@ public:
     MainWindow(PlayerViewModel *player, const Actions &actions);
 
     PlayerView *playerView() const { return m_view; }
+
+    static QString geometryKey() { return QStringLiteral("MainWindowGeometry"); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus(const Actions &actions);

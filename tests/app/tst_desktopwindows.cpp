@@ -1,0 +1,307 @@
+// ctest-desktop
+// ctest-timeout: 240
+// The windows of a new user's first start on a desktop with a real window manager: the setup sheet over its
+// window, the ways out of the program while the sheet shows, and the windows' sizes and places.
+#include "app/QuenlarkApp.h"
+#include "core/AppSettings.h"
+#include "support/TestEnvironment.h"
+#include "ui/kit/Sheet.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/PlayerView.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The X server as the window manager keeps it, read over the application's own connection.
+class XDesktop {
+public:
+    XDesktop()
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        m_connection = x11 ? x11->connection() : nullptr;
+        if (m_connection)
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+
+    bool ready() const { return m_connection != nullptr; }
+
+    xcb_atom_t atom(const char *name) const
+    {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(m_connection, cookie, nullptr), &free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    QList<quint32> property(xcb_window_t window, const char *name, xcb_atom_t type) const
+    {
+        const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, atom(name), type, 0, 4096);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(m_connection, cookie, nullptr), &free);
+        QList<quint32> values;
+        if (!reply || reply->format != 32)
+            return values;
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        for (int i = 0; i < count; ++i)
+            values.append(data[i]);
+        return values;
+    }
+
+    // The managed windows, bottom to top.
+    QList<quint32> stacking() const { return property(m_root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW); }
+
+    // A window's outer rectangle on the screen, its frame included; empty until the manager has framed it.
+    QRect frame(xcb_window_t window) const
+    {
+        const QList<quint32> extents = property(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> origin(
+            xcb_translate_coordinates_reply(m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0),
+                                            nullptr),
+            &free);
+        if (extents.size() != 4 || !geometry || !origin)
+            return {};
+        // left, right, top, bottom
+        return QRect(origin->dst_x - int(extents[0]), origin->dst_y - int(extents[2]),
+                     geometry->width + int(extents[0] + extents[1]), geometry->height + int(extents[2] + extents[3]));
+    }
+
+    QRect screen() const
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        return QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    }
+
+    // What the window's close button and Alt+F4 do: the window manager is asked to close the window.
+    void askToClose(xcb_window_t window) const
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("_NET_CLOSE_WINDOW");
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = 1; // from an application
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+        xcb_flush(m_connection);
+    }
+
+    // The managed windows of a process.
+    QList<quint32> windowsOf(qint64 pid) const
+    {
+        QList<quint32> found;
+        for (quint32 window : property(m_root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+            if (property(window, "_NET_WM_PID", XCB_ATOM_CARDINAL).value(0) == quint32(pid))
+                found.append(window);
+        }
+        return found;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+enum class WayOut { CtrlQInSheet, CtrlQInWindow, WindowCloseButton, SheetCloseButton, FileMenuQuit };
+
+} // namespace
+
+Q_DECLARE_METATYPE(WayOut)
+
+class DesktopWindowsTest : public QObject {
+    Q_OBJECT
+
+    XDesktop m_x;
+
+    // A main window of a first start, with its setup sheet shown and framed.
+    struct FirstStart {
+        std::unique_ptr<QuenlarkApp> app = std::make_unique<QuenlarkApp>();
+        QPointer<MainWindow> window;
+        QPointer<Sheet> sheet;
+    };
+
+    void openFirstStart(FirstStart &start)
+    {
+        AppSettings::shared()->setHasCompletedSetup(false);
+        start.window = start.app->newMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(start.window));
+        QTRY_VERIFY(start.window->findChild<Sheet *>());
+        start.sheet = start.window->findChild<Sheet *>();
+        QTRY_VERIFY(start.sheet->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(start.sheet));
+        const auto framed = [&] {
+            const QList<quint32> stack = m_x.stacking();
+            return stack.contains(quint32(start.window->winId())) && stack.contains(quint32(start.sheet->winId()));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(framed(), 10000);
+    }
+
+    bool sheetAbove(const FirstStart &start) const
+    {
+        const QList<quint32> stack = m_x.stacking();
+        return stack.indexOf(quint32(start.sheet->winId())) > stack.indexOf(quint32(start.window->winId()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_x.ready(), "runs on an X display");
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        QSettings().remove(MainWindow::geometryKey());
+    }
+
+    void sheetStandsAboveItsWindowInEveryStart()
+    {
+        for (int round = 0; round < 6; ++round) {
+            FirstStart start;
+            openFirstStart(start);
+            // The window manager may still be settling the order; it must end with the sheet on top.
+            QTRY_VERIFY2(sheetAbove(start), qPrintable(QStringLiteral("start %1").arg(round + 1)));
+            // Bringing the window forward keeps the sheet over it.
+            start.window->raise();
+            start.window->activateWindow();
+            QTRY_VERIFY(start.window->isActiveWindow() || start.sheet->isActiveWindow());
+            QTRY_VERIFY(sheetAbove(start));
+            QVERIFY(!start.window->playerView()->isEnabled());
+        }
+    }
+
+    void quittingWorksWhileTheSheetShows_data()
+    {
+        QTest::addColumn<WayOut>("way");
+        QTest::newRow("Ctrl+Q in the sheet") << WayOut::CtrlQInSheet;
+        QTest::newRow("Ctrl+Q in the main window") << WayOut::CtrlQInWindow;
+        QTest::newRow("the main window's close button (Alt+F4)") << WayOut::WindowCloseButton;
+        QTest::newRow("the sheet's close request (Alt+F4)") << WayOut::SheetCloseButton;
+        QTest::newRow("File, Quit") << WayOut::FileMenuQuit;
+    }
+    void quittingWorksWhileTheSheetShows()
+    {
+        QFETCH(WayOut, way);
+        FirstStart start;
+        openFirstStart(start);
+        switch (way) {
+        case WayOut::CtrlQInSheet:
+            QTest::keyClick(start.sheet->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+            break;
+        case WayOut::CtrlQInWindow:
+            QTest::keyClick(start.window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+            break;
+        case WayOut::WindowCloseButton:
+            m_x.askToClose(xcb_window_t(start.window->winId()));
+            break;
+        case WayOut::SheetCloseButton:
+            m_x.askToClose(xcb_window_t(start.sheet->winId()));
+            break;
+        case WayOut::FileMenuQuit: {
+            QMenuBar *bar = start.window->menuBar();
+            QMenu *file = bar->actions().value(0) ? bar->actions().first()->menu() : nullptr;
+            QVERIFY(file);
+            QTest::mouseClick(start.window->windowHandle(), Qt::LeftButton, {},
+                              bar->mapTo(start.window, bar->actionGeometry(file->menuAction()).center()));
+            QTRY_VERIFY(file->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(file));
+            QTest::mouseClick(file->windowHandle(), Qt::LeftButton, {},
+                              file->actionGeometry(start.app->quitAction()).center());
+            break;
+        }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!start.window || !start.window->isVisible(), 10000);
+        QTRY_VERIFY(!start.sheet || !start.sheet->isVisible());
+        QVERIFY(start.app->mainWindows().isEmpty() || !start.app->mainWindows().first()->isVisible());
+    }
+
+    void mainWindowComesBackWhereItWasClosed()
+    {
+        QuenlarkApp app;
+        AppSettings::shared()->setHasCompletedSetup(true);
+        QPointer<MainWindow> first = app.newMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        QTRY_VERIFY(!m_x.frame(xcb_window_t(first->winId())).isEmpty());
+        const QRect wanted(QPoint(310, 170), QSize(1020, 660));
+        first->setGeometry(wanted);
+        QTRY_COMPARE(first->geometry(), wanted);
+        first->close();
+        QTRY_VERIFY(!first);
+
+        QPointer<MainWindow> second = app.newMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QTRY_COMPARE(second->geometry(), wanted);
+        const QRect frame = m_x.frame(xcb_window_t(second->winId()));
+        QVERIFY(m_x.screen().contains(frame));
+    }
+
+    void newUsersWindowsFitTheScreenAtDoubleScale_data()
+    {
+        QTest::addColumn<QByteArray>("scale");
+        QTest::newRow("scale 1") << QByteArray("1");
+        QTest::newRow("scale 2") << QByteArray("2");
+    }
+    void newUsersWindowsFitTheScreenAtDoubleScale()
+    {
+        QFETCH(QByteArray, scale);
+        // The program itself, started as a new user would: a home of its own and the setup not done.
+        QTemporaryDir home;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUENLARK_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        const QRect screen = m_x.screen();
+        // Both windows, the main window and its sheet, framed and wholly on the screen.
+        const auto fits = [&] {
+            const QList<quint32> windows = m_x.windowsOf(program.processId());
+            if (windows.size() < 2)
+                return false;
+            for (quint32 window : windows) {
+                const QRect frame = m_x.frame(window);
+                if (frame.isEmpty() || !screen.contains(frame))
+                    return false;
+            }
+            return true;
+        };
+        const auto describe = [&] {
+            QStringList frames;
+            for (quint32 window : m_x.windowsOf(program.processId())) {
+                const QRect frame = m_x.frame(window);
+                frames.append(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+            }
+            return frames.join(QStringLiteral("; "));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(fits(), qPrintable(describe()), 30000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+    }
+};
+
+QUENLARK_TEST_MAIN(DesktopWindowsTest)
+#include "tst_desktopwindows.moc"
