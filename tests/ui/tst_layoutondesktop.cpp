@@ -68,6 +68,10 @@ QString scaleTag()
 // A picture of the whole screen (pages and popovers alike), saved for review.
 void screenshot(const QString &name)
 {
+    // A tooltip goes a moment after it is hidden; the picture is of the page alone.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCoreApplication::processEvents();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     QVERIFY(test::saveScreenshot(image, QStringLiteral("%1-%2-%3.png")
                                             .arg(name, QString::fromLatin1(QTest::currentDataTag()).section(' ', 0, 0),
