@@ -181,8 +181,14 @@ int main(int argc, char **argv)
 
     // Opening the comparison.
     const auto comparison = [&] { return page->findChild<EditionComparisonView *>(); };
+    double openCpuMs = 0;
     const Measured opening = measure(
-        app, stalls, [&] { page->state()->setShowEditionComparison(true); },
+        app, stalls,
+        [&] {
+            const double before = threadCpuMs();
+            page->state()->setShowEditionComparison(true);
+            openCpuMs = threadCpuMs() - before;
+        },
         [&] { return comparison() && comparison()->isVisible() && comparison()->rows().size() == 4; });
 
     // Library changes with the page open.
@@ -194,6 +200,7 @@ int main(int argc, char **argv)
     int changed = 0;
     int round = 0;
     double longestChangeCpuMs = 0; // of one change, its listeners included
+    double longestFollowCpuMs = 0; // of the comparison following one change
     QTimer changes;
     changes.setInterval(50);
     QObject::connect(&changes, &QTimer::timeout, [&] {
@@ -201,9 +208,18 @@ int main(int argc, char **argv)
                                                  : qsizetype(changed * 331 % vm.albums().size());
         Album changedAlbum = vm.albums().at(index);
         changedAlbum.avgDR = 5 + (changed + round) % 10;
+        const QList<Album> previous = vm.albums();
         const double before = threadCpuMs();
         vm.setAlbumAt(index, changedAlbum);
         longestChangeCpuMs = std::max(longestChangeCpuMs, threadCpuMs() - before);
+        // The page's own part, apart from the player state's and the window's: the comparison takes the
+        // change once more from the list before it.
+        if (EditionComparisonView *open = comparison(); open && view.albumPage()) {
+            open->setAllAlbums(previous);
+            const double following = threadCpuMs();
+            open->setAllAlbums(vm.albums());
+            longestFollowCpuMs = std::max(longestFollowCpuMs, threadCpuMs() - following);
+        }
         if (++changed == kChanges)
             changes.stop();
     });
@@ -238,11 +254,14 @@ int main(int argc, char **argv)
     std::printf("library: %d albums; the page's album has 4 editions; the large artist has %d albums\n",
                 int(library.size()), bigArtistAlbums);
     report("while the edition comparison opened", opening);
+    std::printf("  processor time of the press that opens it (the page built): %.2f ms\n", openCpuMs);
     report(qPrintable(QStringLiteral("while the library changed %1 times with the comparison open").arg(kChanges)),
            changing);
     if (!followed)
         std::printf("  (the comparison lost its rows!)\n");
     std::printf("  processor time of one change with its listeners, at the longest: %.2f ms\n", comparisonChangeCpuMs);
+    std::printf("  processor time of the comparison following one change, at the longest: %.2f ms\n",
+                longestFollowCpuMs);
     report(qPrintable(QStringLiteral("while the library changed %1 times with no album page").arg(kChanges)),
            changingClosed);
     std::printf("  processor time of one change with its listeners, at the longest: %.2f ms\n", closedChangeCpuMs);
