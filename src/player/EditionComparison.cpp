@@ -59,17 +59,32 @@ AudioQualityScore::Score editionScore(const Album &edition)
     return AudioQualityScore::score(firstTrackDR(edition), edition.format());
 }
 
-QList<Edition> myEditions(const Album &album, const QList<Album> &allAlbums)
+namespace {
+
+// The albums `isEdition` takes, highest total first, equal totals in library order.
+template <typename IsEdition> QList<Edition> ranked(const QList<Album> &allAlbums, IsEdition isEdition)
 {
-    const EditionMatch::EditionKey key = EditionMatch::editionKey(album);
     QList<Edition> editions;
     for (const Album &candidate : allAlbums) {
-        if (EditionMatch::editionKey(candidate) == key)
+        if (isEdition(candidate))
             editions.append({candidate, editionScore(candidate)});
     }
     std::stable_sort(editions.begin(), editions.end(),
                      [](const Edition &a, const Edition &b) { return a.score.total > b.score.total; });
     return editions;
+}
+
+} // namespace
+
+QList<Edition> myEditions(const Album &album, const QList<Album> &allAlbums)
+{
+    const EditionMatch::EditionKey key = EditionMatch::editionKey(album);
+    return ranked(allAlbums, [&key](const Album &candidate) { return EditionMatch::editionKey(candidate) == key; });
+}
+
+QList<Edition> rankEditions(const QList<Album> &allAlbums, const QSet<QString> &editionIds)
+{
+    return ranked(allAlbums, [&editionIds](const Album &candidate) { return editionIds.contains(candidate.id); });
 }
 
 std::optional<int> displayedDR(const Album &edition, const QHash<QString, int> &computedDR)

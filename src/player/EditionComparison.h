@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <QCoroTask>
@@ -38,6 +39,9 @@ AudioQualityScore::Score editionScore(const Album &edition);
 // lower-cased and diacritic-folded but not trimmed, and whose title key (Text::albumTitleKey) equal the
 // page album's; highest total first, equal totals in library order.
 QList<Edition> myEditions(const Album &album, const QList<Album> &allAlbums);
+// The same when the editions are known already (their keys compared elsewhere, off the GUI thread): the
+// albums of `allAlbums` whose id is in `editionIds`, ranked alike. One pass of id look-ups.
+QList<Edition> rankEditions(const QList<Album> &allAlbums, const QSet<QString> &editionIds);
 
 // The DR an edition shows: its avgDR when present (whatever the value); else its entry in `computedDR`
 // (keyed by album id); else the truncated mean of its tracks' DRs of at least 1; else none.

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 
 #include <QSet>
+#include <QtNumeric>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -13,6 +14,15 @@ namespace ListeningStats {
 namespace {
 
 const QString kUnknown = QStringLiteral("Unknown");
+
+// Play counts are read from stickers anyone may write: a sum that would pass the largest count stays there.
+qint64 plusPlays(qint64 total, qint64 plays)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(total, plays, &sum))
+        return plays > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
 
 QString artistKey(const QString &artist)
 {
@@ -130,14 +140,14 @@ AllTime allTimeOf(const Sources &sources)
         bool created = false;
         const QString artist = artistKey(song.artist);
         ArtistStat &artistStat = artists.at(artist, [&] { return ArtistStat{artist, 0, 0, 0}; }, created);
-        artistStat.totalPlays += song.playCount;
+        artistStat.totalPlays = plusPlays(artistStat.totalPlays, song.playCount);
         artistStat.totalTime += time;
         artistStat.trackCount += 1;
 
         AlbumStat &albumStat = albums.at(
             AlbumKey(song.artist, song.album), [&] { return AlbumStat{song.album, song.artist, 0, 0, song.file}; },
             created);
-        albumStat.totalPlays += song.playCount;
+        albumStat.totalPlays = plusPlays(albumStat.totalPlays, song.playCount);
         albumStat.totalTime += time;
 
         addTime(genres, genreKey(sources.library, song.file), time);
@@ -147,7 +157,7 @@ AllTime allTimeOf(const Sources &sources)
 
         artistTexts.insert(song.artist);
         allTime.totalListeningTime += time;
-        allTime.totalPlays += song.playCount;
+        allTime.totalPlays = plusPlays(allTime.totalPlays, song.playCount);
     }
     allTime.artists = artists.take();
     allTime.albums = albums.take();

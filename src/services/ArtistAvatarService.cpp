@@ -107,6 +107,11 @@ QCoro::Task<std::optional<QImage>> ArtistAvatarService::downloadPicture(QString 
     co_return co_await ImageDecoder::decode(reply.body);
 }
 
+bool ArtistAvatarService::isKnownMissing(const QString &name)
+{
+    return name.isEmpty() || pictureFolder().isMarkedNotFound(cacheKey(name));
+}
+
 QString ArtistAvatarService::cacheDir()
 {
     return pictureFolder().path();

@@ -37,6 +37,10 @@ public:
     // large to hold in memory). Decoded on the thread pool. Never fails.
     static QCoro::Task<std::optional<QImage>> downloadPicture(QString address);
 
+    // Whether the folder remembers that the name has no picture: a look-up that gave none without
+    // leaving this mark may find one when asked again.
+    static bool isKnownMissing(const QString &name);
+
     // The folder of the pictures, created on first use.
     static QString cacheDir();
     // The file name (without extension) of a name's picture: lower-cased, every " " and "/" made "_",

@@ -3,6 +3,8 @@
 
 #include <QTimeZone>
 
+#include <limits>
+
 using namespace ListeningStats;
 
 namespace {
@@ -216,6 +218,17 @@ private Q_SLOTS:
         QCOMPARE(figures.periodArtists.at(0).totalPlays, 2);
         QCOMPARE(figures.periodAlbums.at(0).totalPlays, 2);
         QCOMPARE(figures.summary, (Summary{200, 2, 1, 1, 1}));
+    }
+
+    void playCountSumsStopAtTheLargestCount()
+    {
+        constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+        Sources sources;
+        sources.playStats = {counted("a.flac", kLargest), counted("b.flac", 5)};
+        const Figures figures = compute(sources, TimePeriod::AllTime, kNow);
+        QCOMPARE(figures.summary.plays, kLargest);
+        QCOMPARE(figures.allTimeArtistStats.at(0).totalPlays, kLargest);
+        QCOMPARE(figures.allTimeAlbumStats.at(0).totalPlays, kLargest);
     }
 
     void listsRunFromLongestTimeThenByName()

@@ -351,7 +351,8 @@ private Q_SLOTS:
         QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Low Light")); // found only with criteria
         QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Unknown (Live)"));
         // Only the last trailing group is dropped, and only once.
-        QCOMPARE(MusicBrainzService::fetchCachedRelease("Nova Lux", "Low Light (Live) (Remastered)")->id, kCd);
+        QCOMPARE(MusicBrainzService::fetchCachedRelease("Nova Lux", "Low Light (Live) (Remastered)").value_or(MBRelease()).id,
+                 kCd);
         QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Blue Hour (Live) (Remastered)"));
         QCOMPARE(server->requests().size(), 0);
     }

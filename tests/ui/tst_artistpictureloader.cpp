@@ -30,6 +30,17 @@ class TestArtistPictureLoader : public QObject {
 
     std::unique_ptr<HttpFixture> server;
 
+    // Nova Lux's encyclopaedia page, with a dark red picture of 80 x 60 px.
+    void serveNovaLuxPicture()
+    {
+        const QByteArray summary = "{\"type\":\"standard\",\"title\":\"Nova Lux\",\"extract\":\"A band.\","
+                                   "\"thumbnail\":{\"source\":\"" +
+                                   server->baseUrl().toLatin1() + "/nova.png\"}}";
+        server->serveJson(summaryPath("Nova_Lux"), summary);
+        server->serve("/nova.png", HttpFixture::Reply(200, test::pngBytes(Qt::darkRed, {80, 60}),
+                                                      {{"Content-Type", "image/png"}}));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -69,12 +80,7 @@ private Q_SLOTS:
 
     void aPictureIsCutRoundAtItsSizeAndAMissIsKept()
     {
-        const QByteArray summary = "{\"type\":\"standard\",\"title\":\"Nova Lux\",\"extract\":\"A band.\","
-                                   "\"thumbnail\":{\"source\":\"" +
-                                   server->baseUrl().toLatin1() + "/nova.png\"}}";
-        server->serveJson(summaryPath("Nova_Lux"), summary);
-        server->serve("/nova.png", HttpFixture::Reply(200, test::pngBytes(Qt::darkRed, {80, 60}),
-                                                      {{"Content-Type", "image/png"}}));
+        serveNovaLuxPicture();
         server->serveJson("/en/w/api.php", "{\"query\":{\"search\":[]}}");
         server->serveJson("/es/w/api.php", "{\"query\":{\"search\":[]}}");
         ArtistPictureLoader loader;
@@ -101,6 +107,36 @@ private Q_SLOTS:
         QCOMPARE(loader.picture(QString(), 36, 1).state, ArtistPictureLoader::State::Missing);
         QCOMPARE(loader.loadingCount(), 0);
         QCOMPARE(server->requests().size(), asked);
+    }
+
+    void aLookUpCutShortByAnOutageIsAskedAgainOnceItsRowWasOutOfView()
+    {
+        server->serve(summaryPath("Nova_Lux"), HttpFixture::Reply(503));
+        server->serveJson("/en/w/api.php", "{\"query\":{\"search\":[]}}");
+        server->serveJson("/es/w/api.php", "{\"query\":{\"search\":[]}}");
+        ArtistPictureLoader loader;
+        QObject list;
+        QSignalSpy loaded(&loader, &ArtistPictureLoader::loaded);
+        const QString name = QStringLiteral("Nova Lux");
+        loader.request(name, 36, 1, &list);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+
+        // While the row stays in view it shows the placeholder and asks nothing more.
+        QCOMPARE(loader.picture(name, 36, 1).state, ArtistPictureLoader::State::Missing);
+        const qsizetype asked = server->requests().size();
+        loader.request(name, 36, 1, &list);
+        QCOMPARE(loader.loadingCount(), 0);
+        loader.prune(&list, [&name](const QString &shown) { return shown == name; });
+        QCOMPARE(loader.picture(name, 36, 1).state, ArtistPictureLoader::State::Missing);
+
+        // Out of view and back, with the service answering again: the picture arrives.
+        loader.prune(&list, [](const QString &) { return false; });
+        QCOMPARE(loader.picture(name, 36, 1).state, ArtistPictureLoader::State::Unknown);
+        serveNovaLuxPicture();
+        QCOMPARE(server->requests().size(), asked);
+        loader.request(name, 36, 1, &list);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 20000);
+        QCOMPARE(loader.picture(name, 36, 1).state, ArtistPictureLoader::State::Loaded);
     }
 };
 

@@ -125,6 +125,40 @@ private Q_SLOTS:
         QCOMPARE(test::textOf(best, "folder"), QStringLiteral("A/flac"));
     }
 
+    void aLibraryChangeMakesAgainOnlyTheRowsOfEditionsThatChanged()
+    {
+        const Album flac = album("A/flac", "Northern Lights", {12, 12});
+        const Album remaster = album("A/remaster", "Northern Lights (Remaster)", {-1});
+        const Album other = album("A/other", "Southern Lights", {14});
+        auto view = page(remaster, {remaster, other, flac}, std::make_shared<Calls>());
+        const QList<EditionRow *> before = view->rows();
+        QSignalSpy rebuilt(view.get(), &EditionComparisonView::rowsRebuilt);
+
+        // Another album's new values leave every row as it was.
+        Album otherMeasured = other;
+        otherMeasured.avgDR = 9;
+        view->setAllAlbums({remaster, otherMeasured, flac});
+        QCOMPARE(view->rows(), before);
+        QCOMPARE(rebuilt.size(), 0);
+
+        // One edition measured: its row alone is made again, in its place, with the new value.
+        Album remasterMeasured = remaster;
+        remasterMeasured.avgDR = 7;
+        view->setAllAlbums({remasterMeasured, otherMeasured, flac});
+        QCOMPARE(idsOf(*view), (QStringList{"A/flac", "A/remaster"}));
+        QCOMPARE(view->rows().first(), before.first());
+        QVERIFY(view->rows().last() != before.last());
+        QCOMPARE(view->rows().last()->drText(), QStringLiteral("DR7"));
+        QCOMPARE(rebuilt.size(), 1);
+
+        // Editions known by id (as the album page finds them off the GUI thread) give the same rows.
+        view->setEditionIds({"A/flac", "A/remaster"});
+        QCOMPARE(idsOf(*view), (QStringList{"A/flac", "A/remaster"}));
+        QCOMPARE(rebuilt.size(), 1);
+        view->setEditionIds({"A/remaster"});
+        QCOMPARE(idsOf(*view), QStringList{"A/remaster"});
+    }
+
     void aSingleEditionIsBoldWithoutBestAndALossyOneIsTintedRed()
     {
         const Album mp3 = album("B/mp3", "Night Transit", {-1}, QStringLiteral("mp3"));

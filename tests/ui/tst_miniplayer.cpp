@@ -5,6 +5,7 @@
 #include "support/FakeMpd.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/SymbolButton.h"
@@ -260,6 +261,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!panel->isScrolling());
         const QRect row = panel->listView()->visualRect(panel->model()->index(5));
         QVERIFY(qAbs(row.center().y() - panel->listView()->viewport()->height() / 2) <= 1);
+    }
+
+    void theQueueScrollBarIsLightOnTheDarkPanel()
+    {
+        QByteArray queue;
+        for (int pos = 0; pos < 30; ++pos)
+            queue += QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nTime: 10\nPos: %1\nId: %2\n").arg(pos).arg(pos + 1).toUtf8();
+        queue += "OK\n";
+        ScriptedPlayer player(QByteArray("file: Q/0.flac\nTitle: Song 0\nPos: 0\nId: 1\nOK\n"), queue);
+        player.script(kPlayingFrost);
+        player.refresh();
+        OneMainWindow main;
+        main.controller.show(player.model.get());
+        QWidget *panel = main.controller.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        auto *view = panel->findChild<MiniPlayerView *>();
+        view->toggleQueue();
+        QScrollBar *bar = view->queuePanel()->listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+
+        // Drawn over the panel's dark glass: a knob that stands out, and nothing as light as a groove or
+        // a handle of the desktop's light look.
+        const QRect onPanel(bar->mapTo(panel, QPoint(0, 0)), bar->size());
+        const QImage shown = panel->grab(onPanel).toImage();
+        int lightest = 0;
+        int knob = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const int lightness = shown.pixelColor(x, y).lightness();
+                lightest = std::max(lightest, lightness);
+                knob += lightness > 70 ? 1 : 0;
+            }
+        }
+        QVERIFY2(lightest < 170, qPrintable(QString::number(lightest)));
+        QVERIFY(knob > 0);
+        test::saveScreenshot(panel->grab().toImage(), QStringLiteral("mini-player-queue-scroll-bar.png"));
+        main.controller.close();
     }
 
     // --- the lyrics panel ---

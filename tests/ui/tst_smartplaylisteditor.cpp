@@ -11,11 +11,14 @@
 #include "ui/smart/SmartRuleEditor.h"
 #include "ui/smart/SmartRuleRow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include <memory>
 
@@ -323,6 +326,53 @@ private Q_SLOTS:
         edits->deletePlaylist(first);
         QVERIFY(view.showsPlaceholder());
         QVERIFY(settledResults(*edits).isEmpty());
+        QVERIFY(storedAsShown(*edits));
+    }
+
+    void deletingAnotherPlaylistFromItsMenuKeepsTheOneBeingEdited()
+    {
+        SmartPlaylistView view(m_vm.get(), [](const QString &) {});
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        SmartPlaylistEditor *edits = view.editor();
+        edits->newPlaylist();
+        const QUuid keep = *edits->selectedId();
+        edits->startRename(keep);
+        edits->setRenamingText(QStringLiteral("Keep me"));
+        edits->submitRename();
+        edits->newPlaylist();
+        const QUuid doomed = *edits->selectedId();
+        edits->startRename(doomed);
+        edits->setRenamingText(QStringLiteral("Delete me"));
+        edits->submitRename();
+        edits->select(keep);
+
+        // The right press on the other row, then "Delete" in the menu it opens.
+        QListWidget *list = view.playlistList()->list();
+        const QRect row = list->visualItemRect(list->item(1));
+        bool deleted = false;
+        QTimer::singleShot(0, this, [&deleted] {
+            QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QLatin1String("Delete")) {
+                    action->trigger();
+                    deleted = true;
+                }
+            }
+            menu->close();
+        });
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, row.center());
+        if (!QApplication::activePopupWidget() && !deleted)
+            Q_EMIT list->customContextMenuRequested(row.center());
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, row.center());
+        QTRY_VERIFY(deleted);
+
+        QCOMPARE(edits->playlists().size(), 1);
+        QCOMPARE(edits->selectedId(), keep);
+        QVERIFY(!view.showsPlaceholder());
+        QVERIFY(list->item(0)->isSelected());
         QVERIFY(storedAsShown(*edits));
     }
 

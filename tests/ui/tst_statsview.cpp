@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QSignalSpy>
 
+#include <limits>
 #include <memory>
 
 using Page = StatsView::Page;
@@ -169,6 +170,23 @@ private Q_SLOTS:
         QCOMPARE(view.page(), Page::Loading);
         QTRY_COMPARE(view.page(), page);
         QCOMPARE(view.period(), TimePeriod::AllTime);
+    }
+
+    void theLargestCountsAddUpWithoutWrapping()
+    {
+        setCount(kFrost, std::numeric_limits<qint64>::max());
+        setCount(kHarbour, 5);
+        // Not a count at all: the song is left out.
+        m_mpd->command(QStringLiteral("sticker set song %1 play_count 9223372036854775808")
+                           .arg(MPDClient::quoteArgument(kDeparture)));
+        PlayerViewModel vm;
+        StatsView view(&vm, [](const QString &) {});
+        view.resize(900, 700);
+        view.show();
+        QTRY_COMPARE(view.page(), Page::Figures);
+        StatsSummary *summary = view.figuresPage()->summary();
+        QCOMPARE(summary->chipValue("plays"), QStringLiteral("9223372036854775807"));
+        QCOMPARE(summary->chipValue("tracks"), QStringLiteral("2"));
     }
 
     void emptyWeekShowsZeros()

@@ -386,6 +386,16 @@ QCoro::Task<> AlbumDetailView::runEditionSearch(quint64 search)
     m_valuesChangedDuringSearch.clear();
     if (m_otherEditions != before)
         Q_EMIT otherEditionsChanged();
+    if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data()))
+        comparison->setEditionIds(editionIds());
+}
+
+QSet<QString> AlbumDetailView::editionIds() const
+{
+    QSet<QString> ids{m_album.id};
+    for (const Album &edition : m_otherEditions)
+        ids.insert(edition.id);
+    return ids;
 }
 
 void AlbumDetailView::updateTrackList()
@@ -454,6 +464,8 @@ void AlbumDetailView::updateFace()
         comparison.onBack = [this] { m_state->setShowEditionComparison(false); };
         comparison.onScanDR = m_actions.onScanDR;
         comparison.onSelectLabel = m_actions.onSelectLabel;
+        if (!m_editionSearchRunning)
+            comparison.editionIds = editionIds();
         m_otherFace = new EditionComparisonView(std::move(comparison), m_faces);
     }
     if (m_otherFace) {

@@ -183,6 +183,8 @@ private:
     QCoro::Task<> runEditionSearch(quint64 search);
     // Takes up the new values of the library's album `index` in the other editions; true when one changed.
     bool takeEditionValues(qsizetype index);
+    // The ids of the album and its other editions, as the last search found them.
+    QSet<QString> editionIds() const;
 
     Album m_album;
     QList<Album> m_allAlbums;

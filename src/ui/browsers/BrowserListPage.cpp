@@ -154,6 +154,14 @@ void BrowserListPage::showDetail(QWidget *page)
     m_detail = page;
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    Q_EMIT shownRowsChanged(); // the list went out of view
+}
+
+void BrowserListPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Another tab took the list's place: its rows are out of view until it comes back.
+    Q_EMIT shownRowsChanged();
 }
 
 void BrowserListPage::showList()

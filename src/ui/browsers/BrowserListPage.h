@@ -58,8 +58,12 @@ public:
 Q_SIGNALS:
     // A click on the row (in the model's rows as filtered).
     void rowPicked(int row);
-    // The list scrolled or was resized: rows came into view or went out of it.
+    // The list scrolled or was resized, filtered, hidden or shown again: rows came into view or went out
+    // of it.
     void shownRowsChanged();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *buildHeader(const QString &placeholder);

@@ -141,10 +141,19 @@ void EditionComparisonView::setAllAlbums(const QList<Album> &albums)
     recomputeEditions();
 }
 
+void EditionComparisonView::setEditionIds(const QSet<QString> &ids)
+{
+    if (m_inputs.editionIds == ids)
+        return;
+    m_inputs.editionIds = ids;
+    recomputeEditions();
+}
+
 void EditionComparisonView::recomputeEditions()
 {
-    m_editions = EditionComparison::myEditions(m_inputs.album, m_inputs.allAlbums);
-    rebuildRows();
+    m_editions = m_inputs.editionIds ? EditionComparison::rankEditions(m_inputs.allAlbums, *m_inputs.editionIds)
+                                     : EditionComparison::myEditions(m_inputs.album, m_inputs.allAlbums);
+    updateRows();
     updateHeaderDR();
 }
 
@@ -182,19 +191,7 @@ void EditionComparisonView::rebuildRows()
             divider->show();
             m_rowWidgets.append(divider);
         }
-        EditionRow::Inputs inputs;
-        inputs.edition = edition;
-        inputs.editionCount = m_editions.size();
-        inputs.bestId = bestId;
-        inputs.pageAlbumId = m_inputs.album.id;
-        if (const auto mb = m_releaseInfo.constFind(edition.album.id); mb != m_releaseInfo.cend())
-            inputs.mb = *mb;
-        if (const auto dg = m_discogsInfo.constFind(edition.album.id); dg != m_discogsInfo.cend())
-            inputs.dg = *dg;
-        inputs.computedDR = m_computedDR;
-        inputs.onPlayFile = m_inputs.onPlayFile;
-        inputs.onSelectLabel = m_inputs.onSelectLabel;
-        auto *row = new EditionRow(std::move(inputs), content);
+        EditionRow *row = makeRow(edition, bestId, content);
         m_rowsColumn->addWidget(row);
         row->show(); // at once, not after the layout's queued show: a picture taken now has its rows
         m_rowWidgets.append(row);
@@ -203,24 +200,76 @@ void EditionComparisonView::rebuildRows()
     Q_EMIT rowsRebuilt();
 }
 
+EditionRow *EditionComparisonView::makeRow(const EditionComparison::Edition &edition, const QString &bestId,
+                                           QWidget *parent)
+{
+    EditionRow::Inputs inputs;
+    inputs.edition = edition;
+    inputs.editionCount = m_editions.size();
+    inputs.bestId = bestId;
+    inputs.pageAlbumId = m_inputs.album.id;
+    if (const auto mb = m_releaseInfo.constFind(edition.album.id); mb != m_releaseInfo.cend())
+        inputs.mb = *mb;
+    if (const auto dg = m_discogsInfo.constFind(edition.album.id); dg != m_discogsInfo.cend())
+        inputs.dg = *dg;
+    inputs.computedDR = m_computedDR;
+    inputs.onPlayFile = m_inputs.onPlayFile;
+    inputs.onSelectLabel = m_inputs.onSelectLabel;
+    return new EditionRow(std::move(inputs), parent);
+}
+
+void EditionComparisonView::updateRows(const QSet<QString> &touched)
+{
+    // The same editions in the same order keep their best edition, count and places: a row depends then
+    // only on its own edition's values and page state.
+    bool sameEditions = m_rows.size() == m_editions.size();
+    for (qsizetype i = 0; sameEditions && i < m_rows.size(); ++i)
+        sameEditions = m_rows.at(i)->edition().id == m_editions.at(i).album.id;
+    if (!sameEditions) {
+        rebuildRows();
+        return;
+    }
+    bool replaced = false;
+    const QString bestId = m_editions.isEmpty() ? QString() : m_editions.first().album.id;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        EditionRow *old = m_rows.at(i);
+        const EditionComparison::Edition &edition = m_editions.at(i);
+        if (!touched.contains(edition.album.id) && old->edition() == edition.album)
+            continue;
+        EditionRow *row = makeRow(edition, bestId, old->parentWidget());
+        m_rowsColumn->insertWidget(m_rowsColumn->indexOf(old), row);
+        row->show();
+        m_rowsColumn->removeWidget(old);
+        old->hide();
+        old->deleteLater(); // a row's own button may be what led here
+        m_rows.replace(i, row);
+        m_rowWidgets.replace(m_rowWidgets.indexOf(old), row);
+        replaced = true;
+    }
+    if (replaced)
+        Q_EMIT rowsRebuilt();
+}
+
 // Page state
 
 void EditionComparisonView::setReleaseInfo(const QString &albumId, const MBRelease &release)
 {
     m_releaseInfo.insert(albumId, release);
-    rebuildRows();
+    updateRows({albumId});
 }
 
 void EditionComparisonView::setDiscogsInfo(const QString &albumId, const DiscogsRelease &release)
 {
     m_discogsInfo.insert(albumId, release);
-    rebuildRows();
+    updateRows({albumId});
 }
 
 void EditionComparisonView::setComputedDR(const QString &albumId, int dr)
 {
+    // A row shows the scan's value only for an edition without its own average: the others stay.
+    const std::optional<int> shownBefore = shownDR(albumId);
     m_computedDR.insert(albumId, dr);
-    rebuildRows();
+    updateRows(shownDR(albumId) != shownBefore ? QSet<QString>{albumId} : QSet<QString>());
     updateHeaderDR();
     Q_EMIT computedDRChanged();
 }
@@ -235,6 +284,15 @@ void EditionComparisonView::resetPageState()
     rebuildRows();
     updateHeaderDR();
     m_loudnessWarSection->showState(false, {});
+}
+
+std::optional<int> EditionComparisonView::shownDR(const QString &albumId) const
+{
+    for (const EditionComparison::Edition &edition : m_editions) {
+        if (edition.album.id == albumId)
+            return EditionComparison::displayedDR(edition.album, m_computedDR);
+    }
+    return std::nullopt;
 }
 
 qsizetype EditionComparisonView::indexInAllAlbums(const QString &albumId) const

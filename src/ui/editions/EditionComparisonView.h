@@ -50,6 +50,10 @@ public:
         // position in the album list at the moment of the call.
         std::function<QCoro::Task<>(int albumIndex)> onScanDR;
         std::function<void(const QString &)> onSelectLabel; // optional
+        // Optional: the ids of the albums that share the album's edition key, when the owner has found
+        // them (off the GUI thread). The page then picks its editions by id rather than computing every
+        // album's key, which in a large library takes longer than a frame.
+        std::optional<QSet<QString>> editionIds;
     };
 
     explicit EditionComparisonView(Inputs inputs, QWidget *parent = nullptr);
@@ -58,6 +62,8 @@ public:
     const Inputs &inputs() const { return m_inputs; }
     // A new album list (the library reloaded, DR values recorded): the editions and rows follow it.
     void setAllAlbums(const QList<Album> &albums);
+    // The ids of the album's editions, found again by the owner after the album list changed.
+    void setEditionIds(const QSet<QString> &ids);
 
     // The album's editions, ranked; computed when the page is made and when the album list changes.
     const QList<EditionComparison::Edition> &myEditions() const { return m_editions; }
@@ -118,10 +124,16 @@ private:
     QWidget *buildTitleLine(QWidget *parent);
     void recomputeEditions();
     void rebuildRows();
+    // Brings the rows up to date with m_editions: when they stand for the same editions in the same order,
+    // only the rows of editions whose values changed, or whose id is in `touched`, are made again.
+    void updateRows(const QSet<QString> &touched = {});
+    EditionRow *makeRow(const EditionComparison::Edition &edition, const QString &bestId, QWidget *parent);
     void updateHeaderDR();
     void resetPageState();
     void setComputedDR(const QString &albumId, int dr);
     qsizetype indexInAllAlbums(const QString &albumId) const;
+    // The DR the row of that edition shows; none when it has no row.
+    std::optional<int> shownDR(const QString &albumId) const;
     void setLoudnessWar(bool loading, const QList<LoudnessWarEntry> &entries);
     void completeLoudnessWarEntry(qsizetype index, const LoudnessWarEntry &detailed);
 

@@ -15,15 +15,22 @@ namespace {
 
 constexpr int kCacheBudgetKiB = 32 * 1024;
 
-// The look-up, then the cut to a circle on the thread pool; a null image for no picture.
-QCoro::Task<QImage> lookUpAndScale(QString name, int side)
+struct LookedUp {
+    QImage image;           // null for no picture
+    bool missKnown = false; // no picture, and the service is sure of it
+};
+
+// The look-up, then the cut to a circle on the thread pool.
+QCoro::Task<LookedUp> lookUpAndScale(QString name, int side)
 {
     const std::optional<QImage> picture = co_await ArtistAvatarService::avatar(name);
     if (!picture || picture->isNull())
-        co_return QImage();
+        co_return LookedUp{QImage(), ArtistAvatarService::isKnownMissing(name)};
     QFuture<QImage> scaling = QtConcurrent::run(
         workPool(), [image = *picture, side] { return RoundedSquare::cut(image, side, side / 2.0); });
-    co_return co_await scaling;
+    // Awaited into a named local: a temporary inside a co_await expression miscompiles with g++ 12.
+    QImage scaled = co_await scaling;
+    co_return LookedUp{std::move(scaled), false};
 }
 
 } // namespace
@@ -47,7 +54,7 @@ QString ArtistPictureLoader::key(const QString &name, int pixelSize, qreal devic
 ArtistPictureLoader::Picture ArtistPictureLoader::picture(const QString &name, int pixelSize,
                                                           qreal devicePixelRatio) const
 {
-    if (name.isEmpty() || m_missing.contains(name))
+    if (name.isEmpty() || m_missing.contains(name) || m_failed.contains(name))
         return {State::Missing, {}};
     if (const QPixmap *pixmap = m_pictures.object(key(name, pixelSize, devicePixelRatio)))
         return {State::Loaded, *pixmap};
@@ -58,7 +65,8 @@ void ArtistPictureLoader::request(const QString &name, int pixelSize, qreal devi
                                   const QObject *owner)
 {
     const QString k = key(name, pixelSize, devicePixelRatio);
-    if (name.isEmpty() || m_missing.contains(name) || m_pictures.contains(k) || m_running.contains(k))
+    if (name.isEmpty() || m_missing.contains(name) || m_failed.contains(name) || m_pictures.contains(k)
+        || m_running.contains(k))
         return;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         const Request &waiting = m_waiting[i];
@@ -77,6 +85,7 @@ void ArtistPictureLoader::prune(const QObject *owner, const std::function<bool(c
 {
     m_waiting.removeIf(
         [&](const Request &request) { return request.owner == owner && !wanted(request.name); });
+    m_failed.removeIf([&](const QString &name) { return !wanted(name); });
 }
 
 QStringList ArtistPictureLoader::waitingNames() const
@@ -115,15 +124,17 @@ void ArtistPictureLoader::start(Request request)
     // The loader lives as long as the application object; the guard only matters when a test makes
     // its own loader and lets it go.
     QCoro::connect(lookUpAndScale(request.name, side), this,
-                   [this, name = request.name, k](const QImage &image) { finish(name, k, image); });
+                   [this, name = request.name, k](const LookedUp &found) {
+                       finish(name, k, found.image, found.missKnown);
+                   });
 }
 
-void ArtistPictureLoader::finish(const QString &name, const QString &key, const QImage &image)
+void ArtistPictureLoader::finish(const QString &name, const QString &key, const QImage &image, bool missKnown)
 {
     --m_loading;
     m_running.remove(key);
     if (image.isNull()) {
-        m_missing.insert(name);
+        (missKnown ? m_missing : m_failed).insert(name);
     } else {
         const qsizetype costKiB = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
         m_pictures.insert(key, new QPixmap(QPixmap::fromImage(image)), costKiB);

@@ -18,8 +18,10 @@
 // the thread pool, so a view never waits for a picture.
 //
 // Results are kept for the run: scaled pictures by name, size and pixel ratio within a memory budget,
-// and the names that have no picture (an empty name never has one and is never looked up). Lives on
-// the GUI thread.
+// and the names that have no picture (an empty name never has one and is never looked up). A look-up
+// that found nothing because a request failed (no network, a busy service) is not such a miss: its
+// rows show the placeholder without asking again while they stay in view, and ask again once a view
+// has reported them out of view (prune). Lives on the GUI thread.
 class ArtistPictureLoader : public QObject {
     Q_OBJECT
 
@@ -49,6 +51,7 @@ public:
     // goes by.
     void request(const QString &name, int pixelSize, qreal devicePixelRatio, const QObject *owner);
     // Drops the owner's waiting requests whose name `wanted` turns down; look-ups already running finish.
+    // Failed look-ups of names `wanted` turns down are forgotten, so those rows ask again when shown again.
     void prune(const QObject *owner, const std::function<bool(const QString &name)> &wanted);
 
     int loadingCount() const { return m_loading; }
@@ -70,7 +73,7 @@ private:
     static QString key(const QString &name, int pixelSize, qreal devicePixelRatio);
     void dispatch();
     void start(Request request);
-    void finish(const QString &name, const QString &key, const QImage &image);
+    void finish(const QString &name, const QString &key, const QImage &image, bool missKnown);
 
     QList<Request> m_waiting; // newest first
     QSet<QString> m_running;  // keys of the look-ups under way
@@ -78,4 +81,5 @@ private:
     bool m_dispatchPosted = false;
     QCache<QString, QPixmap> m_pictures; // by key(), cost in KiB
     QSet<QString> m_missing;             // names
+    QSet<QString> m_failed;              // names whose look-up a failed request cut short
 };

@@ -6,6 +6,7 @@
 #include "services/LyricsSync.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/nowplaying/HudScrollBar.h"
 
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -71,6 +72,7 @@ QScrollArea *scrolling(QWidget *content, const QString &name)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new HudScrollBar);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 #include "player/PlayerViewModel.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/nowplaying/HudScrollBar.h"
 #include "ui/nowplaying/MiniQueueRowDelegate.h"
 #include "ui/window/QueueListModel.h"
 
@@ -37,6 +38,7 @@ MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent)
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBar(new HudScrollBar);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->viewport()->installEventFilter(this);

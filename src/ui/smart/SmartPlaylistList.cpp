@@ -10,12 +10,32 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int idRole = Qt::UserRole + 1;
+
+// The secondary button opens a row's menu without selecting the row: deleting another playlist from
+// its menu leaves the one being edited open.
+class PlaylistRows : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override
+    {
+        const bool mouse = event
+            && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                || event->type() == QEvent::MouseMove);
+        const auto *pointer = mouse ? static_cast<const QMouseEvent *>(event) : nullptr;
+        if (pointer && (pointer->button() == Qt::RightButton || pointer->buttons() == Qt::RightButton))
+            return QItemSelectionModel::NoUpdate;
+        return QListWidget::selectionCommand(index, event);
+    }
+};
 
 } // namespace
 
@@ -28,7 +48,7 @@ SmartPlaylistList::SmartPlaylistList(SmartPlaylistEditor *editor, QWidget *paren
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_list = new QListWidget(this);
+    m_list = new PlaylistRows(this);
     m_list->setObjectName(QStringLiteral("playlists"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -1,0 +1,272 @@
+// In a generated library of 10,000 albums (no MPD, no web), prints the longest GUI-thread stall:
+//   - while the edition comparison page of an album with four editions opens, from the press until its rows
+//     are in place and the window has settled;
+//   - while the library changes 30 times with that page open, every 50 ms, as DR measurements change it: a
+//     third of the changes to an edition of the page, the rest to other albums; then the same with no album
+//     page, for what the rest of the window costs; beside each the longest processor time of one change;
+//   - while the page of an artist with very many albums (1,500 by default) opens in the Artists tab, until
+//     its discography is in place.
+// Goal for each: one frame at 60 Hz, 16 ms. Stalls are the gaps between the ticks of a 1 ms timer; beside
+// each the GUI thread's processor time in its longest gap, and the events that ran in the longest one.
+//
+//   edition_comparison [albums] [albums of the large artist]
+
+#include "PrivateHome.h"
+#include "core/AppSettings.h"
+#include "core/WorkPool.h"
+#include "player/PlayerViewModel.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumPageState.h"
+#include "ui/browsers/ArtistDetailPanel.h"
+#include "ui/browsers/ArtistListModel.h"
+#include "ui/browsers/ArtistListView.h"
+#include "ui/editions/EditionComparisonView.h"
+#include "ui/window/PlayerView.h"
+
+#include "StallMeter.h"
+#include "TimedApplication.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double kStallGoalMs = 16.0;
+constexpr int kTracksPerAlbum = 10;
+constexpr int kChanges = 30;
+const QString kBigArtist = QStringLiteral("Prolific Ensemble");
+
+Album album(const QString &artist, const QString &title, const QString &folder, int tracks)
+{
+    Album result;
+    result.artist = artist;
+    result.title = title;
+    result.id = result.folder = folder;
+    result.date = QStringLiteral("19%1").arg(60 + qHash(folder) % 40);
+    for (int t = 0; t < tracks; ++t) {
+        Track track;
+        track.id = result.id + QStringLiteral("-%1").arg(t);
+        track.title = QStringLiteral("Song %1").arg(t);
+        track.artist = artist;
+        track.album = title;
+        track.duration = 200 + t;
+        track.file = result.folder + QStringLiteral("/%1.flac").arg(t + 1);
+        result.tracks.append(track);
+    }
+    return result;
+}
+
+// Four editions of one album, measured already (so that the page's scan has nothing to measure).
+QList<Album> editions()
+{
+    const QString artist = QStringLiteral("Bench Orchestra");
+    QList<Album> found;
+    const char *titles[] = {"The Long Recording", "The Long Recording (Remastered)",
+                            "The Long Recording [24-96]", "The Long Recording (Deluxe Edition)"};
+    for (int e = 0; e < 4; ++e) {
+        Album edition = album(artist, QString::fromLatin1(titles[e]), artist + QStringLiteral("/Edition %1").arg(e), 12);
+        edition.avgDR = 8 + e;
+        edition.label = QStringLiteral("Label %1").arg(e);
+        found.append(edition);
+    }
+    return found;
+}
+
+QList<Album> generateLibrary(int albumCount, int bigArtistAlbums)
+{
+    const QList<Album> page = editions();
+    QList<Album> albums;
+    albums.reserve(albumCount);
+    for (int a = 0; a < albumCount - page.size(); ++a) {
+        if (a < bigArtistAlbums) {
+            albums.append(album(kBigArtist, QStringLiteral("Work %1 (Live)").arg(a),
+                                kBigArtist + QStringLiteral("/Work %1").arg(a), kTracksPerAlbum));
+            albums.last().avgDR = 6 + a % 9;
+        } else {
+            const QString artist = QStringLiteral("Artist %1").arg(a / 5);
+            albums.append(album(artist, QStringLiteral("Album %1 (Deluxe Edition)").arg(a),
+                                artist + QStringLiteral("/Album %1").arg(a), kTracksPerAlbum));
+        }
+    }
+    // The editions lie apart, as a library sorted by folder has them.
+    for (qsizetype e = 0; e < page.size(); ++e)
+        albums.insert((e + 1) * albums.size() / (page.size() + 1), page.at(e));
+    return albums;
+}
+
+void settle(int quietMs)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < quietMs) {
+        if (workPool()->activeThreadCount() > 0 || PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
+            quiet.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Measured {
+    double longestMs = 0;
+    double cpuMs = 0;
+    std::vector<TimedApplication::Step> steps;
+};
+
+// Runs `work` under the meter, then the event loop until `done` holds and the window settled.
+Measured measure(TimedApplication &app, StallMeter &stalls, const std::function<void()> &work,
+                 const std::function<bool()> &done)
+{
+    Measured result;
+    double longest = 0;
+    stalls.setOnGap([&](double wallMs, double) {
+        if (wallMs > longest) {
+            longest = wallMs;
+            result.steps = app.steps();
+        }
+        app.clear();
+    });
+    app.clear();
+    stalls.start();
+    work();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle(300);
+    stalls.stop();
+    stalls.setOnGap({});
+    result.longestMs = stalls.longestMs();
+    result.cpuMs = stalls.longestCpuMs();
+    return result;
+}
+
+void report(const char *what, const Measured &result)
+{
+    std::printf("longest GUI-thread stall %s: %.2f ms, processor time %.2f ms (goal: under %.0f ms) %s\n", what,
+                result.longestMs, result.cpuMs, kStallGoalMs, result.longestMs < kStallGoalMs ? "OK" : "OVER");
+    std::printf("  the events of the longest stall:\n%s", qPrintable(TimedApplication::report(result.steps, 1.0)));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bench::PrivateHome home;
+    TimedApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
+    const int albumCount = argc > 1 ? std::max(100, atoi(argv[1])) : 10000;
+    const int bigArtistAlbums = argc > 2 ? std::clamp(atoi(argv[2]), 1, albumCount / 2) : 1500;
+    AppSettings::shared()->setHasCompletedSetup(true);
+    AppSettings::shared()->setMpdPort(1); // nothing answers
+    AppSettings::shared()->setMusicLibraryPath(home.path() + QStringLiteral("/music"));
+
+    PlayerViewModel vm;
+    const QList<Album> library = generateLibrary(albumCount, bigArtistAlbums);
+    vm.setAlbums(library);
+    PlayerView view(&vm);
+    view.resize(1200, 900);
+    view.show();
+    settle(500);
+
+    StallMeter stalls;
+    const Album pageAlbum = editions().first();
+    view.openAlbum(pageAlbum);
+    while (!view.albumPage())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    AlbumDetailView *page = view.albumPage();
+    settle(500);
+
+    // Opening the comparison.
+    const auto comparison = [&] { return page->findChild<EditionComparisonView *>(); };
+    double openCpuMs = 0;
+    const Measured opening = measure(
+        app, stalls,
+        [&] {
+            const double before = threadCpuMs();
+            page->state()->setShowEditionComparison(true);
+            openCpuMs = threadCpuMs() - before;
+        },
+        [&] { return comparison() && comparison()->isVisible() && comparison()->rows().size() == 4; });
+
+    // Library changes with the page open.
+    QList<qsizetype> editionIndexes;
+    for (qsizetype i = 0; i < vm.albums().size(); ++i) {
+        if (vm.albums().at(i).artist == pageAlbum.artist)
+            editionIndexes.append(i);
+    }
+    int changed = 0;
+    int round = 0;
+    double longestChangeCpuMs = 0; // of one change, its listeners included
+    double longestFollowCpuMs = 0; // of the comparison following one change
+    QTimer changes;
+    changes.setInterval(50);
+    QObject::connect(&changes, &QTimer::timeout, [&] {
+        const qsizetype index = changed % 3 == 0 ? editionIndexes.at((changed / 3) % editionIndexes.size())
+                                                 : qsizetype(changed * 331 % vm.albums().size());
+        Album changedAlbum = vm.albums().at(index);
+        changedAlbum.avgDR = 5 + (changed + round) % 10;
+        const QList<Album> previous = vm.albums();
+        const double before = threadCpuMs();
+        vm.setAlbumAt(index, changedAlbum);
+        longestChangeCpuMs = std::max(longestChangeCpuMs, threadCpuMs() - before);
+        // The page's own part, apart from the player state's and the window's: the comparison takes the
+        // change once more from the list before it.
+        if (EditionComparisonView *open = comparison(); open && view.albumPage()) {
+            open->setAllAlbums(previous);
+            const double following = threadCpuMs();
+            open->setAllAlbums(vm.albums());
+            longestFollowCpuMs = std::max(longestFollowCpuMs, threadCpuMs() - following);
+        }
+        if (++changed == kChanges)
+            changes.stop();
+    });
+    const Measured changing = measure(app, stalls, [&] { changes.start(); }, [&] { return changed == kChanges; });
+    const double comparisonChangeCpuMs = longestChangeCpuMs;
+    const bool followed = comparison() && comparison()->rows().size() == 4;
+
+    // The same changes with the album page closed, for what the rest of the window costs.
+    view.setSelectedAlbum(std::nullopt);
+    settle(500);
+    changed = 0;
+    ++round;
+    longestChangeCpuMs = 0;
+    const Measured changingClosed = measure(app, stalls, [&] { changes.start(); }, [&] { return changed == kChanges; });
+    const double closedChangeCpuMs = longestChangeCpuMs;
+
+    // The page of the large artist.
+    view.setBrowseMode(BrowseMode::Artists);
+    ArtistListView *artists = nullptr;
+    while (!(artists = view.findChild<ArtistListView *>()) || !artists->isReady())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle(1000);
+    int bigRow = -1;
+    for (int row = 0; row < artists->model().rowCount(); ++row) {
+        if (artists->model().artist(row).name == kBigArtist)
+            bigRow = row;
+    }
+    const Measured artistPage = measure(
+        app, stalls, [&] { artists->selectRow(bigRow); },
+        [&] { return artists->detailPanel() && artists->detailPanel()->isVisible(); });
+
+    std::printf("library: %d albums; the page's album has 4 editions; the large artist has %d albums\n",
+                int(library.size()), bigArtistAlbums);
+    report("while the edition comparison opened", opening);
+    std::printf("  processor time of the press that opens it (the page built): %.2f ms\n", openCpuMs);
+    report(qPrintable(QStringLiteral("while the library changed %1 times with the comparison open").arg(kChanges)),
+           changing);
+    if (!followed)
+        std::printf("  (the comparison lost its rows!)\n");
+    std::printf("  processor time of one change with its listeners, at the longest: %.2f ms\n", comparisonChangeCpuMs);
+    std::printf("  processor time of the comparison following one change, at the longest: %.2f ms\n",
+                longestFollowCpuMs);
+    report(qPrintable(QStringLiteral("while the library changed %1 times with no album page").arg(kChanges)),
+           changingClosed);
+    std::printf("  processor time of one change with its listeners, at the longest: %.2f ms\n", closedChangeCpuMs);
+    report("while the large artist's page opened", artistPage);
+    std::fflush(stdout);
+    QDir(home.path()).removeRecursively();
+    std::_Exit(0);
+}
