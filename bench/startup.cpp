@@ -5,6 +5,10 @@
 // they open on), which waits for MPD's rescan and the library read.
 // Each run is a fresh process; the runs share the home, so from the second on the caches the first wrote are there, as on a usual start.
 // The goals: the window under 500 ms and the library under 1.5 s, in every run.
+// Each run also reports the program's resident memory once the library is painted and the work that follows
+// a load has settled (the resident size has stayed within 1 MB for 3 s; at most 30 s after the paint): with
+// bench/big_library_mpd.sh's 100,000 songs the goal is under 110 MB. An MPD with an empty library gives
+// the program's own share (the library mark never comes then: the size is read after the wait for it).
 //
 //   startup <quenlark binary> <MPD host> <MPD port> [runs, 5 unless given] [music folder]
 //
@@ -40,10 +44,55 @@ qint64 monotonicMs()
         .count();
 }
 
+constexpr double kResidentGoalMb = 110;
+constexpr qint64 kSettledMs = 3000;
+constexpr qint64 kMostSettlingMs = 30000;
+
 struct Run {
     std::optional<qint64> windowMs;
     std::optional<qint64> albumsMs;
+    std::optional<double> residentMb; // once settled after the library was painted (or waited for)
 };
+
+// The resident size of a process in MB (2^20 bytes), from /proc; none when it is gone.
+std::optional<double> residentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024; // in kB
+    }
+    return std::nullopt;
+}
+
+// The resident size once it has stayed within 1 MB for kSettledMs, or the last one read after kMostSettlingMs.
+std::optional<double> settledResidentMb(QProcess &process)
+{
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<double> low, high;
+    QElapsedTimer steady;
+    steady.start();
+    std::optional<double> last;
+    while (waited.elapsed() < kMostSettlingMs && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        process.readAllStandardError();
+        last = residentMb(process.processId());
+        if (!last)
+            break;
+        if (!low || *last < *low - 0.5 || *last > *high + 0.5 || *high - *low > 1) {
+            low = high = last;
+            steady.restart();
+        }
+        low = std::min(*low, *last);
+        high = std::max(*high, *last);
+        if (steady.elapsed() >= kSettledMs)
+            break;
+    }
+    return last;
+}
 
 // One launch: the times from the start of the process to the two marks, read from its standard error.
 Run launch(const QString &program)
@@ -77,6 +126,10 @@ Run launch(const QString &program)
                 run.albumsMs = at;
         }
     }
+    // An empty library paints no albums: its resident size is read once the window has been painted and the
+    // wait for albums has ended.
+    if (run.windowMs)
+        run.residentMb = settledResidentMb(process);
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
@@ -131,21 +184,33 @@ int main(int argc, char **argv)
     std::printf("load before: %s\n", qPrintable(loadAverage()));
     std::vector<qint64> windows;
     std::vector<qint64> albums;
+    std::vector<double> residents;
     for (int n = 1; n <= runs; ++n) {
         const Run run = launch(program);
         const auto shown = [](const std::optional<qint64> &ms) {
             return ms ? QStringLiteral("%1 ms").arg(*ms) : QStringLiteral("never");
         };
-        std::printf("run %d: window painted %s, library painted %s\n", n, qPrintable(shown(run.windowMs)),
-                    qPrintable(shown(run.albumsMs)));
+        std::printf("run %d: window painted %s, library painted %s, resident %s\n", n,
+                    qPrintable(shown(run.windowMs)), qPrintable(shown(run.albumsMs)),
+                    run.residentMb ? qPrintable(QStringLiteral("%1 MB").arg(*run.residentMb, 0, 'f', 1)) : "unknown");
         std::fflush(stdout);
         if (run.windowMs)
             windows.push_back(*run.windowMs);
         if (run.albumsMs)
             albums.push_back(*run.albumsMs);
+        if (run.residentMb)
+            residents.push_back(*run.residentMb);
     }
     std::printf("load after: %s\n", qPrintable(loadAverage()));
     printGoal("first window painted", windows, runs, kWindowGoalMs);
     printGoal("library painted", albums, runs, kAlbumsGoalMs);
+    if (residents.empty()) {
+        std::printf("resident after the library: unknown (goal: under %.0f MB)\n", kResidentGoalMb);
+    } else {
+        std::sort(residents.begin(), residents.end());
+        std::printf("resident after the library: median %.1f MB, most %.1f MB (goal: under %.0f MB) %s\n",
+                    residents[residents.size() / 2], residents.back(), kResidentGoalMb,
+                    residents.back() < kResidentGoalMb ? "OK" : "OVER");
+    }
     return 0;
 }

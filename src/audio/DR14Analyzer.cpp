@@ -155,19 +155,26 @@ private:
     std::vector<float> m_samples;
 };
 
-std::optional<Result> measure(const QString &resolvedPath)
+// How many threads the decoder of a measurement may take.
+enum class Decoder {
+    OneThread, // other measurements run beside it
+    Threaded,  // it runs alone: ffmpeg's own threads use the cores the others would
+};
+
+std::optional<Result> measure(const QString &resolvedPath, Decoder decoder)
 {
     const std::optional<QString> ffmpeg = AppSettings::ffmpegPath();
     if (!ffmpeg)
         return std::nullopt;
 
     // The first audio stream at its own rate and channel count, as WAV: its header says the layout of
-    // the samples that follow. The file's tags are left out of it. The decoder runs on one thread:
-    // measurements run side by side on a pool sized to the cores they may use, and ffmpeg's own frame
-    // threads would take the rest of the machine (and cost a third more processor time for FLAC).
+    // the samples that follow. The file's tags are left out of it. Beside other measurements the decoder
+    // runs on one thread: album scans run side by side on a pool sized to the cores they may use, and
+    // ffmpeg's own frame threads would take the rest of the machine (and cost a third more processor time
+    // for FLAC). A file measured alone (the playing one) is decoded with ffmpeg's own choice of threads.
     SampleStream stream;
     const QStringList arguments{QStringLiteral("-threads"),
-                                QStringLiteral("1"),
+                                decoder == Decoder::OneThread ? QStringLiteral("1") : QStringLiteral("0"),
                                 QStringLiteral("-i"),
                                 resolvedPath,
                                 QStringLiteral("-map"),
@@ -207,6 +214,13 @@ public:
         promise->start();
         m_running.insert(resolvedPath, promise);
         return std::nullopt;
+    }
+
+    // No measurement runs but the caller's own.
+    bool alone()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_running.size() == 1;
     }
 
     void end(const QString &resolvedPath, const std::optional<Result> &result)
@@ -250,7 +264,7 @@ Answer answer(const QString &filePath)
     // A measurement may have ended between the cache read and the join.
     std::optional<Result> result = loadCache(resolved);
     if (!result) {
-        result = measure(resolved);
+        result = measure(resolved, runningMeasurements().alone() ? Decoder::Threaded : Decoder::OneThread);
         if (result)
             saveCache(resolved, *result);
     }

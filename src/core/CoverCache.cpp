@@ -19,6 +19,20 @@ CoverCache &CoverCache::shared()
     return cache;
 }
 
+void CoverCache::setBudgetBytes(qsizetype budgetBytes)
+{
+    QList<QImage> released;
+    const QMutexLocker locker(&m_lock);
+    m_covers.setMaxCost(qMax<qsizetype>(1, budgetBytes / 1024));
+    released = takeReleased();
+}
+
+qsizetype CoverCache::budgetBytes() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_covers.maxCost() * 1024;
+}
+
 CoverCache::Entry CoverCache::get(const QString &folder) const
 {
     const QMutexLocker locker(&m_lock);

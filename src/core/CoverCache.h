@@ -36,6 +36,10 @@ public:
 
     static CoverCache &shared();
 
+    // Changes the budget; covers used least recently are let go until the ones kept fit in it.
+    void setBudgetBytes(qsizetype budgetBytes);
+    qsizetype budgetBytes() const;
+
     Entry get(const QString &folder) const;
     // Whether the folder is known to have no cover: what get() tells without copying a cover out.
     bool knownMissing(const QString &folder) const;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -110,7 +111,8 @@ FileCase fromSignal(const Signal &signal, int dr, std::optional<double> peak, st
     return {graph, signal.codec, dr, peak, rms};
 }
 
-// An ffmpeg stand-in on PATH that notes each run's arguments in a file and runs the real one.
+// An ffmpeg stand-in on PATH that notes each run's arguments in a file and runs the real one. A run for a
+// file whose name holds "held" waits, once noted, until release() is called.
 class CountingFfmpeg {
 public:
     bool install()
@@ -121,8 +123,10 @@ public:
         QFile script(m_dir.filePath(QStringLiteral("ffmpeg")));
         if (!script.open(QIODevice::WriteOnly))
             return false;
-        script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\nexec '%2' \"$@\"\n")
-                         .arg(m_dir.filePath(QStringLiteral("runs")), real)
+        script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n"
+                                    "case \"$*\" in *held*) while [ ! -e '%3' ]; do sleep 0.02; done;; esac\n"
+                                    "exec '%2' \"$@\"\n")
+                         .arg(m_dir.filePath(QStringLiteral("runs")), real, m_dir.filePath(QStringLiteral("released")))
                          .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -130,13 +134,23 @@ public:
         return AppSettings::ffmpegPath() == script.fileName();
     }
 
-    // The runs so far that decoded samples for a DR measurement.
-    int decodes() const
+    // The runs so far that decoded samples for a DR measurement, with their arguments.
+    QList<QByteArray> decodeRuns() const
     {
-        int count = 0;
-        for (const QByteArray &run : readAll(m_dir.filePath(QStringLiteral("runs"))).split('\n'))
-            count += run.contains("f32le") && run.endsWith("pipe:1");
-        return count;
+        QList<QByteArray> runs;
+        for (const QByteArray &run : readAll(m_dir.filePath(QStringLiteral("runs"))).split('\n')) {
+            if (run.contains("f32le") && run.endsWith("pipe:1"))
+                runs << run;
+        }
+        return runs;
+    }
+    int decodes() const { return int(decodeRuns().size()); }
+
+    // Lets the held runs go on, now and from now on.
+    void release() const
+    {
+        QFile released(m_dir.filePath(QStringLiteral("released")));
+        released.open(QIODevice::WriteOnly);
     }
 
 private:
@@ -534,6 +548,35 @@ private Q_SLOTS:
             QVERIFY(scans[i].result());
             QCOMPARE(scans[i].result()->dr, expected[i % 3]);
         }
+    }
+
+    // A file measured alone is decoded with ffmpeg's own threads; one measured while another runs, as the
+    // files of an album scan are, on one thread.
+    void decoderThreadsFollowWhatRunsBeside()
+    {
+        QTemporaryDir dir;
+        const QString held = dir.filePath(QStringLiteral("held.wav"));
+        const QString beside = dir.filePath(QStringLiteral("beside.wav"));
+        // Made under another name: the stand-in would hold the run that writes it.
+        QVERIFY(test::makeSignal(beside, withClicks(sineAt(0.25), 1.0, 4.5, 10.5), 12, 44100));
+        QVERIFY(QFile::copy(beside, held));
+        const qsizetype runsBefore = m_ffmpeg.decodeRuns().size();
+        const auto runsSince = [&] { return m_ffmpeg.decodeRuns().mid(runsBefore); };
+
+        QThreadPool pool;
+        const auto releaseAtTheEnd = qScopeGuard([this] { m_ffmpeg.release(); });
+        auto alone = DR14Analyzer::analyze(held, &pool);
+        QTRY_COMPARE(runsSince().size(), 1);
+        QVERIFY2(runsSince()[0].startsWith("-threads 0 "), runsSince()[0]);
+
+        QVERIFY(DR14Analyzer::analyzeBlocking(beside));
+        QCOMPARE(runsSince().size(), 2);
+        QVERIFY2(runsSince()[1].startsWith("-threads 1 "), runsSince()[1]);
+
+        m_ffmpeg.release();
+        const auto result = QCoro::waitFor(alone);
+        QVERIFY(result);
+        QCOMPARE(result->dr, 12);
     }
 };
 

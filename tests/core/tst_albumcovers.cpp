@@ -276,6 +276,26 @@ private Q_SLOTS:
         QCOMPARE(web.lookups, 2);
     }
 
+    // A smaller budget lets go of the covers used least recently until the rest fit; the marks stay.
+    void aSmallerBudgetLetsGoOfTheLeastRecentlyUsed()
+    {
+        CoverCache cache(300 * 1024);
+        for (const QString &folder : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            QImage image(90, 256, QImage::Format_RGB32); // 90 KiB
+            image.fill(Qt::darkBlue);
+            cache.set(folder, image);
+        }
+        cache.set(QStringLiteral("Missing"), std::nullopt);
+        QVERIFY(cache.get(QStringLiteral("A"))); // A is now the most recently used
+
+        cache.setBudgetBytes(200 * 1024);
+        QCOMPARE(cache.budgetBytes(), 200 * 1024);
+        QVERIFY(!cache.get(QStringLiteral("B")));
+        QVERIFY(cache.get(QStringLiteral("C")));
+        QVERIFY(cache.get(QStringLiteral("A")));
+        QVERIFY(cache.knownMissing(QStringLiteral("Missing")));
+    }
+
     void coversStayWithinTheBudgetLeastRecentlyUsedFirst()
     {
         const auto cover = [](int width) {

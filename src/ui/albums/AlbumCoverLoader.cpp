@@ -7,8 +7,12 @@
 #include "ui/albums/AlbumCoverSource.h"
 #include "ui/kit/RoundedSquare.h"
 
+#include "core/CoverCache.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 
 static_assert(AlbumCoverLoader::kTileCornerRadius == AlbumCell::kCornerRadius);
@@ -63,6 +67,41 @@ AlbumCoverLoader::AlbumCoverLoader(QObject *parent)
     }
     // Purged caches are fetched again in this run: covers missing so far get a new look-up.
     connect(MetadataCachePurge::shared(), &MetadataCachePurge::finished, this, [this] { m_missing.clear(); });
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const auto watch = [this](QScreen *screen) {
+            connect(screen, &QScreen::geometryChanged, this, &AlbumCoverLoader::fitBudgetsToScreens);
+            connect(screen, &QScreen::physicalDotsPerInchChanged, this, &AlbumCoverLoader::fitBudgetsToScreens);
+        };
+        for (QScreen *screen : QGuiApplication::screens())
+            watch(screen);
+        connect(gui, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
+            watch(screen);
+            fitBudgetsToScreens();
+        });
+        // Sent before the screen leaves the list: the budgets follow once it has.
+        connect(gui, &QGuiApplication::screenRemoved, this, &AlbumCoverLoader::fitBudgetsToScreens,
+                Qt::QueuedConnection);
+        fitBudgetsToScreens();
+    }
+}
+
+std::optional<qsizetype> AlbumCoverLoader::screenBytes()
+{
+    qsizetype bytes = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QSizeF pixels = QSizeF(screen->size()) * screen->devicePixelRatio();
+        bytes += qsizetype(pixels.width()) * qsizetype(pixels.height()) * 4;
+    }
+    return bytes > 0 ? std::optional(bytes) : std::nullopt;
+}
+
+void AlbumCoverLoader::fitBudgetsToScreens()
+{
+    const std::optional<qsizetype> screens = screenBytes();
+    if (!screens)
+        return;
+    m_covers.setMaxCost(qMax(kScaledScreenfuls * *screens, kScaledFloorBytes) / 1024);
+    CoverCache::shared().setBudgetBytes(qMax(kFullSizeScreenfuls * *screens, kFullSizeFloorBytes));
 }
 
 AlbumCoverLoader::~AlbumCoverLoader()

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -35,6 +36,9 @@ class QThread;
 //
 // Results are kept for the run: scaled covers by album id, size and pixel ratio, within a memory
 // budget, and the albums whose look-up found nothing (forgotten when the metadata caches are purged).
+// The budgets of the scaled covers and of the full-size ones behind them (CoverCache) follow what the
+// screens can show (fitBudgetsToScreens), again whenever a screen comes, goes or changes, so that long
+// browsing of a large library holds no more covers than a few screenfuls.
 // Lives on the GUI thread.
 class AlbumCoverLoader : public QObject {
     Q_OBJECT
@@ -84,6 +88,19 @@ public:
     int waitingCount() const { return int(m_waiting.size() + m_finished.size()); }
     // Scaled covers held in memory.
     int cachedCount() const { return int(m_covers.count()); }
+
+    // The bytes of the pixels of every screen at their device pixel ratios, 32-bit colour; none without a
+    // screen.
+    static std::optional<qsizetype> screenBytes();
+    // The scaled covers may hold kScaledScreenfuls screens' pixels (what is on screen and a scroll either
+    // way), the full-size pictures kFullSizeScreenfuls (a few covers at their own size to scale from), each
+    // at least its floor. Without a screen the budgets stay as they are.
+    static constexpr int kScaledScreenfuls = 3;
+    static constexpr int kFullSizeScreenfuls = 2;
+    static constexpr qsizetype kScaledFloorBytes = qsizetype(16) * 1024 * 1024;
+    static constexpr qsizetype kFullSizeFloorBytes = qsizetype(32) * 1024 * 1024;
+    void fitBudgetsToScreens();
+    qsizetype budgetBytes() const { return m_covers.maxCost() * 1024; }
 
 Q_SIGNALS:
     void loaded(const QString &albumId);
