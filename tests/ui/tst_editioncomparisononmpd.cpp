@@ -307,8 +307,6 @@ private Q_SLOTS:
         QVERIFY(comparison);
         QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR,
                                  kAnalysisWait);
-        QTRY_VERIFY_WITH_TIMEOUT(cacheEntries() >= 3 + 6 && m_vm->dr14CacheCount() == cacheEntries(),
-                                 kAnalysisWait);
 
         test::click(comparison, "backButton");
         QTRY_COMPARE(m_view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
@@ -329,6 +327,10 @@ private Q_SLOTS:
             QVERIFY2(dr, qPrintable(entry->file()));
             QCOMPARE(entry->drText(), QStringLiteral("DR%1").arg(*dr));
         }
+
+        // Every file measured is in the cache by now, beside the three others.
+        QCOMPARE(cacheEntries(), qint64(3 + 6));
+        QTRY_COMPARE(m_vm->dr14CacheCount(), cacheEntries());
     }
 
     void aSingleEditionIsBoldWithoutBest()
