@@ -135,21 +135,29 @@ bool MpdOwnership::unitActive(const QString &systemctl, const QString &unit)
     return ProcessRunner::capture(systemctl, arguments, &output, 10s, 4096).succeeded();
 }
 
-bool MpdOwnership::runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port, const QString &mpdProgram)
+std::optional<qint64> MpdOwnership::processOfConf(const QString &pidFile, const QString &confPath)
 {
     QFile file(pidFile);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return std::nullopt;
     bool ok = false;
     const qint64 pid = file.read(64).trimmed().toLongLong(&ok);
     if (!ok || pid <= 0)
-        return false;
+        return std::nullopt;
     const QString id = QString::number(pid);
-    if (processOwner(id) != std::optional<uint>(uint(::getuid())))
+    if (processOwner(id) != std::optional<uint>(uint(::getuid())) || !commandLineNames(id, confPath))
+        return std::nullopt;
+    return pid;
+}
+
+bool MpdOwnership::runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port, const QString &mpdProgram)
+{
+    const std::optional<qint64> pid = processOfConf(pidFile, confPath);
+    if (!pid)
         return false;
+    const QString id = QString::number(*pid);
     // The link /proc/<pid>/exe leads to the very program file the process runs.
-    return sameFile(QStringLiteral("/proc/%1/exe").arg(id), mpdProgram) && commandLineNames(id, confPath)
-           && listensOn(id, port);
+    return sameFile(QStringLiteral("/proc/%1/exe").arg(id), mpdProgram) && listensOn(id, port);
 }
 
 RebuildPlan::FileKind MpdOwnership::fileKind(const QString &path)

@@ -30,6 +30,11 @@ public:
 
     static std::optional<QString> mpdFirstChoice();
     static bool unitActive(const QString &systemctl, const QString &unit);
+    // The process id the pid file names when that process is this user's and its command line names the
+    // configuration file, whatever program it runs and wherever it listens: enough to hold back a second
+    // start of the same file, never enough to stop it.
+    static std::optional<qint64> processOfConf(const QString &pidFile, const QString &confPath);
+    // That process, running the MPD binary and listening on the port: ours to stop.
     static bool runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port, const QString &mpdProgram);
     // What the path is, links not followed.
     static RebuildPlan::FileKind fileKind(const QString &path);

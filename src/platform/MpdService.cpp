@@ -189,11 +189,11 @@ QCoro::Task<MpdService::OwnStart> MpdService::startOwn(QString confPath, QString
     QFuture<Running> look = QtConcurrent::run(workPool(), [confPath] {
         Running found;
         const std::optional<AppSettings::MPDConf> conf = AppSettings::parseMPDConf(confPath);
-        if (conf && conf->pidFile && MpdOwnership::runsMpdOfThisUser(*conf->pidFile)) {
+        if (!conf || !conf->pidFile)
+            return found;
+        if (const std::optional<qint64> pid = MpdOwnership::processOfConf(*conf->pidFile, confPath)) {
             found.running = true;
-            QFile file(*conf->pidFile);
-            if (file.open(QIODevice::ReadOnly))
-                found.pid = QString::fromLatin1(file.read(64).trimmed());
+            found.pid = QString::number(*pid);
         }
         return found;
     });

@@ -206,23 +206,23 @@ private Q_SLOTS:
     void anMpdOfTheFileIsNeverStartedTwice()
     {
         MpdService::pinDirectWay(true);
-        // A running program called mpd, of this user, named by the file's pid_file.
+        // A running program of this user, started with the file and named by its pid_file.
         const QString sleeper = m_dir.filePath(QStringLiteral("running/mpd"));
         QVERIFY(QDir().mkpath(QFileInfo(sleeper).path()));
-        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), sleeper));
-        QProcess running;
-        running.start(sleeper, {QStringLiteral("60")});
-        QVERIFY(running.waitForStarted());
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sh")), sleeper));
         const QString pidFile = m_dir.filePath(QStringLiteral("running/pid"));
-        QFile pid(pidFile);
-        QVERIFY(pid.open(QIODevice::WriteOnly));
-        pid.write(QByteArray::number(running.processId()) + '\n');
-        pid.close();
         const QString conf = m_dir.filePath(QStringLiteral("running/mpd.conf"));
         QFile file(conf);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("music_directory \"%1\"\npid_file \"%2\"\n").arg(m_dir.path(), pidFile).toUtf8());
         file.close();
+        QProcess running;
+        running.start(sleeper, {QStringLiteral("-c"), QStringLiteral("sleep 60; true"), conf});
+        QVERIFY(running.waitForStarted());
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::WriteOnly));
+        pid.write(QByteArray::number(running.processId()) + '\n');
+        pid.close();
 
         // It answers where it is asked for: it counts as started.
         test::FakeMpd answering;

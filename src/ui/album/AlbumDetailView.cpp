@@ -241,7 +241,14 @@ QWidget *AlbumDetailView::faceWidget() const
 
 void AlbumDetailView::setAlbum(const Album &album)
 {
-    const bool sameAlbum = album.id == m_album.id;
+    const auto files = [](const Album &value) {
+        QStringList paths;
+        paths.reserve(value.tracks.size());
+        for (const Track &track : value.tracks)
+            paths.append(track.file);
+        return paths;
+    };
+    const bool sameAlbum = album.id == m_album.id && files(album) == files(m_album);
     m_album = album;
     searchOtherEditions();
     recomputeLive();
@@ -249,8 +256,8 @@ void AlbumDetailView::setAlbum(const Album &album)
     Q_EMIT albumChanged();
     if (m_face != Face::Scrolling || !m_firstPaintDone)
         return; // the tasks start later, with this value
-    // New values of the same album (the reload after a database update) keep the running tasks: the
-    // release look-up and the DR scan belong to the album, and "Refresh tags" asks again by itself.
+    // New values of the same album and files (the reload after a database update) keep the running tasks:
+    // the release look-up and the DR scan belong to them, and "Refresh tags" asks again by itself.
     if (sameAlbum)
         return;
     // Runs of the earlier value are superseded; a cover load that had not finished starts again.
