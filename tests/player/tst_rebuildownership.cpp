@@ -3,6 +3,7 @@
 #include "core/MPDClient.h"
 #include "platform/MpdService.h"
 #include "player/DatabaseRebuild.h"
+#include "support/FreePort.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 
@@ -19,13 +20,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -121,7 +115,7 @@ private Q_SLOTS:
         m_conf = AppSettings::installedMPDConfPath();
         QVERIFY(QDir().mkpath(m_state));
         QVERIFY(QDir().mkpath(QFileInfo(m_conf).path()));
-        m_port = freePort();
+        m_port = test::freePort();
         QVERIFY(writeFile(m_conf, configuration(m_state, pidFile(), m_port)));
         QCOMPARE(QProcess::execute(m_mpdProgram, {m_conf}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(scanned(m_port), 20000);
@@ -153,7 +147,7 @@ private Q_SLOTS:
     {
         const QString state = m_scratch.filePath(QStringLiteral("other"));
         const QString conf = m_scratch.filePath(QStringLiteral("other.conf"));
-        const quint16 port = freePort();
+        const quint16 port = test::freePort();
         QVERIFY(QDir().mkpath(state));
         QVERIFY(writeFile(conf, configuration(state, pidFile(), port)));
         QCOMPARE(QProcess::execute(m_mpdProgram, {conf}), 0);

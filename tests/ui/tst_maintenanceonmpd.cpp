@@ -6,6 +6,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
 #include "support/EventLoop.h"
+#include "support/FreePort.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -38,13 +39,6 @@ using test::textOf;
 namespace {
 
 const QString kRatedSong = QStringLiteral("Aurora Fields/Northern Lights/01 Morning Frost.flac");
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QString readAll(const QString &path)
 {
@@ -177,7 +171,7 @@ private Q_SLOTS:
         m_conf = AppSettings::installedMPDConfPath();
         QVERIFY(QDir().mkpath(m_state));
         QVERIFY(QDir().mkpath(QFileInfo(m_conf).path()));
-        m_port = freePort();
+        m_port = test::freePort();
         writeConf();
         QCOMPARE(QProcess::execute(m_mpdProgram, {m_conf}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(scanned(), 20000);
