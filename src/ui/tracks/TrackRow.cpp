@@ -358,22 +358,13 @@ void TrackRow::setDr(std::optional<qint64> dr)
     if (m_drPopover)
         m_drPopover->close();
     updateDRBadge();
-    rankOpenVersions();
 }
 
 void TrackRow::setAllAlbums(const QList<Album> &albums)
 {
+    // An open versions popover keeps its entries, and with them what the user points at; it ranks the
+    // library's values anew when it opens again.
     m_inputs.allAlbums = albums;
-    rankOpenVersions();
-}
-
-void TrackRow::rankOpenVersions()
-{
-    if (!m_versionsContent)
-        return;
-    const Inputs &in = m_inputs;
-    const QList<TrackVersion> versions = findOtherVersions(in.track, in.allAlbums, in.titleIndex.get());
-    m_versionsContent->setRanked(rankedVersions(in.track, versions, in.allAlbums));
 }
 
 // --- popovers ---

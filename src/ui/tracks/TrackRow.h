@@ -121,7 +121,6 @@ private:
     void toggleVersions();
     void toggleDRComparison();
 
-    void rankOpenVersions();
 
     Inputs m_inputs;
     bool m_pressed = false;
