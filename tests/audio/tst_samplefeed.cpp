@@ -307,7 +307,7 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdHost(QStringLiteral("localhost"));
         AudioSampleProvider provider;
         provider.start();
-        QVERIFY(provider.isReadingFifo());
+        QTRY_VERIFY(provider.isReadingFifo());
         AppSettings::shared()->setMpdHost(QStringLiteral("music-server.lan"));
         QVERIFY(!provider.fifoAvailable());
         QVERIFY(provider.getSamples().isEmpty());
@@ -315,7 +315,7 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
         QVERIFY(provider.fifoAvailable());
         provider.getSamples();
-        QVERIFY(provider.isReadingFifo());
+        QTRY_VERIFY(provider.isReadingFifo());
         provider.stop();
     }
 
