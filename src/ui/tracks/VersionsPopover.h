@@ -8,13 +8,10 @@
 #include <QString>
 #include <QWidget>
 
-class QVBoxLayout;
-
 // The content of a track row's versions popover: "Compare versions" over one entry per ranked version, in
 // ranked order, with a divider between entries; 320 to 420 px wide. The entry whose file is the row's own
 // track is marked CURRENT and shows the speaker instead of a play button. It follows the preferred files
-// it is given, so after "Set as preferred version" the PREFERRED marker moves while it stays open, and
-// takes new rankings (setRanked) when the library's values change under it, such as a DR measured.
+// it is given, so after "Set as preferred version" the PREFERRED marker moves while it stays open.
 class VersionsPopover : public QWidget {
     Q_OBJECT
 
@@ -25,16 +22,10 @@ public:
 
     const QList<VersionEntry *> &entries() const { return m_entries; }
     void setPreferredFiles(const QSet<QString> &files);
-    void setRanked(const QList<AudioQualityScore::RankedVersion> &ranked);
 
     static constexpr int minimumWidth = 320;
     static constexpr int maximumWidth = 420;
 
 private:
-    QVBoxLayout *m_column = nullptr;
-    QString m_ownFile;
-    QSet<QString> m_preferredFiles;
-    VersionEntry::Actions m_actions;
     QList<VersionEntry *> m_entries;
-    QList<QWidget *> m_dividers;
 };
