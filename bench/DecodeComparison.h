@@ -65,10 +65,17 @@ inline Timing compareWithBareDecode(const QString &path, const std::function<voi
     using namespace std::chrono_literals;
     QStringList arguments{"-v", "quiet", "-i", path, "-map", "0:a:0"};
     if (channels == Channels::MixedDown)
-        arguments << "-ac" << "1";
-    arguments << "-f" << "f32le" << "-acodec" << "pcm_f32le" << "-y" << "/dev/null";
+        arguments << "-ac"
+                  << "1";
+    arguments << "-f"
+              << "f32le"
+              << "-acodec"
+              << "pcm_f32le"
+              << "-y"
+              << "/dev/null";
     const auto decode = [&] {
-        return ProcessRunner::run(*AppSettings::ffmpegPath(), arguments, [](QByteArrayView) { return true; }, 10min)
+        return ProcessRunner::run(
+                   *AppSettings::ffmpegPath(), arguments, [](QByteArrayView) { return true; }, 10min)
             .succeeded();
     };
     decode(); // fills the page cache

@@ -3,8 +3,8 @@
 // A benchmark runs in a home of its own, so it neither reads nor writes the user's settings, caches or
 // play history: a temporary folder (removed at exit) stands as HOME and as the XDG config, cache, data
 // and runtime folders (the last so that a program it launches never meets a Quenlark already running for
-// the user and hands itself over to it). Make it before the application object, which reads those paths. Views draw offscreen
-// unless the caller chose a platform.
+// the user and hands itself over to it). Make it before the application object, which reads those paths.
+// Views draw offscreen unless the caller chose a platform.
 
 #include <QByteArray>
 #include <QDir>

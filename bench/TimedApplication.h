@@ -122,7 +122,8 @@ public:
                 ++shorter;
             }
         }
-        std::sort(over.begin(), over.end(), [](const Delivery *a, const Delivery *b) { return a->wallMs > b->wallMs; });
+        std::sort(over.begin(), over.end(),
+                  [](const Delivery *a, const Delivery *b) { return a->wallMs > b->wallMs; });
         QString text;
         for (const Delivery *delivery : over)
             text += line(*delivery, delivery->depth > 0 ? QStringLiteral("within a step: ") : QString());
@@ -181,9 +182,10 @@ private:
 
     Step longest(double Delivery::*measure) const
     {
-        const auto found = std::max_element(m_steps.begin(), m_steps.end(), [measure](const Step &a, const Step &b) {
-            return a.top.*measure < b.top.*measure;
-        });
+        const auto found =
+            std::max_element(m_steps.begin(), m_steps.end(), [measure](const Step &a, const Step &b) {
+                return a.top.*measure < b.top.*measure;
+            });
         return found == m_steps.end() ? Step{} : *found;
     }
 

@@ -39,8 +39,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <map>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -55,8 +55,11 @@ QList<Album> generateAlbums(int count)
     albums.reserve(count);
     for (int n = 0; n < count; ++n) {
         Album album;
-        album.id = album.folder = QStringLiteral("Artist %1/%2 - Album Number %3").arg(n / 5).arg(1950 + n % 70).arg(n);
-        album.title = QStringLiteral("Album Number %1%2").arg(n).arg(n % 4 ? QString() : QStringLiteral(" (Deluxe Edition, Remastered)"));
+        album.id = album.folder =
+            QStringLiteral("Artist %1/%2 - Album Number %3").arg(n / 5).arg(1950 + n % 70).arg(n);
+        album.title = QStringLiteral("Album Number %1%2")
+                          .arg(n)
+                          .arg(n % 4 ? QString() : QStringLiteral(" (Deluxe Edition, Remastered)"));
         album.artist = QStringLiteral("Artist %1").arg(n / 5);
         albums.append(album);
     }
@@ -93,7 +96,7 @@ void writeLibrary(const QString &root, const QList<Album> &albums)
 // What one step cost and what ran in it.
 struct Step {
     int index = 0;
-    int value = 0; // the scroll position
+    int value = 0;           // the scroll position
     double startSeconds = 0; // on the monotonic clock, to find the step in a profile recorded beside it
     double wallMs = 0;
     double cpuMs = 0;
@@ -178,12 +181,16 @@ Step step(TimedApplication &app, AlbumGridView &grid, int value, const int &answ
 
 void printStep(const Step &step)
 {
-    std::printf("  step %d (scroll position %d, at %.6f s): %.2f ms wall, %.2f ms processor; scroll %.2f, repaint %.2f, "
-                "events %.2f ms; %d cover answers, %d covers evicted; %ld page faults, blocked %ld times, preempted %ld times\n",
-                step.index, step.value, step.startSeconds, step.wallMs, step.cpuMs, step.scrollMs, step.repaintMs, step.eventsMs,
-                step.answers, step.evictions, step.pageFaults, step.blocked, step.preempted);
+    std::printf("  step %d (scroll position %d, at %.6f s): %.2f ms wall, %.2f ms processor; scroll %.2f, "
+                "repaint %.2f, "
+                "events %.2f ms; %d cover answers, %d covers evicted; %ld page faults, blocked %ld times, "
+                "preempted %ld times\n",
+                step.index, step.value, step.startSeconds, step.wallMs, step.cpuMs, step.scrollMs,
+                step.repaintMs, step.eventsMs, step.answers, step.evictions, step.pageFaults, step.blocked,
+                step.preempted);
     std::vector<std::pair<QString, std::pair<int, double>>> events(step.events.begin(), step.events.end());
-    std::sort(events.begin(), events.end(), [](const auto &a, const auto &b) { return a.second.second > b.second.second; });
+    std::sort(events.begin(), events.end(),
+              [](const auto &a, const auto &b) { return a.second.second > b.second.second; });
     for (const auto &[name, cost] : events)
         std::printf("      %-56s x%-3d %.2f ms\n", qPrintable(name), cost.first, cost.second);
     std::printf("%s", qPrintable(step.paints));
@@ -260,17 +267,19 @@ int main(int argc, char **argv)
             walls.push_back(steps[n].wallMs);
             cpus.push_back(steps[n].cpuMs);
         }
-        std::printf("%s: 50th, 90th and 99th percentile of the wall time %.2f, %.2f, %.2f ms; of the processor time "
-                    "%.2f, %.2f, %.2f ms\n",
-                    name, percentile(walls, 50), percentile(walls, 90), percentile(walls, 99), percentile(cpus, 50),
-                    percentile(cpus, 90), percentile(cpus, 99));
+        std::printf(
+            "%s: 50th, 90th and 99th percentile of the wall time %.2f, %.2f, %.2f ms; of the processor time "
+            "%.2f, %.2f, %.2f ms\n",
+            name, percentile(walls, 50), percentile(walls, 90), percentile(walls, 99), percentile(cpus, 50),
+            percentile(cpus, 90), percentile(cpus, 99));
     };
     printSpread("steps of a screenful", 0, screenfulSteps);
     printSpread("steps of a third of a row", screenfulSteps, steps.size());
     std::printf("cover answers: %d, look-ups still waiting: %d\n", answers,
                 AlbumCoverLoader::shared().waitingCount());
     const auto listSlowest = [&](const char *title, double Step::*cost) {
-        std::sort(steps.begin(), steps.end(), [cost](const Step &a, const Step &b) { return a.*cost > b.*cost; });
+        std::sort(steps.begin(), steps.end(),
+                  [cost](const Step &a, const Step &b) { return a.*cost > b.*cost; });
         std::printf("the slowest steps by %s:\n", title);
         for (int n = 0; n < std::min(listed, stepCount); ++n)
             printStep(steps[std::size_t(n)]);

@@ -112,7 +112,8 @@ Album scanAlbum(const QString &libraryPath)
     QThreadPool writers;
     writers.setMaxThreadCount(3);
     QtConcurrent::blockingMap(&writers, scans, [&folder](int scan) {
-        writePicture(folder + QStringLiteral("/scan-%1.jpg").arg(scan, 2, 10, QLatin1Char('0')), kScanSide, scan * 11);
+        writePicture(folder + QStringLiteral("/scan-%1.jpg").arg(scan, 2, 10, QLatin1Char('0')), kScanSide,
+                     scan * 11);
     });
     Track track;
     track.id = album.id + QStringLiteral("-1");
@@ -287,7 +288,7 @@ int main(int argc, char **argv)
         double longestCpu = 0;
         double longestCopy = 0;
         double longestHandling = 0;
-        int overGoal = 0; // gaps of the goal or longer
+        int overGoal = 0;                                 // gaps of the goal or longer
         std::vector<TimedApplication::Step> longestSteps; // what ran in the longest gap
     };
     // `settled` tells when the window has taken up the last result (at once unless given).
@@ -332,14 +333,16 @@ int main(int argc, char **argv)
         return result;
     };
     const auto report = [](const char *where, const Deliveries &result, const char *missing) {
-        std::printf("longest GUI-thread stall while %d DR results arrived %s: %.2f ms, processor time %.2f ms "
-                    "(goal: under %.0f ms) %s%s\n",
-                    kTracks, where, result.longest, result.longestCpu, kStallGoalMs,
-                    result.longest < kStallGoalMs ? "OK" : "OVER", missing);
+        std::printf(
+            "longest GUI-thread stall while %d DR results arrived %s: %.2f ms, processor time %.2f ms "
+            "(goal: under %.0f ms) %s%s\n",
+            kTracks, where, result.longest, result.longestCpu, kStallGoalMs,
+            result.longest < kStallGoalMs ? "OK" : "OVER", missing);
         std::printf("  gaps of %.0f ms or more: %d\n", kStallGoalMs, result.overGoal);
-        std::printf("  of one result, at the longest: the album copied with the value %.2f ms; setAlbumAt and its "
-                    "listeners (player state, window, page) %.2f ms\n",
-                    result.longestCopy, result.longestHandling);
+        std::printf(
+            "  of one result, at the longest: the album copied with the value %.2f ms; setAlbumAt and its "
+            "listeners (player state, window, page) %.2f ms\n",
+            result.longestCopy, result.longestHandling);
         std::printf("  the events of the longest stall:\n%s",
                     qPrintable(TimedApplication::report(result.longestSteps, 1.0)));
     };
@@ -366,11 +369,14 @@ int main(int argc, char **argv)
     // The Artists tab builds its rows again once the results have stopped: that rebuild is measured too.
     showTab(BrowseMode::Artists);
     bool artistsRebuilt = false;
-    QObject::connect(view.findChild<ArtistListView *>(), &ArtistListView::rowsReady, [&] { artistsRebuilt = true; });
+    QObject::connect(view.findChild<ArtistListView *>(), &ArtistListView::rowsReady,
+                     [&] { artistsRebuilt = true; });
     const Deliveries onArtists = deliver(2, [&] { return artistsRebuilt; });
 
-    std::printf("library: %d albums; album: %d tracks, a 3000 x 3000 cover and 4 scans\n", albumCount, kTracks);
-    std::printf("pick to page built: %.1f ms%s\n", builtMs, withMpd ? " (the ratings read)" : " (no MPD: the ratings read fails)");
+    std::printf("library: %d albums; album: %d tracks, a 3000 x 3000 cover and 4 scans\n", albumCount,
+                kTracks);
+    std::printf("pick to page built: %.1f ms%s\n", builtMs,
+                withMpd ? " (the ratings read)" : " (no MPD: the ratings read fails)");
     std::printf("first paint of the page: %.1f ms after the pick%s (goal: %.0f ms) %s\n", pickPaintedMs,
                 withMpd ? ", ratings included" : "", kPaintGoalMs,
                 pickPaintedMs - (withMpd ? builtMs : 0) <= kPaintGoalMs ? "OK" : "OVER");
@@ -383,7 +389,8 @@ int main(int argc, char **argv)
     std::printf("%s", qPrintable(scanReport));
     std::fflush(stdout);
     // The player state's background work (an index rebuild per library change) is not waited for, and
-    // leaving without destructors skips the private home's removal (its pictures and scans take room): done here.
+    // leaving without destructors skips the private home's removal (its pictures and scans take room): done
+    // here.
     QDir(home.path()).removeRecursively();
     std::_Exit(0);
 }

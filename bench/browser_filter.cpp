@@ -1,9 +1,9 @@
 // The browser lists over a generated library of 100,000 songs in 10,000 albums: how long the rows take to
 // build on the thread pool, the longest time the GUI thread is held while a tab opens, and the longest
 // keystroke (filter, count and list repaint) while a six-letter search is typed and then erased letter by
-// letter, for the artist, composer and label lists; and the longest GUI-thread stall while the page of a composer
-// of 5,000 tracks opens. Goals: every stall and each keystroke under one frame at 60 Hz (16 ms). The GUI
-// thread's stalls are the gaps between the ticks of a 1 ms timer.
+// letter, for the artist, composer and label lists; and the longest GUI-thread stall while the page of a
+// composer of 5,000 tracks opens. Goals: every stall and each keystroke under one frame at 60 Hz (16 ms). The
+// GUI thread's stalls are the gaps between the ticks of a 1 ms timer.
 //
 //   browser_filter [albums]
 
@@ -142,9 +142,10 @@ void printList(const char *rows, double stallMs, const Keystrokes &keys)
 {
     std::printf("longest GUI-thread stall while the %s tab opens: %.2f ms (goal: under %.0f ms) %s\n", rows,
                 stallMs, kGoalMs, verdict(stallMs));
-    std::printf("%s list: longest keystroke (filter and list update) over %lld keystrokes: %.2f ms, mean %.2f "
-                "ms (goal: under %.0f ms) %s\n",
-                rows, qint64(keys.count), keys.longestMs, keys.meanMs, kGoalMs, verdict(keys.longestMs));
+    std::printf(
+        "%s list: longest keystroke (filter and list update) over %lld keystrokes: %.2f ms, mean %.2f "
+        "ms (goal: under %.0f ms) %s\n",
+        rows, qint64(keys.count), keys.longestMs, keys.meanMs, kGoalMs, verdict(keys.longestMs));
 }
 
 // Opens the page of the composer of many tracks; answers the longest GUI-thread stall until it is drawn.

@@ -6,7 +6,8 @@
 // Usage: dr_album [SECONDS_PER_FILE (default 300)] [ROUNDS (default 3)]
 // Prints per round: serial_ms, pool_ms, the processor time of each (the decoders', and this program's
 // reading and measuring), and whether the results match; then the goal line:
-//   files=8 serial_ms=<median> pool_ms=<median> ratio=<pool / serial> identical=<yes|no>  (goal: ratio <= 0.50)
+//   files=8 serial_ms=<median> pool_ms=<median> ratio=<pool / serial> identical=<yes|no>  (goal: ratio <=
+//   0.50)
 #include "PrivateHome.h"
 #include "audio/DR14Analyzer.h"
 #include "core/AppPaths.h"
@@ -40,22 +41,47 @@ bool makeTrack(const QString &ffmpeg, const QString &path, int index, int second
 {
     const QString duration = QString::number(seconds);
     const auto noise = [&](int seed) {
-        return QStringLiteral("anoisesrc=color=pink:amplitude=0.25:seed=%1:duration=%2").arg(seed).arg(duration);
+        return QStringLiteral("anoisesrc=color=pink:amplitude=0.25:seed=%1:duration=%2")
+            .arg(seed)
+            .arg(duration);
     };
     const auto tone = [&](double hz) {
         return QStringLiteral("sine=frequency=%1:duration=%2").arg(hz).arg(duration);
     };
-    const QString mix = QStringLiteral(
-                            "[2][3]amix=inputs=2[t];[t]asplit[t1][t2];[0][t1]amix=inputs=2:normalize=0[l];"
-                            "[1][t2]amix=inputs=2:normalize=0[r];[l][r]join=inputs=2:channel_layout=stereo,"
-                            "volume='0.6+0.35*sin(2*PI*t/%1)*sin(2*PI*t/1.7)':eval=frame,aresample=44100")
-                            .arg(7 + index);
-    const QStringList arguments{"-v",    "error", "-y",          "-f",   "lavfi", "-i",   noise(2 * index + 1),
-                                "-f",    "lavfi", "-i",          noise(2 * index + 2),    "-f", "lavfi",
-                                "-i",    tone(110.0 * (index + 2)),                      "-f", "lavfi",
-                                "-i",    tone(165.0 * (index + 2)),                      "-filter_complex",
-                                mix,     "-sample_fmt", "s16",   "-c:a", "flac",  path};
-    return ProcessRunner::run(ffmpeg, arguments, [](QByteArrayView) { return true; }, 10min).succeeded();
+    const QString mix =
+        QStringLiteral("[2][3]amix=inputs=2[t];[t]asplit[t1][t2];[0][t1]amix=inputs=2:normalize=0[l];"
+                       "[1][t2]amix=inputs=2:normalize=0[r];[l][r]join=inputs=2:channel_layout=stereo,"
+                       "volume='0.6+0.35*sin(2*PI*t/%1)*sin(2*PI*t/1.7)':eval=frame,aresample=44100")
+            .arg(7 + index);
+    const QStringList arguments{"-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                noise(2 * index + 1),
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                noise(2 * index + 2),
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                tone(110.0 * (index + 2)),
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                tone(165.0 * (index + 2)),
+                                "-filter_complex",
+                                mix,
+                                "-sample_fmt",
+                                "s16",
+                                "-c:a",
+                                "flac",
+                                path};
+    return ProcessRunner::run(
+               ffmpeg, arguments, [](QByteArrayView) { return true; }, 10min)
+        .succeeded();
 }
 
 double cpuSeconds(int who)
@@ -69,7 +95,8 @@ double cpuSeconds(int who)
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed())
+                                          : QStringLiteral("?");
 }
 
 void clearCache()
@@ -113,8 +140,7 @@ struct Timed {
     Outcome outcome;
 };
 
-template <typename Work>
-Timed timed(const QStringList &paths, Work work)
+template <typename Work> Timed timed(const QStringList &paths, Work work)
 {
     clearCache();
     const double childStart = cpuSeconds(RUSAGE_CHILDREN);
@@ -213,16 +239,18 @@ int main(int argc, char *argv[])
         identical = identical && same;
         serialMs.push_back(serial.ms);
         poolMs.push_back(pool.ms);
-        std::printf("round %d: serial_ms=%.0f (cpu_s decoders=%.2f self=%.2f) pool_ms=%.0f (cpu_s decoders=%.2f "
-                    "self=%.2f) ratio=%.2f match=%s load=%s\n",
-                    round, serial.ms, serial.childCpu, serial.selfCpu, pool.ms, pool.childCpu, pool.selfCpu,
-                    pool.ms / serial.ms, same ? "yes" : "no", qPrintable(loadAverage()));
+        std::printf(
+            "round %d: serial_ms=%.0f (cpu_s decoders=%.2f self=%.2f) pool_ms=%.0f (cpu_s decoders=%.2f "
+            "self=%.2f) ratio=%.2f match=%s load=%s\n",
+            round, serial.ms, serial.childCpu, serial.selfCpu, pool.ms, pool.childCpu, pool.selfCpu,
+            pool.ms / serial.ms, same ? "yes" : "no", qPrintable(loadAverage()));
         std::printf("  serial: %s\n  pool:   %s\n", qPrintable(describe(serial.outcome)),
                     qPrintable(describe(pool.outcome)));
     }
     const double ratio = median(poolMs) / median(serialMs);
-    std::printf("files=%d serial_ms=%.0f pool_ms=%.0f ratio=%.2f identical=%s (goal: ratio <= %.2f) load=%s\n",
-                kFiles, median(serialMs), median(poolMs), ratio, identical ? "yes" : "no", kGoalRatio,
-                qPrintable(loadAverage()));
+    std::printf(
+        "files=%d serial_ms=%.0f pool_ms=%.0f ratio=%.2f identical=%s (goal: ratio <= %.2f) load=%s\n",
+        kFiles, median(serialMs), median(poolMs), ratio, identical ? "yes" : "no", kGoalRatio,
+        qPrintable(loadAverage()));
     return identical ? 0 : 1;
 }

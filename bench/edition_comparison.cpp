@@ -69,7 +69,8 @@ QList<Album> editions()
     const char *titles[] = {"The Long Recording", "The Long Recording (Remastered)",
                             "The Long Recording [24-96]", "The Long Recording (Deluxe Edition)"};
     for (int e = 0; e < 4; ++e) {
-        Album edition = album(artist, QString::fromLatin1(titles[e]), artist + QStringLiteral("/Edition %1").arg(e), 12);
+        Album edition =
+            album(artist, QString::fromLatin1(titles[e]), artist + QStringLiteral("/Edition %1").arg(e), 12);
         edition.avgDR = 8 + e;
         edition.label = QStringLiteral("Label %1").arg(e);
         found.append(edition);
@@ -104,7 +105,8 @@ void settle(int quietMs)
     QElapsedTimer quiet;
     quiet.start();
     while (quiet.elapsed() < quietMs) {
-        if (workPool()->activeThreadCount() > 0 || PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
+        if (workPool()->activeThreadCount() > 0 ||
+            PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
             quiet.restart();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -145,9 +147,11 @@ Measured measure(TimedApplication &app, StallMeter &stalls, const std::function<
 
 void report(const char *what, const Measured &result)
 {
-    std::printf("longest GUI-thread stall %s: %.2f ms, processor time %.2f ms (goal: under %.0f ms) %s\n", what,
-                result.longestMs, result.cpuMs, kStallGoalMs, result.longestMs < kStallGoalMs ? "OK" : "OVER");
-    std::printf("  the events of the longest stall:\n%s", qPrintable(TimedApplication::report(result.steps, 1.0)));
+    std::printf("longest GUI-thread stall %s: %.2f ms, processor time %.2f ms (goal: under %.0f ms) %s\n",
+                what, result.longestMs, result.cpuMs, kStallGoalMs,
+                result.longestMs < kStallGoalMs ? "OK" : "OVER");
+    std::printf("  the events of the longest stall:\n%s",
+                qPrintable(TimedApplication::report(result.steps, 1.0)));
 }
 
 } // namespace
@@ -223,7 +227,8 @@ int main(int argc, char **argv)
         if (++changed == kChanges)
             changes.stop();
     });
-    const Measured changing = measure(app, stalls, [&] { changes.start(); }, [&] { return changed == kChanges; });
+    const Measured changing = measure(
+        app, stalls, [&] { changes.start(); }, [&] { return changed == kChanges; });
     const double comparisonChangeCpuMs = longestChangeCpuMs;
     const bool followed = comparison() && comparison()->rows().size() == 4;
 
@@ -233,7 +238,8 @@ int main(int argc, char **argv)
     changed = 0;
     ++round;
     longestChangeCpuMs = 0;
-    const Measured changingClosed = measure(app, stalls, [&] { changes.start(); }, [&] { return changed == kChanges; });
+    const Measured changingClosed = measure(
+        app, stalls, [&] { changes.start(); }, [&] { return changed == kChanges; });
     const double closedChangeCpuMs = longestChangeCpuMs;
 
     // The page of the large artist.
@@ -255,16 +261,19 @@ int main(int argc, char **argv)
                 int(library.size()), bigArtistAlbums);
     report("while the edition comparison opened", opening);
     std::printf("  processor time of the press that opens it (the page built): %.2f ms\n", openCpuMs);
-    report(qPrintable(QStringLiteral("while the library changed %1 times with the comparison open").arg(kChanges)),
+    report(qPrintable(
+               QStringLiteral("while the library changed %1 times with the comparison open").arg(kChanges)),
            changing);
     if (!followed)
         std::printf("  (the comparison lost its rows!)\n");
-    std::printf("  processor time of one change with its listeners, at the longest: %.2f ms\n", comparisonChangeCpuMs);
+    std::printf("  processor time of one change with its listeners, at the longest: %.2f ms\n",
+                comparisonChangeCpuMs);
     std::printf("  processor time of the comparison following one change, at the longest: %.2f ms\n",
                 longestFollowCpuMs);
     report(qPrintable(QStringLiteral("while the library changed %1 times with no album page").arg(kChanges)),
            changingClosed);
-    std::printf("  processor time of one change with its listeners, at the longest: %.2f ms\n", closedChangeCpuMs);
+    std::printf("  processor time of one change with its listeners, at the longest: %.2f ms\n",
+                closedChangeCpuMs);
     report("while the large artist's page opened", artistPage);
     std::fflush(stdout);
     QDir(home.path()).removeRecursively();

@@ -38,16 +38,16 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QLabel>
-#include <QPropertyAnimation>
-#include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -199,10 +199,11 @@ void runUntil(const std::function<bool()> &done)
 // the most of its processor time, with what ran within them.
 void report(const char *phase, const Stalls &stalls)
 {
-    std::printf("%-58s longest %7.2f ms (GUI cpu %5.2f ms in it, longest GUI cpu %5.2f ms), 99%% under %6.2f ms "
-                "(goal: under %.0f ms) %s\n",
-                phase, stalls.longest, stalls.cpuInLongest, stalls.longestCpu, stalls.p99, kGoalMs,
-                stalls.longest < kGoalMs ? "OK" : "OVER");
+    std::printf(
+        "%-58s longest %7.2f ms (GUI cpu %5.2f ms in it, longest GUI cpu %5.2f ms), 99%% under %6.2f ms "
+        "(goal: under %.0f ms) %s\n",
+        phase, stalls.longest, stalls.cpuInLongest, stalls.longestCpu, stalls.p99, kGoalMs,
+        stalls.longest < kGoalMs ? "OK" : "OVER");
     if (stalls.processorsStoppedInLongest > 0)
         std::printf(
             "  the machine stopped processors in %d of these gaps; in the longest, %d of its %d, one of them "
@@ -212,8 +213,10 @@ void report(const char *phase, const Stalls &stalls)
     else if (stalls.gapsWithStops > 0)
         std::printf("  the machine stopped processors in %d of these gaps, not in the longest\n",
                     stalls.gapsWithStops);
-    std::printf("  longest delivery (wall):\n%s", qPrintable(TimedApplication::describe(timedApp()->longestWall())));
-    std::printf("  longest delivery (GUI cpu):\n%s", qPrintable(TimedApplication::describe(timedApp()->longestCpu())));
+    std::printf("  longest delivery (wall):\n%s",
+                qPrintable(TimedApplication::describe(timedApp()->longestWall())));
+    std::printf("  longest delivery (GUI cpu):\n%s",
+                qPrintable(TimedApplication::describe(timedApp()->longestCpu())));
 }
 
 constexpr double kLineSeconds = 3.0;
@@ -231,8 +234,8 @@ QByteArray songEntry(int position)
 {
     const char *title = kTitles[position];
     return "file: " + kFolder.toUtf8() + "/0" + QByteArray::number(position + 1) + ".flac\nTitle: " + title +
-           "\nArtist: Artist\nAlbum: Album\nPos: " + QByteArray::number(position) + "\nId: " +
-           QByteArray::number(position + 1) + "\n";
+           "\nArtist: Artist\nAlbum: Album\nPos: " + QByteArray::number(position) +
+           "\nId: " + QByteArray::number(position + 1) + "\n";
 }
 
 // The look-up's answer for the first song: kLyricsLines timed lines, one every kLineSeconds, of a few
@@ -246,7 +249,10 @@ QByteArray lyricsReply()
         QString text = QStringLiteral("Line %1 of the song, with the words that go with it").arg(n + 1);
         if (n % 7 == 3)
             text += QStringLiteral(", and a longer tail that runs on past the middle of the window");
-        synced.append(QStringLiteral("[%1:%2.00]%3").arg(at / 60, 2, 10, QLatin1Char('0')).arg(at % 60, 2, 10, QLatin1Char('0')).arg(text));
+        synced.append(QStringLiteral("[%1:%2.00]%3")
+                          .arg(at / 60, 2, 10, QLatin1Char('0'))
+                          .arg(at % 60, 2, 10, QLatin1Char('0'))
+                          .arg(text));
         plain.append(text);
     }
     QJsonObject reply{{QStringLiteral("trackName"), QStringLiteral("Song")},
@@ -332,9 +338,11 @@ int main(int argc, char **argv)
             clock_gettime(CLOCK_REALTIME, &real);
             tm local{};
             gmtime_r(&real.tv_sec, &local);
-            std::fprintf(stderr, "gap %.2f ms (GUI cpu %.2f ms) ends at %ld.%06ld monotonic, %02d:%02d:%02d.%06ld UTC\n",
-                         wallMs, cpuMs, long(mono.tv_sec), mono.tv_nsec / 1000, local.tm_hour, local.tm_min,
-                         local.tm_sec, real.tv_nsec / 1000);
+            std::fprintf(
+                stderr,
+                "gap %.2f ms (GUI cpu %.2f ms) ends at %ld.%06ld monotonic, %02d:%02d:%02d.%06ld UTC\n",
+                wallMs, cpuMs, long(mono.tv_sec), mono.tv_nsec / 1000, local.tm_hour, local.tm_min,
+                local.tm_sec, real.tv_nsec / 1000);
         });
     }
     // The same watch over an idle second: what the machine's own load adds to every gap.
@@ -379,8 +387,8 @@ int main(int argc, char **argv)
     slideIn.setEndValue(QPoint(0, 0));
     slideIn.start();
     runUntil([view, &slideIn] {
-        return view->gallery().size() > 0 && view->currentImage() && !view->isFading() && !view->lyrics().loading &&
-               slideIn.state() == QAbstractAnimation::Stopped;
+        return view->gallery().size() > 0 && view->currentImage() && !view->isFading() &&
+               !view->lyrics().loading && slideIn.state() == QAbstractAnimation::Stopped;
     });
     report("opening, to the first image shown:", endPhase(meter, holds));
 
@@ -392,7 +400,8 @@ int main(int argc, char **argv)
     runUntil([view] { return !view->isFading(); });
     report("switch to lyrics mode:", endPhase(meter, holds));
     if (view->lyrics().syncedLines.size() != kLyricsLines)
-        std::printf("the timed lyrics did not arrive (%lld lines)\n", qint64(view->lyrics().syncedLines.size()));
+        std::printf("the timed lyrics did not arrive (%lld lines)\n",
+                    qint64(view->lyrics().syncedLines.size()));
     report("lyrics mode, timed lyrics, each image (blurred backdrop):",
            stepThroughAll(*view, player, 0, elapsed, meter, holds, largestBytes));
 

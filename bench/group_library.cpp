@@ -22,12 +22,14 @@ namespace {
 constexpr double kGoalMsPerMB = 5.0;
 constexpr int kSongsPerPage = 10000; // the window in which the library is read from MPD
 
-const char *const kGenres[] = {"Rock", "Jazz", "Classical", "Electronic; Ambient", "rock / post-punk",
-                               "Hip-Hop", "Folk", "Soul, Funk", "Metal", "Pop"};
-const char *const kLabels[] = {"Blue Note", "ECM", "Deutsche Grammophon", "Warp", "Sub Pop", "Columbia",
-                               "Nonesuch", "4AD", "Impulse!", ""};
+const char *const kGenres[] = {
+    "Rock",       "Jazz",  "Classical", "Electronic; Ambient", "rock / post-punk", "Hip-Hop", "Folk",
+    "Soul, Funk", "Metal", "Pop"};
+const char *const kLabels[] = {
+    "Blue Note", "ECM", "Deutsche Grammophon", "Warp", "Sub Pop", "Columbia", "Nonesuch", "4AD",
+    "Impulse!",  ""};
 const char *const kComposers[] = {"Johann Sebastian Bach", "Antonín Dvořák", "John Coltrane", "", "", "",
-                                  "Björk Guðmundsdóttir", "Philip Glass"};
+                                  "Björk Guðmundsdóttir",  "Philip Glass"};
 
 // A listing shaped like MPD's "listallinfo" reply: directory lines between the songs, every song with
 // the tags a tagged collection carries. About 500 bytes a song; some albums are cue sheets.
@@ -39,7 +41,8 @@ QByteArray generateListing(int songs)
     int song = 0;
     for (int albumIndex = 0; song < songs; ++albumIndex) {
         const int artistIndex = albumIndex / 4;
-        const QByteArray artist = "Artist " + QByteArray::number(artistIndex) + (artistIndex % 7 ? "" : " Ensemble");
+        const QByteArray artist =
+            "Artist " + QByteArray::number(artistIndex) + (artistIndex % 7 ? "" : " Ensemble");
         const QByteArray album = "Album Number " + QByteArray::number(albumIndex) +
                                  (albumIndex % 5 == 0 ? " (Remastered 2011)" : "");
         const int year = 1950 + albumIndex % 70;
@@ -59,7 +62,8 @@ QByteArray generateListing(int songs)
             text += "Last-Modified: 2023-05-04T10:11:12Z\n";
             text += "Format: 44100:16:2\n";
             text += "Time: " + QByteArray::number(seconds) + "\n";
-            text += "duration: " + QByteArray::number(seconds) + "." + QByteArray::number(random.bounded(1000)) + "\n";
+            text += "duration: " + QByteArray::number(seconds) + "." +
+                    QByteArray::number(random.bounded(1000)) + "\n";
             text += "Artist: " + artist + "\n";
             text += "AlbumArtist: " + artist + "\n";
             text += "Title: Song Title " + number + "\n";
@@ -73,9 +77,12 @@ QByteArray generateListing(int songs)
                 text += "Composer: " + QByteArray(kComposers[n % 8]) + "\n";
             if (*label)
                 text += "Label: " + QByteArray(label) + "\n";
-            text += "MUSICBRAINZ_ALBUMID: 7f3c1a52-0b6e-4b1a-9d3e-" + QByteArray::number(100000000000LL + albumIndex) + "\n";
-            text += "MUSICBRAINZ_TRACKID: 2c9d8e41-5a7b-4c3d-8e2f-" + QByteArray::number(100000000000LL + song) + "\n";
-            text += "MUSICBRAINZ_ARTISTID: 0a1b2c3d-4e5f-4a6b-8c7d-" + QByteArray::number(100000000000LL + artistIndex) + "\n";
+            text += "MUSICBRAINZ_ALBUMID: 7f3c1a52-0b6e-4b1a-9d3e-" +
+                    QByteArray::number(100000000000LL + albumIndex) + "\n";
+            text += "MUSICBRAINZ_TRACKID: 2c9d8e41-5a7b-4c3d-8e2f-" +
+                    QByteArray::number(100000000000LL + song) + "\n";
+            text += "MUSICBRAINZ_ARTISTID: 0a1b2c3d-4e5f-4a6b-8c7d-" +
+                    QByteArray::number(100000000000LL + artistIndex) + "\n";
         }
     }
     text += "OK\n";
@@ -146,8 +153,8 @@ int main(int argc, char *argv[])
         const double perMB = (parse + group) / megabytes;
         std::printf("%s: parse %.1f ms + group %.1f ms = %.1f ms; %.2f + %.2f = %.2f ms/MB "
                     "(goal %.1f ms/MB, ratio %.2f)\n",
-                    name, parse, group, parse + group, parse / megabytes, group / megabytes, perMB, kGoalMsPerMB,
-                    perMB / kGoalMsPerMB);
+                    name, parse, group, parse + group, parse / megabytes, group / megabytes, perMB,
+                    kGoalMsPerMB, perMB / kGoalMsPerMB);
     };
     report("median", parseMs[parseMs.size() / 2], groupMs[groupMs.size() / 2]);
     report("best", parseMs.front(), groupMs.front());

@@ -26,8 +26,8 @@ namespace {
 
 constexpr double kGoalMs = 16.0;
 constexpr int kTracksPerAlbum = 10;
-const char *const kGenres[] = {"Rock", "Jazz", "Soul", "Ambient", "Folk", "Blues", "Pop", "Electronic",
-                               "Classical", "Metal", "Funk", "Reggae"};
+const char *const kGenres[] = {"Rock", "Jazz",       "Soul",      "Ambient", "Folk", "Blues",
+                               "Pop",  "Electronic", "Classical", "Metal",   "Funk", "Reggae"};
 
 QList<Album> generateLibrary(int albumCount)
 {
@@ -126,12 +126,14 @@ int main(int argc, char **argv)
     longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
     longestCpu = std::max(longestCpu, threadCpuMs() - cpuAtTick);
 
-    std::printf("library: %d albums, %d songs; history: %d plays\n", albumCount, albumCount * kTracksPerAlbum, plays);
+    std::printf("library: %d albums, %d songs; history: %d plays\n", albumCount, albumCount * kTracksPerAlbum,
+                plays);
     std::printf("rows shown after %.1f ms (%lld rows)\n", rowsMs, qint64(view.rows().size()));
-    std::printf("longest GUI-thread stall while building: %.2f ms (goal: under %.0f ms) %s\n", longest, kGoalMs,
-                longest < kGoalMs ? "OK" : "OVER");
-    std::printf("longest GUI-thread processor time between two turns of the event loop: %.2f ms (the stall less the "
-                "waits for a core)\n",
-                longestCpu);
+    std::printf("longest GUI-thread stall while building: %.2f ms (goal: under %.0f ms) %s\n", longest,
+                kGoalMs, longest < kGoalMs ? "OK" : "OVER");
+    std::printf(
+        "longest GUI-thread processor time between two turns of the event loop: %.2f ms (the stall less the "
+        "waits for a core)\n",
+        longestCpu);
     return 0;
 }

@@ -83,7 +83,8 @@ qint64 readListingBare(const QString &host, quint16 port)
             pages = ListingPages();
             continue;
         }
-        const qint64 pageBytes = reply->size() - qsizetype(sizeof("OK\n") - 1); // without the end line, as the load counts
+        const qint64 pageBytes =
+            reply->size() - qsizetype(sizeof("OK\n") - 1); // without the end line, as the load counts
         bytes += pageBytes;
         if (pages.read(window, songsIn(*reply), pageBytes))
             return bytes;
@@ -157,7 +158,7 @@ int main(int argc, char *argv[])
     const double listingMb = double(listingBytes) / (1024 * 1024);
     std::printf("songs=%lld albums=%lld load_ms=%.0f transfer_ms=%.0f ratio=%.2f listing_mb=%.1f rss_mb=%.1f "
                 "rss_ratio=%.2f peak_rss_mb=%.1f\n",
-                static_cast<long long>(library->songCount), static_cast<long long>(library->albums.size()), load,
-                transfer, load / transfer, listingMb, rssMb, rssMb / listingMb, peakRssMb);
+                static_cast<long long>(library->songCount), static_cast<long long>(library->albums.size()),
+                load, transfer, load / transfer, listingMb, rssMb, rssMb / listingMb, peakRssMb);
     return 0;
 }

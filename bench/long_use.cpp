@@ -84,8 +84,9 @@ bool makeCoverTree(const QString &root, const QList<Album> &albums)
         return false;
     for (const Album &album : albums) {
         const QString folder = root + QLatin1Char('/') + album.folder;
-        if (!QDir().mkpath(folder) || ::link(QFile::encodeName(source).constData(),
-                                              QFile::encodeName(folder + QStringLiteral("/cover.jpg")).constData()) != 0)
+        if (!QDir().mkpath(folder) ||
+            ::link(QFile::encodeName(source).constData(),
+                   QFile::encodeName(folder + QStringLiteral("/cover.jpg")).constData()) != 0)
             return false;
     }
     return true;
@@ -165,7 +166,8 @@ QCoro::Task<bool> fillQueue(MPDClient mpd, qint64 songs)
         if (!line.startsWith(QStringLiteral("directory: ")))
             continue;
         const MPDClient::Reply status = co_await mpd.send(QStringLiteral("status"));
-        if (MPDClient::parseResponse(status.lines).value(QStringLiteral("playlistlength")).toLongLong() >= songs)
+        if (MPDClient::parseResponse(status.lines).value(QStringLiteral("playlistlength")).toLongLong() >=
+            songs)
             break;
         co_await mpd.send(QStringLiteral("add ") + MPDClient::quoteArgument(line.mid(11)));
     }
@@ -272,7 +274,8 @@ int main(int argc, char **argv)
     }
     settings->setMusicLibraryPath(covers);
     std::printf("songs loaded: %lld albums, %lld queued; resident %.1f MB\n",
-                static_cast<long long>(view->vm()->albums().size()), static_cast<long long>(queued), residentMb());
+                static_cast<long long>(view->vm()->albums().size()), static_cast<long long>(queued),
+                residentMb());
     std::fflush(stdout);
 
     Recorder recorder;
@@ -296,7 +299,8 @@ int main(int argc, char **argv)
         }
     };
     QCoro::waitFor(drive());
-    std::printf("rise of the per-minute minimum over the second half: %.2f MB a minute; most resident %.1f MB\n",
-                recorder.lateRise(), recorder.most());
+    std::printf(
+        "rise of the per-minute minimum over the second half: %.2f MB a minute; most resident %.1f MB\n",
+        recorder.lateRise(), recorder.most());
     return 0;
 }

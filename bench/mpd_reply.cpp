@@ -17,8 +17,10 @@ QByteArray listing(int songs)
 {
     QByteArray reply;
     for (int i = 0; i < songs; ++i) {
-        reply += "file: Artist " + QByteArray::number(i % 500) + "/Album/" + QByteArray::number(i) + " Café.flac\n";
-        reply += "Last-Modified: 2024-01-01T00:00:00Z\nFormat: 44100:16:2\nTitle: Été " + QByteArray::number(i) +
+        reply += "file: Artist " + QByteArray::number(i % 500) + "/Album/" + QByteArray::number(i) +
+                 " Café.flac\n";
+        reply += "Last-Modified: 2024-01-01T00:00:00Z\nFormat: 44100:16:2\nTitle: Été " +
+                 QByteArray::number(i) +
                  "\nArtist: Björk\nAlbum: Album\nTrack: 1\nTime: 240\nduration: 240.000\n";
     }
     return reply + "OK\n";
@@ -63,8 +65,9 @@ int main(int argc, char *argv[])
         largeTime = std::min(largeTime, secondsToRead(server, large));
     }
     const double ratio = largeTime / smallTime;
-    std::printf("mpd_reply: %d songs (%.1f MB) %.3f s, %d songs (%.1f MB) %.3f s; ratio %.2f, limit 6.00 -> %s\n",
-                songs, small.size() / 1e6, smallTime, 4 * songs, large.size() / 1e6, largeTime, ratio,
-                ratio <= 6.0 ? "ok" : "TOO SLOW");
+    std::printf(
+        "mpd_reply: %d songs (%.1f MB) %.3f s, %d songs (%.1f MB) %.3f s; ratio %.2f, limit 6.00 -> %s\n",
+        songs, small.size() / 1e6, smallTime, 4 * songs, large.size() / 1e6, largeTime, ratio,
+        ratio <= 6.0 ? "ok" : "TOO SLOW");
     return ratio <= 6.0 ? 0 : 1;
 }

@@ -28,8 +28,9 @@ namespace {
 
 constexpr double kGoalMs = 16.0;
 constexpr int kNames = 2000;
-const char *const kRoles[] = {"producer", "engineer", "mastering", "mix", "recording (assistant)",
-                              "executive producer", "balance engineer", "remixer"};
+const char *const kRoles[] = {
+    "producer",           "engineer",         "mastering", "mix", "recording (assistant)",
+    "executive producer", "balance engineer", "remixer"};
 
 QString personName(int n)
 {
@@ -40,11 +41,13 @@ QByteArray releaseJson(int albumIndex)
 {
     QJsonArray relations;
     const auto credit = [&relations](const QString &name, const QString &role) {
-        relations.append(QJsonObject{{QStringLiteral("type"), role},
-                                     {QStringLiteral("artist"), QJsonObject{{QStringLiteral("name"), name}}}});
+        relations.append(
+            QJsonObject{{QStringLiteral("type"), role},
+                        {QStringLiteral("artist"), QJsonObject{{QStringLiteral("name"), name}}}});
     };
     for (int c = 0; c < 4; ++c)
-        credit(personName(albumIndex * 7 + c * 131), QString::fromLatin1(kRoles[(albumIndex + c) % std::size(kRoles)]));
+        credit(personName(albumIndex * 7 + c * 131),
+               QString::fromLatin1(kRoles[(albumIndex + c) % std::size(kRoles)]));
     credit(personName(albumIndex * 3), QStringLiteral("vocals"));
     return QJsonDocument(QJsonObject{{QStringLiteral("title"), QStringLiteral("Release %1").arg(albumIndex)},
                                      {QStringLiteral("relations"), relations}})
@@ -66,8 +69,8 @@ QList<Album> seededLibrary(int albumCount)
         if (a % 2 == 0) {
             album.musicbrainzAlbumId = releaseId;
         } else {
-            MetadataCache::setText(QStringLiteral("mb_search_release_") + album.artist.toLower() + QLatin1Char('_') +
-                                       album.title.toLower(),
+            MetadataCache::setText(QStringLiteral("mb_search_release_") + album.artist.toLower() +
+                                       QLatin1Char('_') + album.title.toLower(),
                                    releaseId);
         }
         albums.append(album);
@@ -112,15 +115,17 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     stalls.stop();
 
-    std::printf("library: %d albums (%d by id, %d by title search), %lld producers found, %d albums visited\n",
-                albumCount, (albumCount + 1) / 2, albumCount / 2, qint64(view.scan().producerMap().size()),
-                view.scan().loadedCount());
-    std::printf("scan total: %.1f ms; progress updates the view saw: %d (at most one per %d ms)\n", scanMs, updates,
-                ProducerScan::kStepMillis);
-    std::printf("longest GUI-thread stall while scanning: %.2f ms (goal: under %.0f ms) %s\n", stalls.longestMs(),
-                kGoalMs, stalls.longestMs() < kGoalMs ? "OK" : "OVER");
-    std::printf("longest GUI-thread processor time between two turns of the event loop: %.2f ms (the stall less "
-                "the waits for a core)\n",
-                stalls.longestCpuMs());
+    std::printf(
+        "library: %d albums (%d by id, %d by title search), %lld producers found, %d albums visited\n",
+        albumCount, (albumCount + 1) / 2, albumCount / 2, qint64(view.scan().producerMap().size()),
+        view.scan().loadedCount());
+    std::printf("scan total: %.1f ms; progress updates the view saw: %d (at most one per %d ms)\n", scanMs,
+                updates, ProducerScan::kStepMillis);
+    std::printf("longest GUI-thread stall while scanning: %.2f ms (goal: under %.0f ms) %s\n",
+                stalls.longestMs(), kGoalMs, stalls.longestMs() < kGoalMs ? "OK" : "OVER");
+    std::printf(
+        "longest GUI-thread processor time between two turns of the event loop: %.2f ms (the stall less "
+        "the waits for a core)\n",
+        stalls.longestCpuMs());
     return 0;
 }

@@ -15,8 +15,8 @@ namespace {
 
 constexpr double kGoalMs = 100.0;
 
-const char *const kGenres[] = {"Rock", "Jazz", "Classical", "Electronic", "Post-Punk", "Hip-Hop", "Folk", "Soul",
-                               "Metal", "Pop", "Ambient", "Funk"};
+const char *const kGenres[] = {"Rock", "Jazz", "Classical", "Electronic", "Post-Punk", "Hip-Hop",
+                               "Folk", "Soul", "Metal",     "Pop",        "Ambient",   "Funk"};
 
 // Albums of 12 tracks by 4-album artists, two or three genres each, spread over seventy years; one track
 // in seven is rated.
@@ -30,7 +30,8 @@ QList<Album> generateLibrary(int tracks)
         album.title = QStringLiteral("Album %1").arg(index);
         album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
         album.date = QString::number(1950 + index % 70) + QStringLiteral("-03-01");
-        album.genres = QStringList{QString::fromLatin1(kGenres[index % 12]), QString::fromLatin1(kGenres[(index / 3) % 12])};
+        album.genres = QStringList{QString::fromLatin1(kGenres[index % 12]),
+                                   QString::fromLatin1(kGenres[(index / 3) % 12])};
         if (index % 2)
             album.genres << QString::fromLatin1(kGenres[(index / 5) % 12]);
         album.composers = QStringList{QStringLiteral("Composer %1").arg(index % 40)};
@@ -68,11 +69,12 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        taken = RadioEngine::generate(seed, library, 20, queue, run % 2 ? similar : RadioEngine::SimilarArtists(), random)
+        taken = RadioEngine::generate(seed, library, 20, queue,
+                                      run % 2 ? similar : RadioEngine::SimilarArtists(), random)
                     .size();
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
-    std::printf("radio draw over %d tracks: %.2f ms (best of %d), %lld tracks; goal %.0f ms, ratio %.2f\n", tracks,
-                best, runs, static_cast<long long>(taken), kGoalMs, best / kGoalMs);
+    std::printf("radio draw over %d tracks: %.2f ms (best of %d), %lld tracks; goal %.0f ms, ratio %.2f\n",
+                tracks, best, runs, static_cast<long long>(taken), kGoalMs, best / kGoalMs);
     return best <= kGoalMs ? 0 : 1;
 }

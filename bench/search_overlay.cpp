@@ -25,8 +25,8 @@ namespace {
 constexpr double kGoalMs = 16.0;
 constexpr int kTracksPerAlbum = 10;
 
-const char *const kWords[] = {"night", "train", "blue", "river", "electric", "garden", "silver", "midnight",
-                              "paper", "ocean", "echo", "fire", "velvet", "harbour", "winter", "light"};
+const char *const kWords[] = {"night", "train", "blue", "river", "electric", "garden",  "silver", "midnight",
+                              "paper", "ocean", "echo", "fire",  "velvet",   "harbour", "winter", "light"};
 constexpr int kWordCount = int(std::size(kWords));
 
 QString words(int seed, int count)
@@ -132,9 +132,11 @@ int main(int argc, char **argv)
     std::printf("building the index: %.1f ms (on the thread pool in the program)\n", buildMs);
     std::printf("query \"%s\": %lld artists, %lld albums, %lld tracks\n", qPrintable(query),
                 qint64(found.artists.size()), qint64(found.albums.size()), qint64(found.tracks.size()));
-    std::printf("keystrokes: %d, mean %.2f ms, longest GUI-thread time %.2f ms at \"%s\" (goal: under %.0f ms) %s\n",
-                keys, total / keys, longest, qPrintable(longestAt), kGoalMs, longest < kGoalMs ? "OK" : "OVER");
-    std::printf("longest GUI-thread processor time of one keystroke: %.2f ms (the time above less the waits for a core)\n",
+    std::printf(
+        "keystrokes: %d, mean %.2f ms, longest GUI-thread time %.2f ms at \"%s\" (goal: under %.0f ms) %s\n",
+        keys, total / keys, longest, qPrintable(longestAt), kGoalMs, longest < kGoalMs ? "OK" : "OVER");
+    std::printf("longest GUI-thread processor time of one keystroke: %.2f ms (the time above less the waits "
+                "for a core)\n",
                 longestCpu);
     return 0;
 }

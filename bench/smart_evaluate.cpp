@@ -45,7 +45,8 @@ constexpr double kPlayAllGoalMs = 2000.0;
 constexpr int kTracks = 100000;
 constexpr int kPlayAllFiles = 10000;
 
-const char *const kGenres[] = {"Rock", "Jazz", "Classical", "Electronic", "Post-Punk", "Hip-Hop", "Folk", "Soul"};
+const char *const kGenres[] = {"Rock",      "Jazz",    "Classical", "Electronic",
+                               "Post-Punk", "Hip-Hop", "Folk",      "Soul"};
 
 // Albums of ten tracks by four-album artists over seventy years, with DR values and formats mixed.
 QList<Album> generateLibrary(int tracks)
@@ -60,11 +61,13 @@ QList<Album> generateLibrary(int tracks)
         album.label = QStringLiteral("Label %1").arg(index % 300);
         for (int n = 0; n < 10 && made < tracks; ++n, ++made) {
             Track track;
-            track.file = album.folder + (n % 3 ? QStringLiteral("/%1.flac") : QStringLiteral("/%1.mp3")).arg(n);
+            track.file =
+                album.folder + (n % 3 ? QStringLiteral("/%1.flac") : QStringLiteral("/%1.mp3")).arg(n);
             track.title = QStringLiteral("Song %1").arg(n);
             track.artist = album.artist;
             track.album = album.title;
-            track.genre = QString::fromLatin1(kGenres[index % 8]) + QStringLiteral(" / ") + QString::fromLatin1(kGenres[(index / 3) % 8]);
+            track.genre = QString::fromLatin1(kGenres[index % 8]) + QStringLiteral(" / ") +
+                          QString::fromLatin1(kGenres[(index / 3) % 8]);
             track.date = QString::number(1950 + index % 70);
             track.dr = 4 + (made % 13);
             track.duration = 180 + made % 200;
@@ -170,8 +173,10 @@ double longestStallWhileTyping(PlayerViewModel &vm)
     std::printf("typed \"%s\": %lld evaluations, %lld tracks matched; longest keystroke %.2f ms, longest "
                 "showing of results %.2f ms\n",
                 qPrintable(field->text()), static_cast<long long>(editor->evaluations()),
-                static_cast<long long>(editor->results().size()), longestKeystroke / 1e6, longestPublication / 1e6);
-    std::printf("longest GUI-thread processor time between two ticks: %.2f ms (the stall less the waits for a core)\n",
+                static_cast<long long>(editor->results().size()), longestKeystroke / 1e6,
+                longestPublication / 1e6);
+    std::printf("longest GUI-thread processor time between two ticks: %.2f ms (the stall less the waits for "
+                "a core)\n",
                 longestCpu);
     return longest / 1e6;
 }
@@ -219,7 +224,8 @@ int main(int argc, char *argv[])
     qsizetype matched = 0;
     for (int run = 0; run < 5; ++run)
         best = std::min(best, QCoro::waitFor(evaluateOnPool(threeRules(), library, &matched)));
-    std::printf("evaluate 3 rules over %d tracks on the pool: %.2f ms (best of 5), %lld matched; goal %.0f ms, ratio %.2f\n",
+    std::printf("evaluate 3 rules over %d tracks on the pool: %.2f ms (best of 5), %lld matched; goal %.0f "
+                "ms, ratio %.2f\n",
                 kTracks, best, static_cast<long long>(matched), kEvaluateGoalMs, best / kEvaluateGoalMs);
     met = met && best <= kEvaluateGoalMs;
 
@@ -229,16 +235,16 @@ int main(int argc, char *argv[])
         PlayerViewModel vm;
         vm.setAlbums(library);
         const double stall = longestStallWhileTyping(vm);
-        std::printf("longest GUI-thread stall while typing a value: %.2f ms; goal %.0f ms, ratio %.2f\n", stall,
-                    kStallGoalMs, stall / kStallGoalMs);
+        std::printf("longest GUI-thread stall while typing a value: %.2f ms; goal %.0f ms, ratio %.2f\n",
+                    stall, kStallGoalMs, stall / kStallGoalMs);
         met = met && stall <= kStallGoalMs;
     }
 
     if (args.size() > 2) {
         qsizetype queued = 0;
         const double ms = QCoro::waitFor(playAll(args.at(1), quint16(args.at(2).toUInt()), &queued));
-        std::printf("Play All of %d files: %.0f ms, %lld queued; goal %.0f ms, ratio %.2f\n", kPlayAllFiles, ms,
-                    static_cast<long long>(queued), kPlayAllGoalMs, ms / kPlayAllGoalMs);
+        std::printf("Play All of %d files: %.0f ms, %lld queued; goal %.0f ms, ratio %.2f\n", kPlayAllFiles,
+                    ms, static_cast<long long>(queued), kPlayAllGoalMs, ms / kPlayAllGoalMs);
         met = met && ms <= kPlayAllGoalMs && queued == kPlayAllFiles;
     }
     return met ? 0 : 1;

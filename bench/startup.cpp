@@ -3,8 +3,8 @@
 // QUENLARK_STARTUP_TIMES is set (src/app/StartupTrace.h): from the launch to the first main window
 // painted, and to the window painted with the library's albums loaded (its browsing tabs and the page
 // they open on), which waits for MPD's rescan and the library read.
-// Each run is a fresh process; the runs share the home, so from the second on the caches the first wrote are there, as on a usual start.
-// The goals: the window under 500 ms and the library under 1.5 s, in every run.
+// Each run is a fresh process; the runs share the home, so from the second on the caches the first wrote are
+// there, as on a usual start. The goals: the window under 500 ms and the library under 1.5 s, in every run.
 // Each run also reports the program's resident memory once the library is painted and the work that follows
 // a load has settled (the resident size has stayed within 1 MB for 3 s; at most 30 s after the paint): with
 // bench/big_library_mpd.sh's 100,000 songs the goal is under 110 MB. An MPD with an empty library gives
@@ -40,7 +40,8 @@ constexpr int kTimeoutMs = 60000;
 // The clock the program prints its marks with.
 qint64 monotonicMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -67,7 +68,8 @@ std::optional<double> residentMb(qint64 pid)
     return std::nullopt;
 }
 
-// The resident size once it has stayed within 1 MB for kSettledMs, or the last one read after kMostSettlingMs.
+// The resident size once it has stayed within 1 MB for kSettledMs, or the last one read after
+// kMostSettlingMs.
 std::optional<double> settledResidentMb(QProcess &process)
 {
     QElapsedTimer waited;
@@ -109,8 +111,8 @@ Run launch(const QString &program)
     QElapsedTimer waited;
     waited.start();
     QByteArray pending;
-    while ((!run.windowMs || !run.albumsMs) && waited.elapsed() < kTimeoutMs
-           && process.state() != QProcess::NotRunning) {
+    while ((!run.windowMs || !run.albumsMs) && waited.elapsed() < kTimeoutMs &&
+           process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
         pending += process.readAllStandardError();
         qsizetype end = 0;
@@ -141,7 +143,8 @@ Run launch(const QString &program)
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QStringLiteral("?");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed()
+                                          : QStringLiteral("?");
 }
 
 // "median m ms, worst w ms (goal: under g ms) OK", judged on the worst run; a missing mark counts as over.
@@ -166,7 +169,8 @@ int main(int argc, char **argv)
     const bench::PrivateHome home;
     QCoreApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: startup <quenlark binary> <MPD host> <MPD port> [runs] [music folder]\n");
+        std::fprintf(stderr,
+                     "usage: startup <quenlark binary> <MPD host> <MPD port> [runs] [music folder]\n");
         return 2;
     }
     // The program's own names, so that the settings written here are the ones it reads.
@@ -192,7 +196,8 @@ int main(int argc, char **argv)
         };
         std::printf("run %d: window painted %s, library painted %s, resident %s\n", n,
                     qPrintable(shown(run.windowMs)), qPrintable(shown(run.albumsMs)),
-                    run.residentMb ? qPrintable(QStringLiteral("%1 MB").arg(*run.residentMb, 0, 'f', 1)) : "unknown");
+                    run.residentMb ? qPrintable(QStringLiteral("%1 MB").arg(*run.residentMb, 0, 'f', 1))
+                                   : "unknown");
         std::fflush(stdout);
         if (run.windowMs)
             windows.push_back(*run.windowMs);

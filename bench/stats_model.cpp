@@ -108,7 +108,8 @@ QList<PlayerViewModel::PlayStats> generateCounts(QRandomGenerator &random)
                       QStringLiteral("Artist %1").arg(album / 5), QStringLiteral("Album %1").arg(album),
                       qint64(1 + random.bounded(200)), std::nullopt});
     }
-    std::stable_sort(stats.begin(), stats.end(), [](const auto &a, const auto &b) { return a.playCount > b.playCount; });
+    std::stable_sort(stats.begin(), stats.end(),
+                     [](const auto &a, const auto &b) { return a.playCount > b.playCount; });
     return stats;
 }
 
@@ -192,8 +193,8 @@ void printPhases(const StallMeter &meter)
 void printLongestEvents(const StallMeter &meter, const std::vector<TimedApplication::Step> &steps)
 {
     const std::vector<StallMeter::Phase> phases = meter.phases();
-    const auto longest = std::max_element(phases.begin(), phases.end(),
-                                          [](const auto &a, const auto &b) { return a.longestMs < b.longestMs; });
+    const auto longest = std::max_element(
+        phases.begin(), phases.end(), [](const auto &a, const auto &b) { return a.longestMs < b.longestMs; });
     std::printf("what ran in the longest gap (%s), wall / processor ms:\n",
                 longest == phases.end() ? "none" : qPrintable(longest->name));
     for (const TimedApplication::Step &step : steps) {
@@ -261,8 +262,10 @@ int main(int argc, char *argv[])
         const ListeningStats::HistoryIndex index = ListeningStats::indexHistory(*sources);
         std::printf("history index, once per load: %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
     }
-    const auto allTime = std::make_shared<const ListeningStats::AllTime>(ListeningStats::computeAllTime(*sources));
-    const auto index = std::make_shared<const ListeningStats::HistoryIndex>(ListeningStats::indexHistory(*sources));
+    const auto allTime =
+        std::make_shared<const ListeningStats::AllTime>(ListeningStats::computeAllTime(*sources));
+    const auto index =
+        std::make_shared<const ListeningStats::HistoryIndex>(ListeningStats::indexHistory(*sources));
     for (ListeningStats::TimePeriod period : ListeningStats::allPeriods) {
         QList<double> times;
         for (int run = 0; run < runs; ++run) {
@@ -286,7 +289,8 @@ int main(int argc, char *argv[])
     PlayerViewModel vm;
     vm.setAlbums(albums);
     {
-        // The first text a process lays out loads the font database; that is the program's start, not the page's.
+        // The first text a process lays out loads the font database; that is the program's start, not the
+        // page's.
         StatsView warmUp(&vm, [](const QString &) {});
         warmUp.show();
         runUntil([&] { return warmUp.page() != StatsView::Page::Loading; });
@@ -337,10 +341,11 @@ int main(int argc, char *argv[])
     const double stall = watch.longestMs();
     watch.setOnGap({});
     printPhases(watch);
-    std::printf("longest GUI-thread stall during a reload, the period switches and the page's closing: %.1f ms "
-                "(goal < %.0f ms); longest processor time between two turns: %.1f ms; longest gap of the idle "
-                "event loop: %.1f ms; load %s\n",
-                stall, kGoalStallMs, watch.longestCpuMs(), idle, qPrintable(loadAverage()));
+    std::printf(
+        "longest GUI-thread stall during a reload, the period switches and the page's closing: %.1f ms "
+        "(goal < %.0f ms); longest processor time between two turns: %.1f ms; longest gap of the idle "
+        "event loop: %.1f ms; load %s\n",
+        stall, kGoalStallMs, watch.longestCpuMs(), idle, qPrintable(loadAverage()));
     printLongestEvents(watch, longestSteps);
     return computeMet && stall < kGoalStallMs ? 0 : 1;
 }

@@ -10,11 +10,11 @@
 #include "PrivateHome.h"
 #include "ThreadCpuClock.h"
 
+#include "ui/kit/PlainButton.h"
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
 #include "ui/tracks/TrackRow.h"
 #include "ui/tracks/VersionsPopover.h"
-#include "ui/kit/PlainButton.h"
 
 #include "core/LibraryModel.h"
 #include "core/TrackVersions.h"
@@ -53,7 +53,9 @@ QList<Album> generateLibrary(int trackCount)
             const int n = a * kTracksPerAlbum + t;
             Track track;
             track.id = album.id + QLatin1Char('-') + QString::number(t);
-            track.title = QStringLiteral("Song Title %1%2").arg(n % 30000).arg(n % 7 ? QString() : QStringLiteral(" (Live)"));
+            track.title = QStringLiteral("Song Title %1%2")
+                              .arg(n % 30000)
+                              .arg(n % 7 ? QString() : QStringLiteral(" (Live)"));
             track.artist = album.artist;
             track.albumArtist = album.artist;
             track.album = album.title;
@@ -77,8 +79,7 @@ struct Step {
     double cpuMs = 0;
 };
 
-template <typename Change>
-Step step(QWidget &shown, Change change)
+template <typename Change> Step step(QWidget &shown, Change change)
 {
     QElapsedTimer timer;
     timer.start();
@@ -102,7 +103,8 @@ void report(const char *what, const std::vector<Step> &steps)
     std::sort(wall.begin(), wall.end());
     const double longest = wall.empty() ? 0 : wall.back();
     const double median = wall.empty() ? 0 : wall[wall.size() / 2];
-    std::printf("%-38s longest %7.2f ms, median %6.2f ms, longest processor time %6.2f ms  (goal %.0f ms, ratio %.2f)\n",
+    std::printf("%-38s longest %7.2f ms, median %6.2f ms, longest processor time %6.2f ms  (goal %.0f ms, "
+                "ratio %.2f)\n",
                 what, longest, median, cpu, kGoalMs, longest / kGoalMs);
 }
 
@@ -144,7 +146,9 @@ int main(int argc, char **argv)
     // search that ended meanwhile. Waits for the last answer before going on.
     const QString query = QStringLiteral("song title 2");
     std::vector<Step> typing;
-    const auto type = [&](qsizetype n) { typing.push_back(step(view, [&] { view.setSearchText(query.left(n)); })); };
+    const auto type = [&](qsizetype n) {
+        typing.push_back(step(view, [&] { view.setSearchText(query.left(n)); }));
+    };
     for (qsizetype n = 1; n <= query.size(); ++n)
         type(n);
     for (qsizetype n = query.size() - 1; n >= 0; --n)
@@ -170,7 +174,8 @@ int main(int argc, char **argv)
     inputs.albumArtist = shown.artist;
     inputs.versionCount = 2;
     inputs.allAlbums = albums;
-    inputs.titleIndex = std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::titleIndexOf(albums));
+    inputs.titleIndex =
+        std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::titleIndexOf(albums));
     inputs.onSetPreferred = [](const QString &) {};
     inputs.onSelectAlbum = [](const Album &) {};
     TrackRow row(inputs);

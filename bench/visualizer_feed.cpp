@@ -78,7 +78,8 @@ int main(int argc, char *argv[])
     QFile file(conf);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    file.write(QStringLiteral("music_directory \"%1\"\naudio_output {\n type \"fifo\"\n name \"V\"\n path \"%2\"\n}\n")
+    file.write(QStringLiteral(
+                   "music_directory \"%1\"\naudio_output {\n type \"fifo\"\n name \"V\"\n path \"%2\"\n}\n")
                    .arg(home.path(), fifo)
                    .toUtf8());
     file.close();
@@ -110,7 +111,8 @@ int main(int argc, char *argv[])
         std::this_thread::sleep_until(next);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double used = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) - (cpuSeconds(writerClock) - writerStart);
+    const double used =
+        (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) - (cpuSeconds(writerClock) - writerStart);
     const double framesUsed = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - framesStart;
     stop = true; // the writer first: a pipe closed under it would end this program (SIGPIPE)
     writer.join();
@@ -119,9 +121,10 @@ int main(int argc, char *argv[])
     const double percent = 100.0 * used / wall;
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : "?";
-    std::printf("frames=%d full_windows=%d cpu_percent=%.3f (frames_thread=%.3f reader=%.3f) ratio=%.2f load=%s  "
-                "(goal: cpu_percent <= %.1f)\n",
-                frames, fullWindows, percent, 100.0 * framesUsed / wall, 100.0 * (used - framesUsed) / wall,
-                percent / kGoalPercent, load.constData(), kGoalPercent);
+    std::printf(
+        "frames=%d full_windows=%d cpu_percent=%.3f (frames_thread=%.3f reader=%.3f) ratio=%.2f load=%s  "
+        "(goal: cpu_percent <= %.1f)\n",
+        frames, fullWindows, percent, 100.0 * framesUsed / wall, 100.0 * (used - framesUsed) / wall,
+        percent / kGoalPercent, load.constData(), kGoalPercent);
     return fullWindows > frames / 2 ? 0 : 1;
 }

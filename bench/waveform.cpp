@@ -1,6 +1,7 @@
 // Times one waveform extraction of FILE against a bare ffmpeg decode of the same file.
 // Usage: waveform FILE
-// Prints: points=<n> ms=<extraction> decode_ms=<bare decode> ratio=<extraction / decode>  (goal: ratio <= 1.2)
+// Prints: points=<n> ms=<extraction> decode_ms=<bare decode> ratio=<extraction / decode>  (goal: ratio
+// <= 1.2)
 #include "DecodeComparison.h"
 #include "audio/WaveformGenerator.h"
 

@@ -5,8 +5,8 @@
 #include "player/PlayerViewModel.h"
 #include "services/WebClient.h"
 #include "ui/editions/DRComparisonPopover.h"
-#include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/kit/ScreenFit.h"
+#include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/window/PlayerView.h"
 
@@ -19,10 +19,9 @@
 #endif
 
 QuenlarkApp::QuenlarkApp(QObject *parent)
-    : QObject(parent)
-    , m_actions{new QAction(tr("New Window"), this), new QAction(tr("Settings…"), this),
-                new QAction(tr("About Quenlark"), this), new QAction(tr("Quit"), this),
-                new QAction(tr("Mini Player"), this)}
+    : QObject(parent), m_actions{new QAction(tr("New Window"), this), new QAction(tr("Settings…"), this),
+                                 new QAction(tr("About Quenlark"), this), new QAction(tr("Quit"), this),
+                                 new QAction(tr("Mini Player"), this)}
 {
     m_actions.newWindow->setShortcut(QKeySequence::New);
     m_actions.settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -5,9 +5,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
-#include <QSet>
 
 #include <chrono>
 #include <cstdio>
@@ -20,10 +20,7 @@ void StartupTrace::installIfAsked()
     QCoreApplication::instance()->installEventFilter(trace);
 }
 
-StartupTrace::StartupTrace(QObject *parent)
-    : QObject(parent)
-{
-}
+StartupTrace::StartupTrace(QObject *parent) : QObject(parent) {}
 
 bool StartupTrace::eventFilter(QObject *watched, QEvent *event)
 {

@@ -1,7 +1,7 @@
-#include "player/UrlIntake.h"
 #include "app/CoreInterfaces.h"
 #include "app/QuenlarkApp.h"
 #include "app/StartupTrace.h"
+#include "player/UrlIntake.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>

@@ -14,9 +14,9 @@ struct AudioDeviceInfo {
     int outputChannels = 0;
     double currentSampleRate = 0;
     QStringList supportedSampleRates; // display texts, one per rate or span of rates
-    QString uid; // "hw:CARD=<id>,DEV=<n>"
-    double maxSampleRate = 0; // the highest rate among the output stream's available formats
-    QList<int> supportedBitDepths; // ascending, distinct
+    QString uid;                      // "hw:CARD=<id>,DEV=<n>"
+    double maxSampleRate = 0;         // the highest rate among the output stream's available formats
+    QList<int> supportedBitDepths;    // ascending, distinct
     int currentBitDepth = 0;
     QString currentFormat; // "24bit / 96 kHz"
 

@@ -17,7 +17,8 @@ QString rangeText(const AudioHardware::RateRange &range)
 {
     if (range.minimum == range.maximum)
         return AudioDevices::formatRate(range.minimum);
-    return AudioDevices::formatRate(range.minimum) + QStringLiteral("–") + AudioDevices::formatRate(range.maximum);
+    return AudioDevices::formatRate(range.minimum) + QStringLiteral("–") +
+           AudioDevices::formatRate(range.maximum);
 }
 
 // A double as a log line shows it: "96000.0", "44100.5".
@@ -102,7 +103,8 @@ std::optional<QString> AudioDevices::outputDeviceUID(const QString &name)
 bool AudioDevices::hasNameConflict(const QString &name)
 {
     const QList<Device> devices = AudioHardware::shared()->devices();
-    const auto count = std::count_if(devices.cbegin(), devices.cend(), [&](const Device &d) { return d.name == name; });
+    const auto count =
+        std::count_if(devices.cbegin(), devices.cend(), [&](const Device &d) { return d.name == name; });
     return count > 1;
 }
 

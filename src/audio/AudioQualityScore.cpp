@@ -114,8 +114,9 @@ QList<RankedVersion> rankVersions(const QList<Version> &versions)
         if (r.isBest)
             r.score.badge = Badge::best;
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const RankedVersion &a, const RankedVersion &b) { return a.score.total > b.score.total; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const RankedVersion &a, const RankedVersion &b) {
+        return a.score.total > b.score.total;
+    });
     return ranked;
 }
 

@@ -31,8 +31,8 @@ AudioSampleProvider *AudioSampleProvider::shared()
 }
 
 AudioSampleProvider::AudioSampleProvider(Clock clock)
-    : m_clock(clock ? std::move(clock) : Clock(steadySeconds))
-    , m_fileReader(std::make_shared<FileAudioReader>())
+    : m_clock(clock ? std::move(clock) : Clock(steadySeconds)),
+      m_fileReader(std::make_shared<FileAudioReader>())
 {
     AppSettings *settings = AppSettings::shared();
     const auto followHost = [this, settings] { m_hostIsLocal = isLocalHost(settings->mpdHost()); };

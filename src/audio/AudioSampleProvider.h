@@ -83,8 +83,8 @@ private:
     bool m_fifoOutputChecked = false;
     FIFOReader m_fifo;
     std::shared_ptr<FileAudioReader> m_fileReader; // shared with decodes still running
-    QString m_playingFile;   // from the last update()
-    QString m_requestedFile; // the file last handed to the decoder
+    QString m_playingFile;                         // from the last update()
+    QString m_requestedFile;                       // the file last handed to the decoder
     double m_lastElapsed = 0;
     double m_lastUpdateTime = 0;
     bool m_isPlaying = false;

@@ -14,8 +14,8 @@ class QThreadPool;
 //
 // Measuring: ffmpeg decodes the file's first audio stream (on one thread while other files are being
 // measured, with its own threads when the file is measured alone), at its own rate and channel
-// count, to a WAV stream of interleaved 32-bit floats in a pipe; its header gives the rate and channel count, and the
-// samples are measured as they arrive (DR14Meter: each channel on its own, the file's DR the mean of
+// count, to a WAV stream of interleaved 32-bit floats in a pipe; its header gives the rate and channel count,
+// and the samples are measured as they arrive (DR14Meter: each channel on its own, the file's DR the mean of
 // its channels'), so memory stays small whatever the file's length. ffprobe is not needed.
 //
 // One measurement of a file at a time across the program: whoever asks for a file that is being

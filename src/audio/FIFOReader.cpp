@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace {
 
 constexpr int kRetryOpenMs = 500;
@@ -60,10 +59,7 @@ void toMono(QByteArrayView frames, float *out)
 
 } // namespace
 
-FIFOReader::FIFOReader()
-    : m_buffer(readSize, Qt::Uninitialized)
-{
-}
+FIFOReader::FIFOReader() : m_buffer(readSize, Qt::Uninitialized) {}
 
 FIFOReader::~FIFOReader()
 {
@@ -93,8 +89,8 @@ void FIFOReader::watchPath()
         return;
     // The pipe appears, goes or is renamed in its folder; a folder that goes or moves ends the watch.
     const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
-    constexpr uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                IN_MOVE_SELF | IN_ONLYDIR;
+    constexpr uint32_t events =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     if (::inotify_add_watch(m_watch, folder.constData(), events) < 0) {
         ::close(m_watch);
         m_watch = -1;
@@ -199,7 +195,8 @@ short FIFOReader::waitFor(int fd, int ms)
     for (;;) {
         int left = -1;
         if (ms >= 0) {
-            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto rest =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             left = int(std::max<qint64>(rest.count(), 0));
         }
         // Only the stop signal and the folder's news are asked for; a pipe reports its hang-up (or an

@@ -38,8 +38,8 @@
 // read…Into() forms copy into the caller's list, which allocates nothing once that list has room.
 class FIFOReader {
 public:
-    static constexpr qsizetype bufferSize = 2048;  // samples kept in accumulatedSamples()
-    static constexpr qsizetype readSize = 65536;   // bytes asked for per read
+    static constexpr qsizetype bufferSize = 2048; // samples kept in accumulatedSamples()
+    static constexpr qsizetype readSize = 65536;  // bytes asked for per read
     static constexpr int sampleRate = 44100;
 
     FIFOReader();

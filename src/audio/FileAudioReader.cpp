@@ -51,12 +51,13 @@ std::optional<QList<float>> FileAudioReader::decode(const QString &path)
     if (!folder.isValid())
         return std::nullopt;
     const QString raw = folder.filePath(QStringLiteral("quenlark_viz.raw"));
-    const QStringList arguments = {QStringLiteral("-y"),      QStringLiteral("-i"),   path,
-                                   QStringLiteral("-ac"),     QStringLiteral("1"),    QStringLiteral("-ar"),
-                                   QStringLiteral("44100"),   QStringLiteral("-f"),   QStringLiteral("f32le"),
-                                   QStringLiteral("-acodec"), QStringLiteral("pcm_f32le"), raw};
-    const ProcessRunner::Result run =
-        ProcessRunner::run(*ffmpeg, arguments, [](QByteArrayView) { return true; }, kDecodeTimeLimit);
+    const QStringList arguments = {
+        QStringLiteral("-y"),      QStringLiteral("-i"),        path,
+        QStringLiteral("-ac"),     QStringLiteral("1"),         QStringLiteral("-ar"),
+        QStringLiteral("44100"),   QStringLiteral("-f"),        QStringLiteral("f32le"),
+        QStringLiteral("-acodec"), QStringLiteral("pcm_f32le"), raw};
+    const ProcessRunner::Result run = ProcessRunner::run(
+        *ffmpeg, arguments, [](QByteArrayView) { return true; }, kDecodeTimeLimit);
     if (!run.succeeded())
         return std::nullopt;
     QFile output(raw);

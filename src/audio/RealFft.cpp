@@ -95,8 +95,7 @@ uint32_t reversed(uint32_t k, int bits)
 } // namespace
 
 RealFft::RealFft(std::span<const float> window)
-    : m_half(int(window.size() / 2))
-    , m_bits(std::countr_zero(uint32_t(m_half)))
+    : m_half(int(window.size() / 2)), m_bits(std::countr_zero(uint32_t(m_half)))
 {
     const auto half = size_t(m_half);
     const size_t windowFloats = lineRounded(2 * half);

@@ -39,8 +39,8 @@ private:
     // Writes the magnitudes over the real parts.
     void unfold(float scale);
 
-    int m_half; // N/2, the length of the complex transform
-    int m_bits; // log2(N/2)
+    int m_half;                  // N/2, the length of the complex transform
+    int m_bits;                  // log2(N/2)
     std::vector<float> m_memory; // every array below
     // Complex values k and k + N/4 (k < N/4) are made of samples 2·r … 2·r + 3, r being k with its
     // bits reversed; their window values are window[4k … 4k + 3].

@@ -26,7 +26,8 @@ bool withinOneHz(double a, double b)
 
 } // namespace
 
-SampleRateMatcher::SampleRateMatcher(Player player, QObject *parent) : QObject(parent), m_player(std::move(player))
+SampleRateMatcher::SampleRateMatcher(Player player, QObject *parent)
+    : QObject(parent), m_player(std::move(player))
 {
     connect(AppSettings::shared(), &AppSettings::sampleRateDeviceUIDChanged, this, [this] {
         if (AppSettings::shared()->sampleRateDeviceUID().isEmpty())
@@ -165,8 +166,9 @@ QCoro::Task<> SampleRateMatcher::handleSampleRateMatching(QString audioFormat, Q
     m_lastDevice = runs ? std::nullopt : std::optional<quint32>(target->deviceId);
     if (!runs) {
         const double actual = AudioDevices::currentSampleRate(target->deviceId);
-        Diagnostics::write(QStringLiteral("[SampleRate] %1 runs at %2, not %3")
-                               .arg(target->name, AudioDevices::formatRate(actual), AudioDevices::formatRate(rate)));
+        Diagnostics::write(
+            QStringLiteral("[SampleRate] %1 runs at %2, not %3")
+                .arg(target->name, AudioDevices::formatRate(actual), AudioDevices::formatRate(rate)));
     }
     publish(runs, rate);
     setDeviceName(target->name);
@@ -208,7 +210,8 @@ QCoro::Task<bool> SampleRateMatcher::setRate(quint32 deviceId, double rate)
     co_return co_await done;
 }
 
-QCoro::Task<bool> SampleRateMatcher::deviceRunsAt(quint32 deviceId, double rate, std::chrono::milliseconds within)
+QCoro::Task<bool> SampleRateMatcher::deviceRunsAt(quint32 deviceId, double rate,
+                                                  std::chrono::milliseconds within)
 {
     QElapsedTimer clock;
     clock.start();

@@ -35,8 +35,8 @@ public:
     // What the matcher needs of the player state.
     struct Player {
         std::function<QList<MPDClient::AudioOutput>()> audioOutputs; // MPD's outputs as last read
-        std::function<QCoro::Task<>(const QString &command)> send; // one MPD command; errors ignored
-        std::function<QCoro::Task<>()> refreshOutputs; // re-reads and publishes MPD's outputs
+        std::function<QCoro::Task<>(const QString &command)> send;   // one MPD command; errors ignored
+        std::function<QCoro::Task<>()> refreshOutputs;               // re-reads and publishes MPD's outputs
     };
 
     explicit SampleRateMatcher(Player player, QObject *parent = nullptr);
@@ -94,8 +94,8 @@ private:
     double m_lastSampleRate = 0; // the rate last set on the device; 0 makes the next switch a first one
     bool m_isSwitchingRate = false;
     std::optional<quint32> m_lastDevice; // the device of the last switch, while its rate is not yet seen
-    QString m_lastSongId; // the song playing at the last switch
-    bool m_rateForced = false; // a rate was set since the system last chose its own
+    QString m_lastSongId;                // the song playing at the last switch
+    bool m_rateForced = false;           // a rate was set since the system last chose its own
     std::chrono::milliseconds m_pause{500};
     std::chrono::milliseconds m_verifyLimit{1000};
 };

@@ -28,12 +28,14 @@ namespace SignalPath {
 QList<AppSettings::MPDOutput> configuredOutputs()
 {
     const QString host = AppSettings::shared()->mpdHost();
-    if (host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1") && host != QLatin1String("::1"))
+    if (host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1") &&
+        host != QLatin1String("::1"))
         return {};
     return AppSettings::detectFromMPDConf().outputs;
 }
 
-std::optional<QString> mixerType(const MPDClient::AudioOutput &output, const QList<AppSettings::MPDOutput> &configured)
+std::optional<QString> mixerType(const MPDClient::AudioOutput &output,
+                                 const QList<AppSettings::MPDOutput> &configured)
 {
     const auto reported = output.attributes.constFind(QStringLiteral("mixer_type"));
     if (reported != output.attributes.constEnd())
@@ -54,7 +56,8 @@ std::optional<MPDClient::AudioOutput> firstEnabledOutput(const QList<MPDClient::
     return std::nullopt;
 }
 
-bool isBitperfect(const QList<MPDClient::AudioOutput> &outputs, const QList<AppSettings::MPDOutput> &configured)
+bool isBitperfect(const QList<MPDClient::AudioOutput> &outputs,
+                  const QList<AppSettings::MPDOutput> &configured)
 {
     const std::optional<MPDClient::AudioOutput> output = firstEnabledOutput(outputs);
     return output && mixerType(*output, configured) == QLatin1String("none");
@@ -126,11 +129,13 @@ QString matchedRateLabel(const QString &audioFormat, double matchedSampleRate)
     return AudioDevices::formatRate(matchedSampleRate);
 }
 
-QString outputDescription(const MPDClient::AudioOutput &output, const QList<AppSettings::MPDOutput> &configured)
+QString outputDescription(const MPDClient::AudioOutput &output,
+                          const QList<AppSettings::MPDOutput> &configured)
 {
     QStringList parts{output.plugin.toUpper()};
     if (const std::optional<QString> mixer = mixerType(output, configured)) {
-        parts << (*mixer == QLatin1String("none") ? QStringLiteral("no mixer") : QStringLiteral("mixer: ") + *mixer);
+        parts << (*mixer == QLatin1String("none") ? QStringLiteral("no mixer")
+                                                  : QStringLiteral("mixer: ") + *mixer);
     }
     const QString dop = output.attributes.value(QStringLiteral("dop"));
     if (dop == QLatin1String("1") || dop == QLatin1String("yes"))

@@ -45,7 +45,8 @@ std::optional<QString> mixerType(const MPDClient::AudioOutput &output,
 // The first enabled output, if any.
 std::optional<MPDClient::AudioOutput> firstEnabledOutput(const QList<MPDClient::AudioOutput> &outputs);
 
-bool isBitperfect(const QList<MPDClient::AudioOutput> &outputs, const QList<AppSettings::MPDOutput> &configured);
+bool isBitperfect(const QList<MPDClient::AudioOutput> &outputs,
+                  const QList<AppSettings::MPDOutput> &configured);
 
 // Gray unless connected and playing; then green (bit-perfect and rate-matched), cyan (bit-perfect) or
 // purple.
@@ -63,6 +64,7 @@ QString mpdDescription(const QString &bitrate, bool bitperfect);
 // The rate part of the rate-match stage: "DSD64 (DoP)" for a DSD stream, else the matched rate.
 QString matchedRateLabel(const QString &audioFormat, double matchedSampleRate);
 // The output stage: "ALSA · no mixer · DoP", "PIPEWIRE · mixer: software", …
-QString outputDescription(const MPDClient::AudioOutput &output, const QList<AppSettings::MPDOutput> &configured);
+QString outputDescription(const MPDClient::AudioOutput &output,
+                          const QList<AppSettings::MPDOutput> &configured);
 
 } // namespace SignalPath

@@ -6,8 +6,7 @@
 #include <algorithm>
 
 SpectrumBands::SpectrumBands(qsizetype bandCount, bool holdsPeaks)
-    : m_bandCount(std::max<qsizetype>(bandCount, 0))
-    , m_holdsPeaks(holdsPeaks)
+    : m_bandCount(std::max<qsizetype>(bandCount, 0)), m_holdsPeaks(holdsPeaks)
 {
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kMinimumLog2 = 6;  // 64 points
+constexpr int kMinimumLog2 = 6; // 64 points
 constexpr int kMaximumLog2 = 24;
 
 // The transform size for a block of `count` samples: the largest power of two not above it, held to

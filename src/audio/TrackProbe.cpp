@@ -115,8 +115,8 @@ void readStream(const QJsonObject &stream, TrackMetadata &metadata)
 void readFormat(const QJsonObject &format, TrackMetadata &metadata)
 {
     metadata.formatName = format.value(QLatin1String("format_long_name")).isString()
-        ? text(format, "format_long_name")
-        : text(format, "format_name");
+                              ? text(format, "format_long_name")
+                              : text(format, "format_name");
     metadata.fileSize = text(format, "size");
     metadata.bitrate = measured(text(format, "bit_rate"));
     if (metadata.duration.isEmpty())
@@ -146,7 +146,8 @@ std::optional<QByteArray> runFfprobe(const QStringList &arguments)
         return std::nullopt;
     QByteArray output;
     const ProcessRunner::Result result = ProcessRunner::capture(*ffprobe, arguments, &output, probeTimeLimit);
-    const bool ended = result.status == ProcessRunner::Status::Exited || result.status == ProcessRunner::Status::Crashed;
+    const bool ended =
+        result.status == ProcessRunner::Status::Exited || result.status == ProcessRunner::Status::Crashed;
     return ended ? std::optional(output) : std::nullopt;
 }
 
@@ -154,14 +155,23 @@ std::optional<QByteArray> runFfprobe(const QStringList &arguments)
 
 QStringList probeArguments(const QString &resolvedPath)
 {
-    return {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"), QStringLiteral("json"),
-            QStringLiteral("-show_format"), QStringLiteral("-show_streams"), resolvedPath};
+    return {QStringLiteral("-v"),
+            QStringLiteral("quiet"),
+            QStringLiteral("-print_format"),
+            QStringLiteral("json"),
+            QStringLiteral("-show_format"),
+            QStringLiteral("-show_streams"),
+            resolvedPath};
 }
 
 QStringList tagArguments(const QString &resolvedPath)
 {
-    return {QStringLiteral("-v"),   QStringLiteral("quiet"),        QStringLiteral("-print_format"),
-            QStringLiteral("json"), QStringLiteral("-show_entries"), QStringLiteral("format_tags"),
+    return {QStringLiteral("-v"),
+            QStringLiteral("quiet"),
+            QStringLiteral("-print_format"),
+            QStringLiteral("json"),
+            QStringLiteral("-show_entries"),
+            QStringLiteral("format_tags"),
             resolvedPath};
 }
 
@@ -185,7 +195,8 @@ QMap<QString, QString> parseTagsOutput(const QByteArray &json)
     if (!top)
         return {};
     const QJsonValue format = top->value(QLatin1String("format"));
-    const std::optional<QMap<QString, QString>> tags = textMap(format.toObject().value(QLatin1String("tags")));
+    const std::optional<QMap<QString, QString>> tags =
+        textMap(format.toObject().value(QLatin1String("tags")));
     if (!format.isObject() || !tags)
         return {};
     // The map iterates in code-point order, so the first of several keys that upper-case alike is kept.

@@ -5,9 +5,12 @@ namespace VisualizerModes {
 QString rawValue(VisualizerMode mode)
 {
     switch (mode) {
-    case VisualizerMode::Oscilloscope: return QStringLiteral("Oscilloscope");
-    case VisualizerMode::Spectrum: return QStringLiteral("Spectrum");
-    case VisualizerMode::Circular: return QStringLiteral("Circular");
+    case VisualizerMode::Oscilloscope:
+        return QStringLiteral("Oscilloscope");
+    case VisualizerMode::Spectrum:
+        return QStringLiteral("Spectrum");
+    case VisualizerMode::Circular:
+        return QStringLiteral("Circular");
     }
     return {};
 }

@@ -40,7 +40,8 @@ std::optional<QList<float>> loadCache(const QString &resolvedPath)
 
 void saveCache(const QString &resolvedPath, const QList<float> &peaks)
 {
-    (void)AtomicFile::write(cacheFilePath(resolvedPath), encodeCacheEntry(peaks)); // a cache: failure is a later miss
+    (void)AtomicFile::write(cacheFilePath(resolvedPath),
+                            encodeCacheEntry(peaks)); // a cache: failure is a later miss
 }
 
 } // namespace
@@ -104,8 +105,8 @@ QList<float> peaksFromSamples(QByteArrayView samples)
 
 QString cacheFilePath(const QString &resolvedPath)
 {
-    return AppPaths::subDir(QStringLiteral("waveforms")) + QLatin1Char('/') + CacheKey::hash(resolvedPath)
-           + QStringLiteral(".wf");
+    return AppPaths::subDir(QStringLiteral("waveforms")) + QLatin1Char('/') + CacheKey::hash(resolvedPath) +
+           QStringLiteral(".wf");
 }
 
 QByteArray encodeCacheEntry(const QList<float> &peaks)

@@ -26,9 +26,10 @@ const std::array kCoverBaseNames = {"cover"_L1, "folder"_L1, "front"_L1, "artwor
 const std::array kImageExtensions = {"jpg"_L1, "jpeg"_L1, "png"_L1, "bmp"_L1, "tiff"_L1, "tif"_L1, "webp"_L1};
 
 // findCover and allArtwork look into slightly different sub-folders, in different orders.
-const std::array kCoverArtFolders = {"Art"_L1, "Artwork"_L1, "Scans"_L1,   "Covers"_L1,
-                                     "art"_L1, "artwork"_L1, "scans"_L1,   "covers"_L1};
-const std::array kCoverDiscPrefixes = {"disc"_L1, "cd"_L1, "stereo"_L1, "mono"_L1, "surround"_L1, "side"_L1, "disk"_L1};
+const std::array kCoverArtFolders = {"Art"_L1, "Artwork"_L1, "Scans"_L1, "Covers"_L1,
+                                     "art"_L1, "artwork"_L1, "scans"_L1, "covers"_L1};
+const std::array kCoverDiscPrefixes = {"disc"_L1,     "cd"_L1,   "stereo"_L1, "mono"_L1,
+                                       "surround"_L1, "side"_L1, "disk"_L1};
 const std::array kArtworkFolders = {"Art"_L1, "Artwork"_L1, "Covers"_L1, "Scans"_L1,
                                     "art"_L1, "artwork"_L1, "covers"_L1, "scans"_L1};
 const std::array kArtworkDiscPrefixes = {"disc"_L1, "cd"_L1, "stereo"_L1, "mono"_L1, "surround"_L1};
@@ -49,7 +50,8 @@ constexpr int kMaxDiscLevels = 3;
 bool isImageName(const QString &name)
 {
     const QString extension = QFileInfo(name).suffix().toLower();
-    return std::find(kImageExtensions.cbegin(), kImageExtensions.cend(), extension) != kImageExtensions.cend();
+    return std::find(kImageExtensions.cbegin(), kImageExtensions.cend(), extension) !=
+           kImageExtensions.cend();
 }
 
 QString resolved(const QString &path)
@@ -92,7 +94,8 @@ QString pickCover(const QStringList &images)
 bool beginsWithAny(const QString &name, const auto &prefixes)
 {
     const QString lower = name.toLower();
-    return std::any_of(prefixes.cbegin(), prefixes.cend(), [&](QLatin1StringView p) { return lower.startsWith(p); });
+    return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                       [&](QLatin1StringView p) { return lower.startsWith(p); });
 }
 
 std::optional<QImage> namedCover(const QString &dir)

@@ -52,8 +52,8 @@ bool isRejectedCandidate(const QString &candidate, Variant variant)
 // A dash and a remaster, deluxe or bonus remark, with everything after it ("Aja - Remastered 2019").
 const QRegularExpression &versionTail()
 {
-    static thread_local const QRegularExpression pattern(QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"),
-                                                         kUnicodeIgnoringCase);
+    static thread_local const QRegularExpression pattern(
+        QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"), kUnicodeIgnoringCase);
     return pattern;
 }
 

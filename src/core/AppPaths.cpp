@@ -15,7 +15,8 @@ QString subDir(const QString &name)
     const QString path = dataDir() + QLatin1Char('/') + name;
     if (!QDir(path).exists()) {
         QDir().mkpath(path);
-        QFile::setPermissions(dataDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dataDir(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return path;
 }

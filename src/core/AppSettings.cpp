@@ -3,8 +3,8 @@
 #include "core/AtomicFile.h"
 #include "core/Diagnostics.h"
 #include "core/ProcessRunner.h"
-#include "core/Text.h"
 #include "core/SecretStore.h"
+#include "core/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,8 +95,8 @@ QString reason(const std::error_code &error)
 
 Result<void> checkSourceName(const QString &name)
 {
-    if (name.isEmpty() || name == u'.' || name == QStringLiteral("..") || name.contains(u'/')
-        || name.contains(QChar(0)))
+    if (name.isEmpty() || name == u'.' || name == QStringLiteral("..") || name.contains(u'/') ||
+        name.contains(QChar(0)))
         return Failure{QStringLiteral("\"%1\" is not a valid source name.").arg(name)};
     return {};
 }
@@ -164,16 +164,14 @@ struct AppSettings::Private {
         return put(field, value);
     }
 
-    template <typename T>
-    T get(T Private::*field) const
+    template <typename T> T get(T Private::*field) const
     {
         QReadLocker locker(&lock);
         return this->*field;
     }
 
     // Stores the value; true when it differs from the one held.
-    template <typename T>
-    bool put(T Private::*field, const T &value)
+    template <typename T> bool put(T Private::*field, const T &value)
     {
         QWriteLocker locker(&lock);
         const bool changed = this->*field != value;
@@ -316,20 +314,50 @@ bool AppSettings::credentialsKeptForThisRunOnly()
     return !secretStore.load() || secureStoreFailed.load();
 }
 
-QString AppSettings::musicLibraryPath() const { return d->get(&Private::musicLibraryPath); }
-QString AppSettings::mpdHost() const { return d->get(&Private::mpdHost); }
-qint64 AppSettings::mpdPort() const { return d->get(&Private::mpdPort); }
-QString AppSettings::mpdPassword() const { return d->passwordFor(mpdHost(), mpdPort()); }
+QString AppSettings::musicLibraryPath() const
+{
+    return d->get(&Private::musicLibraryPath);
+}
+QString AppSettings::mpdHost() const
+{
+    return d->get(&Private::mpdHost);
+}
+qint64 AppSettings::mpdPort() const
+{
+    return d->get(&Private::mpdPort);
+}
+QString AppSettings::mpdPassword() const
+{
+    return d->passwordFor(mpdHost(), mpdPort());
+}
 QString AppSettings::mpdPasswordFor(const QString &host, qint64 port) const
 {
     return d->passwordFor(host, port);
 }
-bool AppSettings::hasCompletedSetup() const { return d->get(&Private::hasCompletedSetup); }
-QString AppSettings::lastfmApiKey() const { return d->credential(&Private::lastfmApiKey); }
-QString AppSettings::discogsKey() const { return d->credential(&Private::discogsKey); }
-QString AppSettings::discogsSecret() const { return d->credential(&Private::discogsSecret); }
-QString AppSettings::sampleRateDeviceUID() const { return d->get(&Private::sampleRateDeviceUID); }
-QString AppSettings::analysisApplication() const { return d->get(&Private::analysisApplication); }
+bool AppSettings::hasCompletedSetup() const
+{
+    return d->get(&Private::hasCompletedSetup);
+}
+QString AppSettings::lastfmApiKey() const
+{
+    return d->credential(&Private::lastfmApiKey);
+}
+QString AppSettings::discogsKey() const
+{
+    return d->credential(&Private::discogsKey);
+}
+QString AppSettings::discogsSecret() const
+{
+    return d->credential(&Private::discogsSecret);
+}
+QString AppSettings::sampleRateDeviceUID() const
+{
+    return d->get(&Private::sampleRateDeviceUID);
+}
+QString AppSettings::analysisApplication() const
+{
+    return d->get(&Private::analysisApplication);
+}
 
 void AppSettings::setMusicLibraryPath(const QString &value)
 {
@@ -438,8 +466,8 @@ AppSettings::ToolSearch AppSettings::ToolSearch::standard()
 {
     // A desktop session's program path often lacks the package managers' folders, hence the folders.
     return {QStringLiteral("/usr/bin/which"),
-            {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"),
-             QStringLiteral("/bin"), QStringLiteral("/opt/local/bin")}};
+            {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"),
+             QStringLiteral("/usr/bin"), QStringLiteral("/bin"), QStringLiteral("/opt/local/bin")}};
 }
 
 std::optional<QString> AppSettings::findBinary(const QString &name)
@@ -570,7 +598,8 @@ QList<AppSettings::MusicSource> AppSettings::listMusicSources() const
     const QString folder = musicLibraryPath();
     QList<MusicSource> sources = listMusicFolder(folder);
     // A link whose destination is gone is no source MPD can read.
-    sources.removeIf([&folder](const MusicSource &source) { return !QFileInfo::exists(folder + u'/' + source.name); });
+    sources.removeIf(
+        [&folder](const MusicSource &source) { return !QFileInfo::exists(folder + u'/' + source.name); });
     return sources;
 }
 
@@ -579,9 +608,8 @@ QList<AppSettings::MusicSource> AppSettings::listMusicFolder(const QString &fold
     // QDir would read an empty or relative path from the working folder.
     if (musicFolderProblem(folder))
         return {};
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                   | QDir::NoDotAndDotDot,
-                                               QDir::NoSort);
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     std::sort(names.begin(), names.end(), Text::codePointLess);
     QList<MusicSource> sources;
     for (const QString &name : std::as_const(names)) {
@@ -600,7 +628,8 @@ Result<void> AppSettings::addMusicSource(const QString &name, const QString &tar
     return linkMusicSource(musicLibraryPath(), name, targetPath);
 }
 
-Result<void> AppSettings::linkMusicSource(const QString &folder, const QString &name, const QString &targetPath)
+Result<void> AppSettings::linkMusicSource(const QString &folder, const QString &name,
+                                          const QString &targetPath)
 {
     if (const Result<void> valid = checkSourceName(name); !valid)
         return valid;

@@ -21,11 +21,11 @@ class SecretStore;
 // Plain settings persist in QSettings (organisation and application "Quenlark") under the keys
 // "musicLibraryPath", "mpdHost", "mpdPort" (an integer), "hasCompletedSetup" (a boolean) and
 // "sampleRateDeviceUID" and "analysisApplication" (the program that "Open in …" starts for audio
-// analysis: a name found on the PATH or a path; empty for none). The credentials ("mpdPassword", "lastfmApiKey", "discogsKey",
-// "discogsSecret") live in the secure store given to setSecretStore (the key as the entry name) and
-// never in plain preferences; they are read once and then held in memory. A secure store may take a
-// while to answer (a keyring service that starts), so the object reads them on a thread of its own from
-// the moment it is made: a getter or setter of a credential waits until they have been read, and
+// analysis: a name found on the PATH or a path; empty for none). The credentials ("mpdPassword",
+// "lastfmApiKey", "discogsKey", "discogsSecret") live in the secure store given to setSecretStore (the key as
+// the entry name) and never in plain preferences; they are read once and then held in memory. A secure store
+// may take a while to answer (a keyring service that starts), so the object reads them on a thread of its own
+// from the moment it is made: a getter or setter of a credential waits until they have been read, and
 // credentialsRead() tells without waiting. Without a store, or once it has failed, they are held for
 // the run only, and one warning says so; credentialsKeptForThisRunOnly() tells, and the shared object
 // emits credentialStorageChanged() when that becomes so.
@@ -44,16 +44,20 @@ class SecretStore;
 // the user; they never throw.
 class AppSettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString musicLibraryPath READ musicLibraryPath WRITE setMusicLibraryPath NOTIFY musicLibraryPathChanged)
+    Q_PROPERTY(QString musicLibraryPath READ musicLibraryPath WRITE setMusicLibraryPath NOTIFY
+                   musicLibraryPathChanged)
     Q_PROPERTY(QString mpdHost READ mpdHost WRITE setMpdHost NOTIFY mpdHostChanged)
     Q_PROPERTY(qint64 mpdPort READ mpdPort WRITE setMpdPort NOTIFY mpdPortChanged)
     Q_PROPERTY(QString mpdPassword READ mpdPassword WRITE setMpdPassword NOTIFY mpdPasswordChanged)
-    Q_PROPERTY(bool hasCompletedSetup READ hasCompletedSetup WRITE setHasCompletedSetup NOTIFY hasCompletedSetupChanged)
+    Q_PROPERTY(bool hasCompletedSetup READ hasCompletedSetup WRITE setHasCompletedSetup NOTIFY
+                   hasCompletedSetupChanged)
     Q_PROPERTY(QString lastfmApiKey READ lastfmApiKey WRITE setLastfmApiKey NOTIFY lastfmApiKeyChanged)
     Q_PROPERTY(QString discogsKey READ discogsKey WRITE setDiscogsKey NOTIFY discogsKeyChanged)
     Q_PROPERTY(QString discogsSecret READ discogsSecret WRITE setDiscogsSecret NOTIFY discogsSecretChanged)
-    Q_PROPERTY(QString sampleRateDeviceUID READ sampleRateDeviceUID WRITE setSampleRateDeviceUID NOTIFY sampleRateDeviceUIDChanged)
-    Q_PROPERTY(QString analysisApplication READ analysisApplication WRITE setAnalysisApplication NOTIFY analysisApplicationChanged)
+    Q_PROPERTY(QString sampleRateDeviceUID READ sampleRateDeviceUID WRITE setSampleRateDeviceUID NOTIFY
+                   sampleRateDeviceUIDChanged)
+    Q_PROPERTY(QString analysisApplication READ analysisApplication WRITE setAnalysisApplication NOTIFY
+                   analysisApplicationChanged)
 
 public:
     // One "audio_output" block of MPD's configuration.
@@ -198,7 +202,8 @@ public:
     // so is a folder that musicFolderProblem() refuses.
     Result<void> addMusicSource(const QString &name, const QString &targetPath);
     // The same inside the given music folder instead of the stored one.
-    static Result<void> linkMusicSource(const QString &musicFolder, const QString &name, const QString &targetPath);
+    static Result<void> linkMusicSource(const QString &musicFolder, const QString &name,
+                                        const QString &targetPath);
     // Removes the entry name of the music folder when, at that moment and without following it, it is
     // a symbolic link; anything else of that name (a real folder) is left alone without an error. A
     // missing entry, a name that is not one path component, or a music folder that

@@ -39,13 +39,12 @@ Result<QString> readConfText(const QString &path)
 }
 
 // The visualizer's output: MPD writes 44.1 kHz, 16-bit stereo samples into the FIFO.
-const QString fifoOutputBlock = QStringLiteral(
-    "audio_output {\n"
-    "    type            \"fifo\"\n"
-    "    name            \"Visualizer\"\n"
-    "    path            \"/tmp/mpd.fifo\"\n"
-    "    format          \"44100:16:2\"\n"
-    "}");
+const QString fifoOutputBlock = QStringLiteral("audio_output {\n"
+                                               "    type            \"fifo\"\n"
+                                               "    name            \"Visualizer\"\n"
+                                               "    path            \"/tmp/mpd.fifo\"\n"
+                                               "    format          \"44100:16:2\"\n"
+                                               "}");
 
 } // namespace
 
@@ -188,7 +187,8 @@ Result<QString> AppSettings::generateMPDConf(const QString &musicDir, const QStr
 {
     if (!isPort(port))
         return Failure{PortNumber::rangeMessage()};
-    if (const Result<void> valid = MPDConfSyntax::checkValue(musicDir, QStringLiteral("The music folder")); !valid)
+    if (const Result<void> valid = MPDConfSyntax::checkValue(musicDir, QStringLiteral("The music folder"));
+        !valid)
         return Failure{valid.error()};
     if (const Result<void> valid = MPDConfSyntax::checkValue(host, QStringLiteral("The host")); !valid)
         return Failure{valid.error()};
@@ -196,33 +196,34 @@ Result<QString> AppSettings::generateMPDConf(const QString &musicDir, const QStr
     if (const Result<void> valid = MPDConfSyntax::checkValue(home, QStringLiteral("The home folder")); !valid)
         return Failure{valid.error()};
     const auto q = MPDConfSyntax::quote;
-    const auto inHome = [&](const char *file) { return q(home + QStringLiteral("/.mpd/") + QLatin1String(file)); };
-    return QStringLiteral(
-               "music_directory     %1\n"
-               "follow_outside_symlinks \"yes\"\n"
-               "follow_inside_symlinks  \"yes\"\n"
-               "playlist_directory  %2\n"
-               "db_file             %3\n"
-               "state_file          %4\n"
-               "sticker_file        %5\n"
-               "log_file            %6\n"
-               "pid_file            %9\n"
-               "\n"
-               "bind_to_address     %7\n"
-               "port                %8\n"
-               "\n"
-               "auto_update         \"yes\"\n"
-               "replaygain          \"off\"\n"
-               "\n"
-               "audio_output {\n"
-               "    type            \"alsa\"\n"
-               "    name            \"Default Output\"\n"
-               "    mixer_type      \"none\"\n"
-               "}\n"
-               "\n")
-               .arg(q(musicDir), inHome("playlists"), inHome("database"), inHome("state"), inHome("sticker.sql"),
-                    inHome("log"), q(host), q(QString::number(port)), inHome("pid"))
-           + fifoOutputBlock;
+    const auto inHome = [&](const char *file) {
+        return q(home + QStringLiteral("/.mpd/") + QLatin1String(file));
+    };
+    return QStringLiteral("music_directory     %1\n"
+                          "follow_outside_symlinks \"yes\"\n"
+                          "follow_inside_symlinks  \"yes\"\n"
+                          "playlist_directory  %2\n"
+                          "db_file             %3\n"
+                          "state_file          %4\n"
+                          "sticker_file        %5\n"
+                          "log_file            %6\n"
+                          "pid_file            %9\n"
+                          "\n"
+                          "bind_to_address     %7\n"
+                          "port                %8\n"
+                          "\n"
+                          "auto_update         \"yes\"\n"
+                          "replaygain          \"off\"\n"
+                          "\n"
+                          "audio_output {\n"
+                          "    type            \"alsa\"\n"
+                          "    name            \"Default Output\"\n"
+                          "    mixer_type      \"none\"\n"
+                          "}\n"
+                          "\n")
+               .arg(q(musicDir), inHome("playlists"), inHome("database"), inHome("state"),
+                    inHome("sticker.sql"), inHome("log"), q(host), q(QString::number(port)), inHome("pid")) +
+           fifoOutputBlock;
 }
 
 namespace {
@@ -239,7 +240,8 @@ Result<void> keepEarlierBackup(const QString &backup)
     for (int n = 2; QFileInfo(dated).exists() || QFileInfo(dated).isSymLink(); ++n)
         dated = backup + u'-' + stamp + u'-' + QString::number(n);
     if (!QFile::rename(backup, dated))
-        return Failure{QStringLiteral("Could not keep the earlier backup \"%1\" as \"%2\".").arg(backup, dated)};
+        return Failure{
+            QStringLiteral("Could not keep the earlier backup \"%1\" as \"%2\".").arg(backup, dated)};
     return {};
 }
 
@@ -264,7 +266,8 @@ Result<AppSettings::MPDConfInstall> AppSettings::installMPDConf(const QString &m
         if (const Result<void> kept = keepEarlierBackup(*install.backupPath); !kept)
             return Failure{kept.error()};
     }
-    if (const Result<void> written = AtomicFile::write(install.confPath, text.value().toUtf8(), true); !written)
+    if (const Result<void> written = AtomicFile::write(install.confPath, text.value().toUtf8(), true);
+        !written)
         return Failure{written.error()};
     const QString ignore = musicFolder + QStringLiteral("/.mpdignore");
     const QFileInfo ignoreInfo(ignore);
@@ -287,15 +290,18 @@ void AppSettings::ensureFifoOutput(const QStringList &candidates)
     (void)AtomicFile::write(*conf.confPath, updated.toUtf8(), true);
 }
 
-Result<QString> AppSettings::addAudioOutput(const QString &name, const QString &device, const QStringList &candidates)
+Result<QString> AppSettings::addAudioOutput(const QString &name, const QString &device,
+                                            const QStringList &candidates)
 {
     const MPDConf conf = detectFromMPDConf(candidates);
     if (!conf.confPath)
         return Failure{QStringLiteral("mpd.conf not found")};
     const QString inUse = name.isEmpty() ? device : name;
-    if (const Result<void> valid = MPDConfSyntax::checkValue(inUse, QStringLiteral("The output name")); !valid)
+    if (const Result<void> valid = MPDConfSyntax::checkValue(inUse, QStringLiteral("The output name"));
+        !valid)
         return Failure{valid.error()};
-    if (const Result<void> valid = MPDConfSyntax::checkValue(device, QStringLiteral("The device name")); !valid)
+    if (const Result<void> valid = MPDConfSyntax::checkValue(device, QStringLiteral("The device name"));
+        !valid)
         return Failure{valid.error()};
     // A converter's input and output may share a display name: the machine is asked for an output-only
     // device then (ALSA needs none, as `device` already reaches the output alone); the name stays as it is.
@@ -304,14 +310,13 @@ Result<QString> AppSettings::addAudioOutput(const QString &name, const QString &
     const Result<QString> text = readConfText(*conf.confPath);
     if (!text)
         return Failure{text.error()};
-    const QString block = QStringLiteral(
-                              "audio_output {\n"
-                              "    type            \"alsa\"\n"
-                              "    name            %1\n"
-                              "    device          %2\n"
-                              "    mixer_type      \"none\"\n"
-                              "    dop             \"yes\"\n"
-                              "}")
+    const QString block = QStringLiteral("audio_output {\n"
+                                         "    type            \"alsa\"\n"
+                                         "    name            %1\n"
+                                         "    device          %2\n"
+                                         "    mixer_type      \"none\"\n"
+                                         "    dop             \"yes\"\n"
+                                         "}")
                               .arg(MPDConfSyntax::quote(inUse), MPDConfSyntax::quote(device));
     const QString updated = text.value() + QStringLiteral("\n\n") + block;
     if (const Result<void> written = AtomicFile::write(*conf.confPath, updated.toUtf8(), true); !written)

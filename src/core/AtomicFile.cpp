@@ -32,7 +32,8 @@ constexpr int kMostTries = 10000;
 
 Failure systemFailure(const QString &what, const QString &path, int error)
 {
-    return Failure{QStringLiteral("Could not %1 \"%2\": %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+    return Failure{QStringLiteral("Could not %1 \"%2\": %3")
+                       .arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
 }
 
 // Writes all of data to fd and flushes it to the disk; false with errno set when that fails.
@@ -66,9 +67,11 @@ QByteArray slotName(const QByteArray &name, int slot)
 // The descriptor still names the slot: no writer renamed it away or removed it since it was opened.
 bool stillNamed(int folder, const QByteArray &slot, int fd)
 {
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, slot.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd, &opened) == 0 &&
+           ::fstatat(folder, slot.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // Removes the slot when nobody holds it: what a killed write left behind, or a slot just made whose writer
@@ -147,13 +150,15 @@ int takeAnySlot(int folder, const QByteArray &name, QByteArray &taken)
 //
 // The data go to one of a few slot files beside the target, taken with an exclusive lock (flock) from before
 // the first byte until the slot is renamed over the target, so a slot that exists while nobody holds its lock
-// is the remnant of a killed write. Each write removes the unheld slots of its file: after any write of a file
-// none of its remnants are left. The slots' names are fixed, so this never lists the folder.
-Result<void> replace(const QString &folder, const QString &name, const QByteArray &data, std::optional<mode_t> mode)
+// is the remnant of a killed write. Each write removes the unheld slots of its file: after any write of a
+// file none of its remnants are left. The slots' names are fixed, so this never lists the folder.
+Result<void> replace(const QString &folder, const QString &name, const QByteArray &data,
+                     std::optional<mode_t> mode)
 {
     const QString path = folder + QLatin1Char('/') + name;
     const QByteArray entry = QFile::encodeName(name);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
         return Failure{QStringLiteral("Could not write \"%1\": not a file name").arg(path)};
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
@@ -173,7 +178,8 @@ Result<void> replace(const QString &folder, const QString &name, const QByteArra
     struct stat existing {};
     if (mode)
         ::fchmod(fd, *mode);
-    else if (::fstatat(dir, entry.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
+    else if (::fstatat(dir, entry.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 07777);
     bool ok = writeAll(fd, data);
     int error = errno;
@@ -202,8 +208,9 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
 {
     const QFileInfo info(path);
     // A link is followed: its destination is the file replaced.
-    const QString target = info.isSymLink() ? (info.exists() ? info.canonicalFilePath() : info.symLinkTarget())
-                                            : info.absoluteFilePath();
+    const QString target = info.isSymLink()
+                               ? (info.exists() ? info.canonicalFilePath() : info.symLinkTarget())
+                               : info.absoluteFilePath();
     const QFileInfo destination(target);
     if (keepBackup && destination.exists()) {
         QFile old(target);
@@ -211,7 +218,8 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
         if (!old.open(QIODevice::ReadOnly) || ::fstat(old.handle(), &status) != 0)
             return Failure{QStringLiteral("Could not read \"%1\": %2").arg(path, old.errorString())};
         const QFileInfo backup(path + QStringLiteral(".bak"));
-        const Result<void> saved = replace(backup.absolutePath(), backup.fileName(), old.readAll(), status.st_mode & 07777);
+        const Result<void> saved =
+            replace(backup.absolutePath(), backup.fileName(), old.readAll(), status.st_mode & 07777);
         if (!saved)
             return saved;
     }
@@ -222,8 +230,8 @@ void removeSaveFileRemnants(const QString &path)
 {
     const QFileInfo target(path);
     const QDir folder = target.absoluteDir();
-    const QRegularExpression remnant(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
-                                     + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpression remnant(QLatin1Char('^') + QRegularExpression::escape(target.fileName()) +
+                                     QStringLiteral("\\.[A-Za-z0-9]{6}$"));
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString &name : names) {
         if (remnant.match(name).hasMatch())

@@ -10,8 +10,9 @@
 //
 // The temporary files of "<name>" have fixed names, ".<name>.quenlark-0" to ".<name>.quenlark-3" (a name too
 // long for them is shortened and gains a digest), each locked (flock) by its writer for as long as it exists,
-// so up to four writers of one file write at once and more wait for a slot. A slot nobody holds is the remnant
-// of a killed write; the next write of the same file removes it. Safe from any thread and any process.
+// so up to four writers of one file write at once and more wait for a slot. A slot nobody holds is the
+// remnant of a killed write; the next write of the same file removes it. Safe from any thread and any
+// process.
 namespace AtomicFile {
 
 // Writes data to path; a link is followed and its destination replaced. With keepBackup, an existing

@@ -23,7 +23,7 @@ QHash<QString, qsizetype> albumsByFolder(const QList<Album> &albums)
 }
 
 QList<Album> recentlyPlayed(const QList<Album> &albums, const QHash<QString, qsizetype> &byFolder,
-                          const QStringList &entryFolders)
+                            const QStringList &entryFolders)
 {
     QList<Album> recent;
     QSet<QString> seen;

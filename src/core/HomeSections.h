@@ -28,9 +28,9 @@ struct HomeSections {
     static constexpr qsizetype kRowAlbums = 12;
     static constexpr qsizetype kUnplayedAlbums = 12;
 
-    QList<Album> recentAlbums;          // newest play first, each album once
-    QList<GenreSection> genreSections;  // heaviest genre first; equal weights by their key
-    QList<Album> unplayedAlbums;        // shuffled by `random`
+    QList<Album> recentAlbums;         // newest play first, each album once
+    QList<GenreSection> genreSections; // heaviest genre first; equal weights by their key
+    QList<Album> unplayedAlbums;       // shuffled by `random`
 
     // Pure: reads only its arguments (and draws from `random`); any thread. `entries` oldest first.
     static HomeSections build(const QList<Album> &albums, const QList<PlayHistory::Entry> &entries,

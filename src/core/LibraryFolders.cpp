@@ -26,8 +26,8 @@ QString joined(const QString &folder, const QString &relative)
 // The music folder's top-level links to folders.
 QFileInfoList topLevelLinks(const QString &music)
 {
-    QFileInfoList links =
-        QDir(music).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    QFileInfoList links = QDir(music).entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     links.removeIf([](const QFileInfo &entry) { return !entry.isSymLink(); });
     return links;
 }

@@ -57,11 +57,12 @@ struct SongFields {
 
 // The tag a record key names. Keys are compared as code units, so one routine serves decoded keys
 // (std::u16string_view) and raw reply bytes (std::string_view).
-template<typename Key>
-std::optional<Tag> tagOf(Key key)
+template <typename Key> std::optional<Tag> tagOf(Key key)
 {
     // By length first: most keys are told apart without comparing any text.
-    const auto is = [key](std::string_view name) { return std::equal(key.begin(), key.end(), name.begin(), name.end()); };
+    const auto is = [key](std::string_view name) {
+        return std::equal(key.begin(), key.end(), name.begin(), name.end());
+    };
     switch (key.size()) {
     case 3:
         if (is("Pos"))
@@ -138,7 +139,8 @@ public:
     {
         for (auto it = record.cbegin(); it != record.cend(); ++it) {
             const QString &key = it.key();
-            if (const std::optional<Tag> tag = tagOf(std::u16string_view(reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size()))))
+            if (const std::optional<Tag> tag = tagOf(std::u16string_view(
+                    reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size()))))
                 m_values[size_t(*tag)] = &it.value();
         }
     }
@@ -212,11 +214,12 @@ private:
 };
 
 // Orders rows whose names compare equal in title order.
-constexpr auto codePointLessById = [](const auto &a, const auto &b) { return Text::codePointLess(a.id, b.id); };
+constexpr auto codePointLessById = [](const auto &a, const auto &b) {
+    return Text::codePointLess(a.id, b.id);
+};
 
 // Label and artist rows: the albums grouped by the key of nameOf(album), in title order of the names.
-template <typename Row, typename NameOf>
-QList<Row> albumsGroupedBy(const QList<Album> &albums, NameOf nameOf)
+template <typename Row, typename NameOf> QList<Row> albumsGroupedBy(const QList<Album> &albums, NameOf nameOf)
 {
     struct Group {
         QString key;
@@ -246,9 +249,10 @@ QList<Row> albumsGroupedBy(const QList<Album> &albums, NameOf nameOf)
     QList<Row> rows;
     rows.reserve(qsizetype(groups.size()));
     for (Group &group : groups)
-        rows.append(Row{{group.key, group.name, group.albumIds.size(), group.trackCount,
-                          std::move(group.albumList)}});
-    Text::sortInTitleOrder(rows, [](const Row &row) { return row.name; }, codePointLessById);
+        rows.append(Row{
+            {group.key, group.name, group.albumIds.size(), group.trackCount, std::move(group.albumList)}});
+    Text::sortInTitleOrder(
+        rows, [](const Row &row) { return row.name; }, codePointLessById);
     return rows;
 }
 
@@ -423,7 +427,8 @@ QString trackTitle(const MPDRecord &record)
 {
     const auto title = record.constFind(QStringLiteral("Title"));
     const auto file = record.constFind(QStringLiteral("file"));
-    return titleFrom(title == record.cend() ? nullptr : &title.value(), file == record.cend() ? nullptr : &file.value());
+    return titleFrom(title == record.cend() ? nullptr : &title.value(),
+                     file == record.cend() ? nullptr : &file.value());
 }
 
 QList<FolderRun> readSongs(QByteArrayView listing)
@@ -445,11 +450,14 @@ QList<FolderRun> readSongs(QByteArrayView listing)
             it = texts.insert(value, QString::fromUtf8(value));
         return it.value();
     };
-    const auto directoryOf = [](QByteArrayView file) { return file.first(qMax<qsizetype>(file.lastIndexOf('/'), 0)); };
+    const auto directoryOf = [](QByteArrayView file) {
+        return file.first(qMax<qsizetype>(file.lastIndexOf('/'), 0));
+    };
     const auto finishSong = [&] {
         if (song.has(Tag::File)) {
             const QByteArrayView directory = directoryOf(bytes[size_t(Tag::File)]);
-            runs.add(SongTags(song), previous.has(Tag::File) && directory == directoryOf(previousBytes[size_t(Tag::File)]));
+            runs.add(SongTags(song),
+                     previous.has(Tag::File) && directory == directoryOf(previousBytes[size_t(Tag::File)]));
             previous = std::move(song);
             previousBytes = bytes;
         }
@@ -489,7 +497,8 @@ QList<Track> parseTracks(const QList<MPDRecord> &records)
             continue;
         tracks.append(makeTrack(*posText, *pos, record));
         const auto idText = record.constFind(QStringLiteral("Id"));
-        const std::optional<qint64> id = idText == record.cend() ? std::nullopt : Text::toInt64(idText.value());
+        const std::optional<qint64> id =
+            idText == record.cend() ? std::nullopt : Text::toInt64(idText.value());
         if (id && *id >= 0)
             tracks.last().songId = id;
     }
@@ -539,16 +548,17 @@ QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts)
     }
     for (auto it = laterRuns.cbegin(); it != laterRuns.cend(); ++it)
         joinRuns(albums[it.key()], it.value());
-    Text::sortByTitleKeys(albums, titleKeys,
-                          [](const Album &a, const Album &b) { return Text::codePointLess(a.folder, b.folder); });
+    Text::sortByTitleKeys(albums, titleKeys, [](const Album &a, const Album &b) {
+        return Text::codePointLess(a.folder, b.folder);
+    });
     return albums;
 }
 
 QStringList parseGenres(const QString &tag)
 {
     QStringList pieces{tag};
-    for (const QString &separator : {QStringLiteral(" / "), QStringLiteral(", "), QStringLiteral("/"),
-                                    QStringLiteral(";")}) {
+    for (const QString &separator :
+         {QStringLiteral(" / "), QStringLiteral(", "), QStringLiteral("/"), QStringLiteral(";")}) {
         QStringList split;
         for (const QString &piece : std::as_const(pieces))
             split.append(piece.split(separator));

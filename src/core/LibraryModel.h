@@ -6,9 +6,9 @@
 #include "core/Track.h"
 
 #include <QByteArrayView>
+#include <QCollatorSortKey>
 #include <QList>
 #include <QString>
-#include <QCollatorSortKey>
 #include <QStringList>
 
 #include <optional>

@@ -119,8 +119,8 @@ QString pageCommand(qint64 start, qint64 end, Filter filter)
     // protocol's quoting once more, as every argument does.
     const QString expression =
         filter == Filter::Pattern ? QStringLiteral("(file =~ \"\")") : QStringLiteral("(file != \"\")");
-    return QStringLiteral("find ") + MPDClient::quoteArgument(expression)
-        + QStringLiteral(" window %1:%2").arg(start).arg(end);
+    return QStringLiteral("find ") + MPDClient::quoteArgument(expression) +
+           QStringLiteral(" window %1:%2").arg(start).arg(end);
 }
 
 QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
@@ -140,9 +140,9 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
     };
     QList<QFuture<ParsedPage>> parsing;
     qint64 songCount = 0;
-    // Each page is asked for before the one before it is read, so MPD writes it while that one is decoded here.
-    // A request that is no longer wanted (after the last page, or when the pages start again) is left to
-    // finish by itself.
+    // Each page is asked for before the one before it is read, so MPD writes it while that one is decoded
+    // here. A request that is no longer wanted (after the last page, or when the pages start again) is left
+    // to finish by itself.
     ListingPages::Window window = pages.next();
     QCoro::Task<MPDClient::RawReply> current = request(window);
     ListingPages::Window nextWindow = pages.next();
@@ -162,15 +162,20 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
             const qint64 songs = songsIn(page.bytes);
             songCount += songs;
             if (songs > window.size()) {
-                qCWarning(lcLibrary).noquote() << QStringLiteral("MPD answered the listing's page of songs %1 to %2 "
-                                                                 "with %3 songs; the library was not loaded.")
-                                                      .arg(window.start).arg(window.end).arg(songs);
+                qCWarning(lcLibrary).noquote()
+                    << QStringLiteral("MPD answered the listing's page of songs %1 to %2 "
+                                      "with %3 songs; the library was not loaded.")
+                           .arg(window.start)
+                           .arg(window.end)
+                           .arg(songs);
                 co_return std::nullopt;
             }
             if (songCount > mostSongs) {
-                qCWarning(lcLibrary).noquote() << QStringLiteral("MPD listed more than %1 songs after its "
-                                                                 "statistics said %2; the library was not loaded.")
-                                                      .arg(mostSongs).arg(announced.value_or(0));
+                qCWarning(lcLibrary).noquote()
+                    << QStringLiteral("MPD listed more than %1 songs after its "
+                                      "statistics said %2; the library was not loaded.")
+                           .arg(mostSongs)
+                           .arg(announced.value_or(0));
                 co_return std::nullopt;
             }
             // The texts the songs of a piece share are made once.
@@ -215,7 +220,8 @@ QCoro::Task<> waitForUpdate(MPDClient mpd, UpdateWait wait)
             co_return;
         if (deadline.hasExpired())
             co_return;
-        co_await QCoro::sleepFor(qMin(wait.interval, std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0))));
+        co_await QCoro::sleepFor(
+            qMin(wait.interval, std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0))));
     }
 }
 

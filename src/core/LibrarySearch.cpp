@@ -18,11 +18,7 @@ constexpr char16_t kSeparator = u'\n';
 // artist on every track), so each is made comparable once.
 class TextNumbers {
 public:
-    TextNumbers(QString &block, std::vector<qsizetype> &starts)
-        : m_block(block)
-        , m_starts(starts)
-    {
-    }
+    TextNumbers(QString &block, std::vector<qsizetype> &starts) : m_block(block), m_starts(starts) {}
 
     int number(const QString &text)
     {
@@ -70,9 +66,10 @@ public:
         artists.reserve(m_rows.size());
         for (const Row &row : m_rows)
             artists.append({row.name, row.albumIds.size(), row.tracks});
-        std::stable_sort(artists.begin(), artists.end(), [](const SearchResult::Artist &a, const SearchResult::Artist &b) {
-            return a.trackCount > b.trackCount;
-        });
+        std::stable_sort(artists.begin(), artists.end(),
+                         [](const SearchResult::Artist &a, const SearchResult::Artist &b) {
+                             return a.trackCount > b.trackCount;
+                         });
         return artists;
     }
 
@@ -95,8 +92,7 @@ LibrarySearch LibrarySearch::withAlbums(QList<Album> albums) const
     return search;
 }
 
-LibrarySearch::LibrarySearch(QList<Album> albums)
-    : m_albums(std::move(albums))
+LibrarySearch::LibrarySearch(QList<Album> albums) : m_albums(std::move(albums))
 {
     TextNumbers numbers(m_texts, m_starts);
     m_albumTexts.reserve(m_albums.size());

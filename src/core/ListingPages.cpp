@@ -3,8 +3,7 @@
 #include <algorithm>
 
 ListingPages::ListingPages(qint64 firstSongs, qint64 pageBytes)
-    : m_firstSongs(std::max<qint64>(firstSongs, 1))
-    , m_pageBytes(std::max<qint64>(pageBytes, 1))
+    : m_firstSongs(std::max<qint64>(firstSongs, 1)), m_pageBytes(std::max<qint64>(pageBytes, 1))
 {
 }
 

@@ -35,8 +35,8 @@ public:
     // it held fewer songs than asked for.
     bool read(const Window &window, qint64 songs, qint64 bytes);
 
-    // MPD closed the connection of `window`'s page. The windows start again at its start, with half its songs;
-    // false when it held one song, which no smaller page can read.
+    // MPD closed the connection of `window`'s page. The windows start again at its start, with half its
+    // songs; false when it held one song, which no smaller page can read.
     bool closed(const Window &window);
 
 private:

@@ -91,7 +91,8 @@ MPDClient::Ack parseAck(const QString &line)
     const QRegularExpressionMatch match = shape.match(line);
     if (!match.hasMatch())
         return MPDClient::Ack{0, 0, QString(), line.mid(3).trimmed()};
-    return MPDClient::Ack{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3), match.captured(4)};
+    return MPDClient::Ack{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3),
+                          match.captured(4)};
 }
 
 bool isOkLine(QByteArrayView line)
@@ -136,8 +137,9 @@ struct CallLimits {
 
 Failure callOutlasted(const CallLimits &limits)
 {
-    return Failure{Failure::Kind::TimedOut,
-                   QStringLiteral("MPD did not complete its reply within %1 s").arg(limits.call.count() / 1000.0)};
+    return Failure{
+        Failure::Kind::TimedOut,
+        QStringLiteral("MPD did not complete its reply within %1 s").arg(limits.call.count() / 1000.0)};
 }
 
 // Counts the bytes of one reply as they arrive and fails it once a line or the whole reply outgrows the
@@ -168,7 +170,8 @@ private:
     }
     static Failure tooLarge(const QString &what)
     {
-        return Failure{Failure::Kind::Protocol, QStringLiteral("MPD sent %1; the connection was dropped").arg(what)};
+        return Failure{Failure::Kind::Protocol,
+                       QStringLiteral("MPD sent %1; the connection was dropped").arg(what)};
     }
 
     qsizetype m_total = 0;
@@ -183,21 +186,25 @@ std::optional<Failure> readBounded(QTcpSocket &socket, ReplyBounds &bounds, QByt
     return bounds.take(QByteArrayView(into).sliced(before));
 }
 
-// Waits for more of a reply; the failure when the connection closed, MPD fell silent or the call ran out of time.
+// Waits for more of a reply; the failure when the connection closed, MPD fell silent or the call ran out of
+// time.
 QCoro::Task<std::optional<Failure>> awaitMore(QTcpSocket &socket, const CallLimits &limits)
 {
     if (limits.deadline.hasExpired())
         co_return callOutlasted(limits);
     if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
-        co_return Failure{Failure::Kind::Closed, QStringLiteral("MPD closed the connection before the end of its reply")};
-    const milliseconds wait = std::min(limits.read, milliseconds(std::max<qint64>(1, limits.deadline.remainingTime())));
+        co_return Failure{Failure::Kind::Closed,
+                          QStringLiteral("MPD closed the connection before the end of its reply")};
+    const milliseconds wait =
+        std::min(limits.read, milliseconds(std::max<qint64>(1, limits.deadline.remainingTime())));
     const bool news = co_await SocketNews(socket, wait);
     if (news || socket.bytesAvailable() > 0)
         co_return std::nullopt;
     // The timer may fire a little early: the wait it ended tells which limit ran out.
     if (wait < limits.read || limits.deadline.hasExpired())
         co_return callOutlasted(limits);
-    co_return Failure{Failure::Kind::TimedOut, QStringLiteral("MPD did not answer within %1 s").arg(limits.read.count() / 1000.0)};
+    co_return Failure{Failure::Kind::TimedOut,
+                      QStringLiteral("MPD did not answer within %1 s").arg(limits.read.count() / 1000.0)};
 }
 
 // Reads one reply up to its end line. Bytes are split at line feeds as they arrive and each complete line is
@@ -254,7 +261,8 @@ QCoro::Task<Reply> readRawReply(QTcpSocket &socket, const CallLimits &limits, QB
 
 // Starts the connection and waits until it is made or has failed. Awaiting QCoro's connectToHost would wait
 // out the whole time limit on a refused port; watching the state ends such a call at once.
-QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString host, quint16 port, milliseconds limit)
+QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString host, quint16 port,
+                                                  milliseconds limit)
 {
     socket.connectToHost(host, port);
     const QDeadlineTimer deadline(limit);
@@ -262,8 +270,10 @@ QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString ho
         if (socket.state() == QAbstractSocket::UnconnectedState)
             co_return Failure{Failure::Kind::Unreachable, socket.errorString()};
         if (deadline.hasExpired())
-            co_return Failure{Failure::Kind::Unreachable,
-                              QStringLiteral("No connection to %1:%2 within %3 s").arg(host).arg(port).arg(limit.count() / 1000.0)};
+            co_return Failure{Failure::Kind::Unreachable, QStringLiteral("No connection to %1:%2 within %3 s")
+                                                              .arg(host)
+                                                              .arg(port)
+                                                              .arg(limit.count() / 1000.0)};
         co_await SocketNews(socket, milliseconds(qMax<qint64>(1, deadline.remainingTime())));
     }
     co_return std::nullopt;
@@ -278,7 +288,8 @@ QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts time
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The command holds a line break"));
     const QString command = commandLines.join(QLatin1Char('\n'));
     if (holdsLineBreak(password))
-        co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The MPD password holds a line break"));
+        co_return failed(Failure::Kind::InvalidCommand,
+                         QStringLiteral("The MPD password holds a line break"));
 
     qCDebug(lcMpd) << "->" << host << port << command;
     const CallLimits limits{timeouts.read, timeouts.call, QDeadlineTimer(timeouts.call)};
@@ -320,8 +331,8 @@ QCoro::Task<MPDClient::RawReply> exchangeRaw(QString host, quint16 port, MPDClie
 {
     MPDClient::RawReply raw;
     QStringList commandLines(std::move(command));
-    const Reply reply =
-        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(commandLines), &raw.bytes);
+    const Reply reply = co_await exchange(std::move(host), port, timeouts, std::move(password),
+                                          std::move(commandLines), &raw.bytes);
     raw.ack = reply.ack;
     raw.failure = reply.failure;
     co_return raw;
@@ -356,8 +367,8 @@ QList<Reply> splitListReply(const Reply &whole, qsizetype commands)
     return replies;
 }
 
-QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
-                                       QStringList commands)
+QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Timeouts timeouts,
+                                       QString password, QStringList commands)
 {
     const qsizetype count = commands.size();
     if (count == 0)
@@ -370,7 +381,8 @@ QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Ti
     co_return splitListReply(whole, count);
 }
 
-// "name=value" where the name is the first run of characters that are not "="; none unless both are non-empty.
+// "name=value" where the name is the first run of characters that are not "="; none unless both are
+// non-empty.
 std::optional<std::pair<QString, QString>> splitAttribute(const QString &text)
 {
     qsizetype nameStart = 0;
@@ -401,8 +413,7 @@ QString stickerCommand(const char *verb, const QStringList &arguments)
     return line;
 }
 
-template<typename T>
-MPDClient::Result<T> resultOf(const MPDClient::Outcome &reply)
+template <typename T> MPDClient::Result<T> resultOf(const MPDClient::Outcome &reply)
 {
     MPDClient::Result<T> result;
     result.ack = reply.ack;
@@ -410,7 +421,8 @@ MPDClient::Result<T> resultOf(const MPDClient::Outcome &reply)
     return result;
 }
 
-QCoro::Task<MPDClient::Result<std::optional<QString>>> getStickerOf(MPDClient client, QString uri, QString name)
+QCoro::Task<MPDClient::Result<std::optional<QString>>> getStickerOf(MPDClient client, QString uri,
+                                                                    QString name)
 {
     const QString command = stickerCommand("get", QStringList() << uri << name);
     const Reply reply = co_await client.send(command);
@@ -441,7 +453,8 @@ QMap<QString, QString> stickerValuesByFile(const QByteArray &lines)
     return values;
 }
 
-QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient client, QString name, QString folder)
+QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient client, QString name,
+                                                                     QString folder)
 {
     const QString command = stickerCommand("find", QStringList() << folder << name);
     MPDClient::RawReply reply = co_await client.sendRaw(command);
@@ -453,7 +466,8 @@ QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient c
     co_return result;
 }
 
-QCoro::Task<MPDClient::Result<std::optional<qint64>>> incrementStickerOf(MPDClient client, QString uri, QString name)
+QCoro::Task<MPDClient::Result<std::optional<qint64>>> incrementStickerOf(MPDClient client, QString uri,
+                                                                         QString name)
 {
     const auto read = co_await getStickerOf(client, uri, name);
     if (read.failed()) {
@@ -503,7 +517,10 @@ MPDClient MPDClient::fromSettings()
     return MPDClient(host, port, [host, port] { return AppSettings::shared()->mpdPasswordFor(host, port); });
 }
 
-MPDClient::MPDClient(const QString &host, quint16 port, Timeouts timeouts) : MPDClient(host, port, {}, timeouts) {}
+MPDClient::MPDClient(const QString &host, quint16 port, Timeouts timeouts)
+    : MPDClient(host, port, {}, timeouts)
+{
+}
 
 MPDClient::MPDClient(const QString &host, quint16 port, PasswordSource password)
     : MPDClient(host, port, std::move(password), Timeouts())
@@ -539,23 +556,25 @@ QCoro::Task<MPDClient::RawReply> MPDClient::sendRaw(const QString &command) cons
 }
 
 QCoro::Task<MPDClient::Result<std::optional<QString>>> MPDClient::getSticker(const QString &uri,
-                                                                              const QString &name) const
+                                                                             const QString &name) const
 {
     return getStickerOf(*this, uri, name);
 }
 
-QCoro::Task<MPDClient::Reply> MPDClient::setSticker(const QString &uri, const QString &name, const QString &value) const
+QCoro::Task<MPDClient::Reply> MPDClient::setSticker(const QString &uri, const QString &name,
+                                                    const QString &value) const
 {
     return send(stickerCommand("set", {uri, name, value}));
 }
 
 QCoro::Task<MPDClient::Result<QMap<QString, QString>>> MPDClient::findSticker(const QString &name,
-                                                                             const QString &folder) const
+                                                                              const QString &folder) const
 {
     return findStickerOf(*this, name, folder);
 }
 
-QCoro::Task<MPDClient::Result<std::optional<qint64>>> MPDClient::incrementSticker(const QString &uri, const QString &name) const
+QCoro::Task<MPDClient::Result<std::optional<qint64>>> MPDClient::incrementSticker(const QString &uri,
+                                                                                  const QString &name) const
 {
     return incrementStickerOf(*this, uri, name);
 }

@@ -20,9 +20,9 @@
 // - Every call opens its own TCP connection to host:port, reads MPD's greeting, logs in with
 //   the password its owner's password source gives when that is not empty (asked anew at every call, so a
 //   changed password applies to the next command), writes one
-//   command line (or one command list), reads the reply up to MPD's end line ("OK" or "ACK …") and closes the connection.
-//   Nothing is shared between calls but the read-only host, port and time limits, so any number of calls
-//   may run at once; a caller that needs an order awaits each call before sending the next.
+//   command line (or one command list), reads the reply up to MPD's end line ("OK" or "ACK …") and closes the
+//   connection. Nothing is shared between calls but the read-only host, port and time limits, so any number
+//   of calls may run at once; a caller that needs an order awaits each call before sending the next.
 // - Calls are QCoro tasks run on the thread that owns the event loop (the GUI thread). A client is a
 //   small value: copy it freely; a running call keeps what it needs and outlives the client it came from.
 // - Every call completes exactly once with a Reply (or a Result of one of the sticker operations); nothing
@@ -37,8 +37,8 @@
 //       `lines` holds what MPD sent before its ACK line (usually nothing).
 //   Callers that only want the data read `lines`: a refusal or a failure reads as an empty reply.
 // - Bounded: a reply line may hold at most kLongestLine bytes and a reply at most kLargestReply bytes, and a
-//   whole call (connecting, greeting, login, command and reply) at most Timeouts::call, so a faulty or hostile
-//   server can neither grow the memory of a call without end nor keep it pending by trickling bytes.
+//   whole call (connecting, greeting, login, command and reply) at most Timeouts::call, so a faulty or
+//   hostile server can neither grow the memory of a call without end nor keep it pending by trickling bytes.
 // - Lines are decoded as UTF-8 one complete line at a time (invalid bytes become U+FFFD), so a reply of
 //   any size is read in linear time and a character split between two reads decodes correctly.
 // - The password line is never logged. Command lines are logged to the "quenlark.mpd" category at debug
@@ -67,10 +67,12 @@ public:
 
     struct Failure {
         enum class Kind {
-            Unreachable,   // the connection could not be made (refused, no route, unknown host, connect time limit)
-            TimedOut,      // connected, but MPD sent nothing within the read time limit, or the call outlasted its limit
-            Closed,        // MPD closed the connection before its end line
-            Protocol,      // MPD sent a line or a reply beyond the client's bounds; the connection was dropped
+            Unreachable, // the connection could not be made (refused, no route, unknown host, connect time
+                         // limit)
+            TimedOut, // connected, but MPD sent nothing within the read time limit, or the call outlasted its
+                      // limit
+            Closed,   // MPD closed the connection before its end line
+            Protocol, // MPD sent a line or a reply beyond the client's bounds; the connection was dropped
             InvalidCommand // the command or the password holds a line break; nothing was sent
         };
         Kind kind = Kind::Unreachable;
@@ -95,24 +97,24 @@ public:
         QByteArray bytes; // every line before the end line with its line feed, undecoded; empty on a failure
     };
 
-    template<typename T>
-    struct Result : Outcome {
+    template <typename T> struct Result : Outcome {
         T value{};
     };
 
     struct Timeouts {
         std::chrono::milliseconds connect{5000};
         std::chrono::milliseconds read{15000}; // longest wait for the next bytes of a reply
-        // Longest a whole call may take, from connecting to the end line: a page of the library listing (about
-        // 4 MiB) takes well under a second on a local network, so a minute leaves room for a slow link.
+        // Longest a whole call may take, from connecting to the end line: a page of the library listing
+        // (about 4 MiB) takes well under a second on a local network, so a minute leaves room for a slow
+        // link.
         std::chrono::milliseconds call{60000};
     };
 
-    // The longest reply line accepted, in bytes. MPD's lines are a tag or a path (MPD bounds both to a few KiB);
-    // a line past this is no MPD reply.
+    // The longest reply line accepted, in bytes. MPD's lines are a tag or a path (MPD bounds both to a few
+    // KiB); a line past this is no MPD reply.
     static constexpr qsizetype kLongestLine = qsizetype(1) << 20;
-    // The largest reply accepted, in bytes: well above MPD's own output buffer (8 MiB unless raised), which is
-    // the most MPD sends in one reply.
+    // The largest reply accepted, in bytes: well above MPD's own output buffer (8 MiB unless raised), which
+    // is the most MPD sends in one reply.
     static constexpr qsizetype kLargestReply = qsizetype(64) << 20;
 
     // Gives the password to log in with; asked at every call. An empty password sends no login.
@@ -155,13 +157,15 @@ public:
     // Every song that has the sticker, song file to value; with a folder, only the songs MPD finds under
     // it (MPD matches the folder as the start of the song's path, so callers that need one folder's songs
     // exactly compare the files they get).
-    QCoro::Task<Result<QMap<QString, QString>>> findSticker(const QString &name, const QString &folder = {}) const;
+    QCoro::Task<Result<QMap<QString, QString>>> findSticker(const QString &name,
+                                                            const QString &folder = {}) const;
     // Adds one to a numeric sticker (missing or not a number counts as 0) and returns the new count;
     // a count at the largest 64-bit value stays there. When the read fails (no connection, no answer),
     // nothing is written and the failure is returned; otherwise the outcome is that of the write. The value
     // is the count written, or none when nothing can have reached MPD: the read failed, or the write found no
     // connection. A write that failed later may have been stored.
-    QCoro::Task<Result<std::optional<qint64>>> incrementSticker(const QString &uri, const QString &name) const;
+    QCoro::Task<Result<std::optional<qint64>>> incrementSticker(const QString &uri,
+                                                                const QString &name) const;
 
     // One text argument in protocol quoting: in double quotes, with a backslash before every backslash and
     // double quote. Command words and numbers are written bare.
@@ -179,8 +183,7 @@ public:
     // Calls field(key, value) for every line of a raw reply's bytes that the parsers above read, in order:
     // the line split at its first colon, both sides trimmed of spaces and tabs, as views into the bytes
     // (UTF-8, not yet decoded). Lines without a colon are skipped.
-    template<typename Field>
-    static void forEachField(QByteArrayView bytes, Field &&field);
+    template <typename Field> static void forEachField(QByteArrayView bytes, Field &&field);
 
 private:
     static QByteArrayView trimmedBlanks(QByteArrayView text)
@@ -201,8 +204,7 @@ private:
     Timeouts m_timeouts;
 };
 
-template<typename Field>
-void MPDClient::forEachField(QByteArrayView bytes, Field &&field)
+template <typename Field> void MPDClient::forEachField(QByteArrayView bytes, Field &&field)
 {
     qsizetype start = 0;
     while (start < bytes.size()) {

@@ -15,7 +15,8 @@ QString MPDConnectionTest::passwordFor(const QString &host, quint16 port, const 
 QCoro::Task<MPDConnectionTest::Outcome> MPDConnectionTest::run(QString host, quint16 port, QString password)
 {
     const MPDClient::Timeouts timeouts{3000ms, 5000ms};
-    const MPDClient client(host, port, [password] { return password; }, timeouts);
+    const MPDClient client(
+        host, port, [password] { return password; }, timeouts);
     const QString command = QStringLiteral("status");
     const MPDClient::Reply reply = co_await client.send(command);
     if (reply.failed())
@@ -25,7 +26,8 @@ QCoro::Task<MPDConnectionTest::Outcome> MPDConnectionTest::run(QString host, qui
     co_return Outcome::Connected;
 }
 
-QCoro::Task<MPDConnectionTest::Outcome> MPDConnectionTest::run(QString host, quint16 port, const AppSettings &settings)
+QCoro::Task<MPDConnectionTest::Outcome> MPDConnectionTest::run(QString host, quint16 port,
+                                                               const AppSettings &settings)
 {
     QString password = passwordFor(host, port, settings);
     co_return co_await run(std::move(host), port, std::move(password));

@@ -90,7 +90,8 @@ QList<Entry> loadAll()
     return entries;
 }
 
-void append(const QString &file, const QString &artist, const QString &album, const QString &title, double duration)
+void append(const QString &file, const QString &artist, const QString &album, const QString &title,
+            double duration)
 {
     const QStringList fields{
         QString::number(QDateTime::currentSecsSinceEpoch()),
@@ -116,7 +117,8 @@ void append(const QString &file, const QString &artist, const QString &album, co
     }
     // A line cut short (a kill or a full disk in the middle of a write) is left to itself: the new one
     // starts on a line of its own.
-    const QByteArray written = out.size() > 0 && out.seek(out.size() - 1) && out.read(1) != "\n" ? "\n" + line : line;
+    const QByteArray written =
+        out.size() > 0 && out.seek(out.size() - 1) && out.read(1) != "\n" ? "\n" + line : line;
     if (out.write(written) != written.size()) {
         qCWarning(lcHistory).noquote() << "Play not written to" << path << ":" << out.errorString();
     }

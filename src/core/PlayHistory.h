@@ -38,6 +38,7 @@ struct Entry {
 QList<Entry> loadAll();
 
 // Appends one line for a play counted now; the folder is created when missing.
-void append(const QString &file, const QString &artist, const QString &album, const QString &title, double duration);
+void append(const QString &file, const QString &artist, const QString &album, const QString &title,
+            double duration);
 
 } // namespace PlayHistory

@@ -93,7 +93,8 @@ public:
         Entry bestEntry;
         for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
             const Entry &entry = it.value();
-            if (entry.count > bestEntry.count || (entry.count == bestEntry.count && entry.lastSeen > bestEntry.lastSeen)) {
+            if (entry.count > bestEntry.count ||
+                (entry.count == bestEntry.count && entry.lastSeen > bestEntry.lastSeen)) {
                 best = it.key();
                 bestEntry = entry;
             }
@@ -180,7 +181,8 @@ QList<Candidate> scoreCandidates(const SeedContext &from, const QList<Album> &al
         const QString albumKey = artistKey + QStringLiteral("//") + Text::lower(album.title);
         // What every track of the album shares with the seed.
         qint64 albumPoints = similarityPoints(similarArtists.value(artistKey, 0));
-        albumPoints = saturatingAdd(albumPoints, genrePoints(lowerCased(album.genres), from.genres, genreWeight));
+        albumPoints =
+            saturatingAdd(albumPoints, genrePoints(lowerCased(album.genres), from.genres, genreWeight));
         albumPoints = saturatingAdd(albumPoints, decadePoints(from.decade, decadeFrom(album.date)));
         if (!seedArtist.isEmpty() && seedArtist == artistKey)
             albumPoints = saturatingAdd(albumPoints, kSeedArtistPoints);
@@ -223,7 +225,8 @@ QList<Track> takeTracks(const QList<Candidate> &ordered, qsizetype count)
     for (const Candidate &candidate : ordered) {
         if (taken.size() >= count)
             break;
-        if (perArtist.value(candidate.artist) >= artistCap || perAlbum.value(candidate.album) >= kTracksPerAlbum)
+        if (perArtist.value(candidate.artist) >= artistCap ||
+            perAlbum.value(candidate.album) >= kTracksPerAlbum)
             continue;
         taken.append(*candidate.track);
         takenFiles.insert(candidate.track->file);

@@ -14,8 +14,7 @@ struct Failure {
 // description. Operations that other platforms would throw from (the settings store's file operations,
 // for instance) return one of these; callers test it with ok() (or in a boolean context) and read
 // value() or error(). No exception crosses the core's interfaces.
-template <typename T>
-class [[nodiscard]] Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : m_value(std::move(value)) {}
     Result(Failure failure) : m_error(std::move(failure.description)) {}
@@ -32,8 +31,7 @@ private:
     QString m_error;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure) : m_failed(true), m_error(std::move(failure.description)) {}

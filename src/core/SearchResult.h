@@ -22,10 +22,10 @@ struct SearchResult {
         qsizetype track = 0; // position in that album's tracks
     };
 
-    QList<Album> searched;       // the list that was searched
-    QList<qsizetype> albums;     // in the order of `searched`
-    QList<Artist> artists;       // most tracks first; equal counts in the order met
-    QList<TrackAt> tracks;       // in album order, then in each album's track order
+    QList<Album> searched;   // the list that was searched
+    QList<qsizetype> albums; // in the order of `searched`
+    QList<Artist> artists;   // most tracks first; equal counts in the order met
+    QList<TrackAt> tracks;   // in album order, then in each album's track order
 
     bool isEmpty() const { return albums.isEmpty() && artists.isEmpty() && tracks.isEmpty(); }
     const Album &album(qsizetype n) const { return searched[albums[n]]; }

@@ -1,7 +1,7 @@
 #include "core/SmartPlaylist.h"
 
-#include "core/Text.h"
 #include "core/JsonFields.h"
+#include "core/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -153,11 +153,9 @@ qint64 yearOf(const QString &date)
 class PreparedRule {
 public:
     explicit PreparedRule(const SmartRule &rule)
-        : m_rule(rule)
-        , m_wanted(comparable(rule.value))
-        , m_operand(Text::toInt64(rule.value).value_or(0))
-        , m_operand2(Text::toInt64(rule.value2).value_or(0))
-        , m_dsd(rule.value.toUpper() == QLatin1String("DSD"))
+        : m_rule(rule), m_wanted(comparable(rule.value)), m_operand(Text::toInt64(rule.value).value_or(0)),
+          m_operand2(Text::toInt64(rule.value2).value_or(0)),
+          m_dsd(rule.value.toUpper() == QLatin1String("DSD"))
     {
     }
 
@@ -194,8 +192,7 @@ public:
 private:
     // "is" and "contains" hold when some text of the field matches, "is not" and "doesn't contain" when
     // none does; the other operators never hold on texts.
-    template<typename AnyMatches>
-    bool textRule(AnyMatches anyMatches) const
+    template <typename AnyMatches> bool textRule(AnyMatches anyMatches) const
     {
         switch (m_rule.op) {
         case SmartOperator::Equals:
@@ -243,8 +240,8 @@ private:
             return known->second;
         const QString upper = extension.toString().toUpper();
         const bool dsd = upper == QLatin1String("DSF") || upper == QLatin1String("DFF");
-        const bool held = m_dsd ? textRule([&] { return dsd; })
-                                : textRule([&] { return matches(comparable(upper)); });
+        const bool held =
+            m_dsd ? textRule([&] { return dsd; }) : textRule([&] { return matches(comparable(upper)); });
         m_byExtension.emplace_back(extension.toString(), held);
         return held;
     }
@@ -265,7 +262,7 @@ private:
         }
     }
 
-    template<typename Compute>
+    template <typename Compute>
     static bool remembered(QHash<QString, bool> &answers, const QString &text, Compute compute)
     {
         auto found = answers.constFind(text);
@@ -340,7 +337,8 @@ QList<SmartPlaylist> SmartPlaylist::decode(const QByteArray &stored, QList<QByte
         // The entry's own JSON text: written as a one-element array without its brackets, since a
         // document holds only objects and arrays.
         if (unreadable)
-            unreadable->append(QJsonDocument(QJsonArray{entry}).toJson(QJsonDocument::Compact).sliced(1).chopped(1));
+            unreadable->append(
+                QJsonDocument(QJsonArray{entry}).toJson(QJsonDocument::Compact).sliced(1).chopped(1));
     }
     return playlists;
 }
@@ -360,12 +358,14 @@ void SmartPlaylist::saveAll(const QList<SmartPlaylist> &playlists)
         for (const QByteArray &entry : std::as_const(unreadable))
             setAside.append(entry);
         settings.setValue(kUnreadableKey, setAside);
-        qCWarning(lcSmartPlaylists) << unreadable.size() << "unreadable smart playlist(s) kept under" << kUnreadableKey;
+        qCWarning(lcSmartPlaylists) << unreadable.size() << "unreadable smart playlist(s) kept under"
+                                    << kUnreadableKey;
     }
     settings.setValue(kStoreKey, encode(playlists));
 }
 
-QList<Track> SmartPlaylist::evaluate(const QList<Album> &albums, const QHash<QString, qint64> &playCounts) const
+QList<Track> SmartPlaylist::evaluate(const QList<Album> &albums,
+                                     const QHash<QString, qint64> &playCounts) const
 {
     const qint64 most = limit ? std::max<qint64>(*limit, 0) : std::numeric_limits<qint64>::max();
     QList<Track> kept;
@@ -376,7 +376,7 @@ QList<Track> SmartPlaylist::evaluate(const QList<Album> &albums, const QHash<QSt
                 return kept;
             const auto holds = [&](PreparedRule &rule) { return rule.holds(track, album, playCounts); };
             const bool keep = match == SmartMatch::All ? std::all_of(prepared.begin(), prepared.end(), holds)
-                                                        : std::any_of(prepared.begin(), prepared.end(), holds);
+                                                       : std::any_of(prepared.begin(), prepared.end(), holds);
             if (keep)
                 kept.append(track);
         }

@@ -35,21 +35,23 @@ QList<Enum> casesOf(const std::pair<Enum, const char16_t *> (&table)[N])
 }
 
 const std::pair<SmartField, const char16_t *> kFields[] = {
-    {SmartField::Genre, u"Genre"},          {SmartField::Artist, u"Artist"}, {SmartField::Label, u"Label"},
-    {SmartField::Format, u"Format"},        {SmartField::Year, u"Year"},     {SmartField::DR, u"DR"},
-    {SmartField::PlayCount, u"Play Count"}, {SmartField::Rating, u"Rating"}, {SmartField::Composer, u"Composer"},
+    {SmartField::Genre, u"Genre"},
+    {SmartField::Artist, u"Artist"},
+    {SmartField::Label, u"Label"},
+    {SmartField::Format, u"Format"},
+    {SmartField::Year, u"Year"},
+    {SmartField::DR, u"DR"},
+    {SmartField::PlayCount, u"Play Count"},
+    {SmartField::Rating, u"Rating"},
+    {SmartField::Composer, u"Composer"},
     {SmartField::Country, u"Country"},
 };
 
 const std::pair<SmartOperator, const char16_t *> kOperators[] = {
-    {SmartOperator::Equals, u"is"},
-    {SmartOperator::NotEquals, u"is not"},
-    {SmartOperator::Contains, u"contains"},
-    {SmartOperator::NotContains, u"doesn't contain"},
-    {SmartOperator::GreaterThan, u">"},
-    {SmartOperator::LessThan, u"<"},
-    {SmartOperator::Between, u"between"},
-    {SmartOperator::IsTrue, u"yes"},
+    {SmartOperator::Equals, u"is"},         {SmartOperator::NotEquals, u"is not"},
+    {SmartOperator::Contains, u"contains"}, {SmartOperator::NotContains, u"doesn't contain"},
+    {SmartOperator::GreaterThan, u">"},     {SmartOperator::LessThan, u"<"},
+    {SmartOperator::Between, u"between"},   {SmartOperator::IsTrue, u"yes"},
     {SmartOperator::IsFalse, u"no"},
 };
 
@@ -75,14 +77,14 @@ const QList<SmartField> &allCases()
 
 bool isNumeric(SmartField field)
 {
-    return field == SmartField::Year || field == SmartField::DR || field == SmartField::PlayCount
-        || field == SmartField::Rating;
+    return field == SmartField::Year || field == SmartField::DR || field == SmartField::PlayCount ||
+           field == SmartField::Rating;
 }
 
 const QList<SmartOperator> &operators(SmartField field)
 {
-    static const QList<SmartOperator> text{SmartOperator::Contains, SmartOperator::NotContains, SmartOperator::Equals,
-                                           SmartOperator::NotEquals};
+    static const QList<SmartOperator> text{SmartOperator::Contains, SmartOperator::NotContains,
+                                           SmartOperator::Equals, SmartOperator::NotEquals};
     static const QList<SmartOperator> number{SmartOperator::Equals, SmartOperator::GreaterThan,
                                              SmartOperator::LessThan, SmartOperator::Between};
     return isNumeric(field) ? number : text;

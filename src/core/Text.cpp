@@ -151,7 +151,8 @@ QString relativeTime(const QDateTime &then, const QDateTime &now)
 
 std::optional<double> toFiniteDouble(QStringView text)
 {
-    static thread_local const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
+    static thread_local const QRegularExpression decimal(
+        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
     if (!decimal.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -253,8 +254,8 @@ static bool endsWithGroup(const QString &text, QChar close)
 QString removeTrailingGroups(const QString &text)
 {
     // Each thread keeps its own compiled patterns.
-    static thread_local const QRegularExpression parenthesised(QStringLiteral("\\s*\\([^)]*\\)\\s*$"),
-                                                               QRegularExpression::UseUnicodePropertiesOption);
+    static thread_local const QRegularExpression parenthesised(
+        QStringLiteral("\\s*\\([^)]*\\)\\s*$"), QRegularExpression::UseUnicodePropertiesOption);
     static thread_local const QRegularExpression bracketed(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"),
                                                            QRegularExpression::UseUnicodePropertiesOption);
     QString result = text;
@@ -267,9 +268,9 @@ QString removeTrailingGroups(const QString &text)
 
 QString removeRemasterSuffix(const QString &text)
 {
-    static thread_local const QRegularExpression suffix(
-        QStringLiteral("\\s*-\\s*remaster.*$"),
-        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
+    static thread_local const QRegularExpression suffix(QStringLiteral("\\s*-\\s*remaster.*$"),
+                                                        QRegularExpression::UseUnicodePropertiesOption |
+                                                            QRegularExpression::CaseInsensitiveOption);
     if (!text.contains(QLatin1String("remaster"), Qt::CaseInsensitive))
         return text;
     const QRegularExpressionMatch match = suffix.match(text);

@@ -19,7 +19,7 @@ struct Track {
     QString artist;
     QString albumArtist;
     QString album;
-    QString file; // relative to MPD's music folder
+    QString file;   // relative to MPD's music folder
     qint64 pos = 0; // queue position, or the index within the album (from 0)
     // MPD's "Id" of a queue entry: it names the entry for as long as it stays queued, wherever it moves.
     // None for library tracks.

@@ -5,7 +5,8 @@ TrackSelection::TrackSelection(QList<Album> albums, const QList<TrackPosition> &
 {
     m_positions.reserve(positions.size());
     for (const TrackPosition &p : positions) {
-        if (p.album >= 0 && p.album < m_albums.size() && p.track >= 0 && p.track < m_albums.at(p.album).tracks.size())
+        if (p.album >= 0 && p.album < m_albums.size() && p.track >= 0 &&
+            p.track < m_albums.at(p.album).tracks.size())
             m_positions.append(p);
     }
 }

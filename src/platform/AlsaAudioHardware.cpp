@@ -75,8 +75,8 @@ std::optional<Probe> probe(const QString &uid, snd_pcm_stream_t stream)
     std::optional<Probe> result;
     snd_pcm_hw_params_t *params = nullptr;
     snd_pcm_hw_params_t *narrowed = nullptr;
-    if (snd_pcm_hw_params_malloc(&params) == 0 && snd_pcm_hw_params_malloc(&narrowed) == 0
-        && snd_pcm_hw_params_any(pcm, params) >= 0) {
+    if (snd_pcm_hw_params_malloc(&params) == 0 && snd_pcm_hw_params_malloc(&narrowed) == 0 &&
+        snd_pcm_hw_params_any(pcm, params) >= 0) {
         Probe found;
         unsigned channels = 0;
         if (snd_pcm_hw_params_get_channels_max(params, &channels) == 0)
@@ -172,7 +172,8 @@ AudioHardware::Device describe(int card, const CardInfo &info, const PcmEntry &p
     AudioHardware::Device device;
     device.id = makeId(card, pcm.device);
     device.uid = uidFor(info.id, pcm.device);
-    device.name = onlyDevice || pcm.pcmName.isEmpty() ? info.name : info.name + QStringLiteral(": ") + pcm.pcmName;
+    device.name =
+        onlyDevice || pcm.pcmName.isEmpty() ? info.name : info.name + QStringLiteral(": ") + pcm.pcmName;
     device.manufacturer = info.manufacturer;
     device.transport = AlsaAudioHardware::transportFor(info.bus, info.driver, pcm.pcmName);
     if (pcm.capture) {
@@ -241,9 +242,10 @@ AudioHardware::RateResult AlsaAudioHardware::setNominalSampleRate(quint32 id, do
     const auto output = probe(uidFor(info->id, deviceOf(id)), SND_PCM_STREAM_PLAYBACK);
     if (!output)
         return {RateOutcome::Set, 0};
-    const bool accepted = std::any_of(output->rates.cbegin(), output->rates.cend(), [rate](const RateRange &range) {
-        return rate >= range.minimum - 1 && rate <= range.maximum + 1;
-    });
+    const bool accepted =
+        std::any_of(output->rates.cbegin(), output->rates.cend(), [rate](const RateRange &range) {
+            return rate >= range.minimum - 1 && rate <= range.maximum + 1;
+        });
     return {accepted ? RateOutcome::Set : RateOutcome::NotSettable, 0};
 }
 
@@ -253,7 +255,8 @@ void AlsaAudioHardware::releaseSampleRate()
         PipeWireClock::release();
 }
 
-std::optional<AlsaAudioHardware::RunningFormat> AlsaAudioHardware::parseRunningFormat(const QByteArray &hwParams)
+std::optional<AlsaAudioHardware::RunningFormat>
+AlsaAudioHardware::parseRunningFormat(const QByteArray &hwParams)
 {
     RunningFormat format;
     const QList<QByteArray> lines = hwParams.split('\n');

@@ -31,20 +31,20 @@ public:
         quint32 id = 0;
         QString name;
         QString manufacturer;
-        QString transport; // "USB", "PCI", "HDMI", "Bluetooth", "Built-in", "Virtual" or "Unknown"
+        QString transport;      // "USB", "PCI", "HDMI", "Bluetooth", "Built-in", "Virtual" or "Unknown"
         int outputChannels = 0; // 0 for a device that only records
         int inputChannels = 0;
         double nominalSampleRate = 0; // the rate the device runs at; 0 when unknown
         QList<RateRange> availableSampleRates;
         QString uid;
-        std::optional<StreamFormat> currentFormat; // of the output stream; none when not readable
+        std::optional<StreamFormat> currentFormat;           // of the output stream; none when not readable
         std::optional<QList<StreamFormat>> availableFormats; // none when the query failed
     };
 
     enum class RateOutcome {
-        Set, // the device now runs at the rate, or will when its stream is next opened
+        Set,         // the device now runs at the rate, or will when its stream is next opened
         NotSettable, // the device cannot be made to run at that rate
-        Failed, // the request to change the rate failed; status holds the system's code
+        Failed,      // the request to change the rate failed; status holds the system's code
     };
     struct RateResult {
         RateOutcome outcome = RateOutcome::Failed;

@@ -65,8 +65,8 @@ struct CredentialStore::Private {
     void postWrite(const QString &key, const QString &value, std::function<void(const QString &)> done)
     {
         post(key, false, value, [done = std::move(done), deleting = value.isEmpty()](QKeychain::Job *job) {
-            const bool ok = job->error() == QKeychain::NoError
-                            || (deleting && job->error() == QKeychain::EntryNotFound);
+            const bool ok =
+                job->error() == QKeychain::NoError || (deleting && job->error() == QKeychain::EntryNotFound);
             done(ok ? QString() : describe(job));
         });
     }

@@ -38,9 +38,11 @@ std::optional<uint> processOwner(const QString &pid)
 // Whether both paths lead to one file (links followed): the same device and inode.
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat first {}, second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    struct stat first {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 // Whether an argument after the program's name names the file; relative ones are read from the
@@ -56,7 +58,8 @@ bool commandLineNames(const QString &pid, const QString &file)
     arguments.removeFirst();
     const QDir workingFolder(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget());
     for (const QByteArray &argument : std::as_const(arguments)) {
-        if (!argument.isEmpty() && sameFile(workingFolder.absoluteFilePath(QFile::decodeName(argument)), file))
+        if (!argument.isEmpty() &&
+            sameFile(workingFolder.absoluteFilePath(QFile::decodeName(argument)), file))
             return true;
     }
     return false;
@@ -150,7 +153,8 @@ std::optional<qint64> MpdOwnership::processOfConf(const QString &pidFile, const 
     return pid;
 }
 
-bool MpdOwnership::runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port, const QString &mpdProgram)
+bool MpdOwnership::runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port,
+                              const QString &mpdProgram)
 {
     const std::optional<qint64> pid = processOfConf(pidFile, confPath);
     if (!pid)

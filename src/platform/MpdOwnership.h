@@ -35,7 +35,8 @@ public:
     // start of the same file, never enough to stop it.
     static std::optional<qint64> processOfConf(const QString &pidFile, const QString &confPath);
     // That process, running the MPD binary and listening on the port: ours to stop.
-    static bool runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port, const QString &mpdProgram);
+    static bool runsOurMpd(const QString &pidFile, const QString &confPath, qint64 port,
+                           const QString &mpdProgram);
     // What the path is, links not followed.
     static RebuildPlan::FileKind fileKind(const QString &path);
 };

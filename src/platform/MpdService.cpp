@@ -47,10 +47,7 @@ QString describe(const QString &program, const ProcessRunner::Result &result)
 
 } // namespace
 
-MpdService::MpdService(Setup setup)
-    : m_setup(std::move(setup))
-{
-}
+MpdService::MpdService(Setup setup) : m_setup(std::move(setup)) {}
 
 void MpdService::pinDirectWay(bool pinned)
 {
@@ -74,8 +71,8 @@ MpdService::Way MpdService::probeWay() const
         return Way::Direct;
     // Without a user manager this fails; a manager that lacks the unit says "not-found".
     QByteArray output;
-    const QStringList arguments{QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=LoadState"),
-                                QStringLiteral("--value"), unitName};
+    const QStringList arguments{QStringLiteral("--user"), QStringLiteral("show"),
+                                QStringLiteral("--property=LoadState"), QStringLiteral("--value"), unitName};
     if (!ProcessRunner::capture(*systemctl, arguments, &output, 10s, 4096).succeeded())
         return Way::Direct;
     return output.trimmed() == "loaded" ? Way::UserUnit : Way::Direct;
@@ -125,7 +122,8 @@ QCoro::Task<Result<void>> MpdService::runCommand(Command command) const
         constexpr qsizetype kept = 16 * 1024;
         Ran ran;
         const auto keep = [&ran](QByteArrayView chunk) {
-            ran.output.append(chunk.first(std::min(chunk.size(), std::max<qsizetype>(0, kept - ran.output.size()))));
+            ran.output.append(
+                chunk.first(std::min(chunk.size(), std::max<qsizetype>(0, kept - ran.output.size()))));
             return true;
         };
         ran.result = ProcessRunner::run(command.program, command.arguments, keep, programTimeLimit,
@@ -135,8 +133,8 @@ QCoro::Task<Result<void>> MpdService::runCommand(Command command) const
     const Ran ran = co_await run;
     if (!ran.result.succeeded()) {
         const QString reason = reasonFrom(ran.output);
-        co_return Failure{describe(command.program, ran.result) + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason)
-                          + u'.'};
+        co_return Failure{describe(command.program, ran.result) +
+                          (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + u'.'};
     }
     co_return Result<void>{};
 }
@@ -242,8 +240,9 @@ QCoro::Task<Result<void>> MpdService::change(bool starting) const
     const QString where = QStringLiteral("%1:%2").arg(m_setup.host).arg(m_setup.port);
     if (!starting)
         co_return Failure{QStringLiteral("MPD still answers on %1.").arg(where)};
-    co_return Failure{
-        QStringLiteral("MPD did not answer on %1 within %2 s.").arg(where).arg(m_setup.answerBound.count() / 1000.0)};
+    co_return Failure{QStringLiteral("MPD did not answer on %1 within %2 s.")
+                          .arg(where)
+                          .arg(m_setup.answerBound.count() / 1000.0)};
 }
 
 QCoro::Task<bool> MpdService::answers(QString host, quint16 port)

@@ -32,14 +32,14 @@ public:
     enum class Way { UserUnit, Direct };
 
     struct Setup {
-        QString confPath;                      // MPD's configuration, for the direct way
+        QString confPath; // MPD's configuration, for the direct way
         QString host = QStringLiteral("localhost");
-        quint16 port = 6600;                   // where the started MPD answers
-        std::optional<QString> systemctl;      // none: looked up as "systemctl"
-        std::optional<QString> mpd;            // none: AppSettings::mpdPath()
+        quint16 port = 6600;              // where the started MPD answers
+        std::optional<QString> systemctl; // none: looked up as "systemctl"
+        std::optional<QString> mpd;       // none: AppSettings::mpdPath()
         std::chrono::milliseconds answerBound{10000};
-        std::optional<Way> way;                // none: probeWay() decides
-        bool enableUnit = true;                // starting the unit also enables it (false: a plain start)
+        std::optional<Way> way; // none: probeWay() decides
+        bool enableUnit = true; // starting the unit also enables it (false: a plain start)
     };
 
     explicit MpdService(Setup setup);

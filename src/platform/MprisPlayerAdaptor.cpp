@@ -4,7 +4,8 @@
 
 #include <QDBusConnection>
 
-MprisPlayerAdaptor::MprisPlayerAdaptor(NowPlayingBridge *bridge) : QDBusAbstractAdaptor(bridge), m_bridge(bridge)
+MprisPlayerAdaptor::MprisPlayerAdaptor(NowPlayingBridge *bridge)
+    : QDBusAbstractAdaptor(bridge), m_bridge(bridge)
 {
     connect(bridge, &NowPlayingBridge::seeked, this, &MprisPlayerAdaptor::Seeked);
 }

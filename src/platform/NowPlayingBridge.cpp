@@ -8,11 +8,11 @@
 #include "platform/MprisPlayerAdaptor.h"
 #include "platform/MprisRootAdaptor.h"
 
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QBuffer>
 #include <QFile>
 #include <QUrl>
 #include <QtConcurrent>
@@ -62,17 +62,20 @@ void NowPlayingBridge::setup(Commands commands)
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        Diagnostics::write(QStringLiteral("[MPRIS] No session bus (%1): the desktop's media controls will not show "
-                                          "Quenlark")
-                               .arg(bus.lastError().message()));
+        Diagnostics::write(
+            QStringLiteral("[MPRIS] No session bus (%1): the desktop's media controls will not show "
+                           "Quenlark")
+                .arg(bus.lastError().message()));
         return;
     }
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
-    if (!bus.registerObject(objectPath(), this, QDBusConnection::ExportAdaptors) || !bus.registerService(busName())) {
-        Diagnostics::write(QStringLiteral("[MPRIS] Could not register %1 on the session bus (%2): the desktop's media "
-                                          "controls will not show Quenlark")
-                               .arg(busName(), bus.lastError().message()));
+    if (!bus.registerObject(objectPath(), this, QDBusConnection::ExportAdaptors) ||
+        !bus.registerService(busName())) {
+        Diagnostics::write(
+            QStringLiteral("[MPRIS] Could not register %1 on the session bus (%2): the desktop's media "
+                           "controls will not show Quenlark")
+                .arg(busName(), bus.lastError().message()));
         bus.unregisterObject(objectPath());
         return;
     }
@@ -142,7 +145,8 @@ void NowPlayingBridge::forgetArt()
 
 QString NowPlayingBridge::artPath(const QString &file) const
 {
-    return AppPaths::subDir(QStringLiteral("nowplaying")) + u'/' + CacheKey::hash(file) + QStringLiteral(".jpg");
+    return AppPaths::subDir(QStringLiteral("nowplaying")) + u'/' + CacheKey::hash(file) +
+           QStringLiteral(".jpg");
 }
 
 QString NowPlayingBridge::trackId() const
@@ -224,8 +228,8 @@ void NowPlayingBridge::announce()
     m_announcedMetadata = data;
     if (changed.isEmpty() || !m_onBus)
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     signal << kPlayerInterface << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }

@@ -40,8 +40,8 @@ Run runMetadataTool(const QStringList &arguments)
     if (program.isEmpty())
         return run;
     const ProcessRunner::Result result = ProcessRunner::capture(
-        program, QStringList{QStringLiteral("-n"), QStringLiteral("settings")} + arguments, &run.output, RunLimit,
-        OutputLimit);
+        program, QStringList{QStringLiteral("-n"), QStringLiteral("settings")} + arguments, &run.output,
+        RunLimit, OutputLimit);
     if (result.status == ProcessRunner::Status::Exited)
         run.status = result.exitCode;
     return run;
@@ -49,7 +49,8 @@ Run runMetadataTool(const QStringList &arguments)
 
 bool setForceRate(int rate, int *status)
 {
-    const Run run = runMetadataTool({QStringLiteral("0"), QStringLiteral("clock.force-rate"), QString::number(rate)});
+    const Run run =
+        runMetadataTool({QStringLiteral("0"), QStringLiteral("clock.force-rate"), QString::number(rate)});
     if (status)
         *status = run.status;
     return run.status == 0;
@@ -76,8 +77,8 @@ void releaseWhenQuitting()
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { PipeWireClock::release(); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, app, [] { PipeWireClock::release(); }, Qt::DirectConnection);
     });
 }
 
@@ -86,8 +87,8 @@ void releaseWhenQuitting()
 bool PipeWireClock::isRunning()
 {
     const QString socket = socketPath();
-    return !socket.isEmpty() && QFileInfo::exists(socket)
-        && !QStandardPaths::findExecutable(QStringLiteral("pw-metadata")).isEmpty();
+    return !socket.isEmpty() && QFileInfo::exists(socket) &&
+           !QStandardPaths::findExecutable(QStringLiteral("pw-metadata")).isEmpty();
 }
 
 bool PipeWireClock::forceRate(int rate, int *status)

@@ -32,7 +32,8 @@ QByteArray message(const QStringList &arguments)
 {
     QByteArray bytes = kGreeting;
     for (const QString &argument : arguments) {
-        if (argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r')) || argument.isEmpty())
+        if (argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r')) ||
+            argument.isEmpty())
             continue;
         bytes += argument.toUtf8() + '\n';
     }
@@ -68,25 +69,28 @@ SingleInstance::Role SingleInstance::start(const QStringList &arguments)
     case Delivery::Delivered:
         return Role::Forwarded;
     case Delivery::TooLong:
-        Diagnostics::write(QStringLiteral("[Instance] Quenlark already runs, and these arguments are longer than the "
-                                          "%1 KiB it takes from another launch: not handed over")
-                               .arg(kMaxMessage / 1024));
+        Diagnostics::write(
+            QStringLiteral("[Instance] Quenlark already runs, and these arguments are longer than the "
+                           "%1 KiB it takes from another launch: not handed over")
+                .arg(kMaxMessage / 1024));
         return Role::Refused;
     case Delivery::NoAnswer:
-        Diagnostics::write(QStringLiteral("[Instance] Quenlark already runs (%1) but did not take the arguments in "
-                                          "time: not handed over")
-                               .arg(m_socketPath));
+        Diagnostics::write(
+            QStringLiteral("[Instance] Quenlark already runs (%1) but did not take the arguments in "
+                           "time: not handed over")
+                .arg(m_socketPath));
         return Role::Refused;
     case Delivery::NoListener:
     case Delivery::OtherUser:
         break;
     }
     // Nobody listens on the socket: a process that ended without removing it left it behind.
-    if (delivery == Delivery::NoListener && !QFileInfo(m_socketPath).isSymLink()
-        && QLocalServer::removeServer(m_socketPath) && listen())
+    if (delivery == Delivery::NoListener && !QFileInfo(m_socketPath).isSymLink() &&
+        QLocalServer::removeServer(m_socketPath) && listen())
         return Role::Primary;
-    Diagnostics::write(QStringLiteral("[Instance] Could not take over %1: running without the hand-over of links")
-                           .arg(m_socketPath));
+    Diagnostics::write(
+        QStringLiteral("[Instance] Could not take over %1: running without the hand-over of links")
+            .arg(m_socketPath));
     return Role::Primary;
 }
 
@@ -97,7 +101,8 @@ SingleInstance::Delivery SingleInstance::forward(const QStringList &arguments) c
     if (!socket.waitForConnected(kConnectTimeLimitMs))
         return Delivery::NoListener;
     if (!peerIsThisUser(socket.socketDescriptor())) {
-        Diagnostics::write(QStringLiteral("[Instance] %1 belongs to another user; not forwarding").arg(m_socketPath));
+        Diagnostics::write(
+            QStringLiteral("[Instance] %1 belongs to another user; not forwarding").arg(m_socketPath));
         return Delivery::OtherUser;
     }
     const QByteArray bytes = message(arguments);

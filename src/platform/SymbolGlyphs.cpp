@@ -16,10 +16,7 @@ constexpr qreal strokeWidth = 2.0;
 // Drawing primitives on the 24 x 24 box, all in the glyph's one colour.
 class Ink {
 public:
-    Ink(QPainter &p, const QColor &c, bool fill)
-        : m_p(p)
-        , m_color(c)
-        , fill(fill)
+    Ink(QPainter &p, const QColor &c, bool fill) : m_p(p), m_color(c), fill(fill)
     {
         m_p.setRenderHint(QPainter::Antialiasing);
     }
@@ -70,8 +67,7 @@ public:
         m_p.setCompositionMode(mode);
     }
     // Draws `inner` as a hole in a solid shape, or as a plain outline mark on an outline shape.
-    template<typename F>
-    void knockout(F inner)
+    template <typename F> void knockout(F inner)
     {
         if (!fill) {
             inner();
@@ -219,8 +215,11 @@ void photo(Ink &ink, qreal x, qreal y, qreal w, qreal h)
 {
     ink.shape(Ink::rect(x, y, w, h, 2));
     ink.knockout([&] {
-        ink.polyline({{x + 1, y + h - 2.5}, {x + w * 0.33, y + h * 0.45}, {x + w * 0.58, y + h * 0.75},
-                      {x + w * 0.72, y + h * 0.6}, {x + w - 1, y + h - 1.5}});
+        ink.polyline({{x + 1, y + h - 2.5},
+                      {x + w * 0.33, y + h * 0.45},
+                      {x + w * 0.58, y + h * 0.75},
+                      {x + w * 0.72, y + h * 0.6},
+                      {x + w - 1, y + h - 1.5}});
         ink.dot(x + w * 0.72, y + h * 0.3, 1.7);
     });
 }
@@ -228,7 +227,10 @@ void photo(Ink &ink, qreal x, qreal y, qreal w, qreal h)
 const QList<QPair<QString, Glyph>> &glyphTable()
 {
     static const QList<QPair<QString, Glyph>> table = {
-        {QStringLiteral("play"), [](Ink &i) { i.shape(Ink::closed({{7, 4.5}, {19.5, 12}, {7, 19.5}})); }},
+        {QStringLiteral("play"),
+         [](Ink &i) {
+             i.shape(Ink::closed({{7, 4.5}, {19.5, 12}, {7, 19.5}}));
+         }},
         {QStringLiteral("pause"),
          [](Ink &i) {
              i.shape(Ink::rect(6, 4.5, 4, 15, 1));
@@ -250,11 +252,26 @@ const QList<QPair<QString, Glyph>> &glyphTable()
              i.line(6, 6, 18, 18, 2.4);
              i.line(18, 6, 6, 18, 2.4);
          }},
-        {QStringLiteral("checkmark"), [](Ink &i) { i.polyline({{5, 12.5}, {10, 17.5}, {19, 6.5}}, 2.4); }},
-        {QStringLiteral("chevron.left"), [](Ink &i) { i.polyline({{15, 4}, {8, 12}, {15, 20}}, 2.4); }},
-        {QStringLiteral("chevron.right"), [](Ink &i) { i.polyline({{9, 4}, {16, 12}, {9, 20}}, 2.4); }},
-        {QStringLiteral("chevron.up"), [](Ink &i) { i.polyline({{4, 15.5}, {12, 8.5}, {20, 15.5}}, 2.4); }},
-        {QStringLiteral("chevron.down"), [](Ink &i) { i.polyline({{4, 8.5}, {12, 15.5}, {20, 8.5}}, 2.4); }},
+        {QStringLiteral("checkmark"),
+         [](Ink &i) {
+             i.polyline({{5, 12.5}, {10, 17.5}, {19, 6.5}}, 2.4);
+         }},
+        {QStringLiteral("chevron.left"),
+         [](Ink &i) {
+             i.polyline({{15, 4}, {8, 12}, {15, 20}}, 2.4);
+         }},
+        {QStringLiteral("chevron.right"),
+         [](Ink &i) {
+             i.polyline({{9, 4}, {16, 12}, {9, 20}}, 2.4);
+         }},
+        {QStringLiteral("chevron.up"),
+         [](Ink &i) {
+             i.polyline({{4, 15.5}, {12, 8.5}, {20, 15.5}}, 2.4);
+         }},
+        {QStringLiteral("chevron.down"),
+         [](Ink &i) {
+             i.polyline({{4, 8.5}, {12, 15.5}, {20, 8.5}}, 2.4);
+         }},
         {QStringLiteral("plus"),
          [](Ink &i) {
              i.line(12, 4.5, 12, 19.5, 2.4);
@@ -516,7 +533,8 @@ const QList<QPair<QString, Glyph>> &glyphTable()
          }},
         {QStringLiteral("bolt"),
          [](Ink &i) {
-             i.shape(Ink::closed({{13.5, 2}, {4.5, 13.5}, {11.5, 13.5}, {10.5, 22}, {19.5, 10.5}, {12.5, 10.5}}));
+             i.shape(
+                 Ink::closed({{13.5, 2}, {4.5, 13.5}, {11.5, 13.5}, {10.5, 22}, {19.5, 10.5}, {12.5, 10.5}}));
          }},
         {QStringLiteral("circle.grid.3x3"),
          [](Ink &i) {

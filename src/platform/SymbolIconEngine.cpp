@@ -5,15 +5,10 @@
 #include <QPainter>
 #include <QPixmap>
 
-SymbolIconEngine::SymbolIconEngine(QString name, QColor color)
-    : m_name(std::move(name))
-    , m_color(color)
-{
-}
+SymbolIconEngine::SymbolIconEngine(QString name, QColor color) : m_name(std::move(name)), m_color(color) {}
 
 SymbolIconEngine::SymbolIconEngine(QString name, SystemColor color)
-    : m_name(std::move(name))
-    , m_systemColor(color)
+    : m_name(std::move(name)), m_systemColor(color)
 {
 }
 

@@ -12,26 +12,40 @@ struct Hue {
 Hue hue(SystemColor which)
 {
     switch (which) {
-    case SystemColor::Green: return {qRgb(40, 205, 65), qRgb(50, 215, 75)};
-    case SystemColor::Yellow: return {qRgb(255, 204, 0), qRgb(255, 214, 10)};
-    case SystemColor::Orange: return {qRgb(255, 149, 0), qRgb(255, 159, 10)};
-    case SystemColor::Red: return {qRgb(255, 59, 48), qRgb(255, 69, 58)};
-    case SystemColor::Blue: return {qRgb(0, 122, 255), qRgb(10, 132, 255)};
-    case SystemColor::Purple: return {qRgb(175, 82, 222), qRgb(191, 90, 242)};
-    case SystemColor::Cyan: return {qRgb(50, 173, 230), qRgb(100, 210, 255)};
-    case SystemColor::Gray: return {qRgb(142, 142, 147), qRgb(152, 152, 157)};
-    default: return {};
+    case SystemColor::Green:
+        return {qRgb(40, 205, 65), qRgb(50, 215, 75)};
+    case SystemColor::Yellow:
+        return {qRgb(255, 204, 0), qRgb(255, 214, 10)};
+    case SystemColor::Orange:
+        return {qRgb(255, 149, 0), qRgb(255, 159, 10)};
+    case SystemColor::Red:
+        return {qRgb(255, 59, 48), qRgb(255, 69, 58)};
+    case SystemColor::Blue:
+        return {qRgb(0, 122, 255), qRgb(10, 132, 255)};
+    case SystemColor::Purple:
+        return {qRgb(175, 82, 222), qRgb(191, 90, 242)};
+    case SystemColor::Cyan:
+        return {qRgb(50, 173, 230), qRgb(100, 210, 255)};
+    case SystemColor::Gray:
+        return {qRgb(142, 142, 147), qRgb(152, 152, 157)};
+    default:
+        return {};
     }
 }
 
 qreal foregroundOpacity(SystemColor which)
 {
     switch (which) {
-    case SystemColor::Primary: return 0.85;
-    case SystemColor::Secondary: return 0.55;
-    case SystemColor::Tertiary: return 0.3;
-    case SystemColor::Quaternary: return 0.12;
-    default: return 1.0;
+    case SystemColor::Primary:
+        return 0.85;
+    case SystemColor::Secondary:
+        return 0.55;
+    case SystemColor::Tertiary:
+        return 0.3;
+    case SystemColor::Quaternary:
+        return 0.12;
+    default:
+        return 1.0;
     }
 }
 

@@ -19,17 +19,28 @@ struct StyleSpec {
 StyleSpec spec(TextStyle style)
 {
     switch (style) {
-    case TextStyle::LargeTitle: return {26, QFont::Normal};
-    case TextStyle::Title: return {22, QFont::Normal};
-    case TextStyle::Title2: return {17, QFont::Normal};
-    case TextStyle::Title3: return {15, QFont::Normal};
-    case TextStyle::Headline: return {13, QFont::DemiBold};
-    case TextStyle::Subheadline: return {11, QFont::Normal};
-    case TextStyle::Body: return {13, QFont::Normal};
-    case TextStyle::Callout: return {12, QFont::Normal};
-    case TextStyle::Footnote: return {10, QFont::Normal};
-    case TextStyle::Caption: return {10, QFont::Normal};
-    case TextStyle::Caption2: return {9, QFont::Normal};
+    case TextStyle::LargeTitle:
+        return {26, QFont::Normal};
+    case TextStyle::Title:
+        return {22, QFont::Normal};
+    case TextStyle::Title2:
+        return {17, QFont::Normal};
+    case TextStyle::Title3:
+        return {15, QFont::Normal};
+    case TextStyle::Headline:
+        return {13, QFont::DemiBold};
+    case TextStyle::Subheadline:
+        return {11, QFont::Normal};
+    case TextStyle::Body:
+        return {13, QFont::Normal};
+    case TextStyle::Callout:
+        return {12, QFont::Normal};
+    case TextStyle::Footnote:
+        return {10, QFont::Normal};
+    case TextStyle::Caption:
+        return {10, QFont::Normal};
+    case TextStyle::Caption2:
+        return {9, QFont::Normal};
     }
     return {13, QFont::Normal};
 }
@@ -48,7 +59,7 @@ QFont::Weight weightFor(TextStyles::FontOptions options, QFont::Weight fallback)
 QFont fontAt(qreal pixels, QFont::Weight weight, TextStyles::FontOptions options)
 {
     QFont font = (options & TextStyles::Monospaced) ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                                     : QGuiApplication::font();
+                                                    : QGuiApplication::font();
     font.setPixelSize(std::max(1, int(std::lround(pixels))));
     font.setWeight(weight);
     return font;

@@ -32,7 +32,8 @@ int clampedDR(qint64 dr)
 }
 
 // Chooses the label a found release vouches for: one that came with its catalogue number.
-std::optional<QString> releaseLabel(const std::optional<MBRelease> &mb, const std::optional<DiscogsRelease> &dg)
+std::optional<QString> releaseLabel(const std::optional<MBRelease> &mb,
+                                    const std::optional<DiscogsRelease> &dg)
 {
     if (mb && !mb->label.isEmpty() && !mb->catalogNumber.isEmpty())
         return mb->label;
@@ -41,7 +42,8 @@ std::optional<QString> releaseLabel(const std::optional<MBRelease> &mb, const st
     return std::nullopt;
 }
 
-QString labelLine(const Album &edition, const std::optional<MBRelease> &mb, const std::optional<DiscogsRelease> &dg)
+QString labelLine(const Album &edition, const std::optional<MBRelease> &mb,
+                  const std::optional<DiscogsRelease> &dg)
 {
     if (const std::optional<QString> vouched = releaseLabel(mb, dg))
         return *vouched;
@@ -79,12 +81,14 @@ template <typename IsEdition> QList<Edition> ranked(const QList<Album> &allAlbum
 QList<Edition> myEditions(const Album &album, const QList<Album> &allAlbums)
 {
     const EditionMatch::EditionKey key = EditionMatch::editionKey(album);
-    return ranked(allAlbums, [&key](const Album &candidate) { return EditionMatch::editionKey(candidate) == key; });
+    return ranked(allAlbums,
+                  [&key](const Album &candidate) { return EditionMatch::editionKey(candidate) == key; });
 }
 
 QList<Edition> rankEditions(const QList<Album> &allAlbums, const QSet<QString> &editionIds)
 {
-    return ranked(allAlbums, [&editionIds](const Album &candidate) { return editionIds.contains(candidate.id); });
+    return ranked(allAlbums,
+                  [&editionIds](const Album &candidate) { return editionIds.contains(candidate.id); });
 }
 
 std::optional<int> displayedDR(const Album &edition, const QHash<QString, int> &computedDR)
@@ -119,9 +123,10 @@ QList<ReleaseDetail> buildReleaseDetails(const Album &edition, const std::option
     if (!mb)
         return lines;
     const QString separator = QStringLiteral(", ");
-    add("Producer", mb->creditNames({QStringLiteral("producer"), QStringLiteral("executive producer")}).join(separator));
-    add("Engineer", mb->creditNames({QStringLiteral("engineer"), QStringLiteral("recording"), QStringLiteral("mix"),
-                                     QStringLiteral("balance")})
+    add("Producer",
+        mb->creditNames({QStringLiteral("producer"), QStringLiteral("executive producer")}).join(separator));
+    add("Engineer", mb->creditNames({QStringLiteral("engineer"), QStringLiteral("recording"),
+                                     QStringLiteral("mix"), QStringLiteral("balance")})
                         .join(separator));
     add("Mastering", mb->creditNames({QStringLiteral("mastering")}).join(separator));
     return lines;

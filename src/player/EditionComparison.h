@@ -73,6 +73,7 @@ using Analyse = std::function<std::optional<DR14Analyzer::Result>(const QString 
 // measurements run side by side on the album-scan pool (PlayerAnalysis::albumScanPool); the caller's
 // thread only waits. The result is the truncated mean of what was collected, none when nothing was.
 // `analyse` defaults to DR14Analyzer::analyzeBlocking.
-QCoro::Task<std::optional<int>> measureEdition(QList<Track> tracks, QString libraryPath, Analyse analyse = {});
+QCoro::Task<std::optional<int>> measureEdition(QList<Track> tracks, QString libraryPath,
+                                               Analyse analyse = {});
 
 } // namespace EditionComparison

@@ -9,8 +9,7 @@
 #include <utility>
 
 LibraryFreshness::LibraryFreshness(PlayerViewModel &player, LibraryStore &store)
-    : m_player(player)
-    , m_store(store)
+    : m_player(player), m_store(store)
 {
     connect(&player, &PlayerViewModel::refreshFinished, this, &LibraryFreshness::followPoll);
 }

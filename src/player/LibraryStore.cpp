@@ -29,7 +29,9 @@ constexpr qint64 kGenreChunk = 256;
 
 qint64 entriesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .size();
 }
 
 // The entries of the DR cache and of the waveform cache, counted on the work pool.
@@ -61,7 +63,9 @@ QStringList mergedGenres(QStringList genres, const QStringList &newNames)
 
 } // namespace
 
-LibraryStore::LibraryStore(PlayerViewModel &player) : m_player(player), m_genreLookup(GenreEnricher::lookup()) {}
+LibraryStore::LibraryStore(PlayerViewModel &player) : m_player(player), m_genreLookup(GenreEnricher::lookup())
+{
+}
 
 QCoro::Task<> LibraryStore::load()
 {
@@ -83,7 +87,7 @@ std::optional<QString> LibraryStore::databaseStamp(const QStringList &statsLines
     // by what they changed.
     QStringList stamp{*updated};
     for (const QString &key : {QStringLiteral("songs"), QStringLiteral("albums"), QStringLiteral("artists"),
-                              QStringLiteral("db_playtime")})
+                               QStringLiteral("db_playtime")})
         stamp.append(stats.value(key));
     return stamp.join(QLatin1Char(' '));
 }
@@ -196,7 +200,8 @@ QCoro::Task<> LibraryStore::loadPreferredStickers()
 {
     QPointer<LibraryStore> self(this);
     const MPDClient mpd = m_player.mpd();
-    const MPDClient::Result<QMap<QString, QString>> found = co_await mpd.findSticker(QStringLiteral("preferred"));
+    const MPDClient::Result<QMap<QString, QString>> found =
+        co_await mpd.findSticker(QStringLiteral("preferred"));
     if (!self || !found.ok())
         co_return;
     QSet<QString> files;

@@ -6,8 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 LibraryTitleIndex::LibraryTitleIndex(QObject *parent)
-    : QObject(parent)
-    , m_index(std::make_shared<const TrackVersions::TitleIndex>())
+    : QObject(parent), m_index(std::make_shared<const TrackVersions::TitleIndex>())
 {
 }
 
@@ -28,7 +27,8 @@ void LibraryTitleIndex::retarget(const QList<Album> &albums)
         rebuild(albums);
         return;
     }
-    publish(std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::TitleIndex{albums, m_index->places}));
+    publish(std::make_shared<const TrackVersions::TitleIndex>(
+        TrackVersions::TitleIndex{albums, m_index->places}));
 }
 
 QCoro::Task<> LibraryTitleIndex::build(QList<Album> albums, quint64 generation)

@@ -3,8 +3,8 @@
 #include "core/Text.h"
 
 #include <QSet>
-#include <QtNumeric>
 #include <QTimeZone>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <limits>
@@ -83,7 +83,12 @@ template <typename Record> QList<Record> withoutEmptyName(QList<Record> records)
 template <typename Record> void addTime(Grouping<Record> &grouping, const QString &name, double time)
 {
     bool created = false;
-    Record &record = grouping.at(name, [&] { return Record{name, 0}; }, created);
+    Record &record = grouping.at(
+        name,
+        [&] {
+            return Record{name, 0};
+        },
+        created);
     record.totalTime += time;
 }
 
@@ -139,13 +144,21 @@ AllTime allTimeOf(const Sources &sources)
         const double time = sources.library.trackDurations.value(song.file) * double(song.playCount);
         bool created = false;
         const QString artist = artistKey(song.artist);
-        ArtistStat &artistStat = artists.at(artist, [&] { return ArtistStat{artist, 0, 0, 0}; }, created);
+        ArtistStat &artistStat = artists.at(
+            artist,
+            [&] {
+                return ArtistStat{artist, 0, 0, 0};
+            },
+            created);
         artistStat.totalPlays = plusPlays(artistStat.totalPlays, song.playCount);
         artistStat.totalTime += time;
         artistStat.trackCount += 1;
 
         AlbumStat &albumStat = albums.at(
-            AlbumKey(song.artist, song.album), [&] { return AlbumStat{song.album, song.artist, 0, 0, song.file}; },
+            AlbumKey(song.artist, song.album),
+            [&] {
+                return AlbumStat{song.album, song.artist, 0, 0, song.file};
+            },
             created);
         albumStat.totalPlays = plusPlays(albumStat.totalPlays, song.playCount);
         albumStat.totalTime += time;
@@ -252,9 +265,11 @@ void addPeriodFigures(Figures &figures, const Sources &sources, const HistoryInd
     figures.periodArtists = recordsOf(index.artists, artists, [](const QString &name, const Sum &sum) {
         return ArtistStat{name, sum.plays, sum.time, 1};
     });
-    figures.periodAlbums = recordsOf(index.albums, albums, [&](const std::pair<QString, QString> &key, const Sum &sum) {
-        return AlbumStat{key.second, key.first, sum.plays, sum.time, sources.history.at(sum.firstLine).file};
-    });
+    figures.periodAlbums =
+        recordsOf(index.albums, albums, [&](const std::pair<QString, QString> &key, const Sum &sum) {
+            return AlbumStat{key.second, key.first, sum.plays, sum.time,
+                             sources.history.at(sum.firstLine).file};
+        });
     figures.periodGenres = recordsOf(index.genres, genres, timed<GenreStat>);
     figures.periodLabels = recordsOf(index.labels, labels, timed<LabelStat>);
     summary.artists = figures.periodArtists.size();
@@ -365,8 +380,8 @@ HistoryIndex indexHistory(const Sources &sources)
         }
         index.plays.append({entry.timestamp.toMSecsSinceEpoch(), entry.duration, line,
                             numbered(artists, index.artists, artistKey(entry.artist)),
-                            numbered(albums, index.albums, AlbumKey(entry.artist, entry.album)), facts->number,
-                            facts->genre, facts->label});
+                            numbered(albums, index.albums, AlbumKey(entry.artist, entry.album)),
+                            facts->number, facts->genre, facts->label});
     }
     index.fileCount = files.size();
     return index;

@@ -30,8 +30,8 @@ namespace ListeningStats {
 enum class TimePeriod { Week, Month, Year, AllTime };
 
 // The periods in picker order.
-inline constexpr std::array<TimePeriod, 4> allPeriods = {TimePeriod::Week, TimePeriod::Month, TimePeriod::Year,
-                                                          TimePeriod::AllTime};
+inline constexpr std::array<TimePeriod, 4> allPeriods = {TimePeriod::Week, TimePeriod::Month,
+                                                         TimePeriod::Year, TimePeriod::AllTime};
 // "Week", "Month", "Year", "All Time".
 QString rawValue(TimePeriod period);
 std::optional<TimePeriod> periodFromRawValue(const QString &text);
@@ -126,8 +126,8 @@ struct Figures {
     QList<AlbumStat> allTimeAlbumStats;
     QList<GenreStat> allTimeGenreStats;
     QList<LabelStat> allTimeLabelStats;
-    QList<DayStat> dayOfWeekStats;   // always 7 rows, Monday first
-    QList<HourStat> hourOfDayStats;  // always 24 rows, hour 0 first
+    QList<DayStat> dayOfWeekStats;  // always 7 rows, Monday first
+    QList<HourStat> hourOfDayStats; // always 24 rows, hour 0 first
     double totalListeningTimeAllTime = 0;
     qint64 totalPlaysAllTime = 0;
     qint64 allTimeArtistCount = 0; // distinct artist texts as they are ("" and "Unknown" are two)
@@ -152,18 +152,18 @@ struct AllTime {
 // also made once per load. Each play keeps its line's position in the history.
 struct HistoryIndex {
     struct Play {
-        qint64 msecs = 0;      // the line's moment, milliseconds since the epoch
-        double duration = 0;   // as the line wrote it
-        qsizetype line = 0;    // position in Sources::history
-        int artist = 0;        // in artists
-        int album = 0;         // in albums
-        int file = 0;          // distinct files, numbered in order of first appearance
-        int genre = -1;        // in genres; -1 for a song without any
-        int label = -1;        // in labels; -1 for a song without one
+        qint64 msecs = 0;    // the line's moment, milliseconds since the epoch
+        double duration = 0; // as the line wrote it
+        qsizetype line = 0;  // position in Sources::history
+        int artist = 0;      // in artists
+        int album = 0;       // in albums
+        int file = 0;        // distinct files, numbered in order of first appearance
+        int genre = -1;      // in genres; -1 for a song without any
+        int label = -1;      // in labels; -1 for a song without one
     };
-    QList<Play> plays;                            // one per history line, in log order
-    QStringList artists;                          // "Unknown" for an empty artist
-    QList<std::pair<QString, QString>> albums;    // artist and title as the lines wrote them
+    QList<Play> plays;                         // one per history line, in log order
+    QStringList artists;                       // "Unknown" for an empty artist
+    QList<std::pair<QString, QString>> albums; // artist and title as the lines wrote them
     QStringList genres;
     QStringList labels;
     qsizetype fileCount = 0;

@@ -13,8 +13,7 @@ const QString kStop = QStringLiteral("stop");
 
 // Runs an operation on the player state that is current when a command arrives, so the commands keep
 // working after the window that set them up has closed.
-template<typename Operation>
-std::function<void()> onCurrent(Operation operation)
+template <typename Operation> std::function<void()> onCurrent(Operation operation)
 {
     return [operation] {
         if (PlayerViewModel *model = PlayerViewModel::current())

@@ -32,9 +32,10 @@ void noteRefusedWrite(const MPDClient::Outcome &outcome, const QString &sticker)
     if (!outcome.ack || reported)
         return;
     reported = true;
-    qCWarning(lcStickers).noquote() << QStringLiteral("MPD refused to store the \"%1\" sticker: %2. Play counts, "
-                                                      "ratings and preferred versions may not be saved "
-                                                      "(further refusals are not logged).")
+    qCWarning(lcStickers).noquote() << QStringLiteral(
+                                           "MPD refused to store the \"%1\" sticker: %2. Play counts, "
+                                           "ratings and preferred versions may not be saved "
+                                           "(further refusals are not logged).")
                                            .arg(sticker, outcome.ack->message);
 }
 
@@ -46,7 +47,8 @@ QStringList otherVersions(const QList<Album> &albums, const QString &key, const 
     QStringList files;
     for (const Album &album : albums) {
         for (const Track &track : album.tracks) {
-            if (track.file != chosen && PlayerViewModel::normalizeTrackTitle(track.title, track.artist) == key)
+            if (track.file != chosen &&
+                PlayerViewModel::normalizeTrackTitle(track.title, track.artist) == key)
                 files.append(track.file);
         }
     }
@@ -86,7 +88,8 @@ void applyRating(Track &track, const QString &stored)
 // Every file with a count of at least 1, joined with its library track, most played first (files with
 // equal counts in file order).
 QList<PlayerViewModel::PlayStats> joinPlayStats(const QMap<QString, QString> &counts,
-                                                const QMap<QString, QString> &lastPlayed, const QList<Album> &albums)
+                                                const QMap<QString, QString> &lastPlayed,
+                                                const QList<Album> &albums)
 {
     QHash<QString, const Track *> library;
     for (const Album &album : albums) {
@@ -117,7 +120,9 @@ QList<PlayerViewModel::PlayStats> joinPlayStats(const QMap<QString, QString> &co
         stats.append(std::move(song));
     }
     std::stable_sort(stats.begin(), stats.end(),
-                     [](const PlayerViewModel::PlayStats &a, const PlayerViewModel::PlayStats &b) { return a.playCount > b.playCount; });
+                     [](const PlayerViewModel::PlayStats &a, const PlayerViewModel::PlayStats &b) {
+                         return a.playCount > b.playCount;
+                     });
     return stats;
 }
 
@@ -169,7 +174,8 @@ QCoro::Task<bool> PlayStatistics::countPlay(MPDClient mpd, QString file)
     const auto counted = co_await mpd.incrementSticker(file, kPlayCount);
     noteRefusedWrite(counted, kPlayCount);
     // A file name MPD's protocol cannot carry is never counted, however often it is tried.
-    const bool unsendable = counted.failure && counted.failure->kind == MPDClient::Failure::Kind::InvalidCommand;
+    const bool unsendable =
+        counted.failure && counted.failure->kind == MPDClient::Failure::Kind::InvalidCommand;
     co_return counted.value.has_value() || unsendable;
 }
 
@@ -249,8 +255,8 @@ QCoro::Task<> PlayStatistics::setPreferredVersion(QString file, QString title, Q
     for (const QString &other : others) {
         if (!self)
             co_return;
-        co_await mpd.send(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(other) + QLatin1Char(' ')
-                          + MPDClient::quoteArgument(kPreferred));
+        co_await mpd.send(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(other) +
+                          QLatin1Char(' ') + MPDClient::quoteArgument(kPreferred));
     }
 }
 

@@ -75,8 +75,8 @@ QCoro::Task<> PlayerAnalysis::measurePlayingFile(QPointer<PlayerAnalysis> self, 
 
 QCoro::Task<> PlayerAnalysis::makeWaveform(QPointer<PlayerAnalysis> self, QString file)
 {
-    const QList<float> peaks =
-        co_await WaveformGenerator::generatePeaks(libraryFile(AppSettings::shared()->musicLibraryPath(), file));
+    const QList<float> peaks = co_await WaveformGenerator::generatePeaks(
+        libraryFile(AppSettings::shared()->musicLibraryPath(), file));
     if (self && self->m_player->waveformFile() == file)
         self->m_player->setWaveformPeaks(peaks);
 }

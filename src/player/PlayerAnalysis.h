@@ -59,8 +59,9 @@ public:
 
     // Measures the tracks of album albumIdx that have no DR yet, several at once on a pool of about
     // half the cores, writes each value to its track as it is known, and then the album's DR (the mean
-    // of its tracks' values above 0). Each write replaces that one album (setAlbumAt), never the library. Does nothing for an index out of range or an album whose tracks
-    // all have a DR. Finishes when the whole album is done.
+    // of its tracks' values above 0). Each write replaces that one album (setAlbumAt), never the library.
+    // Does nothing for an index out of range or an album whose tracks all have a DR. Finishes when the whole
+    // album is done.
     QCoro::Task<> scanDR14ForAlbum(int albumIdx);
 
     // The pool album scans measure on: about half the cores, so a scan leaves the machine responsive and

@@ -173,15 +173,15 @@ void PlayerPoll::noteUserStop()
 void PlayerPoll::followPlayState(const Reading &reading)
 {
     // A stop pressed after the status was read is newer than this "play".
-    if (reading.status.value(QStringLiteral("state"), kStop) == kPlay && m_userStopped
-        && m_userStops == reading.stopsAtStatus)
+    if (reading.status.value(QStringLiteral("state"), kStop) == kPlay && m_userStopped &&
+        m_userStops == reading.stopsAtStatus)
         m_userStopped = false;
 }
 
 bool PlayerPoll::autoRadioDue(const Reading &reading, bool queueHasTracks)
 {
-    return reading.queueRanOut && queueHasTracks && !m_userStopped && reading.quietSince
-        && *reading.quietSince == m_queueFillsStarted && ownsAutoRadio();
+    return reading.queueRanOut && queueHasTracks && !m_userStopped && reading.quietSince &&
+           *reading.quietSince == m_queueFillsStarted && ownsAutoRadio();
 }
 
 bool PlayerPoll::ownsAutoRadio()

@@ -38,7 +38,7 @@ public:
         MPDRecord status;
         MPDRecord song;
         std::optional<QList<Track>> queue; // set when the queue was re-read
-        QString queueVersion; // the version of `queue` when it was re-read, else the status's
+        QString queueVersion;              // the version of `queue` when it was re-read, else the status's
         // The tick before saw the queue's last entry playing, and MPD has since played past it.
         bool queueRanOut = false;
         // Set when no queue fill ran as the status was read: the number of fills started by then.

@@ -97,25 +97,27 @@ QCoro::Task<> PlayerRadio::generate(quint64 userStops, std::optional<QString> qu
             co_return;
     }
 
-    const RadioEngine::SimilarArtists similar = co_await LastFMService::fetchSimilarArtists(seed.artist, kSimilarArtistLimit);
+    const RadioEngine::SimilarArtists similar =
+        co_await LastFMService::fetchSimilarArtists(seed.artist, kSimilarArtistLimit);
     if (!self)
         co_return;
     // A large library takes a while to score: off the GUI thread, with a random source of its own. The
     // future is a named local: g++ 12 destroys some temporaries of an awaited expression twice.
     const quint32 randomSeed = m_random.generate();
-    QFuture<QList<Track>> drawing = QtConcurrent::run(workPool(), [seed, albums = m_player.albums(), excluded,
-                                                                   similar, randomSeed] {
-        QRandomGenerator random(randomSeed);
-        return RadioEngine::generate(seed, albums, PlayerViewModel::radioTrackCount(), excluded, similar, random);
-    });
+    QFuture<QList<Track>> drawing =
+        QtConcurrent::run(workPool(), [seed, albums = m_player.albums(), excluded, similar, randomSeed] {
+            QRandomGenerator random(randomSeed);
+            return RadioEngine::generate(seed, albums, PlayerViewModel::radioTrackCount(), excluded, similar,
+                                         random);
+        });
     const QList<Track> tracks = co_await drawing;
     if (!self)
         co_return;
     // The look-up may take seconds: a stop pressed meanwhile is not undone by a "play", and tracks drawn
     // for a queue or a radio that changed since are not added.
     const QString versionNow = co_await queueVersionNow();
-    if (!self || m_poll.userStops() != userStops || versionNow != *queueVersion || !m_player.radioEnabled()
-        || m_player.radioContext() != seed)
+    if (!self || m_poll.userStops() != userStops || versionNow != *queueVersion || !m_player.radioEnabled() ||
+        m_player.radioContext() != seed)
         co_return;
     QStringList files = filesOf(tracks);
     co_await m_appendAndPlay(std::move(files));

@@ -79,8 +79,8 @@ std::optional<QString> songIdOf(const QStringList &lines)
             continue;
         const QStringList pieces = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         const QString id = pieces.isEmpty() ? QString() : Text::trimmedSpaces(pieces.last());
-        const bool digits = !id.isEmpty()
-            && std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const bool digits = !id.isEmpty() && std::all_of(id.cbegin(), id.cend(),
+                                                         [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!digits)
             return std::nullopt;
         return id;
@@ -100,8 +100,7 @@ QString queueEntryCommand(const QString &verb, const Track &entry)
 } // namespace
 
 PlayerViewModel::PlayerViewModel(QObject *parent)
-    : QObject(parent),
-      m_mpd(MPDClient::fromSettings()),
+    : QObject(parent), m_mpd(MPDClient::fromSettings()),
       m_poll(std::make_unique<PlayerPoll>(PlayerPoll::Player{
           [this] { return m_mpd; },
           [this](const PlayerPoll::Reading &reading) { publish(reading); },
@@ -109,11 +108,11 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
           [this](PlayerPoll::Reading reading) { return followPoll(std::move(reading)); },
       })),
       m_nowPlaying(std::make_unique<NowPlayingPublisher>(*this)),
-      m_plays(std::make_unique<PlayStatistics>(*this)),
-      m_library(std::make_unique<LibraryStore>(*this)),
+      m_plays(std::make_unique<PlayStatistics>(*this)), m_library(std::make_unique<LibraryStore>(*this)),
       m_libraryFreshness(std::make_unique<LibraryFreshness>(*this, *m_library)),
       m_radio(std::make_unique<PlayerRadio>(
-          *this, *m_poll, [this](QStringList files) { return addAndPlay(std::move(files), QueueStart::Kept); })),
+          *this, *m_poll,
+          [this](QStringList files) { return addAndPlay(std::move(files), QueueStart::Kept); })),
       m_sampleRate(SampleRateMatcher::Player{
           [this] { return m_audioOutputs; },
           [this](const QString &command) { return sendIgnoringErrors(command); },
@@ -121,8 +120,10 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
       }),
       m_titleIndex(std::make_unique<LibraryTitleIndex>())
 {
-    connect(this, &PlayerViewModel::albumsChanged, m_titleIndex.get(), [this] { m_titleIndex->rebuild(m_albums); });
-    connect(this, &PlayerViewModel::albumChanged, m_titleIndex.get(), [this] { m_titleIndex->retarget(m_albums); });
+    connect(this, &PlayerViewModel::albumsChanged, m_titleIndex.get(),
+            [this] { m_titleIndex->rebuild(m_albums); });
+    connect(this, &PlayerViewModel::albumChanged, m_titleIndex.get(),
+            [this] { m_titleIndex->retarget(m_albums); });
     connect(m_titleIndex.get(), &LibraryTitleIndex::indexChanged, this, &PlayerViewModel::titleIndexChanged);
     connect(&m_sampleRate, &SampleRateMatcher::sampleRateMatchedChanged, this,
             &PlayerViewModel::sampleRateMatchedChanged);
@@ -268,7 +269,8 @@ void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
     const QString file = song.value(QStringLiteral("file"));
 
     setState(status.value(QStringLiteral("state"), kStop));
-    setCurrentTitle(song.value(QStringLiteral("Title"), song.value(QStringLiteral("file"), QStringLiteral("---"))));
+    setCurrentTitle(
+        song.value(QStringLiteral("Title"), song.value(QStringLiteral("file"), QStringLiteral("---"))));
     setCurrentArtist(song.value(QStringLiteral("Artist")));
     setCurrentAlbum(song.value(QStringLiteral("Album")));
     setCurrentFile(file);
@@ -457,7 +459,8 @@ QCoro::Task<> PlayerViewModel::enqueueAndPlay(QString file)
     {
         const QueueFill fill(this);
         const MPDClient mpd = m_mpd;
-        const MPDClient::Reply added = co_await mpd.send(QStringLiteral("addid ") + MPDClient::quoteArgument(file));
+        const MPDClient::Reply added =
+            co_await mpd.send(QStringLiteral("addid ") + MPDClient::quoteArgument(file));
         if (!self)
             co_return;
         reportQueueAdds(added.ok() ? 0 : 1, 1, reasonOf(added));
@@ -754,7 +757,7 @@ QCoro::Task<QHash<QString, qint64>> PlayerViewModel::loadAllPlayCounts()
 
 // --- fields ---
 
-template<typename T>
+template <typename T>
 void PlayerViewModel::update(T &field, const T &value, void (PlayerViewModel::*changed)())
 {
     if (field == value)
@@ -810,7 +813,7 @@ void PlayerViewModel::setAlbums(const QList<Album> &albums)
 // the library has not been replaced meanwhile, is written into it.
 struct PlayerViewModel::SpareAlbums {
     QList<Album> source; // keeps the copied albums alive, so that their address identifies them
-    QList<Album> copy; // not shared; written before `ready`
+    QList<Album> copy;   // not shared; written before `ready`
     std::atomic<bool> ready = false;
 };
 
@@ -832,7 +835,8 @@ void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
     // album by album; this reference outlives theirs and frees it on the copying thread instead.
     QList<Album> previous = m_albums;
     std::shared_ptr<SpareAlbums> spare = std::exchange(m_spareAlbums, nullptr);
-    if (spare && spare->ready.load(std::memory_order_acquire) && spare->source.constData() == m_albums.constData())
+    if (spare && spare->ready.load(std::memory_order_acquire) &&
+        spare->source.constData() == m_albums.constData())
         m_albums = std::exchange(spare->copy, {});
     m_albums[index] = album;
     Q_EMIT albumChanged(index);
@@ -870,7 +874,8 @@ void PlayerViewModel::prepareSpareAlbums(std::function<void()> afterwards)
 void PlayerViewModel::dropSpareAlbums()
 {
     if (m_spareAlbums)
-        libraryCopyPool()->start([spare = std::exchange(m_spareAlbums, nullptr)]() mutable { spare.reset(); });
+        libraryCopyPool()->start(
+            [spare = std::exchange(m_spareAlbums, nullptr)]() mutable { spare.reset(); });
 }
 
 void PlayerViewModel::setLibraryLoading(bool loading)

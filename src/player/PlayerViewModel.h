@@ -1,7 +1,5 @@
 #pragma once
 
-#include "player/PlayerAnalysis.h"
-#include "player/PlayerPoll.h"
 #include "audio/SampleRateMatcher.h"
 #include "core/Album.h"
 #include "core/GenreLookup.h"
@@ -11,6 +9,8 @@
 #include "core/RadioEngine.h"
 #include "core/Track.h"
 #include "core/TrackVersions.h"
+#include "player/PlayerAnalysis.h"
+#include "player/PlayerPoll.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -99,11 +99,13 @@ class PlayerViewModel : public QObject, public PlayerAnalysis::PlayerState {
     Q_PROPERTY(QString waveformFile READ waveformFile NOTIFY waveformFileChanged)
     Q_PROPERTY(QList<MPDClient::AudioOutput> audioOutputs READ audioOutputs NOTIFY audioOutputsChanged)
     Q_PROPERTY(bool radioEnabled READ radioEnabled NOTIFY radioEnabledChanged)
-    Q_PROPERTY(std::optional<RadioEngine::SeedContext> radioContext READ radioContext NOTIFY radioContextChanged)
+    Q_PROPERTY(
+        std::optional<RadioEngine::SeedContext> radioContext READ radioContext NOTIFY radioContextChanged)
     Q_PROPERTY(bool sampleRateMatched READ sampleRateMatched NOTIFY sampleRateMatchedChanged)
     Q_PROPERTY(double matchedSampleRate READ matchedSampleRate NOTIFY matchedSampleRateChanged)
     Q_PROPERTY(QString matchedDeviceName READ matchedDeviceName NOTIFY matchedDeviceNameChanged)
-    Q_PROPERTY(GenreEnrichProgress genreEnrichProgress READ genreEnrichProgress NOTIFY genreEnrichProgressChanged)
+    Q_PROPERTY(
+        GenreEnrichProgress genreEnrichProgress READ genreEnrichProgress NOTIFY genreEnrichProgressChanged)
     Q_PROPERTY(bool genreEnrichRunning READ genreEnrichRunning NOTIFY genreEnrichRunningChanged)
     Q_PROPERTY(qint64 dr14CacheCount READ dr14CacheCount NOTIFY dr14CacheCountChanged)
     Q_PROPERTY(qint64 waveformCacheCount READ waveformCacheCount NOTIFY waveformCacheCountChanged)
@@ -282,7 +284,7 @@ public:
         QString title;  // the library track's title; the file's last path component when not in the library
         QString artist; // empty when not in the library
         QString album;  // empty when not in the library
-        qint64 playCount = 0; // at least 1
+        qint64 playCount = 0;                // at least 1
         std::optional<QDateTime> lastPlayed; // UTC
 
         bool operator==(const PlayStats &) const = default;
@@ -463,8 +465,7 @@ private:
     void replaceAlbumsWithGenres(const QList<Album> &albums);
 
     // Stores a field's new value and announces it, only when it differs from the old one.
-    template<typename T>
-    void update(T &field, const T &value, void (PlayerViewModel::*changed)());
+    template <typename T> void update(T &field, const T &value, void (PlayerViewModel::*changed)());
 
     void setCurrentTitle(const QString &title);
     void setCurrentArtist(const QString &artist);

@@ -29,7 +29,8 @@ QCoro::Task<bool> holdsListedSongs(QStringList folders)
     const MPDClient mpd(settings->mpdHost(), quint16(settings->mpdPort()),
                         [] { return AppSettings::shared()->mpdPassword(); });
     for (const QString &folder : folders) {
-        const MPDClient::Reply listing = co_await mpd.send(QStringLiteral("lsinfo ") + MPDClient::quoteArgument(folder));
+        const MPDClient::Reply listing =
+            co_await mpd.send(QStringLiteral("lsinfo ") + MPDClient::quoteArgument(folder));
         if (listing.failed() || listing.refused())
             continue;
         for (const QString &line : listing.lines) {

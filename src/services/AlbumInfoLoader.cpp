@@ -54,8 +54,10 @@ QList<ReleaseQuery> releaseQueries(const SearchValues &values)
     if (!values.searchTitle.isEmpty()) {
         const AlbumTextKeys::EditionHints &hints = values.hints;
         if (hints.format || hints.country)
-            queries.append(
-                {.text = values.searchTitle, .format = hints.format, .country = hints.country, .label = label});
+            queries.append({.text = values.searchTitle,
+                            .format = hints.format,
+                            .country = hints.country,
+                            .label = label});
         if (label)
             queries.append({.text = values.searchTitle, .label = label});
         queries.append({.text = values.searchTitle});
@@ -68,7 +70,8 @@ QList<ReleaseQuery> releaseQueries(const SearchValues &values)
 // The release look-up: by the album's release id, whose answer is final, else the first search that
 // finds one.
 QCoro::Task<std::optional<MBRelease>> findRelease(SearchValues values, QString albumId,
-                                                  ReleaseIdentifier::LookUps lookUps, std::function<bool()> wanted)
+                                                  ReleaseIdentifier::LookUps lookUps,
+                                                  std::function<bool()> wanted)
 {
     if (!albumId.isEmpty()) {
         if (!wanted())
@@ -90,7 +93,8 @@ QCoro::Task<std::optional<MBRelease>> findRelease(SearchValues values, QString a
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<MBArtistInfo>> findArtist(QString name, LookUps lookUps, std::function<bool()> wanted)
+QCoro::Task<std::optional<MBArtistInfo>> findArtist(QString name, LookUps lookUps,
+                                                    std::function<bool()> wanted)
 {
     if (name.isEmpty() || !wanted())
         co_return std::nullopt;
@@ -124,9 +128,10 @@ QCoro::Task<bool> findAlbumSummary(SearchValues values, Found *found, LookUps lo
     if (values.searchTitle.isEmpty())
         co_return true;
     const QString en = QStringLiteral("en");
-    const QStringList queries{values.searchTitle + QLatin1Char(' ') + values.artist + QStringLiteral(" album"),
-                              values.searchTitle + QStringLiteral(" (") + values.artist + QStringLiteral(" album)"),
-                              values.searchTitle};
+    const QStringList queries{
+        values.searchTitle + QLatin1Char(' ') + values.artist + QStringLiteral(" album"),
+        values.searchTitle + QStringLiteral(" (") + values.artist + QStringLiteral(" album)"),
+        values.searchTitle};
     for (qsizetype i = 0; i < queries.size() && !found->albumWiki; ++i) {
         const bool titleAlone = i == queries.size() - 1;
         // Every extract contains the empty name: without an artist the title alone proves nothing.
@@ -145,7 +150,8 @@ QCoro::Task<bool> findAlbumSummary(SearchValues values, Found *found, LookUps lo
 }
 
 // Step 6: the artist summary.
-QCoro::Task<bool> findArtistSummary(QString artist, Found *found, LookUps lookUps, AlbumInfoLoader::Delivery delivery)
+QCoro::Task<bool> findArtistSummary(QString artist, Found *found, LookUps lookUps,
+                                    AlbumInfoLoader::Delivery delivery)
 {
     const std::function<bool()> &wanted = delivery.stillWanted;
     if (found->artistInfo && found->artistInfo->wikipediaSlug) {
@@ -169,7 +175,8 @@ struct DiscogsQuery {
 };
 
 // Step 7: the Discogs release. The first search always writes; the others only while none is known.
-QCoro::Task<bool> findDiscogs(SearchValues values, Found *found, LookUps lookUps, AlbumInfoLoader::Delivery delivery)
+QCoro::Task<bool> findDiscogs(SearchValues values, Found *found, LookUps lookUps,
+                              AlbumInfoLoader::Delivery delivery)
 {
     const std::function<bool()> &wanted = delivery.stillWanted;
     const std::optional<MBRelease> release = found->release;
@@ -289,7 +296,8 @@ QCoro::Task<void> AlbumInfoLoader::loadInfo(Inputs inputs, Found current, QStrin
             co_return;
         const QString catno = discogs->catalogNumber;
         const std::optional<QString> noLabel;
-        std::optional<MBRelease> rechecked = co_await lookUps.releases.mbSearchByCatalog(inputs.artist, catno, noLabel);
+        std::optional<MBRelease> rechecked =
+            co_await lookUps.releases.mbSearchByCatalog(inputs.artist, catno, noLabel);
         if (rechecked && !deliver(found.release, std::move(rechecked), wanted, delivery.release))
             co_return;
     }

@@ -23,7 +23,8 @@ ImageFolder pictureFolder()
 
 QCoro::Task<> saveCached(QString key, QImage image)
 {
-    if (const std::optional<QByteArray> jpeg = co_await ImageDecoder::encodeJpeg(std::move(image), kJpegQuality))
+    if (const std::optional<QByteArray> jpeg =
+            co_await ImageDecoder::encodeJpeg(std::move(image), kJpegQuality))
         pictureFolder().saveImage(key, *jpeg);
 }
 
@@ -39,8 +40,8 @@ QCoro::Task<std::optional<QImage>> wikipediaPicture(QString name)
 QCoro::Task<std::optional<QImage>> lastfmPicture(QString name)
 {
     const QStringList queries = WikipediaService::artistSearchQueries(name);
-    const std::optional<LastFMArtist> artist
-        = co_await LastFMService::fetchArtist(queries.isEmpty() ? name : queries.first());
+    const std::optional<LastFMArtist> artist =
+        co_await LastFMService::fetchArtist(queries.isEmpty() ? name : queries.first());
     if (!artist || !artist->imageURL || artist->imageURL->isEmpty())
         co_return std::nullopt;
     co_return co_await ArtistAvatarService::downloadPicture(*artist->imageURL);

@@ -25,8 +25,8 @@ QString requestedPath(const QByteArray &head)
     const QByteArray line = head.left(lineEnd).trimmed();
     const qsizetype firstSpace = line.indexOf(' ');
     const qsizetype lastSpace = line.lastIndexOf(' ');
-    if (firstSpace <= 0 || lastSpace <= firstSpace || line.left(firstSpace) != "GET"
-        || !line.mid(lastSpace + 1).startsWith("HTTP/"))
+    if (firstSpace <= 0 || lastSpace <= firstSpace || line.left(firstSpace) != "GET" ||
+        !line.mid(lastSpace + 1).startsWith("HTTP/"))
         return {};
     // A name sent with its spaces unencoded still counts: the target is everything between the
     // method and the version.
@@ -61,14 +61,15 @@ std::optional<QByteArray> readHandedFile(const ArtworkListener::Handed &picture,
         return std::nullopt;
     // Non-blocking, so that opening a pipe never waits for a writer; a link in the picture's place is
     // not followed. Only the regular file of the hand-off is then read.
-    const int fd = ::open(QFile::encodeName(picture.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    const int fd =
+        ::open(QFile::encodeName(picture.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
     QFile file;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit
-        || std::pair<quint64, quint64>(status.st_dev, status.st_ino) != *picture.identity
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit ||
+        std::pair<quint64, quint64>(status.st_dev, status.st_ino) != *picture.identity ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return std::nullopt;
     }
@@ -121,14 +122,14 @@ bool ArtworkListener::isListening() const
 
 QByteArray ArtworkListener::answer(const QByteArray &head, const Handed &picture, quint16 port)
 {
-    if (picture.path.isEmpty() || picture.fileName.isEmpty()
-        || requestedPath(head) != QLatin1Char('/') + picture.fileName || !addressedHere(head, port))
+    if (picture.path.isEmpty() || picture.fileName.isEmpty() ||
+        requestedPath(head) != QLatin1Char('/') + picture.fileName || !addressedHere(head, port))
         return kNotFound;
     const std::optional<QByteArray> bytes = readHandedFile(picture, kMaxPictureSize);
     if (!bytes)
         return kNotFound;
-    return "HTTP/1.1 200 OK\r\nContent-Type: " + ArtworkServer::contentType(picture.path).toUtf8()
-           + "\r\nContent-Length: " + QByteArray::number(bytes->size()) + "\r\n\r\n" + *bytes;
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + ArtworkServer::contentType(picture.path).toUtf8() +
+           "\r\nContent-Length: " + QByteArray::number(bytes->size()) + "\r\n\r\n" + *bytes;
 }
 
 void ArtworkListener::accept()

@@ -32,8 +32,8 @@ Result<QUrl> ArtworkServer::serve(const QString &filePath)
     const Result<QString> name = prepare(filePath);
     if (!name)
         return Failure{name.error()};
-    return scannerUrl(QStringLiteral("scan"), {{QStringLiteral("server"), serverAddress()},
-                                               {QStringLiteral("path"), name.value()}});
+    return scannerUrl(QStringLiteral("scan"),
+                      {{QStringLiteral("server"), serverAddress()}, {QStringLiteral("path"), name.value()}});
 }
 
 Result<QUrl> ArtworkServer::serveForIdentify(const QString &filePath, const QString &albumFullPath)
@@ -52,8 +52,8 @@ bool ArtworkServer::isListening() const
     if (!m_listener)
         return false;
     bool listening = false;
-    QMetaObject::invokeMethod(m_listener, [&] { listening = m_listener->isListening(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_listener, [&] { listening = m_listener->isListening(); }, Qt::BlockingQueuedConnection);
     return listening;
 }
 
@@ -88,7 +88,8 @@ Result<void> ArtworkServer::startIfNeeded()
     QString error;
     quint16 bound = 0;
     QMetaObject::invokeMethod(
-        listener, [&] { error = listener->listen(m_port), bound = listener->port(); }, Qt::BlockingQueuedConnection);
+        listener, [&] { error = listener->listen(m_port), bound = listener->port(); },
+        Qt::BlockingQueuedConnection);
     if (!error.isEmpty()) {
         listener->deleteLater();
         return Failure{tr("The artwork server could not listen on %1: %2").arg(serverAddress(), error)};
@@ -127,4 +128,3 @@ QString ArtworkServer::contentType(const QString &filePath)
         return QStringLiteral("image/webp");
     return QStringLiteral("application/octet-stream");
 }
-

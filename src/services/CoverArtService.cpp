@@ -32,7 +32,8 @@ QUrl locationOf(const WebReply &reply, const QUrl &asked)
     const QByteArray location = reply.header("Location");
     if (location.isEmpty())
         return {};
-    const QUrl next = WebClient::webUrl(asked.resolved(QUrl(QString::fromUtf8(location))).toString(QUrl::FullyEncoded));
+    const QUrl next =
+        WebClient::webUrl(asked.resolved(QUrl(QString::fromUtf8(location))).toString(QUrl::FullyEncoded));
     if (asked.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
         return {};
     return next;
@@ -72,8 +73,8 @@ QCoro::Task<std::optional<QByteArray>> fetchCoverArtArchive(QString releaseId)
     // Only an id of MusicBrainz's form goes into the address.
     if (!MusicBrainzService::isMusicBrainzId(releaseId))
         co_return std::nullopt;
-    const QUrl url = WebClient::webUrl(Endpoints::base(Endpoints::Service::CoverArtArchive) + QStringLiteral("/release/")
-                                       + releaseId + QStringLiteral("/front"));
+    const QUrl url = WebClient::webUrl(Endpoints::base(Endpoints::Service::CoverArtArchive) +
+                                       QStringLiteral("/release/") + releaseId + QStringLiteral("/front"));
     if (!url.isValid())
         co_return std::nullopt;
     co_return co_await fetchImageData(url);
@@ -85,7 +86,8 @@ QCoro::Task<std::optional<QString>> getCatalogNumber(Album album)
 {
     if (album.musicbrainzAlbumId.isEmpty())
         co_return std::nullopt;
-    const std::optional<MBRelease> release = co_await MusicBrainzService::fetchRelease(album.musicbrainzAlbumId);
+    const std::optional<MBRelease> release =
+        co_await MusicBrainzService::fetchRelease(album.musicbrainzAlbumId);
     if (!release)
         co_return std::nullopt;
     co_return release->catalogNumber;
@@ -100,7 +102,8 @@ QCoro::Task<std::optional<QByteArray>> fetchDiscogsImage(Album album)
     if (catalogNumber && !catalogNumber->isEmpty())
         release = co_await DiscogsService::searchByCatalog(*catalogNumber);
     else
-        release = co_await DiscogsService::search(album.artist, CoverArtService::cleanAlbumTitle(album.title));
+        release =
+            co_await DiscogsService::search(album.artist, CoverArtService::cleanAlbumTitle(album.title));
     if (!release || !release->imageURL)
         co_return std::nullopt;
     const QUrl url = WebClient::webUrl(*release->imageURL);
@@ -118,8 +121,8 @@ QCoro::Task<std::optional<QByteArray>> fetchCoverBytes(Album album)
     if (!bytes && !album.musicbrainzAlbumId.isEmpty())
         bytes = co_await fetchCoverArtArchive(album.musicbrainzAlbumId);
     if (!bytes) {
-        const std::optional<MBRelease> release
-            = co_await MusicBrainzService::searchRelease(album.artist, CoverArtService::cleanAlbumTitle(album.title));
+        const std::optional<MBRelease> release = co_await MusicBrainzService::searchRelease(
+            album.artist, CoverArtService::cleanAlbumTitle(album.title));
         if (release)
             bytes = co_await fetchCoverArtArchive(release->id);
     }

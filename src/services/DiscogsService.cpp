@@ -1,9 +1,9 @@
 #include "services/DiscogsService.h"
 
 #include "core/AppSettings.h"
+#include "core/JsonFields.h"
 #include "core/Text.h"
 #include "services/Endpoints.h"
-#include "core/JsonFields.h"
 #include "services/MetadataCache.h"
 #include "services/WebClient.h"
 
@@ -47,7 +47,7 @@ QCoro::Task<WebReply> request(QUrl url)
 QString cleanName(QString name)
 {
     static thread_local const QRegularExpression number(QStringLiteral("\\s*\\(\\d+\\)$"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
+                                                        QRegularExpression::UseUnicodePropertiesOption);
     return name.remove(number);
 }
 
@@ -80,7 +80,8 @@ QStringList formatsOf(const QJsonArray &formats)
         const QStringList descriptions = stringsOf(array(format, QStringLiteral("descriptions")));
         entries.append(descriptions.isEmpty()
                            ? name
-                           : name + QStringLiteral(" (") + descriptions.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                           : name + QStringLiteral(" (") + descriptions.join(QStringLiteral(", ")) +
+                                 QLatin1Char(')'));
     }
     return entries;
 }
@@ -152,7 +153,8 @@ QString matrixRunoutOf(const QJsonArray &identifiers)
         if (!type || !containsAny(type->toLower(), {"matrix", "runout"}) || inscription.isEmpty())
             continue;
         const QString description = text(identifier, QStringLiteral("description"));
-        entries.append(description.isEmpty() ? inscription : description + QStringLiteral(": ") + inscription);
+        entries.append(description.isEmpty() ? inscription
+                                             : description + QStringLiteral(": ") + inscription);
     }
     return entries.join(QString::fromUtf8(" \u00B7 "));
 }
@@ -186,9 +188,9 @@ QCoro::Task<std::optional<DiscogsRelease>> searchFor(QString key, QString addres
     const WebReply reply = co_await request(url);
     const std::optional<QJsonObject> answer = reply.isOk() ? parseObject(reply.body) : std::nullopt;
     const QJsonValue results = answer ? answer->value(QStringLiteral("results")) : QJsonValue();
-    const QList<qint64> ranked = results.isArray()
-                                     ? DiscogsService::rankResults(results.toArray(), preferredCountry, preferredFormat)
-                                     : QList<qint64>();
+    const QList<qint64> ranked =
+        results.isArray() ? DiscogsService::rankResults(results.toArray(), preferredCountry, preferredFormat)
+                          : QList<qint64>();
     if (!ranked.isEmpty()) {
         MetadataCache::setText(key, QString::number(ranked.first()));
         co_return co_await DiscogsService::fetchRelease(ranked.first());
@@ -204,7 +206,8 @@ QCoro::Task<std::optional<DiscogsRelease>> searchFor(QString key, QString addres
 
 bool DiscogsService::isConfigured()
 {
-    return !AppSettings::shared()->discogsKey().isEmpty() && !AppSettings::shared()->discogsSecret().isEmpty();
+    return !AppSettings::shared()->discogsKey().isEmpty() &&
+           !AppSettings::shared()->discogsSecret().isEmpty();
 }
 
 QCoro::Task<std::optional<DiscogsRelease>> DiscogsService::fetchRelease(qint64 id)
@@ -214,8 +217,8 @@ QCoro::Task<std::optional<DiscogsRelease>> DiscogsService::fetchRelease(qint64 i
     const QString key = QStringLiteral("discogs_release_") + QString::number(id);
     if (const auto cached = MetadataCache::getObject(key))
         co_return parseRelease(id, *cached);
-    const WebReply reply = co_await request(WebClient::webUrl(apiBase() + QStringLiteral("/releases/")
-                                                              + QString::number(id)));
+    const WebReply reply =
+        co_await request(WebClient::webUrl(apiBase() + QStringLiteral("/releases/") + QString::number(id)));
     if (!reply.isOk())
         co_return std::nullopt;
     MetadataCache::set(key, reply.body);
@@ -235,7 +238,8 @@ QCoro::Task<std::optional<DiscogsRelease>> DiscogsService::searchByCatalog(QStri
         key += QLatin1Char('_') + country->toLower();
     if (label)
         key += QStringLiteral("_lbl_") + label->toLower();
-    QString address = apiBase() + QStringLiteral("/database/search?catno=") + WebClient::encodeQueryValue(catalogNumber);
+    QString address =
+        apiBase() + QStringLiteral("/database/search?catno=") + WebClient::encodeQueryValue(catalogNumber);
     if (label && !label->isEmpty())
         address += QStringLiteral("&label=") + WebClient::encodeQueryValue(*label);
     co_return co_await searchFor(key, address, country, format);
@@ -243,10 +247,11 @@ QCoro::Task<std::optional<DiscogsRelease>> DiscogsService::searchByCatalog(QStri
 
 QCoro::Task<std::optional<DiscogsRelease>> DiscogsService::search(QString artist, QString album)
 {
-    const QString key = QStringLiteral("discogs_search_") + artist.toLower() + QLatin1Char('_') + album.toLower();
-    const QString address = apiBase() + QStringLiteral("/database/search?q=")
-                            + WebClient::encodeQueryValue(artist + QLatin1Char(' ') + album)
-                            + QStringLiteral("&type=release");
+    const QString key =
+        QStringLiteral("discogs_search_") + artist.toLower() + QLatin1Char('_') + album.toLower();
+    const QString address = apiBase() + QStringLiteral("/database/search?q=") +
+                            WebClient::encodeQueryValue(artist + QLatin1Char(' ') + album) +
+                            QStringLiteral("&type=release");
     co_return co_await searchFor(key, address, std::nullopt, std::nullopt);
 }
 
@@ -256,11 +261,13 @@ QCoro::Task<std::optional<DiscogsRelease>> DiscogsService::searchByBarcode(QStri
     QString key = QStringLiteral("discogs_barcode_") + barcode;
     if (country)
         key += QLatin1Char('_') + country->toLower();
-    const QString address = apiBase() + QStringLiteral("/database/search?barcode=") + WebClient::encodeQueryValue(barcode);
+    const QString address =
+        apiBase() + QStringLiteral("/database/search?barcode=") + WebClient::encodeQueryValue(barcode);
     co_return co_await searchFor(key, address, country, std::nullopt);
 }
 
-QList<qint64> DiscogsService::rankResults(const QJsonArray &results, const std::optional<QString> &preferredCountry,
+QList<qint64> DiscogsService::rankResults(const QJsonArray &results,
+                                          const std::optional<QString> &preferredCountry,
                                           const std::optional<QString> &preferredFormat)
 {
     struct Scored {
@@ -273,7 +280,8 @@ QList<qint64> DiscogsService::rankResults(const QJsonArray &results, const std::
         const std::optional<qint64> id = hitId(hit);
         if (!id)
             continue;
-        const QString formats = stringsOf(array(hit, QStringLiteral("format"))).join(QLatin1Char(' ')).toLower();
+        const QString formats =
+            stringsOf(array(hit, QStringLiteral("format"))).join(QLatin1Char(' ')).toLower();
         int score = containsAny(formats, {"unofficial", "bootleg"}) ? -20 : 0;
         if (preferredFormat) {
             const QString wanted = preferredFormat->toLower();
@@ -289,7 +297,8 @@ QList<qint64> DiscogsService::rankResults(const QJsonArray &results, const std::
         }
         hits.append({*id, score});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Scored &a, const Scored &b) { return a.score > b.score; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const Scored &a, const Scored &b) { return a.score > b.score; });
     QList<qint64> ids;
     for (const Scored &hit : hits)
         ids.append(hit.id);
@@ -310,11 +319,13 @@ DiscogsRelease DiscogsService::parseRelease(qint64 id, const QJsonObject &json)
     release.genres = stringsOf(array(json, QStringLiteral("genres")));
     release.styles = stringsOf(array(json, QStringLiteral("styles")));
     release.notes = text(json, QStringLiteral("notes"));
-    release.imageURL = optionalText(array(json, QStringLiteral("images")).first().toObject(), QStringLiteral("uri"));
+    release.imageURL =
+        optionalText(array(json, QStringLiteral("images")).first().toObject(), QStringLiteral("uri"));
     release.url = releasePage(json, id);
     for (const QJsonValue &value : array(json, QStringLiteral("tracklist"))) {
         const QJsonObject track = value.toObject();
-        DiscogsRelease::TracklistEntry entry{text(track, QStringLiteral("position")), text(track, QStringLiteral("title")),
+        DiscogsRelease::TracklistEntry entry{text(track, QStringLiteral("position")),
+                                             text(track, QStringLiteral("title")),
                                              text(track, QStringLiteral("duration"))};
         if (!entry.title.isEmpty())
             release.tracklist.append(entry);

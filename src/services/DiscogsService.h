@@ -31,13 +31,13 @@ public:
     static QCoro::Task<std::optional<DiscogsRelease>> fetchRelease(qint64 id);
     // The best release with this catalogue number, optionally sent with its label; a country and a
     // format (such as "CD", "Vinyl", "SACD") only steer the choice among the hits.
-    static QCoro::Task<std::optional<DiscogsRelease>> searchByCatalog(QString catalogNumber,
-                                                                      std::optional<QString> country = std::nullopt,
-                                                                      std::optional<QString> label = std::nullopt,
-                                                                      std::optional<QString> format = std::nullopt);
+    static QCoro::Task<std::optional<DiscogsRelease>>
+    searchByCatalog(QString catalogNumber, std::optional<QString> country = std::nullopt,
+                    std::optional<QString> label = std::nullopt,
+                    std::optional<QString> format = std::nullopt);
     static QCoro::Task<std::optional<DiscogsRelease>> search(QString artist, QString album);
-    static QCoro::Task<std::optional<DiscogsRelease>> searchByBarcode(QString barcode,
-                                                                      std::optional<QString> country = std::nullopt);
+    static QCoro::Task<std::optional<DiscogsRelease>>
+    searchByBarcode(QString barcode, std::optional<QString> country = std::nullopt);
 
     // Whether both the consumer key and the consumer secret are set; read anew at each call.
     static bool isConfigured();
@@ -49,6 +49,7 @@ public:
     // unofficial release or a bootleg, +15 when they include the preferred format (-5 when SACD was
     // preferred and is missing) and +10 when their country is the preferred one (letter case aside);
     // equal scores keep Discogs' order. Hits without a whole-number id are left out.
-    static QList<qint64> rankResults(const QJsonArray &results, const std::optional<QString> &preferredCountry,
+    static QList<qint64> rankResults(const QJsonArray &results,
+                                     const std::optional<QString> &preferredCountry,
                                      const std::optional<QString> &preferredFormat);
 };

@@ -75,8 +75,9 @@ QCoro::Task<MusicBrainzFound> findMusicBrainz(EditionSearch search, Wanted wante
             co_return MusicBrainzFound{};
         const std::optional<QString> none;
         QCoro::Task<std::optional<MBRelease>> call =
-            query.byCatalog ? MusicBrainzService::searchByCatalog(search.artist, query.text, query.label)
-                            : MusicBrainzService::searchRelease(search.artist, query.text, none, none, query.label);
+            query.byCatalog
+                ? MusicBrainzService::searchByCatalog(search.artist, query.text, query.label)
+                : MusicBrainzService::searchRelease(search.artist, query.text, none, none, query.label);
         std::optional<MBRelease> found = co_await call;
         if (found)
             co_return MusicBrainzFound{.release = std::move(found)};
@@ -158,7 +159,8 @@ QCoro::Task<bool> lookUpEdition(Album edition, Delivery delivery)
         co_return true;
     const QString catno = dg->catalogNumber;
     const std::optional<QString> noLabel;
-    const std::optional<MBRelease> rechecked = co_await MusicBrainzService::searchByCatalog(search.artist, catno, noLabel);
+    const std::optional<MBRelease> rechecked =
+        co_await MusicBrainzService::searchByCatalog(search.artist, catno, noLabel);
     if (!wanted())
         co_return false;
     if (rechecked && delivery.mbRelease)

@@ -75,8 +75,8 @@ QList<QPair<Service, QString>> parseOverrides(const QString &text)
                                         [&](const Entry &e) { return key == QLatin1String(e.name); });
         const QUrl url(QString(address).replace(QStringLiteral("{lang}"), QStringLiteral("en")),
                        QUrl::StrictMode);
-        const bool web = url.isValid() && !url.host().isEmpty()
-                         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+        const bool web = url.isValid() && !url.host().isEmpty() &&
+                         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
         if (equals < 0 || known == kDefaults.cend() || !web) {
             qWarning("QUENLARK_ENDPOINTS: ignoring \"%s\"", qPrintable(pair));
             continue;

@@ -67,7 +67,8 @@ QCoro::Task<QStringList> GenreEnricher::enrichGenres(Album album)
     const quint64 failuresBefore = WebClient::passingFailureCount();
     QStringList found;
     if (!album.musicbrainzAlbumId.isEmpty()) {
-        if (const std::optional<MBRelease> release = co_await MusicBrainzService::fetchRelease(album.musicbrainzAlbumId))
+        if (const std::optional<MBRelease> release =
+                co_await MusicBrainzService::fetchRelease(album.musicbrainzAlbumId))
             found += release->genres;
     }
     const QStringList names = artistSearchNames(album.artist);
@@ -95,7 +96,8 @@ int GenreEnricher::cachedCount()
     const QDir folder(cacheDir());
     if (!folder.exists())
         return 0;
-    return int(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size());
+    return int(
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
 QString GenreEnricher::cacheDir()

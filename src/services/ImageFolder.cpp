@@ -7,15 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-ImageFolder::ImageFolder(const QString &name)
-    : m_path(AppPaths::subDir(name))
-{
-}
+ImageFolder::ImageFolder(const QString &name) : m_path(AppPaths::subDir(name)) {}
 
 QString ImageFolder::fileOf(const QString &key, const QString &suffix) const
 {
-    if (key.contains(QLatin1Char('/')) || key.contains(QChar(0)) || key == QLatin1String(".")
-        || key == QLatin1String(".."))
+    if (key.contains(QLatin1Char('/')) || key.contains(QChar(0)) || key == QLatin1String(".") ||
+        key == QLatin1String(".."))
         return {};
     return m_path + QLatin1Char('/') + key + suffix;
 }

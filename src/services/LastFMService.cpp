@@ -1,9 +1,9 @@
 #include "services/LastFMService.h"
 
 #include "core/AppSettings.h"
+#include "core/JsonFields.h"
 #include "core/Text.h"
 #include "services/Endpoints.h"
-#include "core/JsonFields.h"
 #include "services/MetadataCache.h"
 #include "services/WebClient.h"
 
@@ -24,9 +24,9 @@ QString apiKey()
 // The address of one API method: "/2.0?method=<method>&<parameters>&api_key=…&format=json".
 QUrl methodUrl(const QString &method, const QString &parameters, const QString &key)
 {
-    return WebClient::webUrl(Endpoints::base(Endpoints::Service::LastFm) + QStringLiteral("/2.0?method=") + method
-                             + QLatin1Char('&') + parameters + QStringLiteral("&api_key=")
-                             + WebClient::encodeQueryValue(key) + QStringLiteral("&format=json"));
+    return WebClient::webUrl(Endpoints::base(Endpoints::Service::LastFm) + QStringLiteral("/2.0?method=") +
+                             method + QLatin1Char('&') + parameters + QStringLiteral("&api_key=") +
+                             WebClient::encodeQueryValue(key) + QStringLiteral("&format=json"));
 }
 
 // Last.fm's error numbers that say nothing about the thing asked for: an operation that failed on the
@@ -94,8 +94,9 @@ QCoro::Task<std::optional<LastFMArtist>> LastFMService::fetchArtist(QString name
         if (const auto artist = artistObjectOf(*cached))
             co_return parseArtist(name, *artist);
     }
-    const WebReply reply = co_await request(methodUrl(
-        QStringLiteral("artist.getinfo"), QStringLiteral("artist=") + WebClient::encodeQueryValue(name), key));
+    const WebReply reply =
+        co_await request(methodUrl(QStringLiteral("artist.getinfo"),
+                                   QStringLiteral("artist=") + WebClient::encodeQueryValue(name), key));
     if (!reply.isOk())
         co_return std::nullopt;
     const auto artist = artistObjectOf(parseObject(reply.body).value_or(QJsonObject()));
@@ -110,15 +111,16 @@ QCoro::Task<QStringList> LastFMService::fetchAlbumTags(QString artist, QString a
     const QString key = apiKey();
     if (key.isEmpty())
         co_return {};
-    const QString cacheKey = QStringLiteral("lfm_album_") + artist.toLower() + QLatin1Char('_') + album.toLower();
+    const QString cacheKey =
+        QStringLiteral("lfm_album_") + artist.toLower() + QLatin1Char('_') + album.toLower();
     if (const auto cached = MetadataCache::getText(cacheKey)) {
         if (*cached == kEmpty)
             co_return {};
         co_return cached->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     const QUrl url = methodUrl(QStringLiteral("album.getinfo"),
-                               QStringLiteral("artist=") + WebClient::encodeQueryValue(artist)
-                                   + QStringLiteral("&album=") + WebClient::encodeQueryValue(album),
+                               QStringLiteral("artist=") + WebClient::encodeQueryValue(artist) +
+                                   QStringLiteral("&album=") + WebClient::encodeQueryValue(album),
                                key);
     if (!url.isValid())
         co_return {};
@@ -138,15 +140,17 @@ QCoro::Task<LastFMService::SimilarArtists> LastFMService::fetchSimilarArtists(QS
     const QString key = apiKey();
     if (key.isEmpty() || name.isEmpty())
         co_return {};
-    const QString cacheKey = QStringLiteral("lfm_similar_") + name.toLower() + QLatin1Char('_') + QString::number(limit);
+    const QString cacheKey =
+        QStringLiteral("lfm_similar_") + name.toLower() + QLatin1Char('_') + QString::number(limit);
     if (const auto cached = MetadataCache::get(cacheKey, MetadataCache::kTtl)) {
         if (auto similar = parseSimilar(*cached))
             co_return *similar;
     }
-    const QUrl url = methodUrl(QStringLiteral("artist.getsimilar"),
-                               QStringLiteral("artist=") + WebClient::encodeQueryValue(name) + QStringLiteral("&limit=")
-                                   + QString::number(limit) + QStringLiteral("&autocorrect=1"),
-                               key);
+    const QUrl url =
+        methodUrl(QStringLiteral("artist.getsimilar"),
+                  QStringLiteral("artist=") + WebClient::encodeQueryValue(name) + QStringLiteral("&limit=") +
+                      QString::number(limit) + QStringLiteral("&autocorrect=1"),
+                  key);
     if (!url.isValid())
         co_return {};
     const WebReply reply = co_await request(url);
@@ -167,12 +171,14 @@ LastFMArtist LastFMService::parseArtist(const QString &name, const QJsonObject &
     record.bio = withoutMarkup(text(bio, QStringLiteral("content")));
     record.summary = withoutMarkup(text(bio, QStringLiteral("summary")));
     record.tags = namesOf(array(object(artist, QStringLiteral("tags")), QStringLiteral("tag")));
-    record.similarArtists = namesOf(array(object(artist, QStringLiteral("similar")), QStringLiteral("artist")));
+    record.similarArtists =
+        namesOf(array(object(artist, QStringLiteral("similar")), QStringLiteral("artist")));
     const QJsonObject stats = object(artist, QStringLiteral("stats"));
     record.listeners = text(stats, QStringLiteral("listeners"));
     record.playcount = text(stats, QStringLiteral("playcount"));
     const QJsonArray images = array(artist, QStringLiteral("image"));
-    const QString largest = images.isEmpty() ? QString() : text(images.last().toObject(), QStringLiteral("#text"));
+    const QString largest =
+        images.isEmpty() ? QString() : text(images.last().toObject(), QStringLiteral("#text"));
     if (!largest.isEmpty())
         record.imageURL = largest;
     record.url = text(artist, QStringLiteral("url"));
@@ -195,7 +201,8 @@ std::optional<LastFMService::SimilarArtists> LastFMService::parseSimilar(const Q
         if (!name)
             continue;
         const QJsonValue match = entry.value(QStringLiteral("match"));
-        artists.insert(name->toLower(), match.isString() ? Text::toFiniteDouble(match.toString()).value_or(0) : 0);
+        artists.insert(name->toLower(),
+                       match.isString() ? Text::toFiniteDouble(match.toString()).value_or(0) : 0);
     }
     return artists;
 }

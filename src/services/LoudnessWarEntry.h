@@ -12,9 +12,9 @@ struct LoudnessWarEntry {
     QString artist;
     QString album;
     QString year;
-    int drAvg = 0; // the album's DR value
-    int drMin = 0; // its lowest track DR
-    int drMax = 0; // its highest track DR
+    int drAvg = 0;  // the album's DR value
+    int drMin = 0;  // its lowest track DR
+    int drMax = 0;  // its highest track DR
     QString codec;  // of the measured files: "FLAC", "MP3"
     QString source; // the medium: "CD", "Vinyl"
     QString label;

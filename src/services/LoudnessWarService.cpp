@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr auto kTitleOptions
-    = QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption;
-constexpr auto kPageOptions
-    = QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::DotMatchesEverythingOption;
+constexpr auto kTitleOptions =
+    QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption;
+constexpr auto kPageOptions =
+    QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::DotMatchesEverythingOption;
 
 // The character of one of the five entities the site's pages use, by its name ("amp", "#039").
 QChar entityText(QStringView name)
@@ -70,7 +70,8 @@ std::optional<int> drValue(const QString &cell)
 // The entry of one table row, without its id; none when the row is no entry.
 std::optional<LoudnessWarEntry> entryOfRow(const QString &row)
 {
-    static thread_local const QRegularExpression cellPattern(QStringLiteral("<td[^>]*>(.*?)</td>"), kPageOptions);
+    static thread_local const QRegularExpression cellPattern(QStringLiteral("<td[^>]*>(.*?)</td>"),
+                                                             kPageOptions);
     QStringList cells;
     for (auto it = cellPattern.globalMatch(row); it.hasNext();)
         cells.append(LoudnessWarService::stripHTML(it.next().captured(1)));
@@ -120,17 +121,17 @@ QCoro::Task<> detailWorker(std::shared_ptr<DetailQueue> queue)
 
 QUrl LoudnessWarService::albumListUrl(const QString &artist, const QString &album)
 {
-    return WebClient::webUrl(Endpoints::base(Endpoints::Service::DrDatabase) + QStringLiteral("/album/list?artist=")
-                             + WebClient::encodeQueryValue(artist) + QStringLiteral("&album=")
-                             + WebClient::encodeQueryValue(album));
+    return WebClient::webUrl(Endpoints::base(Endpoints::Service::DrDatabase) +
+                             QStringLiteral("/album/list?artist=") + WebClient::encodeQueryValue(artist) +
+                             QStringLiteral("&album=") + WebClient::encodeQueryValue(album));
 }
 
 QUrl LoudnessWarService::albumPageUrl(const QString &id)
 {
     if (!isAlbumId(id))
         return {};
-    return WebClient::webUrl(Endpoints::base(Endpoints::Service::DrDatabase) + QStringLiteral("/album/view/")
-                             + WebClient::encodePathSegment(id));
+    return WebClient::webUrl(Endpoints::base(Endpoints::Service::DrDatabase) +
+                             QStringLiteral("/album/view/") + WebClient::encodePathSegment(id));
 }
 
 QString LoudnessWarService::siteName()
@@ -164,10 +165,12 @@ QCoro::Task<LoudnessWarEntry> LoudnessWarService::fetchDetail(LoudnessWarEntry e
     co_return entry;
 }
 
-QCoro::Task<> LoudnessWarService::fetchDetails(QList<LoudnessWarEntry> entries, std::function<bool()> wanted,
-                                               std::function<void(qsizetype, const LoudnessWarEntry &)> deliver)
+QCoro::Task<>
+LoudnessWarService::fetchDetails(QList<LoudnessWarEntry> entries, std::function<bool()> wanted,
+                                 std::function<void(qsizetype, const LoudnessWarEntry &)> deliver)
 {
-    auto queue = std::make_shared<DetailQueue>(DetailQueue{std::move(entries), 0, std::move(wanted), std::move(deliver)});
+    auto queue = std::make_shared<DetailQueue>(
+        DetailQueue{std::move(entries), 0, std::move(wanted), std::move(deliver)});
     std::vector<QCoro::Task<>> workers;
     const qsizetype count = std::min<qsizetype>(maxDetailRequests, queue->entries.size());
     for (qsizetype i = 0; i < count; ++i)
@@ -179,15 +182,21 @@ QCoro::Task<> LoudnessWarService::fetchDetails(QList<LoudnessWarEntry> entries, 
 QString LoudnessWarService::cleanAlbumTitle(const QString &title)
 {
     static thread_local const QRegularExpression discTechnology(
-        QStringLiteral("\\s+(SHM-CD|SHM-SACD|HDCD|MQA-CD|XRCD|K2HD|HQCD|Blu-spec CD|UHQCD).*$"), kTitleOptions);
+        QStringLiteral("\\s+(SHM-CD|SHM-SACD|HDCD|MQA-CD|XRCD|K2HD|HQCD|Blu-spec CD|UHQCD).*$"),
+        kTitleOptions);
     static thread_local const QRegularExpression edition(
-        QStringLiteral("\\s+(Legacy|Anniversary|Collector|Limited|Special)\\s+(Collection|Edition).*$"), kTitleOptions);
-    static thread_local const QRegularExpression versionSuffix(QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"), kTitleOptions);
-    static thread_local const QRegularExpression discSuffix(QStringLiteral("\\s*-\\s*(CD|Disc)\\s.*$"), kTitleOptions);
-    static thread_local const QRegularExpression trailingYear(QStringLiteral("\\s+\\d{4}\\s*$"), QRegularExpression::UseUnicodePropertiesOption);
+        QStringLiteral("\\s+(Legacy|Anniversary|Collector|Limited|Special)\\s+(Collection|Edition).*$"),
+        kTitleOptions);
+    static thread_local const QRegularExpression versionSuffix(
+        QStringLiteral("\\s*-\\s*(remaster|deluxe|bonus).*$"), kTitleOptions);
+    static thread_local const QRegularExpression discSuffix(QStringLiteral("\\s*-\\s*(CD|Disc)\\s.*$"),
+                                                            kTitleOptions);
+    static thread_local const QRegularExpression trailingYear(QStringLiteral("\\s+\\d{4}\\s*$"),
+                                                              QRegularExpression::UseUnicodePropertiesOption);
 
     QString cleaned = Text::titleForSearch(title);
-    for (const QRegularExpression *pattern : {&discTechnology, &edition, &versionSuffix, &discSuffix, &trailingYear})
+    for (const QRegularExpression *pattern :
+         {&discTechnology, &edition, &versionSuffix, &discSuffix, &trailingYear})
         cleaned = removeFirst(cleaned, *pattern);
     return Text::trimmedSpaces(cleaned);
 }
@@ -203,7 +212,8 @@ QList<LoudnessWarEntry> LoudnessWarService::parseAlbumList(const QString &html)
         if (!entry)
             continue;
         const QRegularExpressionMatch link = viewLink.match(row);
-        entry->id = link.hasMatch() ? link.captured(1) : QStringLiteral("row-") + QString::number(entries.size());
+        entry->id =
+            link.hasMatch() ? link.captured(1) : QStringLiteral("row-") + QString::number(entries.size());
         entries.append(*entry);
     }
     return entries;
@@ -212,8 +222,9 @@ QList<LoudnessWarEntry> LoudnessWarService::parseAlbumList(const QString &html)
 QString LoudnessWarService::extractField(const QString &html, const QString &field)
 {
     const QString label = QRegularExpression::escape(field);
-    for (const QString &pattern : {QStringLiteral("<th[^>]*>\\s*") + label + QStringLiteral("\\s*</th>\\s*<td[^>]*>(.*?)</td>"),
-                                   QStringLiteral("<dt[^>]*>\\s*") + label + QStringLiteral("\\s*</dt>\\s*<dd[^>]*>(.*?)</dd>")}) {
+    for (const QString &pattern :
+         {QStringLiteral("<th[^>]*>\\s*") + label + QStringLiteral("\\s*</th>\\s*<td[^>]*>(.*?)</td>"),
+          QStringLiteral("<dt[^>]*>\\s*") + label + QStringLiteral("\\s*</dt>\\s*<dd[^>]*>(.*?)</dd>")}) {
         const QRegularExpressionMatch match = QRegularExpression(pattern, kPageOptions).match(html);
         if (match.hasMatch())
             return stripHTML(match.captured(1));

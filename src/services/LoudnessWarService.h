@@ -34,8 +34,9 @@ public:
     // order. Each detailed entry is handed to `deliver` with its index in `entries` as soon as it
     // arrives, whatever the order the site answers in. Once `wanted` says false, nothing more is started
     // or delivered. Returns when every started request has ended.
-    static QCoro::Task<> fetchDetails(QList<LoudnessWarEntry> entries, std::function<bool()> wanted,
-                                      std::function<void(qsizetype index, const LoudnessWarEntry &detailed)> deliver);
+    static QCoro::Task<>
+    fetchDetails(QList<LoudnessWarEntry> entries, std::function<bool()> wanted,
+                 std::function<void(qsizetype index, const LoudnessWarEntry &detailed)> deliver);
 
     // The site's album list for an artist and an album title as given, each sent as one query value
     // (WebClient::encodeQueryValue: "&", "=" and "+" are encoded too): <site>/album/list?artist=…&album=….

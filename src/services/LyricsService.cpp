@@ -1,8 +1,8 @@
 #include "services/LyricsService.h"
 
+#include "core/JsonFields.h"
 #include "core/Text.h"
 #include "services/Endpoints.h"
-#include "core/JsonFields.h"
 #include "services/WebClient.h"
 
 #include <QJsonArray>
@@ -23,9 +23,10 @@ QUrl apiUrl(const QString &path, const QList<QPair<QString, QString>> &items)
 {
     QStringList query;
     for (const auto &[name, value] : items)
-        query.append(WebClient::encodeQueryValue(name) + QLatin1Char('=') + WebClient::encodeQueryValue(value));
-    return WebClient::webUrl(Endpoints::base(Endpoints::Service::Lrclib) + path + QLatin1Char('?')
-                             + query.join(QLatin1Char('&')));
+        query.append(WebClient::encodeQueryValue(name) + QLatin1Char('=') +
+                     WebClient::encodeQueryValue(value));
+    return WebClient::webUrl(Endpoints::base(Endpoints::Service::Lrclib) + path + QLatin1Char('?') +
+                             query.join(QLatin1Char('&')));
 }
 
 QCoro::Task<WebReply> request(QUrl url)
@@ -62,23 +63,24 @@ TaggedLine readTags(const QString &line)
 
 } // namespace
 
-QCoro::Task<std::optional<LyricsResult>> LyricsService::fetchLyrics(QString artist, QString title, QString album,
-                                                                    double duration)
+QCoro::Task<std::optional<LyricsResult>> LyricsService::fetchLyrics(QString artist, QString title,
+                                                                    QString album, double duration)
 {
     if (auto exact = co_await fetchExact(artist, title, album, duration))
         co_return exact;
     co_return co_await searchLyrics(artist, title);
 }
 
-QCoro::Task<std::optional<LyricsResult>> LyricsService::fetchExact(QString artist, QString title, QString album,
-                                                                   double duration)
+QCoro::Task<std::optional<LyricsResult>> LyricsService::fetchExact(QString artist, QString title,
+                                                                   QString album, double duration)
 {
     if (!std::isfinite(duration) || duration < 0 || duration >= double(std::numeric_limits<int>::max()))
         co_return std::nullopt;
-    const QUrl url = apiUrl(QStringLiteral("/api/get"), {{QStringLiteral("artist_name"), artist},
-                                                        {QStringLiteral("track_name"), title},
-                                                        {QStringLiteral("album_name"), album},
-                                                        {QStringLiteral("duration"), QString::number(int(duration))}});
+    const QUrl url =
+        apiUrl(QStringLiteral("/api/get"), {{QStringLiteral("artist_name"), artist},
+                                            {QStringLiteral("track_name"), title},
+                                            {QStringLiteral("album_name"), album},
+                                            {QStringLiteral("duration"), QString::number(int(duration))}});
     if (!url.isValid())
         co_return std::nullopt;
     const WebReply reply = co_await request(url);
@@ -96,15 +98,16 @@ QCoro::Task<std::optional<LyricsResult>> LyricsService::searchLyrics(QString art
         co_return std::nullopt;
     const WebReply reply = co_await request(url);
     const std::optional<QJsonArray> hits = reply.isOk() ? parseArray(reply.body) : std::nullopt;
-    if (!hits || hits->isEmpty()
-        || !std::all_of(hits->begin(), hits->end(), [](const QJsonValue &hit) { return hit.isObject(); }))
+    if (!hits || hits->isEmpty() ||
+        !std::all_of(hits->begin(), hits->end(), [](const QJsonValue &hit) { return hit.isObject(); }))
         co_return std::nullopt;
     co_return parseLyricsJSON(hits->first().toObject());
 }
 
 LyricsResult LyricsService::parseLyricsJSON(const QJsonObject &json)
 {
-    return {optionalText(json, QStringLiteral("plainLyrics")), optionalText(json, QStringLiteral("syncedLyrics")),
+    return {optionalText(json, QStringLiteral("plainLyrics")),
+            optionalText(json, QStringLiteral("syncedLyrics")),
             json.value(QStringLiteral("instrumental")).toBool(false)};
 }
 

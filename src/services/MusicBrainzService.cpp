@@ -1,7 +1,7 @@
 #include "services/MusicBrainzService.h"
 
-#include "services/Endpoints.h"
 #include "core/JsonFields.h"
+#include "services/Endpoints.h"
 #include "services/MetadataCache.h"
 #include "services/RequestSpacing.h"
 #include "services/WebClient.h"
@@ -50,7 +50,8 @@ QStringList wikipediaSlugs(const QJsonArray &relations)
 {
     QStringList slugs;
     for (const QJsonValue &value : relations) {
-        const QString resource = text(object(value.toObject(), QStringLiteral("url")), QStringLiteral("resource"));
+        const QString resource =
+            text(object(value.toObject(), QStringLiteral("url")), QStringLiteral("resource"));
         if (resource.contains(QStringLiteral("wikipedia.org")))
             slugs.append(slugOf(resource));
     }
@@ -133,9 +134,9 @@ QCoro::Task<std::optional<MBRelease>> searchReleases(QString key, QString query,
             co_return std::nullopt;
         co_return co_await MusicBrainzService::fetchRelease(*pointer);
     }
-    const QUrl url = WebClient::webUrl(serviceBase() + QStringLiteral("/release/?query=")
-                                       + WebClient::encodeQueryValue(query)
-                                       + QStringLiteral("&fmt=json&limit=") + QString::number(limit));
+    const QUrl url = WebClient::webUrl(serviceBase() + QStringLiteral("/release/?query=") +
+                                       WebClient::encodeQueryValue(query) +
+                                       QStringLiteral("&fmt=json&limit=") + QString::number(limit));
     const std::optional<QByteArray> body = co_await fetch(url);
     if (!body)
         co_return std::nullopt;
@@ -157,9 +158,9 @@ QCoro::Task<std::optional<QJsonObject>> lookUp(QString kind, QString id, QString
     const QString key = QStringLiteral("mb_") + kind + QLatin1Char('_') + id;
     if (auto cached = MetadataCache::getObject(key))
         co_return cached;
-    const std::optional<QByteArray> body = co_await fetch(WebClient::webUrl(
-        serviceBase() + QLatin1Char('/') + kind + QLatin1Char('/') + id + QStringLiteral("?inc=") + inc
-        + QStringLiteral("&fmt=json")));
+    const std::optional<QByteArray> body =
+        co_await fetch(WebClient::webUrl(serviceBase() + QLatin1Char('/') + kind + QLatin1Char('/') + id +
+                                         QStringLiteral("?inc=") + inc + QStringLiteral("&fmt=json")));
     if (!body)
         co_return std::nullopt;
     MetadataCache::set(key, *body);
@@ -266,9 +267,10 @@ QCoro::Task<std::optional<MBArtistInfo>> MusicBrainzService::searchArtist(QStrin
             co_return std::nullopt;
         co_return co_await fetchArtist(*pointer);
     }
-    const QUrl url = WebClient::webUrl(serviceBase() + QStringLiteral("/artist/?query=")
-                                       + WebClient::encodeQueryValue(queryField(QStringLiteral("artist"), name))
-                                       + QStringLiteral("&fmt=json&limit=3"));
+    const QUrl url =
+        WebClient::webUrl(serviceBase() + QStringLiteral("/artist/?query=") +
+                          WebClient::encodeQueryValue(queryField(QStringLiteral("artist"), name)) +
+                          QStringLiteral("&fmt=json&limit=3"));
     const std::optional<QByteArray> body = co_await fetch(url);
     if (!body)
         co_return std::nullopt;
@@ -362,9 +364,9 @@ MBArtistInfo MusicBrainzService::parseArtist(const QString &id, const QJsonObjec
             attributes.append(attribute.toString());
         const QString begin = text(relation, QStringLiteral("begin"));
         const QString end = text(relation, QStringLiteral("end"));
-        const QString period = begin.isEmpty()
-                                   ? QString()
-                                   : begin + QChar(0x2013) + (end.isEmpty() ? QStringLiteral("present") : end);
+        const QString period =
+            begin.isEmpty() ? QString()
+                            : begin + QChar(0x2013) + (end.isEmpty() ? QStringLiteral("present") : end);
         const QString name = text(member.toObject(), QStringLiteral("name"));
         const QString identity = name + QLatin1Char('|') + period;
         if (seen.contains(identity))

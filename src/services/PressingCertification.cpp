@@ -14,8 +14,8 @@ namespace PressingCertification {
 namespace {
 
 // Whole seconds in UTC with a "Z", or a numeric offset; nothing else (fractions included) is read.
-const QRegularExpression kInternetDate(QStringLiteral(
-    R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
+const QRegularExpression
+    kInternetDate(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
 
 const char *const kRequiredText[] = {"catalogNumber", "label", "country", "year", "masteringEngineer", "url"};
 
@@ -96,7 +96,8 @@ QByteArray encode(const Sidecar &sidecar)
 {
     const QJsonObject root{
         {QStringLiteral("version"), sidecar.version},
-        {QStringLiteral("certifiedAt"), sidecar.certifiedAt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"))},
+        {QStringLiteral("certifiedAt"),
+         sidecar.certifiedAt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"))},
         {QStringLiteral("certifiedBy"), sidecar.certifiedBy},
         {QStringLiteral("info"), toJson(sidecar.info)},
     };
@@ -122,8 +123,8 @@ std::optional<Sidecar> decode(const QByteArray &bytes)
     const std::optional<QDateTime> certifiedAt = parseDate(root.value(QLatin1String("certifiedAt")));
     const QJsonValue certifiedBy = root.value(QLatin1String("certifiedBy"));
     const QJsonValue info = root.value(QLatin1String("info"));
-    if (!version.isDouble() || version.toInteger(-1) != version.toInteger(0) || !certifiedAt
-        || !certifiedBy.isString() || !info.isObject())
+    if (!version.isDouble() || version.toInteger(-1) != version.toInteger(0) || !certifiedAt ||
+        !certifiedBy.isString() || !info.isObject())
         return std::nullopt;
     const std::optional<PressingInfo> pressing = fromJson(info.toObject());
     if (!pressing)
@@ -164,7 +165,8 @@ Result<void> write(const QString &albumFullPath, const PressingInfo &info, const
     Sidecar sidecar;
     sidecar.certifiedAt = certifiedAt;
     sidecar.info = info;
-    return AtomicFile::replaceInFolder(resolvedPath(albumFullPath), QLatin1String(kFileName), encode(sidecar));
+    return AtomicFile::replaceInFolder(resolvedPath(albumFullPath), QLatin1String(kFileName),
+                                       encode(sidecar));
 }
 
 } // namespace PressingCertification

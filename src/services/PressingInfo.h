@@ -25,8 +25,8 @@ struct PressingInfo {
     // studios, runout inscriptions).
     bool hasDetailedInfo() const
     {
-        return !cutBy.isEmpty() || !pressedAt.isEmpty() || !recordedAt.isEmpty() || !mixedAt.isEmpty()
-               || !matrixRunout.isEmpty();
+        return !cutBy.isEmpty() || !pressedAt.isEmpty() || !recordedAt.isEmpty() || !mixedAt.isEmpty() ||
+               !matrixRunout.isEmpty();
     }
 
     bool operator==(const PressingInfo &) const = default;

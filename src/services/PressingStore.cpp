@@ -59,7 +59,8 @@ void PressingStore::certify(const QString &albumFullPath, qint64 discogsId)
         const QStringList roots = LibraryFolders::roots(AppSettings::shared()->musicLibraryPath());
         const std::optional<QString> now = LibraryFolders::canonicalFolderInside(album, roots);
         if (!now || *now != folder) {
-            Diagnostics::write(QStringLiteral("[Pressing] Not certified: the album folder is no longer inside the music folder"));
+            Diagnostics::write(QStringLiteral(
+                "[Pressing] Not certified: the album folder is no longer inside the music folder"));
             Q_EMIT self->certified(album, std::nullopt);
             co_return;
         }

@@ -8,9 +8,9 @@
 namespace ProducerCredits {
 
 const QStringList producerRoleKeywords = {
-    QStringLiteral("producer"),  QStringLiteral("executive producer"), QStringLiteral("mastering"),
-    QStringLiteral("engineer"),  QStringLiteral("recording"),          QStringLiteral("mix"),
-    QStringLiteral("balance"),   QStringLiteral("remastered"),         QStringLiteral("remixer"),
+    QStringLiteral("producer"), QStringLiteral("executive producer"), QStringLiteral("mastering"),
+    QStringLiteral("engineer"), QStringLiteral("recording"),          QStringLiteral("mix"),
+    QStringLiteral("balance"),  QStringLiteral("remastered"),         QStringLiteral("remixer"),
 };
 
 bool isProducerRole(const QString &role)

@@ -17,10 +17,10 @@
 //
 // The cache reads, the parsing, the credit test and the filing run on the thread pool, one album after
 // another; the GUI thread receives the working map in steps at most kStepMillis apart (and one at the
-// end), so a large library neither holds up nor redraws the browser once per album. `loadedCount` counts every album visited,
-// with or without a release. A new scan starts counting from 0; the map of the previous one stays until
-// the first step of the new one that found a release, which replaces it. Only one scan runs: start()
-// stops the one under way, and nothing is written after stop() or the object's end.
+// end), so a large library neither holds up nor redraws the browser once per album. `loadedCount` counts
+// every album visited, with or without a release. A new scan starts counting from 0; the map of the previous
+// one stays until the first step of the new one that found a release, which replaces it. Only one scan runs:
+// start() stops the one under way, and nothing is written after stop() or the object's end.
 //
 // Alongside the map it keeps the distinct role bases filed so far and each name's sort key in the
 // locale's order, so that the browser need not work them out again on every redraw. GUI thread only.

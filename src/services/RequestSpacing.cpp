@@ -3,10 +3,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 
-RequestSpacing::RequestSpacing(std::chrono::milliseconds interval)
-    : m_interval(interval)
-{
-}
+RequestSpacing::RequestSpacing(std::chrono::milliseconds interval) : m_interval(interval) {}
 
 QCoro::Task<> RequestSpacing::wait()
 {

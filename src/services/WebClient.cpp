@@ -34,15 +34,15 @@ bool isWebScheme(const QUrl &url)
 bool isHttpLevel(QNetworkReply::NetworkError error)
 {
     const int code = error;
-    return code == QNetworkReply::NoError || (code >= 201 && code <= 299)
-           || code == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+    return code == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
+           code == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
 // The names of query parameters whose values are credentials.
 const QStringList &secretQueryNames()
 {
-    static const QStringList names{QStringLiteral("key"),   QStringLiteral("secret"),
-                                   QStringLiteral("api_key"), QStringLiteral("token"),
+    static const QStringList names{QStringLiteral("key"),      QStringLiteral("secret"),
+                                   QStringLiteral("api_key"),  QStringLiteral("token"),
                                    QStringLiteral("password"), QStringLiteral("sk")};
     return names;
 }
@@ -59,19 +59,22 @@ bool carriesCredentials(const WebRequest &request)
     if (!request.url.userInfo().isEmpty())
         return true;
     for (const auto &[name, value] : request.headers) {
-        if (name.compare("Authorization", Qt::CaseInsensitive) == 0 || name.compare("Cookie", Qt::CaseInsensitive) == 0)
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0 ||
+            name.compare("Cookie", Qt::CaseInsensitive) == 0)
             return true;
     }
-    const QStringList parts = request.url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts);
-    return std::any_of(parts.cbegin(), parts.cend(),
-                       [](const QString &part) { return isSecretQueryName(part.section(QLatin1Char('='), 0, 0)); });
+    const QStringList parts =
+        request.url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    return std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+        return isSecretQueryName(part.section(QLatin1Char('='), 0, 0));
+    });
 }
 
 bool sameServer(const QUrl &a, const QUrl &b)
 {
     const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : 80;
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && a.port(defaultPort) == b.port(defaultPort);
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort) == b.port(defaultPort);
 }
 
 // Why a redirect from the request's address to `to` is not followed; empty when it is. A redirect
@@ -166,7 +169,8 @@ QNetworkAccessManager *network()
         qAddPostRoutine(deleteGuiManager);
     } else {
         QNetworkAccessManager *owned = manager;
-        QObject::connect(thread, &QThread::finished, owned, [owned] { delete owned; }, Qt::DirectConnection);
+        QObject::connect(
+            thread, &QThread::finished, owned, [owned] { delete owned; }, Qt::DirectConnection);
     }
     return manager;
 }
@@ -177,7 +181,8 @@ static QCoro::Task<WebReply> exchange(const WebRequest &request, QUrl url, QStri
     WebReply result;
     QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(int(transferTimeout().count()));
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
     if (!request.userAgent.isEmpty())
         networkRequest.setRawHeader("User-Agent", request.userAgent);
     for (const auto &[name, value] : request.headers)
@@ -187,10 +192,11 @@ static QCoro::Task<WebReply> exchange(const WebRequest &request, QUrl url, QStri
     if (request.maxBodyBytes > 0) {
         const qint64 bound = request.maxBodyBytes;
         QNetworkReply *watched = reply.get();
-        QObject::connect(watched, &QNetworkReply::downloadProgress, watched, [watched, bound](qint64 received, qint64 total) {
-            if (received > bound || total > bound)
-                watched->abort();
-        });
+        QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                         [watched, bound](qint64 received, qint64 total) {
+                             if (received > bound || total > bound)
+                                 watched->abort();
+                         });
     }
     co_await reply.get();
 
@@ -213,8 +219,9 @@ static QCoro::Task<WebReply> exchange(const WebRequest &request, QUrl url, QStri
 static bool isRedirect(const WebReply &reply)
 {
     static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
-    return reply.answered && std::find(std::begin(kRedirects), std::end(kRedirects), reply.status) != std::end(kRedirects)
-           && !reply.header("Location").isEmpty();
+    return reply.answered &&
+           std::find(std::begin(kRedirects), std::end(kRedirects), reply.status) != std::end(kRedirects) &&
+           !reply.header("Location").isEmpty();
 }
 
 QCoro::Task<WebReply> get(WebRequest request)
@@ -233,8 +240,9 @@ QCoro::Task<WebReply> get(WebRequest request)
         if (request.maxRedirects <= 0 || !isRedirect(result))
             break;
         const QUrl next = url.resolved(QUrl::fromEncoded(result.header("Location")));
-        error = hop >= request.maxRedirects ? QStringLiteral("more than %1 redirects").arg(request.maxRedirects)
-                                            : redirectRefusal(request.url, next, credentials);
+        error = hop >= request.maxRedirects
+                    ? QStringLiteral("more than %1 redirects").arg(request.maxRedirects)
+                    : redirectRefusal(request.url, next, credentials);
         if (!error.isEmpty()) {
             result = WebReply{};
             error = QStringLiteral("redirect not followed: ") + error;

@@ -1,7 +1,7 @@
 #include "services/WikipediaService.h"
 
-#include "services/Endpoints.h"
 #include "core/JsonFields.h"
+#include "services/Endpoints.h"
 #include "services/MetadataCache.h"
 #include "services/WebClient.h"
 
@@ -16,8 +16,7 @@ namespace {
 
 // What a step of a look-up gave, and whether it failed for a passing reason (so that its absence
 // must not be remembered).
-template<typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<T> value;
     bool passingFailure = false;
 };
@@ -68,8 +67,9 @@ QCoro::Task<Outcome<WikiSummary>> fetchSummaryFromURL(QString address, QString l
 QCoro::Task<Outcome<WikiSummary>> fetchFromWiki(QString lang, QString slug)
 {
     const QString title = decodedSlug(slug).replace(QLatin1Char(' '), QLatin1Char('_'));
-    co_return co_await fetchSummaryFromURL(Endpoints::wikipedia(lang) + QStringLiteral("/api/rest_v1/page/summary/")
-                                               + WebClient::encodePathSegment(title),
+    co_return co_await fetchSummaryFromURL(Endpoints::wikipedia(lang) +
+                                               QStringLiteral("/api/rest_v1/page/summary/") +
+                                               WebClient::encodePathSegment(title),
                                            lang);
 }
 
@@ -78,20 +78,21 @@ QCoro::Task<Outcome<QString>> searchTitle(QString query, QString lang)
     const QString key = QStringLiteral("wiki_title_") + lang + QLatin1Char('_') + query.toLower();
     if (const auto cached = MetadataCache::getText(key))
         co_return {*cached == kNone ? std::nullopt : cached};
-    const QUrl url = WebClient::webUrl(Endpoints::wikipedia(lang)
-                                       + QStringLiteral("/w/api.php?action=query&list=search&srsearch=")
-                                       + WebClient::encodeQueryValue(query)
-                                       + QStringLiteral("&format=json&srlimit=1"));
+    const QUrl url = WebClient::webUrl(
+        Endpoints::wikipedia(lang) + QStringLiteral("/w/api.php?action=query&list=search&srsearch=") +
+        WebClient::encodeQueryValue(query) + QStringLiteral("&format=json&srlimit=1"));
     if (!url.isValid())
         co_return {};
     const WebReply reply = co_await request(url);
     if (reply.isPassingFailure())
         co_return {std::nullopt, true};
-    const QJsonObject hit = array(object(parseObject(reply.body).value_or(QJsonObject()), QStringLiteral("query")),
-                                  QStringLiteral("search"))
-                                .first()
-                                .toObject();
-    const std::optional<QString> title = reply.isOk() ? optionalText(hit, QStringLiteral("title")) : std::nullopt;
+    const QJsonObject hit =
+        array(object(parseObject(reply.body).value_or(QJsonObject()), QStringLiteral("query")),
+              QStringLiteral("search"))
+            .first()
+            .toObject();
+    const std::optional<QString> title =
+        reply.isOk() ? optionalText(hit, QStringLiteral("title")) : std::nullopt;
     MetadataCache::setText(key, title.value_or(kNone));
     co_return {title};
 }
@@ -157,9 +158,9 @@ QCoro::Task<std::optional<WikiSummary>> WikipediaService::searchArtist(QString n
 QStringList WikipediaService::artistSearchQueries(const QString &name)
 {
     static const QStringList separators{
-        QStringLiteral(" & "),    QStringLiteral(" and "), QStringLiteral(" with "),
+        QStringLiteral(" & "),     QStringLiteral(" and "),  QStringLiteral(" with "),
         QStringLiteral(" feat. "), QStringLiteral(" feat "), QStringLiteral(" ft. "),
-        QStringLiteral(" ft "),   QStringLiteral(" + "),   QStringLiteral(" y "),
+        QStringLiteral(" ft "),    QStringLiteral(" + "),    QStringLiteral(" y "),
     };
     QStringList queries{name};
     for (const QString &separator : separators) {
@@ -168,7 +169,8 @@ QStringList WikipediaService::artistSearchQueries(const QString &name)
             continue;
         // Only spaces and tabs are trimmed: a line break is kept as part of the name.
         QString before = name.left(at);
-        while (!before.isEmpty() && (before.front() == QLatin1Char(' ') || before.front() == QLatin1Char('\t')))
+        while (!before.isEmpty() &&
+               (before.front() == QLatin1Char(' ') || before.front() == QLatin1Char('\t')))
             before.remove(0, 1);
         while (!before.isEmpty() && (before.back() == QLatin1Char(' ') || before.back() == QLatin1Char('\t')))
             before.chop(1);
@@ -190,8 +192,8 @@ std::optional<WikiSummary> WikipediaService::parseSummary(const QJsonObject &jso
     summary.title = text(json, QStringLiteral("title"));
     summary.extract = extract;
     summary.thumbnailURL = optionalText(object(json, QStringLiteral("thumbnail")), QStringLiteral("source"));
-    summary.originalImageURL
-        = optionalText(object(json, QStringLiteral("originalimage")), QStringLiteral("source"));
+    summary.originalImageURL =
+        optionalText(object(json, QStringLiteral("originalimage")), QStringLiteral("source"));
     summary.pageURL = text(object(object(json, QStringLiteral("content_urls")), QStringLiteral("desktop")),
                            QStringLiteral("page"));
     summary.language = lang;

@@ -48,9 +48,11 @@ private Q_SLOTS:
         QCOMPARE(options.applicationName, QStringLiteral("Quenlark"));
         QCOMPARE(options.applicationVersion, QStringLiteral("1.0"));
         QCOMPARE(options.version, QStringLiteral("1"));
-        QVERIFY(options.credits.startsWith(QStringLiteral("A music player for people who care about editions.\n\n")));
-        QVERIFY(options.credits.contains(QStringLiteral("Bitperfect MPD playback with collector-grade metadata.\n"
-                                                        "Browse by label, producer, engineer, edition and format.")));
+        QVERIFY(options.credits.startsWith(
+            QStringLiteral("A music player for people who care about editions.\n\n")));
+        QVERIFY(options.credits.contains(
+            QStringLiteral("Bitperfect MPD playback with collector-grade metadata.\n"
+                           "Browse by label, producer, engineer, edition and format.")));
 
         QCoreApplication::setApplicationVersion(QString());
         QCOMPARE(QuenlarkApp::aboutOptions().applicationVersion, QStringLiteral("Unknown"));

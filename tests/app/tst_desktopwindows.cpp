@@ -43,7 +43,8 @@ public:
 
     xcb_atom_t atom(const char *name) const
     {
-        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name);
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name);
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
             xcb_intern_atom_reply(m_connection, cookie, nullptr), &free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -51,7 +52,8 @@ public:
 
     QList<quint32> property(xcb_window_t window, const char *name, xcb_atom_t type) const
     {
-        const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, atom(name), type, 0, 4096);
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(m_connection, 0, window, atom(name), type, 0, 4096);
         std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
             xcb_get_property_reply(m_connection, cookie, nullptr), &free);
         QList<quint32> values;
@@ -74,14 +76,15 @@ public:
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &free);
         std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> origin(
-            xcb_translate_coordinates_reply(m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0),
-                                            nullptr),
+            xcb_translate_coordinates_reply(
+                m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr),
             &free);
         if (extents.size() != 4 || !geometry || !origin)
             return {};
         // left, right, top, bottom
         return QRect(origin->dst_x - int(extents[0]), origin->dst_y - int(extents[2]),
-                     geometry->width + int(extents[0] + extents[1]), geometry->height + int(extents[2] + extents[3]));
+                     geometry->width + int(extents[0] + extents[1]),
+                     geometry->height + int(extents[2] + extents[3]));
     }
 
     QRect screen() const
@@ -151,7 +154,8 @@ class DesktopWindowsTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(start.sheet));
         const auto framed = [&] {
             const QList<quint32> stack = m_x.stacking();
-            return stack.contains(quint32(start.window->winId())) && stack.contains(quint32(start.sheet->winId()));
+            return stack.contains(quint32(start.window->winId())) &&
+                   stack.contains(quint32(start.sheet->winId()));
         };
         QTRY_VERIFY_WITH_TIMEOUT(framed(), 10000);
     }
@@ -169,10 +173,7 @@ private Q_SLOTS:
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
 
-    void init()
-    {
-        QSettings().remove(MainWindow::geometryKey());
-    }
+    void init() { QSettings().remove(MainWindow::geometryKey()); }
 
     void sheetStandsAboveItsWindowInEveryStart()
     {
@@ -293,7 +294,11 @@ private Q_SLOTS:
             QStringList frames;
             for (quint32 window : m_x.windowsOf(program.processId())) {
                 const QRect frame = m_x.frame(window);
-                frames.append(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+                frames.append(QStringLiteral("%1,%2 %3x%4")
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height()));
             }
             return frames.join(QStringLiteral("; "));
         };

@@ -8,13 +8,13 @@
 #include "player/PlayerViewModel.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
-#include "support/WidgetLookup.h"
 #include "support/TestLibrary.h"
+#include "support/WidgetLookup.h"
 #include "ui/kit/Sheet.h"
 #include "ui/setup/FirstRunSetupView.h"
 #include "ui/setup/FolderChooser.h"
-#include "ui/window/MainWindow.h"
 #include "ui/window/LibraryPlaceholder.h"
+#include "ui/window/MainWindow.h"
 #include "ui/window/PlayerView.h"
 
 #include <QAbstractButton>
@@ -65,7 +65,9 @@ class FirstRunTest : public QObject {
             return;
         const std::optional<QString> mpd = AppSettings::mpdPath();
         if (mpd)
-            (void)ProcessRunner::run(*mpd, {QStringLiteral("--kill"), m_confPath}, [](QByteArrayView) { return true; }, std::chrono::seconds(20));
+            (void)ProcessRunner::run(
+                *mpd, {QStringLiteral("--kill"), m_confPath}, [](QByteArrayView) { return true; },
+                std::chrono::seconds(20));
     }
 
 private Q_SLOTS:
@@ -82,10 +84,7 @@ private Q_SLOTS:
         file.write("music_directory \"/var/lib/mpd/music\"\nport \"6600\"\n");
     }
 
-    void cleanupTestCase()
-    {
-        killMpd();
-    }
+    void cleanupTestCase() { killMpd(); }
 
     void newUserIsGuidedToAPlayingLibrary()
     {
@@ -152,11 +151,13 @@ private Q_SLOTS:
         QFile confFile(m_confPath);
         QVERIFY(confFile.open(QIODevice::ReadOnly));
         const QString pidFile = QDir::homePath() + QStringLiteral("/.mpd/pid");
-        QVERIFY(QString::fromUtf8(confFile.readAll()).contains(QStringLiteral("pid_file            \"%1\"").arg(pidFile)));
+        QVERIFY(QString::fromUtf8(confFile.readAll())
+                    .contains(QStringLiteral("pid_file            \"%1\"").arg(pidFile)));
         QVERIFY(started.wait(30000));
         QCOMPARE(textOf(wizard, QStringLiteral("mpdStartLabel")), QStringLiteral("MPD started"));
         // The connection is tested again by itself: the old "Could not connect" is gone.
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(wizard, QStringLiteral("testOutcomeLabel")), QStringLiteral("Connected"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(wizard, QStringLiteral("testOutcomeLabel")),
+                                  QStringLiteral("Connected"), 30000);
         QVERIFY(!part(wizard, QStringLiteral("startMpdButton"))->isVisibleTo(wizard));
 
         // Written again for another port while that MPD runs: it is not started a second time, and the
@@ -175,7 +176,8 @@ private Q_SLOTS:
         click(wizard, QStringLiteral("generateButton"));
         QVERIFY(started.wait(30000));
         QCOMPARE(textOf(wizard, QStringLiteral("mpdStartLabel")), QStringLiteral("MPD started"));
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(wizard, QStringLiteral("testOutcomeLabel")), QStringLiteral("Connected"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(wizard, QStringLiteral("testOutcomeLabel")),
+                                  QStringLiteral("Connected"), 30000);
 
         click(wizard, QStringLiteral("addSourceButton"));
         const QString link = music + u'/' + QFileInfo(library).fileName();
@@ -207,8 +209,9 @@ private Q_SLOTS:
         const qint64 mpdPid = pid.readAll().trimmed().toLongLong();
         QVERIFY(mpdPid > 0);
         player->stop();
-        const ProcessRunner::Result killed =
-            ProcessRunner::run(*AppSettings::mpdPath(), {QStringLiteral("--kill"), m_confPath}, [](QByteArrayView) { return true; }, std::chrono::seconds(20));
+        const ProcessRunner::Result killed = ProcessRunner::run(
+            *AppSettings::mpdPath(), {QStringLiteral("--kill"), m_confPath},
+            [](QByteArrayView) { return true; }, std::chrono::seconds(20));
         QVERIFY(killed.succeeded());
         QTRY_VERIFY_WITH_TIMEOUT(processGone(mpdPid), 20000);
     }
@@ -218,7 +221,9 @@ private Q_SLOTS:
     {
         QVERIFY2(!m_confPath.isEmpty(), "follows the first start");
         QVERIFY(AppSettings::shared()->hasCompletedSetup());
-        const auto placeholderOf = [](MainWindow *window) { return window->findChild<LibraryPlaceholder *>(); };
+        const auto placeholderOf = [](MainWindow *window) {
+            return window->findChild<LibraryPlaceholder *>();
+        };
         {
             // Without the user's own file there is nothing of theirs to start.
             const QString aside = m_confPath + QStringLiteral(".aside");
@@ -235,7 +240,8 @@ private Q_SLOTS:
         PlayerViewModel *player = window->playerView()->vm();
         LibraryPlaceholder *placeholder = placeholderOf(window);
         QTRY_VERIFY_WITH_TIMEOUT(placeholder->startMpdButton()->isVisible(), 20000);
-        QVERIFY2(placeholder->message().contains(QStringLiteral("loads by itself")), qPrintable(placeholder->message()));
+        QVERIFY2(placeholder->message().contains(QStringLiteral("loads by itself")),
+                 qPrintable(placeholder->message()));
         QSignalSpy started(placeholder, &LibraryPlaceholder::mpdStartFinished);
         placeholder->startMpdButton()->click();
         QVERIFY(started.wait(30000));

@@ -35,8 +35,8 @@ const QString kFile = QString::fromLatin1(PressingCertification::kFileName);
 
 QString identify(const QString &album, const QString &id = QStringLiteral("1234567"))
 {
-    return QStringLiteral("quenlark://identify?album=") + QString::fromLatin1(QUrl::toPercentEncoding(album))
-           + QStringLiteral("&discogsId=") + id;
+    return QStringLiteral("quenlark://identify?album=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(album)) + QStringLiteral("&discogsId=") + id;
 }
 
 // Leaves a socket file behind that nobody listens on, as a process that was killed does.
@@ -92,7 +92,8 @@ private Q_SLOTS:
             return;
 
         discogs = std::make_unique<HttpFixture>();
-        discogs->serveJson("/releases/1234567", HttpFixture::readReplyFile("services/replies/discogs/release.json"));
+        discogs->serveJson("/releases/1234567",
+                           HttpFixture::readReplyFile("services/replies/discogs/release.json"));
         Endpoints::setOverride(Endpoints::Service::Discogs, discogs->baseUrl());
         Diagnostics::setSink([this](const QString &line) { log << line; });
     }
@@ -107,17 +108,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<std::optional<Request>>("request");
-        const auto request = [](const char *album, qint64 id) { return std::optional<Request>(Request{album, id}); };
-        QTest::newRow("album and id") << "quenlark://identify?album=%2Fm%2FA%20B&discogsId=42" << request("/m/A B", 42);
-        QTest::newRow("first of each wins") << "quenlark://identify?discogsId=7&album=/a&album=/b&discogsId=8" << request("/a", 7);
-        QTest::newRow("plus sign kept") << "quenlark://identify?album=/m/A+B&discogsId=1" << request("/m/A+B", 1);
+        const auto request = [](const char *album, qint64 id) {
+            return std::optional<Request>(Request{album, id});
+        };
+        QTest::newRow("album and id")
+            << "quenlark://identify?album=%2Fm%2FA%20B&discogsId=42" << request("/m/A B", 42);
+        QTest::newRow("first of each wins")
+            << "quenlark://identify?discogsId=7&album=/a&album=/b&discogsId=8" << request("/a", 7);
+        QTest::newRow("plus sign kept")
+            << "quenlark://identify?album=/m/A+B&discogsId=1" << request("/m/A+B", 1);
         QTest::newRow("signed id") << "quenlark://identify?album=/a&discogsId=%2B42" << request("/a", 42);
         QTest::newRow("negative id") << "quenlark://identify?album=/a&discogsId=-5" << request("/a", -5);
         QTest::newRow("id 0") << "quenlark://identify?album=/a&discogsId=0" << request("/a", 0);
         QTest::newRow("id not a number") << "quenlark://identify?album=/a&discogsId=abc" << request("/a", 0);
-        QTest::newRow("id with a fraction") << "quenlark://identify?album=/a&discogsId=4.2" << request("/a", 0);
-        QTest::newRow("id with a space") << "quenlark://identify?album=/a&discogsId=%2042" << request("/a", 0);
-        QTest::newRow("id too large") << "quenlark://identify?album=/a&discogsId=99999999999999999999" << request("/a", 0);
+        QTest::newRow("id with a fraction")
+            << "quenlark://identify?album=/a&discogsId=4.2" << request("/a", 0);
+        QTest::newRow("id with a space")
+            << "quenlark://identify?album=/a&discogsId=%2042" << request("/a", 0);
+        QTest::newRow("id too large")
+            << "quenlark://identify?album=/a&discogsId=99999999999999999999" << request("/a", 0);
         QTest::newRow("id missing") << "quenlark://identify?album=/a" << request("/a", 0);
         QTest::newRow("id without value") << "quenlark://identify?album=/a&discogsId" << request("/a", 0);
         QTest::newRow("album missing") << "quenlark://identify?discogsId=42" << request("", 42);
@@ -126,10 +135,14 @@ private Q_SLOTS:
         QTest::newRow("no query") << "quenlark://identify" << std::optional<Request>();
         QTest::newRow("empty query") << "quenlark://identify?" << std::optional<Request>();
         QTest::newRow("other host") << "quenlark://scan?album=/a&discogsId=1" << std::optional<Request>();
-        QTest::newRow("longer host") << "quenlark://identify.example?album=/a&discogsId=1" << std::optional<Request>();
-        QTest::newRow("host in capitals") << "quenlark://IDENTIFY?album=/a&discogsId=1" << std::optional<Request>();
-        QTest::newRow("scheme in capitals") << "QUENLARK://identify?album=/a&discogsId=1" << std::optional<Request>();
-        QTest::newRow("other scheme") << "velmora://identify?album=/a&discogsId=1" << std::optional<Request>();
+        QTest::newRow("longer host") << "quenlark://identify.example?album=/a&discogsId=1"
+                                     << std::optional<Request>();
+        QTest::newRow("host in capitals")
+            << "quenlark://IDENTIFY?album=/a&discogsId=1" << std::optional<Request>();
+        QTest::newRow("scheme in capitals")
+            << "QUENLARK://identify?album=/a&discogsId=1" << std::optional<Request>();
+        QTest::newRow("other scheme")
+            << "velmora://identify?album=/a&discogsId=1" << std::optional<Request>();
         QTest::newRow("no scheme") << "identify?album=/a&discogsId=1" << std::optional<Request>();
         QTest::newRow("no host") << "quenlark:identify?album=/a&discogsId=1" << std::optional<Request>();
     }
@@ -145,16 +158,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("written"); // the folder that gets the pressing file, relative; empty: none
         QTest::newRow("album folder") << identify(path("music/Artist/Album")) << "music/Artist/Album";
-        QTest::newRow("'..' staying inside") << identify(path("music/Artist/Other Album/../Album")) << "music/Artist/Album";
-        QTest::newRow("through a music source") << identify(path("music/Drive/Album")) << "drive/Collection/Album";
-        QTest::newRow("a music source's folder itself") << identify(path("drive/Collection/Album")) << "drive/Collection/Album";
+        QTest::newRow("'..' staying inside")
+            << identify(path("music/Artist/Other Album/../Album")) << "music/Artist/Album";
+        QTest::newRow("through a music source")
+            << identify(path("music/Drive/Album")) << "drive/Collection/Album";
+        QTest::newRow("a music source's folder itself")
+            << identify(path("drive/Collection/Album")) << "drive/Collection/Album";
         QTest::newRow("'..' leading out") << identify(path("music/Artist/../../outside/Album")) << "";
         QTest::newRow("encoded '..' leading out")
             << "quenlark://identify?discogsId=1234567&album=" + path("music/%2E%2E/outside/Album") << "";
         QTest::newRow("a link inside leading out") << identify(path("music/Artist/Escape/Album")) << "";
         QTest::newRow("folder outside") << identify(path("outside/Album")) << "";
         QTest::newRow("a music source holding albums only") << identify(path("music/Drive")) << "";
-        QTest::newRow("a hidden folder under a source at an ancestor") << identify(path("home/.config/autostart")) << "";
+        QTest::newRow("a hidden folder under a source at an ancestor")
+            << identify(path("home/.config/autostart")) << "";
         QTest::newRow("look-alike prefix") << identify(path("music-evil/Album")) << "";
         QTest::newRow("missing folder") << identify(path("music/Artist/Nowhere")) << "";
         QTest::newRow("a file") << identify(path("music/Artist/track.flac")) << "";
@@ -162,16 +179,26 @@ private Q_SLOTS:
         QTest::newRow("id 0") << identify(path("music/Artist/Album"), "0") << "";
         QTest::newRow("negative id") << identify(path("music/Artist/Album"), "-1234567") << "";
         QTest::newRow("id not a number") << identify(path("music/Artist/Album"), "x1234567") << "";
-        QTest::newRow("album missing") << "quenlark://identify?discogsId=1234567" << "";
-        QTest::newRow("other scheme") << "https://identify?discogsId=1234567&album=" + path("music/Artist/Album") << "";
-        QTest::newRow("other host") << "quenlark://certify?discogsId=1234567&album=" + path("music/Artist/Album") << "";
+        QTest::newRow("album missing") << "quenlark://identify?discogsId=1234567"
+                                       << "";
+        QTest::newRow("other scheme")
+            << "https://identify?discogsId=1234567&album=" + path("music/Artist/Album") << "";
+        QTest::newRow("other host") << "quenlark://certify?discogsId=1234567&album=" +
+                                           path("music/Artist/Album")
+                                    << "";
     }
     void onlyAlbumFoldersOfTheLibraryAreCertified()
     {
         QFETCH(QString, url);
         QFETCH(QString, written);
-        const QStringList candidates{"music/Artist/Album", "drive/Collection/Album", "outside/Album",
-                                     "music-evil/Album", "music", "music/Artist", "drive/Collection", "home/.config/autostart"};
+        const QStringList candidates{"music/Artist/Album",
+                                     "drive/Collection/Album",
+                                     "outside/Album",
+                                     "music-evil/Album",
+                                     "music",
+                                     "music/Artist",
+                                     "drive/Collection",
+                                     "home/.config/autostart"};
         for (const QString &folder : candidates)
             QFile::remove(path(folder) + '/' + kFile);
 
@@ -179,7 +206,8 @@ private Q_SLOTS:
         if (written.isEmpty()) {
             QCOMPARE(log.size(), 1);
             QVERIFY2(log.first().startsWith("[URL] Ignored"), qPrintable(log.first()));
-            // Nothing is on its way either: a link handled after it has been written by the time it is looked at.
+            // Nothing is on its way either: a link handled after it has been written by the time it is looked
+            // at.
             const QString marker = path(QStringLiteral("drive/Collection/Album")) + '/' + kFile;
             QVERIFY(QCoro::waitFor(UrlIntake::handle(identify(path("drive/Collection/Album")))));
             QTRY_VERIFY(QFile::exists(marker));
@@ -236,7 +264,9 @@ private Q_SLOTS:
         QSignalSpy received(&first, &SingleInstance::messageReceived);
         // The second process blocks while it waits for the answer: run it beside this event loop.
         std::optional<SingleInstance::Role> role;
-        QThread *thread = QThread::create([&] { role = SingleInstance(socket).start({"quenlark://x", "two words"}); });
+        QThread *thread = QThread::create([&] {
+            role = SingleInstance(socket).start({"quenlark://x", "two words"});
+        });
         thread->start();
         QTRY_VERIFY(thread->isFinished());
         delete thread;
@@ -271,7 +301,8 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("linkLength");
         QTest::addColumn<bool>("handedOver");
         // The message holds a greeting line, the link and its line feed, and the closing empty line.
-        const qsizetype room = SingleInstance::kMaxMessage - qsizetype(sizeof("quenlark-forward 1\n") - 1) - 2;
+        const qsizetype room =
+            SingleInstance::kMaxMessage - qsizetype(sizeof("quenlark-forward 1\n") - 1) - 2;
         QTest::newRow("just within the bound") << room << true;
         QTest::newRow("one byte beyond") << room + 1 << false;
     }

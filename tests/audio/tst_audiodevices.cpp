@@ -80,7 +80,8 @@ private Q_SLOTS:
     {
         Device dac = FakeAudioHardware::outputDevice(1, "DAC", "hw:CARD=DAC,DEV=0", 96000);
         dac.availableSampleRates = {{8000, 192000}};
-        dac.availableFormats = QList<AudioHardware::StreamFormat>{{96000, 24}, {192000, 16}, {192000, 24}, {44100, 32}};
+        dac.availableFormats =
+            QList<AudioHardware::StreamFormat>{{96000, 24}, {192000, 16}, {192000, 24}, {44100, 32}};
         Device microphone;
         microphone.id = 2;
         microphone.name = "Mic";
@@ -192,11 +193,10 @@ private Q_SLOTS:
         using O = AudioHardware::RateOutcome;
         QTest::newRow("within 1 Hz leaves the device alone") << 44100.5 << QList<R>{} << true << 0 << "";
         QTest::newRow("set") << 96000.0 << QList<R>{} << true << 1 << "";
-        QTest::newRow("not settable")
-            << 96000.0 << QList<R>{{O::NotSettable, 0}} << false << 1 << "[ALSA] Sample rate not settable on device 7";
-        QTest::newRow("failed")
-            << 96000.0 << QList<R>{{O::Failed, 255}} << false << 1
-            << "[PipeWire] Failed to set sample rate 96000.0 on device 7: 255";
+        QTest::newRow("not settable") << 96000.0 << QList<R>{{O::NotSettable, 0}} << false << 1
+                                      << "[ALSA] Sample rate not settable on device 7";
+        QTest::newRow("failed") << 96000.0 << QList<R>{{O::Failed, 255}} << false << 1
+                                << "[PipeWire] Failed to set sample rate 96000.0 on device 7: 255";
         QTest::newRow("failed with a fraction")
             << 88200.5 << QList<R>{{O::Failed, -1}} << false << 1
             << "[PipeWire] Failed to set sample rate 88200.5 on device 7: -1";
@@ -235,12 +235,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("channels");
         QTest::newRow("closed") << QByteArray("closed\n") << 0.0 << 0 << 0;
-        QTest::newRow("packed 24 bit")
-            << QByteArray("access: RW_INTERLEAVED\nformat: S24_3LE\nsubformat: STD\nchannels: 2\nrate: 96000 (96000/1)\n"
-                          "period_size: 4800\nbuffer_size: 19200\n")
-            << 96000.0 << 24 << 2;
-        QTest::newRow("32 bit") << QByteArray("format: S32_LE\nchannels: 8\nrate: 44100 (44100/1)\n") << 44100.0 << 32 << 8;
-        QTest::newRow("unknown format keeps the rate") << QByteArray("format: WHATEVER\nrate: 48000 (48000/1)\n") << 48000.0 << 0 << 0;
+        QTest::newRow("packed 24 bit") << QByteArray("access: RW_INTERLEAVED\nformat: S24_3LE\nsubformat: "
+                                                     "STD\nchannels: 2\nrate: 96000 (96000/1)\n"
+                                                     "period_size: 4800\nbuffer_size: 19200\n")
+                                       << 96000.0 << 24 << 2;
+        QTest::newRow("32 bit") << QByteArray("format: S32_LE\nchannels: 8\nrate: 44100 (44100/1)\n")
+                                << 44100.0 << 32 << 8;
+        QTest::newRow("unknown format keeps the rate")
+            << QByteArray("format: WHATEVER\nrate: 48000 (48000/1)\n") << 48000.0 << 0 << 0;
     }
     void alsaRunningFormatIsReadFromProc()
     {
@@ -263,14 +265,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("pcmName");
         QTest::addColumn<QString>("transport");
-        QTest::newRow("USB DAC") << "usb" << "USB-Audio" << "USB Audio" << "USB";
-        QTest::newRow("HDA analog") << "pci" << "HDA-Intel" << "ALC892 Analog" << "PCI";
-        QTest::newRow("HDA HDMI") << "pci" << "HDA-Intel" << "HDMI 0" << "HDMI";
-        QTest::newRow("SoC codec") << "platform" << "bcm2835_alsa" << "bcm2835 Headphones" << "Built-in";
-        QTest::newRow("SoC HDMI") << "platform" << "vc4-hdmi" << "MAI PCM i2s-hifi-0" << "Built-in";
-        QTest::newRow("dummy card") << "platform" << "Dummy" << "Dummy PCM" << "Virtual";
-        QTest::newRow("loopback") << "platform" << "Loopback" << "Loopback PCM" << "Virtual";
-        QTest::newRow("no bus") << "" << "Something" << "PCM" << "Unknown";
+        QTest::newRow("USB DAC") << "usb"
+                                 << "USB-Audio"
+                                 << "USB Audio"
+                                 << "USB";
+        QTest::newRow("HDA analog") << "pci"
+                                    << "HDA-Intel"
+                                    << "ALC892 Analog"
+                                    << "PCI";
+        QTest::newRow("HDA HDMI") << "pci"
+                                  << "HDA-Intel"
+                                  << "HDMI 0"
+                                  << "HDMI";
+        QTest::newRow("SoC codec") << "platform"
+                                   << "bcm2835_alsa"
+                                   << "bcm2835 Headphones"
+                                   << "Built-in";
+        QTest::newRow("SoC HDMI") << "platform"
+                                  << "vc4-hdmi"
+                                  << "MAI PCM i2s-hifi-0"
+                                  << "Built-in";
+        QTest::newRow("dummy card") << "platform"
+                                    << "Dummy"
+                                    << "Dummy PCM"
+                                    << "Virtual";
+        QTest::newRow("loopback") << "platform"
+                                  << "Loopback"
+                                  << "Loopback PCM"
+                                  << "Virtual";
+        QTest::newRow("no bus") << ""
+                                << "Something"
+                                << "PCM"
+                                << "Unknown";
     }
     void alsaTransportComesFromTheBus()
     {

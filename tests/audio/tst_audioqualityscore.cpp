@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::newRow("aac") << ScoreRow{9, "AAC", 36, 10, Badge::warning};
         QTest::newRow("ogg") << ScoreRow{9, "OGG", 36, 10, Badge::warning};
         QTest::newRow("opus earns lossy points but no warning") << ScoreRow{10, "OPUS", 40, 10, Badge::good};
-        QTest::newRow("mixed album counts by its best group") << ScoreRow{10, "DSF / FLAC", 40, 50, Badge::good};
+        QTest::newRow("mixed album counts by its best group")
+            << ScoreRow{10, "DSF / FLAC", 40, 50, Badge::good};
         QTest::newRow("lossless with mp3 tracks warns") << ScoreRow{10, "FLAC / MP3", 40, 40, Badge::warning};
         QTest::newRow("wave contains wav") << ScoreRow{10, "WAVE", 40, 40, Badge::good};
         QTest::newRow("aif matches nothing") << ScoreRow{10, "AIF", 40, 20, Badge::good};
@@ -109,8 +110,9 @@ private Q_SLOTS:
     void rankingPutsHighestTotalFirstAndMarksIt()
     {
         // DSF without DR: 0 + 50; FLAC DR 14: 50 + 40; MP3 DR 12: 48 + 10.
-        const auto ranked = AudioQualityScore::rankVersions(
-            {version("dsd", std::nullopt, "a.dsf"), version("cd", 14, "a.flac"), version("web", 12, "a.mp3")});
+        const auto ranked =
+            AudioQualityScore::rankVersions({version("dsd", std::nullopt, "a.dsf"),
+                                             version("cd", 14, "a.flac"), version("web", 12, "a.mp3")});
         QCOMPARE(albumIds(ranked), QStringList({"cd", "web", "dsd"}));
         QCOMPARE(ranked[0].score.total, 90);
         QVERIFY(ranked[0].isBest);

@@ -6,11 +6,11 @@
 #include "support/AudioFixture.h"
 #include "support/TestEnvironment.h"
 
-#include <QCoroTask>
 #include <QBuffer>
+#include <QCoroTask>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -123,11 +123,12 @@ public:
         QFile script(m_dir.filePath(QStringLiteral("ffmpeg")));
         if (!script.open(QIODevice::WriteOnly))
             return false;
-        script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n"
-                                    "case \"$*\" in *held*) while [ ! -e '%3' ]; do sleep 0.02; done;; esac\n"
-                                    "exec '%2' \"$@\"\n")
-                         .arg(m_dir.filePath(QStringLiteral("runs")), real, m_dir.filePath(QStringLiteral("released")))
-                         .toUtf8());
+        script.write(
+            QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n"
+                           "case \"$*\" in *held*) while [ ! -e '%3' ]; do sleep 0.02; done;; esac\n"
+                           "exec '%2' \"$@\"\n")
+                .arg(m_dir.filePath(QStringLiteral("runs")), real, m_dir.filePath(QStringLiteral("released")))
+                .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + qgetenv("PATH"));
@@ -172,10 +173,7 @@ private Q_SLOTS:
         QVERIFY(m_ffmpeg.install());
     }
 
-    void init()
-    {
-        QDir(AppPaths::dataDir() + QStringLiteral("/dr14")).removeRecursively();
-    }
+    void init() { QDir(AppPaths::dataDir() + QStringLiteral("/dr14")).removeRecursively(); }
 
     // --- the arithmetic --------------------------------------------------------------------------
 
@@ -223,7 +221,8 @@ private Q_SLOTS:
         QVERIFY(result);
         double squares = 0;
         for (int k = 0; k < loudest; ++k)
-            squares += 2 * double(levels[size_t(k)]) * levels[size_t(k)]; // a constant's RMS is sqrt(2) times it
+            squares +=
+                2 * double(levels[size_t(k)]) * levels[size_t(k)]; // a constant's RMS is sqrt(2) times it
         const float secondPeak = blocks >= 2 ? float(blocks - 1) / 100 : 0.01f;
         QVERIFY(std::fabs(result->rms - dB(std::sqrt(squares / loudest))) < 1e-4f);
         QVERIFY(std::fabs(result->peak - dB(secondPeak)) < 1e-4f);
@@ -242,7 +241,7 @@ private Q_SLOTS:
         quiet[kBlock + 7] = quiet[2 * kBlock + 7] = 1.0f; // 20 log10(1 / (0.5 sqrt 2)) = 3.01
         // The clicks stay quiet enough that their blocks are not the loudest.
         auto dynamic = steps({0.05f, 0.01f, 0.01f, 0.01f, 0.01f});
-        dynamic[kBlock + 7] = dynamic[2 * kBlock + 7] = 0.4f; // 20 log10(0.4 / (0.05 sqrt 2)) = 15.05
+        dynamic[kBlock + 7] = dynamic[2 * kBlock + 7] = 0.4f;        // 20 log10(0.4 / (0.05 sqrt 2)) = 15.05
         const auto constant = steps({0.5f, 0.5f, 0.5f, 0.5f, 0.5f}); // 20 log10(0.5 / (0.5 sqrt 2)) = -3.01
         QTest::newRow("mean of 3.01 and 15.05") << quiet << dynamic << 9;
         QTest::newRow("a negative channel counts: -3.01 and 15.05") << constant << dynamic << 6;
@@ -267,7 +266,8 @@ private Q_SLOTS:
         std::vector<float> frames;
         for (int i = 0; i < 7 * kBlock + 50; ++i) {
             const float t = float(i) / kRate;
-            frames.insert(frames.end(), {0.3f * std::sin(t), 0.01f * float(i % 97), i % 401 == 0 ? 0.9f : 0.1f});
+            frames.insert(frames.end(),
+                          {0.3f * std::sin(t), 0.01f * float(i % 97), i % 401 == 0 ? 0.9f : 0.1f});
         }
         DR14Meter whole(kRate, 3);
         whole.addSamples(frames);
@@ -321,9 +321,12 @@ private Q_SLOTS:
         QTest::addColumn<DRResult>("result");
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("plain") << DRResult{12, -0.35f, -14.8f} << QByteArray("v2\n12,-0.35,-14.8");
-        QTest::newRow("whole values keep one decimal") << DRResult{0, -3.0f, 0.0f} << QByteArray("v2\n0,-3.0,0.0");
-        QTest::newRow("shortest float form") << DRResult{14, -6.0206f, -20.000002f} << QByteArray("v2\n14,-6.0206,-20.000002");
-        QTest::newRow("tiny values in exponent form") << DRResult{99, -1e-7f, -123.5f} << QByteArray("v2\n99,-1e-07,-123.5");
+        QTest::newRow("whole values keep one decimal")
+            << DRResult{0, -3.0f, 0.0f} << QByteArray("v2\n0,-3.0,0.0");
+        QTest::newRow("shortest float form")
+            << DRResult{14, -6.0206f, -20.000002f} << QByteArray("v2\n14,-6.0206,-20.000002");
+        QTest::newRow("tiny values in exponent form")
+            << DRResult{99, -1e-7f, -123.5f} << QByteArray("v2\n99,-1e-07,-123.5");
     }
     void cacheEntryText()
     {
@@ -365,26 +368,30 @@ private Q_SLOTS:
     void measuresFilesOfKnownRange_data()
     {
         QTest::addColumn<FileCase>("file");
-        const auto clicked = [](double level, double click) { return withClicks(sineAt(level), click, 4.5, 10.5); };
+        const auto clicked = [](double level, double click) {
+            return withClicks(sineAt(level), click, 4.5, 10.5);
+        };
         QTest::newRow("one channel compressed, the other dynamic: -2.0 and 20.6")
-            << fromSignal({{withClicks("0.5*sgn(sin(2*PI*100*t))", 0.5617, 4.5, 10.5), clicked(0.084, 0.9)}}, 9,
-                          -0.92, -3.01);
+            << fromSignal({{withClicks("0.5*sgn(sin(2*PI*100*t))", 0.5617, 4.5, 10.5), clicked(0.084, 0.9)}},
+                          9, -0.92, -3.01);
         QTest::newRow("white and brown noise, 96 kHz/24-bit")
             << FileCase{noisePair("white", "brown", 96000, 30), "pcm_s24le", 6, {}, {}};
-        QTest::newRow("five minutes of pink noise") << FileCase{noisePair("pink", "pink", 44100, 300), "flac", 10, {}, {}};
+        QTest::newRow("five minutes of pink noise")
+            << FileCase{noisePair("pink", "pink", 44100, 300), "flac", 10, {}, {}};
         QTest::newRow("31.5 s, the loud part in one channel: 6.0 and 16.0")
             << fromSignal({{withClicks("if(between(t,3,9),0.5,0.1)*sin(2*PI*1000*t)", 1.0, 4.5, 16.5),
                             withClicks(sineAt(0.1585), 1.0, 4.5, 16.5)},
                            31.5},
                           11, 0.0, -6.02);
-        QTest::newRow("identical channels: 12.0") << fromSignal({{clicked(0.25, 1.0), clicked(0.25, 1.0)}}, 12, 0.0, -12.04);
+        QTest::newRow("identical channels: 12.0")
+            << fromSignal({{clicked(0.25, 1.0), clicked(0.25, 1.0)}}, 12, 0.0, -12.04);
         QTest::newRow("mono: 13.1") << fromSignal({{clicked(0.2, 0.9)}}, 13, -0.92, -13.98);
-        QTest::newRow("44.1 kHz/16-bit near full scale: 19.9 and 13.9")
-            << fromSignal({{clicked(0.1, 0.99), clicked(0.2, 0.99)}, 30, 44100, "pcm_s16le"}, 17, -0.09, -13.98);
-        QTest::newRow("96 kHz/24-bit: 22.9 and 7.4")
-            << fromSignal({{clicked(0.05, 0.7), clicked(0.3, 0.7)}, 30, 96000, "pcm_s24le"}, 15, -3.10, -10.46);
-        QTest::newRow("10.5 s: the loud half block at the end is left out")
-            << fromSignal({{withClicks("if(gte(t,9),0.9,0.25)*sin(2*PI*1000*t)", 1.0, 1.5, 4.5)}, 10.5}, 12, 0.0, -12.04);
+        QTest::newRow("44.1 kHz/16-bit near full scale: 19.9 and 13.9") << fromSignal(
+            {{clicked(0.1, 0.99), clicked(0.2, 0.99)}, 30, 44100, "pcm_s16le"}, 17, -0.09, -13.98);
+        QTest::newRow("96 kHz/24-bit: 22.9 and 7.4") << fromSignal(
+            {{clicked(0.05, 0.7), clicked(0.3, 0.7)}, 30, 96000, "pcm_s24le"}, 15, -3.10, -10.46);
+        QTest::newRow("10.5 s: the loud half block at the end is left out") << fromSignal(
+            {{withClicks("if(gte(t,9),0.9,0.25)*sin(2*PI*1000*t)", 1.0, 1.5, 4.5)}, 10.5}, 12, 0.0, -12.04);
         QTest::newRow("one channel digital silence: 12.0 alone")
             << fromSignal({{clicked(0.25, 1.0), "0"}}, 12, 0.0, -12.04);
     }
@@ -408,13 +415,18 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("signal.wav");
-        QVERIFY(test::makeSignal(path, "if(between(t,1,1.0002)+between(t,7,7.0002),0.5,0.1*sin(2*PI*1000*t))", 12));
+        QVERIFY(test::makeSignal(path, "if(between(t,1,1.0002)+between(t,7,7.0002),0.5,0.1*sin(2*PI*1000*t))",
+                                 12));
         const auto result = DR14Analyzer::analyzeBlocking(path);
         QVERIFY(result);
 
-        const QString cacheFile = AppPaths::dataDir() + "/dr14/" + CacheKey::hash(QFileInfo(path).canonicalFilePath()) + ".dr14";
+        const QString cacheFile =
+            AppPaths::dataDir() + "/dr14/" + CacheKey::hash(QFileInfo(path).canonicalFilePath()) + ".dr14";
         const QByteArray text = readAll(cacheFile);
-        QVERIFY2(QRegularExpression("^v2\n14,-6\\.0[0-9]*,-(19|20)\\.[0-9]+$").match(QString::fromLatin1(text)).hasMatch(), text);
+        QVERIFY2(QRegularExpression("^v2\n14,-6\\.0[0-9]*,-(19|20)\\.[0-9]+$")
+                     .match(QString::fromLatin1(text))
+                     .hasMatch(),
+                 text);
         QCOMPARE(DR14Analyzer::parseCacheEntry(text), result);
 
         // A valid entry answers without measuring, even if it no longer matches the file.
@@ -495,7 +507,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("signal.wav");
-        QVERIFY(test::makeSignal(path, "if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))", 6));
+        QVERIFY(
+            test::makeSignal(path, "if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))", 6));
         QVERIFY(QFile::link(path, dir.filePath("link1.wav")));
         QVERIFY(QFile::link(dir.filePath("link1.wav"), dir.filePath("link2.wav")));
         const auto viaLink = DR14Analyzer::analyzeBlocking(dir.filePath("link2.wav"));
@@ -509,7 +522,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("signal.wav");
-        QVERIFY(test::makeSignal(path, "if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))", 6));
+        QVERIFY(
+            test::makeSignal(path, "if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))", 6));
         const auto result = QCoro::waitFor(DR14Analyzer::analyze(path));
         QVERIFY(result);
         QCOMPARE(result->dr, 12);

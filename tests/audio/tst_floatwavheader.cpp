@@ -21,16 +21,18 @@ QByteArray le32(quint32 value)
 
 QByteArray chunk(const QByteArray &id, const QByteArray &contents)
 {
-    return id + le32(quint32(contents.size())) + contents + (contents.size() % 2 ? QByteArray(1, 0) : QByteArray());
+    return id + le32(quint32(contents.size())) + contents +
+           (contents.size() % 2 ? QByteArray(1, 0) : QByteArray());
 }
 
 // A "fmt " chunk's contents: plain (16 bytes) for tag 3 or 1, extensible (40 bytes) for 0xFFFE.
 QByteArray format(quint16 tag, quint16 channels, quint32 rate, quint16 bits, quint16 subFormat = 3)
 {
-    QByteArray f = le16(tag) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8)
-                   + le16(quint16(channels * bits / 8)) + le16(bits);
+    QByteArray f = le16(tag) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8) +
+                   le16(quint16(channels * bits / 8)) + le16(bits);
     if (tag == 0xFFFE)
-        f += le16(22) + le16(bits) + le32(0) + le16(subFormat) + QByteArray::fromHex("000000001000800000aa00389b71");
+        f += le16(22) + le16(bits) + le32(0) + le16(subFormat) +
+             QByteArray::fromHex("000000001000800000aa00389b71");
     return f;
 }
 
@@ -52,12 +54,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("dataOffset");
         QTest::newRow("extensible, with a list of tags after it, as ffmpeg writes")
-            << stream(chunk("fmt ", format(0xFFFE, 2, 44100, 32)) + chunk("LIST", "INFOISFT" + le32(14) + "Lavf59.27.100" + QByteArray(1, 0)))
+            << stream(chunk("fmt ", format(0xFFFE, 2, 44100, 32)) +
+                      chunk("LIST", "INFOISFT" + le32(14) + "Lavf59.27.100" + QByteArray(1, 0)))
             << 44100 << 2 << 12 + 48 + 34 + 8;
-        QTest::newRow("plain float, six channels") << stream(chunk("fmt ", format(3, 6, 96000, 32))) << 96000 << 6
-                                                   << 12 + 24 + 8;
+        QTest::newRow("plain float, six channels")
+            << stream(chunk("fmt ", format(3, 6, 96000, 32))) << 96000 << 6 << 12 + 24 + 8;
         QTest::newRow("odd chunk size: a pad byte follows")
-            << stream(chunk("fmt ", format(3, 1, 8000, 32)) + chunk("junk", "abc")) << 8000 << 1 << 12 + 24 + 12 + 8;
+            << stream(chunk("fmt ", format(3, 1, 8000, 32)) + chunk("junk", "abc")) << 8000 << 1
+            << 12 + 24 + 12 + 8;
     }
     void readsTheFormatOfFloatStreams()
     {
@@ -86,7 +90,8 @@ private Q_SLOTS:
         QTest::newRow("rate 0") << stream(chunk("fmt ", format(3, 2, 0, 32)));
         QTest::newRow("format chunk too short") << stream(chunk("fmt ", format(3, 2, 44100, 32).first(12)));
         QTest::newRow("data before the format") << stream({});
-        QTest::newRow("not RIFF") << QByteArray("RIFX") + stream(chunk("fmt ", format(3, 2, 44100, 32))).sliced(4);
+        QTest::newRow("not RIFF") << QByteArray("RIFX") +
+                                         stream(chunk("fmt ", format(3, 2, 44100, 32))).sliced(4);
         QTest::newRow("not WAVE") << stream(chunk("fmt ", format(3, 2, 44100, 32))).replace("WAVE", "AVI ");
         QTest::newRow("text") << QByteArray("Hello");
     }

@@ -22,7 +22,8 @@
 
 namespace {
 
-const QString kFirstTrack = QStringLiteral("Aurora Fields/Northern Lights/01 Morning Frost.flac"); // 220 Hz, 10 s
+const QString kFirstTrack =
+    QStringLiteral("Aurora Fields/Northern Lights/01 Morning Frost.flac"); // 220 Hz, 10 s
 
 QByteArray frames(const QList<std::pair<qint16, qint16>> &lefRight)
 {
@@ -71,7 +72,10 @@ public:
         }
         return m_fd >= 0;
     }
-    void write(const QByteArray &bytes) { QCOMPARE(::write(m_fd, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    void write(const QByteArray &bytes)
+    {
+        QCOMPARE(::write(m_fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
     void closeWriter()
     {
         if (m_fd >= 0)
@@ -90,10 +94,11 @@ void writeMpdConf(const QString &fifoPath)
     QDir().mkpath(QFileInfo(confPath).absolutePath());
     QFile conf(confPath);
     QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conf.write(QStringLiteral("music_directory \"%1\"\naudio_output {\n  type \"fifo\"\n  name \"Visualizer\"\n"
-                              "  path \"%2\"\n  format \"44100:16:2\"\n}\n")
-                   .arg(test::musicLibrary(), fifoPath)
-                   .toUtf8());
+    conf.write(
+        QStringLiteral("music_directory \"%1\"\naudio_output {\n  type \"fifo\"\n  name \"Visualizer\"\n"
+                       "  path \"%2\"\n  format \"44100:16:2\"\n}\n")
+            .arg(test::musicLibrary(), fifoPath)
+            .toUtf8());
 }
 
 struct ConversionRow {
@@ -123,10 +128,12 @@ private Q_SLOTS:
     void framesBecomeMonoFloats_data()
     {
         QTest::addColumn<ConversionRow>("row");
-        QTest::newRow("both channels at full scale") << ConversionRow{frames({{32767, 32767}}), {65534.0f / 65536.0f}};
+        QTest::newRow("both channels at full scale")
+            << ConversionRow{frames({{32767, 32767}}), {65534.0f / 65536.0f}};
         QTest::newRow("opposite halves cancel") << ConversionRow{frames({{16384, -16384}}), {0.0f}};
         QTest::newRow("most negative frame") << ConversionRow{frames({{-32768, -32768}}), {-1.0f}};
-        QTest::newRow("one channel alone counts half") << ConversionRow{frames({{0, 32767}}), {32767.0f / 65536.0f}};
+        QTest::newRow("one channel alone counts half")
+            << ConversionRow{frames({{0, 32767}}), {32767.0f / 65536.0f}};
         QTest::newRow("bytes of an incomplete frame dropped")
             << ConversionRow{frames({{100, 100}}) + QByteArray("\x01\x02", 2), {200.0f / 65536.0f}};
     }

@@ -72,7 +72,8 @@ private Q_SLOTS:
         m_sentAtMs.clear();
         m_outputRefreshes = 0;
         Diagnostics::setSink([this](const QString &line) {
-            if (line.startsWith(QLatin1String("[SampleRate]")) || line.startsWith(QLatin1String("[PipeWire]")))
+            if (line.startsWith(QLatin1String("[SampleRate]")) ||
+                line.startsWith(QLatin1String("[PipeWire]")))
                 m_log.append(line);
         });
         AppSettings::shared()->setSampleRateDeviceUID(DacUid);
@@ -195,10 +196,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cycled"); // the output id disabled and enabled; empty: no switch at all
         const QMap<QString, QString> byName{{"device", "DAC"}};
         const QMap<QString, QString> byUid{{"device", DacUid}};
-        QTest::newRow("by name") << QList<Output>{output(0, "Speakers", true), output(3, "DAC", false)} << "3";
-        QTest::newRow("by device name") << QList<Output>{output(0, "Speakers", true), output(4, "Hi-fi", true, byName)} << "4";
-        QTest::newRow("by ALSA name") << QList<Output>{output(0, "Speakers", false), output(5, "Hi-fi", true, byUid)} << "5";
-        QTest::newRow("else the first enabled") << QList<Output>{output(0, "Off", false), output(6, "Speakers", true)} << "6";
+        QTest::newRow("by name") << QList<Output>{output(0, "Speakers", true), output(3, "DAC", false)}
+                                 << "3";
+        QTest::newRow("by device name")
+            << QList<Output>{output(0, "Speakers", true), output(4, "Hi-fi", true, byName)} << "4";
+        QTest::newRow("by ALSA name")
+            << QList<Output>{output(0, "Speakers", false), output(5, "Hi-fi", true, byUid)} << "5";
+        QTest::newRow("else the first enabled")
+            << QList<Output>{output(0, "Off", false), output(6, "Speakers", true)} << "6";
         QTest::newRow("none usable") << QList<Output>{output(0, "Off", false)} << "";
         QTest::newRow("outputs not read yet") << QList<Output>{} << "";
     }
@@ -282,7 +287,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("matched");
         using O = AudioHardware::RateOutcome;
         QTest::newRow("second attempt works") << QList<AudioHardware::RateResult>{{O::Failed, 255}} << true;
-        QTest::newRow("both fail") << QList<AudioHardware::RateResult>{{O::Failed, 255}, {O::NotSettable, 0}} << false;
+        QTest::newRow("both fail") << QList<AudioHardware::RateResult>{{O::Failed, 255}, {O::NotSettable, 0}}
+                                   << false;
     }
     void failedRequestIsTriedOnceMore()
     {

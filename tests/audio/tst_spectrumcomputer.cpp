@@ -16,7 +16,8 @@ QList<float> binCentredSine(int bin, int size = 2048, float amplitude = 0.5f)
 {
     QList<float> samples(size);
     for (int j = 0; j < size; ++j)
-        samples[j] = amplitude * std::sin(2.0f * std::numbers::pi_v<float> * float(bin) * float(j) / float(size));
+        samples[j] =
+            amplitude * std::sin(2.0f * std::numbers::pi_v<float> * float(bin) * float(j) / float(size));
     return samples;
 }
 
@@ -76,17 +77,20 @@ private Q_SLOTS:
     {
         QFETCH(SineRow, row);
         const BinRange range = SpectrumComputer::bandBins(1024, row.bandCount).at(row.band);
-        QVERIFY2(range.start < row.bin - 1 && row.bin + 1 < range.end, "the fixture's sine must sit inside its band");
+        QVERIFY2(range.start < row.bin - 1 && row.bin + 1 < range.end,
+                 "the fixture's sine must sit inside its band");
         const QList<float> levels = SpectrumComputer::compute(binCentredSine(row.bin), row.bandCount);
         QCOMPARE(levels.size(), row.bandCount);
         // A bin-centred sine under the Hann window shows in its bin (1.633 × amplitude) and the two
         // neighbours (half that), nowhere else: the other bands hold only rounding noise, which the
         // square root of the level lifts to a few thousandths.
         const float expected = 4.0f * std::sqrt(2 * 1.633f * 0.5f / float(range.end - range.start));
-        QVERIFY2(std::abs(levels[row.band] - expected) < 1e-3f, qPrintable(QString::number(levels[row.band])));
+        QVERIFY2(std::abs(levels[row.band] - expected) < 1e-3f,
+                 qPrintable(QString::number(levels[row.band])));
         for (int i = 0; i < row.bandCount; ++i) {
             if (i != row.band)
-                QVERIFY2(levels[i] < 0.05f * expected, qPrintable(QStringLiteral("band %1: %2").arg(i).arg(levels[i])));
+                QVERIFY2(levels[i] < 0.05f * expected,
+                         qPrintable(QStringLiteral("band %1: %2").arg(i).arg(levels[i])));
         }
     }
 
@@ -151,7 +155,8 @@ private Q_SLOTS:
     void visualizerModesByRawValue()
     {
         QCOMPARE(VisualizerModes::allCases(),
-                 QList<VisualizerMode>({VisualizerMode::Oscilloscope, VisualizerMode::Spectrum, VisualizerMode::Circular}));
+                 QList<VisualizerMode>(
+                     {VisualizerMode::Oscilloscope, VisualizerMode::Spectrum, VisualizerMode::Circular}));
         for (VisualizerMode mode : VisualizerModes::allCases())
             QCOMPARE(VisualizerModes::fromRawValue(VisualizerModes::rawValue(mode)), mode);
         QCOMPARE(VisualizerModes::rawValue(VisualizerMode::Circular), QStringLiteral("Circular"));

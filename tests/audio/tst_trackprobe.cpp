@@ -72,9 +72,9 @@ QString makeWithFfmpeg(const QTemporaryDir &dir, const QStringList &inputArgumen
 {
     const QString out = dir.filePath(name);
     QByteArray ignored;
-    const auto result = ProcessRunner::capture(*AppSettings::ffmpegPath(),
-                                               QStringList{"-v", "quiet", "-y"} + inputArguments + QStringList{out},
-                                               &ignored, std::chrono::seconds(30));
+    const auto result = ProcessRunner::capture(
+        *AppSettings::ffmpegPath(), QStringList{"-v", "quiet", "-y"} + inputArguments + QStringList{out},
+        &ignored, std::chrono::seconds(30));
     return result.succeeded() ? out : QString();
 }
 
@@ -87,13 +87,14 @@ char *toString(const TrackMetadata &m)
     QStringList tags;
     for (auto it = m.tags.cbegin(); it != m.tags.cend(); ++it)
         tags << it.key() + '=' + it.value();
-    return qstrdup(QStringLiteral("codec=%1 | codecLong=%2 | rate=%3 | channels=%4 | layout=%5 | depth=%6 | "
-                                  "duration=%7 | bitrate=%8 | size=%9 | format=%10 | sampleFormat=%11 | tags=%12")
-                       .arg(m.codec, m.codecLong, m.sampleRate, QString::number(m.channels), m.channelLayout,
-                            m.bitDepth, m.duration, m.bitrate, m.fileSize)
-                       .arg(m.formatName, m.sampleFormat, tags.join(QStringLiteral(", ")))
-                       .toUtf8()
-                       .constData());
+    return qstrdup(
+        QStringLiteral("codec=%1 | codecLong=%2 | rate=%3 | channels=%4 | layout=%5 | depth=%6 | "
+                       "duration=%7 | bitrate=%8 | size=%9 | format=%10 | sampleFormat=%11 | tags=%12")
+            .arg(m.codec, m.codecLong, m.sampleRate, QString::number(m.channels), m.channelLayout, m.bitDepth,
+                 m.duration, m.bitrate, m.fileSize)
+            .arg(m.formatName, m.sampleFormat, tags.join(QStringLiteral(", ")))
+            .toUtf8()
+            .constData());
 }
 
 Q_DECLARE_METATYPE(TrackMetadata)
@@ -105,15 +106,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<TrackMetadata>("expected");
-        QTest::newRow("flac: depth from bits_per_raw_sample, numbers as texts") << flacOutput << flacMetadata();
+        QTest::newRow("flac: depth from bits_per_raw_sample, numbers as texts")
+            << flacOutput << flacMetadata();
         QTest::newRow("16-bit wav: depth from bits_per_sample")
-            << QByteArray(R"({"streams": [{"codec_type": "audio", "codec_name": "pcm_s16le", "bits_per_sample": 16}]})")
+            << QByteArray(
+                   R"({"streams": [{"codec_type": "audio", "codec_name": "pcm_s16le", "bits_per_sample": 16}]})")
             << TrackMetadata{.codec = "pcm_s16le", .bitDepth = "16"};
         QTest::newRow("raw depth 0 falls back to bits_per_sample")
-            << QByteArray(R"({"streams": [{"codec_type": "audio", "bits_per_raw_sample": "0", "bits_per_sample": 16}]})")
+            << QByteArray(
+                   R"({"streams": [{"codec_type": "audio", "bits_per_raw_sample": "0", "bits_per_sample": 16}]})")
             << TrackMetadata{.bitDepth = "16"};
         QTest::newRow("lossy stream has no depth")
-            << QByteArray(R"({"streams": [{"codec_type": "audio", "codec_name": "mp3", "bits_per_sample": 0}]})")
+            << QByteArray(
+                   R"({"streams": [{"codec_type": "audio", "codec_name": "mp3", "bits_per_sample": 0}]})")
             << TrackMetadata{.codec = "mp3"};
         QTest::newRow("cover picture and empty stream before the audio are skipped")
             << QByteArray(R"({"streams": [{"codec_type": "video", "codec_name": "mjpeg"}, {},
@@ -123,7 +128,8 @@ private Q_SLOTS:
             << QByteArray(R"({"streams": [{"codec_type": "audio"}], "format": {"duration": "3.500000"}})")
             << TrackMetadata{.duration = "3.500000"};
         QTest::newRow("stream duration wins over the container's")
-            << QByteArray(R"({"streams": [{"codec_type": "audio", "duration": "2.0"}], "format": {"duration": "2.1"}})")
+            << QByteArray(
+                   R"({"streams": [{"codec_type": "audio", "duration": "2.0"}], "format": {"duration": "2.1"}})")
             << TrackMetadata{.duration = "2.0"};
         QTest::newRow("short format name when there is no long one")
             << QByteArray(R"({"format": {"format_name": "flac"}})") << TrackMetadata{.formatName = "flac"};
@@ -132,7 +138,8 @@ private Q_SLOTS:
                               "format": {"size": 33297}})")
             << TrackMetadata{};
         QTest::newRow("zeros printed for what ffprobe could not determine are unknown")
-            << QByteArray(R"({"streams": [{"codec_type": "audio", "sample_rate": "0", "duration": "0.000000"}],
+            << QByteArray(
+                   R"({"streams": [{"codec_type": "audio", "sample_rate": "0", "duration": "0.000000"}],
                               "format": {"duration": "5.0", "bit_rate": "0", "size": "17"}})")
             << TrackMetadata{.duration = "5.0", .fileSize = "17"};
         QTest::newRow("tags with a non-text value are dropped, the rest is kept")
@@ -143,7 +150,8 @@ private Q_SLOTS:
                               "format": {"format_name": "image2", "tags": {"comment": "c"}}})")
             << TrackMetadata{.tags = {{"comment", "c"}}, .formatName = "image2"};
         QTest::newRow("a stream list holding a non-object is no stream list")
-            << QByteArray(R"({"streams": [1, {"codec_type": "audio", "codec_name": "flac"}]})") << TrackMetadata{};
+            << QByteArray(R"({"streams": [1, {"codec_type": "audio", "codec_name": "flac"}]})")
+            << TrackMetadata{};
     }
     void readsFormatAndFirstAudioStream()
     {
@@ -176,13 +184,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<Tags>("expected");
         QTest::newRow("known keys lower-cased, others as written")
-            << QByteArray(R"({"format": {"tags": {"album": "Northern Lights", "Label": "Polar", "track": "1/3"}}})")
+            << QByteArray(
+                   R"({"format": {"tags": {"album": "Northern Lights", "Label": "Polar", "track": "1/3"}}})")
             << Tags{{"ALBUM", "Northern Lights"}, {"LABEL", "Polar"}, {"TRACK", "1/3"}};
         QTest::newRow("of keys alike but for case, the upper-case one wins")
             << QByteArray(R"({"format": {"tags": {"label": "a", "Label": "b", "LABEL": "c"}}})")
             << Tags{{"LABEL", "c"}};
-        QTest::newRow("non-ascii keys")
-            << QByteArray(R"({"format": {"tags": {"Größe": "x"}}})") << Tags{{QString::fromUtf8("GRÖSSE"), "x"}};
+        QTest::newRow("non-ascii keys") << QByteArray(R"({"format": {"tags": {"Größe": "x"}}})")
+                                        << Tags{{QString::fromUtf8("GRÖSSE"), "x"}};
         QTest::newRow("no tags") << QByteArray(R"({"format": {}})") << Tags{};
         QTest::newRow("a non-text value spoils the tags")
             << QByteArray(R"({"format": {"tags": {"album": "A", "n": 1}}})") << Tags{};
@@ -206,7 +215,8 @@ private Q_SLOTS:
 
     void initTestCase()
     {
-        QVERIFY2(AppSettings::ffprobePath() && AppSettings::ffmpegPath(), "ffmpeg and ffprobe must be installed");
+        QVERIFY2(AppSettings::ffprobePath() && AppSettings::ffmpegPath(),
+                 "ffmpeg and ffprobe must be installed");
         m_library = test::musicLibrary();
         QVERIFY(!m_library.isEmpty());
     }
@@ -214,39 +224,79 @@ private Q_SLOTS:
     void probesLibraryFiles_data()
     {
         QTest::addColumn<FileRow>("row");
-        QTest::newRow("flac 44.1 kHz/16-bit") << FileRow{
-            "Aurora Fields/Northern Lights/01 Morning Frost.flac",
-            {.tags = {{"title", "Morning Frost"}, {"artist", "Aurora Fields"}, {"album_artist", "Aurora Fields"},
-                      {"album", "Northern Lights"}, {"date", "2015-03-02"}, {"ORIGINALDATE", "2015"},
-                      {"track", "1/3"}, {"disc", "1/1"}, {"genre", "Rock / Pop"}, {"composer", "Ada Fields"},
-                      {"PERFORMER", "Aurora Fields"}, {"LABEL", "Polar Records"},
-                      {"MUSICBRAINZ_ALBUMID", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0001"},
-                      {"MUSICBRAINZ_TRACKID", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40001"}},
-             .codec = "flac", .codecLong = "FLAC (Free Lossless Audio Codec)", .sampleRate = "44100",
-             .channels = 2, .channelLayout = "stereo", .bitDepth = "16", .duration = "10.000000",
-             .formatName = "raw FLAC", .sampleFormat = "s16"}};
-        QTest::newRow("flac 96 kHz/24-bit") << FileRow{
-            "Aurora Fields/Northern Lights (2021 Remaster)/02 Harbour Lights.flac",
-            {.tags = {{"title", "Harbour Lights"}, {"artist", "Aurora Fields"}, {"album_artist", "Aurora Fields"},
-                      {"album", "Northern Lights"}, {"date", "2021-05-07"}, {"ORIGINALDATE", "2015"},
-                      {"track", "2/3"}, {"disc", "1/1"}, {"genre", "Rock / Pop"}, {"composer", "Ada Fields"},
-                      {"PERFORMER", "Aurora Fields"}, {"LABEL", "Polar Records"},
-                      {"MUSICBRAINZ_ALBUMID", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0002"},
-                      {"MUSICBRAINZ_TRACKID", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40005"}},
-             .codec = "flac", .codecLong = "FLAC (Free Lossless Audio Codec)", .sampleRate = "96000",
-             .channels = 2, .channelLayout = "stereo", .bitDepth = "24", .duration = "10.000000",
-             .formatName = "raw FLAC", .sampleFormat = "s32"}};
-        QTest::newRow("mp3 192 kbit/s: no bit depth") << FileRow{
-            "The Quiet Hours/Night Transit/2-01 Last Train Home.mp3",
-            {.tags = {{"title", "Last Train Home"}, {"artist", "The Quiet Hours"},
-                      {"album_artist", "The Quiet Hours"}, {"album", "Night Transit"}, {"date", "2009"},
-                      {"TDOR", "2009"}, {"track", "1/1"}, {"disc", "2/2"}, {"genre", "Electronic; Ambient"},
-                      {"composer", "Jon Halden"}, {"publisher", "Driftwood"},
-                      {"MusicBrainz Album Id", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0003"},
-                      {"MusicBrainz Track Id", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40009"}},
-             .codec = "mp3", .codecLong = "MP3 (MPEG audio layer 3)", .sampleRate = "44100", .channels = 2,
-             .channelLayout = "stereo", .duration = "10.031020", .formatName = "MP2/3 (MPEG audio layer 2/3)",
-             .sampleFormat = "fltp"}};
+        QTest::newRow("flac 44.1 kHz/16-bit")
+            << FileRow{"Aurora Fields/Northern Lights/01 Morning Frost.flac",
+                       {.tags = {{"title", "Morning Frost"},
+                                 {"artist", "Aurora Fields"},
+                                 {"album_artist", "Aurora Fields"},
+                                 {"album", "Northern Lights"},
+                                 {"date", "2015-03-02"},
+                                 {"ORIGINALDATE", "2015"},
+                                 {"track", "1/3"},
+                                 {"disc", "1/1"},
+                                 {"genre", "Rock / Pop"},
+                                 {"composer", "Ada Fields"},
+                                 {"PERFORMER", "Aurora Fields"},
+                                 {"LABEL", "Polar Records"},
+                                 {"MUSICBRAINZ_ALBUMID", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0001"},
+                                 {"MUSICBRAINZ_TRACKID", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40001"}},
+                        .codec = "flac",
+                        .codecLong = "FLAC (Free Lossless Audio Codec)",
+                        .sampleRate = "44100",
+                        .channels = 2,
+                        .channelLayout = "stereo",
+                        .bitDepth = "16",
+                        .duration = "10.000000",
+                        .formatName = "raw FLAC",
+                        .sampleFormat = "s16"}};
+        QTest::newRow("flac 96 kHz/24-bit")
+            << FileRow{"Aurora Fields/Northern Lights (2021 Remaster)/02 Harbour Lights.flac",
+                       {.tags = {{"title", "Harbour Lights"},
+                                 {"artist", "Aurora Fields"},
+                                 {"album_artist", "Aurora Fields"},
+                                 {"album", "Northern Lights"},
+                                 {"date", "2021-05-07"},
+                                 {"ORIGINALDATE", "2015"},
+                                 {"track", "2/3"},
+                                 {"disc", "1/1"},
+                                 {"genre", "Rock / Pop"},
+                                 {"composer", "Ada Fields"},
+                                 {"PERFORMER", "Aurora Fields"},
+                                 {"LABEL", "Polar Records"},
+                                 {"MUSICBRAINZ_ALBUMID", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0002"},
+                                 {"MUSICBRAINZ_TRACKID", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40005"}},
+                        .codec = "flac",
+                        .codecLong = "FLAC (Free Lossless Audio Codec)",
+                        .sampleRate = "96000",
+                        .channels = 2,
+                        .channelLayout = "stereo",
+                        .bitDepth = "24",
+                        .duration = "10.000000",
+                        .formatName = "raw FLAC",
+                        .sampleFormat = "s32"}};
+        QTest::newRow("mp3 192 kbit/s: no bit depth")
+            << FileRow{"The Quiet Hours/Night Transit/2-01 Last Train Home.mp3",
+                       {.tags = {{"title", "Last Train Home"},
+                                 {"artist", "The Quiet Hours"},
+                                 {"album_artist", "The Quiet Hours"},
+                                 {"album", "Night Transit"},
+                                 {"date", "2009"},
+                                 {"TDOR", "2009"},
+                                 {"track", "1/1"},
+                                 {"disc", "2/2"},
+                                 {"genre", "Electronic; Ambient"},
+                                 {"composer", "Jon Halden"},
+                                 {"publisher", "Driftwood"},
+                                 {"MusicBrainz Album Id", "0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0003"},
+                                 {"MusicBrainz Track Id", "7d1e3f5a-2b4c-4d6e-8f70-91a2b3c40009"}},
+                        .codec = "mp3",
+                        .codecLong = "MP3 (MPEG audio layer 3)",
+                        .sampleRate = "44100",
+                        .channels = 2,
+                        .channelLayout = "stereo",
+                        .duration = "10.031020",
+                        .formatName = "MP2/3 (MPEG audio layer 2/3)",
+                        .sampleFormat = "fltp"}};
     }
     void probesLibraryFiles()
     {
@@ -291,7 +341,8 @@ private Q_SLOTS:
             makeWithFfmpeg(dir, {"-f", "lavfi", "-i", "color=c=red:s=16x16", "-frames:v", "1"}, "cover.png");
         QVERIFY(!cover.isEmpty());
         const QString mka = makeWithFfmpeg(
-            dir, {"-i", cover, "-i", flac, "-map", "0", "-map", "1", "-map_metadata", "1", "-c", "copy"}, "a.mka");
+            dir, {"-i", cover, "-i", flac, "-map", "0", "-map", "1", "-map_metadata", "1", "-c", "copy"},
+            "a.mka");
         QVERIFY(!mka.isEmpty());
         const TrackMetadata metadata = probeFile(mka);
         QCOMPARE(metadata.codec, "flac");
@@ -316,7 +367,8 @@ private Q_SLOTS:
     void followsSymbolicLinks()
     {
         QTemporaryDir dir;
-        const QString target = m_library + "/Aurora Fields/Northern Lights (2021 Remaster)/01 Morning Frost.flac";
+        const QString target =
+            m_library + "/Aurora Fields/Northern Lights (2021 Remaster)/01 Morning Frost.flac";
         const QString link = dir.filePath("link.flac");
         QVERIFY(QFile::link(target, link));
         const TrackMetadata metadata = probeFile(link);

@@ -46,10 +46,7 @@ QByteArray samples(std::initializer_list<int> deviations, int repeat = 1)
 class WaveformGeneratorTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        QDir(AppPaths::dataDir() + QStringLiteral("/waveforms")).removeRecursively();
-    }
+    void init() { QDir(AppPaths::dataDir() + QStringLiteral("/waveforms")).removeRecursively(); }
 
     // --- the reduction to 400 points -------------------------------------------------------------
 
@@ -132,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(peaks.size(), 400);
         QCOMPARE(*std::max_element(peaks.begin(), peaks.end()), 1.0f);
         for (int i = 3; i < 197; ++i)
-            QVERIFY2(std::fabs(peaks[i] - 1.0f / 3) < 0.05f, qPrintable(QStringLiteral("point %1: %2").arg(i).arg(peaks[i])));
+            QVERIFY2(std::fabs(peaks[i] - 1.0f / 3) < 0.05f,
+                     qPrintable(QStringLiteral("point %1: %2").arg(i).arg(peaks[i])));
         for (int i = 203; i < 400; ++i)
             QVERIFY2(peaks[i] > 0.93f, qPrintable(QStringLiteral("point %1: %2").arg(i).arg(peaks[i])));
 

@@ -81,7 +81,9 @@ private:
         QImage image(width, 8, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         const QString suffix = QFileInfo(file).suffix().toLower();
-        const char *format = suffix == u"jpg" || suffix == u"jpeg" ? "JPEG" : suffix == u"bmp" ? "BMP" : "PNG";
+        const char *format = suffix == u"jpg" || suffix == u"jpeg" ? "JPEG"
+                             : suffix == u"bmp"                    ? "BMP"
+                                                                   : "PNG";
         QVERIFY2(image.save(file, format), qPrintable(file));
         m_byWidth.insert(width, relative);
     }
@@ -123,48 +125,68 @@ private Q_SLOTS:
 
         const QStringList none;
         QTest::newRow("named file before any listing")
-            << QStringList{"A/Back.jpg", "A/Folder.jpg"} << none << "A" << "A/Folder.jpg";
+            << QStringList{"A/Back.jpg", "A/Folder.jpg"} << none << "A"
+            << "A/Folder.jpg";
         QTest::newRow("base name order beats extension order")
-            << QStringList{"A/front.jpg", "A/cover.png"} << none << "A" << "A/cover.png";
+            << QStringList{"A/front.jpg", "A/cover.png"} << none << "A"
+            << "A/cover.png";
         QTest::newRow("capitalised long base name")
-            << QStringList{"A/aaa.png", "A/Cover_for_foobar.png"} << none << "A" << "A/Cover_for_foobar.png";
+            << QStringList{"A/aaa.png", "A/Cover_for_foobar.png"} << none << "A"
+            << "A/Cover_for_foobar.png";
         QTest::newRow("named file that does not decode is passed over")
-            << QStringList{"A/cover.jpg", "A/front.png"} << QStringList{"A/cover.jpg"} << "A" << "A/front.png";
+            << QStringList{"A/cover.jpg", "A/front.png"} << QStringList{"A/cover.jpg"} << "A"
+            << "A/front.png";
         QTest::newRow("any image: the first by name")
-            << QStringList{"A/scan01.jpg", "A/booklet.png", "A/notes.txt"} << none << "A" << "A/booklet.png";
-        QTest::newRow("any image: upper-case extension")
-            << QStringList{"A/SCAN.JPG"} << none << "A" << "A/SCAN.JPG";
+            << QStringList{"A/scan01.jpg", "A/booklet.png", "A/notes.txt"} << none << "A"
+            << "A/booklet.png";
+        QTest::newRow("any image: upper-case extension") << QStringList{"A/SCAN.JPG"} << none << "A"
+                                                         << "A/SCAN.JPG";
         QTest::newRow("any image that does not decode ends the search")
-            << QStringList{"A/a.jpg", "A/b.jpg"} << QStringList{"A/a.jpg"} << "A" << "";
+            << QStringList{"A/a.jpg", "A/b.jpg"} << QStringList{"A/a.jpg"} << "A"
+            << "";
         QTest::newRow("art folder: matched by base name, any case")
-            << QStringList{"A/Artwork/back.jpg", "A/Artwork/Front.JPG"} << none << "A" << "A/Artwork/Front.JPG";
+            << QStringList{"A/Artwork/back.jpg", "A/Artwork/Front.JPG"} << none << "A"
+            << "A/Artwork/Front.JPG";
         QTest::newRow("art folder: first folder with images decides")
-            << QStringList{"A/Covers/cover.jpg", "A/Scans/a.jpg"} << none << "A" << "A/Scans/a.jpg";
+            << QStringList{"A/Covers/cover.jpg", "A/Scans/a.jpg"} << none << "A"
+            << "A/Scans/a.jpg";
         QTest::newRow("art folder: no cover name takes the first")
-            << QStringList{"A/scans/inlay.png", "A/scans/disc.png"} << none << "A" << "A/scans/disc.png";
+            << QStringList{"A/scans/inlay.png", "A/scans/disc.png"} << none << "A"
+            << "A/scans/disc.png";
         QTest::newRow("CD1 takes the album's cover")
-            << QStringList{"A/CD1/", "A/cover.jpg"} << none << "A/CD1" << "A/cover.jpg";
+            << QStringList{"A/CD1/", "A/cover.jpg"} << none << "A/CD1"
+            << "A/cover.jpg";
         QTest::newRow("Disk 2 takes the album's cover")
-            << QStringList{"A/Disk 2/", "A/cover.jpg"} << none << "A/Disk 2" << "A/cover.jpg";
+            << QStringList{"A/Disk 2/", "A/cover.jpg"} << none << "A/Disk 2"
+            << "A/cover.jpg";
         QTest::newRow("Side B takes the album's cover")
-            << QStringList{"A/Side B/", "A/cover.jpg"} << none << "A/Side B" << "A/cover.jpg";
+            << QStringList{"A/Side B/", "A/cover.jpg"} << none << "A/Side B"
+            << "A/cover.jpg";
         QTest::newRow("Surround takes the album's cover")
-            << QStringList{"A/Surround/", "A/cover.jpg"} << none << "A/Surround" << "A/cover.jpg";
+            << QStringList{"A/Surround/", "A/cover.jpg"} << none << "A/Surround"
+            << "A/cover.jpg";
         QTest::newRow("disc folder: parent's images chosen by base name")
-            << QStringList{"A/CD 2/", "A/back.jpg", "A/front.jpg"} << none << "A/CD 2" << "A/front.jpg";
+            << QStringList{"A/CD 2/", "A/back.jpg", "A/front.jpg"} << none << "A/CD 2"
+            << "A/front.jpg";
         QTest::newRow("disc folder: parent's art folder gives its first image")
             << QStringList{"A/Disc 1/", "A/Artwork/back.jpg", "A/Artwork/cover.jpg"} << none << "A/Disc 1"
             << "A/Artwork/back.jpg";
         QTest::newRow("disc folder's own image wins")
-            << QStringList{"A/CD1/label.png", "A/cover.jpg"} << none << "A/CD1" << "A/CD1/label.png";
+            << QStringList{"A/CD1/label.png", "A/cover.jpg"} << none << "A/CD1"
+            << "A/CD1/label.png";
         QTest::newRow("disc in disc climbs two levels")
-            << QStringList{"A/Disc 1/Side A/", "A/cover.jpg"} << none << "A/Disc 1/Side A" << "A/cover.jpg";
+            << QStringList{"A/Disc 1/Side A/", "A/cover.jpg"} << none << "A/Disc 1/Side A"
+            << "A/cover.jpg";
         QTest::newRow("climbing stops at a folder that names no disc")
-            << QStringList{"A/Bonus/CD1/", "A/cover.jpg"} << none << "A/Bonus/CD1" << "";
+            << QStringList{"A/Bonus/CD1/", "A/cover.jpg"} << none << "A/Bonus/CD1"
+            << "";
         QTest::newRow("Bonus folder is no disc folder")
-            << QStringList{"A/Bonus/", "A/cover.jpg"} << none << "A/Bonus" << "";
-        QTest::newRow("no images at all") << QStringList{"A/readme.txt"} << none << "A" << "";
-        QTest::newRow("missing folder") << QStringList{} << none << "Nowhere" << "";
+            << QStringList{"A/Bonus/", "A/cover.jpg"} << none << "A/Bonus"
+            << "";
+        QTest::newRow("no images at all") << QStringList{"A/readme.txt"} << none << "A"
+                                          << "";
+        QTest::newRow("missing folder") << QStringList{} << none << "Nowhere"
+                                        << "";
     }
 
     void findCover()
@@ -228,7 +250,8 @@ private Q_SLOTS:
         CoverCache::shared().set(QStringLiteral("Missing"), std::nullopt);
         QVERIFY(!albumIn(QStringLiteral("Missing")).coverImage());
         CoverCache::shared().remove(QStringLiteral("Missing"));
-        QCOMPARE(tree.nameOf(albumIn(QStringLiteral("Missing")).coverImage()), QStringLiteral("Missing/cover.png"));
+        QCOMPARE(tree.nameOf(albumIn(QStringLiteral("Missing")).coverImage()),
+                 QStringLiteral("Missing/cover.png"));
     }
 
     void cleanup() { Album::setWebCoverLookup({}); }
@@ -236,7 +259,8 @@ private Q_SLOTS:
     void coverImageAsyncFallsBackToTheWeb_data()
     {
         QTest::addColumn<WebFallbackRow>("row");
-        QTest::newRow("folder's own cover asks no web") << WebFallbackRow{{"A/cover.png"}, true, "Online", 24, 0};
+        QTest::newRow("folder's own cover asks no web")
+            << WebFallbackRow{{"A/cover.png"}, true, "Online", 24, 0};
         QTest::newRow("web cover") << WebFallbackRow{{"A/"}, true, "Online", 41, 1};
         QTest::newRow("web has none") << WebFallbackRow{{"A/"}, true, "Nowhere", 0, 1};
         QTest::newRow("no web look-up finds nothing") << WebFallbackRow{{"A/"}, false, "Online", 0, 0};

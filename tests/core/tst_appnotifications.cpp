@@ -22,7 +22,6 @@ private Q_SLOTS:
         QTRY_COMPARE(arrivals, 1);
         QCOMPARE(arrivedOn, QThread::currentThread());
     }
-
 };
 
 QUENLARK_TEST_MAIN(AppNotificationsTest)

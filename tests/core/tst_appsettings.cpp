@@ -18,7 +18,8 @@ struct CreationRow {
     qint64 mpdPort;
 };
 
-AppSettings::MPDConf conf(std::optional<QString> musicDir, std::optional<QString> host, std::optional<qint64> port)
+AppSettings::MPDConf conf(std::optional<QString> musicDir, std::optional<QString> host,
+                          std::optional<qint64> port)
 {
     AppSettings::MPDConf c;
     c.musicDir = musicDir;
@@ -35,11 +36,11 @@ struct AssignmentRow {
 };
 
 struct ToolRow {
-    QString whichScript;     // body of a fake `which`; empty: the which program does not exist
-    QStringList executables; // "<folder>/<name>" made executable in the temporary folder
-    QStringList plainFiles;  // "<folder>/<name>" made but not executable
-    QStringList folders;     // the fallback folders, in order
-    QString expected;        // relative to the temporary folder; empty: none
+    QString whichScript;          // body of a fake `which`; empty: the which program does not exist
+    QStringList executables;      // "<folder>/<name>" made executable in the temporary folder
+    QStringList plainFiles;       // "<folder>/<name>" made but not executable
+    QStringList folders;          // the fallback folders, in order
+    QString expected;             // relative to the temporary folder; empty: none
     QStringList directories = {}; // "<folder>/<name>" made as a folder
 };
 
@@ -74,18 +75,27 @@ private Q_SLOTS:
         QTest::newRow("configuration's folder wins over a stored path")
             << CreationRow{{{QStringLiteral("musicLibraryPath"), QStringLiteral("/stored/music")}},
                            conf(QStringLiteral("/conf/music"), std::nullopt, std::nullopt),
-                           QStringLiteral("/conf/music"), QStringLiteral("localhost"), 6600};
+                           QStringLiteral("/conf/music"),
+                           QStringLiteral("localhost"),
+                           6600};
         QTest::newRow("stored path without a configured folder")
             << CreationRow{{{QStringLiteral("musicLibraryPath"), QStringLiteral("/stored/music")}},
-                           conf(QString(), std::nullopt, std::nullopt), QStringLiteral("/stored/music"),
-                           QStringLiteral("localhost"), 6600};
+                           conf(QString(), std::nullopt, std::nullopt),
+                           QStringLiteral("/stored/music"),
+                           QStringLiteral("localhost"),
+                           6600};
         QTest::newRow("stored host wins over the configuration's address")
             << CreationRow{{{QStringLiteral("mpdHost"), QStringLiteral("stored.example")}},
                            conf(QStringLiteral("/m"), QStringLiteral("192.168.1.2"), std::nullopt),
-                           QStringLiteral("/m"), QStringLiteral("stored.example"), 6600};
+                           QStringLiteral("/m"),
+                           QStringLiteral("stored.example"),
+                           6600};
         QTest::newRow("configuration's address without a stored host")
-            << CreationRow{{}, conf(QStringLiteral("/m"), QStringLiteral("192.168.1.2"), 6700), QStringLiteral("/m"),
-                           QStringLiteral("192.168.1.2"), 6700};
+            << CreationRow{{},
+                           conf(QStringLiteral("/m"), QStringLiteral("192.168.1.2"), 6700),
+                           QStringLiteral("/m"),
+                           QStringLiteral("192.168.1.2"),
+                           6700};
         QTest::newRow("stored port wins over the configuration's port")
             << CreationRow{port(6601), conf(QStringLiteral("/m"), std::nullopt, 6700), QStringLiteral("/m"),
                            QStringLiteral("localhost"), 6601};
@@ -100,16 +110,21 @@ private Q_SLOTS:
                            QStringLiteral("localhost"), 6700};
         QTest::newRow("stored port that is not a number")
             << CreationRow{{{QStringLiteral("mpdPort"), QStringLiteral("abc")}},
-                           conf(QStringLiteral("/m"), std::nullopt, 6700), QStringLiteral("/m"),
-                           QStringLiteral("localhost"), 6700};
+                           conf(QStringLiteral("/m"), std::nullopt, 6700),
+                           QStringLiteral("/m"),
+                           QStringLiteral("localhost"),
+                           6700};
         QTest::newRow("both ports out of range give 6600")
             << CreationRow{port(70000), conf(QStringLiteral("/m"), std::nullopt, 99999), QStringLiteral("/m"),
                            QStringLiteral("localhost"), 6600};
         QTest::newRow("configured port 0 gives 6600")
-            << CreationRow{{}, conf(QStringLiteral("/m"), std::nullopt, 0), QStringLiteral("/m"),
-                           QStringLiteral("localhost"), 6600};
-        QTest::newRow("highest port is kept")
-            << CreationRow{port(65535), {}, QStringLiteral("~/.mpd/music"), QStringLiteral("localhost"), 65535};
+            << CreationRow{{},
+                           conf(QStringLiteral("/m"), std::nullopt, 0),
+                           QStringLiteral("/m"),
+                           QStringLiteral("localhost"),
+                           6600};
+        QTest::newRow("highest port is kept") << CreationRow{
+            port(65535), {}, QStringLiteral("~/.mpd/music"), QStringLiteral("localhost"), 65535};
     }
     void creationPrecedence()
     {
@@ -145,13 +160,16 @@ private Q_SLOTS:
     void assignmentWritesAlwaysAndNotifiesOnChange_data()
     {
         QTest::addColumn<AssignmentRow>("row");
-        QTest::newRow("musicLibraryPath") << AssignmentRow{"musicLibraryPath", QStringLiteral("/a"), QStringLiteral("/b")};
-        QTest::newRow("mpdHost") << AssignmentRow{"mpdHost", QStringLiteral("host-a"), QStringLiteral("host-b")};
+        QTest::newRow("musicLibraryPath")
+            << AssignmentRow{"musicLibraryPath", QStringLiteral("/a"), QStringLiteral("/b")};
+        QTest::newRow("mpdHost") << AssignmentRow{"mpdHost", QStringLiteral("host-a"),
+                                                  QStringLiteral("host-b")};
         QTest::newRow("mpdPort") << AssignmentRow{"mpdPort", qint64(6601), qint64(6602)};
         QTest::newRow("hasCompletedSetup") << AssignmentRow{"hasCompletedSetup", true, false};
-        QTest::newRow("sampleRateDeviceUID") << AssignmentRow{"sampleRateDeviceUID", QStringLiteral("hw:0"), QString()};
-        QTest::newRow("analysisApplication")
-            << AssignmentRow{"analysisApplication", QStringLiteral("ostrelin"), QStringLiteral("/opt/ostrelin/bin/ostrelin")};
+        QTest::newRow("sampleRateDeviceUID")
+            << AssignmentRow{"sampleRateDeviceUID", QStringLiteral("hw:0"), QString()};
+        QTest::newRow("analysisApplication") << AssignmentRow{
+            "analysisApplication", QStringLiteral("ostrelin"), QStringLiteral("/opt/ostrelin/bin/ostrelin")};
     }
     void assignmentWritesAlwaysAndNotifiesOnChange()
     {
@@ -215,7 +233,8 @@ private Q_SLOTS:
             {QStringLiteral("alpha"), QStringLiteral("alpha"), music + QStringLiteral("/alpha")},
             {QStringLiteral("beta"), QStringLiteral("beta"), elsewhere},
             {QStringLiteral("relative"), QStringLiteral("relative"), QStringLiteral("../elsewhere")},
-            {QStringLiteral("tofile"), QStringLiteral("tofile"), root.filePath(QStringLiteral("a-file.flac"))},
+            {QStringLiteral("tofile"), QStringLiteral("tofile"),
+             root.filePath(QStringLiteral("a-file.flac"))},
         };
         QCOMPARE(settings.listMusicSources(), expected);
 
@@ -230,11 +249,13 @@ private Q_SLOTS:
         AppSettings settings{AppSettings::MPDConf{}};
         settings.setMusicLibraryPath(music);
 
-        const Result<void> added = settings.addMusicSource(QStringLiteral("Vinyl rips"), QStringLiteral("/media/rips"));
+        const Result<void> added =
+            settings.addMusicSource(QStringLiteral("Vinyl rips"), QStringLiteral("/media/rips"));
         QVERIFY2(added.ok(), qPrintable(added.error()));
         QCOMPARE(QFile::symLinkTarget(music + QStringLiteral("/Vinyl rips")), QStringLiteral("/media/rips"));
 
-        const Result<void> again = settings.addMusicSource(QStringLiteral("Vinyl rips"), QStringLiteral("/other"));
+        const Result<void> again =
+            settings.addMusicSource(QStringLiteral("Vinyl rips"), QStringLiteral("/other"));
         QVERIFY(!again.ok());
         QVERIFY(again.error().contains(QStringLiteral("exists")));
         QCOMPARE(QFile::symLinkTarget(music + QStringLiteral("/Vinyl rips")), QStringLiteral("/media/rips"));
@@ -262,7 +283,9 @@ private Q_SLOTS:
         const Result<void> added = settings.addMusicSource(name, root.path());
         QVERIFY(!added.ok());
         QVERIFY(!added.error().isEmpty());
-        QVERIFY(QDir(music).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(QDir(music)
+                    .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
 
         QVERIFY(!settings.removeMusicSource(name).ok());
         QVERIFY(QFileInfo(root.filePath(QStringLiteral("outside"))).isSymLink());
@@ -299,21 +322,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<ToolRow>("row");
         const QStringList abc{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-        QTest::newRow("which answers")
-            << ToolRow{QStringLiteral("echo /found/by/which/tool"), {QStringLiteral("a/tool")}, {}, abc,
-                       QStringLiteral("/found/by/which/tool")};
+        QTest::newRow("which answers") << ToolRow{QStringLiteral("echo /found/by/which/tool"),
+                                                  {QStringLiteral("a/tool")},
+                                                  {},
+                                                  abc,
+                                                  QStringLiteral("/found/by/which/tool")};
         QTest::newRow("which's answer is trimmed")
             << ToolRow{QStringLiteral("printf '  /x/tool \\n\\n'"), {}, {}, abc, QStringLiteral("/x/tool")};
         QTest::newRow("which fails: first folder with an executable")
-            << ToolRow{QStringLiteral("exit 1"), {QStringLiteral("b/tool"), QStringLiteral("c/tool")},
-                       {QStringLiteral("a/tool")}, abc, QStringLiteral("b/tool")};
-        QTest::newRow("which answers nothing")
-            << ToolRow{QStringLiteral("exit 0"), {QStringLiteral("c/tool")}, {}, abc, QStringLiteral("c/tool")};
+            << ToolRow{QStringLiteral("exit 1"),
+                       {QStringLiteral("b/tool"), QStringLiteral("c/tool")},
+                       {QStringLiteral("a/tool")},
+                       abc,
+                       QStringLiteral("b/tool")};
+        QTest::newRow("which answers nothing") << ToolRow{
+            QStringLiteral("exit 0"), {QStringLiteral("c/tool")}, {}, abc, QStringLiteral("c/tool")};
         QTest::newRow("no which program")
             << ToolRow{QString(), {QStringLiteral("a/tool")}, {}, abc, QStringLiteral("a/tool")};
         QTest::newRow("a folder named like the tool is not it")
-            << ToolRow{QStringLiteral("exit 1"), {QStringLiteral("c/tool")}, {}, abc, QStringLiteral("c/tool"),
-                       {QStringLiteral("a/tool")}};
+            << ToolRow{QStringLiteral("exit 1"), {QStringLiteral("c/tool")}, {}, abc,
+                       QStringLiteral("c/tool"), {QStringLiteral("a/tool")}};
         QTest::newRow("found nowhere")
             << ToolRow{QStringLiteral("exit 1"), {}, {QStringLiteral("b/tool")}, abc, QString()};
     }
@@ -359,7 +387,8 @@ private Q_SLOTS:
     void dependencyStatusListsMissingProgramsInOrder()
     {
         AppSettings::DependencyStatus status;
-        QCOMPARE(status.missing(), (QStringList{QStringLiteral("mpd"), QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")}));
+        QCOMPARE(status.missing(),
+                 (QStringList{QStringLiteral("mpd"), QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")}));
         status.ffmpeg = QStringLiteral("/usr/bin/ffmpeg");
         QCOMPARE(status.missing(), (QStringList{QStringLiteral("mpd"), QStringLiteral("ffprobe")}));
         status.mpdConf = QStringLiteral("/etc/mpd.conf"); // the configuration is not a program

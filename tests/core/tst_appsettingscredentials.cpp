@@ -43,7 +43,8 @@ public:
             entries.insert(key, value);
         return {};
     }
-    void writeLater(const QString &key, const QString &value, std::function<void(const QString &)> done) override
+    void writeLater(const QString &key, const QString &value,
+                    std::function<void(const QString &)> done) override
     {
         const QString error = write(key, value);
         if (done)

@@ -66,15 +66,19 @@ void writeHistory(const QList<Play> &plays)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     qint64 time = 1700000000;
     for (const Play &play : plays)
-        file.write(QStringLiteral("%1\t%2\tArtist\tAlbum\tTitle\t%3\n").arg(time++).arg(play.file).arg(play.seconds).toUtf8());
+        file.write(QStringLiteral("%1\t%2\tArtist\tAlbum\tTitle\t%3\n")
+                       .arg(time++)
+                       .arg(play.file)
+                       .arg(play.seconds)
+                       .toUtf8());
 }
 
 struct HomeCase {
     QList<Album> library;
     QList<Play> plays;
-    QStringList recent;       // folders, in order
-    QStringList genres;       // genreRows()
-    QStringList unplayedFrom; // the "Not Played Yet" row draws from these folders …
+    QStringList recent;          // folders, in order
+    QStringList genres;          // genreRows()
+    QStringList unplayedFrom;    // the "Not Played Yet" row draws from these folders …
     qsizetype unplayedCount = 0; // … and holds this many
 };
 
@@ -154,7 +158,8 @@ private Q_SLOTS:
             for (const QString &played : recent)
                 unplayed.removeAll(played);
             QTest::newRow("30 albums of a genre: the 12 most played, then unplayed in library order")
-                << HomeCase{library, plays, recent, {QStringLiteral("Jazz: ") + row.join(QStringLiteral(", "))},
+                << HomeCase{library,  plays,
+                            recent,   {QStringLiteral("Jazz: ") + row.join(QStringLiteral(", "))},
                             unplayed, 12};
         }
         {
@@ -164,31 +169,37 @@ private Q_SLOTS:
                                        album(QStringLiteral("d"), {QStringLiteral("Pop")}),
                                        album(QStringLiteral("e"), {QStringLiteral("Pop")})};
             // Alone each spelling weighs less than Pop; together they weigh more.
-            const QList<Play> plays{{QStringLiteral("d/1.flac"), 250}, {QStringLiteral("a/1.flac"), 100},
-                                    {QStringLiteral("b/1.flac"), 100}, {QStringLiteral("c/1.flac"), 100},
+            const QList<Play> plays{{QStringLiteral("d/1.flac"), 250},
+                                    {QStringLiteral("a/1.flac"), 100},
+                                    {QStringLiteral("b/1.flac"), 100},
+                                    {QStringLiteral("c/1.flac"), 100},
                                     {QStringLiteral("c/2.flac"), 100}};
-            QTest::newRow("genre spellings differing in end spaces or case weigh as one")
-                << HomeCase{library,
-                            plays,
-                            {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("d")},
-                            {QStringLiteral("Rock: c, a, b"), QStringLiteral("Pop: d, e")},
-                            {QStringLiteral("e")},
-                            1};
+            QTest::newRow("genre spellings differing in end spaces or case weigh as one") << HomeCase{
+                library,
+                plays,
+                {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("d")},
+                {QStringLiteral("Rock: c, a, b"), QStringLiteral("Pop: d, e")},
+                {QStringLiteral("e")},
+                1};
         }
         {
             const QList<Album> library = albums(QStringLiteral("U"), 3);
             const QList<Play> plays{{QStringLiteral("U01/01.flac"), 100}};
-            QTest::newRow("an album played once, long ago, is never unplayed")
-                << HomeCase{library, plays, {QStringLiteral("U01")}, {},
-                            {QStringLiteral("U00"), QStringLiteral("U02")}, 2};
+            QTest::newRow("an album played once, long ago, is never unplayed") << HomeCase{
+                library, plays, {QStringLiteral("U01")}, {}, {QStringLiteral("U00"), QStringLiteral("U02")},
+                2};
         }
         {
             const QList<Album> library{album(QStringLiteral("Live/Concert"), {QStringLiteral("Live")}),
                                        album(QStringLiteral("Live/Other"), {QStringLiteral("Live")})};
             const QList<Play> plays{{QStringLiteral("Live/Concert/concert.CUE/track0002"), 300}};
             QTest::newRow("a cue-sheet play counts for the album that holds the sheet")
-                << HomeCase{library, plays, {QStringLiteral("Live/Concert")},
-                            {QStringLiteral("Live: Live/Concert, Live/Other")}, {QStringLiteral("Live/Other")}, 1};
+                << HomeCase{library,
+                            plays,
+                            {QStringLiteral("Live/Concert")},
+                            {QStringLiteral("Live: Live/Concert, Live/Other")},
+                            {QStringLiteral("Live/Other")},
+                            1};
         }
         {
             const QList<Album> library = albums(QStringLiteral("E"), 15, {QStringLiteral("Rock")});
@@ -199,7 +210,8 @@ private Q_SLOTS:
             << HomeCase{{}, playsOf({QStringLiteral("gone")}), {}, {}, {}, 0};
         {
             const QList<Album> library = albums(QStringLiteral("F"), 2);
-            const QList<Play> plays{{QStringLiteral("F00/01.flac"), 100}, {QStringLiteral("elsewhere/1.flac"), 100},
+            const QList<Play> plays{{QStringLiteral("F00/01.flac"), 100},
+                                    {QStringLiteral("elsewhere/1.flac"), 100},
                                     {QStringLiteral("bare.flac"), 100}};
             QTest::newRow("plays of files outside the library only count as played folders")
                 << HomeCase{library, plays, {QStringLiteral("F00")}, {}, {QStringLiteral("F01")}, 1};
@@ -222,8 +234,9 @@ private Q_SLOTS:
 
     void equalWeightsKeepOneOrder()
     {
-        const QList<Album> library{album(QStringLiteral("a"), {QStringLiteral("Soul"), QStringLiteral("Blues")}),
-                                   album(QStringLiteral("b"), {QStringLiteral("Soul"), QStringLiteral("Blues")})};
+        const QList<Album> library{
+            album(QStringLiteral("a"), {QStringLiteral("Soul"), QStringLiteral("Blues")}),
+            album(QStringLiteral("b"), {QStringLiteral("Soul"), QStringLiteral("Blues")})};
         const QList<PlayHistory::Entry> entries{{QDateTime(), QStringLiteral("a/1.flac"), {}, {}, {}, 60}};
         QRandomGenerator random(1);
         const HomeSections sections = HomeSections::build(library, entries, random);

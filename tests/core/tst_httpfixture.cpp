@@ -51,7 +51,8 @@ private Q_SLOTS:
         server.serveJson("/ws/2/artist/", R"({"artists":[]})");
         QNetworkAccessManager network;
 
-        const Answer answer = get(network, server.url(QStringLiteral("/ws/2/artist/?query=artist%3AAC%2FDC%20%2B&fmt=json")));
+        const Answer answer =
+            get(network, server.url(QStringLiteral("/ws/2/artist/?query=artist%3AAC%2FDC%20%2B&fmt=json")));
 
         QCOMPARE(answer.error, QNetworkReply::NoError);
         QCOMPARE(answer.status, 200);
@@ -84,7 +85,8 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         auto task = [&]() -> QCoro::Task<QByteArray> {
             QNetworkRequest request(server.url(QStringLiteral("/front")));
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
             ReplyPointer reply(network.get(request));
             co_await reply.get();
             co_return reply->rawHeader("Location");

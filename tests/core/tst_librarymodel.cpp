@@ -41,7 +41,8 @@ QStringList outline(const QList<Album> &albums)
         QStringList files;
         for (const Track &track : album.tracks)
             files << track.file;
-        lines << QStringLiteral("%1 @%2: %3").arg(album.title, album.folder, files.join(QStringLiteral(", ")));
+        lines
+            << QStringLiteral("%1 @%2: %3").arg(album.title, album.folder, files.join(QStringLiteral(", ")));
     }
     return lines;
 }
@@ -89,8 +90,7 @@ Track composedTrack(const QString &composer, const QString &genre)
 }
 
 // "name: albums/tracks [album ids]" per row of a label or artist list.
-template <typename Row>
-QStringList rowsOutline(const QList<Row> &rows)
+template <typename Row> QStringList rowsOutline(const QList<Row> &rows)
 {
     QStringList lines;
     for (const Row &row : rows) {
@@ -145,14 +145,28 @@ class LibraryModelTest : public QObject {
 private Q_SLOTS:
     void makeTrackTakesEveryTag()
     {
-        const Track track = LibraryModel::makeTrack(
-            QStringLiteral("Jazz/Kind-3"), 3,
-            record({"file: Jazz/Kind/01 So What.flac", "Title: So What", "Artist: Miles Davis",
-                    "AlbumArtist: Miles Davis Sextet", "Album: Kind of Blue", "duration: 562.125", "Time: 562",
-                    "Genre: Jazz; Modal", "Date: 1959-08-17", "Track: 1/5", "Disc: 1/1",
-                    "Composer: Miles Davis", "Performer: John Coltrane", "Conductor: Nobody", "Label: Columbia",
-                    "OriginalDate: 1959", "MUSICBRAINZ_TRACKID: t-1", "MUSICBRAINZ_ALBUMID: a-1",
-                    "RELEASECOUNTRY: US", "Pos: 7", "Format: 44100:16:2"}));
+        const Track track = LibraryModel::makeTrack(QStringLiteral("Jazz/Kind-3"), 3,
+                                                    record({"file: Jazz/Kind/01 So What.flac",
+                                                            "Title: So What",
+                                                            "Artist: Miles Davis",
+                                                            "AlbumArtist: Miles Davis Sextet",
+                                                            "Album: Kind of Blue",
+                                                            "duration: 562.125",
+                                                            "Time: 562",
+                                                            "Genre: Jazz; Modal",
+                                                            "Date: 1959-08-17",
+                                                            "Track: 1/5",
+                                                            "Disc: 1/1",
+                                                            "Composer: Miles Davis",
+                                                            "Performer: John Coltrane",
+                                                            "Conductor: Nobody",
+                                                            "Label: Columbia",
+                                                            "OriginalDate: 1959",
+                                                            "MUSICBRAINZ_TRACKID: t-1",
+                                                            "MUSICBRAINZ_ALBUMID: a-1",
+                                                            "RELEASECOUNTRY: US",
+                                                            "Pos: 7",
+                                                            "Format: 44100:16:2"}));
         QCOMPARE(track.id, QStringLiteral("Jazz/Kind-3"));
         QCOMPARE(track.pos, 3);
         QCOMPARE(track.title, QStringLiteral("So What"));
@@ -258,7 +272,8 @@ private Q_SLOTS:
         QStringList files;
         for (const Track &track : tracks)
             files << track.file;
-        QCOMPARE(files, kept ? QStringList({"a.flac", "b.flac", "c.flac"}) : QStringList({"a.flac", "c.flac"}));
+        QCOMPARE(files,
+                 kept ? QStringList({"a.flac", "b.flac", "c.flac"}) : QStringList({"a.flac", "c.flac"}));
         if (kept) {
             QCOMPARE(tracks[1].id, pos); // the text exactly as received
             QCOMPARE(tracks[1].pos, value);
@@ -267,8 +282,9 @@ private Q_SLOTS:
 
     void parseTracksDropsEntriesWithoutPosition()
     {
-        const QList<Track> tracks = LibraryModel::parseTracks(records(
-            {"volume: 100", "file: b.flac", "Pos: 1", "Id: 9", "file: no-pos.flac", "file: a.flac", "Pos: 0"}));
+        const QList<Track> tracks =
+            LibraryModel::parseTracks(records({"volume: 100", "file: b.flac", "Pos: 1", "Id: 9",
+                                               "file: no-pos.flac", "file: a.flac", "Pos: 0"}));
         QCOMPARE(tracks.size(), 2);
         QCOMPARE(tracks[0].file, QStringLiteral("b.flac")); // MPD's order, not sorted by position
         QCOMPARE(tracks[0].id, QStringLiteral("1"));
@@ -280,14 +296,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("folder") << "Rock/Album/01.flac" << "Rock/Album";
-        QTest::newRow("top of the music folder") << "01.flac" << "";
-        QTest::newRow("cue sheet track") << "Rock/Album/disc.cue/track0001" << "Rock/Album";
-        QTest::newRow("cue sheet in capitals") << "Rock/Album/DISC.CUE/track0001" << "Rock/Album";
-        QTest::newRow("cue sheet at the top") << "disc.cue/track0001" << "";
-        QTest::newRow("folder named like a sheet") << "Rock/Live.Cue/01.flac" << "Rock";
-        QTest::newRow("only one component goes") << "a.cue/b.cue/track0001" << "a.cue";
-        QTest::newRow("cue in the middle of a name") << "Rock/Cueva/01.flac" << "Rock/Cueva";
+        QTest::newRow("folder") << "Rock/Album/01.flac"
+                                << "Rock/Album";
+        QTest::newRow("top of the music folder") << "01.flac"
+                                                 << "";
+        QTest::newRow("cue sheet track") << "Rock/Album/disc.cue/track0001"
+                                         << "Rock/Album";
+        QTest::newRow("cue sheet in capitals") << "Rock/Album/DISC.CUE/track0001"
+                                               << "Rock/Album";
+        QTest::newRow("cue sheet at the top") << "disc.cue/track0001"
+                                              << "";
+        QTest::newRow("folder named like a sheet") << "Rock/Live.Cue/01.flac"
+                                                   << "Rock";
+        QTest::newRow("only one component goes") << "a.cue/b.cue/track0001"
+                                                 << "a.cue";
+        QTest::newRow("cue in the middle of a name") << "Rock/Cueva/01.flac"
+                                                     << "Rock/Cueva";
     }
     void folderKey()
     {
@@ -301,8 +325,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("listing");
         QTest::addColumn<QStringList>("albums");
         QTest::newRow("one album per folder, sorted by title")
-            << QStringList{"directory: B", "file: B/1.flac", "Album: Zebra", "file: B/2.flac", "Album: Zebra",
-                           "directory: A", "file: A/1.flac", "Album: Apple"}
+            << QStringList{"directory: B", "file: B/1.flac", "Album: Zebra",   "file: B/2.flac",
+                           "Album: Zebra", "directory: A",   "file: A/1.flac", "Album: Apple"}
             << QStringList{"Apple @A: A/1.flac", "Zebra @B: B/1.flac, B/2.flac"};
         QTest::newRow("cue sheet tracks join the sheet's folder")
             << QStringList{"file: Live/show.flac", "Album: Live", "file: Live/show.cue/track0001",
@@ -315,7 +339,8 @@ private Q_SLOTS:
             << QStringList{"file: loose.mp3", "file: other.mp3", "Album: Other"}
             << QStringList{" @: loose.mp3, other.mp3"};
         QTest::newRow("folder without album tag is titled by its folder")
-            << QStringList{"file: Rock/Untagged/1.flac"} << QStringList{"Rock/Untagged @Rock/Untagged: Rock/Untagged/1.flac"};
+            << QStringList{"file: Rock/Untagged/1.flac"}
+            << QStringList{"Rock/Untagged @Rock/Untagged: Rock/Untagged/1.flac"};
         QTest::newRow("a later album tag neither splits nor renames")
             << QStringList{"file: X/1.flac", "Album: First", "file: X/2.flac", "Album: Second"}
             << QStringList{"First @X: X/1.flac, X/2.flac"};
@@ -326,9 +351,10 @@ private Q_SLOTS:
             << QStringList{"file: Z/1.flac", "Album: Same", "file: M/1.flac", "Album: same"}
             << QStringList{"same @M: M/1.flac", "Same @Z: Z/1.flac"};
         QTest::newRow("title order ignores case and accents")
-            << QStringList{"file: 1/a", "Album: beta", "file: 2/a", QString::fromUtf8("Album: \u00c9cho"),
+            << QStringList{"file: 1/a", "Album: beta",  "file: 2/a", QString::fromUtf8("Album: \u00c9cho"),
                            "file: 3/a", "Album: Alpha", "file: 4/a", "Album: delta"}
-            << QStringList{"Alpha @3: 3/a", "beta @1: 1/a", "delta @4: 4/a", QString::fromUtf8("\u00c9cho @2: 2/a")};
+            << QStringList{"Alpha @3: 3/a", "beta @1: 1/a", "delta @4: 4/a",
+                           QString::fromUtf8("\u00c9cho @2: 2/a")};
         QTest::newRow("records without a file are skipped")
             << QStringList{"directory: A", "Last-Modified: 2024-01-01", "file: A/1.flac", "Album: A"}
             << QStringList{"A @A: A/1.flac"};
@@ -342,10 +368,7 @@ private Q_SLOTS:
     }
 
     // A load reads its pages as bytes, in parts: the albums must be those of the records.
-    void readingBytesGroupsAsTheRecords_data()
-    {
-        groupIntoAlbums_data();
-    }
+    void readingBytesGroupsAsTheRecords_data() { groupIntoAlbums_data(); }
     void readingBytesGroupsAsTheRecords()
     {
         QFETCH(QStringList, listing);
@@ -364,15 +387,19 @@ private Q_SLOTS:
             << QByteArray("file: A/1.flac\nTitle: one\nTitle: two\nAlbum: X\nAlbum: Y\n");
         QTest::newRow("lines without a colon, empty lines, no last line feed")
             << QByteArray("file: A/1.flac\nno colon here\n\n\nAlbum: X\nfile: A/2.flac\nTitle: end");
-        QTest::newRow("colons inside values") << QByteArray("file: A/1: the start.flac\nTitle: Part 1: Dawn\n");
+        QTest::newRow("colons inside values")
+            << QByteArray("file: A/1: the start.flac\nTitle: Part 1: Dawn\n");
         QTest::newRow("invalid UTF-8 and a carriage return")
-            << QByteArray("file: A/\xff\xfe.flac\nAlbum: Caf\xc3\nTitle: T\r\nfile: A/\xff\xfe" "2.flac\nAlbum: Caf\xc3\n");
+            << QByteArray("file: A/\xff\xfe.flac\nAlbum: Caf\xc3\nTitle: T\r\nfile: A/\xff\xfe"
+                          "2.flac\nAlbum: Caf\xc3\n");
         QTest::newRow("a key that is not a tag, and a near miss")
             << QByteArray("file: A/1.flac\nalbum: lower case\nAlbumArtistSort: X\nTitle : Spaced key\n");
         QTest::newRow("equal values shared between songs, then a change")
-            << QByteArray("file: A/1.flac\nAlbum: X\nGenre: Rock\nfile: A/2.flac\nAlbum: X\nfile: A/3.flac\nAlbum: Y\nGenre: Rock\n");
+            << QByteArray("file: A/1.flac\nAlbum: X\nGenre: Rock\nfile: A/2.flac\nAlbum: X\nfile: "
+                          "A/3.flac\nAlbum: Y\nGenre: Rock\n");
         QTest::newRow("a file in the top folder, then in a cue sheet, then back")
-            << QByteArray("file: top.flac\nfile: B/x.cue/track0001\nfile: B/y.flac\nfile: B/x.cue/track0002\nfile: top2.flac\n");
+            << QByteArray("file: top.flac\nfile: B/x.cue/track0001\nfile: B/y.flac\nfile: "
+                          "B/x.cue/track0002\nfile: top2.flac\n");
     }
     void readingBytesReadsTheLinesAsTheParser()
     {
@@ -398,11 +425,11 @@ private Q_SLOTS:
 
     void albumFieldsComeFromTheFirstRecord()
     {
-        const QList<Album> albums = LibraryModel::groupIntoAlbums(records(
-            {"file: Jazz/Kind/1.flac", "Album: Kind of Blue", "Artist: Miles Davis", "Date: 1959",
-             "OriginalDate: 1959-08-17", "Label: Columbia", "CATALOGNUMBER: CL 1355", "RELEASECOUNTRY: US",
-             "MUSICBRAINZ_ALBUMID: mb-1", "file: Jazz/Kind/2.flac", "Album: Kind of Blue",
-             "AlbumArtist: Other", "Label: Other", "Date: 2000"}));
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(
+            records({"file: Jazz/Kind/1.flac", "Album: Kind of Blue", "Artist: Miles Davis", "Date: 1959",
+                     "OriginalDate: 1959-08-17", "Label: Columbia", "CATALOGNUMBER: CL 1355",
+                     "RELEASECOUNTRY: US", "MUSICBRAINZ_ALBUMID: mb-1", "file: Jazz/Kind/2.flac",
+                     "Album: Kind of Blue", "AlbumArtist: Other", "Label: Other", "Date: 2000"}));
         QCOMPARE(albums.size(), 1);
         const Album &album = albums[0];
         QCOMPARE(album.id, QStringLiteral("Jazz/Kind"));
@@ -445,10 +472,10 @@ private Q_SLOTS:
 
     void albumGenresAndComposersAreSortedOnce()
     {
-        const QList<Album> albums = LibraryModel::groupIntoAlbums(records(
-            {"file: A/1.flac", "Genre: rock; jazz", "Composer: bach", "file: A/2.flac", "Genre: Rock",
-             "Composer: Bach", "file: A/3.flac", "Genre: ROCK / Jazz", "Composer: Bach; Handel",
-             "file: A/4.flac", "Genre:", "Composer:"}));
+        const QList<Album> albums = LibraryModel::groupIntoAlbums(
+            records({"file: A/1.flac", "Genre: rock; jazz", "Composer: bach", "file: A/2.flac", "Genre: Rock",
+                     "Composer: Bach", "file: A/3.flac", "Genre: ROCK / Jazz", "Composer: Bach; Handel",
+                     "file: A/4.flac", "Genre:", "Composer:"}));
         QCOMPARE(albums[0].genres, (QStringList{"Jazz", "ROCK", "Rock"}));
         QCOMPARE(albums[0].composers, (QStringList{"Bach", "Bach; Handel", "bach"}));
     }
@@ -459,9 +486,10 @@ private Q_SLOTS:
         QList<MPDRecord> listing;
         for (int i = 0; i < 5000; ++i) {
             const QString folder = i % 2 ? QStringLiteral("Odd") : QStringLiteral("Even");
-            listing.append({{QStringLiteral("file"), QStringLiteral("%1/%2.flac").arg(folder).arg(i)},
-                            {QStringLiteral("Genre"), i == 4999 ? QStringLiteral("late") : QStringLiteral("rock")},
-                            {QStringLiteral("Album"), folder}});
+            listing.append(
+                {{QStringLiteral("file"), QStringLiteral("%1/%2.flac").arg(folder).arg(i)},
+                 {QStringLiteral("Genre"), i == 4999 ? QStringLiteral("late") : QStringLiteral("rock")},
+                 {QStringLiteral("Album"), folder}});
         }
         const QList<Album> albums = LibraryModel::groupIntoAlbums(listing);
         QCOMPARE(albums.size(), 2);
@@ -481,7 +509,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("mixed separators") << "rock; post-punk / new wave" << QStringList{"Rock", "Post-punk", "New Wave"};
+        QTest::newRow("mixed separators")
+            << "rock; post-punk / new wave" << QStringList{"Rock", "Post-punk", "New Wave"};
         QTest::newRow("capitals stay") << "ROCK" << QStringList{"ROCK"};
         QTest::newRow("comma and space") << "rock, pop" << QStringList{"Rock", "Pop"};
         QTest::newRow("comma without space does not split") << "rock,pop" << QStringList{"Rock,pop"};
@@ -494,7 +523,8 @@ private Q_SLOTS:
         QTest::newRow("tabs inside a name are not word breaks") << "trip\thop" << QStringList{"Trip\thop"};
         QTest::newRow("empty pieces dropped") << "rock;; ;pop" << QStringList{"Rock", "Pop"};
         QTest::newRow("repeats kept") << "rock / Rock" << QStringList{"Rock", "Rock"};
-        QTest::newRow("accented first letter") << QString::fromUtf8("\u00e9lectro") << QStringList{QString::fromUtf8("\u00c9lectro")};
+        QTest::newRow("accented first letter")
+            << QString::fromUtf8("\u00e9lectro") << QStringList{QString::fromUtf8("\u00c9lectro")};
         QTest::newRow("decomposed first letter")
             << QString::fromUtf8("e\u0301lectro") << QStringList{QString::fromUtf8("E\u0301lectro")};
         QTest::newRow("only asterisks and spaces") << "* *" << QStringList{};
@@ -511,10 +541,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("format");
-        QTest::newRow("two types in code-point order") << QStringList{"A/1.mp3", "A/2.flac", "A/3.mp3"} << "FLAC / MP3";
+        QTest::newRow("two types in code-point order")
+            << QStringList{"A/1.mp3", "A/2.flac", "A/3.mp3"} << "FLAC / MP3";
         QTest::newRow("case does not make another type") << QStringList{"A/1.flac", "A/2.FLAC"} << "FLAC";
-        QTest::newRow("cue sheet tracks have no type") << QStringList{"A/x.cue/track0001", "A/x.cue/track0002"} << "";
-        QTest::newRow("files without a type add nothing") << QStringList{"A/x.cue/track0001", "A/1.dsf"} << "DSF";
+        QTest::newRow("cue sheet tracks have no type")
+            << QStringList{"A/x.cue/track0001", "A/x.cue/track0002"} << "";
+        QTest::newRow("files without a type add nothing")
+            << QStringList{"A/x.cue/track0001", "A/1.dsf"} << "DSF";
         QTest::newRow("a dot in the folder is no type") << QStringList{"Vol.2/track"} << "";
         QTest::newRow("last dot counts") << QStringList{"A/1.tar.wav"} << "WAV";
         QTest::newRow("no tracks") << QStringList{} << "";
@@ -557,7 +590,8 @@ private Q_SLOTS:
             albumOf("a5", "", "ECM", {}),
         };
         QCOMPARE(rowsOutline(LibraryModel::allLabels(albums)),
-                 (QStringList{"ECM: 1/0 [a5]", QString::fromUtf8("S\u00f3ny: 2/4 [a3,a4]"), "Unknown: 2/3 [a1,a2]"}));
+                 (QStringList{"ECM: 1/0 [a5]", QString::fromUtf8("S\u00f3ny: 2/4 [a3,a4]"),
+                              "Unknown: 2/3 [a1,a2]"}));
         QCOMPARE(LibraryModel::allLabels(albums)[1].id, QStringLiteral("sony"));
     }
 

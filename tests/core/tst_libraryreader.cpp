@@ -33,7 +33,8 @@ public:
 private:
     std::optional<Reply> reply(const QString &line) const
     {
-        static const QRegularExpression page(QStringLiteral(R"re(^find "\(file (=~|!=) \\"\\"\)" window (\d+):(\d+)$)re"));
+        static const QRegularExpression page(
+            QStringLiteral(R"re(^find "\(file (=~|!=) \\"\\"\)" window (\d+):(\d+)$)re"));
         const QRegularExpressionMatch match = page.match(line);
         if (!match.hasMatch())
             return std::nullopt;
@@ -76,7 +77,8 @@ QList<QByteArray> songs(int count, qsizetype bytes, int heavyFrom = -1, qsizetyp
 
 QList<Album> albumsOf(const QByteArray &listing)
 {
-    return LibraryModel::groupIntoAlbums(QList<QList<LibraryModel::FolderRun>>{LibraryModel::readSongs(listing)});
+    return LibraryModel::groupIntoAlbums(
+        QList<QList<LibraryModel::FolderRun>>{LibraryModel::readSongs(listing)});
 }
 
 struct Case {
@@ -101,7 +103,8 @@ private Q_SLOTS:
         QTest::newRow("songs that grow heavy past what the first pages measured")
             << Case{songs(300, 100, 120, 1500), 8000, true, {20, 2000}};
         QTest::newRow("pages that fit from the start") << Case{songs(95, 300), 1 << 20, true, {10, 3000}};
-        QTest::newRow("an MPD without regular expressions") << Case{songs(120, 200), 4000, false, {100, 1000}};
+        QTest::newRow("an MPD without regular expressions")
+            << Case{songs(120, 200), 4000, false, {100, 1000}};
         QTest::newRow("one song heavier than a page") << Case{songs(30, 100, 10, 900), 1000, true, {8, 50}};
         QTest::newRow("an empty library") << Case{{}, 1000, true, {}};
         // A page of 600 KB, parsed in pieces that cut through an album's folder.
@@ -111,8 +114,8 @@ private Q_SLOTS:
     {
         QFETCH(Case, row);
         ListingServer server(row.songs, row.bufferBytes, row.patterns);
-        const std::optional<LibraryReader::Library> library =
-            QCoro::waitFor(LibraryReader::read(MPDClient(server.fake.host(), server.fake.port()), row.paging));
+        const std::optional<LibraryReader::Library> library = QCoro::waitFor(
+            LibraryReader::read(MPDClient(server.fake.host(), server.fake.port()), row.paging));
         QVERIFY(library);
         QCOMPARE(library->songCount, qint64(row.songs.size()));
         QCOMPARE(library->albums, albumsOf(server.listing()));
@@ -121,7 +124,8 @@ private Q_SLOTS:
     void unreadableListingGivesNoLibrary_data()
     {
         QTest::addColumn<Case>("row");
-        QTest::newRow("a song that outgrows the buffer alone") << Case{songs(40, 100, 25, 2000), 1500, true, {10, 500}};
+        QTest::newRow("a song that outgrows the buffer alone")
+            << Case{songs(40, 100, 25, 2000), 1500, true, {10, 500}};
         QTest::newRow("both filters refused") << Case{songs(10, 100), 1000, false, {}};
     }
     void unreadableListingGivesNoLibrary()
@@ -129,10 +133,11 @@ private Q_SLOTS:
         QFETCH(Case, row);
         ListingServer server(row.songs, row.bufferBytes, row.patterns);
         if (!row.patterns)
-            server.fake.setReply(LibraryReader::pageCommand(0, row.paging.firstSongs, LibraryReader::Filter::Plain),
-                                 "ACK [4@0] {find} you don't have permission for \"find\"\n");
-        const std::optional<LibraryReader::Library> library =
-            QCoro::waitFor(LibraryReader::read(MPDClient(server.fake.host(), server.fake.port()), row.paging));
+            server.fake.setReply(
+                LibraryReader::pageCommand(0, row.paging.firstSongs, LibraryReader::Filter::Plain),
+                "ACK [4@0] {find} you don't have permission for \"find\"\n");
+        const std::optional<LibraryReader::Library> library = QCoro::waitFor(
+            LibraryReader::read(MPDClient(server.fake.host(), server.fake.port()), row.paging));
         QVERIFY(!library);
     }
 
@@ -142,10 +147,10 @@ private Q_SLOTS:
         QVERIFY2(mpd.isRunning(), qPrintable(mpd.startError()));
         const MPDClient client(mpd.host(), mpd.port());
         for (const auto &[start, end] : {std::pair{0, 100}, std::pair{2, 5}}) {
-            const MPDClient::RawReply pattern =
-                QCoro::waitFor(client.sendRaw(LibraryReader::pageCommand(start, end, LibraryReader::Filter::Pattern)));
-            const MPDClient::RawReply plain =
-                QCoro::waitFor(client.sendRaw(LibraryReader::pageCommand(start, end, LibraryReader::Filter::Plain)));
+            const MPDClient::RawReply pattern = QCoro::waitFor(
+                client.sendRaw(LibraryReader::pageCommand(start, end, LibraryReader::Filter::Pattern)));
+            const MPDClient::RawReply plain = QCoro::waitFor(
+                client.sendRaw(LibraryReader::pageCommand(start, end, LibraryReader::Filter::Plain)));
             QVERIFY(pattern.ok());
             QVERIFY(plain.ok());
             QCOMPARE(plain.bytes.count("file: "), qsizetype(qMin(end, 11) - start));
@@ -164,7 +169,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(dir));
             for (int n = 0; n < 60; ++n) {
                 const QString file = QStringLiteral("%1/%2.flac").arg(dir).arg(n, 2, 10, QLatin1Char('0'));
-                QCOMPARE(::link(QFile::encodeName(source).constData(), QFile::encodeName(file).constData()), 0);
+                QCOMPARE(::link(QFile::encodeName(source).constData(), QFile::encodeName(file).constData()),
+                         0);
             }
         }
         QVERIFY(QFile::remove(source));

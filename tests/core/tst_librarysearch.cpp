@@ -65,7 +65,8 @@ QStringList artists(const SearchResult &result)
 {
     QStringList rows;
     for (const SearchResult::Artist &artist : result.artists)
-        rows.append(QStringLiteral("%1 %2 %3").arg(artist.name).arg(artist.albumCount).arg(artist.trackCount));
+        rows.append(
+            QStringLiteral("%1 %2 %3").arg(artist.name).arg(artist.albumCount).arg(artist.trackCount));
     return rows;
 }
 
@@ -93,7 +94,10 @@ private Q_SLOTS:
         QTest::newRow("genre lists the album, not its tracks")
             << SearchCase{QStringLiteral("dream"), {QStringLiteral("nl")}, {}, {}};
         QTest::newRow("compilation: the tracks' artist, the album once, one track per match")
-            << SearchCase{QStringLiteral("zoë"), {}, {QStringLiteral("Zoë Martin 1 2")}, {QStringLiteral("cs-0"), QStringLiteral("cs-2")}};
+            << SearchCase{QStringLiteral("zoë"),
+                          {},
+                          {QStringLiteral("Zoë Martin 1 2")},
+                          {QStringLiteral("cs-0"), QStringLiteral("cs-2")}};
         QTest::newRow("spellings in another case are two artists; tracks counted once")
             << SearchCase{QStringLiteral("aurora"),
                           {QStringLiteral("nl"), QStringLiteral("af")},
@@ -106,7 +110,8 @@ private Q_SLOTS:
         QTest::newRow("decomposed query, precomposed title")
             << SearchCase{QStringLiteral("e\u0301te\u0301"), {}, {}, {QStringLiteral("cs-0")}};
         QTest::newRow("no diacritic folding") << SearchCase{QStringLiteral("ete indien"), {}, {}, {}};
-        QTest::newRow("a match never spans two texts") << SearchCase{QStringLiteral("frost\nharbour"), {}, {}, {}};
+        QTest::newRow("a match never spans two texts")
+            << SearchCase{QStringLiteral("frost\nharbour"), {}, {}, {}};
         QTest::newRow("album titles are not searched through tracks")
             << SearchCase{QStringLiteral("sessions"), {QStringLiteral("cs")}, {}, {}};
     }
@@ -124,13 +129,16 @@ private Q_SLOTS:
     void artistsByTrackCountKeepTheOrderMet()
     {
         const QList<Album> albums{
-            album(QStringLiteral("1"), QStringLiteral("One"), QStringLiteral("Band B"), {track(QStringLiteral("x"))}),
-            album(QStringLiteral("2"), QStringLiteral("Two"), QStringLiteral("Band A"), {track(QStringLiteral("y"))}),
+            album(QStringLiteral("1"), QStringLiteral("One"), QStringLiteral("Band B"),
+                  {track(QStringLiteral("x"))}),
+            album(QStringLiteral("2"), QStringLiteral("Two"), QStringLiteral("Band A"),
+                  {track(QStringLiteral("y"))}),
             album(QStringLiteral("3"), QStringLiteral("Three"), QStringLiteral("Band C"),
                   {track(QStringLiteral("p")), track(QStringLiteral("q"))}),
         };
         QCOMPARE(artists(LibrarySearch(albums).search(QStringLiteral("band"))),
-                 (QStringList{QStringLiteral("Band C 1 2"), QStringLiteral("Band B 1 1"), QStringLiteral("Band A 1 1")}));
+                 (QStringList{QStringLiteral("Band C 1 2"), QStringLiteral("Band B 1 1"),
+                              QStringLiteral("Band A 1 1")}));
     }
 
     void everyAlbumAndTrackOfALargeLibrary()
@@ -139,8 +147,10 @@ private Q_SLOTS:
         for (int a = 0; a < 200; ++a) {
             QList<Track> tracks;
             for (int t = 0; t < 10; ++t)
-                tracks.append(track(QStringLiteral("Song %1").arg(t), QStringLiteral("Singer %1").arg(a % 7)));
-            albums.append(album(QString::number(a), QStringLiteral("Album %1").arg(a), QStringLiteral("Band"), tracks));
+                tracks.append(
+                    track(QStringLiteral("Song %1").arg(t), QStringLiteral("Singer %1").arg(a % 7)));
+            albums.append(
+                album(QString::number(a), QStringLiteral("Album %1").arg(a), QStringLiteral("Band"), tracks));
         }
         const SearchResult result = LibrarySearch(albums).search(QStringLiteral("song"));
         QCOMPARE(result.tracks.size(), 2000);

@@ -27,7 +27,8 @@ const MPDClient::Timeouts kQuick{std::chrono::milliseconds(5000), std::chrono::m
 
 MPDClient clientOf(const test::FakeMpd &fake, const QString &password = {})
 {
-    return MPDClient(fake.host(), fake.port(), [password] { return password; }, kQuick);
+    return MPDClient(
+        fake.host(), fake.port(), [password] { return password; }, kQuick);
 }
 
 MPDClient clientOf(const test::RealMpd &mpd, const QString &password = {})
@@ -59,14 +60,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("wire");
-        QTest::newRow("no password, no password line") << "" << "status" << QStringList{"status"};
+        QTest::newRow("no password, no password line") << ""
+                                                       << "status" << QStringList{"status"};
         QTest::newRow("password with space, quote and backslash")
-            << "my \"pass\\word" << "status" << QStringList{"password \"my \\\"pass\\\\word\"", "status"};
+            << "my \"pass\\word"
+            << "status" << QStringList{"password \"my \\\"pass\\\\word\"", "status"};
         QTest::newRow("argument with quote and backslash")
-            << "" << "add " + MPDClient::quoteArgument("Live \"1977\"\\Side A.flac")
+            << ""
+            << "add " + MPDClient::quoteArgument("Live \"1977\"\\Side A.flac")
             << QStringList{"add \"Live \\\"1977\\\"\\\\Side A.flac\""};
-        QTest::newRow("non-ASCII argument") << "" << "add " + MPDClient::quoteArgument(QString::fromUtf8("Café/Été.flac"))
-                                            << QStringList{QString::fromUtf8("add \"Café/Été.flac\"")};
+        QTest::newRow("non-ASCII argument")
+            << ""
+            << "add " + MPDClient::quoteArgument(QString::fromUtf8("Café/Été.flac"))
+            << QStringList{QString::fromUtf8("add \"Café/Été.flac\"")};
     }
     void writesExactLines()
     {
@@ -96,13 +102,15 @@ private Q_SLOTS:
     {
         test::FakeMpd fake;
         auto password = std::make_shared<QString>(QStringLiteral("first"));
-        const MPDClient client(fake.host(), fake.port(), [password] { return *password; }, kQuick);
+        const MPDClient client(
+            fake.host(), fake.port(), [password] { return *password; }, kQuick);
         QVERIFY(QCoro::waitFor(client.send(QStringLiteral("status"))).ok());
         *password = QStringLiteral("second");
         QVERIFY(QCoro::waitFor(client.send(QStringLiteral("status"))).ok());
         password->clear();
         QVERIFY(QCoro::waitFor(client.send(QStringLiteral("status"))).ok());
-        const QList<QStringList> wire{{"password \"first\"", "status"}, {"password \"second\"", "status"}, {"status"}};
+        const QList<QStringList> wire{
+            {"password \"first\"", "status"}, {"password \"second\"", "status"}, {"status"}};
         QCOMPARE(fake.connections(), wire);
     }
 
@@ -110,9 +118,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("command");
-        QTest::newRow("line feed in an argument") << "" << "add " + MPDClient::quoteArgument("a\nclear");
-        QTest::newRow("carriage return in an argument") << "" << "add " + MPDClient::quoteArgument("a\rb");
-        QTest::newRow("line feed in the password") << "pw\nclear" << "status";
+        QTest::newRow("line feed in an argument") << ""
+                                                  << "add " + MPDClient::quoteArgument("a\nclear");
+        QTest::newRow("carriage return in an argument") << ""
+                                                        << "add " + MPDClient::quoteArgument("a\rb");
+        QTest::newRow("line feed in the password") << "pw\nclear"
+                                                   << "status";
     }
     void lineBreakIsRefusedBeforeSending()
     {
@@ -133,7 +144,8 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("quenlark.mpd.debug=true"));
         captured.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-        const MPDClient::Reply reply = QCoro::waitFor(clientOf(fake, QStringLiteral("hunter2-secret")).send(QStringLiteral("status")));
+        const MPDClient::Reply reply =
+            QCoro::waitFor(clientOf(fake, QStringLiteral("hunter2-secret")).send(QStringLiteral("status")));
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(reply.ok());
@@ -151,17 +163,21 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<Ack>>("ack");
         const std::optional<Ack> none;
         QTest::newRow("OK only") << Reply::text("OK\n") << QStringList() << none;
-        QTest::newRow("lines, empty ones dropped") << Reply::text("a: 1\n\nb: 2\nOK\n") << QStringList{"a: 1", "b: 2"}
-                                                   << none;
+        QTest::newRow("lines, empty ones dropped")
+            << Reply::text("a: 1\n\nb: 2\nOK\n") << QStringList{"a: 1", "b: 2"} << none;
         QTest::newRow("refusal") << Reply::text("ACK [50@0] {sticker} no such sticker\n") << QStringList()
                                  << std::optional<Ack>(Ack{50, 0, "sticker", "no such sticker"});
         QTest::newRow("split inside a two-byte character")
-            << Reply::split("Title: \xc3\x89t\xc3\xa9\nOK\n", 8) << QStringList{QString::fromUtf8("Title: Été")} << none;
+            << Reply::split("Title: \xc3\x89t\xc3\xa9\nOK\n", 8)
+            << QStringList{QString::fromUtf8("Title: Été")} << none;
         QTest::newRow("split inside a four-byte character")
-            << Reply::split("Title: \xf0\x9f\x8e\xb5\nOK\n", 9) << QStringList{QString::fromUtf8("Title: 🎵")} << none;
-        QTest::newRow("split inside the end line") << Reply::split("a: 1\nO\x4b\n", 6) << QStringList{"a: 1"} << none;
-        QTest::newRow("invalid UTF-8 still ends") << Reply::text("Title: \xff\xfe\nOK\n")
-                                                  << QStringList{QStringLiteral("Title: \uFFFD\uFFFD")} << none;
+            << Reply::split("Title: \xf0\x9f\x8e\xb5\nOK\n", 9) << QStringList{QString::fromUtf8("Title: 🎵")}
+            << none;
+        QTest::newRow("split inside the end line")
+            << Reply::split("a: 1\nO\x4b\n", 6) << QStringList{"a: 1"} << none;
+        QTest::newRow("invalid UTF-8 still ends")
+            << Reply::text("Title: \xff\xfe\nOK\n") << QStringList{QStringLiteral("Title: \uFFFD\uFFFD")}
+            << none;
     }
     void readsReplyLines()
     {
@@ -185,12 +201,13 @@ private Q_SLOTS:
         QTest::newRow("OK only") << Reply::text("OK\n") << QByteArray() << none;
         QTest::newRow("lines kept as sent, empty ones too")
             << Reply::text("a: 1\n\nb: \xff 2\nOK\n") << QByteArray("a: 1\n\nb: \xff 2\n") << none;
-        QTest::newRow("split inside the end line") << Reply::split("a: 1\nOK\n", 6) << QByteArray("a: 1\n") << none;
+        QTest::newRow("split inside the end line")
+            << Reply::split("a: 1\nOK\n", 6) << QByteArray("a: 1\n") << none;
         QTest::newRow("split right after a line that starts as an end line does")
             << Reply::split("OKAY: 1\nOK\n", 8) << QByteArray("OKAY: 1\n") << none;
-        QTest::newRow("refusal after some lines") << Reply::text("a: 1\nACK [50@0] {find} bad filter\n")
-                                                  << QByteArray("a: 1\n")
-                                                  << std::optional<Ack>(Ack{50, 0, "find", "bad filter"});
+        QTest::newRow("refusal after some lines")
+            << Reply::text("a: 1\nACK [50@0] {find} bad filter\n") << QByteArray("a: 1\n")
+            << std::optional<Ack>(Ack{50, 0, "find", "bad filter"});
     }
     void readsRawReplies()
     {
@@ -209,7 +226,8 @@ private Q_SLOTS:
     {
         test::FakeMpd fake;
         fake.setReply(QStringLiteral("listallinfo"), Reply::thenClose("file: a.flac\nTitle: A\n"));
-        const MPDClient::RawReply reply = QCoro::waitFor(clientOf(fake).sendRaw(QStringLiteral("listallinfo")));
+        const MPDClient::RawReply reply =
+            QCoro::waitFor(clientOf(fake).sendRaw(QStringLiteral("listallinfo")));
         QVERIFY(reply.failed());
         QCOMPARE(reply.failure->kind, Kind::Closed);
         QVERIFY(reply.bytes.isEmpty());
@@ -262,7 +280,8 @@ private Q_SLOTS:
             probe.listen(QHostAddress::LocalHost, 0);
             port = probe.serverPort();
         }
-        const MPDClient client(QStringLiteral("127.0.0.1"), port, {std::chrono::seconds(60), std::chrono::seconds(60)});
+        const MPDClient client(QStringLiteral("127.0.0.1"), port,
+                               {std::chrono::seconds(60), std::chrono::seconds(60)});
         QElapsedTimer elapsed;
         elapsed.start();
         const MPDClient::Reply reply = QCoro::waitFor(client.send(QStringLiteral("status")));
@@ -279,12 +298,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<std::optional<QString>>("value");
         QTest::newRow("value") << QByteArray("sticker: rating=4\nOK\n") << std::optional<QString>("4");
-        QTest::newRow("value holding an equals sign") << QByteArray("sticker: note=a=b\nOK\n")
-                                                      << std::optional<QString>("a=b");
-        QTest::newRow("first empty value skipped") << QByteArray("sticker: rating=\nsticker: rating=5\nOK\n")
-                                                   << std::optional<QString>("5");
-        QTest::newRow("no such sticker") << QByteArray("ACK [50@0] {sticker} no such sticker\n")
-                                         << std::optional<QString>();
+        QTest::newRow("value holding an equals sign")
+            << QByteArray("sticker: note=a=b\nOK\n") << std::optional<QString>("a=b");
+        QTest::newRow("first empty value skipped")
+            << QByteArray("sticker: rating=\nsticker: rating=5\nOK\n") << std::optional<QString>("5");
+        QTest::newRow("no such sticker")
+            << QByteArray("ACK [50@0] {sticker} no such sticker\n") << std::optional<QString>();
     }
     void getStickerTakesTheFirstUsableValue()
     {
@@ -292,7 +311,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, value);
         test::FakeMpd fake;
         fake.setReply(QStringLiteral("sticker get song \"a \\\"b\\\".flac\" \"rating\""), reply);
-        const auto result = QCoro::waitFor(clientOf(fake).getSticker(QStringLiteral("a \"b\".flac"), QStringLiteral("rating")));
+        const auto result = QCoro::waitFor(
+            clientOf(fake).getSticker(QStringLiteral("a \"b\".flac"), QStringLiteral("rating")));
         QVERIFY(!result.failed());
         QCOMPARE(result.value, value);
     }
@@ -300,9 +320,10 @@ private Q_SLOTS:
     void findStickerMapsFilesToValues()
     {
         test::FakeMpd fake;
-        fake.setReply(QStringLiteral("sticker find song \"\" \"rating\""),
-                      QByteArrayLiteral("sticker: rating=1\nfile: a.flac\nsticker: rating=4\nfile: b.flac\n"
-                                        "sticker: rating=\nfile: c.flac\nsticker: rating=2\nsticker: rating=3\nOK\n"));
+        fake.setReply(
+            QStringLiteral("sticker find song \"\" \"rating\""),
+            QByteArrayLiteral("sticker: rating=1\nfile: a.flac\nsticker: rating=4\nfile: b.flac\n"
+                              "sticker: rating=\nfile: c.flac\nsticker: rating=2\nsticker: rating=3\nOK\n"));
         const auto result = QCoro::waitFor(clientOf(fake).findSticker(QStringLiteral("rating")));
         QVERIFY(result.ok());
         const QMap<QString, QString> expected{{"", "1"}, {"a.flac", "4"}, {"c.flac", "3"}};
@@ -317,8 +338,8 @@ private Q_SLOTS:
         QTest::newRow("seven") << QByteArray("sticker: play_count=7\nOK\n") << "8";
         QTest::newRow("not a number counts as 0") << QByteArray("sticker: play_count=many\nOK\n") << "1";
         QTest::newRow("negative") << QByteArray("sticker: play_count=-3\nOK\n") << "-2";
-        QTest::newRow("largest value stays") << QByteArray("sticker: play_count=9223372036854775807\nOK\n")
-                                             << "9223372036854775807";
+        QTest::newRow("largest value stays")
+            << QByteArray("sticker: play_count=9223372036854775807\nOK\n") << "9223372036854775807";
     }
 
     void incrementStickerLeavesTheCountAloneWhenItCannotBeRead()
@@ -326,7 +347,8 @@ private Q_SLOTS:
         test::FakeMpd fake;
         const QString read = QStringLiteral("sticker get song \"a.flac\" \"play_count\"");
         fake.setReply(read, Reply::thenClose({}));
-        const auto result = QCoro::waitFor(clientOf(fake).incrementSticker(QStringLiteral("a.flac"), QStringLiteral("play_count")));
+        const auto result = QCoro::waitFor(
+            clientOf(fake).incrementSticker(QStringLiteral("a.flac"), QStringLiteral("play_count")));
         QVERIFY(result.failed());
         QCOMPARE(result.value, std::nullopt);
         QCOMPARE(fake.allLines(), QStringList{read});
@@ -338,10 +360,12 @@ private Q_SLOTS:
         test::FakeMpd fake;
         const QString read = QStringLiteral("sticker get song \"a.flac\" \"play_count\"");
         fake.setReply(read, Reply::text(stored));
-        const auto result = QCoro::waitFor(clientOf(fake).incrementSticker(QStringLiteral("a.flac"), QStringLiteral("play_count")));
+        const auto result = QCoro::waitFor(
+            clientOf(fake).incrementSticker(QStringLiteral("a.flac"), QStringLiteral("play_count")));
         QVERIFY(result.ok());
         QCOMPARE(result.value, std::optional<qint64>(written.toLongLong()));
-        QCOMPARE(fake.allLines(), (QStringList{read, "sticker set song \"a.flac\" \"play_count\" \"" + written + '"'}));
+        QCOMPARE(fake.allLines(),
+                 (QStringList{read, "sticker set song \"a.flac\" \"play_count\" \"" + written + '"'}));
     }
 
     // --- against a real MPD ---
@@ -351,7 +375,8 @@ private Q_SLOTS:
         const MPDClient client = clientOf(*m_mpd);
         const MPDClient::Reply status = QCoro::waitFor(client.send(QStringLiteral("status")));
         QVERIFY(status.ok());
-        QCOMPARE(MPDClient::parseResponse(status.lines).value(QStringLiteral("state")), QStringLiteral("stop"));
+        QCOMPARE(MPDClient::parseResponse(status.lines).value(QStringLiteral("state")),
+                 QStringLiteral("stop"));
         const MPDClient::Reply outputs = QCoro::waitFor(client.send(QStringLiteral("outputs")));
         const QList<MPDClient::AudioOutput> parsed = MPDClient::parseOutputs(outputs.lines);
         QCOMPARE(parsed.size(), 2);
@@ -365,7 +390,8 @@ private Q_SLOTS:
     void realServerKeepsStickers()
     {
         const MPDClient client = clientOf(*m_mpd);
-        const QString song = test::libraryTracks().at(9).file; // "Various Artists/Café Sessions/01 Été indien.flac"
+        const QString song =
+            test::libraryTracks().at(9).file; // "Various Artists/Café Sessions/01 Été indien.flac"
         const QString other = test::libraryTracks().at(0).file;
         const QString value = QStringLiteral("say \"hi\" \\ bye = ok");
 
@@ -375,7 +401,8 @@ private Q_SLOTS:
 
         QVERIFY(QCoro::waitFor(client.setSticker(song, QStringLiteral("note"), value)).ok());
         QVERIFY(QCoro::waitFor(client.setSticker(other, QStringLiteral("note"), QStringLiteral("2"))).ok());
-        QCOMPARE(QCoro::waitFor(client.getSticker(song, QStringLiteral("note"))).value, std::optional<QString>(value));
+        QCOMPARE(QCoro::waitFor(client.getSticker(song, QStringLiteral("note"))).value,
+                 std::optional<QString>(value));
         const auto found = QCoro::waitFor(client.findSticker(QStringLiteral("note")));
         QVERIFY(found.ok());
         QCOMPARE(found.value, (QMap<QString, QString>{{song, value}, {other, QStringLiteral("2")}}));
@@ -385,12 +412,17 @@ private Q_SLOTS:
     {
         const MPDClient client = clientOf(*m_mpd);
         const QString song = test::libraryTracks().at(6).file;
-        QCOMPARE(QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count"))).value, std::optional<qint64>(1));
-        QCOMPARE(QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count"))).value, std::optional<qint64>(2));
-        QCOMPARE(QCoro::waitFor(client.getSticker(song, QStringLiteral("play_count"))).value, std::optional<QString>("2"));
+        QCOMPARE(QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count"))).value,
+                 std::optional<qint64>(1));
+        QCOMPARE(QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count"))).value,
+                 std::optional<qint64>(2));
+        QCOMPARE(QCoro::waitFor(client.getSticker(song, QStringLiteral("play_count"))).value,
+                 std::optional<QString>("2"));
 
         const qint64 largest = std::numeric_limits<qint64>::max();
-        QVERIFY(QCoro::waitFor(client.setSticker(song, QStringLiteral("play_count"), QString::number(largest))).ok());
+        QVERIFY(
+            QCoro::waitFor(client.setSticker(song, QStringLiteral("play_count"), QString::number(largest)))
+                .ok());
         const auto saturated = QCoro::waitFor(client.incrementSticker(song, QStringLiteral("play_count")));
         QVERIFY(saturated.ok());
         QCOMPARE(saturated.value, std::optional<qint64>(largest));
@@ -409,10 +441,12 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(int, refusalCode);
         if (!m_guarded) {
-            m_guarded = std::make_unique<test::RealMpd>(test::RealMpd::Options{{}, QStringLiteral("s3cret pass")});
+            m_guarded =
+                std::make_unique<test::RealMpd>(test::RealMpd::Options{{}, QStringLiteral("s3cret pass")});
             QVERIFY2(m_guarded->isRunning(), qPrintable(m_guarded->startError()));
         }
-        const MPDClient::Reply reply = QCoro::waitFor(clientOf(*m_guarded, password).send(QStringLiteral("status")));
+        const MPDClient::Reply reply =
+            QCoro::waitFor(clientOf(*m_guarded, password).send(QStringLiteral("status")));
         QVERIFY(!reply.failed());
         if (refusalCode == 0) {
             QVERIFY(reply.ok());

@@ -70,7 +70,8 @@ MPDOutput visualizerOutput()
 QString readText(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<unreadable>");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                          : QStringLiteral("<unreadable>");
 }
 
 void writeText(const QString &path, const QString &text)
@@ -130,24 +131,26 @@ private Q_SLOTS:
         full.pidFile = home + QStringLiteral("/.mpd/pid");
         full.replaygain = QStringLiteral("album");
         full.followOutsideSymlinks = full.followInsideSymlinks = full.autoUpdate = true;
-        QTest::newRow("every setting, quoted, with ~ expanded")
-            << ParseRow{"music_directory \"~/Music\"\nbind_to_address \"127.0.0.1\"\nport \"6601\"\n"
-                        "sticker_file \"~/.mpd/sticker.sql\"\ndb_file \"~/.mpd/database\"\nreplaygain \"album\"\n"
-                        "pid_file \"~/.mpd/pid\"\n"
-                        "follow_outside_symlinks \"yes\"\nfollow_inside_symlinks \"yes\"\nauto_update \"yes\"\n",
-                        full};
+        QTest::newRow("every setting, quoted, with ~ expanded") << ParseRow{
+            "music_directory \"~/Music\"\nbind_to_address \"127.0.0.1\"\nport \"6601\"\n"
+            "sticker_file \"~/.mpd/sticker.sql\"\ndb_file \"~/.mpd/database\"\nreplaygain \"album\"\n"
+            "pid_file \"~/.mpd/pid\"\n"
+            "follow_outside_symlinks \"yes\"\nfollow_inside_symlinks \"yes\"\nauto_update \"yes\"\n",
+            full};
 
-        QTest::newRow("~user is that user's home") << ParseRow{"music_directory \"~root/m\"", withMusic("/root/m")};
+        QTest::newRow("~user is that user's home")
+            << ParseRow{"music_directory \"~root/m\"", withMusic("/root/m")};
         QTest::newRow("quote at one end only is kept")
             << ParseRow{"music_directory \"/srv/music\n", withMusic(QStringLiteral("\"/srv/music"))};
         QTest::newRow("unquoted value") << ParseRow{"music_directory /srv/music", withMusic("/srv/music")};
         QTest::newRow("comment after a quoted value is not part of it")
             << ParseRow{"music_directory \"/srv/music\"   # the big disk", withMusic("/srv/music")};
-        QTest::newRow("escapes read as MPD reads them")
-            << ParseRow{"music_directory \"/srv/\\\"odd\\\" \\\\ # name\"", withMusic("/srv/\"odd\" \\ # name")};
-        QTest::newRow("empty music folder still counts") << ParseRow{"music_directory \"\"", withMusic(QString())};
-        QTest::newRow("comments and indentation")
-            << ParseRow{"# music_directory \"/commented\"\n\t  music_directory\t\"/m\"  \r\n", withMusic("/m")};
+        QTest::newRow("escapes read as MPD reads them") << ParseRow{
+            "music_directory \"/srv/\\\"odd\\\" \\\\ # name\"", withMusic("/srv/\"odd\" \\ # name")};
+        QTest::newRow("empty music folder still counts")
+            << ParseRow{"music_directory \"\"", withMusic(QString())};
+        QTest::newRow("comments and indentation") << ParseRow{
+            "# music_directory \"/commented\"\n\t  music_directory\t\"/m\"  \r\n", withMusic("/m")};
 
         MPDConf noPort = withMusic(QStringLiteral("/m"));
         QTest::newRow("port that is not a number is absent")
@@ -156,7 +159,8 @@ private Q_SLOTS:
             << ParseRow{"music_directory \"/m\"\nport \"6601\"\nport \"x\"", noPort};
         MPDConf laterPort = withMusic(QStringLiteral("/m"));
         laterPort.port = 6700;
-        QTest::newRow("later port wins") << ParseRow{"music_directory \"/m\"\nport \"6600\"\nport \"6700\"", laterPort};
+        QTest::newRow("later port wins")
+            << ParseRow{"music_directory \"/m\"\nport \"6600\"\nport \"6700\"", laterPort};
         MPDConf signedPort = withMusic(QStringLiteral("/m"));
         signedPort.port = -3;
         QTest::newRow("signed port is read") << ParseRow{"music_directory \"/m\"\nport \"-3\"", signedPort};
@@ -172,16 +176,18 @@ private Q_SLOTS:
 
         MPDConf flags = withMusic(QStringLiteral("/m"));
         flags.followOutsideSymlinks = true;
-        QTest::newRow("YES is yes, anything else is no")
-            << ParseRow{"music_directory \"/m\"\nfollow_outside_symlinks \"YES\"\nfollow_inside_symlinks \"true\"\n"
-                        "auto_update \"1\"",
-                        flags};
-        QTest::newRow("a longer key is another setting")
-            << ParseRow{"music_directory \"/m\"\nauto_update_depth \"yes\"\nporter \"7\"\nreplaygain_preamp \"1\"",
-                        withMusic("/m")};
+        QTest::newRow("YES is yes, anything else is no") << ParseRow{
+            "music_directory \"/m\"\nfollow_outside_symlinks \"YES\"\nfollow_inside_symlinks \"true\"\n"
+            "auto_update \"1\"",
+            flags};
+        QTest::newRow("a longer key is another setting") << ParseRow{
+            "music_directory \"/m\"\nauto_update_depth \"yes\"\nporter \"7\"\nreplaygain_preamp \"1\"",
+            withMusic("/m")};
 
-        QTest::newRow("no music folder") << ParseRow{"bind_to_address \"localhost\"\nport \"6600\"", std::nullopt};
-        QTest::newRow("music folder only in a block") << ParseRow{"x {\nmusic_directory \"/m\"\n}", std::nullopt};
+        QTest::newRow("no music folder")
+            << ParseRow{"bind_to_address \"localhost\"\nport \"6600\"", std::nullopt};
+        QTest::newRow("music folder only in a block")
+            << ParseRow{"x {\nmusic_directory \"/m\"\n}", std::nullopt};
         QTest::newRow("not UTF-8") << ParseRow{"music_directory \"/m\xff\xfe\"", std::nullopt};
     }
     void parseMPDConf()
@@ -206,23 +212,22 @@ private Q_SLOTS:
     void parseAudioOutputs_data()
     {
         QTest::addColumn<OutputsRow>("row");
-        QTest::newRow("two outputs in file order, all fields")
-            << OutputsRow{"audio_output {\n  type \"alsa\"\n  name \"DAC\"\n  device \"hw:CARD=DAC,DEV=0\"\n"
-                          "  mixer_type \"none\"\n}\naudio_output {\n  type \"fifo\"\n  name \"Visualizer\"\n}\n",
-                          {output("DAC", "alsa", QStringLiteral("hw:CARD=DAC,DEV=0"), QStringLiteral("none")),
-                           output("Visualizer", "fifo")}};
+        QTest::newRow("two outputs in file order, all fields") << OutputsRow{
+            "audio_output {\n  type \"alsa\"\n  name \"DAC\"\n  device \"hw:CARD=DAC,DEV=0\"\n"
+            "  mixer_type \"none\"\n}\naudio_output {\n  type \"fifo\"\n  name \"Visualizer\"\n}\n",
+            {output("DAC", "alsa", QStringLiteral("hw:CARD=DAC,DEV=0"), QStringLiteral("none")),
+             output("Visualizer", "fifo")}};
         QTest::newRow("a fifo output's path, home folder expanded")
             << OutputsRow{"audio_output {\n type \"fifo\"\n name \"V\"\n path \"~/mpd.fifo\"\n}",
                           {MPDOutput{QStringLiteral("V"), QStringLiteral("fifo"), std::nullopt, std::nullopt,
                                      QDir::homePath() + QStringLiteral("/mpd.fifo")}}};
-        QTest::newRow("block without a name is left out")
-            << OutputsRow{"audio_output {\n type \"null\"\n}\naudio_output {\n name \"N\"\n}",
-                          {output("N", QString())}};
+        QTest::newRow("block without a name is left out") << OutputsRow{
+            "audio_output {\n type \"null\"\n}\naudio_output {\n name \"N\"\n}", {output("N", QString())}};
         QTest::newRow("commented-out block gives nothing")
             << OutputsRow{"#audio_output {\n#\ttype \"alsa\"\n#\tname \"Old\"\n#}\n", {}};
-        QTest::newRow("later line wins, comments inside ignored")
-            << OutputsRow{"audio_output {\n name \"A\" # first\n # name \"C\"\n name \"B\"\n type \"alsa\"\n}",
-                          {output("B", "alsa")}};
+        QTest::newRow("later line wins, comments inside ignored") << OutputsRow{
+            "audio_output {\n name \"A\" # first\n # name \"C\"\n name \"B\"\n type \"alsa\"\n}",
+            {output("B", "alsa")}};
         QTest::newRow("brace and escapes inside a quoted name")
             << OutputsRow{"audio_output {\n name \"Desk } \\\"DAC\\\"\"\n type \"alsa\"\n}",
                           {output("Desk } \"DAC\"", "alsa")}};
@@ -254,12 +259,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QByteArray>>("systemFiles");
         QTest::addColumn<QStringList>("system");
-        QTest::newRow("the machine's") << std::optional<QByteArray>()
-                                       << QStringList{QStringLiteral("/etc/mpd.conf"),
-                                                      QStringLiteral("/usr/local/etc/mpd.conf"),
-                                                      QStringLiteral("/opt/homebrew/etc/mpd.conf")};
+        QTest::newRow("the machine's")
+            << std::optional<QByteArray>()
+            << QStringList{QStringLiteral("/etc/mpd.conf"), QStringLiteral("/usr/local/etc/mpd.conf"),
+                           QStringLiteral("/opt/homebrew/etc/mpd.conf")};
         QTest::newRow("replaced") << std::optional<QByteArray>("/srv/a/mpd.conf::/srv/b/mpd.conf")
-                                  << QStringList{QStringLiteral("/srv/a/mpd.conf"), QStringLiteral("/srv/b/mpd.conf")};
+                                  << QStringList{QStringLiteral("/srv/a/mpd.conf"),
+                                                 QStringLiteral("/srv/b/mpd.conf")};
         QTest::newRow("none") << std::optional<QByteArray>("") << QStringList();
     }
     void candidatesStartWithMpdsOwnFirstChoice()
@@ -274,10 +280,10 @@ private Q_SLOTS:
             qunsetenv("QUENLARK_SYSTEM_MPD_CONFS");
 
         const QString home = QDir::homePath();
-        const QStringList expected = QStringList{qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mpd/mpd.conf"),
-                                                 home + QStringLiteral("/.mpd/mpd.conf"),
-                                                 home + QStringLiteral("/.mpdconf")}
-                                     + system;
+        const QStringList expected =
+            QStringList{qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mpd/mpd.conf"),
+                        home + QStringLiteral("/.mpd/mpd.conf"), home + QStringLiteral("/.mpdconf")} +
+            system;
         QCOMPARE(AppSettings::mpdConfCandidates(), expected);
         QCOMPARE(AppSettings::installedMPDConfPath(), expected.first());
     }
@@ -310,8 +316,8 @@ private Q_SLOTS:
                                               "    mixer_type      \"none\"\n"
                                               "}\n"
                                               "\n")
-                                   .arg(home)
-                                   + fifoBlock);
+                                       .arg(home) +
+                                   fifoBlock);
     }
 
     void generatedValuesReadBackUnchanged()
@@ -326,8 +332,9 @@ private Q_SLOTS:
         QCOMPARE(read->musicDir, std::optional<QString>(music));
         QCOMPARE(read->host, std::optional<QString>(host));
         QCOMPARE(read->port, std::optional<qint64>(65535));
-        QCOMPARE(read->outputs, (QList<MPDOutput>{output("Default Output", "alsa", std::nullopt, QStringLiteral("none")),
-                                                  visualizerOutput()}));
+        QCOMPARE(read->outputs,
+                 (QList<MPDOutput>{output("Default Output", "alsa", std::nullopt, QStringLiteral("none")),
+                                   visualizerOutput()}));
     }
 
     void generationRefusesBadValues_data()
@@ -336,12 +343,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("host");
         QTest::addColumn<qint64>("port");
         QTest::addColumn<QString>("error");
-        QTest::newRow("port 0") << "/m" << "localhost" << qint64(0) << "port";
-        QTest::newRow("port above 65535") << "/m" << "localhost" << qint64(65536) << "port";
-        QTest::newRow("negative port") << "/m" << "localhost" << qint64(-6600) << "port";
-        QTest::newRow("line break in the music folder")
-            << "/m\"\nport \"1" << "localhost" << qint64(6600) << "music folder";
-        QTest::newRow("carriage return in the host") << "/m" << "a\rb" << qint64(6600) << "host";
+        QTest::newRow("port 0") << "/m"
+                                << "localhost" << qint64(0) << "port";
+        QTest::newRow("port above 65535") << "/m"
+                                          << "localhost" << qint64(65536) << "port";
+        QTest::newRow("negative port") << "/m"
+                                       << "localhost" << qint64(-6600) << "port";
+        QTest::newRow("line break in the music folder") << "/m\"\nport \"1"
+                                                        << "localhost" << qint64(6600) << "music folder";
+        QTest::newRow("carriage return in the host") << "/m"
+                                                     << "a\rb" << qint64(6600) << "host";
     }
     void generationRefusesBadValues()
     {
@@ -370,7 +381,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(music).isDir());
         QCOMPARE(readText(music + QStringLiteral("/.mpdignore")), QStringLiteral("*.cue\n"));
         const QString conf = AppSettings::installedMPDConfPath();
-        QCOMPARE(readText(conf), AppSettings::generateMPDConf(music, QStringLiteral("127.0.0.1"), 6601).value());
+        QCOMPARE(readText(conf),
+                 AppSettings::generateMPDConf(music, QStringLiteral("127.0.0.1"), 6601).value());
 
         const MPDConf detected = AppSettings::detectFromMPDConf();
         QCOMPARE(detected.confPath, std::optional<QString>(conf));
@@ -389,7 +401,8 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(conf, privateMode));
 
         QVERIFY(AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6602).ok());
-        QCOMPARE(readText(conf), AppSettings::generateMPDConf(music, QStringLiteral("localhost"), 6602).value());
+        QCOMPARE(readText(conf),
+                 AppSettings::generateMPDConf(music, QStringLiteral("localhost"), 6602).value());
         QCOMPARE(readText(conf + QStringLiteral(".bak")), first);
         QCOMPARE(QFile::permissions(conf) & modeBits, privateMode);
         QCOMPARE(QFile::permissions(conf + QStringLiteral(".bak")) & modeBits, privateMode);
@@ -411,7 +424,8 @@ private Q_SLOTS:
         QVERIFY(AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6601).ok());
 
         QStringList kept;
-        for (const QFileInfo &file : QDir(QFileInfo(conf).path()).entryInfoList({QStringLiteral("mpd.conf.bak-*")}))
+        for (const QFileInfo &file :
+             QDir(QFileInfo(conf).path()).entryInfoList({QStringLiteral("mpd.conf.bak-*")}))
             kept << readText(file.filePath());
         kept.sort();
         QCOMPARE(kept, (QStringList{QStringLiteral("# the user's older backup\n"),
@@ -424,7 +438,8 @@ private Q_SLOTS:
     {
         const QString conf = path(QStringLiteral("fifo/mpd.conf"));
         writeText(conf, plainConf);
-        QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup));
 
         AppSettings::ensureFifoOutput({conf});
         AppSettings::ensureFifoOutput({conf});
@@ -440,7 +455,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("has a FIFO output") << plainConf + fifoBlock;
-        QTest::newRow("mentions \"fifo\" in a comment") << plainConf + QStringLiteral("# type \"fifo\" later\n");
+        QTest::newRow("mentions \"fifo\" in a comment")
+            << plainConf + QStringLiteral("# type \"fifo\" later\n");
     }
     void ensureFifoOutputLeavesFilesAlone()
     {
@@ -470,8 +486,8 @@ private Q_SLOTS:
     {
         const QString conf = path(QStringLiteral("outputs.conf"));
         writeText(conf, plainConf);
-        const Result<QString> added = AppSettings::addAudioOutput(QStringLiteral("USB DAC"),
-                                                                  QStringLiteral("hw:CARD=DAC,DEV=0"), {conf});
+        const Result<QString> added = AppSettings::addAudioOutput(
+            QStringLiteral("USB DAC"), QStringLiteral("hw:CARD=DAC,DEV=0"), {conf});
         QVERIFY2(added.ok(), qPrintable(added.error()));
         QCOMPARE(added.value(), QStringLiteral("USB DAC"));
         QCOMPARE(readText(conf), plainConf + QStringLiteral("\n\naudio_output {\n"
@@ -483,7 +499,8 @@ private Q_SLOTS:
                                                             "}"));
         QCOMPARE(readText(conf + QStringLiteral(".bak")), plainConf);
 
-        const Result<QString> unnamed = AppSettings::addAudioOutput(QString(), QStringLiteral("hw:1"), {conf});
+        const Result<QString> unnamed =
+            AppSettings::addAudioOutput(QString(), QStringLiteral("hw:1"), {conf});
         QCOMPARE(unnamed.value(), QStringLiteral("hw:1"));
         QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(),
                  output("hw:1", "alsa", QStringLiteral("hw:1"), QStringLiteral("none")));
@@ -511,14 +528,15 @@ private Q_SLOTS:
         // Whatever the machine made of it, the output keeps its plain name.
         const QString inUse = row.name.isEmpty() ? row.device : row.name;
         QCOMPARE(added.value(), inUse);
-        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(), output(inUse, "alsa", row.device, QStringLiteral("none")));
+        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(),
+                 output(inUse, "alsa", row.device, QStringLiteral("none")));
         QCOMPARE(devices.aggregatesAsked, row.aggregatesAsked);
     }
 
     void addAudioOutputWithoutConfigurationFails()
     {
-        const Result<QString> added = AppSettings::addAudioOutput(QStringLiteral("DAC"), QStringLiteral("hw:0"),
-                                                                  {path(QStringLiteral("missing.conf"))});
+        const Result<QString> added = AppSettings::addAudioOutput(
+            QStringLiteral("DAC"), QStringLiteral("hw:0"), {path(QStringLiteral("missing.conf"))});
         QVERIFY(!added.ok());
         QCOMPARE(added.error(), QStringLiteral("mpd.conf not found"));
     }
@@ -529,9 +547,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("quotes and a comment sign stay in the name")
             << QStringLiteral("Evil\" mixer_type \"software\" # \\") << true;
-        QTest::newRow("closing brace stays in the name") << QStringLiteral("Evil\" }\naudio_output {") << false;
-        QTest::newRow("line break is refused") << QStringLiteral("Evil\"\n    mixer_type \"software") << false;
-        QTest::newRow("carriage return is refused") << QStringLiteral("Evil\r    mixer_type \"software") << false;
+        QTest::newRow("closing brace stays in the name")
+            << QStringLiteral("Evil\" }\naudio_output {") << false;
+        QTest::newRow("line break is refused")
+            << QStringLiteral("Evil\"\n    mixer_type \"software") << false;
+        QTest::newRow("carriage return is refused")
+            << QStringLiteral("Evil\r    mixer_type \"software") << false;
     }
     void hostileDeviceNameCannotAddADirective()
     {
@@ -562,7 +583,8 @@ private Q_SLOTS:
         const QString conf = path(QStringLiteral("blocked-output/mpd.conf"));
         writeText(conf, plainConf);
         QVERIFY(QDir().mkpath(conf + QStringLiteral(".bak")));
-        const Result<QString> added = AppSettings::addAudioOutput(QStringLiteral("DAC"), QStringLiteral("hw:0"), {conf});
+        const Result<QString> added =
+            AppSettings::addAudioOutput(QStringLiteral("DAC"), QStringLiteral("hw:0"), {conf});
         QVERIFY(!added.ok());
         QVERIFY2(added.error().contains(conf), qPrintable(added.error()));
         QCOMPARE(readText(conf), plainConf);

@@ -25,7 +25,8 @@ QStringList ask(quint16 port, const QByteArray &command)
     QByteArray reply;
     const QDeadlineTimer deadline(5000);
     bool greeted = false;
-    while (!deadline.hasExpired() && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+    while (!deadline.hasExpired() &&
+           socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
         reply += socket.readAll();
         if (!greeted && reply.endsWith('\n')) {
             greeted = true;
@@ -93,7 +94,8 @@ private Q_SLOTS:
         const auto installed = AppSettings::installMPDConf(music, QStringLiteral("127.0.0.1"), port);
         QVERIFY2(installed.ok(), qPrintable(installed.error()));
         const QString device = QStringLiteral("Desk \"DAC\" } mixer_type \"software\" # \\");
-        const Result<QString> added = AppSettings::addAudioOutput(device, QStringLiteral("hw:CARD=None,DEV=0"));
+        const Result<QString> added =
+            AppSettings::addAudioOutput(device, QStringLiteral("hw:CARD=None,DEV=0"));
         QVERIFY2(added.ok(), qPrintable(added.error()));
         AppSettings::ensureFifoOutput(); // already has one: no change
 
@@ -102,7 +104,8 @@ private Q_SLOTS:
         QVERIFY(installedFile.open(QIODevice::ReadOnly));
         QByteArray text = installedFile.readAll();
         QCOMPARE(text.count("\"/tmp/mpd.fifo\""), 1);
-        text.replace("\"/tmp/mpd.fifo\"", '"' + QFile::encodeName(m_dir.filePath(QStringLiteral("fifo"))) + '"');
+        text.replace("\"/tmp/mpd.fifo\"",
+                     '"' + QFile::encodeName(m_dir.filePath(QStringLiteral("fifo"))) + '"');
         const QString runConf = m_dir.filePath(QStringLiteral("run.conf"));
         QFile run(runConf);
         QVERIFY(run.open(QIODevice::WriteOnly));
@@ -114,12 +117,14 @@ private Q_SLOTS:
         QVERIFY(m_mpd.waitForStarted(5000));
 
         QStringList status;
-        QVERIFY2(QTest::qWaitFor([&] {
-                     status = ask(port, "status");
-                     return m_mpd.state() == QProcess::Running && !status.isEmpty()
-                            && valuesOf(status, QStringLiteral("updating_db")).isEmpty()
-                            && QFile::exists(QDir::homePath() + QStringLiteral("/.mpd/database"));
-                 }, 20000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         status = ask(port, "status");
+                         return m_mpd.state() == QProcess::Running && !status.isEmpty() &&
+                                valuesOf(status, QStringLiteral("updating_db")).isEmpty() &&
+                                QFile::exists(QDir::homePath() + QStringLiteral("/.mpd/database"));
+                     },
+                     20000),
                  "mpd did not start on the installed configuration");
 
         const QStringList outputs = ask(port, "outputs");

@@ -28,7 +28,8 @@ private Q_SLOTS:
         QTest::newRow("unquoted value of several words")
             << SettingRow{"music_directory /srv/my music # old disk", "music_directory", "/srv/my music"};
         QTest::newRow("nothing but a comment") << SettingRow{"port # none", "port", ""};
-        QTest::newRow("quoted # stays") << SettingRow{"music_directory \"/srv/a #b\"", "music_directory", "/srv/a #b"};
+        QTest::newRow("quoted # stays")
+            << SettingRow{"music_directory \"/srv/a #b\"", "music_directory", "/srv/a #b"};
         QTest::newRow("comment after a quoted value")
             << SettingRow{"music_directory \"/srv/a\" # b", "music_directory", "/srv/a"};
     }

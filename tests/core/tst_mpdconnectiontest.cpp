@@ -57,7 +57,8 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const quint16 port = probe.serverPort();
         probe.close();
-        const Outcome outcome = QCoro::waitFor(MPDConnectionTest::run(QStringLiteral("127.0.0.1"), port, *m_settings));
+        const Outcome outcome =
+            QCoro::waitFor(MPDConnectionTest::run(QStringLiteral("127.0.0.1"), port, *m_settings));
         QCOMPARE(outcome, Outcome::CouldNotConnect);
         QCOMPARE(MPDConnectionTest::text(outcome), QStringLiteral("Could not connect"));
     }
@@ -84,13 +85,17 @@ private Q_SLOTS:
         m_settings->setMpdPort(stored.port());
         m_settings->setMpdPassword(QStringLiteral("s3cret"));
 
-        QCOMPARE(QCoro::waitFor(MPDConnectionTest::run(stored.host(), stored.port(), *m_settings)), Outcome::Connected);
-        QCOMPARE(QCoro::waitFor(MPDConnectionTest::run(typed.host(), typed.port(), *m_settings)), Outcome::Connected);
-        QCOMPARE(QCoro::waitFor(MPDConnectionTest::run(QStringLiteral("localhost"), stored.port(), *m_settings)),
+        QCOMPARE(QCoro::waitFor(MPDConnectionTest::run(stored.host(), stored.port(), *m_settings)),
                  Outcome::Connected);
+        QCOMPARE(QCoro::waitFor(MPDConnectionTest::run(typed.host(), typed.port(), *m_settings)),
+                 Outcome::Connected);
+        QCOMPARE(
+            QCoro::waitFor(MPDConnectionTest::run(QStringLiteral("localhost"), stored.port(), *m_settings)),
+            Outcome::Connected);
 
-        QCOMPARE(stored.connections(), (QList<QStringList>{{QStringLiteral("password \"s3cret\""), QStringLiteral("status")},
-                                                           {QStringLiteral("status")}}));
+        QCOMPARE(stored.connections(),
+                 (QList<QStringList>{{QStringLiteral("password \"s3cret\""), QStringLiteral("status")},
+                                     {QStringLiteral("status")}}));
         QCOMPARE(typed.allLines(), QStringList{QStringLiteral("status")});
     }
 };

@@ -17,10 +17,12 @@ namespace {
 QByteArray readUntil(QTcpSocket &socket, const std::function<bool(const QByteArray &)> &until)
 {
     QByteArray bytes;
-    const bool done = QTest::qWaitFor([&] {
-        bytes += socket.readAll();
-        return until(bytes);
-    }, 5000);
+    const bool done = QTest::qWaitFor(
+        [&] {
+            bytes += socket.readAll();
+            return until(bytes);
+        },
+        5000);
     if (!done)
         qWarning("the test server did not send what was expected; got: %s", bytes.constData());
     return bytes;
@@ -64,7 +66,8 @@ private Q_SLOTS:
         const QStringList reply = m_mpd->command(QStringLiteral("lsinfo \"%1\"").arg(track.file));
         QCOMPARE(reply.value(reply.size() - 1), QStringLiteral("OK"));
         const auto value = [&](const QString &key) {
-            const QStringList found = reply.filter(QRegularExpression(QLatin1Char('^') + key + QStringLiteral(": ")));
+            const QStringList found =
+                reply.filter(QRegularExpression(QLatin1Char('^') + key + QStringLiteral(": ")));
             return found.isEmpty() ? QString() : found.first().section(QStringLiteral(": "), 1);
         };
         const QList<std::pair<const char *, QString>> expected = {
@@ -87,7 +90,8 @@ private Q_SLOTS:
             {"Time", QStringLiteral("10")},
         };
         for (const auto &[key, wanted] : expected)
-            QVERIFY2(value(QLatin1String(key)) == wanted, qPrintable(QLatin1String(key) + QStringLiteral(": ") + value(QLatin1String(key))));
+            QVERIFY2(value(QLatin1String(key)) == wanted,
+                     qPrintable(QLatin1String(key) + QStringLiteral(": ") + value(QLatin1String(key))));
     }
 
     void realMpdListsEveryGeneratedSong()
@@ -111,7 +115,8 @@ private Q_SLOTS:
 
         QTcpSocket socket;
         socket.connectToHost(guarded.host(), guarded.port());
-        QVERIFY(readUntil(socket, [](const QByteArray &b) { return b.endsWith('\n'); }).startsWith("OK MPD "));
+        QVERIFY(
+            readUntil(socket, [](const QByteArray &b) { return b.endsWith('\n'); }).startsWith("OK MPD "));
         socket.write("status\n");
         const QByteArray refusal = readUntil(socket, [](const QByteArray &b) { return b.endsWith('\n'); });
         QCOMPARE(refusal, QByteArrayLiteral("ACK [4@0] {status} you don't have permission for \"status\"\n"));
@@ -121,8 +126,9 @@ private Q_SLOTS:
     {
         test::FakeMpd fake;
         fake.setReply(QStringLiteral("status"), QByteArrayLiteral("state: play\nOK\n"));
-        fake.setReply(QStringLiteral("currentsong"),
-                      test::FakeMpd::Reply::split(QByteArrayLiteral("Title: Été\nOK\n"), 8)); // splits inside "É"
+        fake.setReply(
+            QStringLiteral("currentsong"),
+            test::FakeMpd::Reply::split(QByteArrayLiteral("Title: Été\nOK\n"), 8)); // splits inside "É"
         QTcpSocket socket;
         socket.connectToHost(fake.host(), fake.port());
         QCOMPARE(readUntil(socket, [](const QByteArray &b) { return b.endsWith('\n'); }), "OK MPD 0.23.5\n");
@@ -131,7 +137,8 @@ private Q_SLOTS:
         socket.flush();
         QTest::qWait(20);
         socket.write("tus\ncurrentsong\nping\n");
-        const QByteArray replies = readUntil(socket, [](const QByteArray &b) { return b.count("OK\n") == 3; });
+        const QByteArray replies =
+            readUntil(socket, [](const QByteArray &b) { return b.count("OK\n") == 3; });
         QCOMPARE(replies, QByteArray("state: play\nOK\nTitle: \xc3\x89t\xc3\xa9\nOK\nOK\n"));
         QCOMPARE(fake.connections(),
                  QList<QStringList>{(QStringList{QStringLiteral("status"), QStringLiteral("currentsong"),
@@ -141,7 +148,8 @@ private Q_SLOTS:
     void fakeMpdClosesEarlyOrStaysSilent()
     {
         test::FakeMpd fake;
-        fake.setReply(QStringLiteral("close-me"), test::FakeMpd::Reply::thenClose(QByteArrayLiteral("file: a\n")));
+        fake.setReply(QStringLiteral("close-me"),
+                      test::FakeMpd::Reply::thenClose(QByteArrayLiteral("file: a\n")));
         fake.setReply(QStringLiteral("hush"), test::FakeMpd::Reply::silence());
 
         QTcpSocket quiet;
@@ -155,7 +163,8 @@ private Q_SLOTS:
         later.connectToHost(fake.host(), fake.port());
         readUntil(later, [](const QByteArray &b) { return b.endsWith('\n'); });
         later.write("ping\n");
-        QCOMPARE(readUntil(later, [](const QByteArray &b) { return b.endsWith('\n'); }), QByteArrayLiteral("OK\n"));
+        QCOMPARE(readUntil(later, [](const QByteArray &b) { return b.endsWith('\n'); }),
+                 QByteArrayLiteral("OK\n"));
         QCoreApplication::processEvents();
         QCOMPARE(quiet.bytesAvailable(), 0);
         QCOMPARE(quiet.state(), QAbstractSocket::ConnectedState);

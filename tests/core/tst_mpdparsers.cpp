@@ -22,14 +22,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "Album/01.flac" << "\"Album/01.flac\"";
-        QTest::newRow("empty") << "" << "\"\"";
-        QTest::newRow("spaces kept") << "a  b" << "\"a  b\"";
-        QTest::newRow("double quote") << "Say \"Hi\"" << "\"Say \\\"Hi\\\"\"";
-        QTest::newRow("backslash") << "a\\b" << "\"a\\\\b\"";
-        QTest::newRow("backslash before quote") << "\\\"" << "\"\\\\\\\"\"";
-        QTest::newRow("single quote untouched") << "Don't" << "\"Don't\"";
-        QTest::newRow("non-ASCII untouched") << QString::fromUtf8("Café/Été") << QString::fromUtf8("\"Café/Été\"");
+        QTest::newRow("plain") << "Album/01.flac"
+                               << "\"Album/01.flac\"";
+        QTest::newRow("empty") << ""
+                               << "\"\"";
+        QTest::newRow("spaces kept") << "a  b"
+                                     << "\"a  b\"";
+        QTest::newRow("double quote") << "Say \"Hi\""
+                                      << "\"Say \\\"Hi\\\"\"";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "\"a\\\\b\"";
+        QTest::newRow("backslash before quote") << "\\\""
+                                                << "\"\\\\\\\"\"";
+        QTest::newRow("single quote untouched") << "Don't"
+                                                << "\"Don't\"";
+        QTest::newRow("non-ASCII untouched")
+            << QString::fromUtf8("Café/Été") << QString::fromUtf8("\"Café/Été\"");
     }
     void quoteArgumentEscapesQuotesAndBackslashes()
     {
@@ -45,13 +53,14 @@ private Q_SLOTS:
         QTest::newRow("empty reply") << QStringList() << MPDRecord();
         QTest::newRow("status") << lines("state: play\nsong: 3\nelapsed: 1.642")
                                 << MPDRecord{{"state", "play"}, {"song", "3"}, {"elapsed", "1.642"}};
-        QTest::newRow("repeated key keeps the last") << lines("Genre: Rock\nGenre: Pop")
-                                                     << MPDRecord{{"Genre", "Pop"}};
-        QTest::newRow("value keeps further colons") << lines("time: 2:4\nTitle: A: B")
-                                                    << MPDRecord{{"time", "2:4"}, {"Title", "A: B"}};
-        QTest::newRow("line without colon skipped") << lines("garbage\nstate: stop")
-                                                    << MPDRecord{{"state", "stop"}};
-        QTest::newRow("spaces and tabs trimmed") << lines(" key \t:\t value  ") << MPDRecord{{"key", "value"}};
+        QTest::newRow("repeated key keeps the last")
+            << lines("Genre: Rock\nGenre: Pop") << MPDRecord{{"Genre", "Pop"}};
+        QTest::newRow("value keeps further colons")
+            << lines("time: 2:4\nTitle: A: B") << MPDRecord{{"time", "2:4"}, {"Title", "A: B"}};
+        QTest::newRow("line without colon skipped")
+            << lines("garbage\nstate: stop") << MPDRecord{{"state", "stop"}};
+        QTest::newRow("spaces and tabs trimmed")
+            << lines(" key \t:\t value  ") << MPDRecord{{"key", "value"}};
         QTest::newRow("empty value") << lines("Title:") << MPDRecord{{"Title", ""}};
     }
     void parseResponseReadsOneRecord()
@@ -76,7 +85,8 @@ private Q_SLOTS:
             << QList<MPDRecord>{{{"directory", "x"}}, {{"file", "a.flac"}}};
         QTest::newRow("directory lines after a song join that song")
             << lines("file: x/a.flac\nTime: 10\ndirectory: y\nLast-Modified: 2026")
-            << QList<MPDRecord>{{{"file", "x/a.flac"}, {"Time", "10"}, {"directory", "y"}, {"Last-Modified", "2026"}}};
+            << QList<MPDRecord>{
+                   {{"file", "x/a.flac"}, {"Time", "10"}, {"directory", "y"}, {"Last-Modified", "2026"}}};
         QTest::newRow("only lines without colon") << lines("junk\nmore") << QList<MPDRecord>();
     }
     void parsePlaylistStartsARecordAtEachFile()
@@ -91,10 +101,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("reply");
         QTest::addColumn<QList<Output>>("outputs");
         QTest::newRow("empty reply") << QStringList() << QList<Output>();
-        QTest::newRow("two outputs")
-            << lines("outputid: 0\noutputname: Null\nplugin: null\noutputenabled: 1\n"
-                     "outputid: 1\noutputname: FIFO\nplugin: fifo\noutputenabled: 0")
-            << QList<Output>{{0, "Null", "null", true, {}}, {1, "FIFO", "fifo", false, {}}};
+        QTest::newRow("two outputs") << lines(
+                                            "outputid: 0\noutputname: Null\nplugin: null\noutputenabled: 1\n"
+                                            "outputid: 1\noutputname: FIFO\nplugin: fifo\noutputenabled: 0")
+                                     << QList<Output>{{0, "Null", "null", true, {}},
+                                                      {1, "FIFO", "fifo", false, {}}};
         QTest::newRow("attributes")
             << lines("outputid: 2\nattribute: dop=0\nattribute: allowed_formats=\nattribute: a=b=c\n"
                      "attribute: ==x\nattribute: =n=v\nattribute: noequals\nattribute: dop=1")

@@ -50,29 +50,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<ReadRow>("row");
         const auto song = [](double duration) {
-            return entry(1700000000, QStringLiteral("A/01 x.flac"), QStringLiteral("Artist"), QStringLiteral("Album"),
-                         QStringLiteral("Title"), duration);
+            return entry(1700000000, QStringLiteral("A/01 x.flac"), QStringLiteral("Artist"),
+                         QStringLiteral("Album"), QStringLiteral("Title"), duration);
         };
-        QTest::newRow("one line") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\n", {song(245)}};
-        QTest::newRow("time not a number")
-            << ReadRow{"abc\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\n1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t1\n",
-                       {song(1)}};
+        QTest::newRow("one line") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\n",
+                                             {song(245)}};
+        QTest::newRow("time not a number") << ReadRow{
+            "abc\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\n1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t1\n",
+            {song(1)}};
         QTest::newRow("time with a space") << ReadRow{"17 \tA/01 x.flac\tArtist\tAlbum\tTitle\t245\n", {}};
         QTest::newRow("five fields") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\n", {}};
-        QTest::newRow("duration not a number") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\tx\n", {song(0)}};
-        QTest::newRow("fractional duration") << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t12.5\n", {song(12.5)}};
+        QTest::newRow("duration not a number")
+            << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\tx\n", {song(0)}};
+        QTest::newRow("fractional duration")
+            << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t12.5\n", {song(12.5)}};
         QTest::newRow("seventh field ignored")
             << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\textra\n", {song(245)}};
         QTest::newRow("empty album kept")
             << ReadRow{"5\tf.mp3\tArtist\t\tTitle\t3\n", {entry(5, "f.mp3", "Artist", "", "Title", 3)}};
         QTest::newRow("signed times")
-            << ReadRow{"+5\tf\ta\tb\tc\t1\n-5\tf\ta\tb\tc\t1\n", {entry(5, "f", "a", "b", "c", 1), entry(-5, "f", "a", "b", "c", 1)}};
+            << ReadRow{"+5\tf\ta\tb\tc\t1\n-5\tf\ta\tb\tc\t1\n",
+                       {entry(5, "f", "a", "b", "c", 1), entry(-5, "f", "a", "b", "c", 1)}};
         QTest::newRow("empty lines and no final line feed")
             << ReadRow{"\n\n1\tf\ta\tb\tc\t1\n\n2\tg\ta\tb\tc\t2",
                        {entry(1, "f", "a", "b", "c", 1), entry(2, "g", "a", "b", "c", 2)}};
-        QTest::newRow("accented text") << ReadRow{"1\tCafé/Été.flac\tZoë\tCafé\tÉté\t60\n",
-                                                  {entry(1, QString::fromUtf8("Café/Été.flac"), QString::fromUtf8("Zoë"),
-                                                         QString::fromUtf8("Café"), QString::fromUtf8("Été"), 60)}};
+        QTest::newRow("accented text")
+            << ReadRow{"1\tCafé/Été.flac\tZoë\tCafé\tÉté\t60\n",
+                       {entry(1, QString::fromUtf8("Café/Été.flac"), QString::fromUtf8("Zoë"),
+                              QString::fromUtf8("Café"), QString::fromUtf8("Été"), 60)}};
         QTest::newRow("a line not UTF-8 is skipped, the others kept")
             << ReadRow{"1\tf\ta\tb\tc\t1\n2\t\xff\ta\tb\tc\t1\n3\tg\ta\tb\tc\t3\n",
                        {entry(1, "f", "a", "b", "c", 1), entry(3, "g", "a", "b", "c", 3)}};
@@ -80,7 +85,8 @@ private Q_SLOTS:
         QTest::newRow("torn line inside a character")
             << ReadRow{"1\tf\ta\tb\tc\t1\n2\tg\ta\tb\t\xc3\n3\th\ta\tb\tc\t3\n",
                        {entry(1, "f", "a", "b", "c", 1), entry(3, "h", "a", "b", "c", 3)}};
-        QTest::newRow("torn line at the end") << ReadRow{"1\tf\ta\tb\tc\t1\n2\tg\ta\xc3", {entry(1, "f", "a", "b", "c", 1)}};
+        QTest::newRow("torn line at the end")
+            << ReadRow{"1\tf\ta\tb\tc\t1\n2\tg\ta\xc3", {entry(1, "f", "a", "b", "c", 1)}};
     }
     void readsGoodLinesAndSkipsBadOnes()
     {
@@ -97,8 +103,8 @@ private Q_SLOTS:
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         PlayHistory::append(QStringLiteral("Zoë/Été.flac"), QStringLiteral("Zoë Martin"), QString(),
                             QStringLiteral("Été"), 245.97);
-        PlayHistory::append(QStringLiteral("b.flac"), QStringLiteral("Tab\tArtist"), QStringLiteral("Line\nBreak"),
-                            QStringLiteral("Return\r\nTitle"), 9.5);
+        PlayHistory::append(QStringLiteral("b.flac"), QStringLiteral("Tab\tArtist"),
+                            QStringLiteral("Line\nBreak"), QStringLiteral("Return\r\nTitle"), 9.5);
         const qint64 after = QDateTime::currentSecsSinceEpoch();
 
         const QList<QByteArray> lines = readHistory().split('\n');
@@ -108,7 +114,8 @@ private Q_SLOTS:
         const QList<QByteArray> first = lines.at(1).split('\t');
         QVERIFY(first.at(0).toLongLong() >= before && first.at(0).toLongLong() <= after);
         QCOMPARE(first.mid(1), (QList<QByteArray>{"Zoë/Été.flac", "Zoë Martin", "", "Été", "245"}));
-        QCOMPARE(lines.at(2).split('\t').mid(1), (QList<QByteArray>{"b.flac", "Tab Artist", "Line Break", "Return  Title", "9"}));
+        QCOMPARE(lines.at(2).split('\t').mid(1),
+                 (QList<QByteArray>{"b.flac", "Tab Artist", "Line Break", "Return  Title", "9"}));
 
         const QList<PlayHistory::Entry> entries = PlayHistory::loadAll();
         QCOMPARE(entries.size(), 3);
@@ -119,7 +126,8 @@ private Q_SLOTS:
     void aLineAfterATornWriteStartsOnALineOfItsOwn()
     {
         writeHistory("1\tf\ta\tb\tc\t1\n2\tg\ta\tb\t\xc3");
-        PlayHistory::append(QStringLiteral("h.flac"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), 3);
+        PlayHistory::append(QStringLiteral("h.flac"), QStringLiteral("A"), QStringLiteral("B"),
+                            QStringLiteral("C"), 3);
         const QList<QByteArray> lines = readHistory().split('\n');
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.at(1), QByteArray("2\tg\ta\tb\t\xc3"));
@@ -132,10 +140,12 @@ private Q_SLOTS:
     void historyIsCreatedForTheUserOnly()
     {
         QDir(AppPaths::dataDir()).removeRecursively();
-        PlayHistory::append(QStringLiteral("a.flac"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), 1);
+        PlayHistory::append(QStringLiteral("a.flac"), QStringLiteral("A"), QStringLiteral("B"),
+                            QStringLiteral("C"), 1);
         // Owner, group and others (the "user" bits of QFileDevice repeat the owner's).
         const QFileDevice::Permissions everyone(0x7077);
-        QCOMPARE(QFile::permissions(historyPath()) & everyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::permissions(historyPath()) & everyone,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(PlayHistory::loadAll().size(), 1);
     }
 };

@@ -18,9 +18,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("exit 0") << "/bin/sh" << QStringList{"-c", "exit 0"} << Status::Exited << 0;
         QTest::newRow("non-zero exit") << "/bin/sh" << QStringList{"-c", "exit 3"} << Status::Exited << 3;
-        QTest::newRow("missing program") << "/nonexistent/program" << QStringList{} << Status::FailedToStart << -1;
-        QTest::newRow("not searched on PATH") << "sh" << QStringList{"-c", "exit 0"} << Status::FailedToStart << -1;
-        QTest::newRow("ended by a signal") << "/bin/sh" << QStringList{"-c", "kill -9 $$"} << Status::Crashed << -1;
+        QTest::newRow("missing program")
+            << "/nonexistent/program" << QStringList{} << Status::FailedToStart << -1;
+        QTest::newRow("not searched on PATH")
+            << "sh" << QStringList{"-c", "exit 0"} << Status::FailedToStart << -1;
+        QTest::newRow("ended by a signal")
+            << "/bin/sh" << QStringList{"-c", "kill -9 $$"} << Status::Crashed << -1;
     }
     void reportsHowTheProgramEnded()
     {
@@ -50,7 +53,8 @@ private Q_SLOTS:
         // cat with no arguments copies standard input: it must see an immediate end of input.
         QVERIFY(ProcessRunner::capture("/bin/cat", {}, &output, 10s).succeeded());
         QCOMPARE(output, QByteArray());
-        QVERIFY(ProcessRunner::capture("/bin/sh", {"-c", "echo err >&2; echo out"}, &output, 10s).succeeded());
+        QVERIFY(
+            ProcessRunner::capture("/bin/sh", {"-c", "echo err >&2; echo out"}, &output, 10s).succeeded());
         QCOMPARE(output, QByteArray("out\n"));
     }
 
@@ -85,7 +89,8 @@ private Q_SLOTS:
     void handlerCanStopTheProgram()
     {
         int chunks = 0;
-        const auto result = ProcessRunner::run("/usr/bin/yes", {}, [&](QByteArrayView) { return ++chunks < 3; }, 10s);
+        const auto result = ProcessRunner::run(
+            "/usr/bin/yes", {}, [&](QByteArrayView) { return ++chunks < 3; }, 10s);
         QCOMPARE(result.status, Status::Stopped);
         QCOMPARE(chunks, 3);
     }

@@ -36,11 +36,13 @@ Album albumOf(const QString &artist, const QString &title, int size, const QStri
 {
     QList<Track> tracks;
     for (int n = 1; n <= size; ++n)
-        tracks << track(artist + QLatin1Char('/') + title + QLatin1Char('/') + QString::number(n) + QStringLiteral(".flac"));
+        tracks << track(artist + QLatin1Char('/') + title + QLatin1Char('/') + QString::number(n) +
+                        QStringLiteral(".flac"));
     return album(artist, title, date, genres, tracks);
 }
 
-Track queued(const QString &artist, const QString &genre = {}, const QString &date = {}, const QString &composer = {})
+Track queued(const QString &artist, const QString &genre = {}, const QString &date = {},
+             const QString &composer = {})
 {
     Track t = track(artist + QStringLiteral(".flac"), composer);
     t.artist = artist;
@@ -72,8 +74,7 @@ QString albumOf(const Track &t)
     return t.file.section(QLatin1Char('/'), 0, 1);
 }
 
-template <typename Key>
-qsizetype mostPerKey(const QList<Track> &tracks, Key key)
+template <typename Key> qsizetype mostPerKey(const QList<Track> &tracks, Key key)
 {
     QHash<QString, qsizetype> counts;
     qsizetype most = 0;
@@ -100,19 +101,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("decade");
-        QTest::newRow("full date") << "1975-03-01" << "1970";
-        QTest::newRow("year") << "1975" << "1970";
-        QTest::newRow("year and month") << "2024-05" << "2020";
-        QTest::newRow("first year after 1900") << "1901" << "1900";
-        QTest::newRow("a round decade") << "2000" << "2000";
-        QTest::newRow("1900 itself") << "1900" << "";
-        QTest::newRow("before 1900") << "1899-12-31" << "";
-        QTest::newRow("three characters") << "197" << "";
-        QTest::newRow("two digits") << "69" << "";
-        QTest::newRow("not a number") << "19xx" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("signed four characters") << "+1985" << "";
-        QTest::newRow("year with a space") << " 1975" << "";
+        QTest::newRow("full date") << "1975-03-01"
+                                   << "1970";
+        QTest::newRow("year") << "1975"
+                              << "1970";
+        QTest::newRow("year and month") << "2024-05"
+                                        << "2020";
+        QTest::newRow("first year after 1900") << "1901"
+                                               << "1900";
+        QTest::newRow("a round decade") << "2000"
+                                        << "2000";
+        QTest::newRow("1900 itself") << "1900"
+                                     << "";
+        QTest::newRow("before 1900") << "1899-12-31"
+                                     << "";
+        QTest::newRow("three characters") << "197"
+                                          << "";
+        QTest::newRow("two digits") << "69"
+                                    << "";
+        QTest::newRow("not a number") << "19xx"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("signed four characters") << "+1985"
+                                                << "";
+        QTest::newRow("year with a space") << " 1975"
+                                           << "";
     }
     void decadeOfADate()
     {
@@ -139,8 +153,9 @@ private Q_SLOTS:
         QList<Track> twelve;
         for (int i = 0; i < 7; ++i)
             twelve << queued("Filler", "Metal", "1985", "Nobody");
-        twelve << queued("Often", {}, "1975") << queued("Other", {}, "1992", "Bach") << queued("Often", {}, "1978")
-               << queued("Often", {}, "2001", "Bach") << queued("Third", "Folk");
+        twelve << queued("Often", {}, "1975") << queued("Other", {}, "1992", "Bach")
+               << queued("Often", {}, "1978") << queued("Often", {}, "2001", "Bach")
+               << queued("Third", "Folk");
         const SeedContext seed = RadioEngine::contextFromPlaylist(twelve, 5);
         QCOMPARE(seed, (SeedContext{{"folk"}, "Often", "1970", "Bach"}));
     }
@@ -164,28 +179,33 @@ private Q_SLOTS:
 
         QTest::newRow("same genres, no similar artists") << ScoreCase{rock, rockPop, {}, 50};
         QTest::newRow("same genres, similar artists known") << ScoreCase{rock, rockPop, someoneElse, 25};
-        QTest::newRow("similar artist 0.99 adds 19")
-            << ScoreCase{rock, rockPop, {{"band", 0.99}}, 25 + 19};
+        QTest::newRow("similar artist 0.99 adds 19") << ScoreCase{rock, rockPop, {{"band", 0.99}}, 25 + 19};
         QTest::newRow("one genre of three") << ScoreCase{{{"rock", "jazz"}, {}, {}, {}}, rockPop, {}, 50 / 3};
         QTest::newRow("three genres of five make exactly 15 of 25")
-            << ScoreCase{{{"a", "b", "c", "d"}, {}, {}, {}}, albumOf("Band", "LP", 1, {"A", "B", "C", "E"}, ""),
-                         someoneElse, 15};
+            << ScoreCase{{{"a", "b", "c", "d"}, {}, {}, {}},
+                         albumOf("Band", "LP", 1, {"A", "B", "C", "E"}, ""),
+                         someoneElse,
+                         15};
         QTest::newRow("same decade") << ScoreCase{seventies, albumOf("Band", "LP", 1, {}, "1975-06"), {}, 3};
         QTest::newRow("next decade") << ScoreCase{seventies, albumOf("Band", "LP", 1, {}, "1980"), {}, 1};
         QTest::newRow("previous decade") << ScoreCase{seventies, albumOf("Band", "LP", 1, {}, "1969"), {}, 1};
-        QTest::newRow("two decades away") << ScoreCase{seventies, albumOf("Band", "LP", 1, {}, "1990"), {}, 0};
+        QTest::newRow("two decades away")
+            << ScoreCase{seventies, albumOf("Band", "LP", 1, {}, "1990"), {}, 0};
         QTest::newRow("the seed's artist in another case")
             << ScoreCase{{{}, "BAND", {}, {}}, albumOf("Band", "LP", 1, {}, ""), {}, 2};
-        QTest::newRow("the seed's composer in another case")
-            << ScoreCase{{{}, {}, {}, "J. S. Bach"}, album("Band", "LP", "", {}, {track("x.flac", "j. s. bach")}), {}, 8};
-        QTest::newRow("four stars") << ScoreCase{bare, album("Band", "LP", "", {}, {track("x.flac", {}, 4)}), {}, 12};
-        QTest::newRow("nothing in common") << ScoreCase{kRockSeed, albumOf("Band", "LP", 1, {"Jazz"}, "1990"), {}, 0};
+        QTest::newRow("the seed's composer in another case") << ScoreCase{
+            {{}, {}, {}, "J. S. Bach"}, album("Band", "LP", "", {}, {track("x.flac", "j. s. bach")}), {}, 8};
+        QTest::newRow("four stars") << ScoreCase{
+            bare, album("Band", "LP", "", {}, {track("x.flac", {}, 4)}), {}, 12};
+        QTest::newRow("nothing in common")
+            << ScoreCase{kRockSeed, albumOf("Band", "LP", 1, {"Jazz"}, "1990"), {}, 0};
         QTest::newRow("a similarity that is not a number counts as none")
             << ScoreCase{rock, rockPop, {{"band", std::numeric_limits<double>::quiet_NaN()}}, 25};
-        QTest::newRow("a huge similarity and rating saturate")
-            << ScoreCase{bare,
-                         album("Band", "LP", "", {}, {track("x.flac", {}, std::numeric_limits<qint64>::max())}),
-                         {{"band", 1e300}}, std::numeric_limits<qint64>::max()};
+        QTest::newRow("a huge similarity and rating saturate") << ScoreCase{
+            bare,
+            album("Band", "LP", "", {}, {track("x.flac", {}, std::numeric_limits<qint64>::max())}),
+            {{"band", 1e300}},
+            std::numeric_limits<qint64>::max()};
     }
     void trackScores()
     {
@@ -222,7 +242,8 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("perArtist");
         QTest::newRow("ten artists fill twenty") << 10 << qsizetype(20) << qsizetype(20) << qsizetype(2);
         QTest::newRow("three artists give six") << 3 << qsizetype(20) << qsizetype(6) << qsizetype(2);
-        QTest::newRow("a short list keeps two an artist") << 10 << qsizetype(5) << qsizetype(5) << qsizetype(2);
+        QTest::newRow("a short list keeps two an artist")
+            << 10 << qsizetype(5) << qsizetype(5) << qsizetype(2);
         // Thirty allows three an artist, more than one album may give: the second pass takes the third.
         QTest::newRow("thirty from ten artists") << 10 << qsizetype(30) << qsizetype(30) << qsizetype(3);
         QTest::newRow("thirty from three artists") << 3 << qsizetype(30) << qsizetype(9) << qsizetype(3);
@@ -283,7 +304,8 @@ private Q_SLOTS:
         bool fortyOneFirst = false;
         bool fortyTwoFirst = false;
         for (quint32 seed = 0; seed < 100; ++seed) {
-            QList<RadioEngine::Candidate> candidates{scored(12), scored(41), scored(40), scored(44), scored(42)};
+            QList<RadioEngine::Candidate> candidates{scored(12), scored(41), scored(40), scored(44),
+                                                     scored(42)};
             QRandomGenerator random(seed);
             RadioEngine::orderCandidates(candidates, random);
             QStringList order;

@@ -72,7 +72,8 @@ QByteArray storedPlaylist(const QString &ruleMembers, const QString &playlistMem
 }
 
 const QString kGoodRule =
-    QString::fromUtf8("\"id\":\"%1\",\"field\":\"Genre\",\"op\":\"is\",\"value\":\"jazz\",\"value2\":\"\"").arg(kRuleId);
+    QString::fromUtf8("\"id\":\"%1\",\"field\":\"Genre\",\"op\":\"is\",\"value\":\"jazz\",\"value2\":\"\"")
+        .arg(kRuleId);
 
 using test::filesOf;
 
@@ -90,12 +91,13 @@ private Q_SLOTS:
         QStringList fields;
         for (SmartField field : SmartFields::allCases())
             fields << SmartFields::rawValue(field);
-        QCOMPARE(fields, (QStringList{"Genre", "Artist", "Label", "Format", "Year", "DR", "Play Count", "Rating",
-                                      "Composer", "Country"}));
+        QCOMPARE(fields, (QStringList{"Genre", "Artist", "Label", "Format", "Year", "DR", "Play Count",
+                                      "Rating", "Composer", "Country"}));
         QStringList ops;
         for (SmartOperator op : SmartOperators::allCases())
             ops << SmartOperators::rawValue(op);
-        QCOMPARE(ops, (QStringList{"is", "is not", "contains", "doesn't contain", ">", "<", "between", "yes", "no"}));
+        QCOMPARE(ops, (QStringList{"is", "is not", "contains", "doesn't contain", ">", "<", "between", "yes",
+                                   "no"}));
         QCOMPARE(SmartFields::fromRawValue("play count"), std::nullopt);
         QCOMPARE(SmartOperators::fromRawValue("IS"), std::nullopt);
     }
@@ -136,34 +138,44 @@ private Q_SLOTS:
 
         QTest::newRow("contains nothing") << RuleCase{rule(F::Genre, O::Contains, ""), kSong, false};
         QTest::newRow("doesn't contain nothing") << RuleCase{rule(F::Genre, O::NotContains, ""), kSong, true};
-        QTest::newRow("genre is a piece of the tag") << RuleCase{rule(F::Genre, O::Equals, "pop"), kSong, true};
+        QTest::newRow("genre is a piece of the tag")
+            << RuleCase{rule(F::Genre, O::Equals, "pop"), kSong, true};
         QTest::newRow("genre is the album's") << RuleCase{rule(F::Genre, O::Equals, "JAZZ"), kSong, true};
-        QTest::newRow("genre contains part of a piece") << RuleCase{rule(F::Genre, O::Contains, "roc"), kSong, true};
-        QTest::newRow("genre is not the whole tag") << RuleCase{rule(F::Genre, O::Equals, "rock / pop"), kSong, false};
+        QTest::newRow("genre contains part of a piece")
+            << RuleCase{rule(F::Genre, O::Contains, "roc"), kSong, true};
+        QTest::newRow("genre is not the whole tag")
+            << RuleCase{rule(F::Genre, O::Equals, "rock / pop"), kSong, false};
         QTest::newRow("genre is not a piece") << RuleCase{rule(F::Genre, O::NotEquals, "rock"), kSong, false};
-        QTest::newRow("artist is the album artist") << RuleCase{rule(F::Artist, O::Equals, "band"), kSong, true};
-        QTest::newRow("artist is the track's own") << RuleCase{rule(F::Artist, O::Equals, "Guest"), kSong, true};
+        QTest::newRow("artist is the album artist")
+            << RuleCase{rule(F::Artist, O::Equals, "band"), kSong, true};
+        QTest::newRow("artist is the track's own")
+            << RuleCase{rule(F::Artist, O::Equals, "Guest"), kSong, true};
         QTest::newRow("canonically equal texts")
             << RuleCase{rule(F::Artist, O::Equals, QString::fromUtf16(u"Zoe\u0308")),
                         with(kSong, [](Track &t) { t.artist = QString::fromUtf16(u"Zo\u00EB"); }), true};
-        QTest::newRow("upper case beyond ASCII")
-            << RuleCase{rule(F::Composer, O::Equals, QString::fromUtf16(u"\u00C9T\u00C9")),
-                        with(kSong, [](Track &t) { t.composer = QString::fromUtf16(u"\u00E9t\u00E9"); }), true};
+        QTest::newRow("upper case beyond ASCII") << RuleCase{
+            rule(F::Composer, O::Equals, QString::fromUtf16(u"\u00C9T\u00C9")),
+            with(kSong, [](Track &t) { t.composer = QString::fromUtf16(u"\u00E9t\u00E9"); }), true};
         QTest::newRow("label of the album") << RuleCase{rule(F::Label, O::Equals, "polar"), kSong, true};
         QTest::newRow("country is the track's, not the album's")
             << RuleCase{rule(F::Country, O::Equals, "us"), kSong, false};
         QTest::newRow("composer contains") << RuleCase{rule(F::Composer, O::Contains, "ada"), kSong, true};
-        QTest::newRow("text field with a number operator") << RuleCase{rule(F::Artist, O::GreaterThan, "a"), kSong, false};
+        QTest::newRow("text field with a number operator")
+            << RuleCase{rule(F::Artist, O::GreaterThan, "a"), kSong, false};
 
         QTest::newRow("DSD is a .dsf") << RuleCase{rule(F::Format, O::Equals, "DSD"), dsf, true};
         QTest::newRow("DSD is a .DFF") << RuleCase{rule(F::Format, O::Equals, "dsd"), dff, true};
         QTest::newRow("DSD is not a FLAC") << RuleCase{rule(F::Format, O::Equals, "DSD"), kSong, false};
         QTest::newRow("contains DSD is a .dsf") << RuleCase{rule(F::Format, O::Contains, "dsd"), dsf, true};
-        QTest::newRow("contains DSD is not a FLAC") << RuleCase{rule(F::Format, O::Contains, "dsd"), kSong, false};
+        QTest::newRow("contains DSD is not a FLAC")
+            << RuleCase{rule(F::Format, O::Contains, "dsd"), kSong, false};
         QTest::newRow("is not DSD is a FLAC") << RuleCase{rule(F::Format, O::NotEquals, "DSD"), kSong, true};
-        QTest::newRow("is not DSD is not a .dsf") << RuleCase{rule(F::Format, O::NotEquals, "DSD"), dsf, false};
-        QTest::newRow("doesn't contain DSD is a FLAC") << RuleCase{rule(F::Format, O::NotContains, "DSD"), kSong, true};
-        QTest::newRow("DSD with a number operator") << RuleCase{rule(F::Format, O::GreaterThan, "DSD"), dsf, false};
+        QTest::newRow("is not DSD is not a .dsf")
+            << RuleCase{rule(F::Format, O::NotEquals, "DSD"), dsf, false};
+        QTest::newRow("doesn't contain DSD is a FLAC")
+            << RuleCase{rule(F::Format, O::NotContains, "DSD"), kSong, true};
+        QTest::newRow("DSD with a number operator")
+            << RuleCase{rule(F::Format, O::GreaterThan, "DSD"), dsf, false};
         QTest::newRow("flac is .FLAC") << RuleCase{rule(F::Format, O::Equals, "flac"), upperFlac, true};
         QTest::newRow("flac is .flac") << RuleCase{rule(F::Format, O::Equals, "flac"), kSong, true};
         QTest::newRow("a dot in a folder is no extension")
@@ -171,16 +183,17 @@ private Q_SLOTS:
 
         QTest::newRow("year between, last day included")
             << RuleCase{rule(F::Year, O::Between, "1970", "1979"), kSong, true};
-        QTest::newRow("year between, first year included")
-            << RuleCase{rule(F::Year, O::Between, "1970", "1979"), with(kSong, [](Track &t) { t.date = "1970"; }), true};
-        QTest::newRow("year between reversed bounds") << RuleCase{rule(F::Year, O::Between, "1979", "1970"), kSong, false};
+        QTest::newRow("year between, first year included") << RuleCase{
+            rule(F::Year, O::Between, "1970", "1979"), with(kSong, [](Track &t) { t.date = "1970"; }), true};
+        QTest::newRow("year between reversed bounds")
+            << RuleCase{rule(F::Year, O::Between, "1979", "1970"), kSong, false};
         QTest::newRow("year above a value that is no number")
             << RuleCase{rule(F::Year, O::GreaterThan, "abc"), kSong, true};
-        QTest::newRow("a date without a year is year 0")
-            << RuleCase{rule(F::Year, O::Equals, "0"), with(kSong, [](Track &t) { t.date = "unknown"; }), true};
+        QTest::newRow("a date without a year is year 0") << RuleCase{
+            rule(F::Year, O::Equals, "0"), with(kSong, [](Track &t) { t.date = "unknown"; }), true};
         QTest::newRow("rating above 3") << RuleCase{rule(F::Rating, O::GreaterThan, "3"), kSong, true};
-        QTest::newRow("rating 3 is not above 3")
-            << RuleCase{rule(F::Rating, O::GreaterThan, "3"), with(kSong, [](Track &t) { t.rating = 3; }), false};
+        QTest::newRow("rating 3 is not above 3") << RuleCase{
+            rule(F::Rating, O::GreaterThan, "3"), with(kSong, [](Track &t) { t.rating = 3; }), false};
         QTest::newRow("no DR counts as 0") << RuleCase{rule(F::DR, O::LessThan, "8"), kSong, true};
         QTest::newRow("DR 12 is not below 8")
             << RuleCase{rule(F::DR, O::LessThan, "8"), with(kSong, [](Track &t) { t.dr = 12; }), false};
@@ -221,11 +234,20 @@ private Q_SLOTS:
 
     void allAnyAndNoRules()
     {
-        const Track jazzOld = with(kSong, [](Track &t) { t.file = "old"; t.date = "1955"; });
-        const Track rockNew = with(kSong, [](Track &t) { t.file = "new"; t.date = "2001"; });
+        const Track jazzOld = with(kSong, [](Track &t) {
+            t.file = "old";
+            t.date = "1955";
+        });
+        const Track rockNew = with(kSong, [](Track &t) {
+            t.file = "new";
+            t.date = "2001";
+        });
         Album rockAlbum = albumOf({rockNew});
         rockAlbum.genres = QStringList{"Rock"};
-        const Album jazzAlbum = albumOf({jazzOld, with(kSong, [](Track &t) { t.file = "jazz"; t.date = "1990"; })});
+        const Album jazzAlbum = albumOf({jazzOld, with(kSong, [](Track &t) {
+                                             t.file = "jazz";
+                                             t.date = "1990";
+                                         })});
         const QList<Album> library{jazzAlbum, rockAlbum};
 
         SmartPlaylist playlist;
@@ -233,7 +255,10 @@ private Q_SLOTS:
         playlist.match = SmartMatch::Any;
         QVERIFY(playlist.evaluate(library, {}).isEmpty());
 
-        Album oldRock = albumOf({with(kSong, [](Track &t) { t.file = "oldrock"; t.date = "1959"; })});
+        Album oldRock = albumOf({with(kSong, [](Track &t) {
+            t.file = "oldrock";
+            t.date = "1959";
+        })});
         oldRock.genres = QStringList{"Rock"};
         playlist.rules = {rule(SmartField::Genre, SmartOperator::Equals, "jazz"),
                           rule(SmartField::Year, SmartOperator::LessThan, "1960")};
@@ -264,7 +289,10 @@ private Q_SLOTS:
             QList<Track> tracks;
             for (int t = 0; t < 10; ++t)
                 tracks << songOf(QStringLiteral("%1/%2.flac").arg(a).arg(t));
-            tracks << with(kSong, [&](Track &x) { x.file = QStringLiteral("%1/skip.flac").arg(a); x.rating = 1; });
+            tracks << with(kSong, [&](Track &x) {
+                x.file = QStringLiteral("%1/skip.flac").arg(a);
+                x.rating = 1;
+            });
             library << albumOf(tracks);
         }
         SmartPlaylist playlist;
@@ -274,7 +302,8 @@ private Q_SLOTS:
         QCOMPARE(result.size(), kept);
         if (kept > 0) {
             QCOMPARE(result.first().file, QStringLiteral("0/0.flac"));
-            QCOMPARE(result.last().file, kept == 50 ? QStringLiteral("4/9.flac") : QStringLiteral("11/9.flac"));
+            QCOMPARE(result.last().file,
+                     kept == 50 ? QStringLiteral("4/9.flac") : QStringLiteral("11/9.flac"));
         }
     }
 
@@ -285,16 +314,20 @@ private Q_SLOTS:
         SmartPlaylist playlist;
         playlist.id = QUuid(kPlaylistId);
         playlist.name = QStringLiteral("Vinyl \"rips\"");
-        playlist.rules = {SmartRule{QUuid(kRuleId), SmartField::PlayCount, SmartOperator::NotContains, "x", ""}};
-        const QString rules = QString::fromUtf8(
-                                  "\"rules\":[{\"field\":\"Play Count\",\"id\":\"%1\",\"op\":\"doesn't contain\",\"value\":\"x\",\"value2\":\"\"}]")
-                                  .arg(kRuleId);
+        playlist.rules = {
+            SmartRule{QUuid(kRuleId), SmartField::PlayCount, SmartOperator::NotContains, "x", ""}};
+        const QString rules =
+            QString::fromUtf8("\"rules\":[{\"field\":\"Play Count\",\"id\":\"%1\",\"op\":\"doesn't "
+                              "contain\",\"value\":\"x\",\"value2\":\"\"}]")
+                .arg(kRuleId);
         QCOMPARE(QString::fromUtf8(SmartPlaylist::encode({playlist})),
-                 QString::fromUtf8("[{\"id\":\"%1\",\"match\":\"all\",\"name\":\"Vinyl \\\"rips\\\"\",%2}]").arg(kPlaylistId, rules));
+                 QString::fromUtf8("[{\"id\":\"%1\",\"match\":\"all\",\"name\":\"Vinyl \\\"rips\\\"\",%2}]")
+                     .arg(kPlaylistId, rules));
         playlist.limit = 50;
         playlist.match = SmartMatch::Any;
         QCOMPARE(QString::fromUtf8(SmartPlaylist::encode({playlist})),
-                 QString::fromUtf8("[{\"id\":\"%1\",\"limit\":50,\"match\":\"any\",\"name\":\"Vinyl \\\"rips\\\"\",%2}]")
+                 QString::fromUtf8(
+                     "[{\"id\":\"%1\",\"limit\":50,\"match\":\"any\",\"name\":\"Vinyl \\\"rips\\\"\",%2}]")
                      .arg(kPlaylistId, rules));
     }
 
@@ -304,7 +337,8 @@ private Q_SLOTS:
         first.name = QStringLiteral("Late night Ω");
         first.match = SmartMatch::Any;
         first.limit = 9'007'199'254'740'993; // beyond a double's exact integers
-        first.rules.append(SmartRule{QUuid::createUuid(), SmartField::Year, SmartOperator::Between, "1970", "1979"});
+        first.rules.append(
+            SmartRule{QUuid::createUuid(), SmartField::Year, SmartOperator::Between, "1970", "1979"});
         SmartPlaylist second = SmartPlaylist::make();
         second.rules.clear();
         SmartPlaylist::saveAll({first, second});
@@ -324,18 +358,21 @@ private Q_SLOTS:
         QTest::newRow("complete") << one(ruleWith) << true << std::optional<qint64>();
         QTest::newRow("limit null") << one(ruleWith, ",\"limit\":null") << true << std::optional<qint64>();
         QTest::newRow("limit") << one(ruleWith, ",\"limit\":7") << true << std::optional<qint64>(7);
-        QTest::newRow("limit with a fraction") << one(ruleWith, ",\"limit\":2.5") << false << std::optional<qint64>();
-        QTest::newRow("limit as text") << one(ruleWith, ",\"limit\":\"5\"") << false << std::optional<qint64>();
+        QTest::newRow("limit with a fraction")
+            << one(ruleWith, ",\"limit\":2.5") << false << std::optional<qint64>();
+        QTest::newRow("limit as text")
+            << one(ruleWith, ",\"limit\":\"5\"") << false << std::optional<qint64>();
         QTest::newRow("lower-case id")
             << one(QString(ruleWith).replace(kRuleId, kRuleId.toLower())) << true << std::optional<qint64>();
         QTest::newRow("operator in capitals")
-            << one(QString(ruleWith).replace("\"op\":\"is\"", "\"op\":\"IS\"")) << false << std::optional<qint64>();
+            << one(QString(ruleWith).replace("\"op\":\"is\"", "\"op\":\"IS\"")) << false
+            << std::optional<qint64>();
         QTest::newRow("unknown field")
             << one(QString(ruleWith).replace("Genre", "Mood")) << false << std::optional<qint64>();
         QTest::newRow("missing value2")
             << one(QString(ruleWith).replace(",\"value2\":\"\"", "")) << false << std::optional<qint64>();
-        QTest::newRow("id in braces")
-            << one(QString(ruleWith).replace(kRuleId, "{" + kRuleId + "}")) << false << std::optional<qint64>();
+        QTest::newRow("id in braces") << one(QString(ruleWith).replace(kRuleId, "{" + kRuleId + "}")) << false
+                                      << std::optional<qint64>();
         QTest::newRow("not an array") << storedPlaylist(ruleWith) << false << std::optional<qint64>();
         QTest::newRow("not JSON") << QByteArray("\x00\xff garbage", 10) << false << std::optional<qint64>();
     }
@@ -359,7 +396,8 @@ private Q_SLOTS:
 
     void anUnreadablePlaylistIsSetAsideNotLost()
     {
-        const QByteArray broken = storedPlaylist(QString(kGoodRule).replace("\"op\":\"is\"", "\"op\":\"IS\""));
+        const QByteArray broken =
+            storedPlaylist(QString(kGoodRule).replace("\"op\":\"is\"", "\"op\":\"IS\""));
         const QByteArray good = storedPlaylist(kGoodRule);
         QSettings().setValue("smartPlaylists", "[" + good + "," + broken + "," + good + "]");
 
@@ -380,7 +418,8 @@ private Q_SLOTS:
         QSettings().setValue("smartPlaylists", QByteArray("not json at all"));
         QVERIFY(SmartPlaylist::loadAll().isEmpty());
         SmartPlaylist::saveAll({});
-        QCOMPARE(QSettings().value("smartPlaylistsUnreadable").toList(), QVariantList{QByteArray("not json at all")});
+        QCOMPARE(QSettings().value("smartPlaylistsUnreadable").toList(),
+                 QVariantList{QByteArray("not json at all")});
         QCOMPARE(QSettings().value("smartPlaylists").toByteArray(), QByteArray("[]"));
     }
 };

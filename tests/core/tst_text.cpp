@@ -16,8 +16,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("key");
-        QTest::newRow("empty is the start value") << "" << "1505";
-        QTest::newRow("one letter") << "a" << "2b606";
+        QTest::newRow("empty is the start value") << ""
+                                                  << "1505";
+        QTest::newRow("one letter") << "a"
+                                    << "2b606";
         QTest::newRow("hashes UTF-8 bytes, not UTF-16 units") << QString::fromUtf8("é") << "598411";
         QTest::newRow("wraps at 64 bits") << QString(40, QLatin1Char('z')) << "22e8e87225b86815";
     }
@@ -35,7 +37,8 @@ private Q_SLOTS:
         QTest::newRow("accents") << QString::fromUtf8("Björk Héllo") << "bjork hello";
         QTest::newRow("decomposed input") << QString::fromUtf8("Cafe\u0301") << "cafe";
         QTest::newRow("non-latin kept") << QString::fromUtf8("Ямщик") << QString::fromUtf8("ямщик");
-        QTest::newRow("spaces kept") << "  A  B " << "  a  b ";
+        QTest::newRow("spaces kept") << "  A  B "
+                                     << "  a  b ";
     }
     void foldKeyLowersAndDropsDiacritics()
     {
@@ -44,10 +47,7 @@ private Q_SLOTS:
         QCOMPARE(Text::foldKey(input), folded);
     }
 
-    void nfcComposes()
-    {
-        QCOMPARE(Text::nfc(QString::fromUtf8("e\u0301")), QString::fromUtf8("\u00e9"));
-    }
+    void nfcComposes() { QCOMPARE(Text::nfc(QString::fromUtf8("e\u0301")), QString::fromUtf8("\u00e9")); }
 
     void codePointOrderIsNotUtf16Order()
     {
@@ -91,16 +91,26 @@ private Q_SLOTS:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << 0.0 << "m" << "0m";
-        QTest::newRow("under a minute") << 59.9 << "m" << "0m";
-        QTest::newRow("last minute of the hour") << 3599.0 << "m" << "59m";
-        QTest::newRow("one hour") << 3600.0 << "m" << "1h 0m";
-        QTest::newRow("hours ignore the suffix m") << 7325.0 << "m" << "2h 2m";
-        QTest::newRow("hours ignore the suffix min") << 7325.0 << "min" << "2h 2m";
-        QTest::newRow("minutes take the suffix") << 125.0 << "min" << "2min";
-        QTest::newRow("negative") << -60.0 << "m" << "0m";
-        QTest::newRow("nan") << std::nan("") << "m" << "0m";
-        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "m" << "0m";
+        QTest::newRow("zero") << 0.0 << "m"
+                              << "0m";
+        QTest::newRow("under a minute") << 59.9 << "m"
+                                        << "0m";
+        QTest::newRow("last minute of the hour") << 3599.0 << "m"
+                                                 << "59m";
+        QTest::newRow("one hour") << 3600.0 << "m"
+                                  << "1h 0m";
+        QTest::newRow("hours ignore the suffix m") << 7325.0 << "m"
+                                                   << "2h 2m";
+        QTest::newRow("hours ignore the suffix min") << 7325.0 << "min"
+                                                     << "2h 2m";
+        QTest::newRow("minutes take the suffix") << 125.0 << "min"
+                                                 << "2min";
+        QTest::newRow("negative") << -60.0 << "m"
+                                  << "0m";
+        QTest::newRow("nan") << std::nan("") << "m"
+                             << "0m";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "m"
+                                  << "0m";
     }
     void durationLarge()
     {
@@ -139,8 +149,10 @@ private Q_SLOTS:
         QTest::newRow("plain") << "42" << std::optional<qint64>(42);
         QTest::newRow("leading plus") << "+7" << std::optional<qint64>(7);
         QTest::newRow("negative") << "-3" << std::optional<qint64>(-3);
-        QTest::newRow("largest") << "9223372036854775807" << std::optional<qint64>(std::numeric_limits<qint64>::max());
-        QTest::newRow("smallest") << "-9223372036854775808" << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("largest") << "9223372036854775807"
+                                 << std::optional<qint64>(std::numeric_limits<qint64>::max());
+        QTest::newRow("smallest") << "-9223372036854775808"
+                                  << std::optional<qint64>(std::numeric_limits<qint64>::min());
         QTest::newRow("one past the largest") << "9223372036854775808" << std::optional<qint64>();
         QTest::newRow("empty") << "" << std::optional<qint64>();
         QTest::newRow("sign alone") << "-" << std::optional<qint64>();
@@ -192,27 +204,37 @@ private Q_SLOTS:
         const QString composedE = QString::fromUtf8("\u00e9");
         const QString decomposedE = QString::fromUtf8("e\u0301"); // sorts as U+00E9, after "z"
         const QStringList texts{QStringLiteral("b"), decomposedE, QStringLiteral("z"), QStringLiteral("B"),
-                                QStringLiteral("a"), composedE, QStringLiteral("b")};
+                                QStringLiteral("a"), composedE,   QStringLiteral("b")};
         QCOMPARE(Text::distinctInCodePointOrder(texts),
-                 (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z"),
-                              decomposedE}));
+                 (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
+                              QStringLiteral("z"), decomposedE}));
     }
 
     void albumTitleKey_data()
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("key");
-        QTest::newRow("bracket after parenthesis: only the bracket goes") << "Song (Live) [Remastered]" << "song (live)";
-        QTest::newRow("parenthesis after bracket: both go") << "Song [Live] (Remastered)" << "song";
-        QTest::newRow("every trailing parenthesised group") << "Song (A) (B)" << "song";
-        QTest::newRow("remaster suffix, tracks only") << "Song - Remastered 2011" << "song - remastered 2011";
-        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER" << "song - remaster";
-        QTest::newRow("remaster not right after the dash stays") << "Song - 2011 Remaster" << "song - 2011 remaster";
-        QTest::newRow("groups go before the suffix is looked at") << "Song - Remastered (Live)" << "song - remastered";
+        QTest::newRow("bracket after parenthesis: only the bracket goes") << "Song (Live) [Remastered]"
+                                                                          << "song (live)";
+        QTest::newRow("parenthesis after bracket: both go") << "Song [Live] (Remastered)"
+                                                            << "song";
+        QTest::newRow("every trailing parenthesised group") << "Song (A) (B)"
+                                                            << "song";
+        QTest::newRow("remaster suffix, tracks only") << "Song - Remastered 2011"
+                                                      << "song - remastered 2011";
+        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER"
+                                                     << "song - remaster";
+        QTest::newRow("remaster not right after the dash stays") << "Song - 2011 Remaster"
+                                                                 << "song - 2011 remaster";
+        QTest::newRow("groups go before the suffix is looked at") << "Song - Remastered (Live)"
+                                                                  << "song - remastered";
         QTest::newRow("spaces trimmed, accents folded") << QString::fromUtf8("  Caf\u00e9  ") << "cafe";
-        QTest::newRow("only a group") << "(Untitled)" << "";
-        QTest::newRow("inner group kept") << "A (B) C" << "a (b) c";
-        QTest::newRow("unclosed group kept") << "Song (Live" << "song (live";
+        QTest::newRow("only a group") << "(Untitled)"
+                                      << "";
+        QTest::newRow("inner group kept") << "A (B) C"
+                                          << "a (b) c";
+        QTest::newRow("unclosed group kept") << "Song (Live"
+                                             << "song (live";
     }
     void albumTitleKey()
     {
@@ -225,12 +247,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("key");
-        QTest::newRow("bracket after parenthesis: only the bracket goes") << "Song (Live) [Remastered]" << "song (live)";
-        QTest::newRow("parenthesis after bracket: both go") << "Song [Live] (Remastered)" << "song";
-        QTest::newRow("remaster suffix goes") << "Song - Remastered 2011" << "song";
-        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER" << "song";
-        QTest::newRow("remaster not right after the dash stays") << "Song - 2011 Remaster" << "song - 2011 remaster";
-        QTest::newRow("every trailing parenthesised group") << "Song (A) (B)" << "song";
+        QTest::newRow("bracket after parenthesis: only the bracket goes") << "Song (Live) [Remastered]"
+                                                                          << "song (live)";
+        QTest::newRow("parenthesis after bracket: both go") << "Song [Live] (Remastered)"
+                                                            << "song";
+        QTest::newRow("remaster suffix goes") << "Song - Remastered 2011"
+                                              << "song";
+        QTest::newRow("remaster suffix in capitals") << "Song - REMASTER"
+                                                     << "song";
+        QTest::newRow("remaster not right after the dash stays") << "Song - 2011 Remaster"
+                                                                 << "song - 2011 remaster";
+        QTest::newRow("every trailing parenthesised group") << "Song (A) (B)"
+                                                            << "song";
         QTest::newRow("spaces trimmed, accents folded") << QString::fromUtf8("  Caf\u00e9  ") << "cafe";
     }
     void trackTitleKey()
@@ -254,8 +282,10 @@ private Q_SLOTS:
             QString title;
             int tie;
         };
-        QList<Item> items{{QStringLiteral("beta"), 0},  {QString::fromUtf8("\u00c9cho"), 0},
-                          {QStringLiteral("Alpha"), 2}, {QStringLiteral("alpha"), 1},
+        QList<Item> items{{QStringLiteral("beta"), 0},
+                          {QString::fromUtf8("\u00c9cho"), 0},
+                          {QStringLiteral("Alpha"), 2},
+                          {QStringLiteral("alpha"), 1},
                           {QStringLiteral("delta"), 0}};
         Text::sortInTitleOrder(
             items, [](const Item &item) { return item.title; },
@@ -263,8 +293,9 @@ private Q_SLOTS:
         QStringList titles;
         for (const Item &item : items)
             titles << item.title;
-        QCOMPARE(titles, (QStringList{QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("beta"),
-                                      QStringLiteral("delta"), QString::fromUtf8("\u00c9cho")}));
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("beta"),
+                              QStringLiteral("delta"), QString::fromUtf8("\u00c9cho")}));
     }
 };
 

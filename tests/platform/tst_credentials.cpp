@@ -35,10 +35,12 @@ class CredentialsTest : public QObject {
     static void credentialRows()
     {
         QTest::addColumn<CredentialRow>("row");
-        QTest::newRow("mpdPassword") << CredentialRow{"mpdPassword", QStringLiteral("s3cret \"quoted\" \\ pass")};
+        QTest::newRow("mpdPassword") << CredentialRow{"mpdPassword",
+                                                      QStringLiteral("s3cret \"quoted\" \\ pass")};
         QTest::newRow("lastfmApiKey") << CredentialRow{"lastfmApiKey", QStringLiteral("0123456789abcdef")};
         QTest::newRow("discogsKey") << CredentialRow{"discogsKey", QString::fromUtf8("clé-ключ")};
-        QTest::newRow("discogsSecret") << CredentialRow{"discogsSecret", QStringLiteral("secret with spaces")};
+        QTest::newRow("discogsSecret")
+            << CredentialRow{"discogsSecret", QStringLiteral("secret with spaces")};
     }
 
 private Q_SLOTS:
@@ -48,7 +50,8 @@ private Q_SLOTS:
         const CredentialStore::Entry probe = CredentialStore::shared().read(QStringLiteral("mpdPassword"));
         QVERIFY2(probe.status != CredentialStore::Status::Unavailable,
                  qPrintable(QStringLiteral("no unlocked secret service in this D-Bus session (run the tests "
-                                           "through scripts/test): ") + probe.error));
+                                           "through scripts/test): ") +
+                            probe.error));
     }
     void init()
     {
@@ -104,8 +107,9 @@ private Q_SLOTS:
 
     void secretServiceWinsOverAPlainPreference()
     {
-        QCOMPARE(CredentialStore::shared().write(QStringLiteral("mpdPassword"), QStringLiteral("from the store")),
-                 QString());
+        QCOMPARE(
+            CredentialStore::shared().write(QStringLiteral("mpdPassword"), QStringLiteral("from the store")),
+            QString());
         QSettings().setValue(QStringLiteral("mpdPassword"), QStringLiteral("left in preferences"));
         QCOMPARE(AppSettings{AppSettings::MPDConf{}}.mpdPassword(), QStringLiteral("from the store"));
     }

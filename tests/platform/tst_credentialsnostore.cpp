@@ -42,7 +42,8 @@ private Q_SLOTS:
 
         Diagnostics::setSink({});
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().startsWith(QStringLiteral("[Settings] No secret service")), qPrintable(lines.first()));
+        QVERIFY2(lines.first().startsWith(QStringLiteral("[Settings] No secret service")),
+                 qPrintable(lines.first()));
         QVERIFY(lines.first().contains(QStringLiteral("kept in memory for this run only")));
     }
 };

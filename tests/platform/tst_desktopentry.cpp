@@ -95,10 +95,13 @@ private Q_SLOTS:
 
     void aMissingScannerIsReportedClearly()
     {
-        const Result<void> opened = QCoro::waitFor(SchemeHandler::open(
-            QUrl("velmora://scan?server=http%3A%2F%2F127.0.0.1%3A18923&path=cover.jpg"), "The pressing scanner"));
+        const Result<void> opened = QCoro::waitFor(
+            SchemeHandler::open(QUrl("velmora://scan?server=http%3A%2F%2F127.0.0.1%3A18923&path=cover.jpg"),
+                                "The pressing scanner"));
         QVERIFY(!opened.ok());
-        QCOMPARE(opened.error(), QStringLiteral("The pressing scanner is not installed: no application opens velmora: links."));
+        QCOMPARE(
+            opened.error(),
+            QStringLiteral("The pressing scanner is not installed: no application opens velmora: links."));
     }
 
     void anInstalledScannerGetsTheLink()
@@ -115,7 +118,9 @@ private Q_SLOTS:
         // Without a display there is no desktop opener; the link is taken where the desktop would get it.
         LinkCatcher catcher;
         QDesktopServices::setUrlHandler("velmora", &catcher, "open");
-        const QUrl url("velmora://identify?server=http%3A%2F%2F127.0.0.1%3A18923&path=cover.jpg&album=%2Fm%2FA%20B&callback=quenlark");
+        const QUrl url("velmora://"
+                       "identify?server=http%3A%2F%2F127.0.0.1%3A18923&path=cover.jpg&album=%2Fm%2FA%20B&"
+                       "callback=quenlark");
         const Result<void> opened = QCoro::waitFor(SchemeHandler::open(url, "The pressing scanner"));
         QDesktopServices::unsetUrlHandler("velmora");
         QVERIFY2(opened.ok(), qPrintable(opened.error()));

@@ -87,8 +87,9 @@ private Q_SLOTS:
         MpdService::Setup setup;
         setup.systemctl = script(m_dir, QStringLiteral("systemctl"), answer, status);
         QCOMPARE(QCoro::waitFor(MpdService(setup).way()), way);
-        const QStringList expected = asked ? QStringList{QStringLiteral("--user show --property=LoadState --value mpd.service")}
-                                           : QStringList{};
+        const QStringList expected =
+            asked ? QStringList{QStringLiteral("--user show --property=LoadState --value mpd.service")}
+                  : QStringList{};
         QCOMPARE(calls(m_dir, QStringLiteral("systemctl")), expected);
     }
 
@@ -101,7 +102,8 @@ private Q_SLOTS:
         setup.port = answering.port();
         const Result<void> started = QCoro::waitFor(MpdService(setup).start());
         QVERIFY2(started.ok(), qPrintable(started.error()));
-        QCOMPARE(calls(m_dir, QStringLiteral("systemctl")).last(), QStringLiteral("--user enable --now mpd.service"));
+        QCOMPARE(calls(m_dir, QStringLiteral("systemctl")).last(),
+                 QStringLiteral("--user enable --now mpd.service"));
         QVERIFY(!answering.allLines().isEmpty());
     }
 
@@ -116,7 +118,8 @@ private Q_SLOTS:
         setup.enableUnit = false;
         const Result<void> started = QCoro::waitFor(MpdService(setup).start());
         QVERIFY2(started.ok(), qPrintable(started.error()));
-        QCOMPARE(calls(m_dir, QStringLiteral("systemctl")), QStringList{QStringLiteral("--user start mpd.service")});
+        QCOMPARE(calls(m_dir, QStringLiteral("systemctl")),
+                 QStringList{QStringLiteral("--user start mpd.service")});
     }
 
     void startsAndStopsDirectlyFromTheConfiguration()
@@ -162,7 +165,8 @@ private Q_SLOTS:
         setup.port = stillThere.port();
         const Result<void> notStopped = QCoro::waitFor(MpdService(setup).stop());
         QVERIFY(!notStopped.ok());
-        QVERIFY2(notStopped.error().contains(QStringLiteral("still answers")), qPrintable(notStopped.error()));
+        QVERIFY2(notStopped.error().contains(QStringLiteral("still answers")),
+                 qPrintable(notStopped.error()));
     }
 
     void refusalCarriesMpdsOwnReason_data()
@@ -170,15 +174,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("said");   // what the stand-in prints on its standard error
         QTest::addColumn<QString>("reason"); // what follows "ended with exit status 1"
         QTest::newRow("its exception, not its notes")
-            << "decoder: Decoder plugin 'wildmidi' is unavailable\nexception: Failed to listen on localhos (line 5); "
+            << "decoder: Decoder plugin 'wildmidi' is unavailable\nexception: Failed to listen on localhos "
+               "(line 5); "
                "Failed to resolve 'localhos':'6600': Name or service not known\n"
-            << ": Failed to listen on localhos (line 5); Failed to resolve 'localhos':'6600': Name or service not known.";
-        QTest::newRow("time-stamped exception")
-            << "Dec 15 22:34 : exception: Failed to resolve 'localhos'\n" << ": Failed to resolve 'localhos'.";
-        QTest::newRow("no exception: its last four lines")
-            << "one\ntwo\nthree\nfour\nfive\n" << ": two; three; four; five.";
-        QTest::newRow("a long line is cut") << QString(300, u'x') + u'\n' << ": " + QString(239, u'x') + QChar(0x2026) + u'.';
-        QTest::newRow("silent") << "" << ".";
+            << ": Failed to listen on localhos (line 5); Failed to resolve 'localhos':'6600': Name or "
+               "service not known.";
+        QTest::newRow("time-stamped exception") << "Dec 15 22:34 : exception: Failed to resolve 'localhos'\n"
+                                                << ": Failed to resolve 'localhos'.";
+        QTest::newRow("no exception: its last four lines") << "one\ntwo\nthree\nfour\nfive\n"
+                                                           << ": two; three; four; five.";
+        QTest::newRow("a long line is cut")
+            << QString(300, u'x') + u'\n' << ": " + QString(239, u'x') + QChar(0x2026) + u'.';
+        QTest::newRow("silent") << ""
+                                << ".";
     }
     void refusalCarriesMpdsOwnReason()
     {
@@ -214,7 +222,8 @@ private Q_SLOTS:
         const QString conf = m_dir.filePath(QStringLiteral("running/mpd.conf"));
         QFile file(conf);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("music_directory \"%1\"\npid_file \"%2\"\n").arg(m_dir.path(), pidFile).toUtf8());
+        file.write(
+            QStringLiteral("music_directory \"%1\"\npid_file \"%2\"\n").arg(m_dir.path(), pidFile).toUtf8());
         file.close();
         QProcess running;
         running.start(sleeper, {QStringLiteral("-c"), QStringLiteral("sleep 60; true"), conf});
@@ -226,13 +235,15 @@ private Q_SLOTS:
 
         // It answers where it is asked for: it counts as started.
         test::FakeMpd answering;
-        const MpdService::OwnStart here = QCoro::waitFor(MpdService::startOwn(conf, answering.host(), answering.port()));
+        const MpdService::OwnStart here =
+            QCoro::waitFor(MpdService::startOwn(conf, answering.host(), answering.port()));
         QVERIFY2(here.started(), qPrintable(here.text));
         QCOMPARE(here.text, QStringLiteral("MPD started"));
 
         // It does not: it still runs with the file's earlier settings, and the user is told so.
         const quint16 elsewhere = closedPort();
-        const MpdService::OwnStart there = QCoro::waitFor(MpdService::startOwn(conf, QStringLiteral("127.0.0.1"), elsewhere));
+        const MpdService::OwnStart there =
+            QCoro::waitFor(MpdService::startOwn(conf, QStringLiteral("127.0.0.1"), elsewhere));
         QCOMPARE(there.kind, MpdService::OwnStart::Kind::RunningElsewhere);
         QVERIFY2(there.text.contains(QStringLiteral("already running (process %1)").arg(running.processId())),
                  qPrintable(there.text));

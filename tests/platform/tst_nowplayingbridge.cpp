@@ -41,11 +41,12 @@ QImage picture(int width)
 class ChangeLog : public QObject {
     Q_OBJECT
 public:
-    ChangeLog() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("observer")))
+    ChangeLog()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("observer")))
     {
         m_bus.connect(NowPlayingBridge::busName(), NowPlayingBridge::objectPath(),
-                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
-                      SLOT(changed(QString, QVariantMap, QStringList)));
+                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                      this, SLOT(changed(QString, QVariantMap, QStringList)));
     }
 
     // The changes announced so far, each as its changed properties. A question to the player first goes
@@ -54,10 +55,11 @@ public:
     QList<QVariantMap> take()
     {
         const QDBusMessage question = QDBusMessage::createMethodCall(
-            NowPlayingBridge::busName(), NowPlayingBridge::objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get"));
-        QDBusPendingCall answer = m_bus.asyncCall(
-            QDBusMessage(question) << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus"));
+            NowPlayingBridge::busName(), NowPlayingBridge::objectPath(),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        QDBusPendingCall answer =
+            m_bus.asyncCall(QDBusMessage(question) << QStringLiteral("org.mpris.MediaPlayer2.Player")
+                                                   << QStringLiteral("PlaybackStatus"));
         QDBusPendingCallWatcher watcher(answer);
         QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
         if (!answer.isFinished() && !answered.wait(20000))
@@ -128,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(changes[0].value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
         const QVariantMap metadata = metadataOf(changes[0]);
         QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Title of a.flac"));
-        QCOMPARE(metadata.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("Artist")});
+        QCOMPARE(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
+                 QStringList{QStringLiteral("Artist")});
         QCOMPARE(metadata.value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Album"));
         QCOMPARE(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 200'000'000);
         QVERIFY(!metadata.contains(QStringLiteral("mpris:artUrl")));
@@ -156,7 +159,8 @@ private Q_SLOTS:
         bridge->update(song(QStringLiteral("a.flac"), 0, true), std::nullopt);
         bridge->setCover(QStringLiteral("a.flac"), picture(31));
         QString artUrl;
-        QTRY_VERIFY(!(artUrl = bridge->metadata().value(QStringLiteral("mpris:artUrl")).toString()).isEmpty());
+        QTRY_VERIFY(
+            !(artUrl = bridge->metadata().value(QStringLiteral("mpris:artUrl")).toString()).isEmpty());
         QCOMPARE(QImage(QUrl(artUrl).toLocalFile()).width(), 31);
 
         // Later updates of the same song keep its cover.
@@ -205,10 +209,13 @@ private Q_SLOTS:
 
         QTest::newRow("forward by 5 s") << true << qint64(5'000'000) << "" << QStringList{"seek 55"};
         QTest::newRow("back past the start") << true << qint64(-90'000'000) << "" << QStringList{"seek 0"};
-        QTest::newRow("forward past the end skips") << true << qint64(160'000'000) << "" << QStringList{"next"};
+        QTest::newRow("forward past the end skips")
+            << true << qint64(160'000'000) << "" << QStringList{"next"};
         QTest::newRow("set position") << false << qint64(93'500'000) << "a.flac" << QStringList{"seek 93.5"};
-        QTest::newRow("set position of another track") << false << qint64(5'000'000) << "b.flac" << QStringList{};
-        QTest::newRow("set position past the end") << false << qint64(201'000'000) << "a.flac" << QStringList{};
+        QTest::newRow("set position of another track")
+            << false << qint64(5'000'000) << "b.flac" << QStringList{};
+        QTest::newRow("set position past the end")
+            << false << qint64(201'000'000) << "a.flac" << QStringList{};
         QTest::newRow("set negative position") << false << qint64(-1) << "a.flac" << QStringList{};
     }
 
@@ -236,7 +243,8 @@ private Q_SLOTS:
     void commandsArriveFromTheBus()
     {
         NowPlayingBridge::shared()->update(song(QStringLiteral("a.flac"), 50, true), std::nullopt);
-        QDBusConnection observer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("caller"));
+        QDBusConnection observer =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("caller"));
         for (const char *method : {"Play", "Pause", "PlayPause", "Next", "Previous", "Stop"}) {
             const QDBusMessage call = QDBusMessage::createMethodCall(
                 NowPlayingBridge::busName(), NowPlayingBridge::objectPath(),
@@ -253,16 +261,19 @@ private Q_SLOTS:
         QCOMPARE(playerctl({QStringLiteral("stop")}).exitCode, 0);
         QTRY_COMPARE(m_calls, QStringList{"stop"});
 
-        const test::PlayerctlRun open = playerctl({QStringLiteral("open"), QStringLiteral("file:///music/a.flac")});
+        const test::PlayerctlRun open =
+            playerctl({QStringLiteral("open"), QStringLiteral("file:///music/a.flac")});
         QVERIFY(open.exitCode != 0);
         QVERIFY2(open.errors.contains("org.freedesktop.DBus.Error.NotSupported"), open.errors.constData());
         QCOMPARE(m_calls, QStringList{"stop"});
 
         // Stopping is one of the controls: the player stays controllable.
         QCOMPARE(playerctl({QStringLiteral("status")}).output, QByteArray("Playing"));
-        const QDBusMessage canControl = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            NowPlayingBridge::busName(), NowPlayingBridge::objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get")) << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("CanControl"));
+        const QDBusMessage canControl = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(NowPlayingBridge::busName(), NowPlayingBridge::objectPath(),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                           QStringLiteral("Get"))
+            << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("CanControl"));
         QVERIFY(canControl.arguments().value(0).value<QDBusVariant>().variant().toBool());
     }
 

@@ -8,16 +8,17 @@ namespace {
 
 // A stand-in for pw-metadata that records each call's arguments, one line each, and keeps the forced
 // rate in a file: listing prints it as PipeWire does, setting it replaces it.
-const char kFakeTool[] = "#!/bin/sh\n"
-                         "dir=$(dirname \"$0\")\n"
-                         "echo \"$*\" >> \"$dir/calls\"\n"
-                         "if [ $# -eq 2 ]; then\n"
-                         "    echo 'Found \"settings\" metadata 32'\n"
-                         "    rate=$(cat \"$dir/rate\" 2>/dev/null)\n"
-                         "    [ -n \"$rate\" ] && echo \"update: id:0 key:'clock.force-rate' value:'$rate' type:''\"\n"
-                         "    exit 0\n"
-                         "fi\n"
-                         "echo \"$5\" > \"$dir/rate\"\n";
+const char kFakeTool[] =
+    "#!/bin/sh\n"
+    "dir=$(dirname \"$0\")\n"
+    "echo \"$*\" >> \"$dir/calls\"\n"
+    "if [ $# -eq 2 ]; then\n"
+    "    echo 'Found \"settings\" metadata 32'\n"
+    "    rate=$(cat \"$dir/rate\" 2>/dev/null)\n"
+    "    [ -n \"$rate\" ] && echo \"update: id:0 key:'clock.force-rate' value:'$rate' type:''\"\n"
+    "    exit 0\n"
+    "fi\n"
+    "echo \"$5\" > \"$dir/rate\"\n";
 
 } // namespace
 

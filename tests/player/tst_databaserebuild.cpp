@@ -1,8 +1,8 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "player/DatabaseRebuild.h"
-#include "support/FakeMpd.h"
 #include "support/EventLoop.h"
+#include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/UseMpd.h"
 

@@ -107,9 +107,10 @@ private Q_SLOTS:
         QTest::newRow("DR 12") << album("a", "A", "T", {track("1.flac", 12)}) << 48 << 88;
         QTest::newRow("DR 13 is capped") << album("a", "A", "T", {track("1.flac", 13)}) << 50 << 90;
         QTest::newRow("first track DR 0, the others 14")
-            << album("a", "A", "T", {track("1.flac", 0), track("2.flac", 14), track("3.flac", 14)}) << 0 << 40;
-        QTest::newRow("first track unmeasured") << album("a", "A", "T", {track("1.mp3"), track("2.mp3", 14)}) << 0
-                                                << 10;
+            << album("a", "A", "T", {track("1.flac", 0), track("2.flac", 14), track("3.flac", 14)}) << 0
+            << 40;
+        QTest::newRow("first track unmeasured")
+            << album("a", "A", "T", {track("1.mp3"), track("2.mp3", 14)}) << 0 << 10;
         QTest::newRow("no tracks: format points only") << album("a", "A", "T", {}) << 0 << 20;
     }
     void theScoreTakesTheFirstTrackDRAndTheFormat()
@@ -131,11 +132,10 @@ private Q_SLOTS:
                            {page, album("x", "BJORK", "Homogenic (Remaster)", {track("1.flac")}),
                             album("y", QString::fromUtf8("björk"), "Homogenic [Deluxe]", {track("1.flac")})},
                            {"p", "x", "y"}};
-        QTest::newRow("an extra space in the artist is another artist")
-            << EditionsRow{page, {page, album("x", QString::fromUtf8("Björk "), "Homogenic", {track("1.flac")})},
-                           {"p"}};
-        QTest::newRow("another title is another album")
-            << EditionsRow{page, {album("x", QString::fromUtf8("Björk"), "Post", {track("1.flac")}), page}, {"p"}};
+        QTest::newRow("an extra space in the artist is another artist") << EditionsRow{
+            page, {page, album("x", QString::fromUtf8("Björk "), "Homogenic", {track("1.flac")})}, {"p"}};
+        QTest::newRow("another title is another album") << EditionsRow{
+            page, {album("x", QString::fromUtf8("Björk"), "Post", {track("1.flac")}), page}, {"p"}};
         QTest::newRow("equal totals keep the library order")
             << EditionsRow{page,
                            {album("x", QString::fromUtf8("Björk"), "Homogenic", {track("1.flac")}), page,
@@ -195,34 +195,46 @@ private Q_SLOTS:
         full.barcode = "0123";
         full.country = "GB";
         full.date = "1999";
-        full.credits = {{"Ann", "producer"},      {"Bob", "executive producer"}, {"Cid", "recording engineer"},
-                        {"Ann", "mix"},           {"Dee", "balance"},            {"Eve", "mastering"},
-                        {"Ann", "producer (co)"}, {"Fay", "composer"}};
+        full.credits = {{"Ann", "producer"},
+                        {"Bob", "executive producer"},
+                        {"Cid", "recording engineer"},
+                        {"Ann", "mix"},
+                        {"Dee", "balance"},
+                        {"Eve", "mastering"},
+                        {"Ann", "producer (co)"},
+                        {"Fay", "composer"}};
         DiscogsRelease dgFull = dgRelease("DG Label", "DG-1");
         dgFull.country = "US";
         dgFull.formats = {"Vinyl (LP, Album)", "CD"};
 
         QTest::newRow("every line, in order")
-            << DetailsRow{tagged, full, dgFull,
-                          {"Label: MB Label", "Catalog: MB-1", "Barcode: 0123", "Country: GB", "Date: 2015-03-02",
-                           "Original: 1971", "Source: Vinyl (LP, Album), CD", "Producer: Ann, Bob",
-                           "Engineer: Cid, Ann, Dee", "Mastering: Eve"}};
-        QTest::newRow("no releases: the edition's own tags")
-            << DetailsRow{tagged, std::nullopt, std::nullopt,
-                          {"Label: Own Label", "Date: 2015-03-02", "Original: 1971"}};
+            << DetailsRow{tagged,
+                          full,
+                          dgFull,
+                          {"Label: MB Label", "Catalog: MB-1", "Barcode: 0123", "Country: GB",
+                           "Date: 2015-03-02", "Original: 1971", "Source: Vinyl (LP, Album), CD",
+                           "Producer: Ann, Bob", "Engineer: Cid, Ann, Dee", "Mastering: Eve"}};
+        QTest::newRow("no releases: the edition's own tags") << DetailsRow{
+            tagged, std::nullopt, std::nullopt, {"Label: Own Label", "Date: 2015-03-02", "Original: 1971"}};
         QTest::newRow("mb label empty, dg with label and catalogue: dg's label")
-            << DetailsRow{tagged, mbRelease("", ""), dgRelease("DG Label", "DG-1"),
+            << DetailsRow{tagged,
+                          mbRelease("", ""),
+                          dgRelease("DG Label", "DG-1"),
                           {"Label: DG Label", "Date: 2015-03-02", "Original: 1971"}};
         QTest::newRow("mb label empty, dg without catalogue, no own label: no Label line")
             << DetailsRow{plain, mbRelease("", ""), dgRelease("DG Label", ""), {}};
         QTest::newRow("a release label without its catalogue number gives way to the own label")
-            << DetailsRow{tagged, mbRelease("MB Label", ""), std::nullopt,
+            << DetailsRow{tagged,
+                          mbRelease("MB Label", ""),
+                          std::nullopt,
                           {"Label: Own Label", "Date: 2015-03-02", "Original: 1971"}};
         QTest::newRow("mb's empty catalogue number hides dg's")
             << DetailsRow{plain, mbRelease("", ""), dgRelease("", "DG-1"), {}};
-        QTest::newRow("dg alone gives catalogue and country")
-            << DetailsRow{plain, std::nullopt, dgFull,
-                          {"Label: DG Label", "Catalog: DG-1", "Country: US", "Source: Vinyl (LP, Album), CD"}};
+        QTest::newRow("dg alone gives catalogue and country") << DetailsRow{
+            plain,
+            std::nullopt,
+            dgFull,
+            {"Label: DG Label", "Catalog: DG-1", "Country: US", "Source: Vinyl (LP, Album), CD"}};
         Album sameDates = plain;
         sameDates.date = "2015";
         sameDates.originalDate = "2015";
@@ -230,10 +242,12 @@ private Q_SLOTS:
             << DetailsRow{sameDates, std::nullopt, std::nullopt, {"Date: 2015"}};
         Album originalOnly = plain;
         originalOnly.originalDate = "1971";
-        QTest::newRow("no date: mb's, and the original")
-            << DetailsRow{originalOnly, full, std::nullopt,
-                          {"Label: MB Label", "Catalog: MB-1", "Barcode: 0123", "Country: GB", "Date: 1999",
-                           "Original: 1971", "Producer: Ann, Bob", "Engineer: Cid, Ann, Dee", "Mastering: Eve"}};
+        QTest::newRow("no date: mb's, and the original") << DetailsRow{
+            originalOnly,
+            full,
+            std::nullopt,
+            {"Label: MB Label", "Catalog: MB-1", "Barcode: 0123", "Country: GB", "Date: 1999",
+             "Original: 1971", "Producer: Ann, Bob", "Engineer: Cid, Ann, Dee", "Mastering: Eve"}};
         QTest::newRow("without mb no credit lines, whatever dg holds")
             << DetailsRow{plain, std::nullopt, dgRelease("", ""), {}};
     }
@@ -248,7 +262,8 @@ private Q_SLOTS:
         // DRs 12, 0 and absent: the second is measured as 0, the third cannot be measured.
         QMutex lock;
         QStringList asked;
-        const EditionComparison::Analyse analyse = [&](const QString &path) -> std::optional<DR14Analyzer::Result> {
+        const EditionComparison::Analyse analyse =
+            [&](const QString &path) -> std::optional<DR14Analyzer::Result> {
             QMutexLocker locked(&lock);
             asked << path;
             if (path.endsWith(QLatin1String("2.flac")))
@@ -265,22 +280,24 @@ private Q_SLOTS:
 
     void theWorkerGivesNothingWhenNothingCanBeMeasured()
     {
-        const EditionComparison::Analyse failing = [](const QString &) -> std::optional<DR14Analyzer::Result> {
-            return std::nullopt;
-        };
+        const EditionComparison::Analyse failing =
+            [](const QString &) -> std::optional<DR14Analyzer::Result> { return std::nullopt; };
         const QList<Track> tracks{track("A/1.flac"), track("A/2.flac", 0)};
-        QCOMPARE(shown(QCoro::waitFor(EditionComparison::measureEdition(tracks, QStringLiteral("/music"), failing))),
+        QCOMPARE(shown(QCoro::waitFor(
+                     EditionComparison::measureEdition(tracks, QStringLiteral("/music"), failing))),
                  QStringLiteral("(none)"));
-        QCOMPARE(shown(QCoro::waitFor(EditionComparison::measureEdition({}, QStringLiteral("/music"), failing))),
-                 QStringLiteral("(none)"));
+        QCOMPARE(
+            shown(QCoro::waitFor(EditionComparison::measureEdition({}, QStringLiteral("/music"), failing))),
+            QStringLiteral("(none)"));
     }
 
     void theWorkerMeasuresFilesForRealByDefault()
     {
         // Without an analyser of its own the worker runs the real one; a missing file adds nothing.
         const QList<Track> tracks{track("missing/1.flac"), track("missing/2.flac", 9)};
-        QCOMPARE(shown(QCoro::waitFor(EditionComparison::measureEdition(tracks, QStringLiteral("/nonexistent")))),
-                 QStringLiteral("9"));
+        QCOMPARE(
+            shown(QCoro::waitFor(EditionComparison::measureEdition(tracks, QStringLiteral("/nonexistent")))),
+            QStringLiteral("9"));
     }
 };
 

@@ -83,7 +83,8 @@ private Q_SLOTS:
         QCOMPARE(m_mpd->command(QStringLiteral("add \"%1\"").arg(kTransit)).last(), QStringLiteral("OK"));
         QCOMPARE(m_mpd->command(QStringLiteral("sticker set song \"%1\" preferred 1").arg(preferred)).last(),
                  QStringLiteral("OK"));
-        m_mpd->command(QStringLiteral("sticker set song \"%1/01 Morning Frost.flac\" preferred 0").arg(kNorthern));
+        m_mpd->command(
+            QStringLiteral("sticker set song \"%1/01 Morning Frost.flac\" preferred 0").arg(kNorthern));
         model.setError(QStringLiteral("an earlier error"));
 
         QCoro::waitFor(model.loadLibrary());
@@ -93,10 +94,10 @@ private Q_SLOTS:
         QCOMPARE(idsOf(albums), (QStringList{kCafe, kTransit, kNorthern, kRemaster}));
         QCOMPARE(filesOf(model.playlist()), filesOf(albumWithId(albums, kTransit)->tracks));
         const VersionIndex expectedIndex{
-            {"aurora fields|morning frost", 1},     {"aurora fields|harbour lights", 1},
-            {"aurora fields|slow thaw", 1},         {"the quiet hours|departure board", 0},
-            {"the quiet hours|sodium glow", 0},     {"the quiet hours|last train home", 0},
-            {"zoe martin|ete indien", 0},           {"bjorn ødegaard|naive song", 0},
+            {"aurora fields|morning frost", 1}, {"aurora fields|harbour lights", 1},
+            {"aurora fields|slow thaw", 1},     {"the quiet hours|departure board", 0},
+            {"the quiet hours|sodium glow", 0}, {"the quiet hours|last train home", 0},
+            {"zoe martin|ete indien", 0},       {"bjorn ødegaard|naive song", 0},
         };
         QCOMPARE(model.versionIndex(), expectedIndex);
         QCOMPARE(model.versionCount(albumWithId(albums, kNorthern)->tracks.at(2)), 1); // "Slow Thaw (Live)"
@@ -126,7 +127,8 @@ private Q_SLOTS:
     {
         QFETCH(LibraryReader::Paging, paging);
         const MPDClient mpd(m_mpd->host(), m_mpd->port());
-        const std::optional<LibraryReader::Library> library = QCoro::waitFor(LibraryReader::read(mpd, paging));
+        const std::optional<LibraryReader::Library> library =
+            QCoro::waitFor(LibraryReader::read(mpd, paging));
         QVERIFY(library);
         QCOMPARE(library->songCount, 11);
         QCOMPARE(library->albums, m_reference);
@@ -157,7 +159,8 @@ private Q_SLOTS:
         genres->setCached(QStringLiteral("The Quiet Hours"), QStringLiteral("Night Transit"),
                           {QStringLiteral("Downtempo"), QStringLiteral("ambient")});
         genres->setCached(QStringLiteral("Various Artists"), QString::fromUtf8("Café Sessions"), {});
-        genres->setWebAnswer(kNorthern, {QStringLiteral("rock"), QStringLiteral("Indie"), QStringLiteral("indie")});
+        genres->setWebAnswer(kNorthern,
+                             {QStringLiteral("rock"), QStringLiteral("Indie"), QStringLiteral("indie")});
         model.setGenreLookup(genres);
         model.setGenreLookupPause(150ms);
         QList<GenreEnrichProgress> progress;
@@ -175,12 +178,15 @@ private Q_SLOTS:
         QCOMPARE(progress.first(), (GenreEnrichProgress{0, 4}));
         QCOMPARE(progress.last(), (GenreEnrichProgress{4, 4}));
         const QList<Album> albums = model.albums();
-        const QStringList northernGenres{QStringLiteral("Indie"), QStringLiteral("Pop"), QStringLiteral("Rock")};
+        const QStringList northernGenres{QStringLiteral("Indie"), QStringLiteral("Pop"),
+                                         QStringLiteral("Rock")};
         QCOMPARE(albumWithId(albums, kNorthern)->genres, northernGenres);
         QCOMPARE(albumWithId(albums, kRemaster)->genres, northernGenres);
         QCOMPARE(albumWithId(albums, kTransit)->genres,
-                 (QStringList{QStringLiteral("Ambient"), QStringLiteral("Downtempo"), QStringLiteral("Electronic")}));
-        QCOMPARE(albumWithId(albums, kCafe)->genres, (QStringList{QStringLiteral("Jazz"), QStringLiteral("Soul")}));
+                 (QStringList{QStringLiteral("Ambient"), QStringLiteral("Downtempo"),
+                              QStringLiteral("Electronic")}));
+        QCOMPARE(albumWithId(albums, kCafe)->genres,
+                 (QStringList{QStringLiteral("Jazz"), QStringLiteral("Soul")}));
     }
 
     // Runs last: it leaves a fifth album in the music folder.

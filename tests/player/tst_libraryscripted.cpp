@@ -18,9 +18,11 @@ namespace {
 
 const QByteArray kStopped = "state: stop\nplaylist: 4\nOK\n";
 const QString kFirstPage = LibraryReader::pageCommand(0, ListingPages::kFirstSongs);
-const QString kSecondPage = LibraryReader::pageCommand(ListingPages::kFirstSongs, 2 * ListingPages::kFirstSongs);
+const QString kSecondPage =
+    LibraryReader::pageCommand(ListingPages::kFirstSongs, 2 * ListingPages::kFirstSongs);
 // The first page as an MPD without regular expressions is asked for it.
-const QString kFirstPlainPage = LibraryReader::pageCommand(0, ListingPages::kFirstSongs, LibraryReader::Filter::Plain);
+const QString kFirstPlainPage =
+    LibraryReader::pageCommand(0, ListingPages::kFirstSongs, LibraryReader::Filter::Plain);
 const QString kPreferredRead = QStringLiteral("sticker find song \"\" \"preferred\"");
 
 // One song record of a listing page: folder/file, album title and genre tag.
@@ -162,7 +164,8 @@ private Q_SLOTS:
         test::FakeMpd fake;
         fake.setReply(QStringLiteral("update"), "updating_db: 7\nOK\n");
         fake.setReply(QStringLiteral("status"), "updating_db: 7\nOK\n");
-        QCoro::waitFor(LibraryReader::update(MPDClient(fake.host(), fake.port()), std::nullopt, {300ms, 50ms}));
+        QCoro::waitFor(
+            LibraryReader::update(MPDClient(fake.host(), fake.port()), std::nullopt, {300ms, 50ms}));
         const qsizetype looks = fake.allLines().count(QStringLiteral("status"));
         QVERIFY2(looks >= 3 && looks <= 9, qPrintable(QString::number(looks)));
     }
@@ -172,23 +175,28 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<Reply>("reply");
         QTest::newRow("listing refused with and without a pattern")
-            << QStringList{kFirstPage, kFirstPlainPage} << Reply::text("ACK [4@0] {find} you don't have permission\n");
+            << QStringList{kFirstPage, kFirstPlainPage}
+            << Reply::text("ACK [4@0] {find} you don't have permission\n");
         // A page whose connection closes is asked again in halves, down to one song.
         QStringList halves;
         for (qint64 songs = ListingPages::kFirstSongs; songs >= 1; songs /= 2)
             halves << LibraryReader::pageCommand(0, songs);
-        QTest::newRow("listing cut off down to one song") << halves << Reply::thenClose(song("B/1.flac", "B"));
+        QTest::newRow("listing cut off down to one song")
+            << halves << Reply::thenClose(song("B/1.flac", "B"));
         // So is the queue, in windows, once its whole read was cut off.
         QStringList queueHalves{QStringLiteral("playlistinfo")};
         for (qint64 songs = ListingPages::kFirstSongs; songs >= 1; songs /= 2)
             queueHalves << QueueReader::windowCommand(0, songs);
-        QTest::newRow("queue cut off down to one entry") << queueHalves << Reply::thenClose("file: B/1.flac\n");
+        QTest::newRow("queue cut off down to one entry")
+            << queueHalves << Reply::thenClose("file: B/1.flac\n");
         QByteArray oversized;
         for (qint64 n = 0; n <= ListingPages::kFirstSongs; ++n)
             oversized += song("P/" + QByteArray::number(n) + ".flac", "P");
-        QTest::newRow("a page larger than asked") << QStringList{kFirstPage} << Reply::text(oversized + "OK\n");
+        QTest::newRow("a page larger than asked")
+            << QStringList{kFirstPage} << Reply::text(oversized + "OK\n");
         QTest::newRow("a line longer than the client takes")
-            << QStringList{kFirstPage} << Reply::text("file: " + QByteArray(MPDClient::kLongestLine, 'x') + "\nOK\n");
+            << QStringList{kFirstPage}
+            << Reply::text("file: " + QByteArray(MPDClient::kLongestLine, 'x') + "\nOK\n");
     }
     void failedLoadKeepsTheLibrary()
     {
@@ -253,7 +261,9 @@ private Q_SLOTS:
     void refusedPreferredReadKeepsTheSet()
     {
         Player player;
-        player.fake.setReply(kPreferredRead, "file: A/1.flac\nsticker: preferred=1\nfile: A/2.flac\nsticker: preferred=0\nOK\n");
+        player.fake.setReply(
+            kPreferredRead,
+            "file: A/1.flac\nsticker: preferred=1\nfile: A/2.flac\nsticker: preferred=0\nOK\n");
         player.load();
         QCOMPARE(player.model->preferredFiles(), QSet<QString>{QStringLiteral("A/1.flac")});
         player.fake.setReply(kPreferredRead, "ACK [50@0] {sticker} no such sticker\n");
@@ -268,8 +278,8 @@ private Q_SLOTS:
         player.model->setPlaylist({Track()});
         player.model->setError(QStringLiteral("kept"));
         QCoro::waitFor(player.model->updateDB(QStringLiteral("New \"Live\" Albums")));
-        QCOMPARE(player.fake.allLines(),
-                 (QStringList{update, QStringLiteral("status"), QStringLiteral("stats"), kFirstPage, kSecondPage}));
+        QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"),
+                                                      QStringLiteral("stats"), kFirstPage, kSecondPage}));
         QCOMPARE(player.model->albums().size(), 1);
         QCOMPARE(player.model->versionIndex().size(), 1);
         QCOMPARE(player.model->playlist().size(), 1); // untouched
@@ -285,16 +295,18 @@ private Q_SLOTS:
 
     void genrePassAsksOnlyWhatItMust()
     {
-        const QByteArray listing = song("A/1.flac", "A three", "Rock; Pop; Jazz")
-            + song("B/1.flac", "B two", "Rock; pop") + song("C/1.flac", "C known empty")
-            + song("D/1.flac", "D cached", "Soul") + song("E/1.flac", "E nothing found") + "OK\n";
+        const QByteArray listing = song("A/1.flac", "A three", "Rock; Pop; Jazz") +
+                                   song("B/1.flac", "B two", "Rock; pop") +
+                                   song("C/1.flac", "C known empty") + song("D/1.flac", "D cached", "Soul") +
+                                   song("E/1.flac", "E nothing found") + "OK\n";
         Player player(listing);
         test::FakeGenreLookup &genres = *player.genres;
         genres.setWebAnswer(QStringLiteral("A"), {QStringLiteral("Never")});
         genres.setWebAnswer(QStringLiteral("B"), {QStringLiteral("POP"), QStringLiteral("Ambient"),
                                                   QStringLiteral("ambient"), QString::fromUtf8("Électro")});
         genres.setCached(QStringLiteral("Someone"), QStringLiteral("C known empty"), {});
-        genres.setCached(QStringLiteral("Someone"), QStringLiteral("D cached"), {QStringLiteral("soul"), QStringLiteral("Folk")});
+        genres.setCached(QStringLiteral("Someone"), QStringLiteral("D cached"),
+                         {QStringLiteral("soul"), QStringLiteral("Folk")});
         QList<GenreEnrichProgress> progress;
         connect(player.model.get(), &PlayerViewModel::genreEnrichProgressChanged, this,
                 [&] { progress << player.model->genreEnrichProgress(); });
@@ -312,7 +324,8 @@ private Q_SLOTS:
         QCOMPARE(progress.last(), (GenreEnrichProgress{5, 5}));
         const QList<Album> albums = player.model->albums();
         QCOMPARE(albumWithId(albums, "A").genres, (QStringList{"Jazz", "Pop", "Rock"}));
-        QCOMPARE(albumWithId(albums, "B").genres, (QStringList{"Ambient", "Pop", "Rock", QString::fromUtf8("Électro")}));
+        QCOMPARE(albumWithId(albums, "B").genres,
+                 (QStringList{"Ambient", "Pop", "Rock", QString::fromUtf8("Électro")}));
         QCOMPARE(albumWithId(albums, "C").genres, QStringList());
         QCOMPARE(albumWithId(albums, "D").genres, (QStringList{"Folk", "Soul"}));
         QCOMPARE(albumWithId(albums, "E").genres, QStringList());
@@ -376,21 +389,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("currentSong");
         QTest::addColumn<QString>("albumId"); // empty: none
-        const QList<Album> albums{namedAlbum("1", "Same", "Other", "1/a.flac"), namedAlbum("2", "Same", "Artist", "2/a.flac"),
+        const QList<Album> albums{namedAlbum("1", "Same", "Other", "1/a.flac"),
+                                  namedAlbum("2", "Same", "Artist", "2/a.flac"),
                                   namedAlbum("3", "Solo", "Artist", "3/a.flac")};
-        QTest::newRow("the file decides first") << QByteArray("file: 3/a.flac\nAlbum: Same\nArtist: Artist\n") << "3";
+        QTest::newRow("the file decides first")
+            << QByteArray("file: 3/a.flac\nAlbum: Same\nArtist: Artist\n") << "3";
         QTest::newRow("unknown file: title and artist")
             << QByteArray("file: 9/z.flac\nAlbum: Same\nArtist: Artist\n") << "2";
         QTest::newRow("no file, artist differs: first with the title")
             << QByteArray("Album: Same\nArtist: Nobody\n") << "1";
-        QTest::newRow("nothing matches") << QByteArray("file: 9/z.flac\nAlbum: Other\nArtist: Artist\n") << "";
+        QTest::newRow("nothing matches")
+            << QByteArray("file: 9/z.flac\nAlbum: Other\nArtist: Artist\n") << "";
     }
     void playingAlbum()
     {
         QFETCH(QByteArray, currentSong);
         QFETCH(QString, albumId);
         Player player;
-        player.model->setAlbums({namedAlbum("1", "Same", "Other", "1/a.flac"), namedAlbum("2", "Same", "Artist", "2/a.flac"),
+        player.model->setAlbums({namedAlbum("1", "Same", "Other", "1/a.flac"),
+                                 namedAlbum("2", "Same", "Artist", "2/a.flac"),
                                  namedAlbum("3", "Solo", "Artist", "3/a.flac")});
         player.fake.setReply(QStringLiteral("currentsong"), currentSong + "OK\n");
         QCoro::waitFor(player.model->refresh());

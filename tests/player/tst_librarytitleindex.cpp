@@ -29,7 +29,8 @@ class TestLibraryTitleIndex : public QObject {
 private Q_SLOTS:
     void indexesTitlesInLibraryOrder()
     {
-        const QList<Album> library{album("a", {"Song", "Other"}), album("b", {"Song (Live)", "song - Remastered"})};
+        const QList<Album> library{album("a", {"Song", "Other"}),
+                                   album("b", {"Song (Live)", "song - Remastered"})};
         const TrackVersions::TitleIndex index = TrackVersions::titleIndexOf(library);
         QVERIFY(index.indexes(library));
         QVERIFY(!index.indexes({}));

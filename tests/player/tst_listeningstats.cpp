@@ -19,13 +19,15 @@ QDateTime berlin(int year, int month, int day, int hour, int minute = 0, int sec
 
 const QDateTime kNow = berlin(2026, 3, 30, 12);
 
-PlayHistory::Entry play(const QDateTime &when, const QString &file, const QString &artist = QStringLiteral("Artist"),
+PlayHistory::Entry play(const QDateTime &when, const QString &file,
+                        const QString &artist = QStringLiteral("Artist"),
                         const QString &album = QStringLiteral("Album"), double duration = 100)
 {
     return {when.toUTC(), file, artist, album, QStringLiteral("Title"), duration};
 }
 
-PlayerViewModel::PlayStats counted(const QString &file, qint64 count, const QString &artist = QStringLiteral("Artist"),
+PlayerViewModel::PlayStats counted(const QString &file, qint64 count,
+                                   const QString &artist = QStringLiteral("Artist"),
                                    const QString &album = QStringLiteral("Album"))
 {
     return {file, QStringLiteral("Title"), artist, album, count, std::nullopt};
@@ -73,16 +75,18 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("played");
         QTest::addColumn<bool>("counted");
         QTest::newRow("exactly at the start") << kNow << TimePeriod::Week << berlin(2026, 3, 23, 12) << true;
-        QTest::newRow("a second before the start") << kNow << TimePeriod::Week << berlin(2026, 3, 23, 11, 59, 59) << false;
+        QTest::newRow("a second before the start")
+            << kNow << TimePeriod::Week << berlin(2026, 3, 23, 11, 59, 59) << false;
         // Seven days of 24 hours back would reach into 11:00; the calendar keeps the wall-clock noon.
         QTest::newRow("a week over the clock change is 167 hours")
             << kNow << TimePeriod::Week << kNow.addSecs(-167 * 3600 - 1800) << false;
         QTest::newRow("a month back from 31 March ends in February")
             << berlin(2026, 3, 31, 12) << TimePeriod::Month << berlin(2026, 2, 28, 12) << true;
-        QTest::newRow("before that")
-            << berlin(2026, 3, 31, 12) << TimePeriod::Month << berlin(2026, 2, 28, 11, 59) << false;
+        QTest::newRow("before that") << berlin(2026, 3, 31, 12) << TimePeriod::Month
+                                     << berlin(2026, 2, 28, 11, 59) << false;
         QTest::newRow("a year") << kNow << TimePeriod::Year << berlin(2025, 3, 30, 12) << true;
-        QTest::newRow("all time has no start") << kNow << TimePeriod::AllTime << berlin(1999, 1, 1, 0) << true;
+        QTest::newRow("all time has no start")
+            << kNow << TimePeriod::AllTime << berlin(1999, 1, 1, 0) << true;
     }
     void periodStartsByTheCalendar()
     {
@@ -175,7 +179,8 @@ private Q_SLOTS:
     void genreAndLabelFallBackToTheAlbum()
     {
         const QList<Album> albums = {
-            album({track("own.flac", 60, "Jazz", "Blue Note"), track("bare.flac", 60)}, {"Soul", "Funk"}, "Motown"),
+            album({track("own.flac", 60, "Jazz", "Blue Note"), track("bare.flac", 60)}, {"Soul", "Funk"},
+                  "Motown"),
             album({track("none.flac", 60)}),
         };
         const LibraryMaps maps = libraryMaps(albums);
@@ -199,9 +204,10 @@ private Q_SLOTS:
     {
         Sources sources;
         // 23:30 UTC on Saturday is half past midnight on Sunday in Berlin.
-        sources.history = {play(QDateTime(QDate(2026, 3, 28), QTime(23, 30), Qt::UTC), "a.flac", "A", "B", 1800),
-                           play(berlin(2026, 3, 30, 9), "a.flac", "A", "B", 3600),
-                           play(berlin(2026, 3, 30, 9, 30), "a.flac", "A", "B", 3600)};
+        sources.history = {
+            play(QDateTime(QDate(2026, 3, 28), QTime(23, 30), Qt::UTC), "a.flac", "A", "B", 1800),
+            play(berlin(2026, 3, 30, 9), "a.flac", "A", "B", 3600),
+            play(berlin(2026, 3, 30, 9, 30), "a.flac", "A", "B", 3600)};
         const Figures figures = compute(sources, TimePeriod::Week, kNow);
         QCOMPARE(figures.dayOfWeekStats.at(0), (DayStat{"Mon", 2}));
         QCOMPARE(figures.dayOfWeekStats.at(6), (DayStat{"Sun", 0.5}));

@@ -2,10 +2,10 @@
 // ctest-serial (no other test program may hold the player's bus name meanwhile)
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
-#include "player/PlayerViewModel.h"
 #include "platform/NowPlayingBridge.h"
-#include "support/RealMpd.h"
+#include "player/PlayerViewModel.h"
 #include "support/Playerctl.h"
+#include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
@@ -85,7 +85,8 @@ private Q_SLOTS:
     {
         m_model = makeModel();
         QTRY_VERIFY(m_model->connected());
-        QVERIFY2(NowPlayingBridge::shared()->isOnBus(), "needs a D-Bus session bus (scripts/test provides one)");
+        QVERIFY2(NowPlayingBridge::shared()->isOnBus(),
+                 "needs a D-Bus session bus (scripts/test provides one)");
     }
 
     void cleanup()
@@ -99,7 +100,8 @@ private Q_SLOTS:
         m_model->playAlbum(albumOf(kAlbumFolder));
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Playing"), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(metadata("{{title}}|{{artist}}|{{album}}|{{mpris:length}}"),
-                                  QStringLiteral("Morning Frost|Aurora Fields|Northern Lights|10000000"), kWait);
+                                  QStringLiteral("Morning Frost|Aurora Fields|Northern Lights|10000000"),
+                                  kWait);
         QCOMPARE(playerctl({"--list-all"}), QStringLiteral("quenlark"));
 
         // The folder's cover, written to a file the desktop can read.

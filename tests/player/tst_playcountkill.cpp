@@ -69,8 +69,8 @@ private Q_SLOTS:
     void aCountedPlayKeepsItsHistoryLineWhenKilled()
     {
         const Track frost = test::libraryAlbum(kNorthern).tracks.at(0);
-        const QString held = QStringLiteral("sticker set song ") + MPDClient::quoteArgument(frost.file)
-                             + QStringLiteral(" \"play_count\" \"1\"");
+        const QString held = QStringLiteral("sticker set song ") + MPDClient::quoteArgument(frost.file) +
+                             QStringLiteral(" \"play_count\" \"1\"");
         HoldingProxy proxy(*m_mpd, held);
 
         // The song plays again and again, so it is past half whenever the program has started.
@@ -88,7 +88,8 @@ private Q_SLOTS:
         program.kill();
         QVERIFY(program.waitForFinished());
 
-        QCOMPARE(m_mpd->sticker(frost.file, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(m_mpd->sticker(frost.file, QStringLiteral("play_count")),
+                 std::optional(QStringLiteral("1")));
         const QList<PlayHistory::Entry> history = PlayHistory::loadAll();
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.first().file, frost.file);

@@ -1,7 +1,7 @@
-#include "player/PlayerAnalysis.h"
 #include "audio/WaveformGenerator.h"
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "player/PlayerAnalysis.h"
 #include "support/AudioFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -23,7 +23,7 @@ public:
     QList<QList<float>> peaksSet; // every waveform set, in order
     QList<Album> m_albums;
     QStringList albumWrites;
-    int libraryWrites = 0; // setAlbums calls: the whole library replaced
+    int libraryWrites = 0;  // setAlbums calls: the whole library replaced
     int oneAlbumWrites = 0; // setAlbumAt calls
 
     QString waveformFile() const override { return m_waveformFile; }
@@ -57,7 +57,8 @@ public:
         for (int a = 0; a < albums.size() && a < m_albums.size(); ++a) {
             for (int t = 0; t < albums[a].tracks.size() && t < m_albums[a].tracks.size(); ++t) {
                 if (albums[a].tracks[t].dr != m_albums[a].tracks[t].dr)
-                    albumWrites << QStringLiteral("track %1/%2 = %3").arg(a).arg(t).arg(*albums[a].tracks[t].dr);
+                    albumWrites
+                        << QStringLiteral("track %1/%2 = %3").arg(a).arg(t).arg(*albums[a].tracks[t].dr);
             }
             if (albums[a].avgDR != m_albums[a].avgDR)
                 albumWrites << QStringLiteral("album %1 = %2").arg(a).arg(*albums[a].avgDR);
@@ -110,7 +111,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // Two 3-second blocks of a sine with a click in each: DR = 20 log10(click / sine level).
-        const QString clicks = QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))");
+        const QString clicks =
+            QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))");
         QVERIFY(QDir(m_library.path()).mkpath("Album"));
         QVERIFY(test::makeSignal(m_library.filePath(kTwelve), clicks.arg(1.0).arg(0.25), 6));
         QVERIFY(test::makeSignal(m_library.filePath(kThirteen), clicks.arg(0.9).arg(0.2), 6));
@@ -118,10 +120,7 @@ private Q_SLOTS:
         AppSettings::shared()->setMusicLibraryPath(m_library.path());
     }
 
-    void init()
-    {
-        QDir(AppPaths::dataDir()).removeRecursively();
-    }
+    void init() { QDir(AppPaths::dataDir()).removeRecursively(); }
 
     // --- the playing file's DR -------------------------------------------------------------------
 
@@ -217,7 +216,8 @@ private Q_SLOTS:
             << album("Album", Tracks{{kTwelve, 5}, {kThirteen, 6}}) << 0 << QStringList{};
         QTest::newRow("nothing measurable: album DR untouched")
             << album("Album", Tracks{{kSilence, {}}, {kMissing, {}}}) << 0 << QStringList{};
-        QTest::newRow("index beyond the albums") << album("Album", Tracks{{kTwelve, {}}}) << 1 << QStringList{};
+        QTest::newRow("index beyond the albums")
+            << album("Album", Tracks{{kTwelve, {}}}) << 1 << QStringList{};
         QTest::newRow("negative index") << album("Album", Tracks{{kTwelve, {}}}) << -1 << QStringList{};
     }
     void albumScan()

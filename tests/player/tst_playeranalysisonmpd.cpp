@@ -20,7 +20,8 @@ namespace {
 constexpr int kAnalysisWait = 60000;
 
 const QString kFolder = QStringLiteral("Measured");
-const QStringList kFiles{QStringLiteral("Measured/01 twelve.flac"), QStringLiteral("Measured/02 thirteen.flac"),
+const QStringList kFiles{QStringLiteral("Measured/01 twelve.flac"),
+                         QStringLiteral("Measured/02 thirteen.flac"),
                          QStringLiteral("Measured/03 silence.flac")};
 
 Album measuredAlbum()
@@ -48,7 +49,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // 6 s each: two 3-second blocks of a sine with a click in each, DR = 20 log10(click / level).
-        const QString clicks = QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))");
+        const QString clicks =
+            QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))");
         QVERIFY(QDir(m_library.path()).mkpath(kFolder));
         QVERIFY(test::makeSignal(m_library.filePath(kFiles[0]), clicks.arg(1.0).arg(0.25), 6, 44100));
         QVERIFY(test::makeSignal(m_library.filePath(kFiles[1]), clicks.arg(0.9).arg(0.2), 6, 44100));

@@ -119,7 +119,8 @@ private Q_SLOTS:
         QCOMPARE(model.currentPos(), std::nullopt);
 
         model.enqueueAndPlayAll({transit.tracks.at(2).file, cafe});
-        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model), (QStringList{transit.tracks.at(2).file, cafe}), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model), (QStringList{transit.tracks.at(2).file, cafe}),
+                                  kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(2).file, kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
     }
@@ -136,9 +137,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no password") << "" << "MPD refused access: you don't have permission for \"status\"";
-        QTest::newRow("wrong password") << "guess" << "MPD refused access: incorrect password";
-        QTest::newRow("right password") << "s3cret" << "";
+        QTest::newRow("no password") << ""
+                                     << "MPD refused access: you don't have permission for \"status\"";
+        QTest::newRow("wrong password") << "guess"
+                                        << "MPD refused access: incorrect password";
+        QTest::newRow("right password") << "s3cret"
+                                        << "";
     }
     void refusedLoginIsNotAConnection()
     {

@@ -45,11 +45,14 @@ const Album kFarAlbum = makeAlbum("Far", "Noise", "2011", "Noise", {"x.flac"});
 const QList<Album> kLibrary{kSeedAlbum, kKinAlbum, kFarAlbum};
 
 // The queue reply that lists the seed album, as MPD describes its songs.
-const QByteArray kSeedQueue = "file: Seed/LP/1.flac\nArtist: Seed\nAlbum: LP\nGenre: Rock\nDate: 1975\nPos: 0\nId: 1\n"
-                              "file: Seed/LP/2 \"live\".flac\nArtist: Seed\nAlbum: LP\nGenre: Rock\nDate: 1975\nPos: 1\n"
-                              "Id: 2\nOK\n";
-const QByteArray kPlayingLast = "state: play\nplaylist: 4\nplaylistlength: 2\nsong: 1\nelapsed: 1.0\nduration: 10.0\nOK\n";
-const QByteArray kPlayingFirst = "state: play\nplaylist: 4\nplaylistlength: 2\nsong: 0\nelapsed: 1.0\nduration: 10.0\nOK\n";
+const QByteArray kSeedQueue =
+    "file: Seed/LP/1.flac\nArtist: Seed\nAlbum: LP\nGenre: Rock\nDate: 1975\nPos: 0\nId: 1\n"
+    "file: Seed/LP/2 \"live\".flac\nArtist: Seed\nAlbum: LP\nGenre: Rock\nDate: 1975\nPos: 1\n"
+    "Id: 2\nOK\n";
+const QByteArray kPlayingLast =
+    "state: play\nplaylist: 4\nplaylistlength: 2\nsong: 1\nelapsed: 1.0\nduration: 10.0\nOK\n";
+const QByteArray kPlayingFirst =
+    "state: play\nplaylist: 4\nplaylistlength: 2\nsong: 0\nelapsed: 1.0\nduration: 10.0\nOK\n";
 const QByteArray kLastSong = "file: Seed/LP/2 \"live\".flac\nAlbum: LP\nPos: 1\nId: 2\nOK\n";
 const QByteArray kFirstSong = "file: Seed/LP/1.flac\nAlbum: LP\nPos: 0\nId: 1\nOK\n";
 // MPD past the end of its queue: stopped, and no current song any more.
@@ -62,7 +65,8 @@ const QString kAddKin = QStringLiteral("add \"Kin/EP/a.flac\"");
 // Adds as the player state sends them: in one command list.
 QStringList listed(const QStringList &adds)
 {
-    return QStringList{QStringLiteral("command_list_ok_begin")} + adds + QStringList{QStringLiteral("command_list_end")};
+    return QStringList{QStringLiteral("command_list_ok_begin")} + adds +
+           QStringList{QStringLiteral("command_list_end")};
 }
 
 // A player state on a scripted MPD that knows the library; the queue is the seed album unless scripted.
@@ -82,7 +86,7 @@ struct CommandCase {
     std::optional<SeedContext> radioBefore; // radio on with this seed
     Operation run;
     QStringList wire;
-    std::optional<SeedContext> radioAfter;  // none: radio off
+    std::optional<SeedContext> radioAfter; // none: radio off
 };
 
 // What one tick reads: the status and the current song.
@@ -130,22 +134,30 @@ private Q_SLOTS:
             co_return;
         };
 
-        QTest::newRow("radio from an album plays it, then appends tracks that are not on it")
-            << CommandCase{kSeedQueue, kFirstSong, {}, startRadio(kSeedAlbum),
-                           QStringList{"clear"} + listed({"add \"Seed/LP/1.flac\"", "add \"Seed/LP/2 \\\"live\\\".flac\""})
-                               + QStringList{"play", "playlistinfo"} + versions + listed({kAddKin}) + fill,
-                           SeedContext{{"rock"}, "Seed", "1970", ""}};
-        QTest::newRow("radio from the queue appends to it")
-            << CommandCase{kSeedQueue, kFirstSong, {}, fromCurrent, versions + listed({kAddKin}) + fill, kSeedOfTheQueue};
+        QTest::newRow("radio from an album plays it, then appends tracks that are not on it") << CommandCase{
+            kSeedQueue,
+            kFirstSong,
+            {},
+            startRadio(kSeedAlbum),
+            QStringList{"clear"} + listed({"add \"Seed/LP/1.flac\"", "add \"Seed/LP/2 \\\"live\\\".flac\""}) +
+                QStringList{"play", "playlistinfo"} + versions + listed({kAddKin}) + fill,
+            SeedContext{{"rock"}, "Seed", "1970", ""}};
+        QTest::newRow("radio from the queue appends to it") << CommandCase{
+            kSeedQueue, kFirstSong, {}, fromCurrent, versions + listed({kAddKin}) + fill, kSeedOfTheQueue};
         QTest::newRow("radio from the playing album when the queue is empty")
-            << CommandCase{"OK\n", "file: Far/Noise/x.flac\nAlbum: Noise\nOK\n", {}, fromCurrent,
-                           versions + listed({"add \"Far/Noise/x.flac\""}) + fill, kSeedOfFar};
+            << CommandCase{"OK\n",      "file: Far/Noise/x.flac\nAlbum: Noise\nOK\n",           {},
+                           fromCurrent, versions + listed({"add \"Far/Noise/x.flac\""}) + fill, kSeedOfFar};
         QTest::newRow("an album title in another case seeds nothing")
             << CommandCase{"OK\n", "file: Far/Noise/x.flac\nAlbum: noise\nOK\n", {}, fromCurrent, {}, {}};
         QTest::newRow("no seed found keeps radio's own seed")
-            << CommandCase{"OK\n", "OK\n", kSeedOfFar, fromCurrent,
-                           versions + listed({"add \"Far/Noise/x.flac\""}) + fill, kSeedOfFar};
-        QTest::newRow("radio off sends nothing") << CommandCase{kSeedQueue, kFirstSong, kSeedOfFar, stopRadio, {}, {}};
+            << CommandCase{"OK\n",
+                           "OK\n",
+                           kSeedOfFar,
+                           fromCurrent,
+                           versions + listed({"add \"Far/Noise/x.flac\""}) + fill,
+                           kSeedOfFar};
+        QTest::newRow("radio off sends nothing")
+            << CommandCase{kSeedQueue, kFirstSong, kSeedOfFar, stopRadio, {}, {}};
     }
     void radioCommandsSendExactLines()
     {
@@ -177,9 +189,10 @@ private Q_SLOTS:
         player.refresh();
         // The refill runs beside the tick, reads the version its "clear" left and checks it before it adds;
         // it leaves out the queue that ended.
-        QTRY_COMPARE(fake.allLines().mid(before), (QStringList{"command_list_ok_begin", "status", "currentsong", "command_list_end",
-                                                     "command_list_ok_begin", "clear", "status", "command_list_end",
-                                                     "status"} + listed({kAddKin}) + QStringList{"play", "playlistinfo"}));
+        QTRY_COMPARE(fake.allLines().mid(before),
+                     (QStringList{"command_list_ok_begin", "status", "currentsong", "command_list_end",
+                                  "command_list_ok_begin", "clear", "status", "command_list_end", "status"} +
+                      listed({kAddKin}) + QStringList{"play", "playlistinfo"}));
         QCOMPARE(player.model->radioContext(), std::optional(kSeedOfTheQueue));
         QVERIFY(player.model->radioEnabled());
     }
@@ -199,11 +212,12 @@ private Q_SLOTS:
             << RanOutCase{{playingFirst, playingLast}, kStoppedOnLast, false};
         QTest::newRow("stopped in another client on the last entry, its song dropped later")
             << RanOutCase{{playingFirst, playingLast, stoppedOnLast, stoppedOnLast}, kRanOut, false};
-        QTest::newRow("stopped in another client mid-queue")
-            << RanOutCase{{playingFirst}, "state: stop\nplaylist: 4\nplaylistlength: 2\nsong: 0\nOK\n", false};
-        QTest::newRow("paused on the last entry")
-            << RanOutCase{{playingFirst, {"state: pause\nplaylist: 4\nplaylistlength: 2\nsong: 1\nOK\n", kLastSong}},
-                          kRanOut, false};
+        QTest::newRow("stopped in another client mid-queue") << RanOutCase{
+            {playingFirst}, "state: stop\nplaylist: 4\nplaylistlength: 2\nsong: 0\nOK\n", false};
+        QTest::newRow("paused on the last entry") << RanOutCase{
+            {playingFirst, {"state: pause\nplaylist: 4\nplaylistlength: 2\nsong: 1\nOK\n", kLastSong}},
+            kRanOut,
+            false};
     }
     void onlyAQueueThatRanOutStartsRadio()
     {
@@ -273,10 +287,13 @@ private Q_SLOTS:
         QCoro::waitFor(player.model->startRadioFromCurrent());
 
         // Far shares neither genre nor decade with the queue, but Last.fm counts it as the seed's kin.
-        QCOMPARE(player.newLines(), (QStringList{"status", "status"} + listed({kAddKin, "add \"Far/Noise/x.flac\""})
-                                     + QStringList{"play", "playlistinfo"}));
-        QCOMPARE(lastfm.targets(),
-                 QList<QByteArray>{"/2.0?method=artist.getsimilar&artist=Seed&limit=50&autocorrect=1&api_key=key&format=json"});
+        QCOMPARE(player.newLines(),
+                 (QStringList{"status", "status"} + listed({kAddKin, "add \"Far/Noise/x.flac\""}) +
+                  QStringList{"play", "playlistinfo"}));
+        QCOMPARE(
+            lastfm.targets(),
+            QList<QByteArray>{
+                "/2.0?method=artist.getsimilar&artist=Seed&limit=50&autocorrect=1&api_key=key&format=json"});
     }
 };
 

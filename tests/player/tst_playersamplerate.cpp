@@ -41,8 +41,10 @@ private Q_SLOTS:
     void init()
     {
         m_mpd = std::make_unique<test::FakeMpd>();
-        m_mpd->setReply(QStringLiteral("currentsong"), QByteArray("file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n"));
-        m_mpd->setReply(QStringLiteral("playlistinfo"), QByteArray("file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n"));
+        m_mpd->setReply(QStringLiteral("currentsong"),
+                        QByteArray("file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n"));
+        m_mpd->setReply(QStringLiteral("playlistinfo"),
+                        QByteArray("file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n"));
         m_mpd->setReply(QStringLiteral("outputs"),
                         QByteArray("outputid: 0\noutputname: Visualizer\nplugin: fifo\noutputenabled: 1\n"
                                    "outputid: 1\noutputname: DAC\nplugin: alsa\noutputenabled: 1\nOK\n"));

@@ -1,11 +1,11 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
-#include "player/PlayerViewModel.h"
 #include "core/TrackVersions.h"
+#include "player/PlayerViewModel.h"
 #include "support/FakeAudioHardware.h"
 #include "support/FakeMpd.h"
-#include "support/player/ScriptedPlayer.h"
 #include "support/TestEnvironment.h"
+#include "support/player/ScriptedPlayer.h"
 
 #include <QMetaMethod>
 #include <QRegularExpression>
@@ -70,11 +70,11 @@ Album album(const QString &folder, const QStringList &files)
 using Operation = std::function<QCoro::Task<>(PlayerViewModel &)>;
 
 struct WireCase {
-    QByteArray status;                   // what the poll before the operation reads
+    QByteArray status; // what the poll before the operation reads
     QByteArray queue;
-    QHash<QString, QByteArray> replies;  // further scripted replies
+    QHash<QString, QByteArray> replies; // further scripted replies
     Operation run;
-    QStringList wire;                    // every line the operation sends, its follow-up included
+    QStringList wire; // every line the operation sends, its follow-up included
 };
 
 } // namespace
@@ -87,7 +87,8 @@ class PlayerViewModelTest : public QObject {
 private Q_SLOTS:
     void normalizeTrackTitleIsTheVersionKey()
     {
-        for (const auto &[title, artist] : {std::pair{"Héllo (Live) [Remastered]", "Björk"}, {"Song  ", " A "}}) {
+        for (const auto &[title, artist] :
+             {std::pair{"Héllo (Live) [Remastered]", "Björk"}, {"Song  ", " A "}}) {
             const QString t = QString::fromUtf8(title), a = QString::fromUtf8(artist);
             QCOMPARE(PlayerViewModel::normalizeTrackTitle(t, a), TrackVersions::key(t, a));
         }
@@ -105,120 +106,203 @@ private Q_SLOTS:
         const auto op = [](auto f) { return Operation(f); };
 
         QTest::newRow("play/pause while playing pauses")
-            << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.togglePlayPause(); }),
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.togglePlayPause(); }),
                         QStringList{"pause 1"} + refresh};
         QTest::newRow("play/pause while paused resumes")
-            << WireCase{kPaused, kOneSong, {}, op([](PlayerViewModel &m) { return m.togglePlayPause(); }),
+            << WireCase{kPaused,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.togglePlayPause(); }),
                         QStringList{"pause 0"} + refresh};
         QTest::newRow("play/pause stopped with a queue plays")
-            << WireCase{kStopped, kOneSong, {}, op([](PlayerViewModel &m) { return m.togglePlayPause(); }),
+            << WireCase{kStopped,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.togglePlayPause(); }),
                         QStringList{"play"} + refresh};
         QTest::newRow("play/pause stopped with an empty queue unpauses")
-            << WireCase{kStopped, kNoSongs, {}, op([](PlayerViewModel &m) { return m.togglePlayPause(); }),
+            << WireCase{kStopped,
+                        kNoSongs,
+                        {},
+                        op([](PlayerViewModel &m) { return m.togglePlayPause(); }),
                         QStringList{"pause 0"} + refresh};
-        QTest::newRow("stop") << WireCase{kPlaying, kOneSong, {},
+        QTest::newRow("stop") << WireCase{kPlaying,
+                                          kOneSong,
+                                          {},
                                           op([](PlayerViewModel &m) { return m.stopPlayback(); }),
                                           QStringList{"stop"} + refresh};
         QTest::newRow("seek cuts to whole seconds")
-            << WireCase{kPlayingLong, kOneSong, {}, op([](PlayerViewModel &m) { return m.seek(12.9); }),
+            << WireCase{kPlayingLong,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.seek(12.9); }),
                         QStringList{"seekcur 12"} + refresh};
         QTest::newRow("seek past the end goes to the end")
-            << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.seek(12.9); }),
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.seek(12.9); }),
                         QStringList{"seekcur 10"} + refresh};
-        QTest::newRow("seek below a second")
-            << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.seek(0.4); }),
-                        QStringList{"seekcur 0"} + refresh};
-        QTest::newRow("seek within the song")
-            << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.seek(7.99); }),
-                        QStringList{"seekcur 7"} + refresh};
+        QTest::newRow("seek below a second") << WireCase{kPlaying,
+                                                         kOneSong,
+                                                         {},
+                                                         op([](PlayerViewModel &m) { return m.seek(0.4); }),
+                                                         QStringList{"seekcur 0"} + refresh};
+        QTest::newRow("seek within the song") << WireCase{kPlaying,
+                                                          kOneSong,
+                                                          {},
+                                                          op([](PlayerViewModel &m) { return m.seek(7.99); }),
+                                                          QStringList{"seekcur 7"} + refresh};
         QTest::newRow("seek before the start goes to 0")
-            << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.seek(-3); }),
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.seek(-3); }),
                         QStringList{"seekcur 0"} + refresh};
         QTest::newRow("seek of unknown length is not held to it")
-            << WireCase{kStopped, kOneSong, {}, op([](PlayerViewModel &m) { return m.seek(12.9); }),
+            << WireCase{kStopped,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.seek(12.9); }),
                         QStringList{"seekcur 12"} + refresh};
-        QTest::newRow("seek to NaN is ignored")
-            << WireCase{kPlaying, kOneSong, {},
-                        op([](PlayerViewModel &m) { return m.seek(std::numeric_limits<double>::quiet_NaN()); }),
-                        QStringList{}};
-        QTest::newRow("seek to infinity is ignored")
-            << WireCase{kPlaying, kOneSong, {},
-                        op([](PlayerViewModel &m) { return m.seek(std::numeric_limits<double>::infinity()); }),
-                        QStringList{}};
-        QTest::newRow("next") << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.next(); }),
+        QTest::newRow("seek to NaN is ignored") << WireCase{
+            kPlaying,
+            kOneSong,
+            {},
+            op([](PlayerViewModel &m) { return m.seek(std::numeric_limits<double>::quiet_NaN()); }),
+            QStringList{}};
+        QTest::newRow("seek to infinity is ignored") << WireCase{
+            kPlaying,
+            kOneSong,
+            {},
+            op([](PlayerViewModel &m) { return m.seek(std::numeric_limits<double>::infinity()); }),
+            QStringList{}};
+        QTest::newRow("next") << WireCase{kPlaying,
+                                          kOneSong,
+                                          {},
+                                          op([](PlayerViewModel &m) { return m.next(); }),
                                           QStringList{"next"} + refresh};
-        QTest::newRow("previous") << WireCase{kPlaying, kOneSong, {},
+        QTest::newRow("previous") << WireCase{kPlaying,
+                                              kOneSong,
+                                              {},
                                               op([](PlayerViewModel &m) { return m.prev(); }),
                                               QStringList{"previous"} + refresh};
-        QTest::newRow("play a position")
-            << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.playTrack(3); }),
-                        QStringList{"play 3"} + refresh};
-        QTest::newRow("play an album")
-            << WireCase{kStopped, kOneSong, {},
-                        op([](PlayerViewModel &m) { return m.playAlbum(album("Aurora Fields/Northern Lights", {})); }),
-                        QStringList{"clear", "add \"Aurora Fields/Northern Lights\"", "play"} + queue + refresh};
+        QTest::newRow("play a position") << WireCase{kPlaying,
+                                                     kOneSong,
+                                                     {},
+                                                     op([](PlayerViewModel &m) { return m.playTrack(3); }),
+                                                     QStringList{"play 3"} + refresh};
+        QTest::newRow("play an album") << WireCase{
+            kStopped,
+            kOneSong,
+            {},
+            op([](PlayerViewModel &m) { return m.playAlbum(album("Aurora Fields/Northern Lights", {})); }),
+            QStringList{"clear", "add \"Aurora Fields/Northern Lights\"", "play"} + queue + refresh};
         QTest::newRow("play an album whose folder has a quote")
-            << WireCase{kStopped, kOneSong, {},
+            << WireCase{kStopped,
+                        kOneSong,
+                        {},
                         op([](PlayerViewModel &m) { return m.playAlbum(album("Live \"1977\"", {})); }),
                         QStringList{"clear", "add \"Live \\\"1977\\\"\"", "play"} + queue + refresh};
         QTest::newRow("play an album at the top of the music folder adds its files")
-            << WireCase{kStopped, kOneSong, {},
-                        op([](PlayerViewModel &m) { return m.playAlbum(album("", {"a.flac", "b.flac"})); }),
+            << WireCase{kStopped,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) {
+                            return m.playAlbum(album("", {"a.flac", "b.flac"}));
+                        }),
                         QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"b.flac\"",
-                                    "command_list_end", "play"} + queue + refresh};
-        QTest::newRow("queue an album")
-            << WireCase{kPlaying, kOneSong, {},
-                        op([](PlayerViewModel &m) { return m.enqueueAlbum(album("The Quiet Hours/Night Transit", {})); }),
-                        QStringList{"add \"The Quiet Hours/Night Transit\""} + queue};
+                                    "command_list_end", "play"} +
+                            queue + refresh};
+        QTest::newRow("queue an album") << WireCase{
+            kPlaying,
+            kOneSong,
+            {},
+            op([](PlayerViewModel &m) { return m.enqueueAlbum(album("The Quiet Hours/Night Transit", {})); }),
+            QStringList{"add \"The Quiet Hours/Night Transit\""} + queue};
         QTest::newRow("queue an album at the top of the music folder")
-            << WireCase{kPlaying, kOneSong, {},
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
                         op([](PlayerViewModel &m) { return m.enqueueAlbum(album("", {"c.mp3"})); }),
                         QStringList{"command_list_ok_begin", "add \"c.mp3\"", "command_list_end"} + queue};
         QTest::newRow("queue a file")
-            << WireCase{kPlaying, kOneSong, {},
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
                         op([](PlayerViewModel &m) { return m.enqueueTrack(QStringLiteral("A/b\\c.flac")); }),
                         QStringList{"add \"A/b\\\\c.flac\""} + queue};
         QTest::newRow("queue and play a file")
-            << WireCase{kPlaying, kOneSong, {{"addid \"x.flac\"", "Id: 42\nOK\n"}},
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {{"addid \"x.flac\"", "Id: 42\nOK\n"}},
                         op([](PlayerViewModel &m) { return m.enqueueAndPlay(QStringLiteral("x.flac")); }),
                         QStringList{"addid \"x.flac\"", "playid 42"} + queue + refresh};
         QTest::newRow("queue and play a refused file")
-            << WireCase{kPlaying, kOneSong, {{"addid \"x.flac\"", "ACK [50@0] {addid} No such song\n"}},
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {{"addid \"x.flac\"", "ACK [50@0] {addid} No such song\n"}},
                         op([](PlayerViewModel &m) { return m.enqueueAndPlay(QStringLiteral("x.flac")); }),
                         QStringList{"addid \"x.flac\""} + queue + refresh};
         QTest::newRow("an id that is not a number is not sent back")
-            << WireCase{kPlaying, kOneSong, {{"addid \"x.flac\"", "Id: 4;clear\nOK\n"}},
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {{"addid \"x.flac\"", "Id: 4;clear\nOK\n"}},
                         op([](PlayerViewModel &m) { return m.enqueueAndPlay(QStringLiteral("x.flac")); }),
                         QStringList{"addid \"x.flac\""} + queue + refresh};
         QTest::newRow("remove a position")
-            << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.removeFromQueue(2); }),
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.removeFromQueue(2); }),
                         QStringList{"delete 2"} + queue};
         QTest::newRow("play a queue entry by its song id")
-            << WireCase{kPlaying, kOneSong, {},
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
                         op([](PlayerViewModel &m) { return m.playQueueEntry(queueEntry(3, 17)); }),
                         QStringList{"playid 17"} + refresh};
         QTest::newRow("play a queue entry without an id by its position")
-            << WireCase{kPlaying, kOneSong, {},
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
                         op([](PlayerViewModel &m) { return m.playQueueEntry(queueEntry(3, std::nullopt)); }),
                         QStringList{"play 3"} + refresh};
         QTest::newRow("remove a queue entry by its song id")
-            << WireCase{kPlaying, kOneSong, {},
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
                         op([](PlayerViewModel &m) { return m.removeQueueEntry(queueEntry(2, 17)); }),
                         QStringList{"deleteid 17"} + queue};
-        QTest::newRow("remove a queue entry without an id by its position")
-            << WireCase{kPlaying, kOneSong, {},
-                        op([](PlayerViewModel &m) { return m.removeQueueEntry(queueEntry(2, std::nullopt)); }),
-                        QStringList{"delete 2"} + queue};
-        QTest::newRow("clear") << WireCase{kPlaying, kOneSong, {},
+        QTest::newRow("remove a queue entry without an id by its position") << WireCase{
+            kPlaying,
+            kOneSong,
+            {},
+            op([](PlayerViewModel &m) { return m.removeQueueEntry(queueEntry(2, std::nullopt)); }),
+            QStringList{"delete 2"} + queue};
+        QTest::newRow("clear") << WireCase{kPlaying,
+                                           kOneSong,
+                                           {},
                                            op([](PlayerViewModel &m) { return m.clearQueue(); }),
                                            QStringList{"clear"} + queue};
         QTest::newRow("replace the queue with files")
-            << WireCase{kPlaying, kOneSong, {},
-                        op([](PlayerViewModel &m) { return m.enqueueAndPlayAll({"a.flac", "b.flac"}); }),
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) {
+                            return m.enqueueAndPlayAll({"a.flac", "b.flac"});
+                        }),
                         QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"b.flac\"",
-                                    "command_list_end", "play"} + queue};
+                                    "command_list_end", "play"} +
+                            queue};
         QTest::newRow("replace the queue with nothing")
-            << WireCase{kPlaying, kOneSong, {}, op([](PlayerViewModel &m) { return m.enqueueAndPlayAll({}); }),
+            << WireCase{kPlaying,
+                        kOneSong,
+                        {},
+                        op([](PlayerViewModel &m) { return m.enqueueAndPlayAll({}); }),
                         QStringList{"clear", "play"} + queue};
     }
     void commandsSendExactLines()
@@ -252,12 +336,9 @@ private Q_SLOTS:
         const auto list = [](const QStringList &commands) {
             return QStringList{"command_list_ok_begin"} + commands + QStringList{"command_list_end"};
         };
-        const QList<QStringList> expected{{"clear"},
-                                          list(adds.mid(0, 1000)),
-                                          list(adds.mid(1000, 1000)),
-                                          list(adds.mid(2000)),
-                                          {"play"},
-                                          {"playlistinfo"}};
+        const QList<QStringList> expected{
+            {"clear"}, list(adds.mid(0, 1000)), list(adds.mid(1000, 1000)), list(adds.mid(2000)),
+            {"play"},  {"playlistinfo"}};
         QCOMPARE(player.fake.connections().mid(firstConnection), expected);
     }
 
@@ -295,22 +376,25 @@ private Q_SLOTS:
         player.refresh();
         player.newLines();
         QCoro::waitFor(player.model->enqueueAndPlayAll({"a.flac", "gone.flac", "b.flac", "c.flac"}));
-        QCOMPARE(player.newLines(), (QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"gone.flac\"",
-                                                 "add \"b.flac\"", "add \"c.flac\"", "command_list_end",
-                                                 "command_list_ok_begin", "add \"b.flac\"", "add \"c.flac\"",
-                                                 "command_list_end", "play", "playlistinfo"}));
+        QCOMPARE(
+            player.newLines(),
+            (QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"gone.flac\"",
+                         "add \"b.flac\"", "add \"c.flac\"", "command_list_end", "command_list_ok_begin",
+                         "add \"b.flac\"", "add \"c.flac\"", "command_list_end", "play", "playlistinfo"}));
     }
 
     void aListRefusedForLackOfPermissionIsNotRetried()
     {
         Player player;
         player.script(kPlaying);
-        player.fake.setReply(QStringLiteral("add \"a.flac\""), "ACK [4@0] {add} you don't have permission for \"add\"\n");
+        player.fake.setReply(QStringLiteral("add \"a.flac\""),
+                             "ACK [4@0] {add} you don't have permission for \"add\"\n");
         player.refresh();
         player.newLines();
         QCoro::waitFor(player.model->enqueueAndPlayAll({"a.flac", "b.flac"}));
-        QCOMPARE(player.newLines(), (QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"b.flac\"",
-                                                 "command_list_end", "play", "playlistinfo"}));
+        QCOMPARE(player.newLines(),
+                 (QStringList{"clear", "command_list_ok_begin", "add \"a.flac\"", "add \"b.flac\"",
+                              "command_list_end", "play", "playlistinfo"}));
     }
 
     void commandsGoOnWhenMpdIsGone()
@@ -328,8 +412,10 @@ private Q_SLOTS:
         const QStringList lines = player.newLines();
         QCOMPARE(lines.mid(0, 4), (QStringList{"clear", "add \"A\"", "play", "playlistinfo"}));
         // A dropped queue read is tried in ever smaller windows, down to one entry.
-        QCOMPARE(lines.filter(QRegularExpression("^playlistinfo \\d")).last(), QStringLiteral("playlistinfo 0:1"));
-        QCOMPARE(lines.last(4), (QStringList{"command_list_ok_begin", "status", "currentsong", "command_list_end"}));
+        QCOMPARE(lines.filter(QRegularExpression("^playlistinfo \\d")).last(),
+                 QStringLiteral("playlistinfo 0:1"));
+        QCOMPARE(lines.last(4),
+                 (QStringList{"command_list_ok_begin", "status", "currentsong", "command_list_end"}));
         QCOMPARE(player.model->playlist().size(), 1); // a failed queue read keeps the queue
         QCOMPARE(player.model->connected(), false);
     }
@@ -396,7 +482,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("duration");
 
         QTest::newRow("playing a tagged song")
-            << QByteArray("state: play\nelapsed: 3.250\nduration: 10.000\naudio: 96000:24:2\nbitrate: 2304\nOK\n")
+            << QByteArray(
+                   "state: play\nelapsed: 3.250\nduration: 10.000\naudio: 96000:24:2\nbitrate: 2304\nOK\n")
             << QByteArray("file: A/01.flac\nTitle: Frost\nArtist: Aurora\nAlbum: Lights\nPos: 2\nId: 7\nOK\n")
             << QStringList{"Frost", "Aurora", "Lights", "A/01.flac", "play", "96000:24:2", "2304"}
             << std::optional<qint64>(2) << 3.25 << 10.0;
@@ -405,13 +492,14 @@ private Q_SLOTS:
             << QByteArray("file: A/02 untitled.flac\nPos: 0\nOK\n")
             << QStringList{"A/02 untitled.flac", "", "", "A/02 untitled.flac", "pause", "", ""}
             << std::optional<qint64>(0) << 1.0 << 2.0;
-        QTest::newRow("no current song") << QByteArray("state: stop\nOK\n") << QByteArray("OK\n")
-                                         << QStringList{"---", "", "", "", "stop", "", ""} << std::optional<qint64>()
-                                         << 0.0 << 0.0;
+        QTest::newRow("no current song")
+            << QByteArray("state: stop\nOK\n") << QByteArray("OK\n")
+            << QStringList{"---", "", "", "", "stop", "", ""} << std::optional<qint64>() << 0.0 << 0.0;
         QTest::newRow("numbers that are not numbers read as none")
             << QByteArray("state: play\nelapsed: soon\nduration: nan\nOK\n")
-            << QByteArray("file: x.flac\nPos: 1.5\nOK\n") << QStringList{"x.flac", "", "", "x.flac", "play", "", ""}
-            << std::optional<qint64>() << 0.0 << 0.0;
+            << QByteArray("file: x.flac\nPos: 1.5\nOK\n")
+            << QStringList{"x.flac", "", "", "x.flac", "play", "", ""} << std::optional<qint64>() << 0.0
+            << 0.0;
         QTest::newRow("a refused status reads as stopped")
             << QByteArray("ACK [5@0] {status} unknown command \"status\"\n") << QByteArray("OK\n")
             << QStringList{"---", "", "", "", "stop", "", ""} << std::optional<qint64>() << 0.0 << 0.0;
@@ -429,8 +517,8 @@ private Q_SLOTS:
         player.refresh();
 
         const PlayerViewModel &m = *player.model;
-        QCOMPARE((QStringList{m.currentTitle(), m.currentArtist(), m.currentAlbum(), m.currentFile(), m.state(),
-                              m.audioFormat(), m.bitrate()}),
+        QCOMPARE((QStringList{m.currentTitle(), m.currentArtist(), m.currentAlbum(), m.currentFile(),
+                              m.state(), m.audioFormat(), m.bitrate()}),
                  texts);
         QCOMPARE(m.currentPos(), pos);
         QCOMPARE(m.elapsed(), elapsed);
@@ -446,16 +534,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("error");
-        QTest::newRow("status unreachable")
-            << "" << "status" << Reply::thenClose({}) << "Sin conexion a MPD";
+        QTest::newRow("status unreachable") << ""
+                                            << "status" << Reply::thenClose({}) << "Sin conexion a MPD";
         QTest::newRow("current song unreachable")
-            << "" << "currentsong" << Reply::thenClose({}) << "Sin conexion a MPD";
-        QTest::newRow("queue unreachable") << "" << "playlistinfo" << Reply::thenClose({}) << "Sin conexion a MPD";
+            << ""
+            << "currentsong" << Reply::thenClose({}) << "Sin conexion a MPD";
+        QTest::newRow("queue unreachable") << ""
+                                           << "playlistinfo" << Reply::thenClose({}) << "Sin conexion a MPD";
         QTest::newRow("no permission")
-            << "" << "status" << Reply::text("ACK [4@0] {status} you don't have permission for \"status\"\n")
+            << ""
+            << "status" << Reply::text("ACK [4@0] {status} you don't have permission for \"status\"\n")
             << "MPD refused access: you don't have permission for \"status\"";
         QTest::newRow("wrong password")
-            << "guess" << "password \"guess\"" << Reply::text("ACK [3@0] {password} incorrect password\n")
+            << "guess"
+            << "password \"guess\"" << Reply::text("ACK [3@0] {password} incorrect password\n")
             << "MPD refused access: incorrect password";
     }
     void failedPollShowsNothingPlaying()
@@ -473,8 +565,9 @@ private Q_SLOTS:
         player.fake.setReply(command, reply);
         if (command == QLatin1String("playlistinfo"))
             player.fake.setDefaultReply(reply); // the queue's windows too
-        player.fake.setReply(QStringLiteral("status"), command == QLatin1String("status") ? reply
-                                                                                        : Reply::text("state: play\nplaylist: 5\nOK\n"));
+        player.fake.setReply(QStringLiteral("status"), command == QLatin1String("status")
+                                                           ? reply
+                                                           : Reply::text("state: play\nplaylist: 5\nOK\n"));
         QSignalSpy titleChanged(player.model.get(), &PlayerViewModel::currentTitleChanged);
         player.refresh();
         QCOMPARE(player.model->connected(), false);
@@ -533,7 +626,8 @@ private Q_SLOTS:
         player.model->reconnect();
         QTRY_VERIFY(refreshed.count() >= 1); // the load that follows ends with a refresh of its own
         QStringList lines = player.newLines();
-        lines = lines.mid(0, lines.indexOf(QStringLiteral("update"))); // the library load that follows reads it too
+        lines = lines.mid(
+            0, lines.indexOf(QStringLiteral("update"))); // the library load that follows reads it too
         QCOMPARE(lines.count(QStringLiteral("playlistinfo")), 1);
 
         // A status without a version reads as the empty version of a fresh player state.
@@ -551,7 +645,8 @@ private Q_SLOTS:
         int successes = 0;
         for (int i = 0; i < 25; ++i) {
             const bool failing = i >= 4 && i < 7;
-            player.fake.setReply(QStringLiteral("status"), failing ? Reply::thenClose({}) : Reply::text(kPlaying));
+            player.fake.setReply(QStringLiteral("status"),
+                                 failing ? Reply::thenClose({}) : Reply::text(kPlaying));
             if (i == 8)
                 QCoro::waitFor(player.model->next()); // the refresh after a command counts too
             else
@@ -693,8 +788,9 @@ private Q_SLOTS:
         player.model->setTickInterval(std::chrono::milliseconds(50));
         player.model->start();
         QTRY_VERIFY(player.model->connected());
-        QCOMPARE(player.newLines().mid(0, 6), (QStringList{"outputs", "command_list_ok_begin", "status", "currentsong",
-                                                           "command_list_end", "playlistinfo"}));
+        QCOMPARE(player.newLines().mid(0, 6),
+                 (QStringList{"outputs", "command_list_ok_begin", "status", "currentsong", "command_list_end",
+                              "playlistinfo"}));
         QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("status")) >= 3); // the timer's ticks
         // The start-up's library load talks to MPD too; it is not the timer's, so let it end first.
         QTRY_VERIFY(player.model->libraryLoaded() && !player.model->libraryLoading());

@@ -36,8 +36,7 @@ void logStickerCommand(QtMsgType, const QMessageLogContext &, const QString &mes
         loggedStickerCommands << message;
 }
 
-template<typename Run>
-QStringList stickerCommandsDuring(Run run)
+template <typename Run> QStringList stickerCommandsDuring(Run run)
 {
     loggedStickerCommands.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("quenlark.mpd.debug=true"));
@@ -87,11 +86,14 @@ private Q_SLOTS:
         QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::nullopt); // not yet past half
 
         model.seek(6);
-        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 2, kTwoTicks);
-        QTRY_VERIFY_WITH_TIMEOUT(sticker(frost, QStringLiteral("last_played")), kTwoTicks); // written after the count
+        QTRY_VERIFY_WITH_TIMEOUT(sticker(frost, QStringLiteral("last_played")),
+                                 kTwoTicks); // written after the count
         const qint64 after = QDateTime::currentSecsSinceEpoch();
-        const qint64 lastPlayed = sticker(frost, QStringLiteral("last_played")).value_or(QString()).toLongLong();
+        const qint64 lastPlayed =
+            sticker(frost, QStringLiteral("last_played")).value_or(QString()).toLongLong();
         QVERIFY2(lastPlayed >= before && lastPlayed <= after, qPrintable(QString::number(lastPlayed)));
         const QString line = historyLines().at(0);
         const qint64 written = line.section(QLatin1Char('\t'), 0, 0).toLongLong();
@@ -115,7 +117,8 @@ private Q_SLOTS:
         model.prev();
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), frost, kTwoTicks);
         model.seek(6);
-        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("2")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("2")), kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 3, kTwoTicks);
         QCOMPARE(sticker(northern.tracks.at(1).file, QStringLiteral("play_count")), std::nullopt);
         QVERIFY(test::passTicks(model, 3));
@@ -134,7 +137,8 @@ private Q_SLOTS:
         model.enqueueAndPlay(frost);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), frost, kTwoTicks);
         model.seek(6);
-        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
     }
 
     void ratingIsHeldWithinZeroToFive_data()
@@ -179,7 +183,8 @@ private Q_SLOTS:
         PlayerViewModel model;
         const Album northern = test::libraryAlbum(kNorthern);
         model.setAlbums({northern});
-        setSticker(northern.tracks.at(0).file, QStringLiteral("rating"), QStringLiteral("9")); // another client's
+        setSticker(northern.tracks.at(0).file, QStringLiteral("rating"),
+                   QStringLiteral("9")); // another client's
         setSticker(northern.tracks.at(1).file, QStringLiteral("rating"), QStringLiteral("four"));
         Album shown = northern;
         shown.tracks[1].rating = 2;
@@ -212,7 +217,8 @@ private Q_SLOTS:
             {northern, {1, 0, 0}}, {remaster, {4, 5, 0}}, {transit, {0, 0, 3}}};
         for (const auto &[album, ratings] : cases) {
             Album rated;
-            const QStringList sent = stickerCommandsDuring([&] { rated = QCoro::waitFor(model.loadRatings(album)); });
+            const QStringList sent =
+                stickerCommandsDuring([&] { rated = QCoro::waitFor(model.loadRatings(album)); });
             QCOMPARE(sent.size(), 1);
             QVERIFY2(sent.first().contains(QLatin1String("sticker find song")), qPrintable(sent.first()));
             QList<qint64> read;
@@ -240,7 +246,8 @@ private Q_SLOTS:
         for (const QString &file : {formerlyPreferred, otherSong, otherArtist})
             setSticker(file, QStringLiteral("preferred"), QStringLiteral("1"));
 
-        QCoro::waitFor(model.setPreferredVersion(chosen, QStringLiteral("Morning Frost"), QStringLiteral("Aurora Fields")));
+        QCoro::waitFor(model.setPreferredVersion(chosen, QStringLiteral("Morning Frost"),
+                                                 QStringLiteral("Aurora Fields")));
         QCOMPARE(sticker(chosen, QStringLiteral("preferred")), std::optional(QStringLiteral("1")));
         QCOMPARE(sticker(formerlyPreferred, QStringLiteral("preferred")), std::nullopt);
         QCOMPARE(sticker(others.tracks.at(1).file, QStringLiteral("preferred")), std::nullopt);
@@ -272,10 +279,10 @@ private Q_SLOTS:
 
         const QList<PlayerViewModel::PlayStats> stats = QCoro::waitFor(model.loadPlayStats());
         const QList<PlayerViewModel::PlayStats> expected{
-            {harbour, QStringLiteral("Harbour Lights"), QStringLiteral("Aurora Fields"), QStringLiteral("Northern Lights"), 5,
-             std::nullopt},
-            {frost, QStringLiteral("Morning Frost"), QStringLiteral("Aurora Fields"), QStringLiteral("Northern Lights"), 2,
-             QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)},
+            {harbour, QStringLiteral("Harbour Lights"), QStringLiteral("Aurora Fields"),
+             QStringLiteral("Northern Lights"), 5, std::nullopt},
+            {frost, QStringLiteral("Morning Frost"), QStringLiteral("Aurora Fields"),
+             QStringLiteral("Northern Lights"), 2, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)},
             {departure, QStringLiteral("1-01 Departure Board.mp3"), QString(), QString(), 2, std::nullopt},
         };
         QCOMPARE(stats.size(), expected.size());
@@ -295,9 +302,10 @@ private Q_SLOTS:
         server.setReply(QStringLiteral("outputs"), "OK\n");
         server.setReply(QStringLiteral("playlistinfo"), "OK\n");
         const auto playing = [&](const QByteArray &file, const QByteArray &title, const QByteArray &elapsed) {
-            server.setReply(QStringLiteral("status"), "state: play\nplaylist: 2\nelapsed: " + elapsed + "\nduration: 10.000\nOK\n");
-            server.setReply(QStringLiteral("currentsong"),
-                            "file: " + file + "\nTitle: " + title + "\nArtist: Someone\nAlbum: Some Album\nOK\n");
+            server.setReply(QStringLiteral("status"),
+                            "state: play\nplaylist: 2\nelapsed: " + elapsed + "\nduration: 10.000\nOK\n");
+            server.setReply(QStringLiteral("currentsong"), "file: " + file + "\nTitle: " + title +
+                                                               "\nArtist: Someone\nAlbum: Some Album\nOK\n");
         };
         AppSettings::shared()->setMpdPort(server.port());
         PlayerViewModel model;
@@ -306,7 +314,8 @@ private Q_SLOTS:
         // The count's first exchange answers late, so the next poll is published while the count waits.
         server.setReply(QStringLiteral("sticker get song \"a.flac\" \"play_count\""),
                         test::FakeMpd::Reply::split("ACK [5@0] {} unknown command \"sticker\"\n", 4));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused to store the \"play_count\" sticker")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("refused to store the \"play_count\" sticker")));
         QTest::failOnWarning(QRegularExpression(QStringLiteral("refused")));
         playing("a.flac", "First", "5.5");
         QCoro::waitFor(model.refresh());
@@ -326,8 +335,11 @@ private Q_SLOTS:
         QCOMPARE(second.album, QStringLiteral("Some Album"));
         QCOMPARE(second.duration, 10.0);
         // The history line goes first; the count and the time follow.
-        QTRY_COMPARE_WITH_TIMEOUT(server.allLines().filter(QStringLiteral("sticker set song \"b.flac\" \"last_played\" ")).size(), 1, 2000);
-        QVERIFY(server.allLines().contains(QStringLiteral("sticker set song \"b.flac\" \"play_count\" \"1\"")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            server.allLines().filter(QStringLiteral("sticker set song \"b.flac\" \"last_played\" ")).size(),
+            1, 2000);
+        QVERIFY(
+            server.allLines().contains(QStringLiteral("sticker set song \"b.flac\" \"play_count\" \"1\"")));
     }
 
 private:

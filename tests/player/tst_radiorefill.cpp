@@ -118,7 +118,8 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdPort(fake.port());
         PlayerViewModel model;
         model.setAlbums({makeAlbum("Seed", "LP", "1.flac"), makeAlbum("Kin", "EP", "a.flac")});
-        model.setLibraryLoaded(true); // as if loaded: polling would otherwise load the scripted server's empty library
+        model.setLibraryLoaded(
+            true); // as if loaded: polling would otherwise load the scripted server's empty library
         model.setRadioRandom(QRandomGenerator(7));
         model.setTickInterval(200ms);
         model.start();

@@ -6,10 +6,10 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoroTask>
 
 #include <algorithm>
 #include <memory>
@@ -37,7 +37,8 @@ private Q_SLOTS:
         QCOMPARE(provider.fifoPath(), m_mpd->fifoPath());
         QVERIFY(provider.isReadingFifo());
 
-        QVERIFY(m_mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights/01 Morning Frost.flac\"")).endsWith(QStringLiteral("OK")));
+        QVERIFY(m_mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights/01 Morning Frost.flac\""))
+                    .endsWith(QStringLiteral("OK")));
         QVERIFY(m_mpd->command(QStringLiteral("play 0")).endsWith(QStringLiteral("OK")));
         QTRY_COMPARE_WITH_TIMEOUT(provider.getAccumulatedSamples().size(), 2048, 10000);
         const QList<float> block = provider.getSamples();
@@ -46,7 +47,8 @@ private Q_SLOTS:
         // The stream is the tone at its level (each channel of the file at 1/8 of full scale, −3 dB)...
         const QList<float> window = provider.getAccumulatedSamples();
         const auto [low, high] = std::minmax_element(window.begin(), window.end());
-        QVERIFY2(*high > 0.08f && *high < 0.1f && *low < -0.08f, qPrintable(QStringLiteral("%1 %2").arg(*low).arg(*high)));
+        QVERIFY2(*high > 0.08f && *high < 0.1f && *low < -0.08f,
+                 qPrintable(QStringLiteral("%1 %2").arg(*low).arg(*high)));
         // ...and its spectrum is loudest in the band that holds 220 Hz (bin 10.2 of 1,024).
         const QList<float> levels = SpectrumComputer::compute(window, 64);
         const qsizetype loudest = std::max_element(levels.begin(), levels.end()) - levels.begin();
@@ -85,10 +87,7 @@ private Q_SLOTS:
         QVERIFY(m_mpd->command(QStringLiteral("stop")).endsWith(QStringLiteral("OK")));
     }
 
-    void cleanupTestCase()
-    {
-        m_mpd.reset();
-    }
+    void cleanupTestCase() { m_mpd.reset(); }
 
 private:
     std::unique_ptr<test::RealMpd> m_mpd;

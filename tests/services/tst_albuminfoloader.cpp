@@ -23,7 +23,8 @@ const QString kSearchCall = QStringLiteral("mbSearch(Miles Davis|Kind of Blue|-|
 const QString kDiscogsSearchCall = QStringLiteral("dgSearch(Miles Davis|Kind of Blue)");
 // The three album summary searches for "Kind of Blue" by Miles Davis.
 const QStringList kAlbumSearches{"wikiSearch(Kind of Blue Miles Davis album|en)",
-                                 "wikiSearch(Kind of Blue (Miles Davis album)|en)", "wikiSearch(Kind of Blue|en)"};
+                                 "wikiSearch(Kind of Blue (Miles Davis album)|en)",
+                                 "wikiSearch(Kind of Blue|en)"};
 
 MBArtistInfo mbArtist(const QString &name)
 {
@@ -40,7 +41,7 @@ WikiSummary wiki(const QString &name)
     WikiSummary s;
     s.title = name;
     s.extract = name == QLatin1String("wikiNamed") ? QStringLiteral("An album by MILES DAVIS.")
-                                                    : QStringLiteral("A film of 1959.");
+                                                   : QStringLiteral("A film of 1959.");
     s.language = name == QLatin1String("wikiEs") ? QStringLiteral("es") : QStringLiteral("en");
     return s;
 }
@@ -93,8 +94,8 @@ struct Script {
             return ready<MB>(record(QStringLiteral("fetch(%1)").arg(id), &scriptedMbRelease));
         };
         releases.mbSearchByCatalog = [this](QString artist, QString catno, O label) {
-            return ready<MB>(
-                record(QStringLiteral("mbCat(%1|%2|%3)").arg(artist, catno, shown(label)), &scriptedMbRelease));
+            return ready<MB>(record(QStringLiteral("mbCat(%1|%2|%3)").arg(artist, catno, shown(label)),
+                                    &scriptedMbRelease));
         };
         releases.mbSearchRelease = [this](QString artist, QString album, O format, O country, O label) {
             return ready<MB>(record(QStringLiteral("mbSearch(%1|%2|%3|%4|%5)")
@@ -160,15 +161,16 @@ struct Script {
     void run(const Inputs &inputs, std::function<bool()> stillWanted = {})
     {
         const AlbumInfoLoader::Found current = found;
-        QCoro::waitFor(AlbumInfoLoader::loadInfo(inputs, current, kLibrary, delivery(std::move(stillWanted)), lookUps()));
+        QCoro::waitFor(AlbumInfoLoader::loadInfo(inputs, current, kLibrary, delivery(std::move(stillWanted)),
+                                                 lookUps()));
     }
 
     // What the run left, as "release/discogs/albumWiki/artistWiki" names.
     QString outcome() const
     {
-        return QStringList{nameOf(found.release, &MBRelease::id), nameOf(found.discogs, &DiscogsRelease::title),
-                           nameOf(found.albumWiki, &WikiSummary::title),
-                           nameOf(found.artistWiki, &WikiSummary::title)}
+        return QStringList{
+            nameOf(found.release, &MBRelease::id), nameOf(found.discogs, &DiscogsRelease::title),
+            nameOf(found.albumWiki, &WikiSummary::title), nameOf(found.artistWiki, &WikiSummary::title)}
             .join(QLatin1Char('/'));
     }
 };
@@ -218,12 +220,12 @@ private Q_SLOTS:
                        .calls = QStringList{kTagCall, "fetch(id-9)", kArtistCall} + summaries +
                                 QStringList{"dgCat(SRCS-971|-|-|-)", recheck},
                        .outcome = "mbRe/dgB/-/-"};
-        QTest::newRow("release by the album's id is never re-checked")
-            << PlanRow{.inputs = album({.musicbrainzAlbumId = "id-1"}),
-                       .answers = {{"fetch(id-1)", "mbA"}, {"dgCat(PLR 042|GB|-|-)", "dgB"}, {recheck, "mbRe"}},
-                       .calls = QStringList{kTagCall, "fetch(id-1)", kArtistCall} + summaries +
-                                QStringList{"dgCat(PLR 042|GB|-|-)"},
-                       .outcome = "mbA/dgB/-/-"};
+        QTest::newRow("release by the album's id is never re-checked") << PlanRow{
+            .inputs = album({.musicbrainzAlbumId = "id-1"}),
+            .answers = {{"fetch(id-1)", "mbA"}, {"dgCat(PLR 042|GB|-|-)", "dgB"}, {recheck, "mbRe"}},
+            .calls = QStringList{kTagCall, "fetch(id-1)", kArtistCall} + summaries +
+                     QStringList{"dgCat(PLR 042|GB|-|-)"},
+            .outcome = "mbA/dgB/-/-"};
         QTest::newRow("searched release replaced when Discogs has another catalogue number")
             << PlanRow{.answers = {{kSearchCall, "mbA"}, {"dgCat(PLR 042|GB|-|-)", "dgB"}, {recheck, "mbRe"}},
                        .calls = QStringList{kTagCall, kSearchCall, kArtistCall} + summaries +
@@ -241,31 +243,32 @@ private Q_SLOTS:
                                 QStringList{"dgCat(PLR 042|GB|-|-)", "dgBarcode(5012345678900|GB)",
                                             "dgBarcode(49|GB)", kDiscogsSearchCall},
                        .outcome = "mbA/-/-/-"};
-        QTest::newRow("album without tracks reads no tags")
-            << PlanRow{.inputs = album({.fileLabel = "Columbia", .fileCatalog = "CL 1355", .firstTrackFile = ""}),
-                       .tags = {{"BARCODE", "49"}},
-                       .calls = QStringList{"mbCat(Miles Davis|CL 1355|Columbia)", "mbCat(Miles Davis|CL 1355|-)",
-                                            "mbSearch(Miles Davis|Kind of Blue|-|-|Columbia)", kSearchCall,
-                                            kArtistCall} +
-                                summaries + QStringList{"dgCat(CL 1355|-|Columbia|-)", kDiscogsSearchCall}};
+        QTest::newRow("album without tracks reads no tags") << PlanRow{
+            .inputs = album({.fileLabel = "Columbia", .fileCatalog = "CL 1355", .firstTrackFile = ""}),
+            .tags = {{"BARCODE", "49"}},
+            .calls =
+                QStringList{"mbCat(Miles Davis|CL 1355|Columbia)", "mbCat(Miles Davis|CL 1355|-)",
+                            "mbSearch(Miles Davis|Kind of Blue|-|-|Columbia)", kSearchCall, kArtistCall} +
+                summaries + QStringList{"dgCat(CL 1355|-|Columbia|-)", kDiscogsSearchCall}};
         QTest::newRow("PUBLISHER is the label when the album has none, uncleaned")
             << PlanRow{.tags = {{"PUBLISHER", "(P) Sony"}},
-                       .calls = QStringList{kTagCall, "mbSearch(Miles Davis|Kind of Blue|-|-|(P) Sony)", kSearchCall,
-                                            kArtistCall} +
+                       .calls = QStringList{kTagCall, "mbSearch(Miles Davis|Kind of Blue|-|-|(P) Sony)",
+                                            kSearchCall, kArtistCall} +
                                 summaries + QStringList{kDiscogsSearchCall}};
-        QTest::newRow("hints reach MusicBrainz; Discogs gets no format")
-            << PlanRow{.inputs = album({.albumTitle = "Kind of Blue (SHM-CD)", .fileCatalog = "SRCS-971"}),
-                       .tags = {{"LABEL", "Sony"}},
-                       .calls = QStringList{kTagCall, "mbCat(Miles Davis|SRCS-971|Sony)", "mbCat(Miles Davis|SRCS-971|-)",
-                                            "mbSearch(Miles Davis|Kind of Blue|cd|JP|Sony)",
-                                            "mbSearch(Miles Davis|Kind of Blue|-|-|Sony)", kSearchCall,
-                                            "mbSearch(Miles Davis|Kind of Blue (SHM-CD)|-|-|-)", kArtistCall} +
-                                summaries + QStringList{"dgCat(SRCS-971|-|Sony|-)", kDiscogsSearchCall}};
-        QTest::newRow("a disc number in parentheses is no catalogue number")
-            << PlanRow{.inputs = album({.albumTitle = "Kind of Blue (Disc 2)"}),
-                       .calls = QStringList{kTagCall, kSearchCall, "mbSearch(Miles Davis|Kind of Blue (Disc 2)|-|-|-)",
-                                            kArtistCall} +
-                                summaries + QStringList{kDiscogsSearchCall}};
+        QTest::newRow("hints reach MusicBrainz; Discogs gets no format") << PlanRow{
+            .inputs = album({.albumTitle = "Kind of Blue (SHM-CD)", .fileCatalog = "SRCS-971"}),
+            .tags = {{"LABEL", "Sony"}},
+            .calls =
+                QStringList{kTagCall, "mbCat(Miles Davis|SRCS-971|Sony)", "mbCat(Miles Davis|SRCS-971|-)",
+                            "mbSearch(Miles Davis|Kind of Blue|cd|JP|Sony)",
+                            "mbSearch(Miles Davis|Kind of Blue|-|-|Sony)", kSearchCall,
+                            "mbSearch(Miles Davis|Kind of Blue (SHM-CD)|-|-|-)", kArtistCall} +
+                summaries + QStringList{"dgCat(SRCS-971|-|Sony|-)", kDiscogsSearchCall}};
+        QTest::newRow("a disc number in parentheses is no catalogue number") << PlanRow{
+            .inputs = album({.albumTitle = "Kind of Blue (Disc 2)"}),
+            .calls = QStringList{kTagCall, kSearchCall, "mbSearch(Miles Davis|Kind of Blue (Disc 2)|-|-|-)",
+                                 kArtistCall} +
+                     summaries + QStringList{kDiscogsSearchCall}};
         QTest::newRow("the release's page, in Spanish only: no album search")
             << PlanRow{.inputs = album({.musicbrainzAlbumId = "id-1"}),
                        .answers = {{"fetch(id-1)", "mbSlug"}, {"wiki(Kind_of_Blue_(%C3%A1lbum))", "wikiEs"}},
@@ -286,11 +289,11 @@ private Q_SLOTS:
                        .calls = {kTagCall, kSearchCall, kArtistCall, kAlbumSearches.at(0), kWikiArtistCall,
                                  kDiscogsSearchCall},
                        .outcome = "-/-/wikiOther/-"};
-        QTest::newRow("empty artist: no title-alone search and no artist searches")
-            << PlanRow{.inputs = album({.artist = ""}),
-                       .answers = {{"wikiSearch(Kind of Blue|en)", "wikiOther"}},
-                       .calls = {kTagCall, "mbSearch(|Kind of Blue|-|-|-)", "wikiSearch(Kind of Blue  album|en)",
-                                 "wikiSearch(Kind of Blue ( album)|en)", "dgSearch(|Kind of Blue)"}};
+        QTest::newRow("empty artist: no title-alone search and no artist searches") << PlanRow{
+            .inputs = album({.artist = ""}),
+            .answers = {{"wikiSearch(Kind of Blue|en)", "wikiOther"}},
+            .calls = {kTagCall, "mbSearch(|Kind of Blue|-|-|-)", "wikiSearch(Kind of Blue  album|en)",
+                      "wikiSearch(Kind of Blue ( album)|en)", "dgSearch(|Kind of Blue)"}};
         QTest::newRow("artist record with a page: its summary, no name search")
             << PlanRow{.answers = {{kArtistCall, "artSlug"}, {"wiki(Miles_Davis)", "wikiArtist"}},
                        .calls = QStringList{kTagCall, kSearchCall, kArtistCall} + kAlbumSearches +
@@ -301,9 +304,8 @@ private Q_SLOTS:
                        .calls = QStringList{kTagCall, kSearchCall, kArtistCall} + summaries +
                                 QStringList{kDiscogsSearchCall},
                        .outcome = "-/-/-/wikiArtist"};
-        QTest::newRow("empty title: no title search at all")
-            << PlanRow{.inputs = album({.albumTitle = ""}),
-                       .calls = {kTagCall, kArtistCall, kWikiArtistCall}};
+        QTest::newRow("empty title: no title search at all") << PlanRow{
+            .inputs = album({.albumTitle = ""}), .calls = {kTagCall, kArtistCall, kWikiArtistCall}};
     }
     void lookUpFollowsItsPlan()
     {
@@ -324,9 +326,9 @@ private Q_SLOTS:
                                   {"dgBarcode(5012345678900|GB)", "dgB"},
                                   {"mbCat(Miles Davis|SRCS-971|-)", "mbRe"}}};
         script.run(album());
-        QCOMPARE(script.deliveries,
-                 (QStringList{"release:mbA", "artistInfo:artSlug", "albumWiki:-", "albumWiki:wikiAlbum",
-                              "artistWiki:wikiArtist", "discogs:-", "discogs:dgB", "release:mbRe", "finished"}));
+        QCOMPARE(script.deliveries, (QStringList{"release:mbA", "artistInfo:artSlug", "albumWiki:-",
+                                                 "albumWiki:wikiAlbum", "artistWiki:wikiArtist", "discogs:-",
+                                                 "discogs:dgB", "release:mbRe", "finished"}));
     }
 
     void fieldsLeftByAnEarlierRunAreNotSoughtAgain()
@@ -348,12 +350,11 @@ private Q_SLOTS:
         QTest::newRow("while MusicBrainz is asked") << SupersededRow{kArtistCall, {}};
         QTest::newRow("during the album summary")
             << SupersededRow{kAlbumSearches.at(0), {"release:mbA", "artistInfo:-"}};
-        QTest::newRow("during Discogs")
-            << SupersededRow{"dgCat(PLR 042|GB|-|-)", {"release:mbA", "artistInfo:-", "albumWiki:wikiAlbum",
-                                                       "artistWiki:-"}};
-        QTest::newRow("during the re-check")
-            << SupersededRow{"mbCat(Miles Davis|SRCS-971|-)",
-                             {"release:mbA", "artistInfo:-", "albumWiki:wikiAlbum", "artistWiki:-", "discogs:dgB"}};
+        QTest::newRow("during Discogs") << SupersededRow{
+            "dgCat(PLR 042|GB|-|-)", {"release:mbA", "artistInfo:-", "albumWiki:wikiAlbum", "artistWiki:-"}};
+        QTest::newRow("during the re-check") << SupersededRow{
+            "mbCat(Miles Davis|SRCS-971|-)",
+            {"release:mbA", "artistInfo:-", "albumWiki:wikiAlbum", "artistWiki:-", "discogs:dgB"}};
     }
     void supersededRunSendsAndDeliversNothingMore()
     {

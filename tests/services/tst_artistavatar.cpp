@@ -28,8 +28,8 @@ std::optional<QImage> avatar(const QString &name)
 
 QString pictureFile(const QString &name, const char *suffix)
 {
-    return ArtistAvatarService::cacheDir() + QLatin1Char('/') + ArtistAvatarService::cacheKey(name)
-           + QLatin1String(suffix);
+    return ArtistAvatarService::cacheDir() + QLatin1Char('/') + ArtistAvatarService::cacheKey(name) +
+           QLatin1String(suffix);
 }
 
 } // namespace
@@ -48,9 +48,10 @@ class ArtistAvatarTest : public QObject {
 
     QByteArray summary(bool withThumbnail) const
     {
-        const QByteArray thumbnail = ",\"thumbnail\":{\"source\":\"" + server->baseUrl().toLatin1() + "/wiki.png\"}";
-        return "{\"type\":\"standard\",\"title\":\"Nova Lux\",\"extract\":\"Nova Lux were a band.\""
-               + (withThumbnail ? thumbnail : QByteArray()) + "}";
+        const QByteArray thumbnail =
+            ",\"thumbnail\":{\"source\":\"" + server->baseUrl().toLatin1() + "/wiki.png\"}";
+        return "{\"type\":\"standard\",\"title\":\"Nova Lux\",\"extract\":\"Nova Lux were a band.\"" +
+               (withThumbnail ? thumbnail : QByteArray()) + "}";
     }
 
     QByteArray lastfmArtist(bool withImage) const
@@ -69,7 +70,8 @@ private Q_SLOTS:
         Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
         server->serveJson("/en/w/api.php", "{\"query\":{\"search\":[]}}");
         server->serveJson("/es/w/api.php", "{\"query\":{\"search\":[]}}");
-        server->serve("/2.0", HttpFixture::Reply(404, "{\"error\":6,\"message\":\"The artist could not be found\"}"));
+        server->serve("/2.0",
+                      HttpFixture::Reply(404, "{\"error\":6,\"message\":\"The artist could not be found\"}"));
         server->serveJson(kSummaryPath, summary(true));
         server->serveJson("/2.0", kLastfmQuery, lastfmArtist(true));
         server->serve("/wiki.png", HttpFixture::Reply(200, test::pngBytes(Qt::red, QSize(30, 30))));
@@ -82,11 +84,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
-        QTest::newRow("slash") << "Red/Blue" << "red_blue";
-        QTest::newRow("space") << "red blue" << "red_blue";
-        QTest::newRow("nothing else changes") << "AC-DC & Co." << "ac-dc_&_co.";
-        QTest::newRow("path stays a file name") << "../../etc/passwd" << ".._.._etc_passwd";
-        QTest::newRow("first 80 characters") << QString(100, QLatin1Char('A')) << QString(80, QLatin1Char('a'));
+        QTest::newRow("slash") << "Red/Blue"
+                               << "red_blue";
+        QTest::newRow("space") << "red blue"
+                               << "red_blue";
+        QTest::newRow("nothing else changes") << "AC-DC & Co."
+                                              << "ac-dc_&_co.";
+        QTest::newRow("path stays a file name") << "../../etc/passwd"
+                                                << ".._.._etc_passwd";
+        QTest::newRow("first 80 characters")
+            << QString(100, QLatin1Char('A')) << QString(80, QLatin1Char('a'));
         QTest::newRow("characters, not code units")
             << QString(70, QLatin1Char('a')) + QString::fromUtf8("e\u0301").repeated(20)
             << QString(70, QLatin1Char('a')) + QString::fromUtf8("e\u0301").repeated(10);
@@ -132,8 +139,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("requested");
         QTest::addColumn<bool>("found");
         const HttpFixture::Reply picture(200, test::pngBytes(Qt::red, QSize(30, 30)));
-        QTest::newRow("no thumbnail: Last.fm") << false << picture << true
-                                               << QList<QByteArray>{kSummaryPath, "/2.0", "/lastfm.png"} << true;
+        QTest::newRow("no thumbnail: Last.fm")
+            << false << picture << true << QList<QByteArray>{kSummaryPath, "/2.0", "/lastfm.png"} << true;
         QTest::newRow("picture answered 203: Last.fm")
             << true << HttpFixture::Reply(203, test::pngBytes(Qt::red, QSize(30, 30))) << true
             << QList<QByteArray>{kSummaryPath, "/wiki.png", "/2.0", "/lastfm.png"} << true;
@@ -189,9 +196,12 @@ private Q_SLOTS:
     void refusedKeyIsNoMiss_data()
     {
         QTest::addColumn<HttpFixture::Reply>("lastfmReply");
-        QTest::newRow("invalid key, 403") << HttpFixture::Reply(403, "{\"error\":10,\"message\":\"Invalid API key\"}");
-        QTest::newRow("try again later, 200") << HttpFixture::Reply(200, "{\"error\":16,\"message\":\"Try again\"}");
-        QTest::newRow("suspended key, 200") << HttpFixture::Reply(200, "{\"error\":26,\"message\":\"Suspended\"}");
+        QTest::newRow("invalid key, 403")
+            << HttpFixture::Reply(403, "{\"error\":10,\"message\":\"Invalid API key\"}");
+        QTest::newRow("try again later, 200")
+            << HttpFixture::Reply(200, "{\"error\":16,\"message\":\"Try again\"}");
+        QTest::newRow("suspended key, 200")
+            << HttpFixture::Reply(200, "{\"error\":26,\"message\":\"Suspended\"}");
     }
 
     void refusedKeyIsNoMiss()
@@ -221,7 +231,8 @@ private Q_SLOTS:
     {
         const QString notes = QString::fromUtf8("\U0001F3B5").repeated(80);
         // Agrees with the first name beyond the part of it that fits in a file name.
-        const QString otherNotes = QString::fromUtf8("\U0001F3B5").repeated(79) + QString::fromUtf8("\U0001F3B6");
+        const QString otherNotes =
+            QString::fromUtf8("\U0001F3B5").repeated(79) + QString::fromUtf8("\U0001F3B6");
         QCOMPARE(avatar(notes), std::nullopt);
         QCOMPARE(avatar(otherNotes), std::nullopt);
         QVERIFY(QFile::exists(pictureFile(notes, ".notfound")));

@@ -42,7 +42,6 @@ QByteArray exchange(const QByteArray &request, quint16 port)
     return reply;
 }
 
-
 } // namespace
 
 class ArtworkServerTest : public QObject {
@@ -56,7 +55,9 @@ class ArtworkServerTest : public QObject {
     QByteArray hostHeader() const { return "127.0.0.1:" + QByteArray::number(port()); }
     QByteArray get(const QByteArray &target) const
     {
-        return exchange("GET " + target + " HTTP/1.1\r\nHost: " + hostHeader() + "\r\nUser-Agent: scanner\r\n\r\n", port());
+        return exchange("GET " + target + " HTTP/1.1\r\nHost: " + hostHeader() +
+                            "\r\nUser-Agent: scanner\r\n\r\n",
+                        port());
     }
 
 private Q_SLOTS:
@@ -74,11 +75,13 @@ private Q_SLOTS:
         const QString picture = writeFile(dir.filePath("cover.JPG"), jpeg);
         const Result<QUrl> url = server.serve(picture);
         QVERIFY2(url.ok(), qPrintable(url.error()));
-        QCOMPARE(url.value().toString(QUrl::FullyEncoded),
-                 QStringLiteral("velmora://scan?server=http%3A%2F%2F127.0.0.1%3A%1&path=cover.JPG").arg(port()));
+        QCOMPARE(
+            url.value().toString(QUrl::FullyEncoded),
+            QStringLiteral("velmora://scan?server=http%3A%2F%2F127.0.0.1%3A%1&path=cover.JPG").arg(port()));
         QVERIFY(server.isListening());
 
-        QCOMPARE(get("/cover.JPG"), "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 30\r\n\r\n" + jpeg);
+        QCOMPARE(get("/cover.JPG"),
+                 "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 30\r\n\r\n" + jpeg);
         // The name may come percent-encoded, with a query.
         QCOMPARE(get("/cover%2EJPG?size=full").left(15), QByteArray("HTTP/1.1 200 OK"));
     }
@@ -89,14 +92,16 @@ private Q_SLOTS:
         QTest::newRow("root") << QByteArray("GET / HTTP/1.1\r\n\r\n");
         QTest::newRow("another file") << QByteArray("GET /back.jpg HTTP/1.1\r\n\r\n");
         QTest::newRow("the picture's folder") << QByteArray("GET /../cover.JPG HTTP/1.1\r\n\r\n");
-        QTest::newRow("the picture's full path") << ("GET " + dir.filePath("cover.JPG").toUtf8() + " HTTP/1.1\r\n\r\n");
+        QTest::newRow("the picture's full path")
+            << ("GET " + dir.filePath("cover.JPG").toUtf8() + " HTTP/1.1\r\n\r\n");
         QTest::newRow("other letter case") << QByteArray("GET /cover.jpg HTTP/1.1\r\n\r\n");
         QTest::newRow("POST") << QByteArray("POST /cover.JPG HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
         QTest::newRow("HEAD") << QByteArray("HEAD /cover.JPG HTTP/1.1\r\n\r\n");
         QTest::newRow("not HTTP") << QByteArray("hello\r\n\r\n");
         QTest::newRow("head over 8 KiB") << ("GET /cover.JPG HTTP/1.1\r\nX-Pad: " + QByteArray(9000, 'a'));
         // The right request, addressed to another host (a web page whose name resolves to 127.0.0.1).
-        QTest::newRow("another Host") << QByteArray("GET /cover.JPG HTTP/1.1\r\nHost: pictures.example:%PORT%\r\n\r\n");
+        QTest::newRow("another Host")
+            << QByteArray("GET /cover.JPG HTTP/1.1\r\nHost: pictures.example:%PORT%\r\n\r\n");
         QTest::newRow("another port") << QByteArray("GET /cover.JPG HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n");
         QTest::newRow("no Host") << QByteArray("GET /cover.JPG HTTP/1.1\r\nUser-Agent: scanner\r\n\r\n");
     }
@@ -115,17 +120,20 @@ private Q_SLOTS:
         const QString picture = writeFile(dir.filePath("front.png"), "png bytes");
         const Result<QUrl> url = server.serveForIdentify(picture, album);
         QVERIFY2(url.ok(), qPrintable(url.error()));
-        QCOMPARE(url.value().toString(QUrl::FullyEncoded),
-                 QStringLiteral("velmora://identify?server=http%3A%2F%2F127.0.0.1%3A%1&path=front.png"
-                                "&album=%2Fmusic%2FNova%20Lux%2FBlue%20Hour%20%26%20Co%20%2B%20100%25%20%231%20"
-                                "%28Sigur%20R%C3%B3s%29&callback=quenlark")
-                     .arg(port()));
+        QCOMPARE(
+            url.value().toString(QUrl::FullyEncoded),
+            QStringLiteral("velmora://identify?server=http%3A%2F%2F127.0.0.1%3A%1&path=front.png"
+                           "&album=%2Fmusic%2FNova%20Lux%2FBlue%20Hour%20%26%20Co%20%2B%20100%25%20%231%20"
+                           "%28Sigur%20R%C3%B3s%29&callback=quenlark")
+                .arg(port()));
         // A standard URL parser gets every value back as it was.
         const QUrlQuery query(url.value());
         QCOMPARE(query.queryItemValue("album", QUrl::FullyDecoded), album);
         QCOMPARE(query.queryItemValue("server", QUrl::FullyDecoded), server.serverAddress());
         QCOMPARE(query.queryItemValue("callback"), QStringLiteral("quenlark"));
-        QCOMPARE(get("/front.png"), QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 9\r\n\r\npng bytes"));
+        QCOMPARE(
+            get("/front.png"),
+            QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 9\r\n\r\npng bytes"));
     }
 
     void eachHandOffReplacesThePicture()
@@ -142,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(target, dir.filePath("artwork.dat")));
         const Result<QUrl> url = server.serve(dir.filePath("artwork.dat"));
         QCOMPARE(QUrlQuery(url.value()).queryItemValue("path"), QStringLiteral("scan.webp"));
-        QCOMPARE(get("/scan.webp"), QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/webp\r\nContent-Length: 4\r\n\r\nwebp"));
+        QCOMPARE(get("/scan.webp"),
+                 QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/webp\r\nContent-Length: 4\r\n\r\nwebp"));
         QCOMPARE(get("/artwork.dat"), kNotFound);
     }
 
@@ -178,7 +187,8 @@ private Q_SLOTS:
             QVERIFY(QFile::link(secret, picture));
         } else if (replacement == QLatin1String("renamed")) {
             const QString other = writeFile(dir.filePath("other.jpg"), "private key");
-            QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(picture).constData()), 0);
+            QCOMPARE(
+                std::rename(QFile::encodeName(other).constData(), QFile::encodeName(picture).constData()), 0);
         } else {
             QFile file(picture);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -215,15 +225,19 @@ private Q_SLOTS:
 
         const Result<QUrl> refused = taken.serve(picture);
         QVERIFY(!refused.ok());
-        QVERIFY2(refused.error().startsWith(QStringLiteral("The artwork server could not listen on http://127.0.0.1:%1: ").arg(port)),
-                 qPrintable(refused.error()));
+        QVERIFY2(
+            refused.error().startsWith(
+                QStringLiteral("The artwork server could not listen on http://127.0.0.1:%1: ").arg(port)),
+            qPrintable(refused.error()));
         QVERIFY(!taken.isListening());
 
         squatter.close();
         QVERIFY(taken.serve(picture).ok());
         QVERIFY(taken.isListening());
-        QVERIFY(exchange("GET /later.png HTTP/1.1\r\nHost: localhost:" + QByteArray::number(port) + "\r\n\r\n", port)
-                    .endsWith("later"));
+        QVERIFY(
+            exchange("GET /later.png HTTP/1.1\r\nHost: localhost:" + QByteArray::number(port) + "\r\n\r\n",
+                     port)
+                .endsWith("later"));
     }
 
     // Nothing but a regular file is read: a pipe would block the server's thread, a device never end.
@@ -268,16 +282,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("type");
-        QTest::newRow("JPG") << "/a/cover.JPG" << "image/jpeg";
-        QTest::newRow("jpeg") << "/a/cover.jpeg" << "image/jpeg";
-        QTest::newRow("png") << "/a/cover.png" << "image/png";
-        QTest::newRow("bmp") << "/a/cover.bmp" << "image/bmp";
-        QTest::newRow("tif") << "/a/cover.tif" << "image/tiff";
-        QTest::newRow("TIFF") << "/a/cover.TIFF" << "image/tiff";
-        QTest::newRow("webp") << "/a/cover.webp" << "image/webp";
-        QTest::newRow("jp2") << "/a/cover.jp2" << "application/octet-stream";
-        QTest::newRow("no extension") << "/a/cover" << "application/octet-stream";
-        QTest::newRow("dot only in the folder") << "/a.jpg/cover" << "application/octet-stream";
+        QTest::newRow("JPG") << "/a/cover.JPG"
+                             << "image/jpeg";
+        QTest::newRow("jpeg") << "/a/cover.jpeg"
+                              << "image/jpeg";
+        QTest::newRow("png") << "/a/cover.png"
+                             << "image/png";
+        QTest::newRow("bmp") << "/a/cover.bmp"
+                             << "image/bmp";
+        QTest::newRow("tif") << "/a/cover.tif"
+                             << "image/tiff";
+        QTest::newRow("TIFF") << "/a/cover.TIFF"
+                              << "image/tiff";
+        QTest::newRow("webp") << "/a/cover.webp"
+                              << "image/webp";
+        QTest::newRow("jp2") << "/a/cover.jp2"
+                             << "application/octet-stream";
+        QTest::newRow("no extension") << "/a/cover"
+                                      << "application/octet-stream";
+        QTest::newRow("dot only in the folder") << "/a.jpg/cover"
+                                                << "application/octet-stream";
     }
     void contentTypeFollowsTheExtension()
     {

@@ -69,8 +69,8 @@ Album album(const QString &title, const QString &mbid = {})
 
 QString coverFile(const Album &album, const char *suffix)
 {
-    return CoverArtService::cacheDir() + QLatin1Char('/') + CoverArtService::cacheKey(album.artist, album.title)
-           + QLatin1String(suffix);
+    return CoverArtService::cacheDir() + QLatin1Char('/') +
+           CoverArtService::cacheKey(album.artist, album.title) + QLatin1String(suffix);
 }
 
 std::optional<QByteArray> readFile(const QString &path)
@@ -129,11 +129,12 @@ private Q_SLOTS:
         server->serveJson("/ws/2/release/" + kFoundId.toLatin1(), "{\"title\":\"Night Songs\"}");
         server->serveJson("/ws/2/release/", "{\"releases\":[{\"id\":\"" + kFoundId.toLatin1() + "\"}]}");
         server->serveJson("/database/search", "{\"results\":[{\"id\":77}]}");
-        server->serveJson("/releases/77", "{\"id\":77,\"images\":[{\"uri\":\"" + server->baseUrl().toLatin1()
-                                              + "/discogs/77.png\"}]}");
+        server->serveJson("/releases/77", "{\"id\":77,\"images\":[{\"uri\":\"" +
+                                              server->baseUrl().toLatin1() + "/discogs/77.png\"}]}");
         server->serve("/discogs/77.png", HttpFixture::Reply(200, png));
-        server->serve("/release/" + kOwnId.toLatin1() + "/front",
-                      HttpFixture::Reply(307, {}, {{"Location", server->baseUrl().toLatin1() + "/img/own.png"}}));
+        server->serve(
+            "/release/" + kOwnId.toLatin1() + "/front",
+            HttpFixture::Reply(307, {}, {{"Location", server->baseUrl().toLatin1() + "/img/own.png"}}));
         server->serve("/img/own.png", HttpFixture::Reply(200, png));
         server->serve("/release/" + kFoundId.toLatin1() + "/front", HttpFixture::Reply(200, png));
     }
@@ -144,11 +145,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("year, then trailing bracket") << "1999 Night Songs (Deluxe) [Remastered]" << "Night Songs (Deluxe)";
-        QTest::newRow("parenthesis after bracket: both go") << "Night Songs [Live] (Deluxe)" << "Night Songs";
-        QTest::newRow("only a group") << "(Deluxe)" << "";
-        QTest::newRow("leading number and space") << "2046 Live" << "Live";
-        QTest::newRow("remaster suffix kept") << "Night Songs - Remastered" << "Night Songs - Remastered";
+        QTest::newRow("year, then trailing bracket") << "1999 Night Songs (Deluxe) [Remastered]"
+                                                     << "Night Songs (Deluxe)";
+        QTest::newRow("parenthesis after bracket: both go") << "Night Songs [Live] (Deluxe)"
+                                                            << "Night Songs";
+        QTest::newRow("only a group") << "(Deluxe)"
+                                      << "";
+        QTest::newRow("leading number and space") << "2046 Live"
+                                                  << "Live";
+        QTest::newRow("remaster suffix kept") << "Night Songs - Remastered"
+                                              << "Night Songs - Remastered";
         QTest::newRow("quotes") << QString::fromUtf8("\u201CNight Songs\u201D") << "Night Songs";
     }
 
@@ -181,12 +187,15 @@ private Q_SLOTS:
             << true << kOwnId << false
             << QList<QByteArray>{own, "/database/search", "/releases/77", "/discogs/77.png"};
         QTest::newRow("Discogs by title without a MusicBrainz id")
-            << true << QString() << false << QList<QByteArray>{"/database/search", "/releases/77", "/discogs/77.png"};
+            << true << QString() << false
+            << QList<QByteArray>{"/database/search", "/releases/77", "/discogs/77.png"};
         QTest::newRow("Cover Art Archive of the album's release, through its redirect")
-            << false << kOwnId << false << QList<QByteArray>{"/release/" + kOwnId.toLatin1() + "/front", "/img/own.png"};
+            << false << kOwnId << false
+            << QList<QByteArray>{"/release/" + kOwnId.toLatin1() + "/front", "/img/own.png"};
         QTest::newRow("Discogs finds nothing: the album's release")
             << true << kOwnId << true
-            << QList<QByteArray>{own, "/database/search", "/release/" + kOwnId.toLatin1() + "/front", "/img/own.png"};
+            << QList<QByteArray>{own, "/database/search", "/release/" + kOwnId.toLatin1() + "/front",
+                                 "/img/own.png"};
         QTest::newRow("MusicBrainz search")
             << false << QString() << false
             << QList<QByteArray>{"/ws/2/release/", found, "/release/" + kFoundId.toLatin1() + "/front"};
@@ -211,7 +220,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(coverFile(night, ".jpg")), png); // the bytes as downloaded
         for (const HttpFixture::Request &request : server->requests()) {
             if (request.path == "/ws/2/release/") // searched with the cleaned title
-                QVERIFY(request.query->contains("Night%20Songs%20%28Deluxe%29") && !request.query->contains("1999"));
+                QVERIFY(request.query->contains("Night%20Songs%20%28Deluxe%29") &&
+                        !request.query->contains("1999"));
             if (request.path.endsWith(".png") || request.path.endsWith("/front"))
                 QCOMPARE(request.header("User-Agent"), QByteArray("Quenlark/1.0 (music player)"));
         }
@@ -230,7 +240,8 @@ private Q_SLOTS:
         QVERIFY(cover);
         QCOMPARE(cover->size(), QSize(40, 40));
         QVERIFY(paths().contains("/img/own.png"));
-        QCOMPARE(CoverCache::shared().get(night.folder).value_or(std::nullopt).value_or(QImage()).size(), QSize(40, 40));
+        QCOMPARE(CoverCache::shared().get(night.folder).value_or(std::nullopt).value_or(QImage()).size(),
+                 QSize(40, 40));
     }
 
     void cachedCoverNeedsNoRequest()
@@ -303,8 +314,10 @@ private Q_SLOTS:
     void refusedDiscogsKeyIsNoMiss_data()
     {
         QTest::addColumn<HttpFixture::Reply>("discogsReply");
-        QTest::newRow("401") << HttpFixture::Reply(401, "{\"message\":\"You must authenticate to access this resource.\"}");
-        QTest::newRow("403") << HttpFixture::Reply(403, "{\"message\":\"You are making requests too quickly.\"}");
+        QTest::newRow("401") << HttpFixture::Reply(
+            401, "{\"message\":\"You must authenticate to access this resource.\"}");
+        QTest::newRow("403") << HttpFixture::Reply(403,
+                                                   "{\"message\":\"You are making requests too quickly.\"}");
     }
 
     void refusedDiscogsKeyIsNoMiss()
@@ -352,7 +365,8 @@ private Q_SLOTS:
         QFETCH(qsizetype, size);
         QFETCH(bool, accepted);
         serveNothingFound();
-        server->serve("/release/" + kOwnId.toLatin1() + "/front", HttpFixture::Reply(status, pngOfSize(size)));
+        server->serve("/release/" + kOwnId.toLatin1() + "/front",
+                      HttpFixture::Reply(status, pngOfSize(size)));
         QCOMPARE(download(album(QStringLiteral("Night Songs"), kOwnId)).has_value(), accepted);
     }
 
@@ -378,10 +392,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, location);
         QFETCH(int, requests);
         serveNothingFound();
-        server->serve("/release/" + kOwnId.toLatin1() + "/front", HttpFixture::Reply(302, {}, {{"Location", location}}));
+        server->serve("/release/" + kOwnId.toLatin1() + "/front",
+                      HttpFixture::Reply(302, {}, {{"Location", location}}));
         server->serve("/loop", HttpFixture::Reply(302, {}, {{"Location", location}}));
         QCOMPARE(download(album(QStringLiteral("Night Songs"), kOwnId)), std::nullopt);
-        QCOMPARE(server->requestCount("/release/" + kOwnId.toLatin1() + "/front") + server->requestCount("/loop"),
+        QCOMPARE(server->requestCount("/release/" + kOwnId.toLatin1() + "/front") +
+                     server->requestCount("/loop"),
                  requests);
     }
 };

@@ -96,7 +96,8 @@ private Q_SLOTS:
         QCOMPARE(release->pressedAt, QStringLiteral("Nordpress"));
         QCOMPARE(release->recordedAt, QString::fromUtf8("Studio Blå"));
         QCOMPARE(release->mixedAt, QStringLiteral("Hallway Studios"));
-        QCOMPARE(release->matrixRunout, QString::fromUtf8("Side A: XYZ-1 A \u00B7 XYZ-1 B \u00B7 NORDPRESS 97"));
+        QCOMPARE(release->matrixRunout,
+                 QString::fromUtf8("Side A: XYZ-1 A \u00B7 XYZ-1 B \u00B7 NORDPRESS 97"));
 
         QCOMPARE(test::metadataCacheEntry("discogs_release_1234567"), reply("release.json"));
     }
@@ -107,8 +108,9 @@ private Q_SLOTS:
     {
         HttpFixture elsewhere;
         elsewhere.serveJson("/releases/1234567", reply("release.json"));
-        server->serve("/releases/1234567",
-                      HttpFixture::Reply(302, {}, {{"Location", elsewhere.url("/releases/1234567").toEncoded()}}));
+        server->serve(
+            "/releases/1234567",
+            HttpFixture::Reply(302, {}, {{"Location", elsewhere.url("/releases/1234567").toEncoded()}}));
 
         QVERIFY(!run(DiscogsService::fetchRelease(kRelease)));
         QCOMPARE(elsewhere.requests().size(), 0);
@@ -142,9 +144,9 @@ private Q_SLOTS:
 
     void emptyReleaseHasDefaults()
     {
-        const DiscogsRelease release
-            = DiscogsService::parseRelease(42, json("{\"year\":\"1997\",\"labels\":\"x\",\"lowest_price\":\"3\","
-                                                    "\"images\":[{\"uri\":7}],\"extraartists\":[{\"role\":\"Mastered By\"}]}"));
+        const DiscogsRelease release = DiscogsService::parseRelease(
+            42, json("{\"year\":\"1997\",\"labels\":\"x\",\"lowest_price\":\"3\","
+                     "\"images\":[{\"uri\":7}],\"extraartists\":[{\"role\":\"Mastered By\"}]}"));
         QCOMPARE(release.year, 0);
         QCOMPARE(release.label, QString());
         QCOMPARE(release.lowestPrice, std::nullopt);
@@ -177,7 +179,8 @@ private Q_SLOTS:
         QVERIFY(run(DiscogsService::fetchRelease(kRelease)));
         QCOMPARE(server->requests().size(), 1);
 
-        test::writeMetadataCacheEntry("discogs_release_1234567", "{\"title\":", 0); // cut short: fetched again
+        test::writeMetadataCacheEntry("discogs_release_1234567",
+                                      "{\"title\":", 0); // cut short: fetched again
         const auto release = run(DiscogsService::fetchRelease(kRelease));
         QVERIFY(release);
         QCOMPARE(release->title, QStringLiteral("Blue Hour"));
@@ -223,7 +226,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QString>("key");
         QTest::newRow("catalogue, country, label and format")
-            << Search([] { return DiscogsService::searchByCatalog("ABC-123", "Japan", "North & Wind", "cd"); })
+            << Search(
+                   [] { return DiscogsService::searchByCatalog("ABC-123", "Japan", "North & Wind", "cd"); })
             << QByteArray("/database/search?catno=ABC-123&label=North%20%26%20Wind")
             << "discogs_catno_abc-123_japan_lbl_north & wind";
         QTest::newRow("catalogue alone")
@@ -238,7 +242,8 @@ private Q_SLOTS:
             << "discogs_search_nova lux_blue hour?";
         QTest::newRow("barcode and country")
             << Search([] { return DiscogsService::searchByBarcode("5012345678900X", "JAPAN"); })
-            << QByteArray("/database/search?barcode=5012345678900X") << "discogs_barcode_5012345678900X_japan";
+            << QByteArray("/database/search?barcode=5012345678900X")
+            << "discogs_barcode_5012345678900X_japan";
     }
     void searchRequestsAndKeys()
     {
@@ -265,25 +270,27 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("country");
         QTest::addColumn<std::optional<QString>>("format");
         QTest::addColumn<Ids>("ids");
-        const QByteArray bootlegAndCd = "[{\"id\":1,\"format\":[\"Vinyl\",\"LP\",\"Unofficial Release\"],\"country\":\"US\"},"
-                                        "{\"id\":2,\"format\":[\"CD\"],\"country\":\"Japan\"}]";
+        const QByteArray bootlegAndCd =
+            "[{\"id\":1,\"format\":[\"Vinyl\",\"LP\",\"Unofficial Release\"],\"country\":\"US\"},"
+            "{\"id\":2,\"format\":[\"CD\"],\"country\":\"Japan\"}]";
         QTest::newRow("official CD from the preferred country wins")
             << bootlegAndCd << std::optional<QString>("japan") << std::optional<QString>("cd") << Ids{2, 1};
         QTest::newRow("a bootleg sinks without preferences")
-            << QByteArray("[{\"id\":1,\"format\":[\"CD\",\"Bootleg\"]},{\"id\":2}]") << std::optional<QString>()
-            << std::optional<QString>() << Ids{2, 1};
+            << QByteArray("[{\"id\":1,\"format\":[\"CD\",\"Bootleg\"]},{\"id\":2}]")
+            << std::optional<QString>() << std::optional<QString>() << Ids{2, 1};
         QTest::newRow("equal scores keep the service's order")
             << QByteArray("[{\"id\":3,\"format\":[\"CD\"]},{\"id\":1,\"format\":[\"CD\"]}]")
             << std::optional<QString>() << std::optional<QString>("vinyl") << Ids{3, 1};
         QTest::newRow("SACD missing costs five")
-            << QByteArray("[{\"id\":1,\"format\":[\"CD\"],\"country\":\"UK\"},{\"id\":2,\"format\":[\"CD\"]}]")
+            << QByteArray(
+                   "[{\"id\":1,\"format\":[\"CD\"],\"country\":\"UK\"},{\"id\":2,\"format\":[\"CD\"]}]")
             << std::optional<QString>("uk") << std::optional<QString>("SACD") << Ids{1, 2};
         QTest::newRow("a country that is not text does not count")
             << QByteArray("[{\"id\":1,\"country\":7},{\"id\":2,\"country\":\"DE\"}]")
             << std::optional<QString>("de") << std::optional<QString>() << Ids{2, 1};
         QTest::newRow("hits without a whole-number id are left out")
-            << QByteArray("[{\"id\":\"5\"},{\"id\":2.5},{},{\"id\":-4},{\"id\":9}]") << std::optional<QString>()
-            << std::optional<QString>() << Ids{9};
+            << QByteArray("[{\"id\":\"5\"},{\"id\":2.5},{},{\"id\":-4},{\"id\":9}]")
+            << std::optional<QString>() << std::optional<QString>() << Ids{9};
     }
     void ranking()
     {
@@ -299,12 +306,13 @@ private Q_SLOTS:
         QTest::addColumn<HttpFixture::Reply>("answer");
         QTest::addColumn<bool>("remembered");
         QTest::newRow("no hits") << HttpFixture::Reply(200, reply("search-empty.json")) << true;
-        QTest::newRow("hits without ids") << HttpFixture::Reply(200, "{\"results\":[{\"title\":\"x\"}]}") << true;
+        QTest::newRow("hits without ids")
+            << HttpFixture::Reply(200, "{\"results\":[{\"title\":\"x\"}]}") << true;
         QTest::newRow("refused query") << HttpFixture::Reply(404, "{\"message\":\"not found\"}") << true;
         QTest::newRow("no results list") << HttpFixture::Reply(200, "{\"message\":\"busy\"}") << false;
         QTest::newRow("not JSON") << HttpFixture::Reply(200, "<html>portal</html>") << false;
-        QTest::newRow("credentials refused") << HttpFixture::Reply(401, "{\"message\":\"Invalid consumer key\"}")
-                                             << false;
+        QTest::newRow("credentials refused")
+            << HttpFixture::Reply(401, "{\"message\":\"Invalid consumer key\"}") << false;
         QTest::newRow("rate limited") << HttpFixture::Reply(429) << false;
         QTest::newRow("server error") << HttpFixture::Reply(502) << false;
         QTest::newRow("time-out") << HttpFixture::Reply().never() << false;
@@ -318,7 +326,8 @@ private Q_SLOTS:
 
         QVERIFY(!run(DiscogsService::searchByBarcode(QStringLiteral("5012345678900"))));
         QCOMPARE(server->requests().size(), 1);
-        const std::optional<QByteArray> entry = test::metadataCacheEntry(QStringLiteral("discogs_barcode_5012345678900"));
+        const std::optional<QByteArray> entry =
+            test::metadataCacheEntry(QStringLiteral("discogs_barcode_5012345678900"));
         QCOMPARE(entry, remembered ? std::optional<QByteArray>("(none)") : std::nullopt);
 
         QVERIFY(!run(DiscogsService::searchByBarcode(QStringLiteral("5012345678900"))));
@@ -328,7 +337,8 @@ private Q_SLOTS:
     void storedChoiceIsFollowed()
     {
         test::writeMetadataCacheEntry(QStringLiteral("discogs_search_nova lux_blue hour"), "1234567");
-        const auto release = run(DiscogsService::search(QStringLiteral("Nova Lux"), QStringLiteral("Blue Hour")));
+        const auto release =
+            run(DiscogsService::search(QStringLiteral("Nova Lux"), QStringLiteral("Blue Hour")));
         QVERIFY(release);
         QCOMPARE(targets(), QList<QByteArray>{"/releases/1234567"});
 

@@ -141,8 +141,8 @@ private Q_SLOTS:
         EditionKeyCache cache;
         const auto cached = [&](const QList<Album> &albums) {
             QStringList found;
-            for (const Album &edition :
-                 EditionMatch::findOtherEditions(shown, albums, [&](const Album &a) { return cache.keyOf(a); }))
+            for (const Album &edition : EditionMatch::findOtherEditions(
+                     shown, albums, [&](const Album &a) { return cache.keyOf(a); }))
                 found << edition.id;
             return found;
         };

@@ -107,27 +107,28 @@ enum class Label { Without, With };
 
 QString mbById(const QString &letter)
 {
-    return "/ws/2/release/" + idOf(letter)
-           + "?inc=artist-credits+labels+recordings+release-groups+url-rels+artist-rels+recording-level-rels+genres"
-             "&fmt=json";
+    return "/ws/2/release/" + idOf(letter) +
+           "?inc=artist-credits+labels+recordings+release-groups+url-rels+artist-rels+recording-level-rels+"
+           "genres"
+           "&fmt=json";
 }
 
 QString mbByCatalog(const QString &encodedCatno, Label label)
 {
-    return "/ws/2/release/?query=catno%3A%22" + encodedCatno + "%22" + kArtistField
-           + (label == Label::With ? kLabelField : QString()) + "&fmt=json&limit=5";
+    return "/ws/2/release/?query=catno%3A%22" + encodedCatno + "%22" + kArtistField +
+           (label == Label::With ? kLabelField : QString()) + "&fmt=json&limit=5";
 }
 
 QString mbByTitle(Label label)
 {
-    return "/ws/2/release/?query=release%3A%22Northern%20Lights%22" + kArtistField
-           + (label == Label::With ? kLabelField : QString()) + "&fmt=json&limit=5";
+    return "/ws/2/release/?query=release%3A%22Northern%20Lights%22" + kArtistField +
+           (label == Label::With ? kLabelField : QString()) + "&fmt=json&limit=5";
 }
 
 QString dgByCatalog(const QString &encodedCatno, Label label)
 {
-    return "/database/search?catno=" + encodedCatno
-           + (label == Label::With ? QStringLiteral("&label=Polar%20Records") : QString());
+    return "/database/search?catno=" + encodedCatno +
+           (label == Label::With ? QStringLiteral("&label=Polar%20Records") : QString());
 }
 
 QString dgByBarcode(const QString &barcode)
@@ -216,8 +217,10 @@ class EditionReleaseLoaderTest : public QObject {
     EditionReleaseLoader::Delivery recordingDelivery(std::function<bool()> stillWanted = {})
     {
         return {.stillWanted = std::move(stillWanted),
-                .mbRelease = [this](const QString &id, const MBRelease &r) { log << mbEntry(id, letterOf(r.id)); },
-                .dgRelease = [this](const QString &id, const DiscogsRelease &r) { log << dgEntry(id, int(r.id)); }};
+                .mbRelease = [this](const QString &id,
+                                    const MBRelease &r) { log << mbEntry(id, letterOf(r.id)); },
+                .dgRelease = [this](const QString &id,
+                                    const DiscogsRelease &r) { log << dgEntry(id, int(r.id)); }};
     }
 
     static QList<Album> editionsOf(const QList<EditionSpec> &specs)
@@ -261,15 +264,17 @@ private Q_SLOTS:
                        .log = {mbById("X"), mbByCatalog(pol7, Label::With), mbByCatalog(pol7, Label::Without),
                                mbByTitle(Label::With), mbById("A"), mbEntry("e1", "A"),
                                dgByCatalog(pol7, Label::With), dgByCatalog(plr042, Label::With),
-                               dgByBarcode("5012345678900"), dgByTitle(), dgRelease(101), dgEntry("e1", 101)}};
+                               dgByBarcode("5012345678900"), dgByTitle(), dgRelease(101),
+                               dgEntry("e1", 101)}};
 
         QTest::newRow("no catalogue number in the title, the edition's own unused; Discogs by barcode; "
                       "a Discogs release without catalogue number: no re-check")
             << PlanRow{.editions = {{.catalogNumber = "POL-7"}},
                        .answers = {{mbByTitle(Label::Without), mbHit("C")},
                                    {dgByBarcode("4988001234567"), dgHit(102)}},
-                       .log = {mbByTitle(Label::With), mbByTitle(Label::Without), mbById("C"), mbEntry("e1", "C"),
-                               dgByBarcode("4988001234567"), dgRelease(102), dgEntry("e1", 102)}};
+                       .log = {mbByTitle(Label::With), mbByTitle(Label::Without), mbById("C"),
+                               mbEntry("e1", "C"), dgByBarcode("4988001234567"), dgRelease(102),
+                               dgEntry("e1", 102)}};
 
         QTest::newRow("empty label: no label searches, Discogs without label; catalogues differing in case: "
                       "re-check replaces")
@@ -285,18 +290,19 @@ private Q_SLOTS:
             << PlanRow{.editions = {{.releaseLetter = "A"}},
                        .answers = {{dgByCatalog(plr042, Label::With), dgHit(103)},
                                    {mbByCatalog("plr%20042", Label::Without), mbHit("B")}},
-                       .log = {mbById("A"), mbEntry("e1", "A"), dgByCatalog(plr042, Label::With), dgRelease(103),
-                               dgEntry("e1", 103)}};
+                       .log = {mbById("A"), mbEntry("e1", "A"), dgByCatalog(plr042, Label::With),
+                               dgRelease(103), dgEntry("e1", 103)}};
 
         // Of the two hits, the one without a country ranks first only when the country asked for is empty.
         const QByteArray twoCountries = dgHits({{101, "UK"}, {104, ""}});
         QTest::newRow("no MusicBrainz release: no country for Discogs; the re-check gives the only entry")
-            << PlanRow{.editions = {{.title = "Northern Lights (POL-7)", .label = "", .catalogNumber = "CAT-99"}},
-                       .answers = {{dgByCatalog(pol7, Label::Without), twoCountries},
-                                   {mbByCatalog(plr042, Label::Without), mbHit("A")}},
-                       .log = {mbByCatalog(pol7, Label::Without), mbByTitle(Label::Without),
-                               dgByCatalog(pol7, Label::Without), dgRelease(101), dgEntry("e1", 101),
-                               mbByCatalog(plr042, Label::Without), mbById("A"), mbEntry("e1", "A")}};
+            << PlanRow{
+                   .editions = {{.title = "Northern Lights (POL-7)", .label = "", .catalogNumber = "CAT-99"}},
+                   .answers = {{dgByCatalog(pol7, Label::Without), twoCountries},
+                               {mbByCatalog(plr042, Label::Without), mbHit("A")}},
+                   .log = {mbByCatalog(pol7, Label::Without), mbByTitle(Label::Without),
+                           dgByCatalog(pol7, Label::Without), dgRelease(101), dgEntry("e1", 101),
+                           mbByCatalog(plr042, Label::Without), mbById("A"), mbEntry("e1", "A")}};
 
         QTest::newRow("a MusicBrainz release without country: Discogs is given the empty country")
             << PlanRow{.editions = {{.title = "Northern Lights (POL-7)", .label = ""}},
@@ -316,9 +322,10 @@ private Q_SLOTS:
                        .answers = {{dgByCatalog(plr042, Label::With), dgHit(101)},
                                    {mbByTitle(Label::Without), mbHit("C")},
                                    {dgByBarcode("4988001234567"), dgHit(102)}},
-                       .log = {mbById("A"), mbEntry("e1", "A"), dgByCatalog(plr042, Label::With), dgRelease(101),
-                               dgEntry("e1", 101), mbByTitle(Label::Without), mbById("C"), mbEntry("e2", "C"),
-                               dgByBarcode("4988001234567"), dgRelease(102), dgEntry("e2", 102)}};
+                       .log = {mbById("A"), mbEntry("e1", "A"), dgByCatalog(plr042, Label::With),
+                               dgRelease(101), dgEntry("e1", 101), mbByTitle(Label::Without), mbById("C"),
+                               mbEntry("e2", "C"), dgByBarcode("4988001234567"), dgRelease(102),
+                               dgEntry("e2", 102)}};
     }
 
     void eachEditionFollowsThePlan()
@@ -333,7 +340,8 @@ private Q_SLOTS:
     {
         AppSettings::shared()->setDiscogsKey(QString());
         serve({});
-        QCoro::waitFor(EditionReleaseLoader::loadReleaseInfo({editionOf({.releaseLetter = "A"})}, recordingDelivery()));
+        QCoro::waitFor(
+            EditionReleaseLoader::loadReleaseInfo({editionOf({.releaseLetter = "A"})}, recordingDelivery()));
         AppSettings::shared()->setDiscogsKey(QStringLiteral("key-123"));
         QCOMPARE(log, (QStringList{mbById("A"), mbEntry("e1", "A")}));
     }
@@ -344,8 +352,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         const QString pol7 = QStringLiteral("POL-7");
         // The answer already asked for is still awaited, but neither written nor followed.
-        QTest::newRow("during the first request") << mbByCatalog(pol7, Label::Without)
-                                                  << QStringList{mbByCatalog(pol7, Label::Without), mbById("A")};
+        QTest::newRow("during the first request")
+            << mbByCatalog(pol7, Label::Without)
+            << QStringList{mbByCatalog(pol7, Label::Without), mbById("A")};
         QTest::newRow("during the Discogs search")
             << dgByCatalog(pol7, Label::Without)
             << QStringList{mbByCatalog(pol7, Label::Without), mbById("A"), mbEntry("e1", "A"),
@@ -359,14 +368,16 @@ private Q_SLOTS:
         serve({{mbByCatalog("POL-7", Label::Without), mbHit("A")},
                {dgByCatalog("POL-7", Label::Without), dgHit(103)}});
         auto wanted = std::make_shared<bool>(true);
-        connect(server.get(), &HttpFixture::requestReceived, this, [wanted, leaveAt](const HttpFixture::Request &r) {
-            if (QString::fromUtf8(r.target) == leaveAt)
-                *wanted = false;
-        });
+        connect(server.get(), &HttpFixture::requestReceived, this,
+                [wanted, leaveAt](const HttpFixture::Request &r) {
+                    if (QString::fromUtf8(r.target) == leaveAt)
+                        *wanted = false;
+                });
         // A second edition that would be asked for next.
         const QList<Album> editions{editionOf({.title = "Northern Lights (POL-7)", .label = ""}),
                                     editionOf({.id = "e2", .releaseLetter = "C"})};
-        QCoro::waitFor(EditionReleaseLoader::loadReleaseInfo(editions, recordingDelivery([wanted] { return *wanted; })));
+        QCoro::waitFor(
+            EditionReleaseLoader::loadReleaseInfo(editions, recordingDelivery([wanted] { return *wanted; })));
         QCOMPARE(log, expected);
     }
 };

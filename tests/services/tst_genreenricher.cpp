@@ -61,7 +61,8 @@ QByteArray artistTagsBody(const QStringList &tags)
     return "{\"artist\":{\"name\":\"Band\",\"tags\":{\"tag\":[" + tagList(tags) + "]}}}";
 }
 
-Album album(const QString &artist, const QString &title, const QString &mbid = {}, const QStringList &genres = {})
+Album album(const QString &artist, const QString &title, const QString &mbid = {},
+            const QStringList &genres = {})
 {
     Album album;
     album.id = album.folder = artist + QLatin1Char('/') + title;
@@ -80,7 +81,8 @@ QString genreFilePath(const QString &key)
 // The genre file of an album as stored, or none.
 std::optional<QByteArray> genreFile(const Album &album)
 {
-    QFile file(genreFilePath(GenreEnricher::cacheKey(album.artist, GenreEnricher::cleanAlbumTitle(album.title))));
+    QFile file(
+        genreFilePath(GenreEnricher::cacheKey(album.artist, GenreEnricher::cleanAlbumTitle(album.title))));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
@@ -126,18 +128,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("year and remaster suffix") << "1999 Night Songs - Remastered 2011" << "Night Songs";
-        QTest::newRow("bracket before parenthesis: both go") << "Night Songs [Live] (Deluxe Edition)" << "Night Songs";
-        QTest::newRow("parenthesis before bracket stays")
-            << "Night Songs (Deluxe Edition) [Live]" << "Night Songs (Deluxe Edition)";
-        QTest::newRow("quotes of every kind") << QString::fromUtf8("\u00AB\u201C\"Night Songs\"\u201D\u00BB") << "Night Songs";
-        QTest::newRow("year removed once") << "1999 2046 Live" << "2046 Live";
-        QTest::newRow("year needs white space after it") << "1999" << "1999";
-        QTest::newRow("remaster in any case, dash without spaces") << "Night Songs-REMASTER" << "Night Songs";
-        QTest::newRow("remaster without dash stays") << "Night Songs Remastered" << "Night Songs Remastered";
-        QTest::newRow("only a group") << "(Untitled)" << "";
-        QTest::newRow("tabs and spaces trimmed") << "\t Night Songs \t" << "Night Songs";
-        QTest::newRow("line break kept") << "Night Songs\n" << "Night Songs\n";
+        QTest::newRow("year and remaster suffix") << "1999 Night Songs - Remastered 2011"
+                                                  << "Night Songs";
+        QTest::newRow("bracket before parenthesis: both go") << "Night Songs [Live] (Deluxe Edition)"
+                                                             << "Night Songs";
+        QTest::newRow("parenthesis before bracket stays") << "Night Songs (Deluxe Edition) [Live]"
+                                                          << "Night Songs (Deluxe Edition)";
+        QTest::newRow("quotes of every kind")
+            << QString::fromUtf8("\u00AB\u201C\"Night Songs\"\u201D\u00BB") << "Night Songs";
+        QTest::newRow("year removed once") << "1999 2046 Live"
+                                           << "2046 Live";
+        QTest::newRow("year needs white space after it") << "1999"
+                                                         << "1999";
+        QTest::newRow("remaster in any case, dash without spaces") << "Night Songs-REMASTER"
+                                                                   << "Night Songs";
+        QTest::newRow("remaster without dash stays") << "Night Songs Remastered"
+                                                     << "Night Songs Remastered";
+        QTest::newRow("only a group") << "(Untitled)"
+                                      << "";
+        QTest::newRow("tabs and spaces trimmed") << "\t Night Songs \t"
+                                                 << "Night Songs";
+        QTest::newRow("line break kept") << "Night Songs\n"
+                                         << "Night Songs\n";
     }
 
     void cleanAlbumTitle()
@@ -152,9 +164,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("album");
         QTest::addColumn<QString>("key");
-        QTest::newRow("Pink Floyd") << "Pink Floyd" << "The Wall" << "ea4b8c0372fff942";
-        QTest::newRow("lower-cased together") << "PINK FLOYD" << "the wall" << "ea4b8c0372fff942";
-        QTest::newRow("empty texts hash the bar") << "" << "" << "2b621";
+        QTest::newRow("Pink Floyd") << "Pink Floyd"
+                                    << "The Wall"
+                                    << "ea4b8c0372fff942";
+        QTest::newRow("lower-cased together") << "PINK FLOYD"
+                                              << "the wall"
+                                              << "ea4b8c0372fff942";
+        QTest::newRow("empty texts hash the bar") << ""
+                                                  << ""
+                                                  << "2b621";
     }
 
     void cacheKey()
@@ -167,10 +185,13 @@ private Q_SLOTS:
 
     void cachedGenresReadTheFileOfTheCleanedTitle()
     {
-        writeFile(GenreEnricher::cacheDir() + QStringLiteral("/ea4b8c0372fff942.genres"), "Progressive Rock\n\nArt Rock");
-        const Album wall = album(QStringLiteral("Pink Floyd"), QStringLiteral("1979 The Wall - Remastered 2011"));
+        writeFile(GenreEnricher::cacheDir() + QStringLiteral("/ea4b8c0372fff942.genres"),
+                  "Progressive Rock\n\nArt Rock");
+        const Album wall =
+            album(QStringLiteral("Pink Floyd"), QStringLiteral("1979 The Wall - Remastered 2011"));
         QCOMPARE(GenreEnricher::cachedGenres(wall), QStringList({"Progressive Rock", "Art Rock"}));
-        QCOMPARE(GenreEnricher::cachedGenres(album(QStringLiteral("Pink Floyd"), QStringLiteral("Animals"))), std::nullopt);
+        QCOMPARE(GenreEnricher::cachedGenres(album(QStringLiteral("Pink Floyd"), QStringLiteral("Animals"))),
+                 std::nullopt);
     }
 
     void loadCacheForms_data()
@@ -178,8 +199,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<std::optional<QStringList>>("loaded");
         QTest::newRow("nothing found") << QByteArray("(empty)") << std::optional(QStringList());
-        QTest::newRow("one a line") << QByteArray("Rock\nPost-punk") << std::optional(QStringList({"Rock", "Post-punk"}));
-        QTest::newRow("empty lines dropped") << QByteArray("\nRock\n\n") << std::optional(QStringList{"Rock"});
+        QTest::newRow("one a line") << QByteArray("Rock\nPost-punk")
+                                    << std::optional(QStringList({"Rock", "Post-punk"}));
+        QTest::newRow("empty lines dropped")
+            << QByteArray("\nRock\n\n") << std::optional(QStringList{"Rock"});
         QTest::newRow("not UTF-8") << QByteArray("Rock\n\xff\xfe") << std::optional<QStringList>();
     }
 
@@ -199,7 +222,8 @@ private Q_SLOTS:
         QTest::newRow("plain") << "Band" << QStringList{"Band"};
         QTest::newRow("hyphen") << "Up-Down" << QStringList({"Up-Down", "Up/Down"});
         QTest::newRow("slash") << "AC/DC" << QStringList({"AC/DC", "AC-DC"});
-        QTest::newRow("both") << "Up-Down/Left" << QStringList({"Up-Down/Left", "Up/Down/Left", "Up-Down-Left"});
+        QTest::newRow("both") << "Up-Down/Left"
+                              << QStringList({"Up-Down/Left", "Up/Down/Left", "Up-Down-Left"});
     }
 
     void artistSearchNames()
@@ -214,16 +238,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tags");
         QTest::addColumn<QStringList>("albumGenres");
         QTest::addColumn<QStringList>("added");
-        QTest::newRow("words capitalised") << QStringList({"indie rock", "uk garage", "hip-hop", "rock/pop"})
-                                           << QStringList() << QStringList({"Indie Rock", "Uk Garage", "Hip-hop", "Rock/pop"});
+        QTest::newRow("words capitalised")
+            << QStringList({"indie rock", "uk garage", "hip-hop", "rock/pop"}) << QStringList()
+            << QStringList({"Indie Rock", "Uk Garage", "Hip-hop", "Rock/pop"});
         QTest::newRow("short capitals kept") << QStringList({"UK drill", "80s", "DJ", "dj"}) << QStringList()
                                              << QStringList({"UK Drill", "80s", "DJ"});
-        QTest::newRow("spaces tidied, blank dropped") << QStringList({"  dream   pop\t", " ", ""}) << QStringList()
-                                                       << QStringList{"Dream Pop"};
-        QTest::newRow("album's own genres left out") << QStringList({"rock", "ROCK", "Indie Rock"}) << QStringList{"Rock"}
-                                                      << QStringList{"Indie Rock"};
-        QTest::newRow("first spelling of a repeat stays") << QStringList({"indie rock", "Indie Rock", "INDIE ROCK"})
-                                                           << QStringList() << QStringList{"Indie Rock"};
+        QTest::newRow("spaces tidied, blank dropped")
+            << QStringList({"  dream   pop\t", " ", ""}) << QStringList() << QStringList{"Dream Pop"};
+        QTest::newRow("album's own genres left out") << QStringList({"rock", "ROCK", "Indie Rock"})
+                                                     << QStringList{"Rock"} << QStringList{"Indie Rock"};
+        QTest::newRow("first spelling of a repeat stays")
+            << QStringList({"indie rock", "Indie Rock", "INDIE ROCK"}) << QStringList()
+            << QStringList{"Indie Rock"};
     }
 
     void genreNames()
@@ -237,7 +263,8 @@ private Q_SLOTS:
     void releaseGenresThenAlbumTagsAreStoredOneALine()
     {
         server->serveJson(kReleasePath, releaseBody({"shoegaze", "rock"}));
-        server->serveJson("/2.0", albumQuery("Band", "Night%20Songs"), albumTagsBody({"dream pop", "Shoegaze"}));
+        server->serveJson("/2.0", albumQuery("Band", "Night%20Songs"),
+                          albumTagsBody({"dream pop", "Shoegaze"}));
         const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs (Deluxe)"), kReleaseId,
                                   {QStringLiteral("Rock")});
 
@@ -253,7 +280,8 @@ private Q_SLOTS:
     void rawTitleAskedWhenCleanedOneHasNoTags()
     {
         server->serveJson("/2.0", albumQuery("Band", "Night%20Songs%20%28Live%29"), albumTagsBody({"live"}));
-        QCOMPARE(enrich(album(QStringLiteral("Band"), QStringLiteral("Night Songs (Live)"))), QStringList{"Live"});
+        QCOMPARE(enrich(album(QStringLiteral("Band"), QStringLiteral("Night Songs (Live)"))),
+                 QStringList{"Live"});
         QCOMPARE(targets(), QList<QByteArray>({"/2.0?" + albumQuery("Band", "Night%20Songs"),
                                                "/2.0?" + albumQuery("Band", "Night%20Songs%20%28Live%29")}));
     }
@@ -279,7 +307,8 @@ private Q_SLOTS:
     {
         server->serveJson(kReleasePath, releaseBody({"shoegaze"}));
         server->serveJson("/2.0", artistQuery("Band"), artistTagsBody({"noise rock"}));
-        QCOMPARE(enrich(album(QStringLiteral("Band"), QStringLiteral("Night Songs"), kReleaseId)), QStringList{"Shoegaze"});
+        QCOMPARE(enrich(album(QStringLiteral("Band"), QStringLiteral("Night Songs"), kReleaseId)),
+                 QStringList{"Shoegaze"});
         QCOMPARE(server->requestCount("/2.0"), 1);
     }
 
@@ -294,7 +323,8 @@ private Q_SLOTS:
 
     void storedAnswersNeedNoRequest()
     {
-        const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs"), kReleaseId, {"Shoegaze"});
+        const Album night =
+            album(QStringLiteral("Band"), QStringLiteral("Night Songs"), kReleaseId, {"Shoegaze"});
         const QString key = GenreEnricher::cacheKey(QStringLiteral("Band"), QStringLiteral("Night Songs"));
         writeFile(genreFilePath(key), "(empty)");
         QCOMPARE(enrich(night), QStringList());
@@ -310,9 +340,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lastfmKey");
         QTest::addColumn<QString>("discogsKey");
         QTest::addColumn<std::optional<QByteArray>>("stored");
-        QTest::newRow("no keys") << "" << "" << std::optional<QByteArray>();
-        QTest::newRow("Last.fm key") << "k" << "" << std::optional(QByteArray("(empty)"));
-        QTest::newRow("Discogs key") << "" << "d" << std::optional(QByteArray("(empty)"));
+        QTest::newRow("no keys") << ""
+                                 << "" << std::optional<QByteArray>();
+        QTest::newRow("Last.fm key") << "k"
+                                     << "" << std::optional(QByteArray("(empty)"));
+        QTest::newRow("Discogs key") << ""
+                                     << "d" << std::optional(QByteArray("(empty)"));
     }
 
     void emptyAnswerRememberedOnlyWithAServiceKey()
@@ -355,9 +388,12 @@ private Q_SLOTS:
     void refusedKeyOrBusyServiceLeavesNoEntry_data()
     {
         QTest::addColumn<HttpFixture::Reply>("lastfmReply");
-        QTest::newRow("invalid key, 403") << HttpFixture::Reply(403, "{\"error\":10,\"message\":\"Invalid API key\"}");
-        QTest::newRow("try again later, 200") << HttpFixture::Reply(200, "{\"error\":16,\"message\":\"Try again\"}");
-        QTest::newRow("rate limit, 200") << HttpFixture::Reply(200, "{\"error\":29,\"message\":\"Rate limit\"}");
+        QTest::newRow("invalid key, 403")
+            << HttpFixture::Reply(403, "{\"error\":10,\"message\":\"Invalid API key\"}");
+        QTest::newRow("try again later, 200")
+            << HttpFixture::Reply(200, "{\"error\":16,\"message\":\"Try again\"}");
+        QTest::newRow("rate limit, 200")
+            << HttpFixture::Reply(200, "{\"error\":29,\"message\":\"Rate limit\"}");
         QTest::newRow("unauthorized") << HttpFixture::Reply(401);
     }
 
@@ -382,8 +418,9 @@ private Q_SLOTS:
     {
         const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs (Live)"));
         QCOMPARE(GenreEnricher::lookup()->cachedGenres(night), std::nullopt);
-        GenreEnricher::saveCache(GenreEnricher::cacheKey(QStringLiteral("Band"), QStringLiteral("Night Songs")),
-                                 {QStringLiteral("Shoegaze")});
+        GenreEnricher::saveCache(
+            GenreEnricher::cacheKey(QStringLiteral("Band"), QStringLiteral("Night Songs")),
+            {QStringLiteral("Shoegaze")});
         QCOMPARE(GenreEnricher::lookup()->cachedGenres(night), QStringList{"Shoegaze"});
         QCOMPARE(QCoro::waitFor(GenreEnricher::lookup()->enrichGenres(night)), QStringList{"Shoegaze"});
         QVERIFY(targets().isEmpty());

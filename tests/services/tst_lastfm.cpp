@@ -63,7 +63,8 @@ private Q_SLOTS:
         AppSettings::shared()->setLastfmApiKey(kKey);
         server = test::openServiceFixture({Endpoints::Service::LastFm});
         server->serveJson("/2.0", query("artist.getinfo", "artist=Nova%20Lux"), reply("artist.json"));
-        server->serveJson("/2.0", query("album.getinfo", "artist=Some%20Band&album=Blue"), reply("album.json"));
+        server->serveJson("/2.0", query("album.getinfo", "artist=Some%20Band&album=Blue"),
+                          reply("album.json"));
         server->serveJson("/2.0", query("artist.getsimilar", "artist=Blue%20Owl&limit=50&autocorrect=1"),
                           reply("similar.json"));
     }
@@ -72,16 +73,19 @@ private Q_SLOTS:
 
     void artistLookUpRequestAndRecord()
     {
-        const std::optional<LastFMArtist> artist = run(LastFMService::fetchArtist(QStringLiteral("Nova Lux")));
+        const std::optional<LastFMArtist> artist =
+            run(LastFMService::fetchArtist(QStringLiteral("Nova Lux")));
 
         QCOMPARE(targets(), QList<QByteArray>{"/2.0?" + query("artist.getinfo", "artist=Nova%20Lux")});
         QVERIFY(!server->requests().first().header("User-Agent").startsWith("Quenlark"));
         QVERIFY(artist);
         QCOMPARE(artist->name, QStringLiteral("Nova Lux"));
-        QCOMPARE(artist->bio, QStringLiteral("Nova Lux were a British dream pop band formed in London in 1994 &amp; split "
-                                             "in 2009.\n\nRead more on Last.fm. User-contributed text is available "
-                                             "under the Creative Commons By-SA License; additional terms may apply."));
-        QCOMPARE(artist->summary, QStringLiteral("Nova Lux were a British dream pop band. Read more on Last.fm"));
+        QCOMPARE(artist->bio,
+                 QStringLiteral("Nova Lux were a British dream pop band formed in London in 1994 &amp; split "
+                                "in 2009.\n\nRead more on Last.fm. User-contributed text is available "
+                                "under the Creative Commons By-SA License; additional terms may apply."));
+        QCOMPARE(artist->summary,
+                 QStringLiteral("Nova Lux were a British dream pop band. Read more on Last.fm"));
         QCOMPARE(artist->tags, QStringList({"dream pop", "shoegaze", "dream pop"}));
         QCOMPARE(artist->similarArtists, QStringList({"Ada Reyes", "Slow Tides"}));
         QCOMPARE(artist->listeners, QStringLiteral("48211"));
@@ -102,7 +106,7 @@ private Q_SLOTS:
                  "\"stats\":{\"listeners\":12,\"playcount\":\"7\"},\"tags\":{\"tag\":\"rock\"}}"));
         QCOMPARE(artist.name, QStringLiteral("Asked For"));
         QCOMPARE(artist.imageURL, std::nullopt); // the largest picture is empty
-        QCOMPARE(artist.listeners, QString()); // a number, not text
+        QCOMPARE(artist.listeners, QString());   // a number, not text
         QCOMPARE(artist.playcount, QStringLiteral("7"));
         QCOMPARE(artist.tags, QStringList());
         QCOMPARE(artist.bio, QString());
@@ -118,13 +122,16 @@ private Q_SLOTS:
 
     void albumTagsRequestAndCache()
     {
-        const QStringList tags = run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue")));
+        const QStringList tags =
+            run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue")));
 
-        QCOMPARE(targets(), QList<QByteArray>{"/2.0?" + query("album.getinfo", "artist=Some%20Band&album=Blue")});
+        QCOMPARE(targets(),
+                 QList<QByteArray>{"/2.0?" + query("album.getinfo", "artist=Some%20Band&album=Blue")});
         QCOMPARE(tags, QStringList({"rock", "indie"}));
         QCOMPARE(test::metadataCacheEntry("lfm_album_some band_blue"), QByteArray("rock\nindie"));
 
-        QCOMPARE(run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue"))), tags);
+        QCOMPARE(run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue"))),
+                 tags);
         QCOMPARE(server->requests().size(), 1);
     }
 
@@ -135,10 +142,13 @@ private Q_SLOTS:
         QTest::newRow("unknown album") << HttpFixture::Reply(200, reply("error-album.json")) << true;
         QTest::newRow("unknown album, 404") << HttpFixture::Reply(404, reply("error-album.json")) << true;
         QTest::newRow("tags as text") << HttpFixture::Reply(200, reply("album-no-tags.json")) << true;
-        QTest::newRow("empty tag list") << HttpFixture::Reply(200, "{\"album\":{\"tags\":{\"tag\":[]}}}") << true;
-        QTest::newRow("rate limit") << HttpFixture::Reply(200, "{\"error\":29,\"message\":\"Rate Limit Exceeded\"}")
+        QTest::newRow("empty tag list")
+            << HttpFixture::Reply(200, "{\"album\":{\"tags\":{\"tag\":[]}}}") << true;
+        QTest::newRow("rate limit") << HttpFixture::Reply(
+                                           200, "{\"error\":29,\"message\":\"Rate Limit Exceeded\"}")
                                     << false;
-        QTest::newRow("invalid key") << HttpFixture::Reply(403, "{\"error\":10,\"message\":\"Invalid API key\"}")
+        QTest::newRow("invalid key") << HttpFixture::Reply(403,
+                                                           "{\"error\":10,\"message\":\"Invalid API key\"}")
                                      << false;
         QTest::newRow("service offline") << HttpFixture::Reply(503) << false;
         QTest::newRow("time-out") << HttpFixture::Reply().never() << false;
@@ -150,31 +160,36 @@ private Q_SLOTS:
         WebClient::setTransferTimeout(300ms);
         server->serve("/2.0", query("album.getinfo", "artist=Some%20Band&album=Blue"), answer);
 
-        QCOMPARE(run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue"))), QStringList());
+        QCOMPARE(run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue"))),
+                 QStringList());
         QCOMPARE(test::metadataCacheEntry("lfm_album_some band_blue"),
                  remembered ? std::optional<QByteArray>("(empty)") : std::nullopt);
-        QCOMPARE(run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue"))), QStringList());
+        QCOMPARE(run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue"))),
+                 QStringList());
         QCOMPARE(server->requests().size(), remembered ? 1 : 2);
     }
 
     void similarArtistsRequestParseAndCache()
     {
-        const LastFMService::SimilarArtists similar
-            = run(LastFMService::fetchSimilarArtists(QStringLiteral("Blue Owl"), 50));
+        const LastFMService::SimilarArtists similar =
+            run(LastFMService::fetchSimilarArtists(QStringLiteral("Blue Owl"), 50));
 
-        QCOMPARE(targets(),
-                 QList<QByteArray>{"/2.0?" + query("artist.getsimilar", "artist=Blue%20Owl&limit=50&autocorrect=1")});
+        QCOMPARE(targets(), QList<QByteArray>{"/2.0?" + query("artist.getsimilar",
+                                                              "artist=Blue%20Owl&limit=50&autocorrect=1")});
         const LastFMService::SimilarArtists expected{
-            {"ada reyes", 1.0}, {"slow tides", 0.85}, {"foo", 0.2},     // "FOO" came later and wins
-            {"paper moons", 0.0}, {"glass harbour", 0.0},                // missing, and not a number
-            {"numbered", 0.0}, {"spaced", 0.0}, {"endless", 0.0},        // a JSON number, white space, infinity
+            {"ada reyes", 1.0},   {"slow tides", 0.85},
+            {"foo", 0.2},                                 // "FOO" came later and wins
+            {"paper moons", 0.0}, {"glass harbour", 0.0}, // missing, and not a number
+            {"numbered", 0.0},    {"spaced", 0.0},
+            {"endless", 0.0}, // a JSON number, white space, infinity
         };
         QCOMPARE(similar, expected);
         QCOMPARE(test::metadataCacheEntry("lfm_similar_blue owl_50"), reply("similar.json"));
 
         QCOMPARE(run(LastFMService::fetchSimilarArtists(QStringLiteral("BLUE OWL"), 50)), expected);
         QCOMPARE(server->requests().size(), 1);
-        run(LastFMService::fetchSimilarArtists(QStringLiteral("Blue Owl"), 20)); // another limit, another entry
+        run(LastFMService::fetchSimilarArtists(QStringLiteral("Blue Owl"),
+                                               20)); // another limit, another entry
         QCOMPARE(server->requests().size(), 2);
     }
 
@@ -183,7 +198,8 @@ private Q_SLOTS:
         QTest::addColumn<HttpFixture::Reply>("answer");
         QTest::newRow("error object") << HttpFixture::Reply(200, "{\"error\":6,\"message\":\"not found\"}");
         QTest::newRow("not JSON") << HttpFixture::Reply(200, "<html></html>");
-        QTest::newRow("list not a list") << HttpFixture::Reply(200, "{\"similarartists\":{\"artist\":\"x\"}}");
+        QTest::newRow("list not a list")
+            << HttpFixture::Reply(200, "{\"similarartists\":{\"artist\":\"x\"}}");
         QTest::newRow("500") << HttpFixture::Reply(500);
         QTest::newRow("dropped") << HttpFixture::Reply().dropped();
     }
@@ -206,7 +222,8 @@ private Q_SLOTS:
     {
         AppSettings::shared()->setLastfmApiKey(QString());
         QVERIFY(!run(LastFMService::fetchArtist(QStringLiteral("Nova Lux"))));
-        QVERIFY(run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue"))).isEmpty());
+        QVERIFY(run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral("Blue")))
+                    .isEmpty());
         QVERIFY(run(LastFMService::fetchSimilarArtists(QStringLiteral("Blue Owl"), 50)).isEmpty());
         QCOMPARE(server->requests().size(), 0);
         QCOMPARE(test::metadataCacheEntryCount(), 0);

@@ -27,8 +27,8 @@ HttpFixture::Reply html(const QByteArray &body)
     return HttpFixture::Reply(200, body, {{"Content-Type", "text/html; charset=utf-8"}});
 }
 
-LoudnessWarEntry entry(const QString &id, const QString &album, const QString &year, int avg, int min, int max,
-                       const QString &codec, const QString &source)
+LoudnessWarEntry entry(const QString &id, const QString &album, const QString &year, int avg, int min,
+                       int max, const QString &codec, const QString &source)
 {
     return {id, QStringLiteral("Blue Owl"), album, year, avg, min, max, codec, source, {}, {}, {}};
 }
@@ -61,8 +61,8 @@ private Q_SLOTS:
 
     void searchRequestAndEntriesRowByRow()
     {
-        const QList<LoudnessWarEntry> entries
-            = run(LoudnessWarService::search(QStringLiteral("Blue Owl"), QStringLiteral("Night Songs - Remastered 2011")));
+        const QList<LoudnessWarEntry> entries = run(LoudnessWarService::search(
+            QStringLiteral("Blue Owl"), QStringLiteral("Night Songs - Remastered 2011")));
 
         QCOMPARE(targets(), QList<QByteArray>{"/album/list?artist=Blue%20Owl&album=Night%20Songs"});
         QCOMPARE(server->requests().first().header("User-Agent"), QByteArray("Quenlark/1.0 (music player)"));
@@ -81,7 +81,8 @@ private Q_SLOTS:
         QTest::newRow("two hyphens") << "A-B-C"
                                      << QList<QByteArray>{"/album/list?artist=A-B-C&album=Night%20Songs",
                                                           "/album/list?artist=A%2FB%2FC&album=Night%20Songs"};
-        QTest::newRow("no hyphen") << "Blue Owls" << QList<QByteArray>{"/album/list?artist=Blue%20Owls&album=Night%20Songs"};
+        QTest::newRow("no hyphen") << "Blue Owls"
+                                   << QList<QByteArray>{"/album/list?artist=Blue%20Owls&album=Night%20Songs"};
     }
     void hyphenatedArtistIsTriedOnceMoreWithSlash()
     {
@@ -94,13 +95,16 @@ private Q_SLOTS:
     void retryFindsTheEntries()
     {
         server->serve("/album/list", "artist=Blue%2FOwl&album=Night%20Songs", html(page("list.html")));
-        QCOMPARE(run(LoudnessWarService::search(QStringLiteral("Blue-Owl"), QStringLiteral("Night Songs"))), kListed);
+        QCOMPARE(run(LoudnessWarService::search(QStringLiteral("Blue-Owl"), QStringLiteral("Night Songs"))),
+                 kListed);
     }
 
     void apostropheIsSentEncoded()
     {
-        run(LoudnessWarService::search(QStringLiteral("Blue Owl"), QString::fromUtf8("Owl's Night & Day (Live)")));
-        QCOMPARE(targets(), QList<QByteArray>{"/album/list?artist=Blue%20Owl&album=Owl%27s%20Night%20%26%20Day"});
+        run(LoudnessWarService::search(QStringLiteral("Blue Owl"),
+                                       QString::fromUtf8("Owl's Night & Day (Live)")));
+        QCOMPARE(targets(),
+                 QList<QByteArray>{"/album/list?artist=Blue%20Owl&album=Owl%27s%20Night%20%26%20Day"});
     }
 
     void unreadableListGivesNothing_data()
@@ -115,7 +119,8 @@ private Q_SLOTS:
         QFETCH(HttpFixture::Reply, answer);
         WebClient::setTransferTimeout(300ms);
         server->serve("/album/list", "artist=Blue%20Owl&album=Night%20Songs", answer);
-        QVERIFY(run(LoudnessWarService::search(QStringLiteral("Blue Owl"), QStringLiteral("Night Songs"))).isEmpty());
+        QVERIFY(run(LoudnessWarService::search(QStringLiteral("Blue Owl"), QStringLiteral("Night Songs")))
+                    .isEmpty());
     }
 
     void titleCleaning_data()
@@ -123,17 +128,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("cleaned");
         QTest::newRow("curly quotes") << QString::fromUtf8("\u201CNight Songs\u201D") << "Night Songs";
-        QTest::newRow("guillemets and straight quotes") << QString::fromUtf8("\u00AB\"Night Songs\"\u00BB") << "Night Songs";
-        QTest::newRow("year, remark and bracket")
-            << "1999 Night Songs (Remastered) [Japan]" << "Night Songs (Remastered)";
-        QTest::newRow("two remarks") << "Night Songs (Deluxe) (Live)" << "Night Songs";
-        QTest::newRow("disc technology") << "Night Songs shm-cd edition" << "Night Songs";
-        QTest::newRow("edition") << "Night Songs Limited Edition" << "Night Songs";
-        QTest::newRow("remaster suffix") << "Night Songs - Remastered 2011" << "Night Songs";
-        QTest::newRow("disc suffix") << "Night Songs - CD 2" << "Night Songs";
-        QTest::newRow("trailing year") << "Night Songs 1999" << "Night Songs";
-        QTest::newRow("a year alone stays") << "1999" << "1999";
-        QTest::newRow("untouched") << "Night-Songs" << "Night-Songs";
+        QTest::newRow("guillemets and straight quotes")
+            << QString::fromUtf8("\u00AB\"Night Songs\"\u00BB") << "Night Songs";
+        QTest::newRow("year, remark and bracket") << "1999 Night Songs (Remastered) [Japan]"
+                                                  << "Night Songs (Remastered)";
+        QTest::newRow("two remarks") << "Night Songs (Deluxe) (Live)"
+                                     << "Night Songs";
+        QTest::newRow("disc technology") << "Night Songs shm-cd edition"
+                                         << "Night Songs";
+        QTest::newRow("edition") << "Night Songs Limited Edition"
+                                 << "Night Songs";
+        QTest::newRow("remaster suffix") << "Night Songs - Remastered 2011"
+                                         << "Night Songs";
+        QTest::newRow("disc suffix") << "Night Songs - CD 2"
+                                     << "Night Songs";
+        QTest::newRow("trailing year") << "Night Songs 1999"
+                                       << "Night Songs";
+        QTest::newRow("a year alone stays") << "1999"
+                                            << "1999";
+        QTest::newRow("untouched") << "Night-Songs"
+                                   << "Night-Songs";
     }
     void titleCleaning()
     {
@@ -146,7 +160,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("entries");
-        const QString cells = "<td>A</td><td>B</td><td>1999</td><td>%1</td><td>9</td><td>14</td><td>FLAC</td><td>CD</td>";
+        const QString cells =
+            "<td>A</td><td>B</td><td>1999</td><td>%1</td><td>9</td><td>14</td><td>FLAC</td><td>CD</td>";
         QTest::newRow("eight cells") << "<tr>" + cells.arg("12") + "</tr>" << 1;
         QTest::newRow("negative DR") << "<tr>" + cells.arg("-3") + "</tr>" << 1;
         QTest::newRow("DR a dash") << "<tr>" + cells.arg("-") + "</tr>" << 0;
@@ -154,8 +169,8 @@ private Q_SLOTS:
         QTest::newRow("DR a fraction") << "<tr>" + cells.arg("12.5") + "</tr>" << 0;
         QTest::newRow("DR beyond whole numbers") << "<tr>" + cells.arg("99999999999") + "</tr>" << 0;
         QTest::newRow("row with attributes") << "<tr class=\"odd\">" + cells.arg("12") + "</tr>" << 0;
-        QTest::newRow("seven cells") << "<tr><td>A</td><td>B</td><td>1999</td><td>12</td><td>9</td><td>14</td><td>FLAC</td></tr>"
-                                     << 0;
+        QTest::newRow("seven cells")
+            << "<tr><td>A</td><td>B</td><td>1999</td><td>12</td><td>9</td><td>14</td><td>FLAC</td></tr>" << 0;
     }
     void rowsThatAreNoEntries()
     {
@@ -168,12 +183,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");
-        QTest::newRow("tags") << "<a href=\"/x\"><b>Blue</b> Owl</a>" << "Blue Owl";
-        QTest::newRow("entities") << "Tom &amp; Jerry&#039;s &quot;Best&quot; &lt;3&gt;" << "Tom & Jerry's \"Best\" <3>";
-        QTest::newRow("escaped twice stays escaped once") << "a &amp;lt; b &amp;amp; c" << "a &lt; b &amp; c";
-        QTest::newRow("escaped quote and apostrophe") << "&amp;quot;&amp;#039;" << "&quot;&#039;";
-        QTest::newRow("unknown entity kept") << "caf&eacute; &amp" << "caf&eacute; &amp";
-        QTest::newRow("line ends trimmed") << "\n  Japan\n" << "Japan";
+        QTest::newRow("tags") << "<a href=\"/x\"><b>Blue</b> Owl</a>"
+                              << "Blue Owl";
+        QTest::newRow("entities") << "Tom &amp; Jerry&#039;s &quot;Best&quot; &lt;3&gt;"
+                                  << "Tom & Jerry's \"Best\" <3>";
+        QTest::newRow("escaped twice stays escaped once") << "a &amp;lt; b &amp;amp; c"
+                                                          << "a &lt; b &amp; c";
+        QTest::newRow("escaped quote and apostrophe") << "&amp;quot;&amp;#039;"
+                                                      << "&quot;&#039;";
+        QTest::newRow("unknown entity kept") << "caf&eacute; &amp"
+                                             << "caf&eacute; &amp";
+        QTest::newRow("line ends trimmed") << "\n  Japan\n"
+                                           << "Japan";
     }
     void markupRemoval()
     {
@@ -233,12 +254,13 @@ private Q_SLOTS:
             server->serve("/album/view/" + listed.id.toLatin1(), i <= 4 ? reply.delayed(slow) : reply);
         }
         QList<qsizetype> delivered;
-        run(LoudnessWarService::fetchDetails(entries, [] { return true; },
-                                             [&](qsizetype index, const LoudnessWarEntry &detailed) {
-                                                 QCOMPARE(detailed.id, entries.at(index).id);
-                                                 QCOMPARE(detailed.label, QStringLiteral("Polar Records"));
-                                                 delivered << index;
-                                             }));
+        run(LoudnessWarService::fetchDetails(
+            entries, [] { return true; },
+            [&](qsizetype index, const LoudnessWarEntry &detailed) {
+                QCOMPARE(detailed.id, entries.at(index).id);
+                QCOMPARE(detailed.label, QStringLiteral("Polar Records"));
+                delivered << index;
+            }));
         std::sort(delivered.begin(), delivered.end());
         QCOMPARE(delivered, (QList<qsizetype>{0, 1, 2, 3, 4, 5}));
 
@@ -265,10 +287,12 @@ private Q_SLOTS:
         }
         bool wanted = true;
         QList<qsizetype> delivered;
-        run(LoudnessWarService::fetchDetails(entries, [&] { return wanted; }, [&](qsizetype index, const LoudnessWarEntry &) {
-            delivered << index;
-            wanted = false; // the page is left after its first detail
-        }));
+        run(LoudnessWarService::fetchDetails(
+            entries, [&] { return wanted; },
+            [&](qsizetype index, const LoudnessWarEntry &) {
+                delivered << index;
+                wanted = false; // the page is left after its first detail
+            }));
         QCOMPARE(delivered.size(), 1);
         QCOMPARE(server->requests().size(), 4);
     }

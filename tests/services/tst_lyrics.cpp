@@ -21,9 +21,10 @@ Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
-const QByteArray kExactTarget
-    = "/api/get?artist_name=Blue%20Owl&track_name=Night%20Songs&album_name=Night%20Songs%20%26%20Other%20Stories"
-      "&duration=215";
+const QByteArray kExactTarget =
+    "/api/"
+    "get?artist_name=Blue%20Owl&track_name=Night%20Songs&album_name=Night%20Songs%20%26%20Other%20Stories"
+    "&duration=215";
 const QByteArray kSearchTarget = "/api/search?track_name=Night%20Songs&artist_name=Blue%20Owl";
 
 QByteArray reply(const char *name)
@@ -42,8 +43,8 @@ QStringList described(const QList<SyncedLine> &lines)
 {
     QStringList out;
     for (const SyncedLine &line : lines)
-        out.append(QString::number(line.id) + QLatin1Char('@') + QString::number(line.time, 'f', 3) + QLatin1Char(' ')
-                   + line.text);
+        out.append(QString::number(line.id) + QLatin1Char('@') + QString::number(line.time, 'f', 3) +
+                   QLatin1Char(' ') + line.text);
     return out;
 }
 
@@ -73,8 +74,9 @@ private Q_SLOTS:
         QCOMPARE(server->requests().first().header("User-Agent"),
                  QByteArray("Quenlark/1.0 (https://github.com/quenlark/quenlark)"));
         QVERIFY(lyrics);
-        QCOMPARE(lyrics->plainLyrics,
-                 QStringLiteral("Lanterns on the water\n\nNight songs, night songs\nNight songs, night songs"));
+        QCOMPARE(
+            lyrics->plainLyrics,
+            QStringLiteral("Lanterns on the water\n\nNight songs, night songs\nNight songs, night songs"));
         QVERIFY(lyrics->syncedLyrics->startsWith(QLatin1String("[ar:Blue Owl]\n")));
         QCOMPARE(lyrics->instrumental, false);
         QCOMPARE(test::metadataCacheEntryCount(), 0); // lyrics are never cached
@@ -130,7 +132,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<HttpFixture::Reply>("answer");
         QTest::newRow("no hits") << HttpFixture::Reply(200, "[]");
-        QTest::newRow("a hit that is not an object") << HttpFixture::Reply(200, "[{\"plainLyrics\":\"x\"}, 3]");
+        QTest::newRow("a hit that is not an object")
+            << HttpFixture::Reply(200, "[{\"plainLyrics\":\"x\"}, 3]");
         QTest::newRow("object root") << HttpFixture::Reply(200, "{\"plainLyrics\":\"x\"}");
         QTest::newRow("503") << HttpFixture::Reply(503, "[{\"plainLyrics\":\"x\"}]");
         QTest::newRow("dropped") << HttpFixture::Reply().dropped();
@@ -179,9 +182,10 @@ private Q_SLOTS:
         const QString lrc = *LyricsService::parseLyricsJSON(record).syncedLyrics;
         // Nine lines: three headers, a line, an empty line, a line led by two time tags, a line without
         // words, an indented line, and the empty rest after the last line feed.
-        QCOMPARE(described(LyricsService::parseSyncedLyrics(lrc)),
-                 QStringList({"3@12.300 Lanterns on the water", "5@20.000 Night songs, night songs", "6@31.100 ",
-                              "7@40.050 The tide comes in", "14@65.500 Night songs, night songs"}));
+        QCOMPARE(
+            described(LyricsService::parseSyncedLyrics(lrc)),
+            QStringList({"3@12.300 Lanterns on the water", "5@20.000 Night songs, night songs", "6@31.100 ",
+                         "7@40.050 The tide comes in", "14@65.500 Night songs, night songs"}));
     }
 
     void lrcLines_data()

@@ -71,10 +71,7 @@ class TestLyricsLookup : public QObject {
     std::unique_ptr<HttpFixture> server;
 
 private Q_SLOTS:
-    void init()
-    {
-        server = test::openServiceFixture({Endpoints::Service::Lrclib});
-    }
+    void init() { server = test::openServiceFixture({Endpoints::Service::Lrclib}); }
 
     void cleanup() { test::closeServiceFixture(server); }
 

@@ -21,12 +21,12 @@ Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 
 namespace {
 
-const QString kCd = QStringLiteral("98629010-55e7-4233-9dcb-5a3e8b03a20c");      // GB, CD
-const QString kVinyl = QStringLiteral("db4473a2-37e6-42be-83c2-cf361beb807b");   // US, 12" Vinyl
-const QString kJapan = QStringLiteral("82ba2a45-d906-4acb-bc1d-4556d25b2029");   // JP, Enhanced CD
+const QString kCd = QStringLiteral("98629010-55e7-4233-9dcb-5a3e8b03a20c");    // GB, CD
+const QString kVinyl = QStringLiteral("db4473a2-37e6-42be-83c2-cf361beb807b"); // US, 12" Vinyl
+const QString kJapan = QStringLiteral("82ba2a45-d906-4acb-bc1d-4556d25b2029"); // JP, Enhanced CD
 const QString kArtist = QStringLiteral("e95e044b-9dfe-482a-8037-bc8a55907913");
-const QByteArray kReleaseInc
-    = "?inc=artist-credits+labels+recordings+release-groups+url-rels+artist-rels+recording-level-rels+genres&fmt=json";
+const QByteArray kReleaseInc = "?inc=artist-credits+labels+recordings+release-groups+url-rels+artist-rels+"
+                               "recording-level-rels+genres&fmt=json";
 
 QByteArray reply(const char *name)
 {
@@ -70,7 +70,8 @@ private Q_SLOTS:
 
         QCOMPARE(targets(), QList<QByteArray>{releasePath(kCd) + kReleaseInc});
         const auto request = server->requests().first();
-        QCOMPARE(request.header("User-Agent"), QByteArray("Quenlark/1.0 (https://github.com/quenlark/quenlark)"));
+        QCOMPARE(request.header("User-Agent"),
+                 QByteArray("Quenlark/1.0 (https://github.com/quenlark/quenlark)"));
         QCOMPARE(request.header("Accept"), QByteArray("application/json"));
 
         QVERIFY(release);
@@ -102,8 +103,8 @@ private Q_SLOTS:
     {
         const std::optional<MBArtistInfo> artist = run(MusicBrainzService::fetchArtist(kArtist));
 
-        QCOMPARE(targets(), QList<QByteArray>{"/ws/2/artist/" + kArtist.toLatin1()
-                                              + "?inc=url-rels+artist-rels+genres&fmt=json"});
+        QCOMPARE(targets(), QList<QByteArray>{"/ws/2/artist/" + kArtist.toLatin1() +
+                                              "?inc=url-rels+artist-rels+genres&fmt=json"});
         QVERIFY(artist);
         QCOMPARE(artist->name, QStringLiteral("Nova Lux"));
         QCOMPARE(artist->type, QStringLiteral("Group"));
@@ -112,7 +113,8 @@ private Q_SLOTS:
         QCOMPARE(artist->area, QStringLiteral("United Kingdom"));
         QCOMPARE(artist->wikipediaSlug, QStringLiteral("Nova_Lux_(band)")); // the first link
         const QList<MBArtistInfo::Member> members{
-            {"Ada Reyes", "original, lead vocals", QString::fromUtf8("1994–present")}, // guitar: same period, dropped
+            {"Ada Reyes", "original, lead vocals",
+             QString::fromUtf8("1994–present")}, // guitar: same period, dropped
             {"Tom Beck", "drums, ", QString::fromUtf8("1994-03–2001")},
             {"Lee Park", "", ""}, // an end without a begin gives no period
         };
@@ -190,7 +192,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("chosen");
-        const QByteArray base = "query=release%3A%22Blue%20Hour%22%20AND%20artist%3A%22Nova%20Lux%22&fmt=json&limit=";
+        const QByteArray base =
+            "query=release%3A%22Blue%20Hour%22%20AND%20artist%3A%22Nova%20Lux%22&fmt=json&limit=";
         const QString key = "mb_search_release_nova lux_blue hour";
         const std::optional<QString> none;
         QTest::newRow("no criteria: first") << none << none << none << base + "5" << key << kCd;
@@ -199,20 +202,20 @@ private Q_SLOTS:
         QTest::newRow("no release meets both: first")
             << std::optional<QString>("Vinyl") << std::optional<QString>("GB") << none << base + "25"
             << key + "_fmt_vinyl_cc_gb" << kCd;
-        QTest::newRow("country in lower case") << none << std::optional<QString>("jp") << none << base + "25"
-                                               << key + "_cc_jp" << kJapan;
+        QTest::newRow("country in lower case")
+            << none << std::optional<QString>("jp") << none << base + "25" << key + "_cc_jp" << kJapan;
         QTest::newRow("cd matches Enhanced CD")
             << std::optional<QString>("cd") << std::optional<QString>("JP") << none << base + "25"
             << key + "_fmt_cd_cc_jp" << kJapan;
-        QTest::newRow("format nobody has: first")
-            << std::optional<QString>("Cassette") << none << none << base + "25" << key + "_fmt_cassette" << kCd;
+        QTest::newRow("format nobody has: first") << std::optional<QString>("Cassette") << none << none
+                                                  << base + "25" << key + "_fmt_cassette" << kCd;
         QTest::newRow("label narrows the query")
             << none << none << std::optional<QString>("Polar Records")
             << QByteArray("query=release%3A%22Blue%20Hour%22%20AND%20artist%3A%22Nova%20Lux%22%20AND%20"
                           "label%3A%22Polar%20Records%22&fmt=json&limit=5")
             << key + "_lbl_polar records" << kCd;
-        QTest::newRow("empty label: key only") << none << none << std::optional<QString>("") << base + "5"
-                                               << key + "_lbl_" << kCd;
+        QTest::newRow("empty label: key only")
+            << none << none << std::optional<QString>("") << base + "5" << key + "_lbl_" << kCd;
     }
     void releaseSearchChoosesAndRemembers()
     {
@@ -224,16 +227,18 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         server->serveJson("/ws/2/release/", reply("search-release.json"));
 
-        const auto release
-            = run(MusicBrainzService::searchRelease("Nova Lux", "Blue Hour", format, country, label));
+        const auto release =
+            run(MusicBrainzService::searchRelease("Nova Lux", "Blue Hour", format, country, label));
 
         QVERIFY(release);
         QCOMPARE(release->id, chosen);
-        QCOMPARE(targets(), QList<QByteArray>({"/ws/2/release/?" + query, releasePath(chosen) + kReleaseInc}));
+        QCOMPARE(targets(),
+                 QList<QByteArray>({"/ws/2/release/?" + query, releasePath(chosen) + kReleaseInc}));
         QCOMPARE(test::metadataCacheEntry(key), chosen.toLatin1());
 
         // The same search follows the stored choice without asking again.
-        QCOMPARE(run(MusicBrainzService::searchRelease("nova lux", "BLUE HOUR", format, country, label))->id, chosen);
+        QCOMPARE(run(MusicBrainzService::searchRelease("nova lux", "BLUE HOUR", format, country, label))->id,
+                 chosen);
         QCOMPARE(server->requests().size(), 2);
     }
 
@@ -243,16 +248,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("artist");
         QTest::addColumn<QByteArray>("query");
         QTest::newRow("words stay with their field")
-            << "Songs of the Night" << "The Blue Owls"
-            << QByteArray("release%3A%22Songs%20of%20the%20Night%22%20AND%20artist%3A%22The%20Blue%20Owls%22");
+            << "Songs of the Night"
+            << "The Blue Owls"
+            << QByteArray(
+                   "release%3A%22Songs%20of%20the%20Night%22%20AND%20artist%3A%22The%20Blue%20Owls%22");
         QTest::newRow("colon and parentheses stay in the value")
-            << "Live: Night (Deluxe)" << "Owl (UK)"
-            << QByteArray("release%3A%22Live%3A%20Night%20%28Deluxe%29%22%20AND%20artist%3A%22Owl%20%28UK%29%22");
+            << "Live: Night (Deluxe)"
+            << "Owl (UK)"
+            << QByteArray(
+                   "release%3A%22Live%3A%20Night%20%28Deluxe%29%22%20AND%20artist%3A%22Owl%20%28UK%29%22");
         QTest::newRow("double quote and backslash escaped")
-            << "The \"Night\" \\ Day" << "Owl"
-            << QByteArray("release%3A%22The%20%5C%22Night%5C%22%20%5C%5C%20Day%22%20AND%20artist%3A%22Owl%22");
+            << "The \"Night\" \\ Day"
+            << "Owl"
+            << QByteArray(
+                   "release%3A%22The%20%5C%22Night%5C%22%20%5C%5C%20Day%22%20AND%20artist%3A%22Owl%22");
         QTest::newRow("operators are words of the value")
-            << "Love AND Hate -OR- Not" << "Owl"
+            << "Love AND Hate -OR- Not"
+            << "Owl"
             << QByteArray("release%3A%22Love%20AND%20Hate%20-OR-%20Not%22%20AND%20artist%3A%22Owl%22");
     }
     void searchValuesArePhrases()
@@ -311,13 +323,16 @@ private Q_SLOTS:
     void catalogueSearch()
     {
         server->serveJson("/ws/2/release/", reply("search-release.json"));
-        const auto release = run(MusicBrainzService::searchByCatalog("Nova Lux", "PLR 042", QString("Polar Records")));
+        const auto release =
+            run(MusicBrainzService::searchByCatalog("Nova Lux", "PLR 042", QString("Polar Records")));
         QVERIFY(release);
         QCOMPARE(release->catalogNumber, QStringLiteral("PLR 042"));
         QCOMPARE(server->requests().first().target,
-                 QByteArray("/ws/2/release/?query=catno%3A%22PLR%20042%22%20AND%20artist%3A%22Nova%20Lux%22%20AND%20"
-                            "label%3A%22Polar%20Records%22&fmt=json&limit=5"));
-        QCOMPARE(test::metadataCacheEntry("mb_search_catno_nova lux_plr 042_lbl_polar records"), kCd.toLatin1());
+                 QByteArray(
+                     "/ws/2/release/?query=catno%3A%22PLR%20042%22%20AND%20artist%3A%22Nova%20Lux%22%20AND%20"
+                     "label%3A%22Polar%20Records%22&fmt=json&limit=5"));
+        QCOMPARE(test::metadataCacheEntry("mb_search_catno_nova lux_plr 042_lbl_polar records"),
+                 kCd.toLatin1());
     }
 
     void artistSearch()
@@ -326,12 +341,14 @@ private Q_SLOTS:
         const auto artist = run(MusicBrainzService::searchArtist("Nova Lux"));
         QVERIFY(artist);
         QCOMPARE(artist->id, kArtist);
-        QCOMPARE(targets(), QList<QByteArray>({"/ws/2/artist/?query=artist%3A%22Nova%20Lux%22&fmt=json&limit=3",
-                                               "/ws/2/artist/" + kArtist.toLatin1()
-                                                   + "?inc=url-rels+artist-rels+genres&fmt=json"}));
+        QCOMPARE(targets(),
+                 QList<QByteArray>(
+                     {"/ws/2/artist/?query=artist%3A%22Nova%20Lux%22&fmt=json&limit=3",
+                      "/ws/2/artist/" + kArtist.toLatin1() + "?inc=url-rels+artist-rels+genres&fmt=json"}));
         QCOMPARE(test::metadataCacheEntry("mb_search_artist_nova lux"), kArtist.toLatin1());
 
-        server->serveJson("/ws/2/artist/", R"({"created":"2026-12-14T09:00:00.000Z","count":0,"offset":0,"artists":[]})");
+        server->serveJson("/ws/2/artist/",
+                          R"({"created":"2026-12-14T09:00:00.000Z","count":0,"offset":0,"artists":[]})");
         QVERIFY(!run(MusicBrainzService::searchArtist("Guns N' Roses+")));
         QCOMPARE(server->requests().last().target,
                  QByteArray("/ws/2/artist/?query=artist%3A%22Guns%20N%27%20Roses%2B%22&fmt=json&limit=3"));
@@ -351,7 +368,9 @@ private Q_SLOTS:
         QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Low Light")); // found only with criteria
         QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Unknown (Live)"));
         // Only the last trailing group is dropped, and only once.
-        QCOMPARE(MusicBrainzService::fetchCachedRelease("Nova Lux", "Low Light (Live) (Remastered)").value_or(MBRelease()).id,
+        QCOMPARE(MusicBrainzService::fetchCachedRelease("Nova Lux", "Low Light (Live) (Remastered)")
+                     .value_or(MBRelease())
+                     .id,
                  kCd);
         QVERIFY(!MusicBrainzService::fetchCachedRelease("Nova Lux", "Blue Hour (Live) (Remastered)"));
         QCOMPARE(server->requests().size(), 0);
@@ -381,21 +400,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("catalogNumber");
         QTest::addColumn<Credits>("credits");
         QTest::addColumn<std::optional<QString>>("slug");
-        QTest::newRow("no label-info, no relations") << QByteArray("{}") << "" << "" << Credits{} << std::optional<QString>();
+        QTest::newRow("no label-info, no relations") << QByteArray("{}") << ""
+                                                     << "" << Credits{} << std::optional<QString>();
         QTest::newRow("label-info with only a number")
-            << QByteArray(R"({"label-info":[{"catalog-number":"X-1","label":null}]})") << "" << "X-1" << Credits{}
-            << std::optional<QString>();
+            << QByteArray(R"({"label-info":[{"catalog-number":"X-1","label":null}]})") << ""
+            << "X-1" << Credits{} << std::optional<QString>();
         QTest::newRow("identical release relations both kept")
-            << QByteArray(R"({"relations":[{"type":"producer","artist":{"name":"A"}},{"type":"producer","artist":{"name":"A"}}]})")
-            << "" << "" << Credits{{"A", "producer"}, {"A", "producer"}} << std::optional<QString>();
+            << QByteArray(
+                   R"({"relations":[{"type":"producer","artist":{"name":"A"}},{"type":"producer","artist":{"name":"A"}}]})")
+            << ""
+            << "" << Credits{{"A", "producer"}, {"A", "producer"}} << std::optional<QString>();
         QTest::newRow("release's own link when the group has none")
-            << QByteArray("{\"release-group\":{\"relations\":[]},\"relations\":["
-                          "{\"type\":\"wikipedia\",\"url\":{\"resource\":\"https://en.wikipedia.org/wiki/First\"}},"
-                          "{\"type\":\"wikipedia\",\"url\":{\"resource\":\"https://de.wikipedia.org/wiki/Second\"}}]}")
-            << "" << "" << Credits{} << std::optional<QString>("Second");
+            << QByteArray(
+                   "{\"release-group\":{\"relations\":[]},\"relations\":["
+                   "{\"type\":\"wikipedia\",\"url\":{\"resource\":\"https://en.wikipedia.org/wiki/First\"}},"
+                   "{\"type\":\"wikipedia\",\"url\":{\"resource\":\"https://de.wikipedia.org/wiki/"
+                   "Second\"}}]}")
+            << ""
+            << "" << Credits{} << std::optional<QString>("Second");
         QTest::newRow("wrong kinds fall back to empty")
-            << QByteArray(R"({"title":5,"label-info":"x","relations":{"a":1},"release-group":[]})") << "" << ""
-            << Credits{} << std::optional<QString>();
+            << QByteArray(R"({"title":5,"label-info":"x","relations":{"a":1},"release-group":[]})") << ""
+            << "" << Credits{} << std::optional<QString>();
     }
     void parseReleaseEdgeCases()
     {
@@ -404,7 +429,8 @@ private Q_SLOTS:
         QFETCH(QString, catalogNumber);
         QFETCH(Credits, credits);
         QFETCH(std::optional<QString>, slug);
-        const MBRelease release = MusicBrainzService::parseRelease(kCd, QJsonDocument::fromJson(body).object());
+        const MBRelease release =
+            MusicBrainzService::parseRelease(kCd, QJsonDocument::fromJson(body).object());
         QCOMPARE(release.id, kCd);
         QCOMPARE(release.label, label);
         QCOMPARE(release.catalogNumber, catalogNumber);

@@ -53,12 +53,13 @@ PressingInfo samplePressing()
 // members given as JSON text.
 QByteArray sidecar(const QByteArray &infoMembers, const QByteArray &certifiedAt = "2024-05-01T12:34:56Z")
 {
-    return "{\"version\": 2, \"certifiedAt\": \"" + certifiedAt + "\", \"certifiedBy\": \"Quenlark\", \"info\": {"
-           + infoMembers + "}}";
+    return "{\"version\": 2, \"certifiedAt\": \"" + certifiedAt +
+           "\", \"certifiedBy\": \"Quenlark\", \"info\": {" + infoMembers + "}}";
 }
 
-const QByteArray kRequiredMembers = R"x("discogsId": 7, "catalogNumber": "C-1", "label": "L", "country": "DE", )x"
-                                    R"x("year": "", "formats": ["CD"], "masteringEngineer": "", "url": "u")x";
+const QByteArray kRequiredMembers =
+    R"x("discogsId": 7, "catalogNumber": "C-1", "label": "L", "country": "DE", )x"
+    R"x("year": "", "formats": ["CD"], "masteringEngineer": "", "url": "u")x";
 
 } // namespace
 
@@ -89,7 +90,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         discogs = std::make_unique<HttpFixture>();
-        discogs->serveJson("/releases/1234567", HttpFixture::readReplyFile("services/replies/discogs/release.json"));
+        discogs->serveJson("/releases/1234567",
+                           HttpFixture::readReplyFile("services/replies/discogs/release.json"));
         Endpoints::setOverride(Endpoints::Service::Discogs, discogs->baseUrl());
         AppSettings::shared()->setMusicLibraryPath(music.path());
     }
@@ -103,11 +105,13 @@ private Q_SLOTS:
         QVERIFY(info);
 
         QByteArray written = readFile(folder + '/' + kFile);
-        static const QRegularExpression date(QStringLiteral(R"x("certifiedAt": "(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")x"));
+        static const QRegularExpression date(
+            QStringLiteral(R"x("certifiedAt": "(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")x"));
         const QRegularExpressionMatch match = date.match(QString::fromUtf8(written));
         QVERIFY2(match.hasMatch(), written.constData());
         const QDateTime certifiedAt = QDateTime::fromString(match.captured(1), Qt::ISODate);
-        QVERIFY(certifiedAt >= before.addMSecs(-before.time().msec()) && certifiedAt <= QDateTime::currentDateTimeUtc());
+        QVERIFY(certifiedAt >= before.addMSecs(-before.time().msec()) &&
+                certifiedAt <= QDateTime::currentDateTimeUtc());
         written.replace(match.captured(1).toUtf8(), "<now>");
 
         const QByteArray expected = R"x({
@@ -182,17 +186,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("readable");
         QTest::newRow("required keys only") << sidecar(kRequiredMembers) << true;
-        QTest::newRow("details null or numbers") << sidecar(kRequiredMembers + R"x(, "cutBy": null, "mixedAt": 3)x") << true;
-        QTest::newRow("date with an offset") << sidecar(kRequiredMembers, "2024-05-01T14:34:56+02:00") << true;
-        QTest::newRow("date with fractional seconds") << sidecar(kRequiredMembers, "2024-05-01T12:34:56.5Z") << false;
+        QTest::newRow("details null or numbers")
+            << sidecar(kRequiredMembers + R"x(, "cutBy": null, "mixedAt": 3)x") << true;
+        QTest::newRow("date with an offset")
+            << sidecar(kRequiredMembers, "2024-05-01T14:34:56+02:00") << true;
+        QTest::newRow("date with fractional seconds")
+            << sidecar(kRequiredMembers, "2024-05-01T12:34:56.5Z") << false;
         QTest::newRow("date without a zone") << sidecar(kRequiredMembers, "2024-05-01T12:34:56") << false;
-        QTest::newRow("url missing") << sidecar(QByteArray(kRequiredMembers).replace(R"x(, "url": "u")x", "")) << false;
-        QTest::newRow("discogsId as text") << sidecar(QByteArray(kRequiredMembers).replace("7,", "\"7\",")) << false;
-        QTest::newRow("discogsId not whole") << sidecar(QByteArray(kRequiredMembers).replace("7,", "7.5,")) << false;
-        QTest::newRow("year as a number") << sidecar(QByteArray(kRequiredMembers).replace(R"x("year": "")x", R"x("year": 1977)x")) << false;
-        QTest::newRow("a format not text") << sidecar(QByteArray(kRequiredMembers).replace(R"x(["CD"])x", "[1]")) << false;
-        QTest::newRow("certifiedBy missing") << QByteArray(sidecar(kRequiredMembers)).replace(R"x("certifiedBy": "Quenlark", )x", "") << false;
-        QTest::newRow("version missing") << QByteArray(sidecar(kRequiredMembers)).replace(R"x("version": 2, )x", "") << false;
+        QTest::newRow("url missing") << sidecar(QByteArray(kRequiredMembers).replace(R"x(, "url": "u")x", ""))
+                                     << false;
+        QTest::newRow("discogsId as text")
+            << sidecar(QByteArray(kRequiredMembers).replace("7,", "\"7\",")) << false;
+        QTest::newRow("discogsId not whole")
+            << sidecar(QByteArray(kRequiredMembers).replace("7,", "7.5,")) << false;
+        QTest::newRow("year as a number")
+            << sidecar(QByteArray(kRequiredMembers).replace(R"x("year": "")x", R"x("year": 1977)x")) << false;
+        QTest::newRow("a format not text")
+            << sidecar(QByteArray(kRequiredMembers).replace(R"x(["CD"])x", "[1]")) << false;
+        QTest::newRow("certifiedBy missing")
+            << QByteArray(sidecar(kRequiredMembers)).replace(R"x("certifiedBy": "Quenlark", )x", "") << false;
+        QTest::newRow("version missing")
+            << QByteArray(sidecar(kRequiredMembers)).replace(R"x("version": 2, )x", "") << false;
         QTest::newRow("not JSON") << QByteArray("{\"version\": 2,") << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
@@ -263,7 +277,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(victim), QByteArray("keep me"));
         QVERIFY(!QFileInfo(folder + '/' + kFile).isSymLink());
         QCOMPARE(PressingCertification::read(folder), samplePressing());
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{kFile});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{kFile});
     }
 
     void aReplacedPressingFileKeepsItsMode()
@@ -290,7 +305,8 @@ private Q_SLOTS:
         Diagnostics::setSink({});
         QCOMPARE(store.get(folder), samplePressing());
         QVERIFY(QFileInfo(folder + '/' + kFile).isDir());
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{kFile});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{kFile});
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().startsWith("[Pressing] Could not write"), qPrintable(lines.first()));
     }

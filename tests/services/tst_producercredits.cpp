@@ -30,23 +30,27 @@ Album album(const QString &id, const QString &musicbrainzId, const QString &arti
 //  four  (no id)    found through its title search: Ann remixer
 QList<Album> seededLibrary()
 {
-    test::writeCachedRelease(QStringLiteral("id-one"), test::releaseWithCredits({
-        {QStringLiteral("Rudy"), QStringLiteral("producer")},
-        {QStringLiteral("Rudy"), QStringLiteral("mastering")},
-        {QStringLiteral("rudy"), QStringLiteral("producer")},
-        {QStringLiteral("Lee"), QStringLiteral("vocals")},
-        {QString(), QStringLiteral("mix")},
-        {QStringLiteral("Ann"), QStringLiteral("mix")},
-        {QStringLiteral("Ann"), QStringLiteral("mix")},
-    }));
-    test::writeCachedRelease(QStringLiteral("id-two"),
-                             test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("Executive Producer")}}));
+    test::writeCachedRelease(QStringLiteral("id-one"),
+                             test::releaseWithCredits({
+                                 {QStringLiteral("Rudy"), QStringLiteral("producer")},
+                                 {QStringLiteral("Rudy"), QStringLiteral("mastering")},
+                                 {QStringLiteral("rudy"), QStringLiteral("producer")},
+                                 {QStringLiteral("Lee"), QStringLiteral("vocals")},
+                                 {QString(), QStringLiteral("mix")},
+                                 {QStringLiteral("Ann"), QStringLiteral("mix")},
+                                 {QStringLiteral("Ann"), QStringLiteral("mix")},
+                             }));
+    test::writeCachedRelease(
+        QStringLiteral("id-two"),
+        test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("Executive Producer")}}));
     test::writeCachedRelease(QStringLiteral("id-four"),
                              test::releaseWithCredits({{QStringLiteral("Ann"), QStringLiteral("remixer")}}));
     test::writeReleaseSearch(QStringLiteral("Three"), QStringLiteral("Third"), QStringLiteral("id-four"));
     test::writeReleaseSearch(QStringLiteral("Four"), QStringLiteral("Fourth"), QStringLiteral("id-four"));
-    return {album(QStringLiteral("one"), QStringLiteral("id-one")), album(QStringLiteral("two"), QStringLiteral("id-two")),
-            album(QStringLiteral("three"), QStringLiteral("id-three"), QStringLiteral("Three"), QStringLiteral("Third")),
+    return {album(QStringLiteral("one"), QStringLiteral("id-one")),
+            album(QStringLiteral("two"), QStringLiteral("id-two")),
+            album(QStringLiteral("three"), QStringLiteral("id-three"), QStringLiteral("Three"),
+                  QStringLiteral("Third")),
             album(QStringLiteral("four"), QString(), QStringLiteral("Four"), QStringLiteral("Fourth"))};
 }
 
@@ -57,7 +61,8 @@ QStringList described(const ProducerMap &map)
     for (auto at = map.cbegin(); at != map.cend(); ++at) {
         QStringList albums;
         for (const ProducerAlbum &record : at.value())
-            albums.append(record.id + QStringLiteral(" [") + record.roles.join(QStringLiteral(", ")) + QLatin1Char(']'));
+            albums.append(record.id + QStringLiteral(" [") + record.roles.join(QStringLiteral(", ")) +
+                          QLatin1Char(']'));
         lines.append(at.key() + QStringLiteral(": ") + albums.join(QStringLiteral("; ")));
     }
     lines.sort();
@@ -87,8 +92,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("found");
         QTest::newRow("by id") << QStringLiteral("rel") << 0LL << false << true;
         QTest::newRow("by id, 29 days old") << QStringLiteral("rel") << 29 * kDay << false << true;
-        QTest::newRow("id without entry, title search present") << QStringLiteral("rel") << -1LL << true << false;
-        QTest::newRow("id with an entry over 30 days old") << QStringLiteral("rel") << 31 * kDay << true << false;
+        QTest::newRow("id without entry, title search present")
+            << QStringLiteral("rel") << -1LL << true << false;
+        QTest::newRow("id with an entry over 30 days old")
+            << QStringLiteral("rel") << 31 * kDay << true << false;
         QTest::newRow("no id: by the title search") << QString() << -1LL << true << true;
         QTest::newRow("no id, no search") << QString() << -1LL << false << false;
     }
@@ -99,14 +106,17 @@ private Q_SLOTS:
         QFETCH(qint64, entryAge);
         QFETCH(bool, titleSearch);
         QFETCH(bool, found);
-        const QByteArray json = test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("producer")}});
+        const QByteArray json =
+            test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("producer")}});
         if (entryAge >= 0)
             test::writeCachedRelease(musicbrainzId, json, entryAge);
         if (titleSearch) {
             test::writeCachedRelease(QStringLiteral("searched"), json);
-            test::writeReleaseSearch(QStringLiteral("Artist"), QStringLiteral("Title"), QStringLiteral("searched"));
+            test::writeReleaseSearch(QStringLiteral("Artist"), QStringLiteral("Title"),
+                                     QStringLiteral("searched"));
         }
-        const std::optional<MBRelease> release = ProducerCredits::cachedRelease(album(QStringLiteral("a"), musicbrainzId));
+        const std::optional<MBRelease> release =
+            ProducerCredits::cachedRelease(album(QStringLiteral("a"), musicbrainzId));
         QCOMPARE(release.has_value(), found);
     }
 
@@ -125,9 +135,9 @@ private Q_SLOTS:
             QStringLiteral("rudy: one [producer]"),
         };
         QCOMPARE(described(scan.producerMap()), expected);
-        QCOMPARE(scan.allRoles(), (QStringList{QStringLiteral("executive producer"), QStringLiteral("mastering"),
-                                               QStringLiteral("mix"), QStringLiteral("producer"),
-                                               QStringLiteral("remixer")}));
+        QCOMPARE(scan.allRoles(),
+                 (QStringList{QStringLiteral("executive producer"), QStringLiteral("mastering"),
+                              QStringLiteral("mix"), QStringLiteral("producer"), QStringLiteral("remixer")}));
         QCOMPARE(scan.nameKeys().size(), 3);
     }
 
@@ -148,8 +158,9 @@ private Q_SLOTS:
         ProducerScan scan;
         runScan(scan, seededLibrary());
         QCOMPARE(scan.producerMap().size(), 3);
-        test::writeCachedRelease(QStringLiteral("id-five"),
-                                 test::releaseWithCredits({{QStringLiteral("Nils"), QStringLiteral("balance engineer")}}));
+        test::writeCachedRelease(
+            QStringLiteral("id-five"),
+            test::releaseWithCredits({{QStringLiteral("Nils"), QStringLiteral("balance engineer")}}));
         QSignalSpy finished(&scan, &ProducerScan::finished);
         scan.start({album(QStringLiteral("five"), QStringLiteral("id-five"))});
         QVERIFY(scan.isLoading());
@@ -162,8 +173,9 @@ private Q_SLOTS:
 
     void aStoppedScanWritesNothingMore()
     {
-        test::writeCachedRelease(QStringLiteral("id-many"),
-                                 test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("producer")}}));
+        test::writeCachedRelease(
+            QStringLiteral("id-many"),
+            test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("producer")}}));
         QList<Album> many;
         for (int i = 0; i < 3000; ++i)
             many.append(album(QString::number(i), QStringLiteral("id-many")));
@@ -192,12 +204,13 @@ private Q_SLOTS:
         QTest::newRow("two albums") << QStringLiteral("Rudy")
                                     << QStringList{QStringLiteral("one [producer, mastering]"),
                                                    QStringLiteral("two [Executive Producer]")};
-        QTest::newRow("other case is another name") << QStringLiteral("rudy") << QStringList{QStringLiteral("one [producer]")};
+        QTest::newRow("other case is another name")
+            << QStringLiteral("rudy") << QStringList{QStringLiteral("one [producer]")};
         QTest::newRow("extra space") << QStringLiteral("Rudy ") << QStringList{};
         QTest::newRow("a performer only") << QStringLiteral("Lee") << QStringList{};
-        QTest::newRow("found through the title search") << QStringLiteral("Ann")
-                                                        << QStringList{QStringLiteral("one [mix, mix]"),
-                                                                       QStringLiteral("four [remixer]")};
+        QTest::newRow("found through the title search")
+            << QStringLiteral("Ann")
+            << QStringList{QStringLiteral("one [mix, mix]"), QStringLiteral("four [remixer]")};
     }
 
     void theOwnScanKeepsOnlyTheExactName()
@@ -207,7 +220,8 @@ private Q_SLOTS:
         const std::atomic_bool stop = false;
         QStringList found;
         for (const ProducerAlbum &record : ProducerCredits::albumsCrediting(name, seededLibrary(), stop))
-            found.append(record.id + QStringLiteral(" [") + record.roles.join(QStringLiteral(", ")) + QLatin1Char(']'));
+            found.append(record.id + QStringLiteral(" [") + record.roles.join(QStringLiteral(", ")) +
+                         QLatin1Char(']'));
         QCOMPARE(found, expected);
     }
 
@@ -215,11 +229,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("base");
-        QTest::newRow("attributes dropped") << QStringLiteral("Mastering (vinyl)") << QStringLiteral("mastering");
+        QTest::newRow("attributes dropped")
+            << QStringLiteral("Mastering (vinyl)") << QStringLiteral("mastering");
         QTest::newRow("text around the bracket")
             << QStringLiteral("Recording Engineer (tracks 1\u20133)") << QStringLiteral("recording engineer");
-        QTest::newRow("starts with a bracket") << QStringLiteral("(assistant) mix (live)") << QStringLiteral("assistant) mix");
-        QTest::newRow("spaces and tabs trimmed") << QStringLiteral(" \tProducer\t ") << QStringLiteral("producer");
+        QTest::newRow("starts with a bracket")
+            << QStringLiteral("(assistant) mix (live)") << QStringLiteral("assistant) mix");
+        QTest::newRow("spaces and tabs trimmed")
+            << QStringLiteral(" \tProducer\t ") << QStringLiteral("producer");
     }
 
     void roleBases()
@@ -231,15 +248,20 @@ private Q_SLOTS:
 
     void roleLines()
     {
-        auto record = [](const QStringList &roles) { return ProducerAlbum{QStringLiteral("x"), Album(), roles}; };
-        QCOMPARE(ProducerCredits::headerRoleLine({record({QStringLiteral("mastering")}),
-                                                  record({QStringLiteral("remastered by")})}),
+        auto record = [](const QStringList &roles) {
+            return ProducerAlbum{QStringLiteral("x"), Album(), roles};
+        };
+        QCOMPARE(ProducerCredits::headerRoleLine(
+                     {record({QStringLiteral("mastering")}), record({QStringLiteral("remastered by")})}),
                  QStringLiteral("Mastering, Remastered By"));
-        QCOMPARE(ProducerCredits::headerRoleLine({record({QStringLiteral("Mastering"), QStringLiteral("mastering (vinyl)")})}),
+        QCOMPARE(ProducerCredits::headerRoleLine(
+                     {record({QStringLiteral("Mastering"), QStringLiteral("mastering (vinyl)")})}),
                  QStringLiteral("Mastering"));
-        QCOMPARE(ProducerCredits::albumRoleLine(record({QStringLiteral("Producer"), QStringLiteral("executive producer")})),
+        QCOMPARE(ProducerCredits::albumRoleLine(
+                     record({QStringLiteral("Producer"), QStringLiteral("executive producer")})),
                  QStringLiteral("Executive Producer, Producer"));
-        QCOMPARE(ProducerCredits::capitalizedWords(QStringLiteral("MIX engineer")), QStringLiteral("Mix Engineer"));
+        QCOMPARE(ProducerCredits::capitalizedWords(QStringLiteral("MIX engineer")),
+                 QStringLiteral("Mix Engineer"));
         QCOMPARE(ProducerCredits::headerRoleLine({}), QString());
     }
 };

@@ -49,12 +49,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("space") << "Blue Hour" << "Blue%20Hour";
-        QTest::newRow("query syntax") << "a&b=c+d#e?f/g" << "a%26b%3Dc%2Bd%23e%3Ff%2Fg";
-        QTest::newRow("apostrophe") << "Guns N' Roses" << "Guns%20N%27%20Roses";
-        QTest::newRow("unreserved kept") << "Az09-._~" << "Az09-._~";
+        QTest::newRow("space") << "Blue Hour"
+                               << "Blue%20Hour";
+        QTest::newRow("query syntax") << "a&b=c+d#e?f/g"
+                                      << "a%26b%3Dc%2Bd%23e%3Ff%2Fg";
+        QTest::newRow("apostrophe") << "Guns N' Roses"
+                                    << "Guns%20N%27%20Roses";
+        QTest::newRow("unreserved kept") << "Az09-._~"
+                                         << "Az09-._~";
         QTest::newRow("UTF-8 bytes, upper-case hex") << QString::fromUtf8("Sigur Rós") << "Sigur%20R%C3%B3s";
-        QTest::newRow("percent") << "100%" << "100%25";
+        QTest::newRow("percent") << "100%"
+                                 << "100%25";
     }
     void queryValuesAreEncodedWhole()
     {
@@ -84,13 +89,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("passing");
         QTest::newRow("200") << HttpFixture::Reply(200, "{}") << true << 200 << true << false;
         QTest::newRow("203 is not ok") << HttpFixture::Reply(203, "{}") << true << 203 << false << false;
-        QTest::newRow("404 is a definite answer") << HttpFixture::Reply(404, "{}") << true << 404 << false << false;
+        QTest::newRow("404 is a definite answer")
+            << HttpFixture::Reply(404, "{}") << true << 404 << false << false;
         QTest::newRow("400") << HttpFixture::Reply(400, "{}") << true << 400 << false << false;
         QTest::newRow("503 passes") << HttpFixture::Reply(503, "busy") << true << 503 << false << true;
         QTest::newRow("500 passes") << HttpFixture::Reply(500) << true << 500 << false << true;
         QTest::newRow("429 passes") << HttpFixture::Reply(429) << true << 429 << false << true;
         QTest::newRow("401: refused key passes") << HttpFixture::Reply(401) << true << 401 << false << true;
-        QTest::newRow("403: refused access passes") << HttpFixture::Reply(403) << true << 403 << false << true;
+        QTest::newRow("403: refused access passes")
+            << HttpFixture::Reply(403) << true << 403 << false << true;
         QTest::newRow("silence times out") << HttpFixture::Reply().never() << false << 0 << false << true;
         QTest::newRow("dropped connection") << HttpFixture::Reply().dropped() << false << 0 << false << true;
         QTest::newRow("cut-off body") << HttpFixture::Reply(200, "{}", {{"Content-Length", "100"}}).delayed(0)
@@ -175,7 +182,8 @@ private Q_SLOTS:
         getNow(server.url("/x"), UserAgent::musicBrainz(), {{"Accept", "application/json"}});
         getNow(server.url("/x"));
         const auto requests = server.requests();
-        QCOMPARE(requests[0].header("User-Agent"), QByteArray("Quenlark/1.0 (https://github.com/quenlark/quenlark)"));
+        QCOMPARE(requests[0].header("User-Agent"),
+                 QByteArray("Quenlark/1.0 (https://github.com/quenlark/quenlark)"));
         QCOMPARE(requests[0].header("Accept"), QByteArray("application/json"));
         QVERIFY(!requests[1].header("User-Agent").startsWith("Quenlark"));
     }
@@ -210,7 +218,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("credentials");
         QTest::newRow("Discogs key and secret in the header")
             << CredentialRow{"q=x", {{"Authorization", "Discogs key=K1, secret=S2"}}} << true;
-        QTest::newRow("Last.fm key in the query") << CredentialRow{"method=artist.getinfo&api_key=abc&format=json", {}} << true;
+        QTest::newRow("Last.fm key in the query")
+            << CredentialRow{"method=artist.getinfo&api_key=abc&format=json", {}} << true;
         QTest::newRow("user and password in the address") << CredentialRow{"q=x", {}, true} << true;
         QTest::newRow("nothing secret") << CredentialRow{"q=x", {{"Accept", "application/json"}}} << false;
     }
@@ -222,7 +231,12 @@ private Q_SLOTS:
         HttpFixture elsewhere;
         elsewhere.serve("/api", HttpFixture::Reply(200, "elsewhere"));
         home.serve("/api", HttpFixture::Reply(200, "home"));
-        home.serve("/away", HttpFixture::Reply(302, {}, {{"Location", elsewhere.url(QStringLiteral("/api?") + QString::fromLatin1(row.query)).toEncoded()}}));
+        home.serve(
+            "/away",
+            HttpFixture::Reply(
+                302, {},
+                {{"Location",
+                  elsewhere.url(QStringLiteral("/api?") + QString::fromLatin1(row.query)).toEncoded()}}));
         home.serve("/here", HttpFixture::Reply(301, {}, {{"Location", "/api?" + row.query}}));
 
         QUrl away = home.url(QStringLiteral("/away?") + QString::fromLatin1(row.query));
@@ -253,9 +267,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("user info") << "https://user:pw@api.example.org/a?q=1" << "https://api.example.org/a?q=1";
-        QTest::newRow("key and secret") << "https://api.discogs.com/database/search?q=x&key=K1&secret=S2"
-                                        << "https://api.discogs.com/database/search?q=x&key=REDACTED&secret=REDACTED";
+        QTest::newRow("user info") << "https://user:pw@api.example.org/a?q=1"
+                                   << "https://api.example.org/a?q=1";
+        QTest::newRow("key and secret")
+            << "https://api.discogs.com/database/search?q=x&key=K1&secret=S2"
+            << "https://api.discogs.com/database/search?q=x&key=REDACTED&secret=REDACTED";
         QTest::newRow("api_key") << "http://ws.audioscrobbler.com/2.0?method=a&api_key=abc&format=json"
                                  << "http://ws.audioscrobbler.com/2.0?method=a&api_key=REDACTED&format=json";
         QTest::newRow("nothing secret") << "https://musicbrainz.org/ws/2/release/?query=a%20b&fmt=json"
@@ -315,9 +331,11 @@ private Q_SLOTS:
         QList<std::chrono::milliseconds> resumed(3);
         std::vector<QCoro::Task<>> callers;
         for (int i = 0; i < 3; ++i) {
-            callers.push_back([](RequestSpacing &spacing, auto start, std::chrono::milliseconds &at) -> QCoro::Task<> {
+            callers.push_back([](RequestSpacing &spacing, auto start,
+                                 std::chrono::milliseconds &at) -> QCoro::Task<> {
                 co_await spacing.wait();
-                at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+                at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           start);
             }(spacing, start, resumed[i]));
         }
         for (auto &caller : callers)
@@ -331,7 +349,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("accepted"); // -1: none, with a warning
-        QTest::newRow("two services") << "musicbrainz=http://127.0.0.1:9/,wikipedia=http://127.0.0.1:9/{lang}" << 2;
+        QTest::newRow("two services")
+            << "musicbrainz=http://127.0.0.1:9/,wikipedia=http://127.0.0.1:9/{lang}" << 2;
         QTest::newRow("unknown name ignored") << "nosuch=http://127.0.0.1:9" << -1;
         QTest::newRow("non-web address ignored") << "lrclib=file:///tmp" << -1;
         QTest::newRow("no equals ignored") << "musicbrainz" << -1;

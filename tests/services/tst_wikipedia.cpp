@@ -29,8 +29,8 @@ QByteArray summaryPath(const char *lang, const QByteArray &title)
 
 QByteArray searchTarget(const char *lang, const QByteArray &encodedQuery)
 {
-    return "/" + QByteArray(lang) + "/w/api.php?action=query&list=search&srsearch=" + encodedQuery
-           + "&format=json&srlimit=1";
+    return "/" + QByteArray(lang) + "/w/api.php?action=query&list=search&srsearch=" + encodedQuery +
+           "&format=json&srlimit=1";
 }
 
 } // namespace
@@ -66,9 +66,11 @@ private Q_SLOTS:
         QCOMPARE(server->requests().first().header("User-Agent"), QByteArray("Quenlark/1.0"));
         QVERIFY(summary);
         QCOMPARE(summary->title, QStringLiteral("Nova Lux (band)"));
-        QCOMPARE(summary->extract, QStringLiteral("Nova Lux were a British dream pop band formed in London in 1994."));
-        QCOMPARE(summary->thumbnailURL, QStringLiteral("https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/"
-                                                       "Nova_Lux_1997.jpg/320px-Nova_Lux_1997.jpg"));
+        QCOMPARE(summary->extract,
+                 QStringLiteral("Nova Lux were a British dream pop band formed in London in 1994."));
+        QCOMPARE(summary->thumbnailURL,
+                 QStringLiteral("https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/"
+                                "Nova_Lux_1997.jpg/320px-Nova_Lux_1997.jpg"));
         QCOMPARE(summary->originalImageURL,
                  QStringLiteral("https://upload.wikimedia.org/wikipedia/commons/a/ab/Nova_Lux_1997.jpg"));
         QCOMPARE(summary->pageURL, QStringLiteral("https://en.wikipedia.org/wiki/Nova_Lux_(band)"));
@@ -85,9 +87,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("segment");
         QTest::newRow("escaped letters") << "Sm%C3%B6rg%C3%A5s" << QByteArray("Sm%C3%B6rg%C3%A5s");
         QTest::newRow("escaped slash stays one segment") << "Rock%2FPop" << QByteArray("Rock%2FPop");
-        QTest::newRow("spaces and accents") << QString::fromUtf8("Blue Hour (álbum)")
-                                            << QByteArray("Blue_Hour_(%C3%A1lbum)");
-        QTest::newRow("sub-delimiters kept") << "Guns_N'_Roses_&_Friends!" << QByteArray("Guns_N'_Roses_&_Friends!");
+        QTest::newRow("spaces and accents")
+            << QString::fromUtf8("Blue Hour (álbum)") << QByteArray("Blue_Hour_(%C3%A1lbum)");
+        QTest::newRow("sub-delimiters kept")
+            << "Guns_N'_Roses_&_Friends!" << QByteArray("Guns_N'_Roses_&_Friends!");
         QTest::newRow("query and fragment marks") << "What?_#1" << QByteArray("What%3F_%231");
         QTest::newRow("malformed escape taken as is") << "100%_Pure" << QByteArray("100%25_Pure");
     }
@@ -106,16 +109,19 @@ private Q_SLOTS:
         QVERIFY(summary);
         QCOMPARE(summary->language, QStringLiteral("es"));
         QCOMPARE(summary->thumbnailURL, std::nullopt);
-        QCOMPARE(targets(), QList<QByteArray>({summaryPath("en", "Nova_Lux"), summaryPath("es", "Nova_Lux")}));
+        QCOMPARE(targets(),
+                 QList<QByteArray>({summaryPath("en", "Nova_Lux"), summaryPath("es", "Nova_Lux")}));
     }
 
     void pagesWithoutSummaryAreAskedForAgain_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("disambiguation") << reply("disambiguation.json");
-        QTest::newRow("empty extract") << QByteArray(R"({"type":"standard","title":"Nova Lux","extract":""})");
+        QTest::newRow("empty extract")
+            << QByteArray(R"({"type":"standard","title":"Nova Lux","extract":""})");
         QTest::newRow("no extract") << QByteArray(R"({"type":"no-extract","title":"Nova Lux"})");
-        QTest::newRow("extract not text") << QByteArray(R"({"type":"standard","title":"Nova Lux","extract":7})");
+        QTest::newRow("extract not text")
+            << QByteArray(R"({"type":"standard","title":"Nova Lux","extract":7})");
     }
     void pagesWithoutSummaryAreAskedForAgain()
     {
@@ -145,8 +151,9 @@ private Q_SLOTS:
 
         QVERIFY(summary);
         QCOMPARE(summary->title, QStringLiteral("Nova Lux (band)"));
-        QCOMPARE(targets(), QList<QByteArray>({summaryPath("en", "Nova_Lux"), searchTarget("en", "Nova%20Lux"),
-                                               summaryPath("en", "Nova_Lux_(band)")}));
+        QCOMPARE(targets(),
+                 QList<QByteArray>({summaryPath("en", "Nova_Lux"), searchTarget("en", "Nova%20Lux"),
+                                    summaryPath("en", "Nova_Lux_(band)")}));
         QCOMPARE(test::metadataCacheEntry("wiki_title_en_nova lux"), QByteArray("Nova Lux (band)"));
         QCOMPARE(test::metadataCacheEntry("wiki_search_en_nova lux"), QByteArray("Nova_Lux_(band)"));
 
@@ -203,7 +210,8 @@ private Q_SLOTS:
         QTest::newRow("letter case ignored") << "Alma AND Bruno" << QStringList{"Alma AND Bruno", "Alma"};
         QTest::newRow("list order beats position")
             << "Cats and Dogs & Birds" << QStringList{"Cats and Dogs & Birds", "Cats and Dogs"};
-        QTest::newRow("feat.") << "Nova Lux feat. Ada Reyes" << QStringList{"Nova Lux feat. Ada Reyes", "Nova Lux"};
+        QTest::newRow("feat.") << "Nova Lux feat. Ada Reyes"
+                               << QStringList{"Nova Lux feat. Ada Reyes", "Nova Lux"};
         QTest::newRow("slash and ampersand")
             << "AC/DC & Friends" << QStringList{"AC/DC & Friends", "AC/DC", "AC DC & Friends"};
         QTest::newRow("nothing before the separator") << " & Bruno" << QStringList{" & Bruno"};
@@ -225,12 +233,11 @@ private Q_SLOTS:
 
         QVERIFY(summary);
         QCOMPARE(summary->language, QStringLiteral("es"));
-        QCOMPARE(targets(), QList<QByteArray>({summaryPath("en", "Alma_&_Bruno"),
-                                               searchTarget("en", "Alma%20%26%20Bruno"),
-                                               summaryPath("en", "Alma"), searchTarget("en", "Alma"),
-                                               summaryPath("es", "Alma_&_Bruno"),
-                                               searchTarget("es", "Alma%20%26%20Bruno"),
-                                               summaryPath("es", "Alma")}));
+        QCOMPARE(targets(),
+                 QList<QByteArray>({summaryPath("en", "Alma_&_Bruno"),
+                                    searchTarget("en", "Alma%20%26%20Bruno"), summaryPath("en", "Alma"),
+                                    searchTarget("en", "Alma"), summaryPath("es", "Alma_&_Bruno"),
+                                    searchTarget("es", "Alma%20%26%20Bruno"), summaryPath("es", "Alma")}));
     }
 };
 

@@ -13,8 +13,10 @@ bool makeSignal(const QString &path, const QString &expression, double seconds, 
 {
     QStringList outputOptions;
     if (path.endsWith(QLatin1String(".wav")))
-        outputOptions << "-c:a" << "pcm_f32le";
-    return makeAudio(path, QStringLiteral("aevalsrc='%1':s=%2:d=%3").arg(expression).arg(sampleRate).arg(seconds),
+        outputOptions << "-c:a"
+                      << "pcm_f32le";
+    return makeAudio(path,
+                     QStringLiteral("aevalsrc='%1':s=%2:d=%3").arg(expression).arg(sampleRate).arg(seconds),
                      outputOptions);
 }
 

@@ -60,19 +60,24 @@ public:
 
     // Scripts MusicBrainz, Last.fm and Wikipedia to answer for `name` as their reply files answer for
     // Nova Lux, with a picture of that colour and size at `picturePath` for both Wikipedia and Last.fm.
-    void serveArtistAnswers(const QString &name, const QByteArray &picturePath, const QColor &colour, QSize size)
+    void serveArtistAnswers(const QString &name, const QByteArray &picturePath, const QColor &colour,
+                            QSize size)
     {
         const QByteArray words = name.toUtf8();
         const QByteArray underscored = QByteArray(words).replace(' ', '_');
         const QByteArray plussed = QByteArray(words).replace(' ', '+');
         const auto about = [&](QByteArray body) {
-            return body.replace("Nova_Lux", underscored).replace("Nova Lux", words).replace("Nova+Lux", plussed);
+            return body.replace("Nova_Lux", underscored)
+                .replace("Nova Lux", words)
+                .replace("Nova+Lux", plussed);
         };
         const QByteArray picture = web->baseUrl().toLatin1() + picturePath;
         web->serveJson("/ws/2/artist/", serviceReply(QStringLiteral("musicbrainz/search-artist.json")));
         web->serveJson("/ws/2/artist/e95e044b-9dfe-482a-8037-bc8a55907913",
                        about(serviceReply(QStringLiteral("musicbrainz/artist.json"))));
-        web->serveJson("/2.0", "method=artist.getinfo&artist=" + QUrl::toPercentEncoding(name) + "&api_key=k&format=json",
+        web->serveJson("/2.0",
+                       "method=artist.getinfo&artist=" + QUrl::toPercentEncoding(name) +
+                           "&api_key=k&format=json",
                        about(serviceReply(QStringLiteral("lastfm/artist.json")))
                            .replace("https://lastfm.example/i/300x300/nova.png", picture));
         web->serveJson("/en/api/rest_v1/page/summary/" + underscored + "_(band)",
@@ -84,7 +89,8 @@ public:
                            .replace("Nova Lux", words));
         web->serveJson("/en/w/api.php", serviceReply(QStringLiteral("wikipedia/search-empty.json")));
         web->serveJson("/es/w/api.php", serviceReply(QStringLiteral("wikipedia/search-empty.json")));
-        web->serve(picturePath, HttpFixture::Reply(200, pngBytes(colour, size), {{"Content-Type", "image/png"}}));
+        web->serve(picturePath,
+                   HttpFixture::Reply(200, pngBytes(colour, size), {{"Content-Type", "image/png"}}));
     }
 
     // A window of 900 x 700 px whose library has loaded, showing the tab.

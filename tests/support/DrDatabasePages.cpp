@@ -4,8 +4,9 @@ namespace test {
 
 HttpFixture::Reply drDatabasePage(const QString &fileName)
 {
-    return HttpFixture::Reply(200, HttpFixture::readReplyFile(QStringLiteral("services/replies/drdatabase/") + fileName),
-                              {{"Content-Type", "text/html; charset=utf-8"}});
+    return HttpFixture::Reply(
+        200, HttpFixture::readReplyFile(QStringLiteral("services/replies/drdatabase/") + fileName),
+        {{"Content-Type", "text/html; charset=utf-8"}});
 }
 
 void serveThreeEntries(HttpFixture &server, const QList<int> &detailDelaysMs)

@@ -15,7 +15,8 @@ void FakeAudioHardware::uninstall()
     AudioHardware::setShared(nullptr);
 }
 
-AudioHardware::Device FakeAudioHardware::outputDevice(quint32 id, const QString &name, const QString &uid, double rate)
+AudioHardware::Device FakeAudioHardware::outputDevice(quint32 id, const QString &name, const QString &uid,
+                                                      double rate)
 {
     Device device;
     device.id = id;

@@ -32,7 +32,8 @@ void FakeMpd::accept()
         m_lists.append(std::nullopt);
         m_listOk.append(false);
         socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] { readLines(socket, connection); });
+        connect(socket, &QTcpSocket::readyRead, this,
+                [this, socket, connection] { readLines(socket, connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         send(socket, connection, m_greeting);
     }
@@ -49,7 +50,8 @@ void FakeMpd::readLines(QTcpSocket *socket, int connection)
 void FakeMpd::answerLines(QTcpSocket *socket, int connection)
 {
     QByteArray &pending = m_pending[connection];
-    for (qsizetype end = pending.indexOf('\n'); end >= 0 && !m_sending[connection]; end = pending.indexOf('\n')) {
+    for (qsizetype end = pending.indexOf('\n'); end >= 0 && !m_sending[connection];
+         end = pending.indexOf('\n')) {
         const QString line = QString::fromUtf8(pending.left(end));
         pending.remove(0, end + 1);
         m_lines[connection].append(line);
@@ -90,7 +92,8 @@ FakeMpd::Reply FakeMpd::replyToList(const QStringList &commands, bool okAfterEac
         const QByteArray endLine = body.mid(endStart);
         list.bytes += body.left(endStart);
         if (endLine.startsWith("ACK")) {
-            const QString indexed = QString::fromUtf8(endLine).replace(ackIndex, QStringLiteral("ACK [\\1@%1]").arg(i));
+            const QString indexed =
+                QString::fromUtf8(endLine).replace(ackIndex, QStringLiteral("ACK [\\1@%1]").arg(i));
             list.bytes += indexed.toUtf8() + '\n';
             return list;
         }

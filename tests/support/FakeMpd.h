@@ -23,7 +23,8 @@ namespace test {
 // its "OK" turned into "list_OK" (or dropped in a plain list) and a final "OK" after the last; an ACK reply
 // ends the list there with the command's index in the list; a reply that closes the connection or keeps
 // silent does so at that point.
-// Lives on the thread that made it; the client under test must let the event loop run (co_await, QTest::qWait).
+// Lives on the thread that made it; the client under test must let the event loop run (co_await,
+// QTest::qWait).
 class FakeMpd : public QObject {
     Q_OBJECT
 public:
@@ -49,7 +50,10 @@ public:
     void setGreeting(const Reply &greeting) { m_greeting = greeting; }
     // The reply to every later arrival of exactly this command line (without its line feed).
     void setReply(const QString &commandLine, const Reply &reply) { m_replies.insert(commandLine, reply); }
-    void setReply(const QString &commandLine, const QByteArray &bytes) { setReply(commandLine, Reply::text(bytes)); }
+    void setReply(const QString &commandLine, const QByteArray &bytes)
+    {
+        setReply(commandLine, Reply::text(bytes));
+    }
     void setDefaultReply(const Reply &reply) { m_defaultReply = reply; }
     // Answers the lines that have no reply of their own when it gives one, before the default reply: for
     // replies that depend on the line's arguments.

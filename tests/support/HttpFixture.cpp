@@ -13,19 +13,32 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 203: return "Non-Authoritative Information";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 203:
+        return "Non-Authoritative Information";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -54,9 +67,7 @@ bool HttpFixture::Request::hasHeader(const QByteArray &name) const
     return hasHeaderIn(headers, name);
 }
 
-HttpFixture::HttpFixture(QObject *parent)
-    : QObject(parent)
-    , m_server(new QTcpServer(this))
+HttpFixture::HttpFixture(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
 {
     if (!m_server->listen(QHostAddress::LocalHost, 0))
         qFatal("HttpFixture: cannot listen on 127.0.0.1: %s", qPrintable(m_server->errorString()));
@@ -189,15 +200,16 @@ void HttpFixture::processBuffer(QTcpSocket *socket)
 
         const QByteArray connectionHeader = request.header("Connection").toLower();
         const bool http10 = requestLine.value(2) == "HTTP/1.0";
-        const bool clientWantsClose
-            = connectionHeader == "close" || (http10 && connectionHeader != "keep-alive");
+        const bool clientWantsClose =
+            connectionHeader == "close" || (http10 && connectionHeader != "keep-alive");
         const bool close = clientWantsClose || !m_keepAlive;
 
         request.receivedMs = m_clock.elapsed();
         m_requests.append(request);
         Q_EMIT requestReceived(request);
 
-        const Reply reply = routeFor(request).value_or(Reply(404, "not found", {{"Content-Type", "text/plain"}}));
+        const Reply reply =
+            routeFor(request).value_or(Reply(404, "not found", {{"Content-Type", "text/plain"}}));
         switch (reply.behaviour) {
         case Behaviour::Answer:
             answer(socket, reply, close);
@@ -210,13 +222,14 @@ void HttpFixture::processBuffer(QTcpSocket *socket)
             return;
         case Behaviour::Delay: {
             connection.busy = true;
-            QTimer::singleShot(reply.delayMs, this, [this, socket = QPointer<QTcpSocket>(socket), reply, close] {
-                if (!socket || !m_connections.contains(socket))
-                    return;
-                m_connections[socket].busy = false;
-                answer(socket, reply, close);
-                processBuffer(socket);
-            });
+            QTimer::singleShot(reply.delayMs, this,
+                               [this, socket = QPointer<QTcpSocket>(socket), reply, close] {
+                                   if (!socket || !m_connections.contains(socket))
+                                       return;
+                                   m_connections[socket].busy = false;
+                                   answer(socket, reply, close);
+                                   processBuffer(socket);
+                               });
             return;
         }
         }
@@ -225,7 +238,8 @@ void HttpFixture::processBuffer(QTcpSocket *socket)
 
 void HttpFixture::answer(QTcpSocket *socket, const Reply &reply, bool close)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     if (!hasHeaderIn(reply.headers, "Content-Length"))

@@ -37,11 +37,29 @@ public:
 
     struct Reply {
         Reply(int status = 200, QByteArray body = {}, Headers headers = {})
-            : status(status), body(std::move(body)), headers(std::move(headers)) {}
+            : status(status), body(std::move(body)), headers(std::move(headers))
+        {
+        }
         // The same answer sent after `ms` milliseconds, never sent, or replaced by a dropped connection.
-        Reply delayed(int ms) const { Reply r = *this; r.behaviour = Behaviour::Delay; r.delayMs = ms; return r; }
-        Reply never() const { Reply r = *this; r.behaviour = Behaviour::Never; return r; }
-        Reply dropped() const { Reply r = *this; r.behaviour = Behaviour::Drop; return r; }
+        Reply delayed(int ms) const
+        {
+            Reply r = *this;
+            r.behaviour = Behaviour::Delay;
+            r.delayMs = ms;
+            return r;
+        }
+        Reply never() const
+        {
+            Reply r = *this;
+            r.behaviour = Behaviour::Never;
+            return r;
+        }
+        Reply dropped() const
+        {
+            Reply r = *this;
+            r.behaviour = Behaviour::Drop;
+            return r;
+        }
 
         int status;
         QByteArray body;
@@ -55,9 +73,9 @@ public:
         QByteArray target; // path and query exactly as received
         QByteArray path;
         std::optional<QByteArray> query; // without the "?"; none when the target has no "?"
-        Headers headers;   // in arrival order, names as sent
-        int connection = 0; // which connection carried it, counting from 1
-        qint64 receivedMs = 0; // when it was complete, in ms since the fixture started
+        Headers headers;                 // in arrival order, names as sent
+        int connection = 0;              // which connection carried it, counting from 1
+        qint64 receivedMs = 0;           // when it was complete, in ms since the fixture started
 
         // The value of the first header of that name (compared case-insensitively), or empty.
         QByteArray header(const QByteArray &name) const;

@@ -29,8 +29,8 @@ inline QString describe(const QWidget *widget)
 // A strip that scrolls sideways on purpose (artwork thumbnails, tabs): what lies in it is its to scroll.
 inline bool scrollsSideways(const QAbstractScrollArea *area)
 {
-    return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
-           && area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+           area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
 }
 
 // The shown widgets of `root` that stick out sideways past what shows them: the viewport of the nearest
@@ -45,14 +45,15 @@ inline QStringList sticksOut(QWidget *root)
         if (auto *area = qobject_cast<QAbstractScrollArea *>(widget); area && !scrollsSideways(area)) {
             if (area->horizontalScrollBar()->isVisible())
                 found << QStringLiteral("sideways scroll bar on ") + describe(area);
-            if (auto *scroll = qobject_cast<QScrollArea *>(area); scroll && scroll->widget()
-                && scroll->widget()->width() > scroll->viewport()->width())
+            if (auto *scroll = qobject_cast<QScrollArea *>(area);
+                scroll && scroll->widget() && scroll->widget()->width() > scroll->viewport()->width())
                 found << QStringLiteral("content wider than its view in ") + describe(area);
         }
         QWidget *view = root;
         bool sideways = false;
         for (QWidget *up = widget->parentWidget(); up && up != root; up = up->parentWidget()) {
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget());
+                area && area->viewport() == up) {
                 view = up;
                 sideways = scrollsSideways(area);
                 break;

@@ -13,7 +13,8 @@ namespace test {
 
 // A player state that has loaded the fixture library's four albums from the settings' MPD, and a window over
 // it shown at `size`. False when the library did not load whole or the window was not shown.
-inline bool openLoadedWindow(std::unique_ptr<PlayerViewModel> &vm, std::unique_ptr<PlayerView> &view, QSize size)
+inline bool openLoadedWindow(std::unique_ptr<PlayerViewModel> &vm, std::unique_ptr<PlayerView> &view,
+                             QSize size)
 {
     vm = loadedPlayer();
     if (vm->albums().size() != 4)

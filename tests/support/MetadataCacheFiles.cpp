@@ -48,9 +48,10 @@ QByteArray releaseWithCredits(const QList<std::pair<QString, QString>> &nameAndR
 {
     QJsonArray relations;
     for (const auto &[name, role] : nameAndRole) {
-        relations.append(QJsonObject{{QStringLiteral("type"), role},
-                                     {QStringLiteral("target-type"), QStringLiteral("artist")},
-                                     {QStringLiteral("artist"), QJsonObject{{QStringLiteral("name"), name}}}});
+        relations.append(
+            QJsonObject{{QStringLiteral("type"), role},
+                        {QStringLiteral("target-type"), QStringLiteral("artist")},
+                        {QStringLiteral("artist"), QJsonObject{{QStringLiteral("name"), name}}}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("title"), QStringLiteral("Generated")},
                                      {QStringLiteral("relations"), relations}})
@@ -64,7 +65,8 @@ void writeCachedRelease(const QString &id, const QByteArray &json, qint64 ageSec
 
 void writeReleaseSearch(const QString &artist, const QString &title, const QString &id)
 {
-    writeMetadataCacheEntry(QStringLiteral("mb_search_release_") + artist.toLower() + QLatin1Char('_') + title.toLower(),
+    writeMetadataCacheEntry(QStringLiteral("mb_search_release_") + artist.toLower() + QLatin1Char('_') +
+                                title.toLower(),
                             id.toUtf8());
 }
 

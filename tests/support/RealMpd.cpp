@@ -27,7 +27,8 @@ quint16 freeLoopbackPort()
 QString quoted(const QString &text)
 {
     QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
@@ -58,8 +59,7 @@ RealMpd::RealMpd() : RealMpd(Options{}) {}
 
 RealMpd::RealMpd(const Options &options)
     : m_musicDirectory(options.musicDirectory.isEmpty() ? musicLibrary() : options.musicDirectory),
-      m_password(options.password),
-      m_outputBufferKiB(options.outputBufferKiB)
+      m_password(options.password), m_outputBufferKiB(options.outputBufferKiB)
 {
     if (m_musicDirectory.isEmpty()) {
         m_error = QStringLiteral("the test library could not be generated");
@@ -110,11 +110,11 @@ void RealMpd::writeConfig() const
         setting("max_output_buffer_size", QString::number(m_outputBufferKiB));
     if (!m_password.isEmpty())
         setting("password", m_password + QStringLiteral("@read,add,control,admin"));
-    lines << QStringLiteral("audio_output {") << QStringLiteral("  type \"null\"") << QStringLiteral("  name \"Null\"")
-          << QStringLiteral("}");
-    lines << QStringLiteral("audio_output {") << QStringLiteral("  type \"fifo\"") << QStringLiteral("  name \"FIFO\"")
-          << QStringLiteral("  path %1").arg(quoted(fifoPath())) << QStringLiteral("  format \"44100:16:2\"")
-          << QStringLiteral("}");
+    lines << QStringLiteral("audio_output {") << QStringLiteral("  type \"null\"")
+          << QStringLiteral("  name \"Null\"") << QStringLiteral("}");
+    lines << QStringLiteral("audio_output {") << QStringLiteral("  type \"fifo\"")
+          << QStringLiteral("  name \"FIFO\"") << QStringLiteral("  path %1").arg(quoted(fifoPath()))
+          << QStringLiteral("  format \"44100:16:2\"") << QStringLiteral("}");
     QFile file(configPath());
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
@@ -137,7 +137,8 @@ bool RealMpd::start(bool samePort)
         return true;
     QFile log(m_dir.filePath(QStringLiteral("log")));
     log.open(QIODevice::ReadOnly);
-    m_error = QStringLiteral("mpd did not become ready: ") + QString::fromUtf8(m_process.readAll() + log.readAll());
+    m_error =
+        QStringLiteral("mpd did not become ready: ") + QString::fromUtf8(m_process.readAll() + log.readAll());
     stop();
     return false;
 }
@@ -150,8 +151,8 @@ bool RealMpd::waitUntilReady()
         // MPD writes its database file once the first update has finished.
         if (QFileInfo::exists(database)) {
             const QStringList status = command(QStringLiteral("status"));
-            if (!status.isEmpty() && status.last() == QLatin1String("OK")
-                && !status.filter(QStringLiteral("updating_db:")).size())
+            if (!status.isEmpty() && status.last() == QLatin1String("OK") &&
+                !status.filter(QStringLiteral("updating_db:")).size())
                 return true;
         }
         m_process.waitForFinished(20);
@@ -186,7 +187,8 @@ QStringList RealMpd::fillQueue(qsizetype entries) const
     QStringList queued;
     while (!library.isEmpty() && queued.size() < entries) {
         for (const QString &file : std::as_const(library)) {
-            if (command(QStringLiteral("add ") + MPDClient::quoteArgument(file)).value(0) != QLatin1String("OK"))
+            if (command(QStringLiteral("add ") + MPDClient::quoteArgument(file)).value(0) !=
+                QLatin1String("OK"))
                 return {};
             queued << file;
         }
@@ -213,8 +215,8 @@ QStringList RealMpd::queuedFiles() const
 std::optional<QString> RealMpd::sticker(const QString &file, const QString &name) const
 {
     const QString prefix = QStringLiteral("sticker: ") + name + QLatin1Char('=');
-    const QString line = QStringLiteral("sticker get song ") + MPDClient::quoteArgument(file) + QLatin1Char(' ') +
-                         MPDClient::quoteArgument(name);
+    const QString line = QStringLiteral("sticker get song ") + MPDClient::quoteArgument(file) +
+                         QLatin1Char(' ') + MPDClient::quoteArgument(name);
     for (const QString &reply : command(line)) {
         if (reply.startsWith(prefix))
             return reply.mid(prefix.size());
@@ -224,8 +226,9 @@ std::optional<QString> RealMpd::sticker(const QString &file, const QString &name
 
 bool RealMpd::setSticker(const QString &file, const QString &name, const QString &value) const
 {
-    const QString line = QStringLiteral("sticker set song ") + MPDClient::quoteArgument(file) + QLatin1Char(' ') +
-                         MPDClient::quoteArgument(name) + QLatin1Char(' ') + MPDClient::quoteArgument(value);
+    const QString line = QStringLiteral("sticker set song ") + MPDClient::quoteArgument(file) +
+                         QLatin1Char(' ') + MPDClient::quoteArgument(name) + QLatin1Char(' ') +
+                         MPDClient::quoteArgument(value);
     return command(line) == QStringList{QStringLiteral("OK")};
 }
 

@@ -21,8 +21,8 @@ namespace test {
 class RealMpd {
 public:
     struct Options {
-        QString musicDirectory;  // empty: the generated test library (test::musicLibrary())
-        QString password;        // non-empty: MPD requires it (all permissions); without it, nothing is allowed
+        QString musicDirectory; // empty: the generated test library (test::musicLibrary())
+        QString password; // non-empty: MPD requires it (all permissions); without it, nothing is allowed
         int outputBufferKiB = 0; // above 0: MPD's max_output_buffer_size, so tests can outgrow it cheaply
     };
 

@@ -30,8 +30,8 @@ TestEnvironment::TestEnvironment()
     // points it at a fixture server of its own.
     if (qEnvironmentVariableIsEmpty("QUENLARK_ENDPOINTS")) {
         QStringList pairs;
-        for (const char *service : {"musicbrainz", "coverartarchive", "discogs", "discogs-web", "lastfm", "wikipedia",
-                                    "lrclib", "drdatabase"})
+        for (const char *service : {"musicbrainz", "coverartarchive", "discogs", "discogs-web", "lastfm",
+                                    "wikipedia", "lrclib", "drdatabase"})
             pairs.append(QLatin1String(service) + QStringLiteral("=http://127.0.0.1:9"));
         qputenv("QUENLARK_ENDPOINTS", pairs.join(QLatin1Char(',')).toLatin1());
     }
@@ -40,7 +40,8 @@ TestEnvironment::TestEnvironment()
     if (!qEnvironmentVariableIsSet("QUENLARK_SYSTEM_MPD_CONFS"))
         qputenv("QUENLARK_SYSTEM_MPD_CONFS", QFile::encodeName(root + QStringLiteral("/etc/mpd.conf")));
     // Test programs share one secret service; each keeps its credentials under a service of its own.
-    qputenv("QUENLARK_CREDENTIAL_SERVICE", "Quenlark-test-" + QByteArray::number(QCoreApplication::applicationPid()));
+    qputenv("QUENLARK_CREDENTIAL_SERVICE",
+            "Quenlark-test-" + QByteArray::number(QCoreApplication::applicationPid()));
 }
 
 QString systemMpdConf()

@@ -39,7 +39,8 @@ QString dataDir();
 
 } // namespace test
 
-// Like QTEST_MAIN, with a private home folder, Quenlark's application names and the floor's application object.
+// Like QTEST_MAIN, with a private home folder, Quenlark's application names and the floor's application
+// object.
 #define QUENLARK_TEST_MAIN(TestObject)                                                                       \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \

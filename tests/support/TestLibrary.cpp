@@ -44,9 +44,9 @@ const AlbumSpec kAlbums[] = {
      QStringLiteral("Electronic; Ambient"), QStringLiteral("Driftwood"),
      QStringLiteral("0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0003"), QStringLiteral("44100:24:2"), AlbumSpec::Mp3},
     {QStringLiteral("Various Artists/Café Sessions"), QStringLiteral("Café Sessions"),
-     QStringLiteral("Various Artists"), QStringLiteral("1998"), QStringLiteral("1996"), QStringLiteral("Jazz, Soul"),
-     QStringLiteral("Rue Verte"), QStringLiteral("0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0004"),
-     QStringLiteral("44100:16:2"), AlbumSpec::Flac16},
+     QStringLiteral("Various Artists"), QStringLiteral("1998"), QStringLiteral("1996"),
+     QStringLiteral("Jazz, Soul"), QStringLiteral("Rue Verte"),
+     QStringLiteral("0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0004"), QStringLiteral("44100:16:2"), AlbumSpec::Flac16},
 };
 
 QList<TrackSpec> trackSpecs()
@@ -59,21 +59,39 @@ QList<TrackSpec> trackSpecs()
     const QString bjorn = QStringLiteral("Björn Ødegaard");
     QList<TrackSpec> specs;
     for (int album : {0, 1}) {
-        specs.append({album, QStringLiteral("01 Morning Frost"), QStringLiteral("Morning Frost"), aurora, ada, aurora,
-                      1, 3, 1, 1});
-        specs.append({album, QStringLiteral("02 Harbour Lights"), QStringLiteral("Harbour Lights"), aurora, ada,
-                      aurora, 2, 3, 1, 1});
-        specs.append({album, QStringLiteral("03 Slow Thaw (Live)"), QStringLiteral("Slow Thaw (Live)"), aurora, ada,
-                      aurora, 3, 3, 1, 1});
+        specs.append({album, QStringLiteral("01 Morning Frost"), QStringLiteral("Morning Frost"), aurora, ada,
+                      aurora, 1, 3, 1, 1});
+        specs.append({album, QStringLiteral("02 Harbour Lights"), QStringLiteral("Harbour Lights"), aurora,
+                      ada, aurora, 2, 3, 1, 1});
+        specs.append({album, QStringLiteral("03 Slow Thaw (Live)"), QStringLiteral("Slow Thaw (Live)"),
+                      aurora, ada, aurora, 3, 3, 1, 1});
     }
-    specs.append({2, QStringLiteral("1-01 Departure Board"), QStringLiteral("Departure Board"), quiet, jon, {}, 1, 2,
-                  1, 2});
-    specs.append({2, QStringLiteral("1-02 Sodium Glow"), QStringLiteral("Sodium Glow"), quiet, jon, {}, 2, 2, 1, 2});
-    specs.append({2, QStringLiteral("2-01 Last Train Home"), QStringLiteral("Last Train Home"), quiet, jon, {}, 1, 1,
-                  2, 2});
-    specs.append({3, QStringLiteral("01 Été indien"), QStringLiteral("Été indien"), zoe, QStringLiteral("Joe Dassin"),
-                  zoe, 1, 2, 1, 1});
-    specs.append({3, QStringLiteral("02 Naïve Song"), QStringLiteral("Naïve Song"), bjorn, bjorn, bjorn, 2, 2, 1, 1});
+    specs.append({2,
+                  QStringLiteral("1-01 Departure Board"),
+                  QStringLiteral("Departure Board"),
+                  quiet,
+                  jon,
+                  {},
+                  1,
+                  2,
+                  1,
+                  2});
+    specs.append(
+        {2, QStringLiteral("1-02 Sodium Glow"), QStringLiteral("Sodium Glow"), quiet, jon, {}, 2, 2, 1, 2});
+    specs.append({2,
+                  QStringLiteral("2-01 Last Train Home"),
+                  QStringLiteral("Last Train Home"),
+                  quiet,
+                  jon,
+                  {},
+                  1,
+                  1,
+                  2,
+                  2});
+    specs.append({3, QStringLiteral("01 Été indien"), QStringLiteral("Été indien"), zoe,
+                  QStringLiteral("Joe Dassin"), zoe, 1, 2, 1, 1});
+    specs.append(
+        {3, QStringLiteral("02 Naïve Song"), QStringLiteral("Naïve Song"), bjorn, bjorn, bjorn, 2, 2, 1, 1});
     return specs;
 }
 
@@ -105,7 +123,8 @@ QList<LibraryTrack> makeTracks()
         t.performer = spec.performer;
         t.label = album.label;
         t.musicBrainzAlbumId = album.musicBrainzAlbumId;
-        t.musicBrainzTrackId = QStringLiteral("7d1e3f5a-2b4c-4d6e-8f70-91a2b3c4%1").arg(++index, 4, 10, QLatin1Char('0'));
+        t.musicBrainzTrackId =
+            QStringLiteral("7d1e3f5a-2b4c-4d6e-8f70-91a2b3c4%1").arg(++index, 4, 10, QLatin1Char('0'));
         t.format = album.format;
         tracks.append(t);
     }
@@ -114,8 +133,8 @@ QList<LibraryTrack> makeTracks()
 
 QStringList ffmpegArguments(const LibraryTrack &t, const AlbumSpec &album, int toneHz, const QString &output)
 {
-    QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                        QStringLiteral("lavfi"), QStringLiteral("-i")};
+    QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i")};
     const int rate = album.kind == AlbumSpec::Flac24 ? 96000 : 44100;
     args << QStringLiteral("sine=frequency=%1:duration=10:sample_rate=%2").arg(toneHz).arg(rate)
          << QStringLiteral("-ac") << QStringLiteral("2");
@@ -124,8 +143,8 @@ QStringList ffmpegArguments(const LibraryTrack &t, const AlbumSpec &album, int t
         args << QStringLiteral("-c:a") << QStringLiteral("flac");
         break;
     case AlbumSpec::Flac24:
-        args << QStringLiteral("-c:a") << QStringLiteral("flac") << QStringLiteral("-sample_fmt") << QStringLiteral("s32")
-             << QStringLiteral("-ar") << QStringLiteral("96000");
+        args << QStringLiteral("-c:a") << QStringLiteral("flac") << QStringLiteral("-sample_fmt")
+             << QStringLiteral("s32") << QStringLiteral("-ar") << QStringLiteral("96000");
         break;
     case AlbumSpec::Mp3:
         // ID3v2.4, because MPD reads the original date only from its TDOR frame.
@@ -151,8 +170,10 @@ QStringList ffmpegArguments(const LibraryTrack &t, const AlbumSpec &album, int t
     if (!mp3)
         tag(QStringLiteral("PERFORMER"), t.performer);
     tag(mp3 ? QStringLiteral("publisher") : QStringLiteral("LABEL"), t.label);
-    tag(mp3 ? QStringLiteral("MusicBrainz Album Id") : QStringLiteral("MUSICBRAINZ_ALBUMID"), t.musicBrainzAlbumId);
-    tag(mp3 ? QStringLiteral("MusicBrainz Track Id") : QStringLiteral("MUSICBRAINZ_TRACKID"), t.musicBrainzTrackId);
+    tag(mp3 ? QStringLiteral("MusicBrainz Album Id") : QStringLiteral("MUSICBRAINZ_ALBUMID"),
+        t.musicBrainzAlbumId);
+    tag(mp3 ? QStringLiteral("MusicBrainz Track Id") : QStringLiteral("MUSICBRAINZ_TRACKID"),
+        t.musicBrainzTrackId);
     args << output;
     return args;
 }
@@ -167,12 +188,14 @@ bool generate(const QString &folder)
         QDir().mkpath(QFileInfo(output).path());
         auto run = std::make_unique<QProcess>();
         run->setProcessChannelMode(QProcess::MergedChannels);
-        run->start(QStringLiteral("ffmpeg"), ffmpegArguments(tracks[i], kAlbums[specs[i].album], 220 + 55 * i, output));
+        run->start(QStringLiteral("ffmpeg"),
+                   ffmpegArguments(tracks[i], kAlbums[specs[i].album], 220 + 55 * i, output));
         runs.push_back(std::move(run));
     }
     bool ok = true;
     for (auto &run : runs) {
-        if (!run->waitForFinished(60000) || run->exitStatus() != QProcess::NormalExit || run->exitCode() != 0) {
+        if (!run->waitForFinished(60000) || run->exitStatus() != QProcess::NormalExit ||
+            run->exitCode() != 0) {
             qWarning("ffmpeg failed: %s", run->readAll().constData());
             ok = false;
         }
@@ -212,7 +235,8 @@ QString musicLibrary()
     const QString path = dataDir() + QLatin1Char('/') + kLibraryName;
     if (QFileInfo::exists(path))
         return path;
-    const QString partial = QStringLiteral("%1.partial-%2").arg(path).arg(QRandomGenerator::global()->generate(), 0, 16);
+    const QString partial =
+        QStringLiteral("%1.partial-%2").arg(path).arg(QRandomGenerator::global()->generate(), 0, 16);
     QDir().mkpath(partial);
     if (!generate(partial)) {
         QDir(partial).removeRecursively();

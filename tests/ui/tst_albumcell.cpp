@@ -72,14 +72,17 @@ QImage texts(const QImage &tile)
 // `top` laid over `bottom`.
 QColor over(const QColor &top, const QColor &bottom)
 {
-    const auto mix = [&](int t, int b) { return int(std::lround(t * top.alphaF() + b * (1 - top.alphaF()))); };
-    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()));
+    const auto mix = [&](int t, int b) {
+        return int(std::lround(t * top.alphaF() + b * (1 - top.alphaF())));
+    };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                  mix(top.blue(), bottom.blue()));
 }
 
 bool near(const QColor &a, const QColor &b)
 {
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
-           && std::abs(a.blue() - b.blue()) <= 2;
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
 }
 
 // The nice value of each thread of this process whose name starts with `prefix`.
@@ -90,8 +93,8 @@ QList<int> niceOfThreadsNamed(const QString &prefix)
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
         QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
-        if (!comm.open(QIODevice::ReadOnly) || !QString::fromUtf8(comm.readAll()).startsWith(prefix)
-            || !stat.open(QIODevice::ReadOnly))
+        if (!comm.open(QIODevice::ReadOnly) || !QString::fromUtf8(comm.readAll()).startsWith(prefix) ||
+            !stat.open(QIODevice::ReadOnly))
             continue;
         // The fields after the name, which is in brackets: the state is the third field, the nice value
         // the nineteenth.
@@ -118,7 +121,8 @@ private Q_SLOTS:
             const QColor expected =
                 over(SystemColors::color(SystemColor::Quaternary, palette), palette.color(QPalette::Window));
             QVERIFY2(near(tile.pixelColor(inside), expected),
-                     qPrintable(tile.pixelColor(inside).name() + QStringLiteral(" instead of ") + expected.name()));
+                     qPrintable(tile.pixelColor(inside).name() + QStringLiteral(" instead of ") +
+                                expected.name()));
             // The corner outside the rounding shows the window.
             QCOMPARE(tile.pixelColor(kInset, kInset), palette.color(QPalette::Window));
         }
@@ -129,10 +133,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("artist");
         QTest::addColumn<bool>("same");
-        QTest::newRow("same texts") << QStringLiteral("Northern Lights") << QStringLiteral("Aurora Fields") << true;
-        QTest::newRow("renamed") << QStringLiteral("Northern Light") << QStringLiteral("Aurora Fields") << false;
-        QTest::newRow("other artist") << QStringLiteral("Northern Lights") << QStringLiteral("Aurora Field") << false;
-        QTest::newRow("second line") << QStringLiteral("Northern Lights (The Complete Sessions, Remastered Edition)")
+        QTest::newRow("same texts") << QStringLiteral("Northern Lights") << QStringLiteral("Aurora Fields")
+                                    << true;
+        QTest::newRow("renamed") << QStringLiteral("Northern Light") << QStringLiteral("Aurora Fields")
+                                 << false;
+        QTest::newRow("other artist")
+            << QStringLiteral("Northern Lights") << QStringLiteral("Aurora Field") << false;
+        QTest::newRow("second line") << QStringLiteral(
+                                            "Northern Lights (The Complete Sessions, Remastered Edition)")
                                      << QStringLiteral("Aurora Fields") << false;
     }
 
@@ -142,7 +150,8 @@ private Q_SLOTS:
         QFETCH(QString, artist);
         QFETCH(bool, same);
         const QString folder = QStringLiteral("Texts/Northern Lights");
-        const Album original = makeAlbum(folder, QStringLiteral("Northern Lights"), QStringLiteral("Aurora Fields"));
+        const Album original =
+            makeAlbum(folder, QStringLiteral("Northern Lights"), QStringLiteral("Aurora Fields"));
         const QImage before = texts(drawTile(original, QPalette()));
         const QImage after = texts(drawTile(makeAlbum(folder, title, artist), QPalette()));
         QCOMPARE(after == before, same);
@@ -150,8 +159,8 @@ private Q_SLOTS:
 
     void theTextsAndTheHeightFollowTheApplicationFont()
     {
-        const Album album =
-            makeAlbum(QStringLiteral("Font/A"), QStringLiteral("Night Transit"), QStringLiteral("The Quiet Hours"));
+        const Album album = makeAlbum(QStringLiteral("Font/A"), QStringLiteral("Night Transit"),
+                                      QStringLiteral("The Quiet Hours"));
         const QFont original = QApplication::font();
         const int height = AlbumCell::heightFor(kTileWidth);
         const QImage before = drawTile(album, QPalette());
@@ -177,7 +186,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("playing");
         QTest::addColumn<int>("format");
         QTest::newRow("placeholder") << false << false << int(QImage::Format_RGB32);
-        QTest::newRow("placeholder, premultiplied surface") << false << false << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("placeholder, premultiplied surface")
+            << false << false << int(QImage::Format_ARGB32_Premultiplied);
         QTest::newRow("placeholder, playing") << false << true << int(QImage::Format_RGB32);
         QTest::newRow("cover") << true << false << int(QImage::Format_RGB32);
         QTest::newRow("cover, playing") << true << true << int(QImage::Format_RGB32);
@@ -188,7 +198,8 @@ private Q_SLOTS:
         QFETCH(bool, withCover);
         QFETCH(bool, playing);
         QFETCH(int, format);
-        const Album album = makeAlbum(QStringLiteral("Backdrop/A"), QStringLiteral("A Title Long Enough To Wrap Over Two Lines"),
+        const Album album = makeAlbum(QStringLiteral("Backdrop/A"),
+                                      QStringLiteral("A Title Long Enough To Wrap Over Two Lines"),
                                       QStringLiteral("Someone"));
         QPixmap cover;
         if (withCover) {
@@ -200,11 +211,14 @@ private Q_SLOTS:
             const QColor window = palette.color(QPalette::Window);
             QPixmapCache::clear();
             const QImage plain = drawTile(album, palette, playing, cover, {}, QImage::Format(format));
-            const QImage elsewhere = drawTile(album, palette, playing, cover, {}, QImage::Format(format), Qt::red);
-            const QImage onBackdrop = drawTile(album, palette, playing, cover, window, QImage::Format(format));
+            const QImage elsewhere =
+                drawTile(album, palette, playing, cover, {}, QImage::Format(format), Qt::red);
+            const QImage onBackdrop =
+                drawTile(album, palette, playing, cover, window, QImage::Format(format));
             QCOMPARE(onBackdrop, plain);
             // What was kept for the tile on the backdrop leaves a tile drawn on anything else as it was.
-            QCOMPARE(drawTile(album, palette, playing, cover, {}, QImage::Format(format), Qt::red), elsewhere);
+            QCOMPARE(drawTile(album, palette, playing, cover, {}, QImage::Format(format), Qt::red),
+                     elsewhere);
         }
     }
 
@@ -241,8 +255,8 @@ private Q_SLOTS:
         QFETCH(QPoint, pixel);
         QFETCH(int, alpha);
         // A cover the cache already holds, so that the look-up reads nothing.
-        const Album album = makeAlbum(QStringLiteral("Rounded/%1").arg(QTest::currentDataTag()), QStringLiteral("A"),
-                                      QStringLiteral("B"));
+        const Album album = makeAlbum(QStringLiteral("Rounded/%1").arg(QTest::currentDataTag()),
+                                      QStringLiteral("A"), QStringLiteral("B"));
         QImage image(300, 200, QImage::Format_RGB32);
         image.fill(Qt::darkRed);
         CoverCache::shared().set(album.folder, image);
@@ -289,7 +303,8 @@ private Q_SLOTS:
     void coverThreadsRunAtALowerPriority()
     {
         const QString library = QDir::home().filePath(QStringLiteral("priority-music"));
-        const Album album = makeAlbum(QStringLiteral("Priority/Album"), QStringLiteral("A"), QStringLiteral("B"));
+        const Album album =
+            makeAlbum(QStringLiteral("Priority/Album"), QStringLiteral("A"), QStringLiteral("B"));
         QVERIFY(QDir().mkpath(library + QStringLiteral("/Priority/Album")));
         QImage image(48, 48, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);

@@ -5,8 +5,8 @@
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
 #include "support/RealMpd.h"
-#include "support/TestImages.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "ui/albums/AlbumCell.h"
@@ -95,7 +95,8 @@ private Q_SLOTS:
         for (const Album &album : vm.albums()) {
             const QRect tile = grid->tileRect(album.id);
             QVERIFY2(grid->viewport()->rect().contains(tile), qPrintable(album.id));
-            QVERIFY(tile.width() >= AlbumGridView::kMinColumnWidth && tile.width() <= AlbumGridView::kMaxColumnWidth);
+            QVERIFY(tile.width() >= AlbumGridView::kMinColumnWidth &&
+                    tile.width() <= AlbumGridView::kMaxColumnWidth);
             QCOMPARE(tile.height(), AlbumCell::heightFor(tile.width()));
         }
     }
@@ -139,7 +140,8 @@ private Q_SLOTS:
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
         const QRect first = grid->tileRect(grid->albumModel().album(0).id);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(first.right() + AlbumGridView::kSpacing / 2, first.center().y()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          QPoint(first.right() + AlbumGridView::kSpacing / 2, first.center().y()));
         QVERIFY(!view.lastAlbumId());
     }
 
@@ -152,7 +154,8 @@ private Q_SLOTS:
         QTest::newRow("both editions") << QStringLiteral("Northern Lights") << editions;
         QTest::newRow("case differs") << QStringLiteral("northern lights") << QStringList();
         QTest::newRow("nothing plays") << QString() << QStringList();
-        QTest::newRow("one album") << QStringLiteral("Night Transit") << QStringList{QStringLiteral("The Quiet Hours/Night Transit")};
+        QTest::newRow("one album") << QStringLiteral("Night Transit")
+                                   << QStringList{QStringLiteral("The Quiet Hours/Night Transit")};
     }
 
     void marksEveryAlbumWhoseTitleIsPlaying()
@@ -160,8 +163,9 @@ private Q_SLOTS:
         QFETCH(QString, currentAlbum);
         QFETCH(QStringList, marked);
         QList<Album> albums;
-        for (const char *folder : {"Aurora Fields/Northern Lights", "Aurora Fields/Northern Lights (2021 Remaster)",
-                                      "The Quiet Hours/Night Transit", "Various Artists/Café Sessions"}) {
+        for (const char *folder :
+             {"Aurora Fields/Northern Lights", "Aurora Fields/Northern Lights (2021 Remaster)",
+              "The Quiet Hours/Night Transit", "Various Artists/Café Sessions"}) {
             Album album = test::libraryAlbum(QString::fromUtf8(folder));
             album.title = album.tracks.first().album;
             albums.append(album);
@@ -230,7 +234,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QCOMPARE(grid.columnCount(), columns);
         QVERIFY(grid.tileWidth() <= AlbumGridView::kMaxColumnWidth);
-        QVERIFY(grid.tileWidth() >= AlbumGridView::kMinColumnWidth || width < AlbumGridView::kMinColumnWidth + 50);
+        QVERIFY(grid.tileWidth() >= AlbumGridView::kMinColumnWidth ||
+                width < AlbumGridView::kMinColumnWidth + 50);
         // The first row starts at the top, and its columns sit in the middle: the first tile is as far
         // from the left as the last from the right.
         const QRect first = grid.tileRect(grid.albumModel().album(0).id);
@@ -268,8 +273,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         AlbumCoverLoader &loader = AlbumCoverLoader::shared();
         const auto shown = [&](const Album &album) {
-            return loader.cover(album, grid.tileWidth(), grid.viewport()->devicePixelRatioF()).state
-                   != AlbumCoverLoader::State::Unknown;
+            return loader.cover(album, grid.tileWidth(), grid.viewport()->devicePixelRatioF()).state !=
+                   AlbumCoverLoader::State::Unknown;
         };
         QTRY_VERIFY(std::all_of(albums.begin(), albums.begin() + 10, shown));
         QTRY_VERIFY(loader.waitingCount() == 0 && loader.loadingCount() == 0);

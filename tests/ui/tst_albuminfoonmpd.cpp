@@ -94,15 +94,18 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 30000);
         QCOMPARE(panel->shownItems(),
-                 (QStringList{"releaseBadge", "albumWiki", "artistWiki", "details", "section:Release (MusicBrainz)",
-                              "section:Physical edition (Discogs)", "section:Credits", "section:Members"}));
+                 (QStringList{"releaseBadge", "albumWiki", "artistWiki", "details",
+                              "section:Release (MusicBrainz)", "section:Physical edition (Discogs)",
+                              "section:Credits", "section:Members"}));
         QWidget *badge = panel->findChild<QWidget *>(QStringLiteral("releaseBadge"));
         QCOMPARE(badge->findChild<QLabel *>(QStringLiteral("firstLine"))->text(),
                  QStringLiteral("Polar Records · GB · 1997-05-19"));
-        QCOMPARE(panel->findChild<QWidget *>(QStringLiteral("albumWiki"))->findChild<QLabel *>("title")->text(),
-                 QStringLiteral("About the album"));
-        QCOMPARE(panel->findChild<QWidget *>(QStringLiteral("artistWiki"))->findChild<QLabel *>("title")->text(),
-                 QStringLiteral("Sobre Aurora Fields"));
+        QCOMPARE(
+            panel->findChild<QWidget *>(QStringLiteral("albumWiki"))->findChild<QLabel *>("title")->text(),
+            QStringLiteral("About the album"));
+        QCOMPARE(
+            panel->findChild<QWidget *>(QStringLiteral("artistWiki"))->findChild<QLabel *>("title")->text(),
+            QStringLiteral("Sobre Aurora Fields"));
         QCOMPARE(panel->discogs()->catalogNumber, QStringLiteral("PLR 042"));
 
         // Two sections opened, then the header as the listener sees it, written to
@@ -116,11 +119,10 @@ private Q_SLOTS:
             QTRY_VERIFY(!section->content()->graphicsEffect()->isEnabled()); // faded in
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(test::saveScreenshot(page->header()->grab().toImage(),
-                                     QStringLiteral("album-info-panel.png")));
+        QVERIFY(
+            test::saveScreenshot(page->header()->grab().toImage(), QStringLiteral("album-info-panel.png")));
     }
 };
 
 QUENLARK_TEST_MAIN(AlbumInfoOnMpdTest)
 #include "tst_albuminfoonmpd.moc"
-

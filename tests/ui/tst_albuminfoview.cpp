@@ -43,7 +43,8 @@ AlbumInfoView::Inputs panelInputs(const QString &label = QStringLiteral("Polar R
             .firstTrackFile = QStringLiteral("Aurora Fields/Northern Lights/01.flac")};
 }
 
-MBRelease release(const QString &label = QStringLiteral("Polar Records"), QList<MBRelease::Credit> credits = {})
+MBRelease release(const QString &label = QStringLiteral("Polar Records"),
+                  QList<MBRelease::Credit> credits = {})
 {
     MBRelease r;
     r.id = QStringLiteral("0c8a2e4e-0001");
@@ -69,7 +70,8 @@ DiscogsRelease discogs(int year = 2015)
     return d;
 }
 
-MBArtistInfo artist(const QString &name = QStringLiteral("Aurora Fields"), QList<MBArtistInfo::Member> members = {})
+MBArtistInfo artist(const QString &name = QStringLiteral("Aurora Fields"),
+                    QList<MBArtistInfo::Member> members = {})
 {
     MBArtistInfo a;
     a.name = name;
@@ -90,7 +92,8 @@ WikiSummary summary(const QString &page, const QString &extract = QStringLiteral
 const QString kAlbumPage = QStringLiteral("https://en.wikipedia.org/wiki/Northern_Lights_(album)");
 const QString kBandPage = QStringLiteral("https://en.wikipedia.org/wiki/Aurora_Fields");
 const QList<MBRelease::Credit> kCredits{{QStringLiteral("Ann"), QStringLiteral("producer")}};
-const QList<MBArtistInfo::Member> kMembers{{QStringLiteral("Ada Fields"), QStringLiteral("vocals"), QStringLiteral("2009–present")}};
+const QList<MBArtistInfo::Member> kMembers{
+    {QStringLiteral("Ada Fields"), QStringLiteral("vocals"), QStringLiteral("2009–present")}};
 
 // What the panel holds, field by field.
 struct State {
@@ -167,34 +170,32 @@ private Q_SLOTS:
                                      .discogs = discogs(),
                                      .albumWiki = summary(kAlbumPage)},
                            .items = {"loading"}};
-        QTest::newRow("nothing found")
-            << SectionsRow{.items = {"noInfo"}};
-        QTest::newRow("everything found")
-            << SectionsRow{.state = {.release = release(QStringLiteral("polar records ltd"), kCredits),
-                                     .artistInfo = artist(QStringLiteral("Aurora Fields"), kMembers),
-                                     .discogs = discogs(),
-                                     .albumWiki = summary(kAlbumPage),
-                                     .artistWiki = summary(kBandPage)},
-                           .items = {"releaseBadge", "albumWiki", "artistWiki", "details",
-                                     "section:Release (MusicBrainz)", discogsSection, "section:Credits",
-                                     "section:Members"},
-                           .artistTitle = "Sobre Aurora Fields"};
+        QTest::newRow("nothing found") << SectionsRow{.items = {"noInfo"}};
+        QTest::newRow("everything found") << SectionsRow{
+            .state = {.release = release(QStringLiteral("polar records ltd"), kCredits),
+                      .artistInfo = artist(QStringLiteral("Aurora Fields"), kMembers),
+                      .discogs = discogs(),
+                      .albumWiki = summary(kAlbumPage),
+                      .artistWiki = summary(kBandPage)},
+            .items = {"releaseBadge", "albumWiki", "artistWiki", "details", "section:Release (MusicBrainz)",
+                      discogsSection, "section:Credits", "section:Members"},
+            .artistTitle = "Sobre Aurora Fields"};
         QTest::newRow("another edition without Discogs: details and credits only")
             << SectionsRow{.state = {.fileLabel = "Columbia", .release = release("Sony", kCredits)},
                            .items = {"details", "section:Credits"}};
-        QTest::newRow("another edition without credits: the heading alone")
-            << SectionsRow{.state = {.fileLabel = "Columbia", .release = release("Sony")}, .items = {"details"}};
-        QTest::newRow("another edition with Discogs: the Discogs badge")
-            << SectionsRow{.state = {.fileLabel = "Columbia", .release = release("Sony"), .discogs = discogs()},
-                           .items = {"discogsBadge", "details", discogsSection}};
+        QTest::newRow("another edition without credits: the heading alone") << SectionsRow{
+            .state = {.fileLabel = "Columbia", .release = release("Sony")}, .items = {"details"}};
+        QTest::newRow("another edition with Discogs: the Discogs badge") << SectionsRow{
+            .state = {.fileLabel = "Columbia", .release = release("Sony"), .discogs = discogs()},
+            .items = {"discogsBadge", "details", discogsSection}};
         QTest::newRow("an empty album label takes any release as its own")
             << SectionsRow{.state = {.fileLabel = "", .release = release("Sony")},
                            .items = {"releaseBadge", "details", "section:Release (MusicBrainz)"}};
         QTest::newRow("both summaries on one page: only the album's")
             << SectionsRow{.state = {.albumWiki = summary(kAlbumPage), .artistWiki = summary(kAlbumPage)},
                            .items = {"albumWiki"}};
-        QTest::newRow("both summaries without a page: only the album's")
-            << SectionsRow{.state = {.albumWiki = summary(""), .artistWiki = summary("")}, .items = {"albumWiki"}};
+        QTest::newRow("both summaries without a page: only the album's") << SectionsRow{
+            .state = {.albumWiki = summary(""), .artistWiki = summary("")}, .items = {"albumWiki"}};
         QTest::newRow("only the artist record")
             << SectionsRow{.state = {.artistInfo = artist(QStringLiteral("Aurora Fields"), kMembers)},
                            .items = {"details", "section:Members", "noInfo"}};
@@ -239,7 +240,8 @@ private Q_SLOTS:
         panel->setAlbumWiki(summary(kAlbumPage));
         badge = item(*panel, "releaseBadge");
         QCOMPARE(labelText(badge, "firstLine"), QStringLiteral("Polar Records · GB · 2015-03-02"));
-        QCOMPARE(labelText(badge, "secondLine"), QStringLiteral("Cat. PLR 042 · Official · Vinyl (LP, Album)"));
+        QCOMPARE(labelText(badge, "secondLine"),
+                 QStringLiteral("Cat. PLR 042 · Official · Vinyl (LP, Album)"));
         QStringList links;
         for (ClickableText *link : badge->findChildren<ClickableText *>())
             links << link->text();
@@ -288,11 +290,11 @@ private Q_SLOTS:
     void creditsAreGroupedByRole_data()
     {
         QTest::addColumn<CreditsRow>("row");
-        QTest::newRow("roles in code-point order, names in credit order")
-            << CreditsRow{{{"A", "producer"}, {"B", "Mix"}, {"C", "producer"}}, {{"Mix", "B"}, {"Producer", "A, C"}}};
-        QTest::newRow("a role with attributes is a role of its own; every word capitalised") << CreditsRow{
-            {{"A", "producer"}, {"B", "producer (co)"}, {"C", "mastering ENGINEER"}},
-            {{"Mastering Engineer", "C"}, {"Producer", "A"}, {"Producer (co)", "B"}}};
+        QTest::newRow("roles in code-point order, names in credit order") << CreditsRow{
+            {{"A", "producer"}, {"B", "Mix"}, {"C", "producer"}}, {{"Mix", "B"}, {"Producer", "A, C"}}};
+        QTest::newRow("a role with attributes is a role of its own; every word capitalised")
+            << CreditsRow{{{"A", "producer"}, {"B", "producer (co)"}, {"C", "mastering ENGINEER"}},
+                          {{"Mastering Engineer", "C"}, {"Producer", "A"}, {"Producer (co)", "B"}}};
         QTest::newRow("a name credited twice is listed twice")
             << CreditsRow{{{"A", "mix"}, {"A", "mix"}}, {{"Mix", "A, A"}}};
     }
@@ -305,12 +307,14 @@ private Q_SLOTS:
         QVERIFY(panel);
         QWidget *content = panel->section(Section::Credits)->content();
         for (const auto &[role, names] : row.lines)
-            QCOMPARE(labelText(content->findChild<QWidget *>(QStringLiteral("credit:") + role), "names"), names);
+            QCOMPARE(labelText(content->findChild<QWidget *>(QStringLiteral("credit:") + role), "names"),
+                     names);
     }
 
     void memberLinesShowRoleAndPeriod()
     {
-        const QList<MBArtistInfo::Member> members{{"Ada Fields", "vocals", ""}, {"Jon Halden", "", "2009–2014"}};
+        const QList<MBArtistInfo::Member> members{{"Ada Fields", "vocals", ""},
+                                                  {"Jon Halden", "", "2009–2014"}};
         const auto panel = shownPanel({.artistInfo = artist(QStringLiteral("Aurora Fields"), members)});
         QVERIFY(panel);
         CollapsibleSection *section = panel->section(Section::Members);
@@ -386,7 +390,8 @@ private Q_SLOTS:
         pressing.url = url;
         const auto panel = shownPanel({.discogs = pressing});
         QVERIFY(panel);
-        qobject_cast<QAbstractButton *>(item(*panel, "discogsBadge")->findChild<QWidget *>("link:Discogs"))->click();
+        qobject_cast<QAbstractButton *>(item(*panel, "discogsBadge")->findChild<QWidget *>("link:Discogs"))
+            ->click();
         for (const QString &scheme : schemes)
             QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(recorder.urls, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});

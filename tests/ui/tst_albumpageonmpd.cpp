@@ -6,9 +6,9 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
-#include "support/player/FixturePlayer.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/albums/AlbumGridView.h"
@@ -99,8 +99,7 @@ private:
         return true;
     }
 
-    template <class Button>
-    static bool clickChild(QWidget *parent, const char *name)
+    template <class Button> static bool clickChild(QWidget *parent, const char *name)
     {
         return click(parent->findChild<Button *>(QLatin1String(name)));
     }
@@ -294,7 +293,8 @@ private Q_SLOTS:
 
         m_view->setBrowseMode(BrowseMode::Albums);
         m_view->setBrowseMode(BrowseMode::Producers);
-        QTRY_COMPARE(m_view->findChildren<QWidget *>(QStringLiteral("tab:Producers")).size(), 1); // the old tab is gone
+        QTRY_COMPARE(m_view->findChildren<QWidget *>(QStringLiteral("tab:Producers")).size(),
+                     1); // the old tab is gone
         tab = m_view->findChild<ProducerListView *>(QStringLiteral("tab:Producers"));
         QTRY_VERIFY(tab->isVisible());
         QVERIFY(!tab->selectedProducer()); // taken once
@@ -318,7 +318,8 @@ private Q_SLOTS:
         QVERIFY(!entry->markers().contains(QStringLiteral("PREFERRED")));
         QVERIFY(clickChild<SymbolButton>(entry, "setPreferred"));
 
-        QTRY_COMPARE(m_mpd->sticker(remasterFile, QStringLiteral("preferred")), std::optional<QString>(QStringLiteral("1")));
+        QTRY_COMPARE(m_mpd->sticker(remasterFile, QStringLiteral("preferred")),
+                     std::optional<QString>(QStringLiteral("1")));
         QTRY_VERIFY(page->preferredFiles().contains(remasterFile));
         QVERIFY(entry->markers().contains(QStringLiteral("PREFERRED"))); // moved in the open popover
     }
@@ -328,7 +329,8 @@ private Q_SLOTS:
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
         const QPointer<AlbumDetailView> kept(page);
-        QVERIFY(m_mpd->setSticker(page->album().tracks.at(2).file, QStringLiteral("rating"), QStringLiteral("5")));
+        QVERIFY(m_mpd->setSticker(page->album().tracks.at(2).file, QStringLiteral("rating"),
+                                  QStringLiteral("5")));
         const AlbumDetailView::Actions actions = page->actions();
 
         QCoro::waitFor(actions.onUpdateDB(kNorthern));
@@ -350,7 +352,8 @@ private Q_SLOTS:
         QVERIFY(page);
         const QString file = page->album().tracks.at(1).file;
         QVERIFY(clickChild<SymbolButton>(row(page, 1), "star3"));
-        QTRY_COMPARE(m_mpd->sticker(file, QStringLiteral("rating")), std::optional<QString>(QStringLiteral("3")));
+        QTRY_COMPARE(m_mpd->sticker(file, QStringLiteral("rating")),
+                     std::optional<QString>(QStringLiteral("3")));
         QCOMPARE(page->album().tracks.at(1).rating, 3);
         QCOMPARE(row(page, 1)->inputs().track.rating, 3);
     }
@@ -366,7 +369,8 @@ private Q_SLOTS:
         // The fixture's steady tones measure DR0, which the rows show as no badge.
         const auto measured = [&] {
             const QList<TrackRow *> rows = page->trackList()->rows();
-            return std::all_of(rows.cbegin(), rows.cend(), [](const TrackRow *r) { return r->inputs().track.dr.has_value(); });
+            return std::all_of(rows.cbegin(), rows.cend(),
+                               [](const TrackRow *r) { return r->inputs().track.dr.has_value(); });
         };
         QTRY_VERIFY_WITH_TIMEOUT(measured(), 60000);
         QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
@@ -387,7 +391,8 @@ private Q_SLOTS:
 
         // Morning Frost with its remaster; written to $QUENLARK_SCREENSHOT_DIR/track-detail.png when set.
         m_view->resize(1000, 1300);
-        page->findChild<QScrollArea *>()->ensureWidgetVisible(page->findChildren<OtherVersionRow *>().value(0));
+        page->findChild<QScrollArea *>()->ensureWidgetVisible(
+            page->findChildren<OtherVersionRow *>().value(0));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY(test::saveScreenshot(m_view->grab().toImage(), QStringLiteral("track-detail.png")));
         aVersionRowOpensItsAlbum(page);

@@ -27,7 +27,8 @@ private:
     {
         QSignalSpy finished(&thumbnail, &ArtworkThumbnail::loadFinished);
         thumbnail.show();
-        return QTest::qWaitForWindowExposed(&thumbnail) && QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000);
+        return QTest::qWaitForWindowExposed(&thumbnail) &&
+               QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000);
     }
 
 private Q_SLOTS:

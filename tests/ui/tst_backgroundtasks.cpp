@@ -1,6 +1,6 @@
 #include "core/AppSettings.h"
-#include "player/PlayerViewModel.h"
 #include "platform/SystemColors.h"
+#include "player/PlayerViewModel.h"
 #include "services/GenreEnricher.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
@@ -108,7 +108,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<double>("progress"); // below 0: none
         QTest::newRow("nothing to do yet") << qint64(0) << qint64(0) << "Processing 0/0 albums..." << -1.0;
-        QTest::newRow("part way") << qint64(12) << qint64(340) << "Processing 12/340 albums..." << 12.0 / 340.0;
+        QTest::newRow("part way") << qint64(12) << qint64(340) << "Processing 12/340 albums..."
+                                  << 12.0 / 340.0;
         QTest::newRow("last album") << qint64(340) << qint64(340) << "Processing 340/340 albums..." << 1.0;
     }
     void runningGenreRowFollowsTheProgress()

@@ -83,12 +83,15 @@ private Q_SLOTS:
         };
         for (const auto &drawing : drawings) {
             for (const qreal ratio : {1.0, 2.0, 1.25}) {
-                QTest::addRow("%s at %g", drawing.name, ratio) << drawing.single << drawing.banded << ratio << QRegion();
+                QTest::addRow("%s at %g", drawing.name, ratio)
+                    << drawing.single << drawing.banded << ratio << QRegion();
                 QTest::addRow("%s at %g, clipped", drawing.name, ratio)
                     << drawing.single << drawing.banded << ratio << QRegion(5, 33, 150, 101);
                 QTest::addRow("%s at %g, clipped to pieces", drawing.name, ratio)
                     << drawing.single << drawing.banded << ratio
-                    << QRegion(0, 0, 360, 320).subtracted(QRegion(20, 0, 8, 320)).subtracted(QRegion(60, 40, 30, 200));
+                    << QRegion(0, 0, 360, 320)
+                           .subtracted(QRegion(20, 0, 8, 320))
+                           .subtracted(QRegion(60, 40, 30, 200));
             }
         }
     }
@@ -111,7 +114,8 @@ private Q_SLOTS:
         QPalette palette;
         palette.setColor(QPalette::Window, QColor(236, 236, 236));
         palette.setColor(QPalette::WindowText, Qt::black);
-        const QImage image = painted({320, 320}, 1, {}, [&](QPainter &p) { MaterialBackground::paint(p, rect, palette); });
+        const QImage image =
+            painted({320, 320}, 1, {}, [&](QPainter &p) { MaterialBackground::paint(p, rect, palette); });
         const QImage expected = painted({320, 320}, 1, {}, [&](QPainter &p) {
             QColor veil = palette.color(QPalette::Window);
             veil.setAlphaF(0.72f);

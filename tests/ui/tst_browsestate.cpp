@@ -40,8 +40,8 @@ private Q_SLOTS:
         QStringList titles;
         for (BrowseMode mode : BrowseModes::allCases())
             titles << BrowseModes::rawValue(mode);
-        QCOMPARE(titles, QStringList({"Home", "Albums", "Artists", "Labels", "Tracks", "Composers", "Producers",
-                                      "Smart", "Stats"}));
+        QCOMPARE(titles, QStringList({"Home", "Albums", "Artists", "Labels", "Tracks", "Composers",
+                                      "Producers", "Smart", "Stats"}));
         QCOMPARE(BrowseModes::fromRawValue(QStringLiteral("Albums")), BrowseMode::Albums);
         QCOMPARE(BrowseModes::fromRawValue(QStringLiteral("albums")), std::nullopt);
         QCOMPARE(BrowseModes::fromRawValue(QString()), std::nullopt);
@@ -57,32 +57,31 @@ private Q_SLOTS:
         QTest::newRow("genre, other case") << AlbumFilter::genre("rock") << rockBlues << true;
         QTest::newRow("genre is whole text") << AlbumFilter::genre("roc") << rockBlues << false;
         QTest::newRow("album without genres") << AlbumFilter::genre("rock") << album("none") << false;
-        QTest::newRow("genre, accented upper case") << AlbumFilter::genre("électro")
-                                                    << album("e", {"ÉLECTRO"}) << true;
+        QTest::newRow("genre, accented upper case")
+            << AlbumFilter::genre("électro") << album("e", {"ÉLECTRO"}) << true;
 
         QTest::newRow("label on the album") << AlbumFilter::label("ECM") << album("l", {}, "ecm") << true;
         QTest::newRow("label on a track only")
-            << AlbumFilter::label("ecm") << album("t", {}, QString(), {track("1"), track("2", "ECM Records"),
-                                                                      track("3", "ECM")})
-            << true;
-        QTest::newRow("label row, an accent variant") << AlbumFilter::labelRow("Écoute") << album("e", {}, "Ecoute")
-                                                     << true;
-        QTest::newRow("label row, capitals") << AlbumFilter::labelRow("Polar Records")
-                                             << album("p", {}, "POLAR RECORDS") << true;
+            << AlbumFilter::label("ecm")
+            << album("t", {}, QString(), {track("1"), track("2", "ECM Records"), track("3", "ECM")}) << true;
+        QTest::newRow("label row, an accent variant")
+            << AlbumFilter::labelRow("Écoute") << album("e", {}, "Ecoute") << true;
+        QTest::newRow("label row, capitals")
+            << AlbumFilter::labelRow("Polar Records") << album("p", {}, "POLAR RECORDS") << true;
         QTest::newRow("label row, the tracks' labels are not its")
             << AlbumFilter::labelRow("ECM") << album("t2", {}, QString(), {track("1", "ECM")}) << false;
         QTest::newRow("label row Unknown, an album without a label")
             << AlbumFilter::labelRow("Unknown") << album("u", {}, QString()) << true;
         QTest::newRow("label row Unknown, a labelled album")
             << AlbumFilter::labelRow("Unknown") << album("b", {}, "Blue Note") << false;
-        QTest::newRow("label elsewhere") << AlbumFilter::label("ECM") << album("x", {}, "Blue Note", {track("1", "Impulse!")})
-                                         << false;
+        QTest::newRow("label elsewhere")
+            << AlbumFilter::label("ECM") << album("x", {}, "Blue Note", {track("1", "Impulse!")}) << false;
 
         const Album japanese = album("jp", {}, {}, {track("1", {}, "JP")});
         Album japaneseTaggedUs = japanese;
         japaneseTaggedUs.country = QStringLiteral("US");
-        QTest::newRow("country from tracks, lower-case value") << AlbumFilter::country("jp") << japaneseTaggedUs
-                                                               << true;
+        QTest::newRow("country from tracks, lower-case value")
+            << AlbumFilter::country("jp") << japaneseTaggedUs << true;
         QTest::newRow("album country is not consulted")
             << AlbumFilter::country("US") << japaneseTaggedUs << false;
         Album noTracks = album("empty");
@@ -105,8 +104,8 @@ private Q_SLOTS:
 
     void filteredAlbumsKeepLibraryOrder()
     {
-        const QList<Album> library = {album("a", {"Jazz"}, {}, QList<Track>(10)), album("b", {"Rock"}, {}, QList<Track>(12)),
-                                      album("c", {"jazz"})};
+        const QList<Album> library = {album("a", {"Jazz"}, {}, QList<Track>(10)),
+                                      album("b", {"Rock"}, {}, QList<Track>(12)), album("c", {"jazz"})};
         QCOMPARE(AlbumFilters::filtered(library, std::nullopt).size(), 3);
         const QList<Album> jazz = AlbumFilters::filtered(library, AlbumFilter::genre("JAZZ"));
         QCOMPARE(jazz.size(), 2);
@@ -120,13 +119,16 @@ private Q_SLOTS:
         QTest::addColumn<AlbumFilter>("filter");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("text");
-        QTest::newRow("genre upper-cased") << AlbumFilter::genre("Post-Rock") << "tag.fill" << "POST-ROCK";
+        QTest::newRow("genre upper-cased") << AlbumFilter::genre("Post-Rock") << "tag.fill"
+                                           << "POST-ROCK";
         QTest::newRow("label as is") << AlbumFilter::label("Deutsche Grammophon") << "building.2"
                                      << "Deutsche Grammophon";
         QTest::newRow("label row as is") << AlbumFilter::labelRow("Polar Records") << "building.2"
                                          << "Polar Records";
-        QTest::newRow("country as is") << AlbumFilter::country("Japan") << "globe" << "Japan";
-        QTest::newRow("format upper-cased") << AlbumFilter::format("flac") << "waveform" << "FLAC";
+        QTest::newRow("country as is") << AlbumFilter::country("Japan") << "globe"
+                                       << "Japan";
+        QTest::newRow("format upper-cased") << AlbumFilter::format("flac") << "waveform"
+                                            << "FLAC";
     }
     void chipShowsTheFilter()
     {

@@ -3,10 +3,10 @@
 #include "support/WidgetLookup.h"
 #include "ui/browsers/ArtistHeader.h"
 #include "ui/browsers/BrowserListPage.h"
-#include "ui/browsers/CompositionList.h"
 #include "ui/browsers/ComposerDetailPanel.h"
 #include "ui/browsers/ComposerListModel.h"
 #include "ui/browsers/ComposerListView.h"
+#include "ui/browsers/CompositionList.h"
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/kit/DisplayRules.h"
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-Track track(const QString &composer, const QString &title, const QString &artist = {}, const QString &album = {},
-            const QString &genre = {}, double duration = 0)
+Track track(const QString &composer, const QString &title, const QString &artist = {},
+            const QString &album = {}, const QString &genre = {}, double duration = 0)
 {
     Track t;
     t.composer = composer;
@@ -42,11 +42,11 @@ Album albumOf(const QString &folder, QList<Track> tracks)
 QList<Album> library()
 {
     return {
-        albumOf(QStringLiteral("a"), {track(QStringLiteral("Johann Sebastian Bach"), QStringLiteral("Air"),
-                                            QStringLiteral("Hilary Hahn"), QStringLiteral("Suites"),
-                                            QStringLiteral("Baroque")),
-                                      track(QStringLiteral("Antonín Dvořák"), QStringLiteral("Largo"),
-                                            QStringLiteral("Berliner"), QStringLiteral("New World"))}),
+        albumOf(QStringLiteral("a"),
+                {track(QStringLiteral("Johann Sebastian Bach"), QStringLiteral("Air"),
+                       QStringLiteral("Hilary Hahn"), QStringLiteral("Suites"), QStringLiteral("Baroque")),
+                 track(QStringLiteral("Antonín Dvořák"), QStringLiteral("Largo"), QStringLiteral("Berliner"),
+                       QStringLiteral("New World"))}),
         albumOf(QStringLiteral("b"), {track(QStringLiteral("Antonin Dvorak"), QStringLiteral("Humoresque")),
                                       track(QStringLiteral("Bach; Busoni"), QStringLiteral("Chaconne")),
                                       track(QString(), QStringLiteral("Untitled")),
@@ -87,7 +87,8 @@ private Q_SLOTS:
         QTest::newRow("empty keeps all in name order")
             << QString()
             << QStringList{"Antonín Dvořák", "Bach; Busoni", "Johann Sebastian Bach", "Vangelis"};
-        QTest::newRow("capitals find the name") << "BACH" << QStringList{"Bach; Busoni", "Johann Sebastian Bach"};
+        QTest::newRow("capitals find the name")
+            << "BACH" << QStringList{"Bach; Busoni", "Johann Sebastian Bach"};
         QTest::newRow("accents are not folded") << "dvorak" << QStringList{};
         QTest::newRow("a single space keeps names with one")
             << " " << QStringList{"Antonín Dvořák", "Bach; Busoni", "Johann Sebastian Bach"};
@@ -100,7 +101,8 @@ private Q_SLOTS:
         ComposerListView view(library(), {});
         test::typeInto(&view, QStringLiteral("browserSearch"), search);
         QCOMPARE(namesShown(view.model()), shown);
-        QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")), QStringLiteral("%1 composers").arg(shown.size()));
+        QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")),
+                 QStringLiteral("%1 composers").arg(shown.size()));
         QCOMPARE(test::part(&view, QStringLiteral("browserClear"))->isVisibleTo(&view), !search.isEmpty());
     }
 
@@ -158,7 +160,8 @@ private Q_SLOTS:
         view.setAlbums(fewer);
         QCOMPARE(view.detailPanel(), panel);
         QCOMPARE(titles(panel->tracks()), QStringList{"Humoresque"});
-        QCOMPARE(test::textOf(panel, QStringLiteral("compositionsTitle")), QStringLiteral("Compositions (1 tracks)"));
+        QCOMPARE(test::textOf(panel, QStringLiteral("compositionsTitle")),
+                 QStringLiteral("Compositions (1 tracks)"));
 
         fewer[1].tracks.removeAt(0);
         view.setAlbums(fewer);
@@ -167,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(test::textOf(panel, QStringLiteral("stat:Albums")), QStringLiteral("0"));
         QCOMPARE(test::textOf(panel, QStringLiteral("stat:Total duration")), QStringLiteral("0 min"));
         QVERIFY(!test::part(panel, QStringLiteral("stat:Performers")));
-        QCOMPARE(test::textOf(panel, QStringLiteral("compositionsTitle")), QStringLiteral("Compositions (0 tracks)"));
+        QCOMPARE(test::textOf(panel, QStringLiteral("compositionsTitle")),
+                 QStringLiteral("Compositions (0 tracks)"));
     }
 
     void theFiguresOfTheTracks_data()
@@ -180,15 +184,23 @@ private Q_SLOTS:
             return track(QStringLiteral("X"), QStringLiteral("t"), artist, album, {}, seconds);
         };
         QTest::newRow("six performers: the first five in code-point order")
-            << QList<Track>{by("f", "A"), by("e", "A"), by("D", "A"), by("c", "A"), by("B", "A"), by("a", "A")}
-            << "1" << "0 min" << "B, D, a, c, e";
-        QTest::newRow("empty artists add none")
-            << QList<Track>{by({}, "A", 30), by("Solo", "A", 29)} << "1" << "0 min" << "Solo";
-        QTest::newRow("all without an artist") << QList<Track>{by({}, "A")} << "1" << "0 min" << QString();
+            << QList<Track>{by("f", "A"), by("e", "A"), by("D", "A"),
+                            by("c", "A"), by("B", "A"), by("a", "A")}
+            << "1"
+            << "0 min"
+            << "B, D, a, c, e";
+        QTest::newRow("empty artists add none") << QList<Track>{by({}, "A", 30), by("Solo", "A", 29)} << "1"
+                                                << "0 min"
+                                                << "Solo";
+        QTest::newRow("all without an artist") << QList<Track>{by({}, "A")} << "1"
+                                               << "0 min" << QString();
         QTest::newRow("same title in two folders is one album; an empty title is one too")
-            << QList<Track>{by("x", "Live"), by("x", "Live"), by("x", {}), by("x", "live")} << "3" << "0 min"
+            << QList<Track>{by("x", "Live"), by("x", "Live"), by("x", {}), by("x", "live")} << "3"
+            << "0 min"
             << "x";
-        QTest::newRow("an hour") << QList<Track>{by("x", "A", 1800), by("x", "A", 1800)} << "1" << "1h 0min" << "x";
+        QTest::newRow("an hour") << QList<Track>{by("x", "A", 1800), by("x", "A", 1800)} << "1"
+                                 << "1h 0min"
+                                 << "x";
     }
     void theFiguresOfTheTracks()
     {
@@ -218,7 +230,8 @@ private Q_SLOTS:
         QSignalSpy shown(&panel, &ComposerDetailPanel::statsShown);
         QTRY_COMPARE(test::textOf(&panel, QStringLiteral("stat:Tracks")), QString::number(many.size()));
         QCOMPARE(test::textOf(&panel, QStringLiteral("stat:Albums")), QStringLiteral("40"));
-        QCOMPARE(test::textOf(&panel, QStringLiteral("stat:Performers")), QStringLiteral("p0, p1, p2, p3, p4"));
+        QCOMPARE(test::textOf(&panel, QStringLiteral("stat:Performers")),
+                 QStringLiteral("p0, p1, p2, p3, p4"));
 
         // Figures still being worked out for older tracks never replace those of newer ones.
         shown.clear();
@@ -237,13 +250,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("duration");
         QTest::addColumn<QString>("drText");
         QTest::addColumn<int>("colour");
-        QTest::newRow("61.9 s, DR14 green") << 61.9 << std::optional<qint64>(14) << "1:01" << "DR14"
-                                            << int(SystemColor::Green);
-        QTest::newRow("DR13 yellow") << 3.0 << std::optional<qint64>(13) << "0:03" << "DR13" << int(SystemColor::Yellow);
-        QTest::newRow("DR9 orange") << 600.0 << std::optional<qint64>(9) << "10:00" << "DR9" << int(SystemColor::Orange);
-        QTest::newRow("DR6 red") << 59.99 << std::optional<qint64>(6) << "0:59" << "DR6" << int(SystemColor::Red);
-        QTest::newRow("no duration, DR 0") << 0.0 << std::optional<qint64>(0) << "" << "" << -1;
-        QTest::newRow("no DR") << 1.0 << std::optional<qint64>() << "0:01" << "" << -1;
+        QTest::newRow("61.9 s, DR14 green") << 61.9 << std::optional<qint64>(14) << "1:01"
+                                            << "DR14" << int(SystemColor::Green);
+        QTest::newRow("DR13 yellow") << 3.0 << std::optional<qint64>(13) << "0:03"
+                                     << "DR13" << int(SystemColor::Yellow);
+        QTest::newRow("DR9 orange") << 600.0 << std::optional<qint64>(9) << "10:00"
+                                    << "DR9" << int(SystemColor::Orange);
+        QTest::newRow("DR6 red") << 59.99 << std::optional<qint64>(6) << "0:59"
+                                 << "DR6" << int(SystemColor::Red);
+        QTest::newRow("no duration, DR 0") << 0.0 << std::optional<qint64>(0) << ""
+                                           << "" << -1;
+        QTest::newRow("no DR") << 1.0 << std::optional<qint64>() << "0:01"
+                               << "" << -1;
     }
     void aTrackRowShowsItsDurationAndDR()
     {
@@ -278,10 +296,13 @@ private Q_SLOTS:
 
     void theHeaderTakesTheTracksGenresOnly()
     {
-        ComposerInfo composer{QStringLiteral("x"), QStringLiteral("X"), 1,
+        ComposerInfo composer{QStringLiteral("x"),
+                              QStringLiteral("X"),
+                              1,
                               {"Baroque", "Chamber", "Choral", "Opera", "Organ", "Sacred", "Song"}};
         ComposerDetailPanel panel(composer, {}, {}, {});
-        QCOMPARE(panel.headerModel().tags, (QStringList{"Baroque", "Chamber", "Choral", "Opera", "Organ", "Sacred"}));
+        QCOMPARE(panel.headerModel().tags,
+                 (QStringList{"Baroque", "Chamber", "Choral", "Opera", "Organ", "Sacred"}));
         QVERIFY(!panel.header()->portrait()->hasPicture());
         QCOMPARE(panel.header()->portrait()->sizeHint(),
                  QSize(ComposerDetailPanel::kPictureSide, ComposerDetailPanel::kPictureSide));

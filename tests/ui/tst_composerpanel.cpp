@@ -57,7 +57,8 @@ class TestComposerPanel : public QObject {
 
     std::unique_ptr<ComposerDetailPanel> loadedPanel(const ComposerInfo &composer = novaLux())
     {
-        auto panel = std::make_unique<ComposerDetailPanel>(composer, TrackSelection(), [] {}, [](const Track &) {});
+        auto panel = std::make_unique<ComposerDetailPanel>(
+            composer, TrackSelection(), [] {}, [](const Track &) {});
         panel->resize(700, 800);
         panel->show();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), 30000); }();
@@ -99,11 +100,12 @@ private Q_SLOTS:
         QTest::addColumn<HttpFixture::Reply>("answer");
         QTest::addColumn<bool>("webAddress");
         QTest::addColumn<bool>("picture");
-        const HttpFixture::Reply png(200, test::pngBytes(Qt::darkCyan, {40, 30}), {{"Content-Type", "image/png"}});
+        const HttpFixture::Reply png(200, test::pngBytes(Qt::darkCyan, {40, 30}),
+                                     {{"Content-Type", "image/png"}});
         QTest::newRow("200 with a PNG") << png << true << true;
         QTest::newRow("404") << HttpFixture::Reply(404) << true << false;
-        QTest::newRow("200 with text") << HttpFixture::Reply(200, "not a picture", {{"Content-Type", "text/plain"}})
-                                       << true << false;
+        QTest::newRow("200 with text")
+            << HttpFixture::Reply(200, "not a picture", {{"Content-Type", "text/plain"}}) << true << false;
         QTest::newRow("no answer within the transfer limit") << png.never() << true << false;
         QTest::newRow("a file address") << png << false << false;
     }
@@ -114,7 +116,8 @@ private Q_SLOTS:
         QFETCH(bool, picture);
         WebClient::setTransferTimeout(1500ms);
         server->serve("/picture.png", answer);
-        serveSummary(webAddress ? server->baseUrl().toLatin1() + "/picture.png" : QByteArray("file:///picture.png"));
+        serveSummary(webAddress ? server->baseUrl().toLatin1() + "/picture.png"
+                                : QByteArray("file:///picture.png"));
         const auto panel = loadedPanel();
 
         QVERIFY(panel->wikiSummary());

@@ -38,7 +38,8 @@ class TestComposersOnMpd : public QObject {
     {
         ComposerListView *list = composerList();
         QVERIFY(list);
-        test::clickRowNamed(*list->page(), name, [list](int row) { return list->model().composer(row).name; });
+        test::clickRowNamed(*list->page(), name,
+                            [list](int row) { return list->model().composer(row).name; });
         QVERIFY(list->detailPanel());
     }
 
@@ -101,7 +102,8 @@ private Q_SLOTS:
         ComposerDetailPanel *panel = composerList()->detailPanel();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), 30000);
         QVERIFY(panel->mbInfo() && panel->lastfm() && panel->wikiSummary());
-        QCOMPARE(test::textOf(panel, QStringLiteral("compositionsTitle")), QStringLiteral("Compositions (6 tracks)"));
+        QCOMPARE(test::textOf(panel, QStringLiteral("compositionsTitle")),
+                 QStringLiteral("Compositions (6 tracks)"));
         QCOMPARE(test::textOf(panel, QStringLiteral("stat:Albums")), QStringLiteral("1"));
         QCOMPARE(test::textOf(panel, QStringLiteral("stat:Performers")), QStringLiteral("Aurora Fields"));
         QVERIFY(!test::part(panel, QStringLiteral("members")));

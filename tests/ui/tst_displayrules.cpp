@@ -1,5 +1,5 @@
-#include "ui/kit/DisplayRules.h"
 #include "support/TestEnvironment.h"
+#include "ui/kit/DisplayRules.h"
 
 class TestDisplayRules : public QObject {
     Q_OBJECT
@@ -85,7 +85,8 @@ private Q_SLOTS:
         dark.setColor(QPalette::WindowText, Qt::white);
         QVERIFY(!SystemColors::isDark(light));
         QVERIFY(SystemColors::isDark(dark));
-        QVERIFY(SystemColors::color(SystemColor::Green, light) != SystemColors::color(SystemColor::Green, dark));
+        QVERIFY(SystemColors::color(SystemColor::Green, light) !=
+                SystemColors::color(SystemColor::Green, dark));
         QCOMPARE(SystemColors::color(SystemColor::Green, light).alphaF(), 1.0f);
 
         const SystemColor levels[] = {SystemColor::Primary, SystemColor::Secondary, SystemColor::Tertiary,

@@ -16,8 +16,8 @@
 
 #include <QDesktopServices>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -35,7 +35,8 @@ QString tintOf(QWidget *row)
     const QColor window = palette.color(QPalette::Window);
     const auto over = [&](const QColor &tint) {
         const double a = tint.alphaF();
-        return QColor::fromRgbF(a * tint.redF() + (1 - a) * window.redF(), a * tint.greenF() + (1 - a) * window.greenF(),
+        return QColor::fromRgbF(a * tint.redF() + (1 - a) * window.redF(),
+                                a * tint.greenF() + (1 - a) * window.greenF(),
                                 a * tint.blueF() + (1 - a) * window.blueF());
     };
     const QList<std::pair<QString, QColor>> candidates{
@@ -46,8 +47,8 @@ QString tintOf(QWidget *row)
     QString nearest;
     int best = std::numeric_limits<int>::max();
     for (const auto &[name, colour] : candidates) {
-        const int distance = std::abs(colour.red() - shown.red()) + std::abs(colour.green() - shown.green())
-                             + std::abs(colour.blue() - shown.blue());
+        const int distance = std::abs(colour.red() - shown.red()) + std::abs(colour.green() - shown.green()) +
+                             std::abs(colour.blue() - shown.blue());
         if (distance < best) {
             best = distance;
             nearest = name;
@@ -66,8 +67,9 @@ QByteArray longList(int count)
 {
     QByteArray html = "<html><body><table>";
     for (int i = 1; i <= count; ++i)
-        html += QStringLiteral("<tr><td>Aurora Fields</td><td><a href=\"/album/view/%1\">Northern Lights %1</a></td>"
-                               "<td>20%2</td><td>%1</td><td>%1</td><td>%1</td><td>FLAC</td><td>CD</td></tr>")
+        html += QStringLiteral(
+                    "<tr><td>Aurora Fields</td><td><a href=\"/album/view/%1\">Northern Lights %1</a></td>"
+                    "<td>20%2</td><td>%1</td><td>%1</td><td>%1</td><td>FLAC</td><td>CD</td></tr>")
                     .arg(i)
                     .arg(i % 10, 2, 10, QLatin1Char('0'))
                     .toUtf8();
@@ -120,7 +122,8 @@ class DRComparisonPopoverTest : public QObject {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
 
-    static std::unique_ptr<DRComparisonPopover> shownPopover(const QString &artist, const QString &album, int myDR)
+    static std::unique_ptr<DRComparisonPopover> shownPopover(const QString &artist, const QString &album,
+                                                             int myDR)
     {
         auto popover = std::make_unique<DRComparisonPopover>(artist, album, myDR);
         popover->show();
@@ -145,8 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<SystemColor>("headerColour");
         QTest::addColumn<QStringList>("tints"); // of the entries DR12, DR8, DR10
         QTest::newRow("DR10") << 10 << "DR10" << SystemColor::Yellow << QStringList{"green", "red", "accent"};
-        QTest::newRow("DR0: every entry is higher") << 0 << "DR0" << SystemColor::Red
-                                                    << QStringList{"green", "green", "green"};
+        QTest::newRow("DR0: every entry is higher")
+            << 0 << "DR0" << SystemColor::Red << QStringList{"green", "green", "green"};
     }
     void entriesAreTintedAgainstTheUsersDR()
     {
@@ -171,7 +174,8 @@ private Q_SLOTS:
         QCOMPARE(test::textOf(rows[1], "entryDR"), QStringLiteral("DR8"));
         QCOMPARE(test::textOf(popover.get(), "siteName"), QStringLiteral("Source: 127.0.0.1"));
         // Only the search: the popover reads no entry's page.
-        QCOMPARE(server->targets(), QList<QByteArray>{"/album/list?artist=Aurora%20Fields&album=Northern%20Lights"});
+        QCOMPARE(server->targets(),
+                 QList<QByteArray>{"/album/list?artist=Aurora%20Fields&album=Northern%20Lights"});
     }
 
     void manyEntriesScrollWhileHeadersAndFooterStay()
@@ -187,7 +191,8 @@ private Q_SLOTS:
         QScrollBar *bar = area->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
 
-        const QList<QWidget *> fixedParts{test::part(popover.get(), "header"), test::part(popover.get(), "columnHeaders"),
+        const QList<QWidget *> fixedParts{test::part(popover.get(), "header"),
+                                          test::part(popover.get(), "columnHeaders"),
                                           test::part(popover.get(), "loudnessWarFooter")};
         QList<QPoint> before;
         for (QWidget *part : fixedParts)
@@ -221,7 +226,8 @@ private Q_SLOTS:
         test::click(popover.get(), "openInBrowser");
         test::click(tableRows(*popover).at(0), "entryTitle");
         QCOMPARE(opened.urls,
-                 (QStringList{server->baseUrl() + "/album/list?artist=Sigur%20R%C3%B3s&album=%C3%81g%C3%A6tis%20byrjun",
+                 (QStringList{server->baseUrl() +
+                                  "/album/list?artist=Sigur%20R%C3%B3s&album=%C3%81g%C3%A6tis%20byrjun",
                               server->baseUrl() + "/album/view/3101"}));
     }
 
@@ -239,8 +245,9 @@ private Q_SLOTS:
         QFETCH(QString, album);
         QFETCH(int, status);
         QFETCH(int, requests);
-        server->serve("/album/list", HttpFixture::Reply(status, HttpFixture::readReplyFile(
-                                                                    "services/replies/drdatabase/list-empty.html")));
+        server->serve("/album/list",
+                      HttpFixture::Reply(
+                          status, HttpFixture::readReplyFile("services/replies/drdatabase/list-empty.html")));
         auto popover = shownPopover(QStringLiteral("Aurora Fields"), album, 10);
         QVERIFY(popover);
         QVERIFY(test::shown(popover.get(), "loudnessWarNoData"));
@@ -258,7 +265,8 @@ private Q_SLOTS:
         AlbumDetailView::Inputs inputs;
         inputs.album = album;
         inputs.allAlbums = {album};
-        inputs.releaseLookUps = test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
+        inputs.releaseLookUps =
+            test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
         inputs.actions.onPlayTrack = [](int) {};
         inputs.actions.onEnqueueTrack = [](const Track &) {};
         inputs.actions.onPlayFile = [](const QString &) {};
@@ -280,7 +288,8 @@ private Q_SLOTS:
         QTRY_VERIFY(row->isDRComparisonShown());
         const auto opened = [] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (auto *content = window->findChild<DRComparisonPopover *>(); content && window->isVisible())
+                if (auto *content = window->findChild<DRComparisonPopover *>();
+                    content && window->isVisible())
                     return content;
             }
             return static_cast<DRComparisonPopover *>(nullptr);

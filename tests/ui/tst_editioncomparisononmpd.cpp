@@ -63,7 +63,9 @@ constexpr int kAnalysisWait = 120000;
 bool retone(const QString &path, double click, double level)
 {
     const QString expression =
-        QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))").arg(click).arg(level);
+        QStringLiteral("if(between(t,1,1.0002)+between(t,4,4.0002),%1,%2*sin(2*PI*1000*t))")
+            .arg(click)
+            .arg(level);
     const QString made = path + QStringLiteral(".new.flac");
     const bool ok = test::makeAudio(made, QStringLiteral("aevalsrc='%1':s=44100:d=6").arg(expression),
                                     {"-i", path, "-map", "0:a", "-map_metadata", "1", "-c:a", "flac"});
@@ -118,7 +120,8 @@ private:
 bool drainPostedEvents()
 {
     bool reached = false;
-    QMetaObject::invokeMethod(qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([&] { return reached; });
 }
 
@@ -138,7 +141,8 @@ private:
     Album libraryAlbum(const QString &id) const
     {
         const QList<Album> albums = m_vm->albums();
-        const auto found = std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; });
+        const auto found =
+            std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; });
         return found != albums.cend() ? *found : Album();
     }
 
@@ -155,7 +159,8 @@ private:
 
     // A page on its own over the player state's library, as the album page makes it; the owner's scan
     // requests are recorded (the id at the index asked for) and passed on to the player state.
-    std::unique_ptr<EditionComparisonView> standalonePage(const QString &id, std::shared_ptr<QStringList> asked)
+    std::unique_ptr<EditionComparisonView> standalonePage(const QString &id,
+                                                          std::shared_ptr<QStringList> asked)
     {
         EditionComparisonView::Inputs inputs;
         inputs.album = libraryAlbum(id);
@@ -198,8 +203,9 @@ private:
         const Album northern = libraryAlbum(kNorthern);
         if (northern.musicbrainzAlbumId.isEmpty())
             return false;
-        server.serveJson("/ws/2/release/" + northern.musicbrainzAlbumId.toUtf8(),
-                         test::HttpFixture::readReplyFile(QStringLiteral("services/replies/musicbrainz/release.json")));
+        server.serveJson(
+            "/ws/2/release/" + northern.musicbrainzAlbumId.toUtf8(),
+            test::HttpFixture::readReplyFile(QStringLiteral("services/replies/musicbrainz/release.json")));
         server.serveJson("/ws/2/release/", R"({"releases": []})");
         return true;
     }
@@ -208,15 +214,16 @@ private:
     bool northernShowsItsTaggedRelease(EditionComparisonView *comparison)
     {
         const auto filled = [&] {
-            return rowOf(comparison, kNorthern) && !rowOf(comparison, kNorthern)->details().isEmpty()
-                   && comparison->releaseInfo().contains(kNorthern);
+            return rowOf(comparison, kNorthern) && !rowOf(comparison, kNorthern)->details().isEmpty() &&
+                   comparison->releaseInfo().contains(kNorthern);
         };
         if (!QTest::qWaitFor(filled, 30000))
             return false;
         const QList<EditionComparison::ReleaseDetail> expected{
-            {"Label", "Polar Records"}, {"Catalog", "PLR 042"},     {"Barcode", "5012345678900"},
-            {"Country", "GB"},          {"Date", "2015-03-02"},     {"Original", "2015"},
-            {"Producer", "Mark Hale"},  {"Engineer", "Jo Finch, Sam Ortiz, Mark Hale"},
+            {"Label", "Polar Records"},   {"Catalog", "PLR 042"},
+            {"Barcode", "5012345678900"}, {"Country", "GB"},
+            {"Date", "2015-03-02"},       {"Original", "2015"},
+            {"Producer", "Mark Hale"},    {"Engineer", "Jo Finch, Sam Ortiz, Mark Hale"},
             {"Mastering", "Iris Vale"}};
         const QList<EditionComparison::ReleaseDetail> details = rowOf(comparison, kNorthern)->details();
         if (details != expected)
@@ -232,7 +239,8 @@ private Q_SLOTS:
             {kNorthern, {{1.0, 0.25}, {0.9, 0.2}, {0.9, 0.2}}},
             {kRemaster, {{1.0, 0.3}, {1.0, 0.3}, {1.0, 0.3}}}};
         for (const auto &[folder, levels] : tones) {
-            const QStringList files = QDir(m_library.filePath(folder)).entryList({"*.flac"}, QDir::Files, QDir::Name);
+            const QStringList files =
+                QDir(m_library.filePath(folder)).entryList({"*.flac"}, QDir::Files, QDir::Name);
             QCOMPARE(files.size(), levels.size());
             for (qsizetype i = 0; i < files.size(); ++i)
                 QVERIFY(retone(m_library.filePath(folder + QLatin1Char('/') + files[i]), levels[i].first,
@@ -277,9 +285,11 @@ private Q_SLOTS:
                  QStringLiteral("Aurora Fields \u2014 Northern Lights"));
 
         // The window's scan requests reach the player state, and the rows follow the library it updates.
-        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR, kAnalysisWait);
+        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR,
+                                 kAnalysisWait);
         for (const QString &id : {kNorthern, kRemaster})
-            QTRY_COMPARE(rowOf(comparison, id)->drText(), QStringLiteral("DR%1").arg(*libraryAlbum(id).avgDR));
+            QTRY_COMPARE(rowOf(comparison, id)->drText(),
+                         QStringLiteral("DR%1").arg(*libraryAlbum(id).avgDR));
 
         // Back: the album page's own face again.
         test::click(comparison, "backButton");
@@ -371,9 +381,9 @@ private Q_SLOTS:
         QList<Album> reversed = m_vm->albums();
         std::reverse(reversed.begin(), reversed.end());
         m_vm->setAlbums(reversed);
-        const qsizetype northernAt =
-            std::find_if(reversed.cbegin(), reversed.cend(), [](const Album &a) { return a.id == kNorthern; }) -
-            reversed.cbegin();
+        const qsizetype northernAt = std::find_if(reversed.cbegin(), reversed.cend(),
+                                                  [](const Album &a) { return a.id == kNorthern; }) -
+                                     reversed.cbegin();
         QVERIFY(northernAt != 0); // where it was when the scan started
         gate.open();
 
@@ -426,8 +436,10 @@ private Q_SLOTS:
 
         // With the DR values the scan measured, written to
         // $QUENLARK_SCREENSHOT_DIR/edition-comparison-releases.png when set.
-        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR, kAnalysisWait);
-        QTRY_COMPARE(rowOf(comparison, kRemaster)->drText(), QStringLiteral("DR%1").arg(*libraryAlbum(kRemaster).avgDR));
+        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kNorthern).avgDR && libraryAlbum(kRemaster).avgDR,
+                                 kAnalysisWait);
+        QTRY_COMPARE(rowOf(comparison, kRemaster)->drText(),
+                     QStringLiteral("DR%1").arg(*libraryAlbum(kRemaster).avgDR));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QImage image = comparison->grab().toImage();
         QVERIFY(!image.isNull());
@@ -447,7 +459,8 @@ private Q_SLOTS:
 
         const QList<Album> albums = m_vm->albums();
         const qsizetype northern =
-            std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) { return a.id == kNorthern; }) - albums.cbegin();
+            std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) { return a.id == kNorthern; }) -
+            albums.cbegin();
         QVERIFY(northern < albums.size());
         QCoro::waitFor(m_vm->scanDR14ForAlbum(int(northern)));
         QVERIFY(libraryAlbum(kNorthern).avgDR);
@@ -456,8 +469,9 @@ private Q_SLOTS:
         QVERIFY(comparison);
         const auto detailed = [comparison] {
             const QList<LoudnessWarRow *> &rows = comparison->loudnessWarSection()->rows();
-            return rows.size() == 3
-                   && std::all_of(rows.cbegin(), rows.cend(), [](const LoudnessWarRow *row) { return row->hasPressingLine(); });
+            return rows.size() == 3 && std::all_of(rows.cbegin(), rows.cend(), [](const LoudnessWarRow *row) {
+                       return row->hasPressingLine();
+                   });
         };
         QTRY_VERIFY(detailed());
         QVERIFY(northernShowsItsTaggedRelease(comparison));
@@ -471,7 +485,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(measured(), kAnalysisWait);
 
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QWidget *content = comparison->findChild<QScrollArea *>(QStringLiteral("editionComparisonScroll"))->widget();
+        QWidget *content =
+            comparison->findChild<QScrollArea *>(QStringLiteral("editionComparisonScroll"))->widget();
         const QImage image = content->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("edition-comparison-online.png")));

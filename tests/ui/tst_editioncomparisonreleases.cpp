@@ -89,8 +89,10 @@ private Q_SLOTS:
 
     void aRowShowsItsReleaseWhileLaterEditionsAreStillLookedUp()
     {
-        server->serveJson(releasePath(kTaggedId), HttpFixture::readReplyFile("services/replies/musicbrainz/release.json"));
-        server->serve(releasePath(kOtherId), HttpFixture::Reply().never()); // the second edition's look-up hangs
+        server->serveJson(releasePath(kTaggedId),
+                          HttpFixture::readReplyFile("services/replies/musicbrainz/release.json"));
+        server->serve(releasePath(kOtherId),
+                      HttpFixture::Reply().never()); // the second edition's look-up hangs
         const Album one = edition("A/one", kTaggedId);
         auto view = page(one, {one, edition("A/two", kOtherId)});
         view->show();
@@ -126,8 +128,9 @@ private Q_SLOTS:
         view->show();
         QVERIFY(test::queuedCallsDelivered());
         view->setAllAlbums({one, edition("A/two", kOtherId)});
-        server->serve(releasePath(kTaggedId), HttpFixture::Reply(200, HttpFixture::readReplyFile(
-                                                                      "services/replies/musicbrainz/release.json")));
+        server->serve(
+            releasePath(kTaggedId),
+            HttpFixture::Reply(200, HttpFixture::readReplyFile("services/replies/musicbrainz/release.json")));
         connect(server.get(), &HttpFixture::requestReceived, this, [&view, destroy] {
             if (destroy)
                 view.reset();

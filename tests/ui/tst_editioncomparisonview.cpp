@@ -27,7 +27,8 @@ Track track(const QString &file, std::optional<qint64> dr = std::nullopt)
 
 // An album of the artist "Aurora Fields" in folder `id`, titled `title`, with one track per DR given
 // (a negative value for a track without DR), all of the extension `ext`.
-Album album(const QString &id, const QString &title, const QList<int> &drs, const QString &ext = QStringLiteral("flac"))
+Album album(const QString &id, const QString &title, const QList<int> &drs,
+            const QString &ext = QStringLiteral("flac"))
 {
     Album a;
     a.id = a.folder = id;

@@ -23,8 +23,8 @@
 #include <tuple>
 
 using test::click;
-using test::shown;
 using test::part;
+using test::shown;
 using test::textOf;
 using test::typeInto;
 
@@ -86,10 +86,7 @@ class FirstRunSetupTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        MpdService::pinDirectWay(true);
-    }
+    void initTestCase() { MpdService::pinDirectWay(true); }
 
     void init()
     {
@@ -154,7 +151,8 @@ private Q_SLOTS:
         QTest::newRow("all found") << true << true << "localhost" << true << true << false;
         QTest::newRow("ffprobe missing") << true << false << "localhost" << true << true << true;
         QTest::newRow("mpd missing, MPD here") << false << true << "127.0.0.1" << false << false << false;
-        QTest::newRow("mpd missing, MPD elsewhere") << false << true << "music.example" << false << true << false;
+        QTest::newRow("mpd missing, MPD elsewhere")
+            << false << true << "music.example" << false << true << false;
     }
     void missingProgramsBlockOnlyWhatNeedsThem()
     {
@@ -213,8 +211,8 @@ private Q_SLOTS:
 
         const auto view = makeView();
         typeInto(view.get(), QStringLiteral("musicPathField"), music);
-        QCOMPARE(sourceRows(view.get()),
-                 (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gone"), QStringLiteral("alpha2"), QStringLiteral("beta")}));
+        QCOMPARE(sourceRows(view.get()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gone"),
+                                                      QStringLiteral("alpha2"), QStringLiteral("beta")}));
         QVERIFY(!shown(view.get(), QStringLiteral("noSourcesLabel")));
 
         // Typed one character at a time, the listing follows; a folder that does not exist lists nothing.
@@ -265,7 +263,8 @@ private Q_SLOTS:
         // Generate
         QSignalSpy startFinished(view.get(), &FirstRunSetupView::mpdStartFinished);
         click(view.get(), QStringLiteral("generateButton"));
-        const std::optional<AppSettings::MPDConf> written = AppSettings::parseMPDConf(AppSettings::installedMPDConfPath());
+        const std::optional<AppSettings::MPDConf> written =
+            AppSettings::parseMPDConf(AppSettings::installedMPDConfPath());
         if (port == 0) {
             QVERIFY(!written);
             QCOMPARE(textOf(view.get(), QStringLiteral("confErrorLabel")), PortNumber::rangeMessage());
@@ -319,7 +318,8 @@ private Q_SLOTS:
              {std::tuple{"hostLabel", "hostField", "Host"}, std::tuple{"portLabel", "portField", "Port"}}) {
             QVERIFY(shown(view.get(), QLatin1String(label)));
             QCOMPARE(textOf(view.get(), QLatin1String(label)), QLatin1String(text));
-            QCOMPARE(part<QLabel>(view.get(), QLatin1String(label))->buddy(), part(view.get(), QLatin1String(field)));
+            QCOMPARE(part<QLabel>(view.get(), QLatin1String(label))->buddy(),
+                     part(view.get(), QLatin1String(field)));
         }
     }
 
@@ -342,7 +342,9 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const quint16 port = probe.serverPort();
         probe.close();
-        QVERIFY(AppSettings::installMPDConf(m_dir.filePath(QStringLiteral("music")), QStringLiteral("127.0.0.1"), port).ok());
+        QVERIFY(AppSettings::installMPDConf(m_dir.filePath(QStringLiteral("music")),
+                                            QStringLiteral("127.0.0.1"), port)
+                    .ok());
         const auto view = makeView();
         QVERIFY(!shown(view.get(), QStringLiteral("startMpdButton")));
 
@@ -398,7 +400,8 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("Records"));
         QDir().mkpath(folder);
         FolderChooser::setReplacement([folder](QWidget *, const QString &prompt, const QString &message) {
-            return prompt == QLatin1String("Add source") && message == QLatin1String("Select a folder with music")
+            return prompt == QLatin1String("Add source") &&
+                           message == QLatin1String("Select a folder with music")
                        ? std::optional<QString>(folder)
                        : std::nullopt;
         });

@@ -85,9 +85,10 @@ private Q_SLOTS:
         const QString remaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
         QStringList rows = rowsOf(home);
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows.mid(0, 3), (QStringList{QStringLiteral("Recently Played: ") + northern + QStringLiteral(", ") + transit,
-                                              QStringLiteral("Pop: ") + northern + QStringLiteral(", ") + remaster,
-                                              QStringLiteral("Rock: ") + northern + QStringLiteral(", ") + remaster}));
+        QCOMPARE(rows.mid(0, 3),
+                 (QStringList{QStringLiteral("Recently Played: ") + northern + QStringLiteral(", ") + transit,
+                              QStringLiteral("Pop: ") + northern + QStringLiteral(", ") + remaster,
+                              QStringLiteral("Rock: ") + northern + QStringLiteral(", ") + remaster}));
         QVERIFY(rows[3].startsWith(QStringLiteral("Not Played Yet: ")));
         QCOMPARE(home.sections().unplayedAlbums.size(), 2);
     }
@@ -160,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(view.lastAlbumId(), id);
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->id, id);
-        QCOMPARE(home->isVisible(), !WindowViews::albumPage); // the album page lies over the tabs once it exists
+        QCOMPARE(home->isVisible(),
+                 !WindowViews::albumPage); // the album page lies over the tabs once it exists
 
         view.setSelectedAlbum(std::nullopt);
         QVERIFY(home->isVisible());
@@ -168,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*home), rows); // not built again: the same sample of unplayed albums
     }
 
-    // The Home tab on the fixture's library and history; written to $QUENLARK_SCREENSHOT_DIR/home.png when set.
+    // The Home tab on the fixture's library and history; written to $QUENLARK_SCREENSHOT_DIR/home.png when
+    // set.
     void screenshotOfTheHomeTab()
     {
         PlayerView view(m_vm.get());

@@ -2,30 +2,30 @@
 #include "platform/TextStyles.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "ui/kit/AppTheme.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/DRBar.h"
+#include "ui/kit/DisplayRules.h"
 #include "ui/kit/ImageFill.h"
+#include "ui/kit/MaterialBackground.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/ProminentButton.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/kit/MaterialBackground.h"
-#include "ui/kit/ProminentButton.h"
-#include "ui/kit/AppTheme.h"
-#include "ui/kit/DisplayRules.h"
 
 #include <QDir>
-#include <functional>
 #include <QFile>
 #include <QGridLayout>
-#include <QTemporaryDir>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -41,13 +41,14 @@ QPalette lightPalette()
 QColor blend(const QColor &under, const QColor &over, qreal opacity)
 {
     const auto mix = [&](int a, int b) { return int(std::lround(a * (1 - opacity) + b * opacity)); };
-    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()),
+                  mix(under.blue(), over.blue()));
 }
 
 bool near(const QColor &a, const QColor &b, int tolerance = 3)
 {
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 QImage render(QWidget &w)
@@ -96,10 +97,7 @@ class TestKit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Symbols::setThemeIconsEnabled(false);
-    }
+    void initTestCase() { Symbols::setThemeIconsEnabled(false); }
 
     void drBadgeIsTintedBackgroundWithDrText()
     {
@@ -140,15 +138,17 @@ private Q_SLOTS:
             painter.end();
             return canvas;
         };
-        const QImage fast = paintWith([&](QPainter &p, const QImage &image) { paintImage(p, target, image); });
-        const QImage reference = paintWith([&](QPainter &p, const QImage &image) { p.drawImage(target, image); });
+        const QImage fast =
+            paintWith([&](QPainter &p, const QImage &image) { paintImage(p, target, image); });
+        const QImage reference =
+            paintWith([&](QPainter &p, const QImage &image) { p.drawImage(target, image); });
         int worst = 0;
         for (int y = 0; y < fast.height(); ++y)
             for (int x = 0; x < fast.width(); ++x) {
                 const QRgb a = fast.pixel(x, y);
                 const QRgb b = reference.pixel(x, y);
-                worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                                  qAbs(qBlue(a) - qBlue(b))});
+                worst = std::max(
+                    {worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
             }
         QVERIFY2(worst <= 2, qPrintable(QStringLiteral("differs by %1").arg(worst)));
     }
@@ -171,7 +171,8 @@ private Q_SLOTS:
         bar.resize(100, 6);
         const QImage image = render(bar);
         const QColor fill = SystemColors::color(color, lightPalette());
-        const QColor track = blend(Qt::white, Qt::black, SystemColors::color(SystemColor::Quaternary).alphaF());
+        const QColor track =
+            blend(Qt::white, Qt::black, SystemColors::color(SystemColor::Quaternary).alphaF());
         QVERIFY(near(image.pixelColor(filledTo - 4, 3), fill));
         if (filledTo < 100)
             QVERIFY(near(image.pixelColor(filledTo + 4, 3), track, 4));
@@ -268,7 +269,9 @@ private Q_SLOTS:
 
     void textStylesKeepTheRampAndFollowTheAppFont()
     {
-        const auto px = [](TextStyle s, TextStyles::FontOptions o = {}) { return TextStyles::font(s, o).pixelSize(); };
+        const auto px = [](TextStyle s, TextStyles::FontOptions o = {}) {
+            return TextStyles::font(s, o).pixelSize();
+        };
         QVERIFY(px(TextStyle::LargeTitle) > px(TextStyle::Title));
         QVERIFY(px(TextStyle::Title) > px(TextStyle::Title2));
         QVERIFY(px(TextStyle::Title2) > px(TextStyle::Title3));
@@ -303,7 +306,8 @@ private Q_SLOTS:
         dark.setColor(QPalette::Window, QColor(20, 20, 20));
         dark.setColor(QPalette::WindowText, Qt::white);
         parent.setPalette(dark);
-        QCOMPARE(label->palette().color(QPalette::WindowText), SystemColors::color(SystemColor::Tertiary, dark));
+        QCOMPARE(label->palette().color(QPalette::WindowText),
+                 SystemColors::color(SystemColor::Tertiary, dark));
         label->setColor(SystemColor::Red);
         QCOMPARE(label->palette().color(QPalette::WindowText), SystemColors::color(SystemColor::Red, dark));
     }
@@ -313,14 +317,14 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("anchor");
         QTest::addColumn<int>("edge");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("below, centred") << QRect(400, 100, 40, 20) << int(Qt::BottomEdge)
-                                        << QRect(320, 126, 200, 100);
-        QTest::newRow("flips above near the bottom") << QRect(400, 700, 40, 20) << int(Qt::BottomEdge)
-                                                     << QRect(320, 594, 200, 100);
-        QTest::newRow("kept inside the right edge") << QRect(980, 100, 40, 20) << int(Qt::BottomEdge)
-                                                    << QRect(824, 126, 200, 100);
-        QTest::newRow("left flips right at the screen edge") << QRect(10, 300, 40, 20) << int(Qt::LeftEdge)
-                                                             << QRect(56, 260, 200, 100);
+        QTest::newRow("below, centred")
+            << QRect(400, 100, 40, 20) << int(Qt::BottomEdge) << QRect(320, 126, 200, 100);
+        QTest::newRow("flips above near the bottom")
+            << QRect(400, 700, 40, 20) << int(Qt::BottomEdge) << QRect(320, 594, 200, 100);
+        QTest::newRow("kept inside the right edge")
+            << QRect(980, 100, 40, 20) << int(Qt::BottomEdge) << QRect(824, 126, 200, 100);
+        QTest::newRow("left flips right at the screen edge")
+            << QRect(10, 300, 40, 20) << int(Qt::LeftEdge) << QRect(56, 260, 200, 100);
         // 500 px fit neither under an anchor at 500 nor over it: it goes on the roomier side, over it.
         QTest::newRow("too tall for either side takes the roomier one")
             << QRect(400, 500, 40, 20) << int(Qt::BottomEdge) << QRect(320, 0, 200, 500);
@@ -364,9 +368,9 @@ private Q_SLOTS:
         auto *covered = new QWidget(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QPointer<Sheet> sheet = Sheet::present(covered, new QLabel(QStringLiteral("step one")),
-                                               onlyByCode ? Sheet::Dismissal::OnlyByCode
-                                                          : Sheet::Dismissal::Interactive);
+        QPointer<Sheet> sheet =
+            Sheet::present(covered, new QLabel(QStringLiteral("step one")),
+                           onlyByCode ? Sheet::Dismissal::OnlyByCode : Sheet::Dismissal::Interactive);
         QCOMPARE(sheet->parentWidget(), &window);
         QTRY_VERIFY(sheet->isVisible());
         // The covered content waits; the window itself (its frame, its menus) does not.
@@ -391,7 +395,8 @@ private Q_SLOTS:
         window.resize(400, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QPointer<Sheet> sheet = Sheet::present(&window, new QLabel(QStringLiteral("step one")), Sheet::Dismissal::OnlyByCode);
+        QPointer<Sheet> sheet =
+            Sheet::present(&window, new QLabel(QStringLiteral("step one")), Sheet::Dismissal::OnlyByCode);
         QTRY_VERIFY(sheet->isVisible());
         sheet->dismiss();
         QTRY_VERIFY(sheet.isNull());
@@ -437,10 +442,14 @@ private Q_SLOTS:
         layout->addLayout(symbols);
 
         auto *styles = new QHBoxLayout;
-        const QList<QPair<QString, TextStyle>> ramp = {
-            {"Large title", TextStyle::LargeTitle}, {"Title", TextStyle::Title}, {"Title 3", TextStyle::Title3},
-            {"Headline", TextStyle::Headline},       {"Body", TextStyle::Body},   {"Callout", TextStyle::Callout},
-            {"Caption", TextStyle::Caption},         {"Caption 2", TextStyle::Caption2}};
+        const QList<QPair<QString, TextStyle>> ramp = {{"Large title", TextStyle::LargeTitle},
+                                                       {"Title", TextStyle::Title},
+                                                       {"Title 3", TextStyle::Title3},
+                                                       {"Headline", TextStyle::Headline},
+                                                       {"Body", TextStyle::Body},
+                                                       {"Callout", TextStyle::Callout},
+                                                       {"Caption", TextStyle::Caption},
+                                                       {"Caption 2", TextStyle::Caption2}};
         for (const auto &[text, style] : ramp) {
             auto *label = new QLabel(text);
             label->setFont(TextStyles::font(style));
@@ -462,7 +471,8 @@ private Q_SLOTS:
         for (const QString format : {"DSF / FLAC", "FLAC", "MQA", "MP3", "OGG"}) {
             auto *label = new QLabel(format);
             QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, SystemColors::color(DisplayRules::formatColor(format), lightPalette()));
+            p.setColor(QPalette::WindowText,
+                       SystemColors::color(DisplayRules::formatColor(format), lightPalette()));
             label->setPalette(p);
             label->setFont(TextStyles::font(TextStyle::Caption, TextStyles::Bold));
             formats->addWidget(label);
@@ -482,7 +492,8 @@ private Q_SLOTS:
 
         auto *material = new MaterialBackground;
         auto *materialRow = new QHBoxLayout(material);
-        materialRow->addWidget(new ProminentButton(QStringLiteral("Load library"), QStringLiteral("arrow.down.circle")));
+        materialRow->addWidget(
+            new ProminentButton(QStringLiteral("Load library"), QStringLiteral("arrow.down.circle")));
         materialRow->addWidget(new SymbolButton(QStringLiteral("xmark.circle.fill"), TextStyle::Caption));
         auto *caption = new QLabel(QStringLiteral("12 albums · 148 tracks"));
         caption->setFont(TextStyles::font(TextStyle::Caption2));

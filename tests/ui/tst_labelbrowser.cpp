@@ -75,7 +75,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("empty keeps all") << QString() << QStringList{"4AD", "ecm records", "Polar Records", "Unknown"};
+        QTest::newRow("empty keeps all")
+            << QString() << QStringList{"4AD", "ecm records", "Polar Records", "Unknown"};
         QTest::newRow("capitals find lower case") << "ECM" << QStringList{"ecm records"};
         QTest::newRow("lower case finds capitals") << "polar" << QStringList{"Polar Records"};
         QTest::newRow("inside the name") << "record" << QStringList{"ecm records", "Polar Records"};
@@ -89,41 +90,44 @@ private Q_SLOTS:
         LabelListView view({album("Polar Records"), album("ecm records"), album("4AD"), album({})}, {}, {});
         test::typeInto(&view, QStringLiteral("browserSearch"), search);
         QCOMPARE(namesShown(view.model()), shown);
-        QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")), QStringLiteral("%1 labels").arg(shown.size()));
+        QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")),
+                 QStringLiteral("%1 labels").arg(shown.size()));
         QCOMPARE(test::part(&view, QStringLiteral("browserClear"))->isVisibleTo(&view), !search.isEmpty());
     }
 
     void aLabelRowsFilterPassesExactlyItsAlbums()
     {
         const QList<Album> library{album(QStringLiteral("Écoute")), album(QStringLiteral("ECM")),
-                                   album(QStringLiteral("Ecoute")), album({}), album(QStringLiteral("ecm")),
-                                   album({})};
+                                   album(QStringLiteral("Ecoute")), album({}),
+                                   album(QStringLiteral("ecm")),    album({})};
         LabelListModel model;
         model.setRows(LabelListModel::build(library));
         QCOMPARE(model.rowCount(), 3);
         for (int row = 0; row < model.rowCount(); ++row) {
             const LabelInfo &label = model.label(row);
-            QCOMPARE(titles(AlbumFilters::filtered(library, AlbumFilter::labelRow(label.name))), titles(label.albums));
+            QCOMPARE(titles(AlbumFilters::filtered(library, AlbumFilter::labelRow(label.name))),
+                     titles(label.albums));
         }
     }
 
     void theHeaderFigures_data()
     {
         QTest::addColumn<QList<Album>>("albums");
-        QTest::addColumn<QString>("years");   // empty: no line
-        QTest::addColumn<QString>("avgDR");   // empty: no line
+        QTest::addColumn<QString>("years"); // empty: no line
+        QTest::addColumn<QString>("avgDR"); // empty: no line
         QTest::addColumn<int>("colour");
         QTest::addColumn<QString>("artists"); // empty: no line
         QTest::newRow("years from the dated albums")
             << QList<Album>{album("L", "A", {}), album("L", "A", "1980"), album("L", "A", "1975-06-01")}
             << QStringLiteral("Years: 1975-06-01 \u2013 1980") << QString() << -1 << "Artists: A";
-        QTest::newRow("one date") << QList<Album>{album("L", "A", "2001"), album("L", "a", "2001")} << "Years: 2001"
-                                  << QString() << -1 << "Artists: A";
+        QTest::newRow("one date") << QList<Album>{album("L", "A", "2001"), album("L", "a", "2001")}
+                                  << "Years: 2001" << QString() << -1 << "Artists: A";
         QTest::newRow("mean DR of 8, 9 and none")
-            << QList<Album>{album("L", "A", {}, 8), album("L", "A", {}, 9), album("L")} << QString() << "Avg DR8"
+            << QList<Album>{album("L", "A", {}, 8), album("L", "A", {}, 9), album("L")} << QString()
+            << "Avg DR8" << int(SystemColor::Orange) << "Artists: A";
+        QTest::newRow("a DR of 0 counts")
+            << QList<Album>{album("L", "A", {}, 0), album("L", "A", {}, 14)} << QString() << "Avg DR7"
             << int(SystemColor::Orange) << "Artists: A";
-        QTest::newRow("a DR of 0 counts") << QList<Album>{album("L", "A", {}, 0), album("L", "A", {}, 14)} << QString()
-                                          << "Avg DR7" << int(SystemColor::Orange) << "Artists: A";
         QTest::newRow("14 green") << QList<Album>{album("L", "A", {}, 14)} << QString() << "Avg DR14"
                                   << int(SystemColor::Green) << "Artists: A";
         QTest::newRow("13 yellow") << QList<Album>{album("L", "A", {}, 13)} << QString() << "Avg DR13"
@@ -133,11 +137,12 @@ private Q_SLOTS:
         QList<Album> ten;
         for (const char *name : {"J", "I", "H", "G", "F", "E", "D", "C", "B", "A"})
             ten.append(album("L", QString::fromLatin1(name)));
-        QTest::newRow("ten artists") << ten << QString() << QString() << -1 << "Artists: A, B, C, D, E, F, G, H, I, J";
+        QTest::newRow("ten artists") << ten << QString() << QString() << -1
+                                     << "Artists: A, B, C, D, E, F, G, H, I, J";
         QList<Album> eleven = ten;
         eleven.append(album("L", QStringLiteral("K")));
-        QTest::newRow("eleven artists") << eleven << QString() << QString() << -1
-                                        << "Artists: A, B, C, D, E, F, G, H, I, J...";
+        QTest::newRow("eleven artists")
+            << eleven << QString() << QString() << -1 << "Artists: A, B, C, D, E, F, G, H, I, J...";
     }
     void theHeaderFigures()
     {
@@ -198,11 +203,12 @@ private Q_SLOTS:
 
     void albumsInDateOrder()
     {
-        const QList<Album> albums{album("L", "A", "2001-01-01"), album("L", "A", "2001"), album("L", "A", "1999-12-31"),
-                                  album("L", "B", "2001"), album("L", "A", {})};
+        const QList<Album> albums{album("L", "A", "2001-01-01"), album("L", "A", "2001"),
+                                  album("L", "A", "1999-12-31"), album("L", "B", "2001"),
+                                  album("L", "A", {})};
         const QList<Album> ordered = LabelDetailPanel::inDateOrder(albums);
-        QCOMPARE(titles(ordered), (QStringList{albums[4].title, albums[2].title, albums[1].title, albums[3].title,
-                                               albums[0].title}));
+        QCOMPARE(titles(ordered), (QStringList{albums[4].title, albums[2].title, albums[1].title,
+                                               albums[3].title, albums[0].title}));
         LabelDetailPanel panel(labelOf(albums), {}, {}, {});
         QCOMPARE(titles(panel.albumList()->albums()), titles(ordered));
     }
@@ -213,7 +219,10 @@ private Q_SLOTS:
         QList<QPair<QString, QString>> picks;
         int plays = 0;
         LabelListView view(
-            albums, [&picks](const LabelInfo &label, const Album &a) { picks.append({label.name, a.id}); },
+            albums,
+            [&picks](const LabelInfo &label, const Album &a) {
+                picks.append({label.name, a.id});
+            },
             [&plays](const QString &) { ++plays; });
         view.resize(600, 700);
         view.show();
@@ -221,8 +230,9 @@ private Q_SLOTS:
         LabelDetailPanel *panel = view.detailPanel();
         QTRY_VERIFY(panel && panel->isVisible());
         LabelAlbumList *list = panel->albumList();
-        for (const QPoint &at : {QPoint(20, list->rowHeight() + 10), QPoint(list->width() - 5, list->rowHeight() + 20),
-                                 QPoint(list->width() / 2, list->rowHeight() * 2 - 3)}) {
+        for (const QPoint &at :
+             {QPoint(20, list->rowHeight() + 10), QPoint(list->width() - 5, list->rowHeight() + 20),
+              QPoint(list->width() / 2, list->rowHeight() * 2 - 3)}) {
             picks.clear();
             QTest::mouseClick(list, Qt::LeftButton, {}, at);
             QCOMPARE(picks.size(), 1);

@@ -47,8 +47,8 @@ class TestLabelPanel : public QObject {
 
     std::unique_ptr<LabelDetailPanel> shownPanel(const QString &name = QStringLiteral("Polar Records"))
     {
-        auto panel = std::make_unique<LabelDetailPanel>(labelNamed(name), [] {}, [](const Album &) {},
-                                                        [](const QString &) {});
+        auto panel = std::make_unique<LabelDetailPanel>(
+            labelNamed(name), [] {}, [](const Album &) {}, [](const QString &) {});
         QSignalSpy finished(panel.get(), &LabelDetailPanel::lookUpFinished);
         panel->resize(600, 700);
         panel->show();
@@ -71,8 +71,8 @@ private Q_SLOTS:
         test::clearMetadataCache();
         server = std::make_unique<HttpFixture>();
         Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
-        server->serveJson("/en/w/api.php",
-                          HttpFixture::readReplyFile(QStringLiteral("services/replies/wikipedia/search-empty.json")));
+        server->serveJson("/en/w/api.php", HttpFixture::readReplyFile(QStringLiteral(
+                                               "services/replies/wikipedia/search-empty.json")));
     }
 
     void cleanup()
@@ -88,7 +88,8 @@ private Q_SLOTS:
         const auto panel = shownPanel();
         QVERIFY(panel->labelWiki());
         QVERIFY(!bareNameAsked());
-        QVERIFY(test::textOf(panel.get(), QStringLiteral("wikiExtract")).contains(QStringLiteral("dream pop band")));
+        QVERIFY(test::textOf(panel.get(), QStringLiteral("wikiExtract"))
+                    .contains(QStringLiteral("dream pop band")));
         QVERIFY(test::shown(panel.get(), QStringLiteral("readMore")));
     }
 

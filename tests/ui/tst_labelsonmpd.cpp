@@ -80,8 +80,10 @@ private Q_SLOTS:
         QCOMPARE(albums.size(), 2);
         QCOMPARE(albums[0].date, QStringLiteral("2015-03-02"));
         QCOMPARE(albums[1].date, QStringLiteral("2021-05-07"));
-        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), QStringLiteral("2 albums \u00b7 6 tracks"));
-        QCOMPARE(test::textOf(panel, QStringLiteral("years")), QStringLiteral("Years: 2015-03-02 \u2013 2021-05-07"));
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")),
+                 QStringLiteral("2 albums \u00b7 6 tracks"));
+        QCOMPARE(test::textOf(panel, QStringLiteral("years")),
+                 QStringLiteral("Years: 2015-03-02 \u2013 2021-05-07"));
         QCOMPARE(test::textOf(panel, QStringLiteral("formats")), QStringLiteral("Formats: FLAC"));
         QCoreApplication::sendPostedEvents();
         test::snapshot(*m_tabs.view, QStringLiteral("label-polar-records"));

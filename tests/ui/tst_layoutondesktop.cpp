@@ -73,9 +73,9 @@ void screenshot(const QString &name)
     QTRY_VERIFY(!QToolTip::isVisible());
     QCoreApplication::processEvents();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    QVERIFY(test::saveScreenshot(image, QStringLiteral("%1-%2-%3.png")
-                                            .arg(name, QString::fromLatin1(QTest::currentDataTag()).section(' ', 0, 0),
-                                                 scaleTag())));
+    QVERIFY(test::saveScreenshot(
+        image, QStringLiteral("%1-%2-%3.png")
+                   .arg(name, QString::fromLatin1(QTest::currentDataTag()).section(' ', 0, 0), scaleTag())));
 }
 
 void settle()
@@ -93,7 +93,8 @@ QString toolTipOf(QWidget *widget)
     const QPoint middle = widget->rect().center();
     QHelpEvent help(QEvent::ToolTip, middle, widget->mapToGlobal(middle));
     QCoreApplication::sendEvent(widget, &help);
-    return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+    return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText()
+                                 : QString();
 }
 
 QString longTitle()
@@ -104,8 +105,9 @@ QString longTitle()
     return title.left(250);
 }
 
-const QString kLongArtist = QStringLiteral("The Extraordinarily Long-Named Philharmonic Orchestra and Chorus of the "
-                                           "Northern Harbour Conducted by Somebody");
+const QString kLongArtist =
+    QStringLiteral("The Extraordinarily Long-Named Philharmonic Orchestra and Chorus of the "
+                   "Northern Harbour Conducted by Somebody");
 
 // An album of `tracks` tracks of "Aurora Fields", each measured at DR 12, under `title`.
 Album measuredAlbum(const QString &title, const QString &artist, int tracks)
@@ -161,8 +163,9 @@ QByteArray entryList(int count)
 {
     QByteArray html = "<html><body><table>";
     for (int i = 1; i <= count; ++i)
-        html += QStringLiteral("<tr><td>Aurora Fields</td><td><a href=\"/album/view/%1\">Northern Lights %1</a></td>"
-                               "<td>2015</td><td>%2</td><td>%2</td><td>%2</td><td>FLAC</td><td>CD</td></tr>")
+        html += QStringLiteral(
+                    "<tr><td>Aurora Fields</td><td><a href=\"/album/view/%1\">Northern Lights %1</a></td>"
+                    "<td>2015</td><td>%2</td><td>%2</td><td>%2</td><td>FLAC</td><td>CD</td></tr>")
                     .arg(i)
                     .arg(6 + i % 10)
                     .toUtf8();
@@ -211,9 +214,11 @@ private Q_SLOTS:
     void theDRComparisonStaysOnScreenWhenItGrows()
     {
         QFETCH(WindowSize, window);
-        m_server->serve("/album/list", HttpFixture::Reply(200, entryList(30), {{"Content-Type", "text/html"}}));
+        m_server->serve("/album/list",
+                        HttpFixture::Reply(200, entryList(30), {{"Content-Type", "text/html"}}));
         DRComparisonPopover::install();
-        auto page = albumPage(measuredAlbum(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Fields"), 24));
+        auto page =
+            albumPage(measuredAlbum(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Fields"), 24));
         QVERIFY(showAt(*page, window.size));
         const QRect screen = page->screen()->availableGeometry();
         page->move(screen.left() + 40, screen.bottom() - page->frameGeometry().height() + 1);
@@ -273,8 +278,8 @@ private Q_SLOTS:
         QVERIFY(artist);
         QVERIFY(artist->isCut());
         QCOMPARE(toolTipOf(header->artistLink()), kLongArtist);
-        QVERIFY2(header->infoPanelSlot()->width() >= AlbumHeader::minimumPanelWidth
-                     || header->arrangement() == AlbumHeader::Arrangement::Stacked,
+        QVERIFY2(header->infoPanelSlot()->width() >= AlbumHeader::minimumPanelWidth ||
+                     header->arrangement() == AlbumHeader::Arrangement::Stacked,
                  qPrintable(QString::number(header->infoPanelSlot()->width())));
         const QStringList out = test::sticksOut(page.get());
         QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("\n"))));
@@ -288,8 +293,9 @@ private Q_SLOTS:
     {
         QFETCH(WindowSize, window);
         QTemporaryDir library;
-        const QString folder = QStringLiteral("An Artist With A Rather Long Name/A Deluxe Anniversary Edition Of An "
-                                              "Album With A Very Long Title Indeed (Remastered 2021, Disc One)");
+        const QString folder =
+            QStringLiteral("An Artist With A Rather Long Name/A Deluxe Anniversary Edition Of An "
+                           "Album With A Very Long Title Indeed (Remastered 2021, Disc One)");
         const QString name = QStringLiteral("01 A Song Whose Title Goes On And On Through The Night.flac");
         QVERIFY(QDir(library.path()).mkpath(folder));
         QString comment;
@@ -360,18 +366,21 @@ private Q_SLOTS:
     void theArtistPageKeepsChipsAndRolesInside()
     {
         ArtistHeaderModel model;
-        model.metaChips = {{QStringLiteral("Group"), QStringLiteral("person.2")},
-                           {QStringLiteral("The Autonomous Region of the Very Far Northern Harbour Islands and Shores"),
-                            QStringLiteral("mappin")},
-                           {QStringLiteral("1998 \u2013 present"), QStringLiteral("calendar")}};
+        model.metaChips = {
+            {QStringLiteral("Group"), QStringLiteral("person.2")},
+            {QStringLiteral("The Autonomous Region of the Very Far Northern Harbour Islands and Shores"),
+             QStringLiteral("mappin")},
+            {QStringLiteral("1998 \u2013 present"), QStringLiteral("calendar")}};
         for (int i = 0; i < 12; ++i)
             model.tags << QStringLiteral("progressive neo-classical dark ambient %1").arg(i);
         const QString longTag =
             QStringLiteral("an-unbelievably-long-tag-that-no-line-of-this-page-can-hold-on-its-own-at-all");
         model.tags << longTag;
-        const QString roles = QStringLiteral("(lead vocals, rhythm guitar, twelve-string guitar, mandolin, harmonium, "
-                                             "tambourine, original)");
-        model.members = {{QStringLiteral("Ada Fields"), roles.mid(1, roles.size() - 2), QStringLiteral("1994\u20132001")}};
+        const QString roles =
+            QStringLiteral("(lead vocals, rhythm guitar, twelve-string guitar, mandolin, harmonium, "
+                           "tambourine, original)");
+        model.members = {
+            {QStringLiteral("Ada Fields"), roles.mid(1, roles.size() - 2), QStringLiteral("1994\u20132001")}};
         QWidget page;
         auto *header = new ArtistHeader(QStringLiteral("Aurora Fields"), ArtistPortrait::Look{}, &page);
         header->setModel(model);

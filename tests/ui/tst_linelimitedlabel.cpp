@@ -8,7 +8,7 @@ namespace {
 struct LinesRow {
     QString text{};
     int maxLines = 0;
-    QString widthOf{}; // the label is as wide as this text
+    QString widthOf{};   // the label is as wide as this text
     QStringList lines{}; // when cut, the last one is only how the line begins before its "…"
     bool cut = false;
 };
@@ -27,9 +27,11 @@ private Q_SLOTS:
             << LinesRow{"Aurora Fields", 6, "Aurora Fields and more", {"Aurora Fields"}, false};
         QTest::newRow("wrapped at word boundaries within the limit")
             << LinesRow{"northern lights winter", 3, "northern lights", {"northern lights", "winter"}, false};
-        QTest::newRow("cut on the last line allowed")
-            << LinesRow{"northern lights winter lights northern", 2, "northern lights",
-                        {"northern lights", "winter lights"}, true};
+        QTest::newRow("cut on the last line allowed") << LinesRow{"northern lights winter lights northern",
+                                                                  2,
+                                                                  "northern lights",
+                                                                  {"northern lights", "winter lights"},
+                                                                  true};
         QTest::newRow("line breaks kept") << LinesRow{"one\ntwo", 6, "one two three", {"one", "two"}, false};
         QTest::newRow("a line break past the limit cuts")
             << LinesRow{"one\ntwo\nthree", 2, "one two three", {"one", "two"}, true};

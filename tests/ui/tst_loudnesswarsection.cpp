@@ -44,7 +44,9 @@ std::unique_ptr<EditionComparisonView> page(const Album &shown)
     inputs.onBack = [] {};
     auto view = std::make_unique<EditionComparisonView>(std::move(inputs));
     // Every file measures as DR10: the page's own scan never finds nothing.
-    view->setAnalyser([](const QString &) { return std::optional<DR14Analyzer::Result>({10, -1.0f, -12.0f}); });
+    view->setAnalyser([](const QString &) {
+        return std::optional<DR14Analyzer::Result>({10, -1.0f, -12.0f});
+    });
     view->resize(700, 700);
     return view;
 }
@@ -116,7 +118,8 @@ private Q_SLOTS:
     {
         QFETCH(QList<int>, delays);
         test::serveThreeEntries(*server, delays);
-        auto view = page(album(QStringLiteral("Aurora Fields"), QStringLiteral("Northern Lights (Deluxe)"), 10));
+        auto view =
+            page(album(QStringLiteral("Aurora Fields"), QStringLiteral("Northern Lights (Deluxe)"), 10));
 
         // At every change, each row has its pressing line exactly when its own entry has been completed.
         QList<int> rowCounts;
@@ -125,8 +128,9 @@ private Q_SLOTS:
             const QList<LoudnessWarRow *> &rows = rowsOf(*view);
             rowCounts << int(rows.size());
             for (qsizetype i = 0; i < rows.size(); ++i)
-                rowsMatchTheirEntries &= rows[i]->hasPressingLine() == hasDetails(view->loudnessWarEntries().at(i))
-                                         && rows[i]->entry() == view->loudnessWarEntries().at(i);
+                rowsMatchTheirEntries &=
+                    rows[i]->hasPressingLine() == hasDetails(view->loudnessWarEntries().at(i)) &&
+                    rows[i]->entry() == view->loudnessWarEntries().at(i);
         });
         view->show();
         QCOMPARE(view->loudnessWarSection()->form(), LoudnessWarSection::Form::Loading);
@@ -140,7 +144,8 @@ private Q_SLOTS:
         QVERIFY(rowsMatchTheirEntries);
         // Three rows at once, then one completion each.
         QCOMPARE(rowCounts, (QList<int>{0, 3, 3, 3, 3}));
-        QCOMPARE(server->targets().first(), QByteArray("/album/list?artist=Aurora%20Fields&album=Northern%20Lights"));
+        QCOMPARE(server->targets().first(),
+                 QByteArray("/album/list?artist=Aurora%20Fields&album=Northern%20Lights"));
 
         const QList<LoudnessWarRow *> &rows = rowsOf(*view);
         QCOMPARE(pressingOf(rows[0]), QStringLiteral("Polar Records / Japan"));
@@ -170,7 +175,7 @@ private Q_SLOTS:
 
     void rowsAreTintedAgainstTheAlbumsOwnDR_data()
     {
-        QTest::addColumn<int>("albumDR"); // -1: the album has no avgDR
+        QTest::addColumn<int>("albumDR");       // -1: the album has no avgDR
         QTest::addColumn<QStringList>("tints"); // of the rows DR12, DR8, DR10
         QTest::newRow("DR10") << 10 << QStringList{"green", "none", "accent"};
         QTest::newRow("DR8") << 8 << QStringList{"green", "accent", "green"};
@@ -214,15 +219,25 @@ private Q_SLOTS:
         test::click(rowsOf(*view)[2], "entryTitle");
         // ... the browser the title as the library has it, each name one value.
         const QString site = server->baseUrl();
-        QCOMPARE(opened.urls, (QStringList{site + "/album/list?artist=Black%20%26%20White&album=Night%20%28Live%29",
-                                           site + "/album/view/3103"}));
+        QCOMPARE(opened.urls,
+                 (QStringList{site + "/album/list?artist=Black%20%26%20White&album=Night%20%28Live%29",
+                              site + "/album/view/3103"}));
     }
 
     void anEntryWithoutAPageShowsItsTitleAsText()
     {
-        const LoudnessWarEntry withoutPage{QStringLiteral("row-1"), QStringLiteral("Aurora Fields"),
-                                           QStringLiteral("Northern Lights"), QStringLiteral("1999"), 9, 7, 11,
-                                           QStringLiteral("FLAC"), QStringLiteral("CD"), {}, {}, {}};
+        const LoudnessWarEntry withoutPage{QStringLiteral("row-1"),
+                                           QStringLiteral("Aurora Fields"),
+                                           QStringLiteral("Northern Lights"),
+                                           QStringLiteral("1999"),
+                                           9,
+                                           7,
+                                           11,
+                                           QStringLiteral("FLAC"),
+                                           QStringLiteral("CD"),
+                                           {},
+                                           {},
+                                           {}};
         LoudnessWarRow row(withoutPage, 10);
         QWidget *title = test::part(&row, "entryTitle");
         QVERIFY(title);
@@ -268,7 +283,8 @@ private Q_SLOTS:
     {
         server->serve("/album/list", test::drDatabasePage(QStringLiteral("list.html")));
         for (const char *id : {"1201", "1202", "1203"})
-            server->serve(QByteArray("/album/view/") + id, test::drDatabasePage(QStringLiteral("view.html")).delayed(300));
+            server->serve(QByteArray("/album/view/") + id,
+                          test::drDatabasePage(QStringLiteral("view.html")).delayed(300));
         auto view = page(album(QStringLiteral("Blue Owl"), QStringLiteral("Night Songs")));
         view->show();
         QTRY_COMPARE(server->requestCount("/album/view/1203"), 1); // every old page is asked for
@@ -284,10 +300,11 @@ private Q_SLOTS:
             }
         });
         view->show();
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(rowsOf(*view).cbegin(), rowsOf(*view).cend(),
-                                             [](const LoudnessWarRow *row) { return row->hasPressingLine(); })
-                                     && rowsOf(*view).size() == 3,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(rowsOf(*view).cbegin(), rowsOf(*view).cend(),
+                        [](const LoudnessWarRow *row) { return row->hasPressingLine(); }) &&
+                rowsOf(*view).size() == 3,
+            20000);
         QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(u',')));
         QStringList ids;
         for (const LoudnessWarEntry &entry : view->loudnessWarEntries())

@@ -82,9 +82,9 @@ QList<SyncedLine> wrappingLines(const QString &word)
 {
     QList<SyncedLine> lines;
     for (int n = 0; n < 6; ++n)
-        lines.append({n, double(n), QStringLiteral("Line %1 with the word %2 and a tail that wraps when narrow")
-                                        .arg(n)
-                                        .arg(word)});
+        lines.append(
+            {n, double(n),
+             QStringLiteral("Line %1 with the word %2 and a tail that wraps when narrow").arg(n).arg(word)});
     return lines;
 }
 
@@ -233,9 +233,8 @@ private Q_SLOTS:
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             }
         }
-        QVERIFY2(fonts.size() <= steps, qPrintable(QStringLiteral("%1 fonts, at most %2 expected")
-                                                       .arg(fonts.size())
-                                                       .arg(steps)));
+        QVERIFY2(fonts.size() <= steps,
+                 qPrintable(QStringLiteral("%1 fonts, at most %2 expected").arg(fonts.size()).arg(steps)));
     }
 
     void listShownWithAnIndexDoesNotScroll()
@@ -270,7 +269,8 @@ private Q_SLOTS:
         QTest::newRow("panel, narrower") << SyncedLyricsView::panelLook() << ListChange::Narrower;
         QTest::newRow("panel, other lines") << SyncedLyricsView::panelLook() << ListChange::OtherLines;
         QTest::newRow("full screen, narrower") << SyncedLyricsView::fullScreenLook() << ListChange::Narrower;
-        QTest::newRow("full screen, other lines") << SyncedLyricsView::fullScreenLook() << ListChange::OtherLines;
+        QTest::newRow("full screen, other lines")
+            << SyncedLyricsView::fullScreenLook() << ListChange::OtherLines;
     }
     void changedListPaintsAsANewOne()
     {
@@ -278,8 +278,8 @@ private Q_SLOTS:
         QFETCH(ListChange, change);
         const QSize wide(520, 400);
         const QSize changedSize = change == ListChange::Narrower ? QSize(260, 400) : wide;
-        const QList<SyncedLine> changedLines = 
-            wrappingLines(change == ListChange::OtherLines ? QStringLiteral("other") : QStringLiteral("first"));
+        const QList<SyncedLine> changedLines = wrappingLines(
+            change == ListChange::OtherLines ? QStringLiteral("other") : QStringLiteral("first"));
 
         SyncedLyricsView changed(look);
         changed.resize(wide);

@@ -18,9 +18,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QListView>
 #include <QScreen>
 #include <QScrollBar>
-#include <QListView>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -31,10 +31,12 @@ using test::ScriptedPlayer;
 
 namespace {
 
-const QByteArray kQueue = "file: A/01.flac\nTitle: Frost\nArtist: Aurora\nTime: 10\nduration: 10.000\nPos: 0\nId: 1\n"
-                          "file: A/02.flac\nTitle: Thaw\nArtist: Aurora\nTime: 10\nduration: 10.000\nPos: 1\nId: 2\nOK\n";
+const QByteArray kQueue =
+    "file: A/01.flac\nTitle: Frost\nArtist: Aurora\nTime: 10\nduration: 10.000\nPos: 0\nId: 1\n"
+    "file: A/02.flac\nTitle: Thaw\nArtist: Aurora\nTime: 10\nduration: 10.000\nPos: 1\nId: 2\nOK\n";
 const QByteArray kFrost = "file: A/01.flac\nTitle: Frost\nArtist: Aurora\nAlbum: Lights\nPos: 0\nId: 1\nOK\n";
-const QByteArray kPlayingFrost = "state: play\nplaylist: 2\nsong: 0\nsongid: 1\nelapsed: 1.000\nduration: 10.000\nOK\n";
+const QByteArray kPlayingFrost =
+    "state: play\nplaylist: 2\nsong: 0\nsongid: 1\nelapsed: 1.000\nduration: 10.000\nOK\n";
 
 struct CoverRow {
     QByteArray status;
@@ -59,15 +61,16 @@ QByteArray lyricsJson(const char *plain, const char *synced, bool instrumental =
     const auto field = [](const char *text) {
         return text ? QByteArray("\"") + QByteArray(text).replace("\n", "\\n") + "\"" : QByteArray("null");
     };
-    return "{\"instrumental\":" + QByteArray(instrumental ? "true" : "false") + ",\"plainLyrics\":" + field(plain)
-           + ",\"syncedLyrics\":" + field(synced) + "}";
+    return "{\"instrumental\":" + QByteArray(instrumental ? "true" : "false") +
+           ",\"plainLyrics\":" + field(plain) + ",\"syncedLyrics\":" + field(synced) + "}";
 }
 
 // Runs the event loop until the events posted so far (a song change's deferred look-up among them) ran.
 void letPostedEventsRun()
 {
     bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(ran);
 }
 
@@ -121,11 +124,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<CoverRow>("row");
         const QByteArray noSong = "OK\n";
-        QTest::newRow("stopped without a song: placeholder") << CoverRow{"state: stop\nplaylist: 2\nOK\n", noSong, {}};
+        QTest::newRow("stopped without a song: placeholder")
+            << CoverRow{"state: stop\nplaylist: 2\nOK\n", noSong, {}};
         QTest::newRow("stopped with a title: the entry's cover")
             << CoverRow{"state: stop\nplaylist: 2\nsong: 0\nOK\n", kFrost, QStringLiteral("A/01.flac")};
-        QTest::newRow("playing a song titled ---: the entry's cover")
-            << CoverRow{kPlayingFrost, "file: A/02.flac\nTitle: ---\nPos: 1\nId: 2\nOK\n", QStringLiteral("A/02.flac")};
+        QTest::newRow("playing a song titled ---: the entry's cover") << CoverRow{
+            kPlayingFrost, "file: A/02.flac\nTitle: ---\nPos: 1\nId: 2\nOK\n", QStringLiteral("A/02.flac")};
         QTest::newRow("no current position: placeholder")
             << CoverRow{kPlayingFrost, "file: A/01.flac\nTitle: Frost\nOK\n", {}};
         QTest::newRow("a position outside the queue: placeholder")
@@ -148,9 +152,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<QString>("time");
-        QTest::newRow("no length") << QByteArray("state: play\nplaylist: 2\nelapsed: 3.000\nOK\n") << QString();
-        QTest::newRow("42.9 s of 195 s") << QByteArray("state: play\nplaylist: 2\nelapsed: 42.900\nduration: 195.000\nOK\n")
-                                         << QStringLiteral("0:42 / 3:15");
+        QTest::newRow("no length") << QByteArray("state: play\nplaylist: 2\nelapsed: 3.000\nOK\n")
+                                   << QString();
+        QTest::newRow("42.9 s of 195 s")
+            << QByteArray("state: play\nplaylist: 2\nelapsed: 42.900\nduration: 195.000\nOK\n")
+            << QStringLiteral("0:42 / 3:15");
     }
 
     void timeAndBarOnlyWhileTheSongHasALength()
@@ -213,7 +219,8 @@ private Q_SLOTS:
         QFETCH(QString, command);
         auto player = playingFrost();
         MiniPlayerView view(player->model.get(), {});
-        QCOMPARE(view.findChild<SymbolButton *>(QStringLiteral("playPause"))->symbol(), QStringLiteral("pause.fill"));
+        QCOMPARE(view.findChild<SymbolButton *>(QStringLiteral("playPause"))->symbol(),
+                 QStringLiteral("pause.fill"));
         player->newLines();
         view.findChild<QAbstractButton *>(button)->click();
         QStringList sent;
@@ -233,10 +240,16 @@ private Q_SLOTS:
     {
         QByteArray queue;
         for (int pos = 0; pos < 30; ++pos)
-            queue += QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nTime: 10\nPos: %1\nId: %2\n").arg(pos).arg(pos + 1).toUtf8();
+            queue += QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nTime: 10\nPos: %1\nId: %2\n")
+                         .arg(pos)
+                         .arg(pos + 1)
+                         .toUtf8();
         queue += "OK\n";
         const auto song = [](int pos) {
-            return QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nPos: %1\nId: %2\nOK\n").arg(pos).arg(pos + 1).toUtf8();
+            return QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nPos: %1\nId: %2\nOK\n")
+                .arg(pos)
+                .arg(pos + 1)
+                .toUtf8();
         };
         ScriptedPlayer player(song(20), queue);
         player.script(kPlayingFrost);
@@ -267,7 +280,10 @@ private Q_SLOTS:
     {
         QByteArray queue;
         for (int pos = 0; pos < 30; ++pos)
-            queue += QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nTime: 10\nPos: %1\nId: %2\n").arg(pos).arg(pos + 1).toUtf8();
+            queue += QStringLiteral("file: Q/%1.flac\nTitle: Song %1\nTime: 10\nPos: %1\nId: %2\n")
+                         .arg(pos)
+                         .arg(pos + 1)
+                         .toUtf8();
         queue += "OK\n";
         ScriptedPlayer player(QByteArray("file: Q/0.flac\nTitle: Song 0\nPos: 0\nId: 1\nOK\n"), queue);
         player.script(kPlayingFrost);
@@ -333,15 +349,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("text");
-        QTest::newRow("instrumental without text") << lyricsJson(nullptr, nullptr, true) << QStringLiteral("noLyrics")
-                                                   << QStringLiteral("No lyrics found");
+        QTest::newRow("instrumental without text")
+            << lyricsJson(nullptr, nullptr, true) << QStringLiteral("noLyrics")
+            << QStringLiteral("No lyrics found");
         QTest::newRow("empty timed lyrics with plain ones")
             << lyricsJson("plain words", "") << QStringLiteral("plain") << QStringLiteral("plain words");
         QTest::newRow("timed lines, an empty one as a note")
             << lyricsJson("a", "[00:00.50]first\n[00:00.90]\n[00:05.00]third") << QStringLiteral("synced")
             << QStringLiteral("first|\u266a|third");
-        QTest::newRow("nothing found") << QByteArray("{\"other\":1}") << QStringLiteral("noLyrics")
-                                       << QStringLiteral("No lyrics found");
+        QTest::newRow("nothing found")
+            << QByteArray("{\"other\":1}") << QStringLiteral("noLyrics") << QStringLiteral("No lyrics found");
     }
 
     void lyricsShowWhatTheResultHolds()
@@ -364,8 +381,10 @@ private Q_SLOTS:
             QCOMPARE(rows.join(QLatin1Char('|')), text);
             QCOMPARE(lyrics->syncedView()->currentIndex(), std::optional<int>(1)); // 1 s into the song
         } else {
-            QCOMPARE(lyrics->findChild<QLabel *>(page == QLatin1String("plain") ? QStringLiteral("plainText")
-                                                                                : QStringLiteral("noLyricsText"))
+            QCOMPARE(lyrics
+                         ->findChild<QLabel *>(page == QLatin1String("plain")
+                                                   ? QStringLiteral("plainText")
+                                                   : QStringLiteral("noLyricsText"))
                          ->text(),
                      text);
         }
@@ -387,7 +406,8 @@ private Q_SLOTS:
 
         // Another version of the song: another file, the same artist and title.
         QSignalSpy started(view.lyricsPanel()->lookup(), &LyricsLookup::lookupStarted);
-        player->script(kPlayingFrost, QByteArray("file: B/01.flac\nTitle: Frost\nArtist: Aurora\nPos: 0\nId: 1\nOK\n"));
+        player->script(kPlayingFrost,
+                       QByteArray("file: B/01.flac\nTitle: Frost\nArtist: Aurora\nPos: 0\nId: 1\nOK\n"));
         player->refresh();
         letPostedEventsRun();
         QCOMPARE(started.count(), 0);
@@ -395,7 +415,8 @@ private Q_SLOTS:
         QCOMPARE(view.lyricsPanel()->pageName(), QStringLiteral("plain"));
 
         // The next song is looked up with its own artist and title, once the whole poll is in.
-        player->script(kPlayingFrost, QByteArray("file: A/02.flac\nTitle: Thaw\nArtist: Aurora\nPos: 1\nId: 2\nOK\n"));
+        player->script(kPlayingFrost,
+                       QByteArray("file: A/02.flac\nTitle: Thaw\nArtist: Aurora\nPos: 1\nId: 2\nOK\n"));
         player->refresh();
         QTRY_COMPARE(started.count(), 1);
         QCOMPARE(view.lyricsPanel()->lastLyricsTrack(), QStringLiteral("Aurora-Thaw"));
@@ -558,8 +579,8 @@ private Q_SLOTS:
         QTest::mouseMove(panel, QPoint(200, 30));
         QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(200, 30));
         QTRY_COMPARE(panel->pos(), start + QPoint(40, 26));
-        const QByteArray saved =
-            QByteArray::fromBase64(QSettings().value(MiniPlayerWindowController::frameKey()).toString().toLatin1());
+        const QByteArray saved = QByteArray::fromBase64(
+            QSettings().value(MiniPlayerWindowController::frameKey()).toString().toLatin1());
         QWidget probe;
         QVERIFY(probe.restoreGeometry(saved));
         QCOMPARE(probe.pos(), start + QPoint(40, 26));

@@ -98,7 +98,8 @@ private Q_SLOTS:
         QStringList cells;
         for (int row = 0; row < model->rowCount(); ++row)
             cells.append(MiniQueueRowDelegate::positionText(model->trackAt(row).pos, model->isCurrent(row)));
-        QCOMPARE(cells, (QStringList{QString(), QStringLiteral("2"), QStringLiteral("3")})); // the speaker first
+        QCOMPARE(cells,
+                 (QStringList{QString(), QStringLiteral("2"), QStringLiteral("3")})); // the speaker first
         QCOMPARE(model->trackAt(2).title, QStringLiteral("Slow Thaw (Live)"));
 
         QListView *list = queue->listView();
@@ -119,7 +120,8 @@ private Q_SLOTS:
         QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("1"));
         click("previous");
         QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("0"));
-        // MPD may have left its pause while it moved between songs: the toggle starts from a pause it is told.
+        // MPD may have left its pause while it moved between songs: the toggle starts from a pause it is
+        // told.
         m_mpd->command(QStringLiteral("pause 1"));
         refresh();
         QTRY_COMPARE(m_vm->state(), QStringLiteral("pause"));

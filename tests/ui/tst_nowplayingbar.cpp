@@ -1,8 +1,6 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
-#include "ui/kit/DisplayRules.h"
 #include "player/PlayerViewModel.h"
-#include "ui/kit/ThemeManager.h"
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
@@ -10,9 +8,11 @@
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "ui/kit/CoverView.h"
+#include "ui/kit/DisplayRules.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/ThemeManager.h"
 #include "ui/window/NowPlayingBar.h"
 
 #include <QDir>
@@ -27,7 +27,8 @@ namespace {
 
 constexpr int kWait = 3000;
 
-const QString kHiResFlac = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)/01 Morning Frost.flac");
+const QString kHiResFlac =
+    QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)/01 Morning Frost.flac");
 // A FLAC whose DR is 12: a sine at a quarter of full scale with a full-scale click in each 3-second block.
 const QString kDynamicFlac = QStringLiteral("Measured/twelve.flac");
 
@@ -47,8 +48,7 @@ struct Flags {
     }
 };
 
-template<typename T = QWidget>
-T *part(const QWidget &bar, const char *name)
+template <typename T = QWidget> T *part(const QWidget &bar, const char *name)
 {
     return bar.findChild<T *>(QLatin1String(name));
 }
@@ -126,21 +126,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("CD") << "44100:16:2" << "44.1kHz/16bit stereo";
-        QTest::newRow("whole kHz") << "96000:24:2" << "96kHz/24bit stereo";
-        QTest::newRow("six channels") << "192000:32:6" << "192kHz/32bit 6ch";
-        QTest::newRow("mono, rounded down") << "11025:16:1" << "11.0kHz/16bit mono";
-        QTest::newRow("rounded up") << "22050:16:2" << "22.1kHz/16bit stereo";
-        QTest::newRow("zero rate") << "0:16:2" << "0kHz/16bit stereo";
-        QTest::newRow("DSD over PCM") << "dsd64:2" << "DSD64 DoP stereo";
-        QTest::newRow("DSD128") << "dsd128:2" << "DSD128 DoP stereo";
-        QTest::newRow("upper-case DSD is no number") << "DSD64:2" << "DSD64:2";
-        QTest::newRow("rate alone") << "44100" << "44100";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("letters") << "abc:16:2" << "abc:16:2";
-        QTest::newRow("empty part dropped") << "44100::2" << "44.1kHz stereo";
-        QTest::newRow("float samples") << "48000:f:2" << "48kHz/fbit stereo";
-        QTest::newRow("rate beyond 64 bits") << "99999999999999999999:16:2" << "99999999999999999999:16:2";
+        QTest::newRow("CD") << "44100:16:2"
+                            << "44.1kHz/16bit stereo";
+        QTest::newRow("whole kHz") << "96000:24:2"
+                                   << "96kHz/24bit stereo";
+        QTest::newRow("six channels") << "192000:32:6"
+                                      << "192kHz/32bit 6ch";
+        QTest::newRow("mono, rounded down") << "11025:16:1"
+                                            << "11.0kHz/16bit mono";
+        QTest::newRow("rounded up") << "22050:16:2"
+                                    << "22.1kHz/16bit stereo";
+        QTest::newRow("zero rate") << "0:16:2"
+                                   << "0kHz/16bit stereo";
+        QTest::newRow("DSD over PCM") << "dsd64:2"
+                                      << "DSD64 DoP stereo";
+        QTest::newRow("DSD128") << "dsd128:2"
+                                << "DSD128 DoP stereo";
+        QTest::newRow("upper-case DSD is no number") << "DSD64:2"
+                                                     << "DSD64:2";
+        QTest::newRow("rate alone") << "44100"
+                                    << "44100";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letters") << "abc:16:2"
+                                 << "abc:16:2";
+        QTest::newRow("empty part dropped") << "44100::2"
+                                            << "44.1kHz stereo";
+        QTest::newRow("float samples") << "48000:f:2"
+                                       << "48kHz/fbit stereo";
+        QTest::newRow("rate beyond 64 bits") << "99999999999999999999:16:2"
+                                             << "99999999999999999999:16:2";
     }
     void audioFormatReads()
     {
@@ -262,19 +277,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("help");
-        QTest::newRow("search") << "search" << "Search";
-        QTest::newRow("lyrics") << "lyrics" << "Lyrics";
-        QTest::newRow("queue") << "queue" << "Play queue (0 tracks)";
-        QTest::newRow("oscilloscope") << "oscilloscope" << "Oscilloscope";
+        QTest::newRow("search") << "search"
+                                << "Search";
+        QTest::newRow("lyrics") << "lyrics"
+                                << "Lyrics";
+        QTest::newRow("queue") << "queue"
+                               << "Play queue (0 tracks)";
+        QTest::newRow("oscilloscope") << "oscilloscope"
+                                      << "Oscilloscope";
     }
     void toggleButtonsFlipTheWindowsFlags()
     {
         QFETCH(QString, button);
         QFETCH(QString, help);
-        bool *flag = button == QLatin1String("search") ? &m_flags.search
-            : button == QLatin1String("lyrics")        ? &m_flags.lyrics
-            : button == QLatin1String("queue")         ? &m_flags.queue
-                                                       : &m_flags.visualizer;
+        bool *flag = button == QLatin1String("search")   ? &m_flags.search
+                     : button == QLatin1String("lyrics") ? &m_flags.lyrics
+                     : button == QLatin1String("queue")  ? &m_flags.queue
+                                                         : &m_flags.visualizer;
         auto *toggle = part<SymbolButton>(*m_bar, qPrintable(button));
         QCOMPARE(toggle->toolTip(), help);
         QCOMPARE(toggle->color(), SystemColors::color(SystemColor::Secondary, toggle->palette()));
@@ -333,7 +352,8 @@ private Q_SLOTS:
     void albumNameIsALinkOnlyWithItsCallback()
     {
         int albumTaps = 0;
-        NowPlayingBar linked(m_vm.get(), m_flags.panels(), [] {}, [&albumTaps] { ++albumTaps; });
+        NowPlayingBar linked(
+            m_vm.get(), m_flags.panels(), [] {}, [&albumTaps] { ++albumTaps; });
         play({kHiResFlac});
         QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentAlbum(), QStringLiteral("Northern Lights"), kWait);
         QTest::mouseClick(part(linked, "album"), Qt::LeftButton);
@@ -344,7 +364,8 @@ private Q_SLOTS:
 
     void screenshot()
     {
-        writeImage(m_library.filePath(QFileInfo(kHiResFlac).path() + QStringLiteral("/cover.png")), QColor(40, 90, 140));
+        writeImage(m_library.filePath(QFileInfo(kHiResFlac).path() + QStringLiteral("/cover.png")),
+                   QColor(40, 90, 140));
         play({kHiResFlac});
         QTRY_VERIFY_WITH_TIMEOUT(m_vm->elapsed() > 1 && m_vm->currentTrackDR().has_value(), 20000);
         m_vm->setCurrentTrackDR(12); // the tone itself measures DR0, which the bar leaves out

@@ -165,9 +165,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("nested") << "a/b/c.flac" << "a/b";
-        QTest::newRow("top") << "c.flac" << "";
-        QTest::newRow("cue-sheet track") << "a/b/album.cue/track0002" << "a/b";
+        QTest::newRow("nested") << "a/b/c.flac"
+                                << "a/b";
+        QTest::newRow("top") << "c.flac"
+                             << "";
+        QTest::newRow("cue-sheet track") << "a/b/album.cue/track0002"
+                                         << "a/b";
     }
     void folderOfAFile()
     {
@@ -206,8 +209,9 @@ private Q_SLOTS:
         Scene scene;
         *scene.artwork.count = count;
         QVERIFY(scene.loadGallery());
-        QCOMPARE(scene.view->findChild<QWidget *>(QStringLiteral("galleryRow"))->isVisibleTo(scene.view.get()),
-                 count >= 2);
+        QCOMPARE(
+            scene.view->findChild<QWidget *>(QStringLiteral("galleryRow"))->isVisibleTo(scene.view.get()),
+            count >= 2);
         scene.view->setMode(mode);
         scene.view->cycleTick();
         QCOMPARE(scene.view->gallery().index(), expected);
@@ -353,14 +357,19 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<qint64>>("dr");
         QTest::addColumn<QList<Fact>>("facts");
         const Fact format{QStringLiteral("44100:16:2"), false};
-        QTest::newRow("all three") << "44100:16:2" << "920" << std::optional<qint64>(12)
-                                   << QList<Fact>{format, {QStringLiteral("920 kbps"), false},
+        QTest::newRow("all three") << "44100:16:2"
+                                   << "920" << std::optional<qint64>(12)
+                                   << QList<Fact>{format,
+                                                  {QStringLiteral("920 kbps"), false},
                                                   {QStringLiteral("DR12"), true}};
-        QTest::newRow("bitrate 0, DR 0") << "44100:16:2" << "0" << std::optional<qint64>(0) << QList<Fact>{format};
-        QTest::newRow("bitrate empty, DR absent")
-            << "44100:16:2" << "" << std::optional<qint64>() << QList<Fact>{format};
-        QTest::newRow("format empty") << "" << "320" << std::optional<qint64>(7)
-                                      << QList<Fact>{{QStringLiteral("320 kbps"), false}, {QStringLiteral("DR7"), true}};
+        QTest::newRow("bitrate 0, DR 0") << "44100:16:2"
+                                         << "0" << std::optional<qint64>(0) << QList<Fact>{format};
+        QTest::newRow("bitrate empty, DR absent") << "44100:16:2"
+                                                  << "" << std::optional<qint64>() << QList<Fact>{format};
+        QTest::newRow("format empty")
+            << ""
+            << "320" << std::optional<qint64>(7)
+            << QList<Fact>{{QStringLiteral("320 kbps"), false}, {QStringLiteral("DR7"), true}};
     }
     void streamFacts()
     {
@@ -376,9 +385,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<float>>("peaks");
         QTest::addColumn<double>("duration");
         QTest::addColumn<NowPlayingFullView::Progress>("progress");
-        QTest::newRow("peaks and a length") << QList<float>{0.2f, 0.5f} << 10.0 << NowPlayingFullView::Progress::Waveform;
+        QTest::newRow("peaks and a length")
+            << QList<float>{0.2f, 0.5f} << 10.0 << NowPlayingFullView::Progress::Waveform;
         QTest::newRow("no peaks") << QList<float>{} << 10.0 << NowPlayingFullView::Progress::Bar;
-        QTest::newRow("length 0 with peaks") << QList<float>{0.2f} << 0.0 << NowPlayingFullView::Progress::Nothing;
+        QTest::newRow("length 0 with peaks")
+            << QList<float>{0.2f} << 0.0 << NowPlayingFullView::Progress::Nothing;
         QTest::newRow("length 0") << QList<float>{} << 0.0 << NowPlayingFullView::Progress::Nothing;
     }
     void progressChoice()
@@ -425,7 +436,8 @@ private Q_SLOTS:
         lyrics.beginLookup();
         NowPlayingFullView::applyLyricsResult(lyrics, LyricsResult{std::nullopt, QString(), true});
         QCOMPARE(NowPlayingFullView::lyricsCentre(lyrics, true), NowPlayingFullView::LyricsCentre::Image);
-        NowPlayingFullView::applyLyricsResult(lyrics, LyricsResult{QStringLiteral("a"), QStringLiteral("[00:01.00]b"), false});
+        NowPlayingFullView::applyLyricsResult(
+            lyrics, LyricsResult{QStringLiteral("a"), QStringLiteral("[00:01.00]b"), false});
         QCOMPARE(lyrics.syncedLines.size(), 1);
         QCOMPARE(lyrics.plainLyrics, QStringLiteral("a"));
     }
@@ -488,7 +500,8 @@ private Q_SLOTS:
         view.setMode(Mode::Lyrics);
         QVERIFY(view.isFading());
         QTRY_VERIFY(!view.isFading());
-        QCOMPARE(view.grab().toImage().pixelColor(edge), view.currentImage()->blurredBackdrop.pixelColor(edge));
+        QCOMPARE(view.grab().toImage().pixelColor(edge),
+                 view.currentImage()->blurredBackdrop.pixelColor(edge));
     }
 
     // The fitted, rounded picture is drawn on the thread pool; the view shows it once drawn, and a new
@@ -672,8 +685,10 @@ private Q_SLOTS:
         QCOMPARE(labelText(view, QStringLiteral("subtitle")), QStringLiteral("Art — "));
         const auto progress = NowPlayingFullView::progressFor(scene.player.model->waveformPeaks(), 10.0);
         QVERIFY(progress != NowPlayingFullView::Progress::Nothing);
-        QCOMPARE(view.findChild<CapsuleProgressBar *>()->isVisibleTo(&view), progress == NowPlayingFullView::Progress::Bar);
-        QCOMPARE(view.findChild<WaveformView *>()->isVisibleTo(&view), progress == NowPlayingFullView::Progress::Waveform);
+        QCOMPARE(view.findChild<CapsuleProgressBar *>()->isVisibleTo(&view),
+                 progress == NowPlayingFullView::Progress::Bar);
+        QCOMPARE(view.findChild<WaveformView *>()->isVisibleTo(&view),
+                 progress == NowPlayingFullView::Progress::Waveform);
         view.setMode(Mode::Visualizer);
         QCOMPARE(pageOf(view, "centre"), QStringLiteral("visualizerCentre"));
         QVERIFY(view.findChild<SpectrumAnalyzerView *>());

@@ -121,8 +121,8 @@ private:
         if (!view)
             return nullptr;
         const QWidget *layer = view->parentWidget();
-        if (!QTest::qWaitFor([view, layer] { return view->currentImage().has_value() && layer->pos().isNull(); },
-                             20000))
+        if (!QTest::qWaitFor(
+                [view, layer] { return view->currentImage().has_value() && layer->pos().isNull(); }, 20000))
             return nullptr;
         return view;
     }

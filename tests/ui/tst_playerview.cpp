@@ -163,8 +163,8 @@ private Q_SLOTS:
         QVERIFY(!view.selectedAlbum());
         QVERIFY(!view.albumFilter());
         QVERIFY(!view.lastAlbumId());
-        QVERIFY(!view.showQueue() && !view.showLyrics() && !view.showSearch() && !view.showFullPlayer()
-                && !view.showVisualizer() && !view.showSetup());
+        QVERIFY(!view.showQueue() && !view.showLyrics() && !view.showSearch() && !view.showFullPlayer() &&
+                !view.showVisualizer() && !view.showSetup());
         QVERIFY(view.searchText().isEmpty());
         QVERIFY(!view.navigateToProducer());
     }
@@ -176,7 +176,8 @@ private Q_SLOTS:
         QVERIFY(shownAt(view, QSize(900, 600)));
         QVERIFY(child(view, "libraryPlaceholder")->isVisible());
         QVERIFY(!child(view, "browseTabBar")->isVisible());
-        QCOMPARE(view.findChild<LibraryPlaceholder *>()->loadButton()->text(), QStringLiteral("Load library"));
+        QCOMPARE(view.findChild<LibraryPlaceholder *>()->loadButton()->text(),
+                 QStringLiteral("Load library"));
         // A filter or a browse mode never brings the main content up without albums.
         view.setAlbumFilter(AlbumFilter::genre(QStringLiteral("Rock")));
         view.setBrowseMode(BrowseMode::Albums);
@@ -429,7 +430,8 @@ private Q_SLOTS:
             view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Polar Records")));
         QWidget *content = child(view, "contentStack");
         // Panels that do not fit beside the browse area's least width give way; the window keeps its width.
-        const int panels = child(view, "queuePanel")->width() + (width >= 0 ? child(view, "lyricsPanel")->width() : 0);
+        const int panels =
+            child(view, "queuePanel")->width() + (width >= 0 ? child(view, "lyricsPanel")->width() : 0);
         QTRY_COMPARE(content->width(), view.width() - panels);
         QCOMPARE(view.width(), std::max(std::abs(width), 600));
         QVERIFY(content->width() >= PlayerView::minimumContentWidth());
@@ -514,8 +516,9 @@ private Q_SLOTS:
         LibraryWindow window;
         auto &[vm, view] = window;
         const Album album = vm.albums().first();
-        m_mpd->setReply(ratingsCommand(album),
-                        QStringLiteral("file: %1\nsticker: rating=4\nOK\n").arg(album.tracks.first().file).toUtf8());
+        m_mpd->setReply(
+            ratingsCommand(album),
+            QStringLiteral("file: %1\nsticker: rating=4\nOK\n").arg(album.tracks.first().file).toUtf8());
         view.openAlbum(album);
         QCOMPARE(view.lastAlbumId(), album.id);
         QVERIFY(!view.selectedAlbum()); // not before the ratings are read
@@ -534,8 +537,9 @@ private Q_SLOTS:
 
         const Album album = vm.albums().last();
         m_mpd->setReply(QStringLiteral("status"), "state: play\nsong: 0\nsongid: 1\nOK\n");
-        m_mpd->setReply(QStringLiteral("currentsong"),
-                        QStringLiteral("file: %1\nPos: 0\nId: 1\nOK\n").arg(album.tracks.first().file).toUtf8());
+        m_mpd->setReply(
+            QStringLiteral("currentsong"),
+            QStringLiteral("file: %1\nPos: 0\nId: 1\nOK\n").arg(album.tracks.first().file).toUtf8());
         QCoro::waitFor(vm.refresh());
         QCOMPARE(vm.currentFile(), album.tracks.first().file);
         view.openPlayingAlbum();

@@ -17,11 +17,11 @@
 
 #include <QApplication>
 #include <QListView>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -72,19 +72,23 @@ Album libraryAlbum(int n, const QString &musicbrainzId)
 // and Lee (vocals only), and one album without a cached release.
 QList<Album> seededLibrary()
 {
-    test::writeCachedRelease(QStringLiteral("r1"), test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("producer")},
-                                                                              {QStringLiteral("Lee"), QStringLiteral("vocals")}}));
-    test::writeCachedRelease(QStringLiteral("r2"), test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("executive producer")},
-                                                                              {QStringLiteral("Rudy"), QStringLiteral("Mastering (vinyl)")},
-                                                                              {QStringLiteral("Ann"), QStringLiteral("remixer")}}));
+    test::writeCachedRelease(QStringLiteral("r1"),
+                             test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("producer")},
+                                                       {QStringLiteral("Lee"), QStringLiteral("vocals")}}));
+    test::writeCachedRelease(
+        QStringLiteral("r2"),
+        test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("executive producer")},
+                                  {QStringLiteral("Rudy"), QStringLiteral("Mastering (vinyl)")},
+                                  {QStringLiteral("Ann"), QStringLiteral("remixer")}}));
     return {libraryAlbum(1, QStringLiteral("r1")), libraryAlbum(2, QStringLiteral("r2")),
             libraryAlbum(3, QStringLiteral("missing"))};
 }
 
 QString busyText(const ProducerListView &view)
 {
-    return test::shown(&view, QStringLiteral("browserBusy")) ? test::textOf(&view, QStringLiteral("browserBusy"))
-                                                             : test::textOf(&view, QStringLiteral("browserCount"));
+    return test::shown(&view, QStringLiteral("browserBusy"))
+               ? test::textOf(&view, QStringLiteral("browserBusy"))
+               : test::textOf(&view, QStringLiteral("browserCount"));
 }
 
 QStringList chipLabels(const ProducerListView &view, bool selectedOnly = false)
@@ -127,13 +131,16 @@ private Q_SLOTS:
         m_web = std::make_unique<HttpFixture>();
         Endpoints::setOverride(Endpoints::Service::Wikipedia, m_web->baseUrl() + QStringLiteral("/{lang}"));
         Endpoints::setOverride(Endpoints::Service::LastFm, m_web->baseUrl());
-        QByteArray summary = HttpFixture::readReplyFile(QStringLiteral("services/replies/wikipedia/summary.json"));
+        QByteArray summary =
+            HttpFixture::readReplyFile(QStringLiteral("services/replies/wikipedia/summary.json"));
         summary.replace("Nova Lux were a British dream pop band formed in London in 1994.",
                         QByteArray("Rudy is a record producer. ").repeated(60));
         summary.replace("https://upload.wikimedia.org", m_web->baseUrl().toLatin1() + "/none");
         m_web->serveJson("/en/api/rest_v1/page/summary/Rudy", summary);
-        m_web->serveJson("/en/w/api.php", HttpFixture::readReplyFile(QStringLiteral("services/replies/wikipedia/search-empty.json")));
-        m_web->serveJson("/es/w/api.php", HttpFixture::readReplyFile(QStringLiteral("services/replies/wikipedia/search-empty.json")));
+        m_web->serveJson("/en/w/api.php", HttpFixture::readReplyFile(QStringLiteral(
+                                              "services/replies/wikipedia/search-empty.json")));
+        m_web->serveJson("/es/w/api.php", HttpFixture::readReplyFile(QStringLiteral(
+                                              "services/replies/wikipedia/search-empty.json")));
     }
 
     void init()
@@ -152,17 +159,19 @@ private Q_SLOTS:
         const auto none = std::optional<QString>();
         QTest::newRow("most albums first, ties by name")
             << none << QString()
-            << QStringList{QStringLiteral("anna"), QStringLiteral("Bob"), QStringLiteral("Rudy"), QStringLiteral("Ann"),
-                           QStringLiteral("ann"), QStringLiteral("Zed")};
+            << QStringList{QStringLiteral("anna"), QStringLiteral("Bob"), QStringLiteral("Rudy"),
+                           QStringLiteral("Ann"),  QStringLiteral("ann"), QStringLiteral("Zed")};
         QTest::newRow("mix keeps a remixer") << std::optional(QStringLiteral("mix")) << QString()
                                              << QStringList{QStringLiteral("anna"), QStringLiteral("Zed")};
         QTest::newRow("producer keeps an executive producer")
             << std::optional(QStringLiteral("producer")) << QString()
             << QStringList{QStringLiteral("Bob"), QStringLiteral("Rudy"), QStringLiteral("Ann")};
-        QTest::newRow("search ignores case") << none << QStringLiteral("ANN")
-                                             << QStringList{QStringLiteral("anna"), QStringLiteral("Ann"), QStringLiteral("ann")};
-        QTest::newRow("search and filter combine") << std::optional(QStringLiteral("mix")) << QStringLiteral("ann")
-                                                   << QStringList{QStringLiteral("anna")};
+        QTest::newRow("search ignores case")
+            << none << QStringLiteral("ANN")
+            << QStringList{QStringLiteral("anna"), QStringLiteral("Ann"), QStringLiteral("ann")};
+        QTest::newRow("search and filter combine")
+            << std::optional(QStringLiteral("mix")) << QStringLiteral("ann")
+            << QStringList{QStringLiteral("anna")};
         QTest::newRow("a search that finds nothing") << none << QStringLiteral("xyz") << QStringList{};
     }
 
@@ -184,11 +193,13 @@ private Q_SLOTS:
 
     void theRowSummaryListsEachRoleBaseOnce()
     {
-        const QList<ProducerAlbum> two{record(1, {QStringLiteral("Producer"), QStringLiteral("Mastering (vinyl)")}),
-                                       record(2, {QStringLiteral("producer")})};
+        const QList<ProducerAlbum> two{
+            record(1, {QStringLiteral("Producer"), QStringLiteral("Mastering (vinyl)")}),
+            record(2, {QStringLiteral("producer")})};
         QCOMPARE(ProducerListModel::summaryLine(two), QStringLiteral("2 albums \u00b7 mastering, producer"));
-        const QList<ProducerAlbum> one{record(1, {QStringLiteral("mix"), QStringLiteral("balance engineer"),
-                                                  QStringLiteral("executive producer"), QStringLiteral("producer")})};
+        const QList<ProducerAlbum> one{
+            record(1, {QStringLiteral("mix"), QStringLiteral("balance engineer"),
+                       QStringLiteral("executive producer"), QStringLiteral("producer")})};
         QCOMPARE(ProducerListModel::summaryLine(one),
                  QStringLiteral("1 albums \u00b7 balance engineer, executive producer, mix, producer"));
     }
@@ -237,8 +248,8 @@ private Q_SLOTS:
 
         const auto turn = [strip](int angle) {
             const QPoint at = strip->viewport()->rect().center();
-            QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(strip->viewport(), &wheel);
         };
         for (int notch = 0; notch < 40 && bar->value() < bar->maximum(); ++notch)
@@ -258,7 +269,8 @@ private Q_SLOTS:
         QVERIFY(test::shown(view.get(), QStringLiteral("producersEmpty")));
         QVERIFY(!view->page()->list()->isVisibleTo(view.get()));
         QCOMPARE(test::textOf(view.get(), QStringLiteral("producersEmptyHint")),
-                 QStringLiteral("Producer credits come from MusicBrainz.\nBrowse albums first to cache metadata."));
+                 QStringLiteral(
+                     "Producer credits come from MusicBrainz.\nBrowse albums first to cache metadata."));
         QCOMPARE(busyText(*view), QStringLiteral("0 producers"));
         QVERIFY(!test::shown(view.get(), QStringLiteral("roleChips")));
     }
@@ -270,14 +282,18 @@ private Q_SLOTS:
         auto view = browser(albums, std::nullopt, [&opened](const Album &album) { opened = album; });
         waitForScan(*view);
         QListView *rows = view->page()->list();
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 0)).center());
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualRect(rows->model()->index(0, 0)).center());
         ProducerDetailView *page = view->detailView();
         QVERIFY(page);
         QCOMPARE(page->name(), QStringLiteral("Rudy"));
         QCOMPARE(page->shownAlbums().size(), 2);
-        QCOMPARE(test::textOf(page, QStringLiteral("producerAlbumCount")), QStringLiteral("2 albums in library"));
-        QCOMPARE(test::textOf(page, QStringLiteral("producerRoles")), QStringLiteral("Executive Producer, Mastering, Producer"));
-        QCOMPARE(page->albumGrid()->caption(albums.at(1).id), QStringLiteral("Executive Producer, Mastering"));
+        QCOMPARE(test::textOf(page, QStringLiteral("producerAlbumCount")),
+                 QStringLiteral("2 albums in library"));
+        QCOMPARE(test::textOf(page, QStringLiteral("producerRoles")),
+                 QStringLiteral("Executive Producer, Mastering, Producer"));
+        QCOMPARE(page->albumGrid()->caption(albums.at(1).id),
+                 QStringLiteral("Executive Producer, Mastering"));
         QCOMPARE(page->albumGrid()->captionColor(), AppTheme::classic.highlight);
 
         // Opened from a row: no scan of its own; the summary arrives, cut to six lines, with its link.
@@ -287,7 +303,8 @@ private Q_SLOTS:
         QVERIFY(page->wikiSummary());
         QVERIFY(test::shown(page, QStringLiteral("producerWikipedia")));
         QVERIFY(!test::shown(page, QStringLiteral("producerLoadingBio")));
-        const QStringList lines = test::part<LineLimitedLabel>(page, QStringLiteral("producerBio"))->shownLines(300);
+        const QStringList lines =
+            test::part<LineLimitedLabel>(page, QStringLiteral("producerBio"))->shownLines(300);
         QCOMPARE(lines.size(), 6);
         QVERIFY(lines.last().endsWith(QChar(0x2026)));
 
@@ -315,29 +332,34 @@ private Q_SLOTS:
         QCOMPARE(view->selectedProducer(), std::optional(QStringLiteral("Rudy")));
         QTRY_COMPARE_WITH_TIMEOUT(page->shownAlbums().size(), 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 30000);
-        QCOMPARE(test::textOf(page, QStringLiteral("producerAlbumCount")), QStringLiteral("2 albums in library"));
+        QCOMPARE(test::textOf(page, QStringLiteral("producerAlbumCount")),
+                 QStringLiteral("2 albums in library"));
     }
 
     void thePagesOwnScanFindsTheExactName()
     {
         const QList<Album> albums = seededLibrary();
         ProducerDetailView page(QStringLiteral("Rudy"), {}, albums, {}, {});
-        QCOMPARE(test::textOf(&page, QStringLiteral("producerAlbumCount")), QStringLiteral("0 albums in library"));
+        QCOMPARE(test::textOf(&page, QStringLiteral("producerAlbumCount")),
+                 QStringLiteral("0 albums in library"));
         page.show();
         QVERIFY(test::shown(&page, QStringLiteral("producerLoadingBio")));
         QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading(), 30000);
         QCOMPARE(page.selfLoadedAlbums().size(), 2);
-        QCOMPARE(test::textOf(&page, QStringLiteral("producerAlbumCount")), QStringLiteral("2 albums in library"));
+        QCOMPARE(test::textOf(&page, QStringLiteral("producerAlbumCount")),
+                 QStringLiteral("2 albums in library"));
 
         // The list's records win as soon as it has filed the name.
         page.setProducerAlbums({ProducerAlbum{albums.at(0).id, albums.at(0), {QStringLiteral("producer")}}});
-        QCOMPARE(test::textOf(&page, QStringLiteral("producerAlbumCount")), QStringLiteral("1 albums in library"));
+        QCOMPARE(test::textOf(&page, QStringLiteral("producerAlbumCount")),
+                 QStringLiteral("1 albums in library"));
 
         // A name nobody is credited under, in an empty library: no scan, nothing shown.
         ProducerDetailView nobody(QStringLiteral("Nobody"), {}, {}, {}, {});
         nobody.show();
         QTRY_VERIFY_WITH_TIMEOUT(!nobody.isLoading(), 30000);
-        QCOMPARE(test::textOf(&nobody, QStringLiteral("producerAlbumCount")), QStringLiteral("0 albums in library"));
+        QCOMPARE(test::textOf(&nobody, QStringLiteral("producerAlbumCount")),
+                 QStringLiteral("0 albums in library"));
         QVERIFY(!test::shown(&nobody, QStringLiteral("producerRoles")));
         QVERIFY(!test::shown(&nobody, QStringLiteral("producerLoadingBio")));
         QVERIFY(!test::shown(&nobody, QStringLiteral("producerBio")));
@@ -358,8 +380,9 @@ private Q_SLOTS:
 
     void leavingMidScanWritesNothing()
     {
-        test::writeCachedRelease(QStringLiteral("many"),
-                                 test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("producer")}}));
+        test::writeCachedRelease(
+            QStringLiteral("many"),
+            test::releaseWithCredits({{QStringLiteral("Rudy"), QStringLiteral("producer")}}));
         QList<Album> many;
         for (int i = 0; i < 4000; ++i)
             many.append(libraryAlbum(i, QStringLiteral("many")));

@@ -56,8 +56,9 @@ class TestProducersOnMpd : public QObject {
 
     static QString header(const ProducerListView *list)
     {
-        return test::shown(list, QStringLiteral("browserBusy")) ? test::textOf(list, QStringLiteral("browserBusy"))
-                                                                : test::textOf(list, QStringLiteral("browserCount"));
+        return test::shown(list, QStringLiteral("browserBusy"))
+                   ? test::textOf(list, QStringLiteral("browserBusy"))
+                   : test::textOf(list, QStringLiteral("browserCount"));
     }
 
     void openTab()
@@ -73,16 +74,18 @@ private Q_SLOTS:
         HttpFixture *web = m_tabs.web.get();
         QByteArray summary = reply(QStringLiteral("wikipedia/summary.json"));
         summary.replace("Nova Lux (band)", "Mark Hale")
-            .replace("Nova Lux were a British dream pop band formed in London in 1994.",
-                     "Mark Hale is an English record producer and engineer, known for his work with dream pop "
-                     "and ambient groups since the early 1990s.")
-            .replace("https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/Nova_Lux_1997.jpg/320px-Nova_Lux_1997.jpg",
+            .replace(
+                "Nova Lux were a British dream pop band formed in London in 1994.",
+                "Mark Hale is an English record producer and engineer, known for his work with dream pop "
+                "and ambient groups since the early 1990s.")
+            .replace("https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/Nova_Lux_1997.jpg/"
+                     "320px-Nova_Lux_1997.jpg",
                      web->baseUrl().toLatin1() + "/hale.png");
         web->serveJson("/en/api/rest_v1/page/summary/Mark_Hale", summary);
         web->serveJson("/en/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
         web->serveJson("/es/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
         web->serve("/hale.png", HttpFixture::Reply(200, test::pngBytes(QColor(0x8c, 0x5a, 0x3c), {320, 240}),
-                                                     {{"Content-Type", "image/png"}}));
+                                                   {{"Content-Type", "image/png"}}));
     }
 
     void init()
@@ -91,9 +94,11 @@ private Q_SLOTS:
         m_tabs.openWindow(BrowseMode::Albums);
         const QByteArray release = reply(QStringLiteral("musicbrainz/release.json"));
         test::writeCachedRelease(musicbrainzIdOf(QStringLiteral("Aurora Fields/Northern Lights")), release);
-        test::writeCachedRelease(musicbrainzIdOf(QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)")), release);
-        test::writeCachedRelease(musicbrainzIdOf(QStringLiteral("The Quiet Hours/Night Transit")),
-                                 test::releaseWithCredits({{QStringLiteral("Mark Hale"), QStringLiteral("producer")}}));
+        test::writeCachedRelease(
+            musicbrainzIdOf(QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)")), release);
+        test::writeCachedRelease(
+            musicbrainzIdOf(QStringLiteral("The Quiet Hours/Night Transit")),
+            test::releaseWithCredits({{QStringLiteral("Mark Hale"), QStringLiteral("producer")}}));
     }
 
     void cleanup()
@@ -108,7 +113,8 @@ private Q_SLOTS:
     {
         openTab();
         ProducerListView *list = producers();
-        QVERIFY2(header(list).startsWith(QStringLiteral("Scanning ")) && header(list).endsWith(QStringLiteral("/4...")),
+        QVERIFY2(header(list).startsWith(QStringLiteral("Scanning ")) &&
+                     header(list).endsWith(QStringLiteral("/4...")),
                  qPrintable(header(list)));
         QTRY_COMPARE_WITH_TIMEOUT(header(list), QStringLiteral("4 producers"), 20000);
         QStringList rows;
@@ -123,8 +129,9 @@ private Q_SLOTS:
         QStringList chips;
         for (const RoleChip *chip : list->chips())
             chips.append(chip->text());
-        QCOMPARE(chips, (QStringList{QStringLiteral("All"), QStringLiteral("Engineer"), QStringLiteral("Mastering"),
-                                     QStringLiteral("Mix"), QStringLiteral("Producer"), QStringLiteral("Recording")}));
+        QCOMPARE(chips, (QStringList{QStringLiteral("All"), QStringLiteral("Engineer"),
+                                     QStringLiteral("Mastering"), QStringLiteral("Mix"),
+                                     QStringLiteral("Producer"), QStringLiteral("Recording")}));
         test::click(list, QStringLiteral("chip:Mix"));
         QCOMPARE(header(list), QStringLiteral("1 producers"));
         test::click(list, QStringLiteral("chip:All"));
@@ -139,11 +146,13 @@ private Q_SLOTS:
         ProducerListView *list = producers();
         QTRY_VERIFY_WITH_TIMEOUT(!list->scan().isLoading(), 20000);
         QListView *rows = list->page()->list();
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 0)).center());
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualRect(rows->model()->index(0, 0)).center());
         ProducerDetailView *page = list->detailView();
         QVERIFY(page);
         QCOMPARE(page->name(), QStringLiteral("Mark Hale"));
-        QCOMPARE(test::textOf(page, QStringLiteral("producerAlbumCount")), QStringLiteral("3 albums in library"));
+        QCOMPARE(test::textOf(page, QStringLiteral("producerAlbumCount")),
+                 QStringLiteral("3 albums in library"));
         QCOMPARE(test::textOf(page, QStringLiteral("producerRoles")), QStringLiteral("Producer, Recording"));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 30000);
         QVERIFY(page->wikiSummary());
@@ -154,7 +163,8 @@ private Q_SLOTS:
         // A click on an album opens its page in the window.
         const Album first = page->shownAlbums().first().album;
         page->scrollArea()->ensureWidgetVisible(page->albumGrid());
-        QTest::mouseClick(page->albumGrid()->viewport(), Qt::LeftButton, {}, page->albumGrid()->tileRect(first.id).center());
+        QTest::mouseClick(page->albumGrid()->viewport(), Qt::LeftButton, {},
+                          page->albumGrid()->tileRect(first.id).center());
         QTRY_VERIFY(m_tabs.view->selectedAlbum());
         QCOMPARE(m_tabs.view->selectedAlbum()->id, first.id);
     }

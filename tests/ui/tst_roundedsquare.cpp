@@ -44,8 +44,10 @@ private Q_SLOTS:
         QTest::newRow("wide, shrunk") << stripes({600, 200}, {Qt::red, Qt::darkGreen, Qt::blue});
         QTest::newRow("tall, shrunk")
             << stripes({600, 200}, {Qt::red, Qt::darkGreen, Qt::blue}).transformed(QTransform().rotate(90));
-        QTest::newRow("wide, enlarged") << stripes({50, 10}, {Qt::red, Qt::darkGreen, Qt::darkGreen, Qt::darkGreen, Qt::blue});
-        QTest::newRow("straight alpha") << stripes({300, 100}, {Qt::red, Qt::darkGreen, Qt::blue}, QImage::Format_ARGB32);
+        QTest::newRow("wide, enlarged")
+            << stripes({50, 10}, {Qt::red, Qt::darkGreen, Qt::darkGreen, Qt::darkGreen, Qt::blue});
+        QTest::newRow("straight alpha")
+            << stripes({300, 100}, {Qt::red, Qt::darkGreen, Qt::blue}, QImage::Format_ARGB32);
     }
 
     void thePictureCoversTheSquareCutEvenly()
@@ -54,7 +56,8 @@ private Q_SLOTS:
         const QImage square = RoundedSquare::cut(picture, 100, 10);
         QCOMPARE(square.size(), QSize(100, 100));
         QCOMPARE(square.format(), QImage::Format_ARGB32_Premultiplied);
-        for (const QPoint &inside : {QPoint(50, 50), QPoint(2, 50), QPoint(97, 50), QPoint(50, 0), QPoint(50, 99)})
+        for (const QPoint &inside :
+             {QPoint(50, 50), QPoint(2, 50), QPoint(97, 50), QPoint(50, 0), QPoint(50, 99)})
             QCOMPARE(square.pixelColor(inside), QColor(Qt::darkGreen));
     }
 
@@ -134,8 +137,10 @@ private Q_SLOTS:
         QThreadPool own; // outlives the blockers, so that a cut waiting for the pool is freed first
         const test::BusyGlobalPool busy;
 
-        const QImage picture = stripes({1600, 1200}, {Qt::red, Qt::darkGreen, Qt::blue}, QImage::Format_ARGB32);
-        QFuture<QImage> cut = QtConcurrent::run(&own, [picture] { return RoundedSquare::cut(picture, 400, 16); });
+        const QImage picture =
+            stripes({1600, 1200}, {Qt::red, Qt::darkGreen, Qt::blue}, QImage::Format_ARGB32);
+        QFuture<QImage> cut =
+            QtConcurrent::run(&own, [picture] { return RoundedSquare::cut(picture, 400, 16); });
         QTRY_VERIFY_WITH_TIMEOUT(cut.isFinished(), 20000);
         QCOMPARE(cut.result().pixelColor(200, 200), QColor(Qt::darkGreen));
     }

@@ -3,10 +3,10 @@
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
 #include "support/LoadedWindow.h"
-#include "support/UseMpd.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/UseMpd.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/kit/SymbolButton.h"
@@ -76,7 +76,8 @@ private Q_SLOTS:
         QCOMPARE(view.searchText(), QStringLiteral("aurora"));
         QTRY_COMPARE(search->content(), SearchView::Content::Results);
         const QStringList headers = search->sectionHeaders();
-        QCOMPARE(headers, (QStringList{QStringLiteral("Artists (1)"), QStringLiteral("Albums (2)"), QStringLiteral("Tracks (6)")}));
+        QCOMPARE(headers, (QStringList{QStringLiteral("Artists (1)"), QStringLiteral("Albums (2)"),
+                                       QStringLiteral("Tracks (6)")}));
 
         QTest::mouseClick(child(*search, "back"), Qt::LeftButton);
         QVERIFY(!view.showSearch());
@@ -118,8 +119,9 @@ private Q_SLOTS:
     {
         PlayerView &view = *m_view;
         const QList<Album> albums = m_vm->albums();
-        const Album transit = *std::find_if(albums.cbegin(), albums.cend(),
-                                            [](const Album &a) { return a.title == QLatin1String("Night Transit"); });
+        const Album transit = *std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) {
+            return a.title == QLatin1String("Night Transit");
+        });
         const QString rated = transit.tracks.at(1).file;
         m_mpd->command(QStringLiteral("sticker set song %1 rating 4").arg(MPDClient::quoteArgument(rated)));
 

@@ -48,14 +48,16 @@ QList<Album> library()
     for (int a = 0; a < 3; ++a) {
         QList<Track> tracks;
         for (int t = 0; t < 15; ++t)
-            tracks.append(track(QStringLiteral("s%1-%2").arg(a).arg(t), QStringLiteral("Take %1").arg(a * 15 + t),
-                                QStringLiteral("Session Band")));
-        albums.append(album(QStringLiteral("s%1").arg(a), QStringLiteral("Sessions %1").arg(a), QStringLiteral("Session Band"), tracks));
+            tracks.append(track(QStringLiteral("s%1-%2").arg(a).arg(t),
+                                QStringLiteral("Take %1").arg(a * 15 + t), QStringLiteral("Session Band")));
+        albums.append(album(QStringLiteral("s%1").arg(a), QStringLiteral("Sessions %1").arg(a),
+                            QStringLiteral("Session Band"), tracks));
     }
-    albums.append(album(QStringLiteral("loud"), QStringLiteral("Loudness"), QStringLiteral("Brickwall"),
-                        {track(QStringLiteral("l0"), QStringLiteral("Quiet Zero"), QStringLiteral("Brickwall"), 0, 0),
-                         track(QStringLiteral("l1"), QStringLiteral("Quiet Minute"), QStringLiteral("Brickwall"), 59.9, 12)},
-                        0));
+    albums.append(album(
+        QStringLiteral("loud"), QStringLiteral("Loudness"), QStringLiteral("Brickwall"),
+        {track(QStringLiteral("l0"), QStringLiteral("Quiet Zero"), QStringLiteral("Brickwall"), 0, 0),
+         track(QStringLiteral("l1"), QStringLiteral("Quiet Minute"), QStringLiteral("Brickwall"), 59.9, 12)},
+        0));
     return albums;
 }
 
@@ -66,8 +68,10 @@ QList<Album> largeLibrary()
     for (int a = 0; albums.size() * 10 < SearchView::kBackgroundSearchTracks + 100; ++a) {
         QList<Track> tracks;
         for (int t = 0; t < 10; ++t)
-            tracks.append(track(QStringLiteral("f%1-%2").arg(a).arg(t), QStringLiteral("Filler %1").arg(t), QStringLiteral("Filler Band")));
-        albums.append(album(QStringLiteral("f%1").arg(a), QStringLiteral("Filler %1").arg(a), QStringLiteral("Filler Band"), tracks));
+            tracks.append(track(QStringLiteral("f%1-%2").arg(a).arg(t), QStringLiteral("Filler %1").arg(t),
+                                QStringLiteral("Filler Band")));
+        albums.append(album(QStringLiteral("f%1").arg(a), QStringLiteral("Filler %1").arg(a),
+                            QStringLiteral("Filler Band"), tracks));
     }
     return albums;
 }
@@ -108,12 +112,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<ContentCase>("row");
         QTest::newRow("empty field") << ContentCase{QString(), SearchView::Content::Prompt, {}};
-        QTest::newRow("spaces only")
-            << ContentCase{QStringLiteral("   "), SearchView::Content::NoResults, QStringLiteral("No results for \"   \"")};
-        QTest::newRow("one letter")
-            << ContentCase{QStringLiteral(" t"), SearchView::Content::NoResults, QStringLiteral("No results for \" t\"")};
-        QTest::newRow("nothing matches")
-            << ContentCase{QStringLiteral("zzz"), SearchView::Content::NoResults, QStringLiteral("No results for \"zzz\"")};
+        QTest::newRow("spaces only") << ContentCase{QStringLiteral("   "), SearchView::Content::NoResults,
+                                                    QStringLiteral("No results for \"   \"")};
+        QTest::newRow("one letter") << ContentCase{QStringLiteral(" t"), SearchView::Content::NoResults,
+                                                   QStringLiteral("No results for \" t\"")};
+        QTest::newRow("nothing matches") << ContentCase{QStringLiteral("zzz"), SearchView::Content::NoResults,
+                                                        QStringLiteral("No results for \"zzz\"")};
         QTest::newRow("matches") << ContentCase{QStringLiteral("take"), SearchView::Content::Results, {}};
     }
     void showsPromptNoResultsOrResults()
@@ -151,7 +155,8 @@ private Q_SLOTS:
 
         view.searchField()->setText(QStringLiteral("session"));
         QCOMPARE(view.sectionHeaders(),
-                 (QStringList{QStringLiteral("Artists (1)"), QStringLiteral("Albums (3)"), QStringLiteral("Tracks (45)")}));
+                 (QStringList{QStringLiteral("Artists (1)"), QStringLiteral("Albums (3)"),
+                              QStringLiteral("Tracks (45)")}));
         QCOMPARE(view.artistRows().first()->countsText(), QStringLiteral("3 albums \u00b7 45 tracks"));
         QCOMPARE(view.albumRows().size(), 3);
     }
@@ -230,8 +235,8 @@ private Q_SLOTS:
         SearchView view(QString(), calls.make());
         view.setIndex(std::make_shared<const LibrarySearch>(largeLibrary()));
         view.show();
-        // The first text's answer may come before the next keystroke or after it (the pool can be quicker than
-        // this thread); either way only the newest text's answer stays.
+        // The first text's answer may come before the next keystroke or after it (the pool can be quicker
+        // than this thread); either way only the newest text's answer stays.
         view.searchField()->setText(QStringLiteral("take"));
         view.searchField()->setText(QStringLiteral("quiet"));
         QTRY_VERIFY(!view.isSearching());

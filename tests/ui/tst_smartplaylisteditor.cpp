@@ -40,8 +40,8 @@ QList<Album> library()
     Album rock;
     rock.id = rock.folder = QStringLiteral("Rock/Long");
     for (int i = 1; i <= 60; ++i)
-        rock.tracks << track(QStringLiteral("Rock/Long/%1.flac").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Rock"),
-                             QStringLiteral("1999"));
+        rock.tracks << track(QStringLiteral("Rock/Long/%1.flac").arg(i, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("Rock"), QStringLiteral("1999"));
     Album jazz;
     jazz.id = jazz.folder = QStringLiteral("Jazz/Short");
     jazz.tracks << track(QStringLiteral("Jazz/Short/1.flac"), QStringLiteral("Jazz"), QStringLiteral("2005"))
@@ -144,14 +144,14 @@ private Q_SLOTS:
         QTest::addColumn<FieldCase>("row");
         QTest::newRow("Genre contains -> Year is")
             << FieldCase{SmartField::Genre, SmartOperator::Contains, SmartField::Year, SmartOperator::Equals};
-        QTest::newRow("Year > -> Genre contains")
-            << FieldCase{SmartField::Year, SmartOperator::GreaterThan, SmartField::Genre, SmartOperator::Contains};
-        QTest::newRow("Year between -> Artist contains")
-            << FieldCase{SmartField::Year, SmartOperator::Between, SmartField::Artist, SmartOperator::Contains};
+        QTest::newRow("Year > -> Genre contains") << FieldCase{SmartField::Year, SmartOperator::GreaterThan,
+                                                               SmartField::Genre, SmartOperator::Contains};
+        QTest::newRow("Year between -> Artist contains") << FieldCase{
+            SmartField::Year, SmartOperator::Between, SmartField::Artist, SmartOperator::Contains};
         QTest::newRow("Year is -> Artist keeps is")
             << FieldCase{SmartField::Year, SmartOperator::Equals, SmartField::Artist, SmartOperator::Equals};
-        QTest::newRow("Genre is not -> Label keeps is not")
-            << FieldCase{SmartField::Genre, SmartOperator::NotEquals, SmartField::Label, SmartOperator::NotEquals};
+        QTest::newRow("Genre is not -> Label keeps is not") << FieldCase{
+            SmartField::Genre, SmartOperator::NotEquals, SmartField::Label, SmartOperator::NotEquals};
     }
     void aFieldChangeKeepsAnOfferedOperator()
     {
@@ -235,7 +235,8 @@ private Q_SLOTS:
     void theNewestEvaluationWins()
     {
         editor().newPlaylist();
-        for (const QString &typed : {QStringLiteral("j"), QStringLiteral("ja"), QStringLiteral("r"), QStringLiteral("ro")})
+        for (const QString &typed :
+             {QStringLiteral("j"), QStringLiteral("ja"), QStringLiteral("r"), QStringLiteral("ro")})
             editor().setValue(0, typed);
         const QList<Track> results = settledResults(editor());
         QCOMPARE(results.size(), 60);

@@ -53,7 +53,8 @@ private Q_SLOTS:
     void cellsReadAsTheDisplayRulesSay_data()
     {
         QTest::addColumn<CellCase>("row");
-        QTest::newRow("over an hour stays in minutes") << CellCase{3725, 14, "62:05", "DR14", SystemColor::Green};
+        QTest::newRow("over an hour stays in minutes")
+            << CellCase{3725, 14, "62:05", "DR14", SystemColor::Green};
         QTest::newRow("seconds are cut, not rounded") << CellCase{59.9, 6, "0:59", "DR6", SystemColor::Red};
         QTest::newRow("DR 10 is yellow") << CellCase{61, 10, "1:01", "DR10", SystemColor::Yellow};
         QTest::newRow("DR 7 is orange") << CellCase{1, 7, "0:01", "DR7", SystemColor::Orange};
@@ -73,7 +74,8 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0, SmartResultsModel::DR)).toString(), row.drText);
         QCOMPARE(SmartResultsModel::drColor(row.dr), row.drColor);
         if (row.drColor)
-            QCOMPARE(model.data(model.index(0, SmartResultsModel::DR), SmartResultsModel::ColorRole).toInt(), int(*row.drColor));
+            QCOMPARE(model.data(model.index(0, SmartResultsModel::DR), SmartResultsModel::ColorRole).toInt(),
+                     int(*row.drColor));
     }
 
     void columnsHaveTheirTitlesAndWidths()

@@ -74,13 +74,18 @@ Sources sources(bool withWeek = true)
     if (!withWeek)
         return sources;
     sources.history += {
-        play("z/1.flac", kZoe, QStringLiteral("Café Sessions"), QDateTime(QDate(2026, 12, 10), QTime(8, 0)), 1200),
-        play("a/1.flac", kAurora, QStringLiteral("Northern Lights"), QDateTime(QDate(2026, 12, 12), QTime(9, 0)), 3600),
-        play("a/2.flac", kAurora, QStringLiteral("Northern Lights"), QDateTime(QDate(2026, 12, 13), QTime(21, 0)), 3600),
-        play("q/1.mp3", kQuiet, QStringLiteral("Night Transit"), QDateTime(QDate(2026, 12, 14), QTime(9, 0)), 3600),
+        play("z/1.flac", kZoe, QStringLiteral("Café Sessions"), QDateTime(QDate(2026, 12, 10), QTime(8, 0)),
+             1200),
+        play("a/1.flac", kAurora, QStringLiteral("Northern Lights"),
+             QDateTime(QDate(2026, 12, 12), QTime(9, 0)), 3600),
+        play("a/2.flac", kAurora, QStringLiteral("Northern Lights"),
+             QDateTime(QDate(2026, 12, 13), QTime(21, 0)), 3600),
+        play("q/1.mp3", kQuiet, QStringLiteral("Night Transit"), QDateTime(QDate(2026, 12, 14), QTime(9, 0)),
+             3600),
     };
     sources.playStats = {
-        {QStringLiteral("o/1.flac"), QStringLiteral("Dawn"), kOld, QStringLiteral("First Light"), 5, std::nullopt},
+        {QStringLiteral("o/1.flac"), QStringLiteral("Dawn"), kOld, QStringLiteral("First Light"), 5,
+         std::nullopt},
         {QStringLiteral("a/1.flac"), QStringLiteral("Frost"), kAurora, QStringLiteral("Northern Lights"), 1,
          std::nullopt},
     };
@@ -125,9 +130,11 @@ void compareColour(const QImage &image, QPointF point, const QColor &expected, d
 {
     const QColor sample = image.pixelColor(point.toPoint());
     QVERIFY2(std::abs(sample.alphaF() - opacity) < 0.02, qPrintable(QString::number(sample.alphaF())));
-    for (const auto &[got, want] : {std::pair{sample.red(), expected.red()}, std::pair{sample.green(), expected.green()},
-                                    std::pair{sample.blue(), expected.blue()}})
-        QVERIFY2(std::abs(got - want) <= 3, qPrintable(sample.name() + QStringLiteral(" for ") + expected.name()));
+    for (const auto &[got, want] :
+         {std::pair{sample.red(), expected.red()}, std::pair{sample.green(), expected.green()},
+          std::pair{sample.blue(), expected.blue()}})
+        QVERIFY2(std::abs(got - want) <= 3,
+                 qPrintable(sample.name() + QStringLiteral(" for ") + expected.name()));
 }
 
 } // namespace
@@ -177,8 +184,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
 
         QCOMPARE(m_page->genreCard()->donut()->countText(), QStringLiteral("3"));
-        QCOMPARE(m_page->genreCard()->legend(),
-                 (QList<QPair<QString, QString>>{{"Rock", "2h 0m"}, {"Ambient", "1h 0m"}, {"Jazz", "20min"}}));
+        QCOMPARE(
+            m_page->genreCard()->legend(),
+            (QList<QPair<QString, QString>>{{"Rock", "2h 0m"}, {"Ambient", "1h 0m"}, {"Jazz", "20min"}}));
 
         const TopListCard *artists = m_page->topArtistsCard();
         QCOMPARE(names(artists), (QStringList{kAurora, kQuiet, kZoe}));
@@ -223,7 +231,8 @@ private Q_SLOTS:
         show(TimePeriod::Week);
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
-        const auto *aurora = qobject_cast<ArtistAvatarThumbnail *>(m_page->topArtistsCard()->rows().at(0)->picture());
+        const auto *aurora =
+            qobject_cast<ArtistAvatarThumbnail *>(m_page->topArtistsCard()->rows().at(0)->picture());
         QVERIFY(aurora);
         QTRY_VERIFY_WITH_TIMEOUT(!aurora->avatar().isNull(), 20000);
 
@@ -255,7 +264,8 @@ private Q_SLOTS:
         m_page->show();
         QCOMPARE(m_page->genreCard()->donut()->countText(), QStringLiteral("0"));
         QVERIFY(m_page->genreCard()->legend().isEmpty());
-        for (const TopListCard *card : {m_page->topArtistsCard(), m_page->topAlbumsCard(), m_page->topLabelsCard()})
+        for (const TopListCard *card :
+             {m_page->topArtistsCard(), m_page->topAlbumsCard(), m_page->topLabelsCard()})
             QVERIFY(card->rows().isEmpty());
         QCOMPARE(m_page->topLabelsCard()->emptyText(), QStringLiteral("No label data"));
         QCOMPARE(weekdayTexts(m_page->dayOfWeekCard()),
@@ -326,7 +336,8 @@ private Q_SLOTS:
         QTRY_VERIFY(card.rows().at(0)->y() < card.rows().at(1)->y());
         QCOMPARE(times(&card), (QStringList{"59min", "58min"}));
 
-        card.setEntries(entries({kAurora, kQuiet, kZoe, kOld, QStringLiteral("Fifth"), QStringLiteral("Sixth")}));
+        card.setEntries(
+            entries({kAurora, kQuiet, kZoe, kOld, QStringLiteral("Fifth"), QStringLiteral("Sixth")}));
         QCOMPARE(card.rows().size(), TopListCard::kRowLimit);
         QCOMPARE(card.findChildren<TopListRow *>().size(), TopListCard::kRowLimit);
         for (int i = 0; i < TopListCard::kRowLimit; ++i)

@@ -47,7 +47,8 @@ QList<HourStat> hours(const QList<QPair<int, qint64>> &plays = {})
 
 QPointF polar(const QPointF &centre, double radius, double degrees)
 {
-    return centre + QPointF(radius * std::cos(qDegreesToRadians(degrees)), radius * std::sin(qDegreesToRadians(degrees)));
+    return centre + QPointF(radius * std::cos(qDegreesToRadians(degrees)),
+                            radius * std::sin(qDegreesToRadians(degrees)));
 }
 
 struct DonutCase {
@@ -121,7 +122,7 @@ private Q_SLOTS:
         const StatsCharts::Donut donut = StatsView::donutChart(genres({1, 3}), 4, {120, 120});
         const QPainterPath first = donut.path(donut.slices.at(0));
         const QPointF centre = donut.centre;
-        QVERIFY(first.contains(polar(centre, 48, -45)));  // upper right, between the radii
+        QVERIFY(first.contains(polar(centre, 48, -45)));   // upper right, between the radii
         QVERIFY(!first.contains(polar(centre, 48, -135))); // upper left: the next slice's
         QVERIFY(!first.contains(polar(centre, 20, -45)));  // the hole
         QVERIFY(!first.contains(polar(centre, 59, 45)));
@@ -159,7 +160,9 @@ private Q_SLOTS:
         QTest::newRow("a period without plays")
             << WeekdayCase{{0, 0, 0, 0, 0, 0, 0}, {4, 4, 4, 4, 4, 4, 4}, 0};
         QTest::newRow("the busiest day is 80 high")
-            << WeekdayCase{{2, 1, 0, 0.5, 0.01, 0, 3.5}, {80 * 2 / 3.5, 80 / 3.5, 4, 40 / 3.5, 4, 4, 80}, 1.0014285714285713};
+            << WeekdayCase{{2, 1, 0, 0.5, 0.01, 0, 3.5},
+                           {80 * 2 / 3.5, 80 / 3.5, 4, 40 / 3.5, 4, 4, 80},
+                           1.0014285714285713};
     }
     void weekdayBarsAndAverage()
     {

@@ -69,8 +69,12 @@ void writeHistory(const QStringList &lines)
 
 PlayerViewModel::PlayStats song(int n, qint64 count, std::optional<qint64> playedSecondsAgo = std::nullopt)
 {
-    PlayerViewModel::PlayStats stats{QStringLiteral("f%1.flac").arg(n), QStringLiteral("Song %1").arg(n),
-                                     QStringLiteral("Artist"), QStringLiteral("Album"), count, std::nullopt};
+    PlayerViewModel::PlayStats stats{QStringLiteral("f%1.flac").arg(n),
+                                     QStringLiteral("Song %1").arg(n),
+                                     QStringLiteral("Artist"),
+                                     QStringLiteral("Album"),
+                                     count,
+                                     std::nullopt};
     if (playedSecondsAgo)
         stats.lastPlayed = QDateTime::currentDateTimeUtc().addSecs(-*playedSecondsAgo);
     return stats;
@@ -114,7 +118,8 @@ QStringList namesIn(const TopListCard *card)
 // Both rows of cards, as they stand on the page, when QUENLARK_SCREENSHOT_DIR names a folder.
 void saveCardRows(const StatsFiguresPage *page, const QString &name)
 {
-    const QRect rows = page->cardRow(0)->geometry().united(page->cardRow(1)->geometry()).adjusted(-20, -20, 20, 20);
+    const QRect rows =
+        page->cardRow(0)->geometry().united(page->cardRow(1)->geometry()).adjusted(-20, -20, 20, 20);
     test::saveScreenshot(page->widget()->grab(rows).toImage(), name);
 }
 
@@ -229,8 +234,9 @@ private Q_SLOTS:
             const bool chosenOne = period == TimePeriod::Month;
             QCOMPARE(button->isSelected(), chosenOne);
             QCOMPARE(button->labelFont().bold(), chosenOne);
-            QCOMPARE(button->textColor(), chosenOne ? QColor(Qt::white)
-                                                    : SystemColors::color(SystemColor::Secondary, button->palette()));
+            QCOMPARE(button->textColor(),
+                     chosenOne ? QColor(Qt::white)
+                               : SystemColors::color(SystemColor::Secondary, button->palette()));
             QCOMPARE(button->backgroundColor(), chosenOne ? accent : QColor(Qt::transparent));
         }
     }
@@ -349,7 +355,8 @@ private Q_SLOTS:
         QCOMPARE(namesIn(page->topLabelsCard()), (QStringList{"Polar Records", "Driftwood"}));
         QCOMPARE(page->genreCard()->legend().first().first, QStringLiteral("Rock / Pop"));
         for (const TopListRow *row : page->topArtistsCard()->rows())
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ArtistAvatarThumbnail *>(row->picture())->isSettled(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ArtistAvatarThumbnail *>(row->picture())->isSettled(),
+                                     20000);
         test::saveScreenshot(view->grab().toImage(), QStringLiteral("stats-all-time.png"));
         saveCardRows(page, QStringLiteral("stats-cards-classic.png"));
         ThemeManager::shared()->setCurrent(AppTheme::vinyl);
@@ -373,7 +380,8 @@ private Q_SLOTS:
         const QPoint middle((titleColumn.right() + count.left()) / 2, first->height() / 2);
         QVERIFY(first->childAt(middle) == nullptr);
         QTest::mouseClick(first, Qt::LeftButton, {}, middle);
-        QTRY_VERIFY(m_mpd->command(QStringLiteral("currentsong")).contains(QStringLiteral("file: ") + kFrost));
+        QTRY_VERIFY(
+            m_mpd->command(QStringLiteral("currentsong")).contains(QStringLiteral("file: ") + kFrost));
         QTRY_VERIFY(m_mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")));
     }
 
@@ -381,8 +389,9 @@ private:
     void setCount(const QString &file, qint64 count, std::optional<qint64> lastPlayed = std::nullopt)
     {
         const QString song = MPDClient::quoteArgument(file);
-        QCOMPARE(m_mpd->command(QStringLiteral("sticker set song %1 play_count %2").arg(song).arg(count)).last(),
-                 QStringLiteral("OK"));
+        QCOMPARE(
+            m_mpd->command(QStringLiteral("sticker set song %1 play_count %2").arg(song).arg(count)).last(),
+            QStringLiteral("OK"));
         if (lastPlayed)
             m_mpd->command(QStringLiteral("sticker set song %1 last_played %2").arg(song).arg(*lastPlayed));
     }

@@ -1,6 +1,6 @@
+#include "support/TestEnvironment.h"
 #include "ui/kit/AppTheme.h"
 #include "ui/kit/ThemeManager.h"
-#include "support/TestEnvironment.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -53,8 +53,8 @@ private Q_SLOTS:
         QFETCH(QList<double>, highlight);
         QFETCH(QList<double>, lastChart);
         const auto check = [](const QColor &c, const QList<double> &rgb) {
-            QVERIFY2(qAbs(c.redF() - rgb[0]) < 1e-3 && qAbs(c.greenF() - rgb[1]) < 1e-3
-                         && qAbs(c.blueF() - rgb[2]) < 1e-3,
+            QVERIFY2(qAbs(c.redF() - rgb[0]) < 1e-3 && qAbs(c.greenF() - rgb[1]) < 1e-3 &&
+                         qAbs(c.blueF() - rgb[2]) < 1e-3,
                      qPrintable(c.name()));
         };
         check(theme.accent, accent);

@@ -10,12 +10,12 @@
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QAbstractButton>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -45,10 +45,10 @@ QList<Track> tracks()
          "Aurora/01 Morning Frost.flac", 10},
         {"Harbour Lights", "aurora fields", "Northern Lights", "Ada Fields", "Polar Records", "Rock", "2015",
          "Aurora/02 Harbour Lights.flac", 61.9},
-        {"Departure Board", "The Quiet Hours", "Night Transit", "Jon Halden", "Driftwood", "Electronic", "2009",
-         "Quiet/1-01 Departure Board.mp3", 200},
-        {"\u00c9t\u00e9 indien", "Zo\u00eb Martin", "Caf\u00e9 Sessions", "Joe Dassin", "Rue Verte", "Jazz", "1998",
-         "Cafe/01 Ete indien.flac", 0},
+        {"Departure Board", "The Quiet Hours", "Night Transit", "Jon Halden", "Driftwood", "Electronic",
+         "2009", "Quiet/1-01 Departure Board.mp3", 200},
+        {"\u00c9t\u00e9 indien", "Zo\u00eb Martin", "Caf\u00e9 Sessions", "Joe Dassin", "Rue Verte", "Jazz",
+         "1998", "Cafe/01 Ete indien.flac", 0},
         {"Two  Spaces", "Band", "Odd Album", "", "", "Folk", "1970", "Odd/x.flac", 5},
     };
     QList<Track> out;
@@ -108,7 +108,8 @@ TrackListView::Inputs listOf(const QList<Track> &list, std::function<void(const 
 QPoint rowPoint(const TrackListView &view, int row, bool onPlay)
 {
     const QRect rect = view.listView()->visualRect(view.model()->index(row));
-    return onPlay ? TrackListDelegate::playButtonRect(rect).center() : QPoint(rect.left() + 120, rect.center().y());
+    return onPlay ? TrackListDelegate::playButtonRect(rect).center()
+                  : QPoint(rect.left() + 120, rect.center().y());
 }
 
 } // namespace
@@ -124,7 +125,8 @@ private Q_SLOTS:
         for (const TrackSortKey key : TrackSortKeys::all()) {
             raw << TrackSortKeys::rawValue(key);
             headers << TrackSortKeys::headerText(key);
-            QCOMPARE(TrackSortKeys::fromRawValue(TrackSortKeys::rawValue(key)), std::optional<TrackSortKey>(key));
+            QCOMPARE(TrackSortKeys::fromRawValue(TrackSortKeys::rawValue(key)),
+                     std::optional<TrackSortKey>(key));
         }
         QCOMPARE(raw, (QStringList{"Title", "Artist", "Album", "Label", "Composer", "Duration"}));
         QCOMPARE(headers, (QStringList{"Title", "Artist", "Album", "Label", "Composer", "Dur."}));
@@ -136,7 +138,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("found"); // in code-point order
         QTest::newRow("empty: every track")
-            << "" << QStringList{"Departure Board", "Harbour Lights", "Morning Frost", "Two  Spaces", "\u00c9t\u00e9 indien"};
+            << ""
+            << QStringList{"Departure Board", "Harbour Lights", "Morning Frost", "Two  Spaces",
+                           "\u00c9t\u00e9 indien"};
         QTest::newRow("capitals find any case") << "AURORA" << QStringList{"Harbour Lights", "Morning Frost"};
         QTest::newRow("only in the composer") << "halden" << QStringList{"Departure Board"};
         QTest::newRow("only in the label") << "rue verte" << QStringList{"\u00c9t\u00e9 indien"};
@@ -145,7 +149,8 @@ private Q_SLOTS:
         QTest::newRow("only in the file path: nothing") << "1-01" << QStringList{};
         QTest::newRow("spaces are looked for as typed") << "  " << QStringList{"Two  Spaces"};
         QTest::newRow("accented capitals") << "\u00c9T\u00c9" << QStringList{"\u00c9t\u00e9 indien"};
-        QTest::newRow("decomposed accents match composed ones") << "e\u0301te\u0301" << QStringList{"\u00c9t\u00e9 indien"};
+        QTest::newRow("decomposed accents match composed ones")
+            << "e\u0301te\u0301" << QStringList{"\u00c9t\u00e9 indien"};
         QTest::newRow("no match") << "zzz" << QStringList{};
     }
     void search()
@@ -214,7 +219,8 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto state = [&] {
-            return TrackSortKeys::rawValue(view.sortKey()) + (view.sortAscending() ? QStringLiteral(" up") : QStringLiteral(" down"));
+            return TrackSortKeys::rawValue(view.sortKey()) +
+                   (view.sortAscending() ? QStringLiteral(" up") : QStringLiteral(" down"));
         };
         QCOMPARE(state(), QStringLiteral("Title up"));
         QTest::mouseClick(view.header()->header(TrackSortKey::Title), Qt::LeftButton);
@@ -248,10 +254,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("duration");
         QTest::addColumn<QString>("drText");
         QTest::addColumn<QString>("durationText");
-        QTest::newRow("no DR, no duration") << std::optional<qint64>() << 0.0 << "" << "";
-        QTest::newRow("DR 0 shows nothing") << std::optional<qint64>(0) << 61.9 << "" << "1:01";
-        QTest::newRow("DR 14") << std::optional<qint64>(14) << 600.0 << "DR14" << "10:00";
-        QTest::newRow("duration not a number") << std::optional<qint64>(7) << std::nan("") << "DR7" << "";
+        QTest::newRow("no DR, no duration") << std::optional<qint64>() << 0.0 << ""
+                                            << "";
+        QTest::newRow("DR 0 shows nothing") << std::optional<qint64>(0) << 61.9 << ""
+                                            << "1:01";
+        QTest::newRow("DR 14") << std::optional<qint64>(14) << 600.0 << "DR14"
+                               << "10:00";
+        QTest::newRow("duration not a number") << std::optional<qint64>(7) << std::nan("") << "DR7"
+                                               << "";
     }
     void cells()
     {
@@ -315,8 +325,9 @@ private Q_SLOTS:
         QList<Track> played;
         QStringList playedFiles;
         QList<Track> enqueued;
-        TrackListView view(listOf(tracks(), [&](const Track &t) { played << t; },
-                                  [&](const QString &file) { playedFiles << file; }, [&](const Track &t) { enqueued << t; }));
+        TrackListView view(listOf(
+            tracks(), [&](const Track &t) { played << t; }, [&](const QString &file) { playedFiles << file; },
+            [&](const Track &t) { enqueued << t; }));
         view.resize(900, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -333,7 +344,8 @@ private Q_SLOTS:
         QTRY_VERIFY(view.detailPage()->isVisible());
         QVERIFY(!view.listView()->isVisible());
 
-        QTest::mouseClick(view.detailPage()->findChild<QAbstractButton *>(QStringLiteral("addToQueue")), Qt::LeftButton);
+        QTest::mouseClick(view.detailPage()->findChild<QAbstractButton *>(QStringLiteral("addToQueue")),
+                          Qt::LeftButton);
         QCOMPARE(titles(enqueued), QStringList{"Harbour Lights"});
         QVERIFY(played.isEmpty());
         QVERIFY(playedFiles.isEmpty());
@@ -361,7 +373,8 @@ private Q_SLOTS:
         added.title = QStringLiteral("Lights Out");
         more.append(added);
         view.setLibrary(more, {});
-        QCOMPARE(titles(view.model()->filteredAndSorted()), (QStringList{"Morning Frost", "Lights Out", "Harbour Lights"}));
+        QCOMPARE(titles(view.model()->filteredAndSorted()),
+                 (QStringList{"Morning Frost", "Lights Out", "Harbour Lights"}));
         QCOMPARE(view.searchText(), QStringLiteral("lights"));
         QVERIFY(view.selectedTrack());
         QVERIFY(page);
@@ -494,7 +507,8 @@ private Q_SLOTS:
         QVERIFY(!model.isIndexing());
         model.setSearchText(QString());
         QCOMPARE(model.rowCount(), 5);
-        // Once the older indexing has ended and its answer has been delivered, the rows are still the newer list's.
+        // Once the older indexing has ended and its answer has been delivered, the rows are still the newer
+        // list's.
         workPool()->waitForDone();
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();

@@ -33,7 +33,8 @@ void clickRow(TrackListView &view, int row, bool onPlay)
 {
     view.listView()->scrollTo(view.model()->index(row));
     const QRect rect = view.listView()->visualRect(view.model()->index(row));
-    const QPoint at = onPlay ? TrackListDelegate::playButtonRect(rect).center() : QPoint(rect.left() + 120, rect.center().y());
+    const QPoint at = onPlay ? TrackListDelegate::playButtonRect(rect).center()
+                             : QPoint(rect.left() + 120, rect.center().y());
     QTest::mouseClick(view.listView()->viewport(), Qt::LeftButton, {}, at);
 }
 
@@ -53,10 +54,7 @@ private Q_SLOTS:
         AppSettings::shared()->setHasCompletedSetup(true);
     }
 
-    void cleanup()
-    {
-        m_mpd->stopAndClear();
-    }
+    void cleanup() { m_mpd->stopAndClear(); }
 
     void tracksTabPlaysAndEnqueues()
     {
@@ -86,7 +84,8 @@ private Q_SLOTS:
         const Track other = view->model()->trackAt(1);
         clickRow(*view, 1, false);
         QTRY_VERIFY(view->detailPage() && view->detailPage()->isVisible());
-        QTest::mouseClick(view->detailPage()->findChild<QAbstractButton *>(QStringLiteral("addToQueue")), Qt::LeftButton);
+        QTest::mouseClick(view->detailPage()->findChild<QAbstractButton *>(QStringLiteral("addToQueue")),
+                          Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(vm), before + QStringList{other.file}, 5000);
         QCOMPARE(vm.currentFile(), first.file);
         QCOMPARE(vm.state(), QStringLiteral("play"));
@@ -98,11 +97,13 @@ private Q_SLOTS:
         view->setSortAscending(false);
         vm.setAlbums({});
         vm.loadLibrary();
-        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 6, 10000); // the two editions' tracks on "Northern Lights"
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 6,
+                                  10000); // the two editions' tracks on "Northern Lights"
         QCOMPARE(view->searchText(), QStringLiteral("lights"));
         QCOMPARE(view->sortKey(), TrackSortKey::Duration);
 
-        // The tab with a query and a non-default order; written to $QUENLARK_SCREENSHOT_DIR/tracks-tab.png when set.
+        // The tab with a query and a non-default order; written to $QUENLARK_SCREENSHOT_DIR/tracks-tab.png
+        // when set.
         view->setSortKey(TrackSortKey::Album);
         view->setSearchText(QStringLiteral("o"));
         QTRY_VERIFY(!view->listView()->visualRect(view->model()->index(0)).isEmpty());

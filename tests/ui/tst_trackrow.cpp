@@ -66,7 +66,8 @@ QString utf8(const char *text)
 QList<Album> northernLights()
 {
     QList<Album> albums;
-    for (const char *folder : {"Aurora Fields/Northern Lights", "Aurora Fields/Northern Lights (2021 Remaster)"}) {
+    for (const char *folder :
+         {"Aurora Fields/Northern Lights", "Aurora Fields/Northern Lights (2021 Remaster)"}) {
         Album a = test::libraryAlbum(QString::fromUtf8(folder));
         a.title = a.tracks.first().album;
         a.artist = a.tracks.first().albumArtist;
@@ -115,16 +116,13 @@ private:
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        EditionViews::setDRComparisonMaker({});
-    }
+    void cleanup() { EditionViews::setDRComparisonMaker({}); }
 
     void everySymbolOfTheTrackViewsIsDrawn()
     {
-        for (const char *name : {"play.circle", "play.circle.fill", "speaker.wave.2.fill", "doc.on.doc", "plus.circle",
-                                 "star", "star.fill", "checkmark.circle", "magnifyingglass", "xmark.circle.fill",
-                                 "arrow.up", "arrow.down", "chevron.up", "chevron.down"})
+        for (const char *name : {"play.circle", "play.circle.fill", "speaker.wave.2.fill", "doc.on.doc",
+                                 "plus.circle", "star", "star.fill", "checkmark.circle", "magnifyingglass",
+                                 "xmark.circle.fill", "arrow.up", "arrow.down", "chevron.up", "chevron.down"})
             QVERIFY2(Symbols::isKnown(QLatin1String(name)), name);
     }
 
@@ -134,31 +132,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<VersionsCase>("c");
         const Track elan = track("a/1.flac", utf8("Song"), utf8("\u00c9lan"));
-        QTest::newRow("artist folded, contained either way, or empty")
-            << VersionsCase{elan,
-                            {album("a", "A", {elan}),
-                             album("b", "B",
-                                   {track("b/1.flac", "Song", "Elan"), track("b/2.flac", "Song", utf8("\u00c9lan & Choir")),
-                                    track("b/3.flac", "Song", "Orchestra"), track("b/4.flac", "Song", "")})},
-                            {"b/1.flac", "b/2.flac", "b/4.flac"}};
+        QTest::newRow("artist folded, contained either way, or empty") << VersionsCase{
+            elan,
+            {album("a", "A", {elan}),
+             album("b", "B",
+                   {track("b/1.flac", "Song", "Elan"), track("b/2.flac", "Song", utf8("\u00c9lan & Choir")),
+                    track("b/3.flac", "Song", "Orchestra"), track("b/4.flac", "Song", "")})},
+            {"b/1.flac", "b/2.flac", "b/4.flac"}};
         const Track artist = track("a/1.flac", "Song", "Artist");
-        QTest::newRow("a take with a trailing group on the same album counts")
-            << VersionsCase{artist, {album("a", "A", {artist, track("a/2.flac", "Song (Live)", "Artist")})}, {"a/2.flac"}};
-        QTest::newRow("a guest credit counts, another title does not")
-            << VersionsCase{artist,
-                            {album("a", "A", {artist}),
-                             album("b", "B",
-                                   {track("b/1.flac", "Song", "Artist feat. Guest"),
-                                    track("b/2.flac", "Song 2", "Artist"), track("b/3.mp3", "Song - Remastered 2011", "Artist")})},
-                            {"b/1.flac", "b/3.mp3"}};
-        QTest::newRow("the row's own file is left out, another copy of it is not")
-            << VersionsCase{artist, {album("a", "A", {artist}), album("c", "C", {track("a/1.flac", "Song", "Artist")})}, {}};
-        QTest::newRow("by format, then album title, in code-point order")
-            << VersionsCase{artist,
-                            {album("a", "A", {artist}), album("f", "Zeta", {track("f/1.flac", "Song", "Artist")}),
-                             album("d", "Zeta", {track("d/1.dsf", "Song", "Artist")}),
-                             album("e", "Alpha", {track("e/1.flac", "Song", "Artist")})},
-                            {"d/1.dsf", "e/1.flac", "f/1.flac"}};
+        QTest::newRow("a take with a trailing group on the same album counts") << VersionsCase{
+            artist, {album("a", "A", {artist, track("a/2.flac", "Song (Live)", "Artist")})}, {"a/2.flac"}};
+        QTest::newRow("a guest credit counts, another title does not") << VersionsCase{
+            artist,
+            {album("a", "A", {artist}),
+             album("b", "B",
+                   {track("b/1.flac", "Song", "Artist feat. Guest"), track("b/2.flac", "Song 2", "Artist"),
+                    track("b/3.mp3", "Song - Remastered 2011", "Artist")})},
+            {"b/1.flac", "b/3.mp3"}};
+        QTest::newRow("the row's own file is left out, another copy of it is not") << VersionsCase{
+            artist, {album("a", "A", {artist}), album("c", "C", {track("a/1.flac", "Song", "Artist")})}, {}};
+        QTest::newRow("by format, then album title, in code-point order") << VersionsCase{
+            artist,
+            {album("a", "A", {artist}), album("f", "Zeta", {track("f/1.flac", "Song", "Artist")}),
+             album("d", "Zeta", {track("d/1.dsf", "Song", "Artist")}),
+             album("e", "Alpha", {track("e/1.flac", "Song", "Artist")})},
+            {"d/1.dsf", "e/1.flac", "f/1.flac"}};
     }
     void findOtherVersions()
     {
@@ -174,7 +172,8 @@ private Q_SLOTS:
     void versionsCarryTheirAlbumAndFormat()
     {
         const Track own = track("a/1.flac", "Song", "Artist");
-        const QList<Album> library{album("a", "A", {own}), album("b", "B", {track("b/1.dsf", "Song", "Artist")})};
+        const QList<Album> library{album("a", "A", {own}),
+                                   album("b", "B", {track("b/1.dsf", "Song", "Artist")})};
         const QList<TrackRow::TrackVersion> versions = TrackRow::findOtherVersions(own, library);
         QCOMPARE(versions.size(), 1);
         QCOMPARE(versions[0].album.id, QStringLiteral("b"));
@@ -221,11 +220,11 @@ private Q_SLOTS:
         QStringList shown;
         for (const VersionEntry *entry : popover.entries()) {
             const QColor tint = entry->tint();
-            const QString tintName = !tint.isValid() ? QStringLiteral("none")
-                : tint.green() > tint.red()          ? QStringLiteral("green")
-                                                     : QStringLiteral("red");
-            shown << QStringList{entry->file(), entry->markers().join(QLatin1Char(' ')), tintName, entry->drText(),
-                                 entry->pointsText()}
+            const QString tintName = !tint.isValid()             ? QStringLiteral("none")
+                                     : tint.green() > tint.red() ? QStringLiteral("green")
+                                                                 : QStringLiteral("red");
+            shown << QStringList{entry->file(), entry->markers().join(QLatin1Char(' ')), tintName,
+                                 entry->drText(), entry->pointsText()}
                          .join(QLatin1Char('|'));
         }
         QCOMPARE(shown, entries);
@@ -235,7 +234,8 @@ private Q_SLOTS:
     {
         Track loose = track("x/1.flac", "Song", "Artist", 12);
         loose.album = QStringLiteral("Loose Album");
-        const auto ranked = TrackRow::rankedVersions(loose, {}, {album("a", "A", {track("a/1.flac", "Other", "Artist")})});
+        const auto ranked =
+            TrackRow::rankedVersions(loose, {}, {album("a", "A", {track("a/1.flac", "Other", "Artist")})});
         QCOMPARE(ranked.size(), 1);
         QCOMPARE(ranked[0].album.title, QStringLiteral("Loose Album"));
         QCOMPARE(ranked[0].album.artist, QStringLiteral("Artist"));
@@ -273,10 +273,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("albumArtist");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("equal to the album artist: hidden") << "Artist" << "Artist" << false;
-        QTest::newRow("empty: hidden") << "" << "Artist" << false;
-        QTest::newRow("a guest credit: shown") << "Artist feat. Guest" << "Artist" << true;
-        QTest::newRow("differs only in case: shown") << "artist" << "Artist" << true;
+        QTest::newRow("equal to the album artist: hidden") << "Artist"
+                                                           << "Artist" << false;
+        QTest::newRow("empty: hidden") << ""
+                                       << "Artist" << false;
+        QTest::newRow("a guest credit: shown") << "Artist feat. Guest"
+                                               << "Artist" << true;
+        QTest::newRow("differs only in case: shown") << "artist"
+                                                     << "Artist" << true;
     }
     void artistLine()
     {
@@ -341,7 +345,8 @@ private Q_SLOTS:
         auto *badge = row.findChild<PlainButton *>(QStringLiteral("versionsBadge"));
         QCOMPARE(badge != nullptr, count > 0);
         if (badge) {
-            QCOMPARE(badge->findChild<QLabel *>(QStringLiteral("versionCount"))->text(), QString::number(count));
+            QCOMPARE(badge->findChild<QLabel *>(QStringLiteral("versionCount"))->text(),
+                     QString::number(count));
             QCOMPARE(badge->toolTip(), QStringLiteral("Other versions of this track"));
         }
     }
@@ -465,7 +470,8 @@ private Q_SLOTS:
         TrackRow::Inputs inputs = rowOf(library[0].tracks[0], 0, QStringLiteral("Aurora Fields"));
         inputs.versionCount = 1;
         inputs.allAlbums = library;
-        inputs.titleIndex = std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::titleIndexOf(library));
+        inputs.titleIndex =
+            std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::titleIndexOf(library));
         inputs.onPlayFile = [&](const QString &file) { played << file; };
         inputs.onSetPreferred = [&](const QString &file) { preferredAsked << file; };
         inputs.onSelectAlbum = [&](const Album &album) { opened << album; };
@@ -474,7 +480,8 @@ private Q_SLOTS:
         QTest::mouseClick(row->findChild<PlainButton *>(QStringLiteral("versionsBadge")), Qt::LeftButton);
         QTRY_VERIFY(row->versionsPopover());
         VersionsPopover *popover = row->versionsPopover();
-        QVERIFY(popover->width() >= VersionsPopover::minimumWidth && popover->width() <= VersionsPopover::maximumWidth);
+        QVERIFY(popover->width() >= VersionsPopover::minimumWidth &&
+                popover->width() <= VersionsPopover::maximumWidth);
         const QList<VersionEntry *> entries = popover->entries();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0]->file(), library[0].tracks[0].file); // DR13 beats DR9
@@ -482,8 +489,10 @@ private Q_SLOTS:
         QVERIFY(!entries[0]->findChild<SymbolButton *>(QStringLiteral("playVersion")));
 
         const QString other = library[1].tracks[0].file;
-        QTest::mouseClick(entries[1]->findChild<SymbolButton *>(QStringLiteral("playVersion")), Qt::LeftButton);
-        QTest::mouseClick(entries[1]->findChild<SymbolButton *>(QStringLiteral("setPreferred")), Qt::LeftButton);
+        QTest::mouseClick(entries[1]->findChild<SymbolButton *>(QStringLiteral("playVersion")),
+                          Qt::LeftButton);
+        QTest::mouseClick(entries[1]->findChild<SymbolButton *>(QStringLiteral("setPreferred")),
+                          Qt::LeftButton);
         QCOMPARE(played, QStringList{other});
         QCOMPARE(preferredAsked, QStringList{other});
         row->setPreferredFiles({other});
@@ -491,7 +500,8 @@ private Q_SLOTS:
         QCOMPARE(entries[1]->markers(), QStringList{"PREFERRED"});
         QCOMPARE(entries[0]->markers(), (QStringList{"BEST", "CURRENT"}));
 
-        QTest::mouseClick(entries[1]->findChild<PlainButton *>(QStringLiteral("albumButton")), Qt::LeftButton);
+        QTest::mouseClick(entries[1]->findChild<PlainButton *>(QStringLiteral("albumButton")),
+                          Qt::LeftButton);
         QTRY_VERIFY(!row->versionsPopover());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].id, library[1].id);
@@ -501,8 +511,9 @@ private Q_SLOTS:
     {
         const QList<Album> library = northernLights();
         const Track own = library[0].tracks[0];
-        VersionsPopover popover(TrackRow::rankedVersions(own, TrackRow::findOtherVersions(own, library), library), own.file,
-                                {}, {});
+        VersionsPopover popover(
+            TrackRow::rankedVersions(own, TrackRow::findOtherVersions(own, library), library), own.file, {},
+            {});
         QVERIFY(!popover.findChild<PlainButton *>(QStringLiteral("albumButton")));
         QVERIFY(!popover.findChild<SymbolButton *>(QStringLiteral("setPreferred")));
         QCOMPARE(popover.findChildren<QLabel *>(QStringLiteral("albumTitle")).size(), 2);

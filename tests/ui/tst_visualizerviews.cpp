@@ -1,11 +1,11 @@
+#include "audio/AudioSampleProvider.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
 #include "ui/nowplaying/CircularVisualizerView.h"
 #include "ui/nowplaying/OscilloscopeView.h"
 #include "ui/nowplaying/SignalPathIndicator.h"
 #include "ui/nowplaying/SignalPathPopover.h"
 #include "ui/nowplaying/SpectrumAnalyzerView.h"
-#include "audio/AudioSampleProvider.h"
-#include "support/TestEnvironment.h"
-#include "support/TestLibrary.h"
 
 #include <QDir>
 #include <QImage>
@@ -85,7 +85,10 @@ SignalPathState playingBitperfect(bool matched)
     state.state = QStringLiteral("play");
     state.audioFormat = QStringLiteral("96000:24:2");
     state.bitrate = QStringLiteral("4608");
-    state.audioOutputs = {MPDClient::AudioOutput{0, QStringLiteral("USB DAC"), QStringLiteral("alsa"), true,
+    state.audioOutputs = {MPDClient::AudioOutput{0,
+                                                 QStringLiteral("USB DAC"),
+                                                 QStringLiteral("alsa"),
+                                                 true,
                                                  {{QStringLiteral("mixer_type"), QStringLiteral("none")}}}};
     state.sampleRateMatched = matched;
     state.matchedSampleRate = matched ? 96000 : 0;
@@ -124,7 +127,8 @@ private Q_SLOTS:
     void oscilloscopeThinsToOnePointPerPixel()
     {
         QFETCH(TraceRow, row);
-        const QList<QPointF> points = OscilloscopeView::tracePoints(QList<float>(row.samples, 0.5f), QSizeF(row.width, 100));
+        const QList<QPointF> points =
+            OscilloscopeView::tracePoints(QList<float>(row.samples, 0.5f), QSizeF(row.width, 100));
         QCOMPARE(points.size(), row.points);
         if (!points.isEmpty())
             QCOMPARE(points.first(), QPointF(0, 50 + 50 * 0.5 * 0.9));
@@ -161,8 +165,9 @@ private Q_SLOTS:
         const QImage image = render(view, QStringLiteral("spectrum-peaks"));
         QCOMPARE(QColor(image.pixel(50, 48)), QColor(Qt::black));
         QVERIFY(isWhitish(image.pixel(150, 48)));
-        QVERIFY(QColor(image.pixel(150, 75)).blue() > 200 && QColor(image.pixel(150, 75)).red() < 50); // the bar
-        QVERIFY(isWhitish(image.pixel(50, 51)));                                                      // the cap
+        QVERIFY(QColor(image.pixel(150, 75)).blue() > 200 &&
+                QColor(image.pixel(150, 75)).red() < 50); // the bar
+        QVERIFY(isWhitish(image.pixel(50, 51)));          // the cap
         for (int y : {5, 20, 95})
             QCOMPARE(QColor(image.pixel(250, y)), QColor(Qt::black));
         QVERIFY(isWhitish(image.pixel(350, 1)));
@@ -225,8 +230,8 @@ private Q_SLOTS:
     {
         // The feed cuts windows from the test library's first track (a 220 Hz tone), paused at 2 s.
         AppSettings::shared()->setMusicLibraryPath(test::musicLibrary());
-        AudioSampleProvider::shared()->update(QStringLiteral("Aurora Fields/Northern Lights/01 Morning Frost.flac"),
-                                              2.0, false);
+        AudioSampleProvider::shared()->update(
+            QStringLiteral("Aurora Fields/Northern Lights/01 Morning Frost.flac"), 2.0, false);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *seen = new SpectrumAnalyzerView(64, Qt::cyan, Qt::black);
@@ -268,7 +273,8 @@ private Q_SLOTS:
         bands[20] = 0.41f;
         view.setSmoothBands(bands);
         const int above = paintedPixels(render(view, QStringLiteral("circle-0.41")));
-        QVERIFY2(above - atFourTenths > 100, qPrintable(QStringLiteral("%1 %2").arg(atFourTenths).arg(above)));
+        QVERIFY2(above - atFourTenths > 100,
+                 qPrintable(QStringLiteral("%1 %2").arg(atFourTenths).arg(above)));
 
         for (int i = 0; i < 80; ++i)
             bands[i] = 0.2f + 0.8f * float(std::abs(std::sin(i * 0.2)));
@@ -311,9 +317,9 @@ private Q_SLOTS:
         // The popover follows the player state while open.
         indicator.setPathState(playingBitperfect(true));
         QCOMPARE(labelTexts(content),
-                 QStringList({"Signal path", "Rate Matched", "Bitperfect", "Origin", "96 kHz / 24 bit / stereo", "MPD",
-                              "4608 kbps · No processing", "Rate Match → 96 kHz", "USB DAC", "USB DAC",
-                              "ALSA · no mixer"}));
+                 QStringList({"Signal path", "Rate Matched", "Bitperfect", "Origin",
+                              "96 kHz / 24 bit / stereo", "MPD", "4608 kbps · No processing",
+                              "Rate Match → 96 kHz", "USB DAC", "USB DAC", "ALSA · no mixer"}));
         QVERIFY(content->height() > 200);
         render(*content->window(), QStringLiteral("signal-path-popover"));
 

@@ -1,5 +1,5 @@
-#include "ui/nowplaying/WaveformView.h"
 #include "support/TestEnvironment.h"
+#include "ui/nowplaying/WaveformView.h"
 
 #include <QImage>
 

@@ -7,8 +7,8 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
-#include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumActionRow.h"
+#include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/window/NowPlayingBar.h"
 #include "ui/window/PlayerView.h"
@@ -71,7 +71,8 @@ private:
     AlbumDetailView *openFirstAlbum()
     {
         m_view->openAlbum(m_vm->albums().first());
-        if (!QTest::qWaitFor([this] { return m_view->albumPage() && m_view->albumPage()->isVisible(); }, 10000))
+        if (!QTest::qWaitFor([this] { return m_view->albumPage() && m_view->albumPage()->isVisible(); },
+                             10000))
             return nullptr;
         settle();
         return m_view->albumPage();
@@ -140,8 +141,9 @@ private Q_SLOTS:
                      qPrintable(test::describe(part)));
         }
         test::saveScreenshot(m_view->grab().toImage(),
-                             QStringLiteral("panels-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())
-                                                                     .replace(QStringLiteral(", "), QStringLiteral("-"))));
+                             QStringLiteral("panels-%1.png")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag())
+                                          .replace(QStringLiteral(", "), QStringLiteral("-"))));
     }
 
     // Playing, pausing and stopping: the browse area starts at the same height and the page's play button

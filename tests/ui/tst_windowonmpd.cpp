@@ -10,9 +10,9 @@
 #include "ui/window/LibraryPlaceholder.h"
 #include "ui/window/PlayerView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -106,7 +106,8 @@ private Q_SLOTS:
         QSignalSpy settingsAsked(m_view.get(), &PlayerView::settingsRequested);
         placeholder()->settingsButton()->click();
         QCOMPARE(settingsAsked.size(), 1);
-        QCOMPARE(qobject_cast<QLabel *>(child(*m_view, "errorLine"))->text(), PlayerViewModel::noConnectionText());
+        QCOMPARE(qobject_cast<QLabel *>(child(*m_view, "errorLine"))->text(),
+                 PlayerViewModel::noConnectionText());
         QCOMPARE(m_vm->currentTitle(), QStringLiteral("---"));
         QCOMPARE(m_vm->state(), QStringLiteral("stop"));
         snapshot(*m_view, QStringLiteral("no-mpd"));
@@ -137,9 +138,9 @@ private Q_SLOTS:
         QCOMPARE(m_vm->state(), QStringLiteral("stop"));
         QCOMPARE(playPause->symbol(), QStringLiteral("play.fill"));
         QVERIFY(!child(*m_view, "position")->isVisible()); // no running time
-        QVERIFY(m_vm->currentAlbum().isEmpty());          // no album carries the playing marker
-        QVERIFY(!m_vm->currentPos());                     // nor any queue entry
-        QCOMPARE(m_vm->albums().size(), 4);               // the library stays browsable
+        QVERIFY(m_vm->currentAlbum().isEmpty());           // no album carries the playing marker
+        QVERIFY(!m_vm->currentPos());                      // nor any queue entry
+        QCOMPARE(m_vm->albums().size(), 4);                // the library stays browsable
         snapshot(*m_view, QStringLiteral("mpd-lost-while-playing"));
 
         QVERIFY(m_mpd->restart());
@@ -163,7 +164,8 @@ private Q_SLOTS:
 
         const QString folder = m_music.path() + QStringLiteral("/Late Arrival/First Light");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(m_music.path() + QStringLiteral("/Aurora Fields/Northern Lights/01 Morning Frost.flac"),
+        QVERIFY(QFile::copy(m_music.path() +
+                                QStringLiteral("/Aurora Fields/Northern Lights/01 Morning Frost.flac"),
                             folder + QStringLiteral("/01 Morning Frost.flac")));
         const QStringList updated = m_mpd->command(QStringLiteral("update"));
         QVERIFY2(!updated.isEmpty() && updated.last() == QLatin1String("OK"), qPrintable(updated.join(u'|')));

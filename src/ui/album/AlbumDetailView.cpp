@@ -94,18 +94,12 @@ struct AlbumDetailView::SharedEditionKeys {
 };
 
 AlbumDetailView::AlbumDetailView(Inputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_album(std::move(inputs.album))
-    , m_allAlbums(std::move(inputs.allAlbums))
-    , m_currentPos(inputs.currentPos)
-    , m_currentAlbumTitle(std::move(inputs.currentAlbumTitle))
-    , m_currentFile(std::move(inputs.currentFile))
-    , m_actions(std::move(inputs.actions))
-    , m_preferredFiles(std::move(inputs.preferredFiles))
-    , m_releaseLookUps(std::move(inputs.releaseLookUps))
-    , m_state(new AlbumPageState(this))
-    , m_editionKeys(std::make_shared<SharedEditionKeys>())
-    , m_faces(new QStackedWidget(this))
+    : QWidget(parent), m_album(std::move(inputs.album)), m_allAlbums(std::move(inputs.allAlbums)),
+      m_currentPos(inputs.currentPos), m_currentAlbumTitle(std::move(inputs.currentAlbumTitle)),
+      m_currentFile(std::move(inputs.currentFile)), m_actions(std::move(inputs.actions)),
+      m_preferredFiles(std::move(inputs.preferredFiles)), m_releaseLookUps(std::move(inputs.releaseLookUps)),
+      m_state(new AlbumPageState(this)), m_editionKeys(std::make_shared<SharedEditionKeys>()),
+      m_faces(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("albumPage"));
     setAutoFillBackground(true);
@@ -279,8 +273,8 @@ void AlbumDetailView::setAllAlbums(const QList<Album> &albums)
 
 void AlbumDetailView::setAlbumValuesAt(const QList<Album> &albums, qsizetype index)
 {
-    if (albums.size() != m_allAlbums.size() || index < 0 || index >= albums.size()
-        || albums.at(index).id != m_allAlbums.at(index).id) {
+    if (albums.size() != m_allAlbums.size() || index < 0 || index >= albums.size() ||
+        albums.at(index).id != m_allAlbums.at(index).id) {
         setAllAlbums(albums);
         return;
     }
@@ -377,8 +371,8 @@ QCoro::Task<> AlbumDetailView::runEditionSearch(quint64 search)
         const std::lock_guard<std::mutex> hold(shared->lock);
         if (shared->wanted != search)
             return QList<Album>();
-        return EditionMatch::findOtherEditions(album, library,
-                                               [&shared](const Album &other) { return shared->keys.keyOf(other); });
+        return EditionMatch::findOtherEditions(
+            album, library, [&shared](const Album &other) { return shared->keys.keyOf(other); });
     };
     // Futures are built in named locals: temporaries inside a co_await expression miscompile with g++ 12.
     QFuture<QList<Album>> searching = QtConcurrent::run(workPool(), std::move(find));
@@ -575,9 +569,11 @@ QCoro::Task<> AlbumDetailView::runReleaseLookUp(quint64 generation)
         if (self)
             self->m_state->setDgRelease(release);
     };
-    ReleaseIdentifier::LookUps lookUps = m_releaseLookUps ? *m_releaseLookUps : ReleaseIdentifier::standardLookUps();
+    ReleaseIdentifier::LookUps lookUps =
+        m_releaseLookUps ? *m_releaseLookUps : ReleaseIdentifier::standardLookUps();
     const QString libraryPath = AppSettings::shared()->musicLibraryPath();
-    co_await ReleaseIdentifier::loadReleaseInfo(m_album, libraryPath, std::move(delivery), std::move(lookUps));
+    co_await ReleaseIdentifier::loadReleaseInfo(m_album, libraryPath, std::move(delivery),
+                                                std::move(lookUps));
 }
 
 QCoro::Task<> AlbumDetailView::runDrScan(quint64 generation)

@@ -67,8 +67,8 @@ public:
         std::function<void(const QString &)> onSelectCountry;  // optional
         std::function<void(const QString &)> onSelectFormat;   // optional
         std::function<void(const QString &)> onSelectProducer; // optional
-        std::function<QCoro::Task<>(int albumIndex)> onScanDR;  // optional; returns when the scan is done
-        std::function<QCoro::Task<>(QString path)> onUpdateDB;  // optional; returns after the reload
+        std::function<QCoro::Task<>(int albumIndex)> onScanDR; // optional; returns when the scan is done
+        std::function<QCoro::Task<>(QString path)> onUpdateDB; // optional; returns after the reload
         // Opens another album in the window (a new page): a track's or a version's album.
         std::function<void(const Album &)> onOpenAlbum;
     };

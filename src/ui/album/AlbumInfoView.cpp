@@ -78,8 +78,8 @@ QWidget *miniLink(const QString &text, const QString &url, QWidget *parent)
 
 QWidget *sourceLabel(const QString &service, QWidget *parent)
 {
-    TextLabel *label =
-        plainLabel(QStringLiteral("Source: ") + service, TextStyle::Caption2, SystemColor::Quaternary, parent);
+    TextLabel *label = plainLabel(QStringLiteral("Source: ") + service, TextStyle::Caption2,
+                                  SystemColor::Quaternary, parent);
     QFont font = label->font();
     font.setItalic(true);
     label->setFont(font);
@@ -316,7 +316,8 @@ void AlbumInfoView::rebuild()
         auto *row = new QWidget(m_content);
         QHBoxLayout *layout = bareRow(row, 6);
         layout->addWidget(new ActivitySpinner(row));
-        layout->addWidget(plainLabel(QStringLiteral("Loading..."), TextStyle::Caption, SystemColor::Secondary, row));
+        layout->addWidget(
+            plainLabel(QStringLiteral("Loading..."), TextStyle::Caption, SystemColor::Secondary, row));
         layout->addStretch(1);
         addItem(row, QStringLiteral("loading"));
         m_column->addStretch(1);
@@ -330,18 +331,20 @@ void AlbumInfoView::rebuild()
     else if (found.discogs)
         addItem(discogsSummaryBadge(*found.discogs), QStringLiteral("discogsBadge"));
     if (found.albumWiki)
-        addItem(wikiSection(QStringLiteral("About the album"), *found.albumWiki), QStringLiteral("albumWiki"));
+        addItem(wikiSection(QStringLiteral("About the album"), *found.albumWiki),
+                QStringLiteral("albumWiki"));
     if (found.artistWiki && (!found.albumWiki || found.albumWiki->pageURL != found.artistWiki->pageURL)) {
         const QString name = found.artistInfo ? found.artistInfo->name : m_inputs.artist;
-        addItem(wikiSection(QStringLiteral("Sobre ") + name, *found.artistWiki), QStringLiteral("artistWiki"));
+        addItem(wikiSection(QStringLiteral("Sobre ") + name, *found.artistWiki),
+                QStringLiteral("artistWiki"));
     }
     if (found.release || found.discogs || found.artistInfo) {
         auto *details = new QWidget(m_content);
         QVBoxLayout *column = bareColumn(details, 4);
         column->setContentsMargins(0, 4, 0, 0);
         column->addWidget(new Divider(details));
-        column->addWidget(
-            plainLabel(QStringLiteral("DETAILS"), TextStyle::Caption2, SystemColor::Quaternary, details, TextStyles::Bold));
+        column->addWidget(plainLabel(QStringLiteral("DETAILS"), TextStyle::Caption2, SystemColor::Quaternary,
+                                     details, TextStyles::Bold));
         addItem(details, QStringLiteral("details"));
     }
     if (ownEdition)
@@ -351,12 +354,13 @@ void AlbumInfoView::rebuild()
         addCollapsibleSection(QStringLiteral("Physical edition (Discogs)"), Section::Discogs,
                               discogsSection(*found.discogs));
     if (found.release && !found.release->credits.isEmpty())
-        addCollapsibleSection(QStringLiteral("Credits"), Section::Credits, creditsSection(found.release->credits));
+        addCollapsibleSection(QStringLiteral("Credits"), Section::Credits,
+                              creditsSection(found.release->credits));
     if (found.artistInfo && !found.artistInfo->members.isEmpty())
         addCollapsibleSection(QStringLiteral("Members"), Section::Members, membersSection(*found.artistInfo));
     if (!found.release && !found.albumWiki && !found.artistWiki && !found.discogs)
-        addItem(plainLabel(QStringLiteral("No additional information"), TextStyle::Caption, SystemColor::Tertiary,
-                           m_content),
+        addItem(plainLabel(QStringLiteral("No additional information"), TextStyle::Caption,
+                           SystemColor::Tertiary, m_content),
                 QStringLiteral("noInfo"));
     m_column->addStretch(1);
 }
@@ -390,8 +394,8 @@ QWidget *AlbumInfoView::releaseSummaryBadge(const MBRelease &release)
         links.append({QStringLiteral("Discogs"), discogs->url});
     if (m_found.albumWiki && !m_found.albumWiki->pageURL.isEmpty())
         links.append({QStringLiteral("Wikipedia"), m_found.albumWiki->pageURL});
-    return badge({release.label, release.country, release.date}, {catalog, release.status, format},
-                 links, m_content);
+    return badge({release.label, release.country, release.date}, {catalog, release.status, format}, links,
+                 m_content);
 }
 
 QWidget *AlbumInfoView::discogsSummaryBadge(const DiscogsRelease &discogs)
@@ -410,11 +414,12 @@ QWidget *AlbumInfoView::wikiSection(const QString &title, const WikiSummary &sum
 {
     auto *section = new QWidget(m_content);
     QVBoxLayout *column = bareColumn(section, 4);
-    TextLabel *heading = plainLabel(title, TextStyle::Caption, SystemColor::Secondary, section, TextStyles::Bold);
+    TextLabel *heading =
+        plainLabel(title, TextStyle::Caption, SystemColor::Secondary, section, TextStyles::Bold);
     heading->setObjectName(QStringLiteral("title"));
     column->addWidget(heading);
-    auto *extract =
-        new LineLimitedLabel(summary.extract, kWikiLines, TextStyle::Caption, {}, SystemColor::Secondary, section);
+    auto *extract = new LineLimitedLabel(summary.extract, kWikiLines, TextStyle::Caption, {},
+                                         SystemColor::Secondary, section);
     extract->setObjectName(QStringLiteral("extract"));
     column->addWidget(extract);
     if (!summary.pageURL.isEmpty())
@@ -446,17 +451,18 @@ QWidget *AlbumInfoView::discogsSection(const DiscogsRelease &discogs)
     auto *facts = new QWidget(content);
     QVBoxLayout *factsColumn = bareColumn(facts, 2);
     const QString price = discogs.lowestPrice ? QStringLiteral("$") + *discogs.lowestPrice : QString();
-    factsColumn->addWidget(infoGrid({{QStringLiteral("Label"), discogs.label},
-                                     {QStringLiteral("Catalog"), discogs.catalogNumber},
-                                     {QStringLiteral("Year"), discogs.year >= 1 ? QString::number(discogs.year) : QString()},
-                                     {QStringLiteral("Country"), discogs.country},
-                                     {QStringLiteral("Format"), discogs.formats.join(QStringLiteral(", "))},
-                                     {QStringLiteral("Styles"), discogs.styles.join(QStringLiteral(", "))},
-                                     {QStringLiteral("Min. price"), price}},
-                                    facts));
+    factsColumn->addWidget(
+        infoGrid({{QStringLiteral("Label"), discogs.label},
+                  {QStringLiteral("Catalog"), discogs.catalogNumber},
+                  {QStringLiteral("Year"), discogs.year >= 1 ? QString::number(discogs.year) : QString()},
+                  {QStringLiteral("Country"), discogs.country},
+                  {QStringLiteral("Format"), discogs.formats.join(QStringLiteral(", "))},
+                  {QStringLiteral("Styles"), discogs.styles.join(QStringLiteral(", "))},
+                  {QStringLiteral("Min. price"), price}},
+                 facts));
     if (!discogs.notes.isEmpty()) {
-        auto *notes =
-            new LineLimitedLabel(discogs.notes, kNotesLines, TextStyle::Caption, {}, SystemColor::Secondary, facts);
+        auto *notes = new LineLimitedLabel(discogs.notes, kNotesLines, TextStyle::Caption, {},
+                                           SystemColor::Secondary, facts);
         notes->setObjectName(QStringLiteral("notes"));
         factsColumn->addWidget(notes);
     }
@@ -512,8 +518,8 @@ QWidget *AlbumInfoView::membersSection(const MBArtistInfo &artist)
         name->setObjectName(QStringLiteral("name"));
         row->addWidget(name);
         if (!member.role.isEmpty()) {
-            TextLabel *role = plainLabel(QStringLiteral("(") + member.role + QStringLiteral(")"), TextStyle::Caption2,
-                                         SystemColor::Tertiary, line);
+            TextLabel *role = plainLabel(QStringLiteral("(") + member.role + QStringLiteral(")"),
+                                         TextStyle::Caption2, SystemColor::Tertiary, line);
             role->setObjectName(QStringLiteral("role"));
             row->addWidget(role);
         }

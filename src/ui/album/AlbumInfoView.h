@@ -4,9 +4,9 @@
 
 #include <QList>
 #include <QPair>
+#include <QScrollArea>
 #include <QString>
 #include <QStringList>
-#include <QScrollArea>
 
 #include <QCoroTask>
 
@@ -18,8 +18,9 @@ class QVBoxLayout;
 // The album information panel of the album header: what the web services know about the album, found
 // by its own look-up (AlbumInfoLoader) from the few album fields it is made from.
 //
-// A vertical scroll area (without a frame) holds one leading-aligned column, 10 px between its items. While `loading` it
-// shows only "Loading..." with a small spinner; afterwards, each only when it has something to show:
+// A vertical scroll area (without a frame) holds one leading-aligned column, 10 px between its items. While
+// `loading` it shows only "Loading..." with a small spinner; afterwards, each only when it has something to
+// show:
 //  1. the release badge (when the release is the album's own edition, mbMatchesEdition), else the Discogs
 //     badge: two lines of facts joined by " · " and links;
 //  2. "About the album" and 3. "Sobre <artist>" (the encyclopaedia summaries, the artist's only when it

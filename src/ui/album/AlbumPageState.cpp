@@ -1,9 +1,6 @@
 #include "ui/album/AlbumPageState.h"
 
-AlbumPageState::AlbumPageState(QObject *parent)
-    : QObject(parent)
-{
-}
+AlbumPageState::AlbumPageState(QObject *parent) : QObject(parent) {}
 
 void AlbumPageState::setCover(const std::optional<QImage> &cover)
 {

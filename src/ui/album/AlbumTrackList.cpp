@@ -11,9 +11,7 @@ constexpr int dividerIndent = 52;
 } // namespace
 
 AlbumTrackList::AlbumTrackList(Actions actions, QWidget *parent)
-    : QWidget(parent)
-    , m_actions(std::move(actions))
-    , m_column(new QVBoxLayout(this))
+    : QWidget(parent), m_actions(std::move(actions)), m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

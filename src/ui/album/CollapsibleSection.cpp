@@ -21,13 +21,10 @@ QString chevronFor(bool expanded)
 } // namespace
 
 CollapsibleSection::CollapsibleSection(const QString &title, QWidget *content, bool expanded, QWidget *parent)
-    : QWidget(parent)
-    , m_button(new PlainButton(this))
-    , m_chevron(new SymbolLabel(chevronFor(expanded), TextStyle::Caption2, m_button))
-    , m_content(content)
-    , m_fade(new QGraphicsOpacityEffect(content))
-    , m_animation(new QPropertyAnimation(m_fade, "opacity", this))
-    , m_expanded(expanded)
+    : QWidget(parent), m_button(new PlainButton(this)),
+      m_chevron(new SymbolLabel(chevronFor(expanded), TextStyle::Caption2, m_button)), m_content(content),
+      m_fade(new QGraphicsOpacityEffect(content)),
+      m_animation(new QPropertyAnimation(m_fade, "opacity", this)), m_expanded(expanded)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -37,7 +34,8 @@ CollapsibleSection::CollapsibleSection(const QString &title, QWidget *content, b
     m_button->labelRow()->setSpacing(4);
     m_chevron->setColor(SystemColor::Secondary);
     m_button->addLabelWidget(m_chevron);
-    auto *heading = new TextLabel(title, TextStyle::Caption, TextStyles::Bold, SystemColor::Secondary, m_button);
+    auto *heading =
+        new TextLabel(title, TextStyle::Caption, TextStyles::Bold, SystemColor::Secondary, m_button);
     heading->setTextFormat(Qt::PlainText);
     m_button->addLabelWidget(heading);
     column->addWidget(m_button, 0, Qt::AlignLeft);

@@ -82,7 +82,8 @@ void paintPlaceholder(QPainter &painter, const QRectF &square, const QPalette &p
 {
     painter.fillRect(square, SystemColors::color(SystemColor::Quaternary, palette));
     const qreal symbolSize = tileStyle().placeholderSymbol;
-    const QRectF symbolRect(square.center() - QPointF(symbolSize, symbolSize) / 2, QSizeF(symbolSize, symbolSize));
+    const QRectF symbolRect(square.center() - QPointF(symbolSize, symbolSize) / 2,
+                            QSizeF(symbolSize, symbolSize));
     Symbols::paint(painter, symbolRect, QStringLiteral("music.note"),
                    SystemColors::color(SystemColor::Tertiary, palette));
 }
@@ -96,8 +97,8 @@ qreal ratioOf(const QPainter &painter)
 // drawn once into a pixmap of `size` at the device pixel ratio and kept in the pixmap cache under
 // `key`, which names everything the drawing depends on. Drawn on a clear ground, or on an opaque `ground`
 // colour, which makes a pixmap without alpha.
-QPixmap cachedLayer(const QString &key, const QSizeF &size, qreal ratio, const std::function<void(QPainter &)> &draw,
-                    const QColor &ground = Qt::transparent)
+QPixmap cachedLayer(const QString &key, const QSizeF &size, qreal ratio,
+                    const std::function<void(QPainter &)> &draw, const QColor &ground = Qt::transparent)
 {
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
@@ -128,9 +129,9 @@ bool fallsOnPixels(const QPainter &painter, const QRectF &target, const QSize &p
     const qreal ratio = ratioOf(painter);
     const QTransform transform = painter.combinedTransform();
     const QPointF corner = transform.map(target.topLeft()) * ratio;
-    return transform.type() <= QTransform::TxTranslate && isWhole(corner.x()) && isWhole(corner.y())
-           && qFuzzyCompare(target.width() * ratio, qreal(pixels.width()))
-           && qFuzzyCompare(target.height() * ratio, qreal(pixels.height()));
+    return transform.type() <= QTransform::TxTranslate && isWhole(corner.x()) && isWhole(corner.y()) &&
+           qFuzzyCompare(target.width() * ratio, qreal(pixels.width())) &&
+           qFuzzyCompare(target.height() * ratio, qreal(pixels.height()));
 }
 
 // Draws a pixmap of the device's pixels (a cover, a layer made by cachedLayer) over `target`. Where
@@ -167,9 +168,14 @@ QPixmap placeholderLayer(qreal side, qreal ratio, const QPalette &palette, const
     };
     static Named last;
     const QRgb ground = backdrop.isValid() && backdrop.alpha() == 255 ? backdrop.rgba() : 0;
-    if (side != last.side || ratio != last.ratio || fill.rgba() != last.fill || symbol.rgba() != last.symbol
-        || symbolSize != last.symbolSize || ground != last.backdrop) {
-        last = {side, ratio, fill.rgba(), symbol.rgba(), symbolSize, ground,
+    if (side != last.side || ratio != last.ratio || fill.rgba() != last.fill ||
+        symbol.rgba() != last.symbol || symbolSize != last.symbolSize || ground != last.backdrop) {
+        last = {side,
+                ratio,
+                fill.rgba(),
+                symbol.rgba(),
+                symbolSize,
+                ground,
                 QStringLiteral("quenlark-album-placeholder-%1-%2-%3-%4-%5-%6")
                     .arg(side)
                     .arg(ratio)
@@ -182,9 +188,12 @@ QPixmap placeholderLayer(qreal side, qreal ratio, const QPalette &palette, const
         // The clear placeholder blended once over the backdrop, as it would be at every paint. Looking the
         // clear one up names it in `last`, hence the copy of this one's key.
         const QString key = last.key;
-        return cachedLayer(key, QSizeF(side, side), ratio, [&](QPainter &painter) {
-            drawPixels(painter, QRectF(0, 0, side, side), placeholderLayer(side, ratio, palette));
-        }, backdrop);
+        return cachedLayer(
+            key, QSizeF(side, side), ratio,
+            [&](QPainter &painter) {
+                drawPixels(painter, QRectF(0, 0, side, side), placeholderLayer(side, ratio, palette));
+            },
+            backdrop);
     }
     return cachedLayer(last.key, QSizeF(side, side), ratio, [&](QPainter &painter) {
         const QRectF square(0, 0, side, side);
@@ -213,7 +222,8 @@ void paintPlayingMarker(QPainter &painter, const QRectF &square, const QPalette 
 {
     const qreal glyph = tileStyle().markerGlyph;
     const qreal side = glyph + 2 * kMarkerPadding;
-    const QRectF marker(square.right() - kMarkerPadding - side, square.bottom() - kMarkerPadding - side, side, side);
+    const QRectF marker(square.right() - kMarkerPadding - side, square.bottom() - kMarkerPadding - side, side,
+                        side);
     QPainterPath shape;
     shape.addRoundedRect(marker, kMarkerRadius, kMarkerRadius);
     painter.save();
@@ -329,12 +339,17 @@ const TileTexts &tileTexts(const Album &album, int width, const TileStyle &style
         generation = style.generation;
     }
     const QPaintDevice *device = painter.device();
-    TileTextsKey key{album.title, album.artist, width, device->devicePixelRatioF(), device->logicalDpiY(),
+    TileTextsKey key{album.title,
+                     album.artist,
+                     width,
+                     device->devicePixelRatioF(),
+                     device->logicalDpiY(),
                      painter.layoutDirection()};
     if (const TileTexts *known = cache.object(key))
         return *known;
-    auto *texts = new TileTexts{shapedLines(lines(album.title, style.title, width, 2), style.title, painter),
-                                shapedLines(lines(album.artist, style.artist, width, 1), style.artist, painter)};
+    auto *texts =
+        new TileTexts{shapedLines(lines(album.title, style.title, width, 2), style.title, painter),
+                      shapedLines(lines(album.artist, style.artist, width, 1), style.artist, painter)};
     cache.insert(std::move(key), texts);
     return *texts;
 }
@@ -365,9 +380,7 @@ qreal paintCentredLines(QPainter &painter, qreal left, qreal width, qreal top, c
 } // namespace
 
 AlbumCell::AlbumCell(const Album &album, bool isPlaying, QWidget *parent)
-    : QWidget(parent)
-    , m_album(album)
-    , m_isPlaying(isPlaying)
+    : QWidget(parent), m_album(album), m_isPlaying(isPlaying)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -417,8 +430,8 @@ QSize AlbumCell::sizeHint() const
     return {preferredWidth, heightForWidth(preferredWidth)};
 }
 
-void AlbumCell::paint(QPainter &painter, const QRect &rect, const Album &album, bool isPlaying, const QPixmap &cover,
-                      const QPalette &palette, const QColor &backdrop)
+void AlbumCell::paint(QPainter &painter, const QRect &rect, const Album &album, bool isPlaying,
+                      const QPixmap &cover, const QPalette &palette, const QColor &backdrop)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -427,14 +440,15 @@ void AlbumCell::paint(QPainter &painter, const QRect &rect, const Album &album, 
     const qreal ratio = ratioOf(painter);
     if (isPlaying)
         drawPixels(painter, square.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin),
-                  shadowLayer(square.width(), ratio));
+                   shadowLayer(square.width(), ratio));
 
     // Covers come with their corners rounded already (see AlbumCoverLoader). The placeholder laid over the
     // backdrop is the same to the pixel only where it is copied one to one.
     if (cover.isNull()) {
         const QSize pixels(int(std::ceil(square.width() * ratio)), int(std::ceil(square.height() * ratio)));
         const bool onBackdrop = !isPlaying && fallsOnPixels(painter, square, pixels);
-        drawPixels(painter, square, placeholderLayer(square.width(), ratio, palette, onBackdrop ? backdrop : QColor()));
+        drawPixels(painter, square,
+                   placeholderLayer(square.width(), ratio, palette, onBackdrop ? backdrop : QColor()));
     } else {
         drawPixels(painter, square, cover);
     }
@@ -457,7 +471,8 @@ QRegion AlbumCell::opaquePart(const QRect &rect, bool isPlaying, const QPixmap &
                               const QColor &backdrop, qreal ratio)
 {
     const QRect square = coverRect(rect);
-    // Whole logical pixels at a whole ratio fall on whole device pixels, where the pictures are copied as they are.
+    // Whole logical pixels at a whole ratio fall on whole device pixels, where the pictures are copied as
+    // they are.
     if (!isWhole(ratio))
         return {};
     if (cover.isNull()) {

@@ -40,9 +40,10 @@ public:
     // AlbumCoverLoader, its corners already rounded; a null cover draws the placeholder. The parts that
     // do not change between paints (the placeholder, the shadow, the laid-out texts) are kept for the
     // next paint, so a scrolling grid mostly copies pixels. `backdrop`, when given, is the opaque colour the
-    // tile is drawn on (a view that fills its background with one colour): the see-through placeholder is then
-    // kept laid over it, so that drawing it is a plain copy rather than a blend with what lies below, with the
-    // same pixels. A playing tile, whose shadow lies under the placeholder's corners, draws as without it.
+    // tile is drawn on (a view that fills its background with one colour): the see-through placeholder is
+    // then kept laid over it, so that drawing it is a plain copy rather than a blend with what lies below,
+    // with the same pixels. A playing tile, whose shadow lies under the placeholder's corners, draws as
+    // without it.
     static void paint(QPainter &painter, const QRect &rect, const Album &album, bool isPlaying,
                       const QPixmap &cover, const QPalette &palette, const QColor &backdrop = {});
     // What paint() covers with opaque pixels, drawing into `rect` on a device of `ratio` with the same

@@ -43,9 +43,7 @@ AlbumCoverLoader &AlbumCoverLoader::shared()
     return *loader;
 }
 
-AlbumCoverLoader::AlbumCoverLoader(QObject *parent)
-    : QObject(parent)
-    , m_covers(kCacheBudgetKiB)
+AlbumCoverLoader::AlbumCoverLoader(QObject *parent) : QObject(parent), m_covers(kCacheBudgetKiB)
 {
     m_searchPool.setMaxThreadCount(kMaxLoading);
     m_searchPool.setObjectName(QStringLiteral("album cover search"));
@@ -62,7 +60,8 @@ AlbumCoverLoader::AlbumCoverLoader(QObject *parent)
         worker.thread->start();
         // Before any look-up: the search pool's threads are started from the workers' look-ups, and so
         // inherit the lowered priority too.
-        QMetaObject::invokeMethod(worker.context, &BackgroundPriority::lowerCurrentThread, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(worker.context, &BackgroundPriority::lowerCurrentThread,
+                                  Qt::QueuedConnection);
         m_workers.append(worker);
     }
     // Purged caches are fetched again in this run: covers missing so far get a new look-up.
@@ -70,7 +69,8 @@ AlbumCoverLoader::AlbumCoverLoader(QObject *parent)
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         const auto watch = [this](QScreen *screen) {
             connect(screen, &QScreen::geometryChanged, this, &AlbumCoverLoader::fitBudgetsToScreens);
-            connect(screen, &QScreen::physicalDotsPerInchChanged, this, &AlbumCoverLoader::fitBudgetsToScreens);
+            connect(screen, &QScreen::physicalDotsPerInchChanged, this,
+                    &AlbumCoverLoader::fitBudgetsToScreens);
         };
         for (QScreen *screen : QGuiApplication::screens())
             watch(screen);
@@ -124,33 +124,36 @@ AlbumCoverLoader::Cover AlbumCoverLoader::cover(const Album &album, int pixelSiz
     return {};
 }
 
-void AlbumCoverLoader::request(const Album &album, int pixelSize, qreal devicePixelRatio, const QObject *owner,
-                               int cornerRadius)
+void AlbumCoverLoader::request(const Album &album, int pixelSize, qreal devicePixelRatio,
+                               const QObject *owner, int cornerRadius)
 {
     const Key k{album.id, pixelSize, devicePixelRatio, cornerRadius};
     if (m_covers.contains(k) || m_missing.contains(album.id) || m_running.contains(k))
         return;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         const Request &waiting = m_waiting[i];
-        if (waiting.pixelSize == pixelSize && waiting.devicePixelRatio == devicePixelRatio
-            && waiting.cornerRadius == cornerRadius && waiting.album->id == album.id) {
+        if (waiting.pixelSize == pixelSize && waiting.devicePixelRatio == devicePixelRatio &&
+            waiting.cornerRadius == cornerRadius && waiting.album->id == album.id) {
             m_waiting[i].owner = owner;
             m_waiting.move(i, 0);
             return;
         }
     }
-    m_waiting.prepend({std::make_shared<const Album>(album), pixelSize, devicePixelRatio, owner, cornerRadius});
+    m_waiting.prepend(
+        {std::make_shared<const Album>(album), pixelSize, devicePixelRatio, owner, cornerRadius});
     dispatch();
 }
 
 void AlbumCoverLoader::prune(const QObject *owner, const std::function<bool(const QString &)> &wanted)
 {
-    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && !wanted(request.album->id); });
+    m_waiting.removeIf(
+        [&](const Request &request) { return request.owner == owner && !wanted(request.album->id); });
 }
 
 void AlbumCoverLoader::cancel(const QObject *owner, const QString &albumId)
 {
-    m_waiting.removeIf([&](const Request &request) { return request.owner == owner && request.album->id == albumId; });
+    m_waiting.removeIf(
+        [&](const Request &request) { return request.owner == owner && request.album->id == albumId; });
 }
 
 void AlbumCoverLoader::dispatch()
@@ -178,15 +181,16 @@ void AlbumCoverLoader::start(Worker &worker, Request request)
     QMetaObject::invokeMethod(
         worker.context,
         [this, index, albumId, k, side, cornerRadius, album = *request.album]() mutable {
-            lookUpAndScale(std::move(album), &m_searchPool, side, cornerRadius,
-                           [this, index, albumId, k](QImage image, bool opaque) {
-                               QMetaObject::invokeMethod(
-                                   this,
-                                   [this, finished = Finished{index, albumId, k, std::move(image), opaque}]() mutable {
-                                       finish(std::move(finished));
-                                   },
-                                   Qt::QueuedConnection);
-                           });
+            lookUpAndScale(
+                std::move(album), &m_searchPool, side, cornerRadius,
+                [this, index, albumId, k](QImage image, bool opaque) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, finished = Finished{index, albumId, k, std::move(image), opaque}]() mutable {
+                            finish(std::move(finished));
+                        },
+                        Qt::QueuedConnection);
+                });
         },
         Qt::QueuedConnection);
 }
@@ -213,9 +217,10 @@ void AlbumCoverLoader::applyFinished()
         } else {
             const qsizetype costKiB = std::max<qsizetype>(1, finished.image.sizeInBytes() / 1024);
             // The image is premultiplied already (see RoundedSquare::cut), so this takes it as it is.
-            m_covers.insert(finished.key,
-                            new Cover{State::Loaded, QPixmap::fromImage(std::move(finished.image)), finished.opaque},
-                            costKiB);
+            m_covers.insert(
+                finished.key,
+                new Cover{State::Loaded, QPixmap::fromImage(std::move(finished.image)), finished.opaque},
+                costKiB);
         }
         Q_EMIT loaded(finished.albumId);
     }

@@ -149,9 +149,9 @@ private:
     QList<Request> m_waiting; // newest first
     QSet<Key> m_running;      // the look-ups on the workers
     int m_loading = 0;
-    QCache<Key, Cover> m_covers;       // the loaded ones, cost in KiB
-    QSet<QString> m_missing;           // album ids
-    QList<Finished> m_finished;        // oldest first, not taken in yet; taken newest first
+    QCache<Key, Cover> m_covers; // the loaded ones, cost in KiB
+    QSet<QString> m_missing;     // album ids
+    QList<Finished> m_finished;  // oldest first, not taken in yet; taken newest first
     QTimer m_applyTimer;
     QThreadPool m_searchPool;
 };

@@ -1,9 +1,6 @@
 #include "ui/albums/AlbumGridModel.h"
 
-AlbumGridModel::AlbumGridModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+AlbumGridModel::AlbumGridModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void AlbumGridModel::setAlbums(const QList<Album> &albums)
 {

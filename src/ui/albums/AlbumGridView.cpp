@@ -26,9 +26,7 @@ constexpr int kCaptionGap = 6;
 class AlbumTileDelegate : public QStyledItemDelegate {
 public:
     AlbumTileDelegate(const AlbumGridModel &model, const AlbumGridView &view)
-        : QStyledItemDelegate(const_cast<AlbumGridView *>(&view))
-        , m_model(model)
-        , m_view(view)
+        : QStyledItemDelegate(const_cast<AlbumGridView *>(&view)), m_model(model), m_view(view)
     {
     }
 
@@ -41,7 +39,8 @@ public:
         const AlbumCoverLoader::Cover cover = coverOf(album, tile, ratio);
         if (cover.state != AlbumCoverLoader::State::Loaded)
             AlbumCoverLoader::shared().request(album, coverPixels(tile, ratio), ratio, &m_view);
-        AlbumCell::paint(*painter, tile, album, m_model.isPlaying(row), cover.pixmap, option.palette, m_view.backdrop());
+        AlbumCell::paint(*painter, tile, album, m_model.isPlaying(row), cover.pixmap, option.palette,
+                         m_view.backdrop());
         const QString caption = m_view.caption(album.id);
         if (!caption.isEmpty())
             paintCaption(*painter, tile, caption);
@@ -65,7 +64,8 @@ public:
     {
         const QRect tile = tileIn(slot);
         const AlbumCoverLoader::Cover cover = coverOf(m_model.album(row), tile, ratio);
-        return AlbumCell::opaquePart(tile, m_model.isPlaying(row), cover.pixmap, cover.opaque, backdrop, ratio);
+        return AlbumCell::opaquePart(tile, m_model.isPlaying(row), cover.pixmap, cover.opaque, backdrop,
+                                     ratio);
     }
 
     static int coverPixels(const QRect &tile, qreal ratio) { return int(std::ceil(tile.width() * ratio)); }
@@ -225,8 +225,9 @@ AlbumGridView::GridLayout AlbumGridView::gridFor(int inner)
     const int usable = std::max(0, inner - 2 * kOuterMargin - 1);
     grid.columns = std::max(1, usable / (kMinColumnWidth + kSpacing));
     // A view narrower than one column gets one narrower tile rather than a cut-off one.
-    grid.tileWidth = std::clamp(usable / grid.columns - kSpacing,
-                                std::min(kMinColumnWidth, std::max(kSpacing, usable - kSpacing)), kMaxColumnWidth);
+    grid.tileWidth =
+        std::clamp(usable / grid.columns - kSpacing,
+                   std::min(kMinColumnWidth, std::max(kSpacing, usable - kSpacing)), kMaxColumnWidth);
     const int rowWidth = grid.columns * (grid.tileWidth + kSpacing);
     grid.left = std::max(0, (inner - rowWidth) / 2);
     grid.right = std::max(0, inner - rowWidth - grid.left - 1);

@@ -88,7 +88,7 @@ private:
     struct GridLayout {
         int columns = 1;
         int tileWidth = kMinColumnWidth;
-        int left = 0;  // viewport margins that centre the columns
+        int left = 0; // viewport margins that centre the columns
         int right = 0;
     };
     // The columns that fit a viewport of `inner` px (the width less frame and scroll bar).

@@ -37,7 +37,7 @@ void paintSpinner(QPainter &painter, const QPointF &centre, int step, const QCol
     for (int spoke = 0; spoke < kSpinnerSpokes; ++spoke) {
         QColor shade = color;
         shade.setAlphaF(color.alphaF() * (0.15 + 0.85 * ((spoke + kSpinnerSpokes - step) % kSpinnerSpokes) /
-                                                        qreal(kSpinnerSpokes - 1)));
+                                                     qreal(kSpinnerSpokes - 1)));
         painter.setPen(QPen(shade, 2, Qt::SolidLine, Qt::RoundCap));
         const qreal angle = 2 * M_PI * spoke / kSpinnerSpokes;
         painter.drawLine(QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
@@ -48,9 +48,7 @@ void paintSpinner(QPainter &painter, const QPointF &centre, int step, const QCol
 
 } // namespace
 
-ArtworkThumbnail::ArtworkThumbnail(const QString &path, QWidget *parent)
-    : QWidget(parent)
-    , m_path(path)
+ArtworkThumbnail::ArtworkThumbnail(const QString &path, QWidget *parent) : QWidget(parent), m_path(path)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_spinner.setInterval(kSpinnerMillis);
@@ -110,7 +108,8 @@ ArtworkThumbnail::Pictures ArtworkThumbnail::decode(const QString &path, qreal d
         return {};
     // Both pictures are made here, from the full image, so that drawing them never scales a large scan.
     Pictures pictures;
-    pictures.thumbnail = image.scaledToHeight(int(std::lround(kHeight * devicePixelRatio)), Qt::SmoothTransformation);
+    pictures.thumbnail =
+        image.scaledToHeight(int(std::lround(kHeight * devicePixelRatio)), Qt::SmoothTransformation);
     pictures.thumbnail.setDevicePixelRatio(devicePixelRatio);
     const int full = int(std::lround(kFullSize * devicePixelRatio));
     pictures.full = image.width() > full || image.height() > full

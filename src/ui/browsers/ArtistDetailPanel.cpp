@@ -16,8 +16,8 @@ using PanelParts::padded;
 
 ArtistDetailPanel::ArtistDetailPanel(const ArtistInfo &artist, std::function<void()> onBack,
                                      std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
-    : ProfilePage({artist.name, ArtistPortrait::Look(), QStringLiteral("Artists"), QStringLiteral("artistsBack"),
-                   std::move(onBack)},
+    : ProfilePage({artist.name, ArtistPortrait::Look(), QStringLiteral("Artists"),
+                   QStringLiteral("artistsBack"), std::move(onBack)},
                   parent),
       m_artist(artist)
 {

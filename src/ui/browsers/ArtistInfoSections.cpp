@@ -38,8 +38,8 @@ QWidget *memberRow(const MBArtistInfo::Member &member, QWidget *parent)
     auto *name = new OneLineLabel(member.name, TextStyle::Caption, {}, SystemColor::Secondary, row);
     layout->addWidget(name);
     if (!member.role.isEmpty()) {
-        auto *role = new OneLineLabel(QStringLiteral("(") + member.role + QStringLiteral(")"), TextStyle::Caption, {},
-                                      SystemColor::Tertiary, row);
+        auto *role = new OneLineLabel(QStringLiteral("(") + member.role + QStringLiteral(")"),
+                                      TextStyle::Caption, {}, SystemColor::Tertiary, row);
         role->setObjectName(QStringLiteral("memberRole"));
         layout->addWidget(role, 1);
     }

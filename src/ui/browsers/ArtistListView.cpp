@@ -89,5 +89,6 @@ void ArtistListView::dropHiddenPictureRequests()
 
 void ArtistListView::onPictureLoaded(const QString &name)
 {
-    PersonRowDelegate::repaintRowsOf(m_page->list(), name, [this](int row) { return m_model->artist(row).name; });
+    PersonRowDelegate::repaintRowsOf(m_page->list(), name,
+                                     [this](int row) { return m_model->artist(row).name; });
 }

@@ -12,8 +12,8 @@
 
 // The picture at the head of an artist or composer page: the picture cut to fill a square with
 // rounded corners (radius 8), or, without one, a smaller rounded square in the quaternary colour with
-// a placeholder symbol. Unless the look says otherwise, a click on a picture opens a popover with the whole picture fitted within
-// 600 x 600 px; the placeholder takes no clicks and keeps the arrow cursor.
+// a placeholder symbol. Unless the look says otherwise, a click on a picture opens a popover with the whole
+// picture fitted within 600 x 600 px; the placeholder takes no clicks and keeps the arrow cursor.
 //
 // The shown square is scaled from the picture on the thread pool; until it arrives the placeholder
 // shows.

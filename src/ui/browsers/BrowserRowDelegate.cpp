@@ -105,21 +105,25 @@ void BrowserRowDelegate::paintDetails(QPainter *painter, const QRect &line, cons
             break;
         const QString shown = metrics.elidedText(detail.text, Qt::ElideRight, width);
         painter->setPen(SystemColors::color(detail.color, palette));
-        painter->drawText(QRect(left, line.top(), width, line.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter->drawText(QRect(left, line.top(), width, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          shown);
         left += metrics.horizontalAdvance(shown) + kDetailGap;
     }
 }
 
-SymbolRowDelegate::SymbolRowDelegate(const QString &symbolName, std::function<Row(int)> rowAt, QObject *parent)
+SymbolRowDelegate::SymbolRowDelegate(const QString &symbolName, std::function<Row(int)> rowAt,
+                                     QObject *parent)
     : BrowserRowDelegate(kSymbolFrame, parent), m_symbolName(symbolName), m_rowAt(std::move(rowAt))
 {
 }
 
-void SymbolRowDelegate::paintLeading(QPainter *painter, const QRect &frame, const QStyleOptionViewItem &option,
-                                     int) const
+void SymbolRowDelegate::paintLeading(QPainter *painter, const QRect &frame,
+                                     const QStyleOptionViewItem &option, int) const
 {
     const int side = std::min(kSymbolFrame, QFontMetrics(TextStyles::font(TextStyle::Title3)).height());
-    const QPixmap glyph = symbol(m_symbolName, side, SystemColors::color(SystemColor::Secondary, option.palette),
-                                 painter->device()->devicePixelRatioF());
-    painter->drawPixmap(frame.left() + (frame.width() - side) / 2, frame.top() + (frame.height() - side) / 2, glyph);
+    const QPixmap glyph =
+        symbol(m_symbolName, side, SystemColors::color(SystemColor::Secondary, option.palette),
+               painter->device()->devicePixelRatioF());
+    painter->drawPixmap(frame.left() + (frame.width() - side) / 2, frame.top() + (frame.height() - side) / 2,
+                        glyph);
 }

@@ -60,7 +60,8 @@ class SymbolRowDelegate : public BrowserRowDelegate {
 public:
     static constexpr int kSymbolFrame = 32;
 
-    SymbolRowDelegate(const QString &symbolName, std::function<Row(int row)> rowAt, QObject *parent = nullptr);
+    SymbolRowDelegate(const QString &symbolName, std::function<Row(int row)> rowAt,
+                      QObject *parent = nullptr);
 
 protected:
     Row rowAt(int row) const override { return m_rowAt(row); }

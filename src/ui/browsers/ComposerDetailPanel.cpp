@@ -42,10 +42,10 @@ ArtistPortrait::Look portraitLook()
 } // namespace
 
 ComposerDetailPanel::ComposerDetailPanel(const ComposerInfo &composer, TrackSelection tracks,
-                                         std::function<void()> onBack, std::function<void(const Track &)> onPlay,
-                                         QWidget *parent)
-    : ProfilePage({composer.name, portraitLook(), QStringLiteral("Composers"), QStringLiteral("composersBack"),
-                   std::move(onBack)},
+                                         std::function<void()> onBack,
+                                         std::function<void(const Track &)> onPlay, QWidget *parent)
+    : ProfilePage({composer.name, portraitLook(), QStringLiteral("Composers"),
+                   QStringLiteral("composersBack"), std::move(onBack)},
                   parent),
       m_composer(composer), m_tracks(std::move(tracks))
 {
@@ -64,7 +64,8 @@ void ComposerDetailPanel::addLibraryParts(std::function<void(const Track &)> onP
     m_statsSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_statsSlot);
     column->addWidget(padded(new Divider, 12, 0));
-    m_heading = new TextLabel(headingText(m_tracks.size()), TextStyle::Headline, {}, SystemColor::Primary, content);
+    m_heading =
+        new TextLabel(headingText(m_tracks.size()), TextStyle::Headline, {}, SystemColor::Primary, content);
     m_heading->setObjectName(QStringLiteral("compositionsTitle"));
     column->addWidget(padded(m_heading, 12, 4));
     m_compositions = new CompositionList(m_tracks, std::move(onPlay), content);

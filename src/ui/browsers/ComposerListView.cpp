@@ -23,10 +23,12 @@ ComposerListView::ComposerListView(const QList<Album> &albums, std::function<voi
         QStringLiteral("music.quarternote.3"),
         [model = m_model](int row) {
             const ComposerInfo &composer = model->composer(row);
-            BrowserRowDelegate::Row shown{composer.name,
-                                          {{QStringLiteral("%1 tracks").arg(composer.trackCount), SystemColor::Secondary}}};
+            BrowserRowDelegate::Row shown{
+                composer.name,
+                {{QStringLiteral("%1 tracks").arg(composer.trackCount), SystemColor::Secondary}}};
             if (!composer.genres.isEmpty())
-                shown.details.append({composer.genres.mid(0, kGenresShown).join(QStringLiteral(", ")), SystemColor::Tertiary});
+                shown.details.append(
+                    {composer.genres.mid(0, kGenresShown).join(QStringLiteral(", ")), SystemColor::Tertiary});
             return shown;
         },
         this);
@@ -72,6 +74,6 @@ void ComposerListView::selectRow(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const ComposerInfo composer = m_model->composer(row);
-    m_page->showDetail(new ComposerDetailPanel(composer, m_model->tracksOf(composer.id),
-                                               [this] { m_page->showList(); }, m_onPlay));
+    m_page->showDetail(new ComposerDetailPanel(
+        composer, m_model->tracksOf(composer.id), [this] { m_page->showList(); }, m_onPlay));
 }

@@ -38,8 +38,10 @@ QFont drFont()
 
 } // namespace
 
-CompositionList::CompositionList(TrackSelection tracks, std::function<void(const Track &)> onPlay, QWidget *parent)
-    : PaintedRows(2 * kPadV + QFontMetrics(titleFont()).height() + kLineGap + QFontMetrics(captionFont()).height() + 1,
+CompositionList::CompositionList(TrackSelection tracks, std::function<void(const Track &)> onPlay,
+                                 QWidget *parent)
+    : PaintedRows(2 * kPadV + QFontMetrics(titleFont()).height() + kLineGap +
+                      QFontMetrics(captionFont()).height() + 1,
                   parent),
       m_onPlay(std::move(onPlay)), m_playSide(QFontMetrics(captionFont()).height())
 {
@@ -79,8 +81,8 @@ QPixmap CompositionList::playSymbol(qreal ratio)
     if (found != m_playSymbols.constEnd())
         return *found;
     const int pixels = int(std::ceil(m_playSide * ratio));
-    QPixmap pixmap = QPixmap::fromImage(
-        Symbols::image(QStringLiteral("play.circle"), QSize(pixels, pixels), SystemColors::color(SystemColor::Gray)));
+    QPixmap pixmap = QPixmap::fromImage(Symbols::image(QStringLiteral("play.circle"), QSize(pixels, pixels),
+                                                       SystemColors::color(SystemColor::Gray)));
     pixmap.setDevicePixelRatio(ratio);
     m_playSymbols.insert(ratio, pixmap);
     return pixmap;
@@ -107,8 +109,8 @@ void CompositionList::paintRow(QPainter &painter, int row, const QRect &rect)
         const int width = QFontMetrics(font).horizontalAdvance(dr);
         painter.setFont(font);
         painter.setPen(SystemColors::color(DisplayRules::drColor(int(*track.dr)), pal));
-        painter.drawText(QRect(right - width, rect.top(), width, rect.height() - 1), Qt::AlignRight | Qt::AlignVCenter,
-                         dr);
+        painter.drawText(QRect(right - width, rect.top(), width, rect.height() - 1),
+                         Qt::AlignRight | Qt::AlignVCenter, dr);
         right -= width + kSpacing;
     }
 
@@ -130,7 +132,8 @@ void CompositionList::paintRow(QPainter &painter, int row, const QRect &rect)
     };
     QList<Piece> pieces{{track.artist, SystemColor::Secondary}};
     if (!track.album.isEmpty())
-        pieces << Piece{QStringLiteral("\u00b7"), SystemColor::Tertiary} << Piece{track.album, SystemColor::Tertiary};
+        pieces << Piece{QStringLiteral("\u00b7"), SystemColor::Tertiary}
+               << Piece{track.album, SystemColor::Tertiary};
     int x = left;
     for (const Piece &piece : pieces) {
         const int room = left + width - x;
@@ -138,7 +141,8 @@ void CompositionList::paintRow(QPainter &painter, int row, const QRect &rect)
             break;
         const QString shown = captionMetrics.elidedText(piece.text, Qt::ElideRight, room);
         painter.setPen(SystemColors::color(piece.color, pal));
-        painter.drawText(QRect(x, lineTop, room, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter.drawText(QRect(x, lineTop, room, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         shown);
         x += captionMetrics.horizontalAdvance(shown) + (piece.text.isEmpty() ? 0 : kPieceGap);
     }
 

@@ -24,7 +24,8 @@ public:
     static constexpr int kDurationWidth = 44;
     static constexpr int kSeparatorInset = 36;
 
-    CompositionList(TrackSelection tracks, std::function<void(const Track &)> onPlay, QWidget *parent = nullptr);
+    CompositionList(TrackSelection tracks, std::function<void(const Track &)> onPlay,
+                    QWidget *parent = nullptr);
 
     void setTracks(TrackSelection tracks);
     const TrackSelection &tracks() const { return m_tracks; }

@@ -46,7 +46,8 @@ int textHeight()
 
 } // namespace
 
-LabelAlbumList::LabelAlbumList(QList<Album> albums, std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
+LabelAlbumList::LabelAlbumList(QList<Album> albums, std::function<void(const Album &)> onSelectAlbum,
+                               QWidget *parent)
     : PaintedRows(2 * kPadV + std::max(kCoverSide, textHeight()) + 1, parent), m_albums(std::move(albums)),
       m_onSelectAlbum(std::move(onSelectAlbum))
 {
@@ -66,10 +67,12 @@ void LabelAlbumList::dropHiddenCoverRequests()
     const QRect shown = visibleRegion().boundingRect();
     QSet<QString> wanted;
     if (!shown.isEmpty()) {
-        for (int row = shown.top() / rowHeight(); row <= shown.bottom() / rowHeight() && row < m_albums.size(); ++row)
+        for (int row = shown.top() / rowHeight();
+             row <= shown.bottom() / rowHeight() && row < m_albums.size(); ++row)
             wanted.insert(m_albums.at(row).id);
     }
-    AlbumCoverLoader::shared().prune(this, [&wanted](const QString &albumId) { return wanted.contains(albumId); });
+    AlbumCoverLoader::shared().prune(this,
+                                     [&wanted](const QString &albumId) { return wanted.contains(albumId); });
 }
 
 void LabelAlbumList::onCoverLoaded(const QString &albumId)
@@ -98,10 +101,12 @@ void LabelAlbumList::paintCover(QPainter &painter, const Album &album, const QRe
     painter.fillPath(clip, SystemColors::color(SystemColor::Quaternary, palette()));
     const int side = QFontMetrics(TextStyles::font(TextStyle::Caption2)).height();
     const int glyphPixels = int(std::ceil(side * ratio));
-    QPixmap glyph = QPixmap::fromImage(Symbols::image(QStringLiteral("music.note"), QSize(glyphPixels, glyphPixels),
-                                                      SystemColors::color(SystemColor::Tertiary, palette())));
+    QPixmap glyph =
+        QPixmap::fromImage(Symbols::image(QStringLiteral("music.note"), QSize(glyphPixels, glyphPixels),
+                                          SystemColors::color(SystemColor::Tertiary, palette())));
     glyph.setDevicePixelRatio(ratio);
-    painter.drawPixmap(frame.left() + (frame.width() - side) / 2, frame.top() + (frame.height() - side) / 2, glyph);
+    painter.drawPixmap(frame.left() + (frame.width() - side) / 2, frame.top() + (frame.height() - side) / 2,
+                       glyph);
 }
 
 void LabelAlbumList::paintRow(QPainter &painter, int row, const QRect &rect)
@@ -109,15 +114,17 @@ void LabelAlbumList::paintRow(QPainter &painter, int row, const QRect &rect)
     const Album &album = m_albums.at(row);
     const QPalette &pal = palette();
     const int content = rect.height() - 1 - 2 * kPadV;
-    const QRect cover(rect.left() + kPadH, rect.top() + kPadV + (content - kCoverSide) / 2, kCoverSide, kCoverSide);
+    const QRect cover(rect.left() + kPadH, rect.top() + kPadV + (content - kCoverSide) / 2, kCoverSide,
+                      kCoverSide);
     paintCover(painter, album, cover);
 
     const QFont caption = captionFont();
     const int chevronSide = QFontMetrics(caption).height();
-    const QRect chevron(rect.right() - kPadH - chevronSide + 1, cover.center().y() - chevronSide / 2, chevronSide,
-                        chevronSide);
-    painter.drawPixmap(chevron, QPixmap::fromImage(Symbols::image(QStringLiteral("chevron.right"), chevron.size(),
-                                                                  SystemColors::color(SystemColor::Tertiary, pal))));
+    const QRect chevron(rect.right() - kPadH - chevronSide + 1, cover.center().y() - chevronSide / 2,
+                        chevronSide, chevronSide);
+    painter.drawPixmap(chevron,
+                       QPixmap::fromImage(Symbols::image(QStringLiteral("chevron.right"), chevron.size(),
+                                                         SystemColors::color(SystemColor::Tertiary, pal))));
 
     const int left = cover.right() + 1 + kSpacing;
     const int right = chevron.left() - kSpacing;
@@ -134,9 +141,11 @@ void LabelAlbumList::paintRow(QPainter &painter, int row, const QRect &rect)
     painter.setFont(caption);
     const QString artist = captionMetrics.elidedText(album.artist, Qt::ElideRight, width);
     painter.setPen(SystemColors::color(SystemColor::Secondary, pal));
-    painter.drawText(QRect(left, top, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, artist);
+    painter.drawText(QRect(left, top, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     artist);
     if (!album.date.isEmpty()) {
-        const int dateLeft = left + captionMetrics.horizontalAdvance(artist) + (artist.isEmpty() ? 0 : kPieceGap);
+        const int dateLeft =
+            left + captionMetrics.horizontalAdvance(artist) + (artist.isEmpty() ? 0 : kPieceGap);
         painter.setPen(SystemColors::color(SystemColor::Tertiary, pal));
         painter.drawText(QRect(dateLeft, top, std::max(0, right - dateLeft), captionMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, album.date);
@@ -169,7 +178,8 @@ void LabelAlbumList::paintBadgeLine(QPainter &painter, const Album &album, int l
         const int dr = int(*album.avgDR);
         const QString text = DisplayRules::drBadgeText(dr);
         painter.setPen(SystemColors::color(DisplayRules::drColor(dr), pal));
-        painter.drawText(QRect(x, top, std::max(0, right - x), height), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(QRect(x, top, std::max(0, right - x), height), Qt::AlignLeft | Qt::AlignVCenter,
+                         text);
         x += metrics.horizontalAdvance(text) + kPieceGap;
     }
     painter.setFont(TextStyles::font(TextStyle::Caption2));

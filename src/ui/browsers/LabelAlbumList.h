@@ -24,7 +24,8 @@ public:
     static constexpr int kCoverRadius = 4;
     static constexpr int kSeparatorInset = 76;
 
-    LabelAlbumList(QList<Album> albums, std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
+    LabelAlbumList(QList<Album> albums, std::function<void(const Album &)> onSelectAlbum,
+                   QWidget *parent = nullptr);
     ~LabelAlbumList() override;
 
     const QList<Album> &albums() const { return m_albums; }

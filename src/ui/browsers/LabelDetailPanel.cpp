@@ -8,8 +8,8 @@
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/browsers/PanelParts.h"
 #include "ui/kit/ChipLabel.h"
-#include "ui/kit/Divider.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/TextLabel.h"
@@ -59,7 +59,8 @@ QWidget *LabelDetailPanel::buildContent(std::function<void()> onBack,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The way back scrolls with the page.
-    column->addWidget(PanelParts::backBar(QStringLiteral("Labels"), QStringLiteral("labelsBack"), std::move(onBack), content));
+    column->addWidget(PanelParts::backBar(QStringLiteral("Labels"), QStringLiteral("labelsBack"),
+                                          std::move(onBack), content));
     column->addWidget(buildHeader());
     if (QWidget *genres = buildGenres())
         column->addWidget(genres);
@@ -80,7 +81,8 @@ QWidget *LabelDetailPanel::buildHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(6);
-    auto *name = new TextLabel(m_label.name, TextStyle::LargeTitle, TextStyles::Bold, SystemColor::Primary, header);
+    auto *name =
+        new TextLabel(m_label.name, TextStyle::LargeTitle, TextStyles::Bold, SystemColor::Primary, header);
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setObjectName(QStringLiteral("labelName"));
@@ -97,8 +99,9 @@ QWidget *LabelDetailPanel::buildHeader()
     if (const QString years = LibraryFigures::dateRange(albums); !years.isEmpty())
         facts->addWidget(caption(QStringLiteral("Years: ") + years, QStringLiteral("years"), header));
     if (const std::optional<int> dr = LibraryFigures::avgDR(albums)) {
-        auto *avg = new TextLabel(QStringLiteral("Avg ") + DisplayRules::drBadgeText(*dr), TextStyle::Caption,
-                                  TextStyles::Bold | TextStyles::Monospaced, DisplayRules::drColor(*dr), header);
+        auto *avg =
+            new TextLabel(QStringLiteral("Avg ") + DisplayRules::drBadgeText(*dr), TextStyle::Caption,
+                          TextStyles::Bold | TextStyles::Monospaced, DisplayRules::drColor(*dr), header);
         avg->setObjectName(QStringLiteral("avgDR"));
         facts->addWidget(avg);
     }
@@ -228,7 +231,8 @@ void LabelDetailPanel::showSummary()
         more->addLabelWidget(new TextLabel(QStringLiteral("Read more on Wikipedia"), TextStyle::Caption2, {},
                                            SystemColor::Blue, more));
         const QString page = m_labelWiki->pageURL;
-        connect(more, &QAbstractButton::clicked, more, [page] { WebLink::open(QUrl(page, QUrl::StrictMode)); });
+        connect(more, &QAbstractButton::clicked, more,
+                [page] { WebLink::open(QUrl(page, QUrl::StrictMode)); });
         column->addWidget(more, 0, Qt::AlignLeft);
     }
     m_summarySlot->addWidget(box);

@@ -33,8 +33,8 @@ public:
     static constexpr int kExtractLines = 6;
 
     LabelDetailPanel(const LabelInfo &label, std::function<void()> onBack,
-                     std::function<void(const Album &)> onSelectAlbum, std::function<void(const QString &)> onPlayFile,
-                     QWidget *parent = nullptr);
+                     std::function<void(const Album &)> onSelectAlbum,
+                     std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
 
     const LabelInfo &label() const { return m_label; }
     const std::optional<WikiSummary> &labelWiki() const { return m_labelWiki; }

@@ -19,7 +19,8 @@ LabelListView::LabelListView(const QList<Album> &albums, SelectLabel onSelectLab
             const LabelInfo &label = model->label(row);
             return BrowserRowDelegate::Row{
                 label.name,
-                {{BrowserRowDelegate::countsText(label.albumCount, label.trackCount), SystemColor::Secondary}}};
+                {{BrowserRowDelegate::countsText(label.albumCount, label.trackCount),
+                  SystemColor::Secondary}}};
         },
         this);
     m_page = new BrowserListPage(
@@ -63,6 +64,6 @@ void LabelListView::selectRow(int row)
         if (m_onSelectLabel)
             m_onSelectLabel(label, album);
     };
-    m_page->showDetail(new LabelDetailPanel(label, [this] { m_page->showList(); }, std::move(onSelectAlbum),
-                                            m_onPlayFile));
+    m_page->showDetail(new LabelDetailPanel(
+        label, [this] { m_page->showList(); }, std::move(onSelectAlbum), m_onPlayFile));
 }

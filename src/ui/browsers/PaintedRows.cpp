@@ -3,7 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-PaintedRows::PaintedRows(int rowHeight, QWidget *parent) : QWidget(parent), m_rowHeight(std::max(1, rowHeight))
+PaintedRows::PaintedRows(int rowHeight, QWidget *parent)
+    : QWidget(parent), m_rowHeight(std::max(1, rowHeight))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(0);

@@ -10,7 +10,8 @@
 
 namespace PanelParts {
 
-QWidget *backBar(const QString &title, const QString &buttonName, std::function<void()> onBack, QWidget *parent)
+QWidget *backBar(const QString &title, const QString &buttonName, std::function<void()> onBack,
+                 QWidget *parent)
 {
     auto *bar = new QWidget(parent);
     auto *row = new QHBoxLayout(bar);

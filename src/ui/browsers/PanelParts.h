@@ -12,7 +12,8 @@ namespace PanelParts {
 
 // The bar above a page: a plain button of "chevron.left" and the title (caption, secondary) that calls
 // `onBack`, padded 16 px left and right and 8 px on top. The button is named `buttonName`.
-QWidget *backBar(const QString &title, const QString &buttonName, std::function<void()> onBack, QWidget *parent);
+QWidget *backBar(const QString &title, const QString &buttonName, std::function<void()> onBack,
+                 QWidget *parent);
 
 // "Loading..." (caption, secondary) after a small spinner, padded 16 px left and right; named "loadingRow".
 QWidget *loadingRow(QWidget *parent);

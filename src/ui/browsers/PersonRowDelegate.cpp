@@ -40,7 +40,8 @@ void PersonRowDelegate::dropHiddenPictureRequests(const QListView *list, const Q
     QSet<QString> shown;
     if (list->isVisible())
         forRowsInView(list, [&](int row, const QRect &) { shown.insert(nameOf(row)); });
-    ArtistPictureLoader::shared().prune(owner, [&shown](const QString &name) { return shown.contains(name); });
+    ArtistPictureLoader::shared().prune(owner,
+                                        [&shown](const QString &name) { return shown.contains(name); });
 }
 
 void PersonRowDelegate::repaintRowsOf(const QListView *list, const QString &name,
@@ -52,8 +53,8 @@ void PersonRowDelegate::repaintRowsOf(const QListView *list, const QString &name
     });
 }
 
-void PersonRowDelegate::paintLeading(QPainter *painter, const QRect &picture, const QStyleOptionViewItem &option,
-                                     int row) const
+void PersonRowDelegate::paintLeading(QPainter *painter, const QRect &picture,
+                                     const QStyleOptionViewItem &option, int row) const
 {
     const QString name = rowAt(row).name;
     const qreal ratio = painter->device()->devicePixelRatioF();

@@ -9,8 +9,8 @@
 #include "ui/browsers/ArtistPortrait.h"
 #include "ui/browsers/PanelParts.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/kit/LineLimitedLabel.h"
 #include "ui/kit/Divider.h"
+#include "ui/kit/LineLimitedLabel.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
@@ -60,8 +60,8 @@ ProducerDetailView::ProducerDetailView(const QString &name, const QList<Producer
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        PanelParts::backBar(QStringLiteral("Producers"), QStringLiteral("producersBack"), std::move(onBack), this));
+    column->addWidget(PanelParts::backBar(QStringLiteral("Producers"), QStringLiteral("producersBack"),
+                                          std::move(onBack), this));
 
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
@@ -111,7 +111,8 @@ QWidget *ProducerDetailView::buildHeader(QWidget *parent)
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = new TextLabel(m_name, TextStyle::LargeTitle, TextStyles::Bold, SystemColor::Primary, header);
+    auto *title =
+        new TextLabel(m_name, TextStyle::LargeTitle, TextStyles::Bold, SystemColor::Primary, header);
     title->setObjectName(QStringLiteral("producerName"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
@@ -136,12 +137,14 @@ QWidget *ProducerDetailView::buildBiography(QWidget *parent)
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(4);
 
-    m_extract = new LineLimitedLabel({}, kBiographyLines, TextStyle::Caption, {}, SystemColor::Secondary, biography);
+    m_extract =
+        new LineLimitedLabel({}, kBiographyLines, TextStyle::Caption, {}, SystemColor::Secondary, biography);
     m_extract->setObjectName(QStringLiteral("producerBio"));
     column->addWidget(m_extract);
     auto *wikipedia = new PlainButton(biography);
     wikipedia->setObjectName(QStringLiteral("producerWikipedia"));
-    wikipedia->addLabelWidget(plainLabel(QStringLiteral("Wikipedia"), TextStyle::Caption2, SystemColor::Blue, wikipedia));
+    wikipedia->addLabelWidget(
+        plainLabel(QStringLiteral("Wikipedia"), TextStyle::Caption2, SystemColor::Blue, wikipedia));
     connect(wikipedia, &QAbstractButton::clicked, this, [this] {
         if (m_wikiSummary)
             WebLink::open(QUrl(m_wikiSummary->pageURL, QUrl::StrictMode));
@@ -155,8 +158,8 @@ QWidget *ProducerDetailView::buildBiography(QWidget *parent)
     loadingRow->setContentsMargins(0, 0, 0, 0);
     loadingRow->setSpacing(4);
     loadingRow->addWidget(new ActivitySpinner(m_loadingBio));
-    loadingRow->addWidget(plainLabel(QStringLiteral("Loading bio..."), TextStyle::Caption2, SystemColor::Tertiary,
-                                     m_loadingBio));
+    loadingRow->addWidget(plainLabel(QStringLiteral("Loading bio..."), TextStyle::Caption2,
+                                     SystemColor::Tertiary, m_loadingBio));
     loadingRow->addStretch(1);
     column->addWidget(m_loadingBio);
     return biography;

@@ -36,9 +36,9 @@ class ProducerDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    ProducerDetailView(const QString &name, const QList<ProducerAlbum> &producerAlbums, const QList<Album> &albums,
-                       std::function<void()> onBack, std::function<void(const Album &)> onSelectAlbum,
-                       QWidget *parent = nullptr);
+    ProducerDetailView(const QString &name, const QList<ProducerAlbum> &producerAlbums,
+                       const QList<Album> &albums, std::function<void()> onBack,
+                       std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
     ~ProducerDetailView() override;
 
     const QString &name() const { return m_name; }

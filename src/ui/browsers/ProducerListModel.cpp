@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-QList<ProducerListModel::Producer> ProducerListModel::filteredProducers(
-    const ProducerMap &map, const QHash<QString, QCollatorSortKey> &nameKeys,
-    const std::optional<QString> &roleFilter, const QString &searchText)
+QList<ProducerListModel::Producer>
+ProducerListModel::filteredProducers(const ProducerMap &map, const QHash<QString, QCollatorSortKey> &nameKeys,
+                                     const std::optional<QString> &roleFilter, const QString &searchText)
 {
     struct Entry {
         ProducerMap::const_iterator at;

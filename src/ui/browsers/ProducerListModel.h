@@ -27,8 +27,10 @@ public:
 
     // The list as the rows show it. `nameKeys` holds the sort keys of the map's names (one missing is
     // worked out here).
-    static QList<Producer> filteredProducers(const ProducerMap &map, const QHash<QString, QCollatorSortKey> &nameKeys,
-                                             const std::optional<QString> &roleFilter, const QString &searchText);
+    static QList<Producer> filteredProducers(const ProducerMap &map,
+                                             const QHash<QString, QCollatorSortKey> &nameKeys,
+                                             const std::optional<QString> &roleFilter,
+                                             const QString &searchText);
     // "<n> albums · " and the distinct role bases of the records.
     static QString summaryLine(const QList<ProducerAlbum> &albums);
 

@@ -18,7 +18,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-ProducerListView::ProducerListView(const QList<Album> &albums, std::function<void(const Album &)> onSelectAlbum,
+ProducerListView::ProducerListView(const QList<Album> &albums,
+                                   std::function<void(const Album &)> onSelectAlbum,
                                    std::function<void(const QString &)> onPlayFile,
                                    const std::optional<QString> &initialProducer, QWidget *parent)
     : QWidget(parent), m_albums(albums), m_onSelectAlbum(std::move(onSelectAlbum)),
@@ -50,7 +51,8 @@ ProducerListView::ProducerListView(const QList<Album> &albums, std::function<voi
         PersonRowDelegate::dropHiddenPictureRequests(m_page->list(), this,
                                                      [this](int row) { return m_model->producer(row).name; });
     });
-    connect(&ArtistPictureLoader::shared(), &ArtistPictureLoader::loaded, this, &ProducerListView::onPictureLoaded);
+    connect(&ArtistPictureLoader::shared(), &ArtistPictureLoader::loaded, this,
+            &ProducerListView::onPictureLoaded);
     connect(m_scan, &ProducerScan::changed, this, &ProducerListView::onScanChanged);
     connect(ThemeManager::shared(), &ThemeManager::currentChanged, this, [this] {
         updateChips();
@@ -143,8 +145,8 @@ void ProducerListView::applyInitialProducer()
 void ProducerListView::selectProducer(const QString &name)
 {
     m_selectedProducer = name;
-    auto *page = new ProducerDetailView(name, m_scan->producerMap().value(name), m_albums,
-                                        [this] { showList(); }, m_onSelectAlbum);
+    auto *page = new ProducerDetailView(
+        name, m_scan->producerMap().value(name), m_albums, [this] { showList(); }, m_onSelectAlbum);
     m_page->showDetail(page);
 }
 
@@ -165,8 +167,9 @@ void ProducerListView::showList()
 void ProducerListView::onScanChanged()
 {
     const bool loading = m_scan->isLoading();
-    m_page->setBusyText(loading ? QStringLiteral("Scanning %1/%2...").arg(m_scan->loadedCount()).arg(m_albums.size())
-                                : QString());
+    m_page->setBusyText(
+        loading ? QStringLiteral("Scanning %1/%2...").arg(m_scan->loadedCount()).arg(m_albums.size())
+                : QString());
     m_page->setEmptyStateShown(m_scan->producerMap().isEmpty() && !loading);
     const QStringList roles = m_scan->allRoles();
     if (roles != m_chipRoles)
@@ -200,7 +203,8 @@ void ProducerListView::rebuildChips(const QStringList &roles)
     }
     m_chipStrip->setVisible(!roles.isEmpty());
     if (!roles.isEmpty())
-        m_chipStrip->setFixedHeight(m_chips.first()->sizeHint().height() + m_chipRow->contentsMargins().bottom());
+        m_chipStrip->setFixedHeight(m_chips.first()->sizeHint().height() +
+                                    m_chipRow->contentsMargins().bottom());
     updateChips();
 }
 
@@ -233,5 +237,6 @@ QList<RoleChip *> ProducerListView::chips() const
 
 void ProducerListView::onPictureLoaded(const QString &name)
 {
-    PersonRowDelegate::repaintRowsOf(m_page->list(), name, [this](int row) { return m_model->producer(row).name; });
+    PersonRowDelegate::repaintRowsOf(m_page->list(), name,
+                                     [this](int row) { return m_model->producer(row).name; });
 }

@@ -56,8 +56,7 @@ QWidget *tableLine(QWidget *line, QWidget *edition, const QList<QLabel *> &cells
 class TintedLine : public QWidget {
 public:
     TintedLine(LoudnessWarParts::Comparison comparison, QWidget *parent)
-        : QWidget(parent)
-        , m_comparison(comparison)
+        : QWidget(parent), m_comparison(comparison)
     {
     }
 
@@ -72,20 +71,17 @@ private:
     LoudnessWarParts::Comparison m_comparison;
 };
 
-OneLineLabel *cellText(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
-                       QWidget *parent)
+OneLineLabel *cellText(const QString &text, TextStyle style, TextStyles::FontOptions options,
+                       SystemColor color, QWidget *parent)
 {
     return new OneLineLabel(text, style, options, color, parent);
 }
 
 } // namespace
 
-DRComparisonPopover::DRComparisonPopover(const QString &artist, const QString &album, int myDR, QWidget *parent)
-    : QWidget(parent)
-    , m_artist(artist)
-    , m_album(album)
-    , m_myDR(myDR)
-    , m_column(new QVBoxLayout(this))
+DRComparisonPopover::DRComparisonPopover(const QString &artist, const QString &album, int myDR,
+                                         QWidget *parent)
+    : QWidget(parent), m_artist(artist), m_album(album), m_myDR(myDR), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("drComparisonPopover"));
     setFixedWidth(fixedWidth);
@@ -99,9 +95,10 @@ DRComparisonPopover::DRComparisonPopover(const QString &artist, const QString &a
 
 void DRComparisonPopover::install()
 {
-    EditionViews::setDRComparisonMaker([](const QString &artist, const QString &album, int myDR) -> QWidget * {
-        return new DRComparisonPopover(artist, album, myDR);
-    });
+    EditionViews::setDRComparisonMaker(
+        [](const QString &artist, const QString &album, int myDR) -> QWidget * {
+            return new DRComparisonPopover(artist, album, myDR);
+        });
 }
 
 QWidget *DRComparisonPopover::buildHeader()
@@ -109,9 +106,11 @@ QWidget *DRComparisonPopover::buildHeader()
     auto *line = new QWidget(this);
     line->setObjectName(QStringLiteral("header"));
     QHBoxLayout *row = bareRow(line, 0);
-    row->addWidget(new TextLabel(QStringLiteral("Dynamic Range"), TextStyle::Headline, {}, SystemColor::Primary, line));
+    row->addWidget(
+        new TextLabel(QStringLiteral("Dynamic Range"), TextStyle::Headline, {}, SystemColor::Primary, line));
     row->addStretch(1);
-    row->addWidget(new TextLabel(QStringLiteral("Your version:"), TextStyle::Caption, {}, SystemColor::Secondary, line));
+    row->addWidget(
+        new TextLabel(QStringLiteral("Your version:"), TextStyle::Caption, {}, SystemColor::Secondary, line));
     row->addSpacing(4);
     TextLabel *mine = LoudnessWarParts::drText(m_myDR, TextStyle::Caption, line);
     mine->setObjectName(QStringLiteral("myDR"));
@@ -145,7 +144,8 @@ QWidget *DRComparisonPopover::buildColumnHeaders(QWidget *parent)
     auto *line = new QWidget(parent);
     line->setObjectName(QStringLiteral("columnHeaders"));
     const auto header = [line](const char *text) {
-        return new TextLabel(QLatin1String(text), TextStyle::Caption2, TextStyles::Bold, SystemColor::Tertiary, line);
+        return new TextLabel(QLatin1String(text), TextStyle::Caption2, TextStyles::Bold,
+                             SystemColor::Tertiary, line);
     };
     TextLabel *edition = header("Edition");
     QList<QLabel *> cells;
@@ -180,8 +180,8 @@ QWidget *DRComparisonPopover::buildTable()
     column->addWidget(m_entriesArea);
 
     column->addSpacing(8);
-    column->addWidget(LoudnessWarParts::footer(QStringLiteral("Source: ") + LoudnessWarService::siteName(), m_artist,
-                                               m_album, table));
+    column->addWidget(LoudnessWarParts::footer(QStringLiteral("Source: ") + LoudnessWarService::siteName(),
+                                               m_artist, m_album, table));
     return table;
 }
 
@@ -191,13 +191,15 @@ QWidget *DRComparisonPopover::entryRow(const LoudnessWarEntry &entry)
     line->setObjectName(QStringLiteral("drEntry"));
     QWidget *edition = LoudnessWarParts::entryTitle(entry, TextStyle::Caption, line);
     QList<QLabel *> cells;
-    OneLineLabel *year = cellText(entry.year, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, line);
+    OneLineLabel *year =
+        cellText(entry.year, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, line);
     year->setObjectName(QStringLiteral("year"));
     TextLabel *dr = LoudnessWarParts::drText(entry.drAvg, TextStyle::Caption, line);
     dr->setObjectName(QStringLiteral("entryDR"));
     cells << year << dr;
     for (const int value : {entry.drMin, entry.drMax})
-        cells << cellText(QString::number(value), TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, line);
+        cells << cellText(QString::number(value), TextStyle::Caption2, TextStyles::Monospaced,
+                          SystemColor::Tertiary, line);
     cells << cellText(entry.codec, TextStyle::Caption2, {}, SystemColor::Secondary, line)
           << cellText(entry.source, TextStyle::Caption2, {}, SystemColor::Secondary, line);
     tableLine(line, edition, cells);

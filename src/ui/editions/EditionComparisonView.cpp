@@ -47,8 +47,7 @@ QWidget *indentedDivider(QWidget *parent)
 } // namespace
 
 EditionComparisonView::EditionComparisonView(Inputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_inputs(std::move(inputs))
+    : QWidget(parent), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("editionComparison"));
     auto *scroll = new QScrollArea(this);
@@ -72,9 +71,9 @@ QWidget *EditionComparisonView::buildContent()
     column->setSpacing(0);
 
     paddedRow(column, 8, 0)->addWidget(buildBackButton(content), 0, Qt::AlignLeft);
-    paddedRow(column, 8, 0)->addWidget(
-        new TextLabel(QStringLiteral("Compare editions"), TextStyle::Title2, TextStyles::Bold, SystemColor::Primary,
-                      content));
+    paddedRow(column, 8, 0)
+        ->addWidget(new TextLabel(QStringLiteral("Compare editions"), TextStyle::Title2, TextStyles::Bold,
+                                  SystemColor::Primary, content));
     paddedRow(column, 0, 12)->addWidget(buildTitleLine(content));
 
     column->addWidget(sectionTitle(QStringLiteral("My versions"), content));
@@ -151,8 +150,9 @@ void EditionComparisonView::setEditionIds(const QSet<QString> &ids)
 
 void EditionComparisonView::recomputeEditions()
 {
-    m_editions = m_inputs.editionIds ? EditionComparison::rankEditions(m_inputs.allAlbums, *m_inputs.editionIds)
-                                     : EditionComparison::myEditions(m_inputs.album, m_inputs.allAlbums);
+    m_editions = m_inputs.editionIds
+                     ? EditionComparison::rankEditions(m_inputs.allAlbums, *m_inputs.editionIds)
+                     : EditionComparison::myEditions(m_inputs.album, m_inputs.allAlbums);
     updateRows();
     updateHeaderDR();
 }
@@ -356,7 +356,8 @@ QCoro::Task<> EditionComparisonView::scanAllDR()
             self->setComputedDR(edition.id, int(std::clamp<qint64>(*edition.avgDR, 0, 999)));
             continue;
         }
-        const std::optional<int> dr = co_await EditionComparison::measureEdition(edition.tracks, libraryPath, analyse);
+        const std::optional<int> dr =
+            co_await EditionComparison::measureEdition(edition.tracks, libraryPath, analyse);
         if (!current())
             co_return;
         if (!dr)
@@ -382,10 +383,10 @@ QCoro::Task<> EditionComparisonView::loadReleaseInfo()
         editions.append(edition.album);
     EditionReleaseLoader::Delivery delivery{
         .stillWanted = [self, showing] { return self && self->m_showing == showing; },
-        .mbRelease = [self](const QString &albumId, const MBRelease &release) { self->setReleaseInfo(albumId, release); },
-        .dgRelease = [self](const QString &albumId, const DiscogsRelease &release) {
-            self->setDiscogsInfo(albumId, release);
-        },
+        .mbRelease = [self](const QString &albumId,
+                            const MBRelease &release) { self->setReleaseInfo(albumId, release); },
+        .dgRelease = [self](const QString &albumId,
+                            const DiscogsRelease &release) { self->setDiscogsInfo(albumId, release); },
     };
     co_await EditionReleaseLoader::loadReleaseInfo(std::move(editions), std::move(delivery));
 }
@@ -431,7 +432,9 @@ QCoro::Task<> EditionComparisonView::loadLoudnessWar()
     self->setLoudnessWar(false, entries);
     if (entries.isEmpty())
         co_return;
-    const std::function<void(qsizetype, const LoudnessWarEntry &)> complete
-        = [self](qsizetype index, const LoudnessWarEntry &detailed) { self->completeLoudnessWarEntry(index, detailed); };
+    const std::function<void(qsizetype, const LoudnessWarEntry &)> complete =
+        [self](qsizetype index, const LoudnessWarEntry &detailed) {
+            self->completeLoudnessWarEntry(index, detailed);
+        };
     co_await LoudnessWarService::fetchDetails(entries, current, complete);
 }

@@ -44,7 +44,7 @@ public:
         QList<Album> allAlbums;
         std::function<void(const QString &)> onPlayFile;
         std::function<void(const QString &)> onSetPreferred; // optional; kept for the owner, not called
-        QSet<QString> preferredFiles;                         // kept for the owner, not read
+        QSet<QString> preferredFiles;                        // kept for the owner, not read
         std::function<void()> onBack;
         // Optional: asked, and awaited, after the scan has measured an edition; the index is the edition's
         // position in the album list at the moment of the call.

@@ -34,10 +34,9 @@ TextLabel *smallText(const QString &text, SystemColor color, const char *name, Q
 } // namespace
 
 EditionRow::EditionRow(Inputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_inputs(std::move(inputs))
-    , m_shownDR(EditionComparison::displayedDR(m_inputs.edition.album, m_inputs.computedDR))
-    , m_details(EditionComparison::buildReleaseDetails(m_inputs.edition.album, m_inputs.mb, m_inputs.dg))
+    : QWidget(parent), m_inputs(std::move(inputs)),
+      m_shownDR(EditionComparison::displayedDR(m_inputs.edition.album, m_inputs.computedDR)),
+      m_details(EditionComparison::buildReleaseDetails(m_inputs.edition.album, m_inputs.mb, m_inputs.dg))
 {
     setObjectName(QStringLiteral("editionRow"));
     auto *column = new QVBoxLayout(this);
@@ -168,12 +167,13 @@ QWidget *EditionRow::buildDRLine()
         pair->addWidget(bar, 0, Qt::AlignVCenter);
         row->addWidget(group);
     } else {
-        auto *unknown = new TextLabel(drText(), TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Quaternary, line);
+        auto *unknown = new TextLabel(drText(), TextStyle::Caption2, TextStyles::Monospaced,
+                                      SystemColor::Quaternary, line);
         unknown->setObjectName(QStringLiteral("dr"));
         row->addWidget(unknown);
     }
-    row->addWidget(smallText(QString::number(edition.tracks.size()) + QStringLiteral(" tracks"), SystemColor::Tertiary,
-                             "trackCount", line));
+    row->addWidget(smallText(QString::number(edition.tracks.size()) + QStringLiteral(" tracks"),
+                             SystemColor::Tertiary, "trackCount", line));
     row->addWidget(smallText(edition.formattedDuration(), SystemColor::Tertiary, "duration", line));
     row->addStretch(1);
     return line;
@@ -218,7 +218,8 @@ void EditionRow::addDetail(QGridLayout *grid, int row, const EditionComparison::
 
 QWidget *EditionRow::buildFolderLine()
 {
-    auto *folder = new OneLineLabel(m_inputs.edition.album.folder, TextStyle::Caption2, {}, SystemColor::Quaternary, this);
+    auto *folder = new OneLineLabel(m_inputs.edition.album.folder, TextStyle::Caption2, {},
+                                    SystemColor::Quaternary, this);
     folder->setObjectName(QStringLiteral("folder"));
     folder->setFont(TextStyles::systemFont(9, TextStyles::Monospaced));
     folder->setElideMode(Qt::ElideLeft);

@@ -50,8 +50,8 @@ QWidget *loadingLine(QWidget *parent)
 
 TextLabel *noDataText(QWidget *parent)
 {
-    auto *text = new TextLabel(QStringLiteral("No data found in Loudness War DB for this album"), TextStyle::Caption,
-                               {}, SystemColor::Secondary, parent);
+    auto *text = new TextLabel(QStringLiteral("No data found in Loudness War DB for this album"),
+                               TextStyle::Caption, {}, SystemColor::Secondary, parent);
     text->setObjectName(QStringLiteral("loudnessWarNoData"));
     return text;
 }
@@ -94,7 +94,8 @@ QWidget *footer(const QString &source, const QString &artist, const QString &alb
     name->setFont(italic);
     row->addWidget(name);
     row->addStretch(1);
-    auto *open = new ClickableText(QStringLiteral("Open in browser"), TextStyle::Caption2, {}, SystemColor::Blue, line);
+    auto *open = new ClickableText(QStringLiteral("Open in browser"), TextStyle::Caption2, {},
+                                   SystemColor::Blue, line);
     open->setObjectName(QStringLiteral("openInBrowser"));
     QObject::connect(open, &QAbstractButton::clicked, open,
                      [artist, album] { WebLink::open(LoudnessWarService::albumListUrl(artist, album)); });

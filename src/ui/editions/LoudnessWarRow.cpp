@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-
 namespace {
 
 constexpr int horizontalPadding = 16;
@@ -28,9 +27,7 @@ TextLabel *pageText(const QString &text, SystemColor color, const char *name, QW
 } // namespace
 
 LoudnessWarRow::LoudnessWarRow(const LoudnessWarEntry &entry, int myDR, QWidget *parent)
-    : QWidget(parent)
-    , m_entry(entry)
-    , m_myDR(myDR)
+    : QWidget(parent), m_entry(entry), m_myDR(myDR)
 {
     setObjectName(QStringLiteral("loudnessWarRow"));
     auto *column = new QVBoxLayout(this);
@@ -69,7 +66,8 @@ QWidget *LoudnessWarRow::buildTitleLine()
     dr->setObjectName(QStringLiteral("entryDR"));
     row->addWidget(dr);
     const QString range = QStringLiteral("(%1\u2013%2)").arg(m_entry.drMin).arg(m_entry.drMax);
-    auto *rangeText = new TextLabel(range, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, line);
+    auto *rangeText =
+        new TextLabel(range, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, line);
     rangeText->setObjectName(QStringLiteral("entryRange"));
     row->addWidget(rangeText);
     return line;
@@ -80,8 +78,13 @@ QWidget *LoudnessWarRow::buildSourceLine()
     auto *line = new QWidget(this);
     QHBoxLayout *row = bareRow(line, 6);
     if (!m_entry.codec.isEmpty()) {
-        const ChipLabel::Look look{TextStyles::font(TextStyle::Caption2, TextStyles::Monospaced | TextStyles::Bold),
-                                   codecColor(m_entry.codec), 0.15, 5, 1, 3};
+        const ChipLabel::Look look{
+            TextStyles::font(TextStyle::Caption2, TextStyles::Monospaced | TextStyles::Bold),
+            codecColor(m_entry.codec),
+            0.15,
+            5,
+            1,
+            3};
         auto *codec = new ChipLabel(m_entry.codec, look, line);
         codec->setObjectName(QStringLiteral("codec"));
         row->addWidget(codec);
@@ -102,12 +105,14 @@ QWidget *LoudnessWarRow::buildPressingLine()
     if (!m_entry.label.isEmpty()) {
         auto *pair = new QWidget(line);
         QHBoxLayout *labelRow = bareRow(pair, 3);
-        labelRow->addWidget(new TextLabel(QStringLiteral("Label"), TextStyle::Caption2, {}, SystemColor::Tertiary, pair));
+        labelRow->addWidget(
+            new TextLabel(QStringLiteral("Label"), TextStyle::Caption2, {}, SystemColor::Tertiary, pair));
         labelRow->addWidget(pageText(m_entry.label, SystemColor::Secondary, "label", pair));
         row->addWidget(pair);
     }
     if (!m_entry.catalogNumber.isEmpty())
-        row->addWidget(pageText(m_entry.catalogNumber, SystemColor::Secondary, "catalogNumber", line, TextStyles::Monospaced));
+        row->addWidget(pageText(m_entry.catalogNumber, SystemColor::Secondary, "catalogNumber", line,
+                                TextStyles::Monospaced));
     if (!m_entry.country.isEmpty())
         row->addWidget(pageText(m_entry.country, SystemColor::Secondary, "country", line));
     row->addStretch(1);

@@ -16,9 +16,7 @@ constexpr int horizontalPadding = 16;
 } // namespace
 
 LoudnessWarSection::LoudnessWarSection(Inputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_inputs(std::move(inputs))
-    , m_column(new QVBoxLayout(this))
+    : QWidget(parent), m_inputs(std::move(inputs)), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("loudnessWarSection"));
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -31,12 +29,14 @@ void LoudnessWarSection::showState(bool loading, const QList<LoudnessWarEntry> &
     clear();
     if (loading) {
         m_form = Form::Loading;
-        add(LoudnessWarParts::loadingLine(this))->setContentsMargins(horizontalPadding, 12, horizontalPadding, 12);
+        add(LoudnessWarParts::loadingLine(this))
+            ->setContentsMargins(horizontalPadding, 12, horizontalPadding, 12);
         return;
     }
     if (entries.isEmpty()) {
         m_form = Form::NoData;
-        add(LoudnessWarParts::noDataText(this))->setContentsMargins(horizontalPadding, 8, horizontalPadding, 8);
+        add(LoudnessWarParts::noDataText(this))
+            ->setContentsMargins(horizontalPadding, 8, horizontalPadding, 8);
         return;
     }
     m_form = Form::Entries;
@@ -46,7 +46,8 @@ void LoudnessWarSection::showState(bool loading, const QList<LoudnessWarEntry> &
 void LoudnessWarSection::buildEntries(const QList<LoudnessWarEntry> &entries)
 {
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        m_rows.append(static_cast<LoudnessWarRow *>(add(new LoudnessWarRow(entries.at(i), m_inputs.myDR, this))));
+        m_rows.append(
+            static_cast<LoudnessWarRow *>(add(new LoudnessWarRow(entries.at(i), m_inputs.myDR, this))));
         if (i + 1 == entries.size()) {
             m_dividers.append(nullptr);
             break;
@@ -58,7 +59,8 @@ void LoudnessWarSection::buildEntries(const QList<LoudnessWarEntry> &entries)
         row->addWidget(new Divider(box));
         m_dividers.append(add(box));
     }
-    QWidget *footer = LoudnessWarParts::footer(LoudnessWarService::siteName(), m_inputs.artist, m_inputs.title, this);
+    QWidget *footer =
+        LoudnessWarParts::footer(LoudnessWarService::siteName(), m_inputs.artist, m_inputs.title, this);
     add(footer)->setContentsMargins(horizontalPadding, 6, horizontalPadding, 0);
 }
 

@@ -279,7 +279,8 @@ QWidget *TrackDetailView::rowGrid(const QList<TrackFacts::Row> &rows, QWidget *p
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         grid->addWidget(label, int(i), 0, Qt::AlignTop);
         // A long path or comment wraps within the column, so the page never grows wider than its view.
-        auto *value = new SelectableText(rows[i].value, TextStyle::Caption, {}, SystemColor::Secondary, holder);
+        auto *value =
+            new SelectableText(rows[i].value, TextStyle::Caption, {}, SystemColor::Secondary, holder);
         value->setObjectName(QStringLiteral("factValue"));
         grid->addWidget(value, int(i), 1);
     }

@@ -13,11 +13,8 @@
 
 HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, const QString &currentAlbum,
                            std::function<void(const Album &)> onSelect, QWidget *parent)
-    : QWidget(parent)
-    , m_title(title)
-    , m_albums(albums)
-    , m_currentAlbum(currentAlbum)
-    , m_onSelect(std::move(onSelect))
+    : QWidget(parent), m_title(title), m_albums(albums), m_currentAlbum(currentAlbum),
+      m_onSelect(std::move(onSelect))
 {
     // As tall as its title and tiles, never stretched: the page's trailing space takes what is left, so a
     // row added below leaves the rows above where they are (and unpainted).

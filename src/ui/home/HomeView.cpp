@@ -16,9 +16,7 @@
 #include <QtConcurrent>
 
 HomeView::HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
-    : QScrollArea(parent)
-    , m_vm(vm)
-    , m_onSelectAlbum(std::move(onSelectAlbum))
+    : QScrollArea(parent), m_vm(vm), m_onSelectAlbum(std::move(onSelectAlbum))
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

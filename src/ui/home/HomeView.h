@@ -41,7 +41,8 @@ public:
     // The longest the GUI thread spends adding tiles in one turn of the event loop.
     static constexpr int kSliceMs = 2;
 
-    HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
+    HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSelectAlbum,
+             QWidget *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     const HomeSections &sections() const { return m_sections; }

@@ -13,8 +13,7 @@ constexpr int stepMilliseconds = 80;
 
 } // namespace
 
-ActivitySpinner::ActivitySpinner(QWidget *parent)
-    : QWidget(parent)
+ActivitySpinner::ActivitySpinner(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_timer.setInterval(stepMilliseconds);
@@ -44,7 +43,8 @@ void ActivitySpinner::paintEvent(QPaintEvent *)
     const QRectF ring = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
     painter.setPen(QPen(SystemColors::color(SystemColor::Quaternary, palette()), pen));
     painter.drawEllipse(ring);
-    painter.setPen(QPen(SystemColors::color(SystemColor::Secondary, palette()), pen, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(
+        QPen(SystemColors::color(SystemColor::Secondary, palette()), pen, Qt::SolidLine, Qt::RoundCap));
     // Qt counts angles in 1/16 degree, counter-clockwise; the arc turns clockwise.
     const int start = 90 * 16 - m_step * (360 / steps) * 16;
     painter.drawArc(ring, start, -100 * 16);

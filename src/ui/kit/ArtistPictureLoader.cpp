@@ -65,8 +65,8 @@ void ArtistPictureLoader::request(const QString &name, int pixelSize, qreal devi
                                   const QObject *owner)
 {
     const QString k = key(name, pixelSize, devicePixelRatio);
-    if (name.isEmpty() || m_missing.contains(name) || m_failed.contains(name) || m_pictures.contains(k)
-        || m_running.contains(k))
+    if (name.isEmpty() || m_missing.contains(name) || m_failed.contains(name) || m_pictures.contains(k) ||
+        m_running.contains(k))
         return;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         const Request &waiting = m_waiting[i];

@@ -1,7 +1,7 @@
 #include "ui/kit/BackButton.h"
 
-#include "ui/kit/SymbolLabel.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/SymbolLabel.h"
 
 #include <QHBoxLayout>
 

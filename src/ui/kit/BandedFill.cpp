@@ -46,7 +46,8 @@ Paintable paintable(const QPainter &painter, const QRectF &area)
 
 // Runs `draw` once per band of `rows` device rows (fewer where the region cuts rows into pieces) from row
 // `top` up to row `bottom`, within the paintable part, clipped to the band.
-void drawRows(QPainter &painter, const Paintable &area, int top, int bottom, int rows, const std::function<void()> &draw)
+void drawRows(QPainter &painter, const Paintable &area, int top, int bottom, int rows,
+              const std::function<void()> &draw)
 {
     const QTransform toLogical = painter.deviceTransform().inverted();
     const int step = std::max(1, rows / area.piecesPerRow);

@@ -36,9 +36,9 @@ struct TrackKey {
 
 size_t qHash(const TrackKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, int(key.orientation), int(key.direction),
-                      key.state, key.subControls, key.activeSubControls, key.palette, key.atMinimum, key.atMaximum,
-                      key.upsideDown);
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, int(key.orientation),
+                      int(key.direction), key.state, key.subControls, key.activeSubControls, key.palette,
+                      key.atMinimum, key.atMaximum, key.upsideDown);
 }
 
 // The bar without its slider, drawn once for a look. `pagesDrawn` tells whether the style paints the pages
@@ -89,15 +89,14 @@ public:
                 return;
             }
             const QRect source = band.translated(-origin);
-            painter->drawImage(QRectF(band), track->image, QRectF(QPointF(source.topLeft()) * ratio,
-                                                                  QSizeF(source.size()) * ratio));
+            painter->drawImage(QRectF(band), track->image,
+                               QRectF(QPointF(source.topLeft()) * ratio, QSizeF(source.size()) * ratio));
         });
     }
 
 private:
     // Calls `visit` for each band of a few rows across `area`, with a picture a band high to draw it in.
-    template<typename Visit>
-    static void forEachBand(const QRect &area, qreal ratio, const Visit &visit)
+    template <typename Visit> static void forEachBand(const QRect &area, qreal ratio, const Visit &visit)
     {
         const int rows = std::max(1, int(BandedFill::kPlainRows / ratio));
         QImage picture(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(rows * ratio))),
@@ -117,7 +116,8 @@ private:
         bandPainter.translate(-band.left(), -band.top());
         QProxyStyle::drawComplexControl(CC_ScrollBar, &option, &bandPainter, widget);
         bandPainter.end();
-        painter->drawImage(band.topLeft(), picture, QRect(QPoint(), band.size() * picture.devicePixelRatio()));
+        painter->drawImage(band.topLeft(), picture,
+                           QRect(QPoint(), band.size() * picture.devicePixelRatio()));
     }
 
     void drawInBands(const QStyleOptionComplex &option, QPainter *painter, const QRect &area,
@@ -151,7 +151,8 @@ private:
         pages.rect.moveTopLeft(QPoint());
         pages.subControls = bar.subControls & (SC_ScrollBarAddPage | SC_ScrollBarSubPage);
         QStyleOptionSlider rest = pages;
-        rest.subControls = bar.subControls & ~(SC_ScrollBarSlider | SC_ScrollBarAddPage | SC_ScrollBarSubPage);
+        rest.subControls =
+            bar.subControls & ~(SC_ScrollBarSlider | SC_ScrollBarAddPage | SC_ScrollBarSubPage);
         Track track;
         track.pagesDrawn = pages.subControls != SC_None && !drawnTransparent(pages, ratio, widget);
         if (!track.pagesDrawn)
@@ -162,8 +163,9 @@ private:
     // The control drawn alone, at the origin, band by band.
     QImage drawn(const QStyleOptionSlider &option, qreal ratio, const QWidget *widget) const
     {
-        QImage image(QSize(int(std::ceil(option.rect.width() * ratio)), int(std::ceil(option.rect.height() * ratio))),
-                     QImage::Format_ARGB32_Premultiplied);
+        QImage image(
+            QSize(int(std::ceil(option.rect.width() * ratio)), int(std::ceil(option.rect.height() * ratio))),
+            QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter painter(&image);

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-CapsuleProgressBar::CapsuleProgressBar(const QColor &fill, QWidget *parent)
-    : QWidget(parent)
-    , m_fill(fill)
+CapsuleProgressBar::CapsuleProgressBar(const QColor &fill, QWidget *parent) : QWidget(parent), m_fill(fill)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

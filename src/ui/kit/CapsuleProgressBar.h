@@ -6,8 +6,9 @@
 #include <optional>
 
 // A thin position bar: a capsule track (the quaternary foreground colour unless a fixed colour is set) over
-// the whole width and, from the leading edge, a capsule in the fill colour as wide as the fraction of the width (never below 0; a
-// fraction above 1 is not held back, the drawing simply ends at the widget's edge). Ignores the mouse.
+// the whole width and, from the leading edge, a capsule in the fill colour as wide as the fraction of the
+// width (never below 0; a fraction above 1 is not held back, the drawing simply ends at the widget's edge).
+// Ignores the mouse.
 class CapsuleProgressBar : public QWidget {
     Q_OBJECT
 

@@ -10,9 +10,7 @@
 #include <algorithm>
 
 ChipLabel::ChipLabel(const QString &text, const Look &look, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_look(look)
+    : QWidget(parent), m_text(text), m_look(look)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -27,13 +25,15 @@ QSize ChipLabel::sizeHint() const
 QSize ChipLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics(m_look.font);
-    const int fewLetters = metrics.horizontalAdvance(QStringLiteral("WW\u2026")) + 2 * m_look.horizontalPadding;
+    const int fewLetters =
+        metrics.horizontalAdvance(QStringLiteral("WW\u2026")) + 2 * m_look.horizontalPadding;
     return QSize(std::min(fewLetters, sizeHint().width()), sizeHint().height());
 }
 
 QString ChipLabel::shownText() const
 {
-    return QFontMetrics(m_look.font).elidedText(m_text, Qt::ElideRight, width() - 2 * m_look.horizontalPadding);
+    return QFontMetrics(m_look.font)
+        .elidedText(m_text, Qt::ElideRight, width() - 2 * m_look.horizontalPadding);
 }
 
 bool ChipLabel::event(QEvent *event)
@@ -58,7 +58,8 @@ void ChipLabel::paintEvent(QPaintEvent *)
         const qreal inset = m_look.strokeWidth / 2;
         QPainterPath outline;
         outline.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
-        painter.strokePath(outline, QPen(SystemColors::withOpacity(color, m_look.strokeOpacity), m_look.strokeWidth));
+        painter.strokePath(outline,
+                           QPen(SystemColors::withOpacity(color, m_look.strokeOpacity), m_look.strokeWidth));
     }
     painter.setFont(m_look.font);
     painter.setPen(color);

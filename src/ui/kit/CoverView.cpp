@@ -14,9 +14,7 @@
 #include <QPointer>
 #include <QtConcurrent>
 
-CoverView::CoverView(const QString &file, QWidget *parent)
-    : QWidget(parent)
-    , m_file(file)
+CoverView::CoverView(const QString &file, QWidget *parent) : QWidget(parent), m_file(file)
 {
     load(m_file);
 }
@@ -72,7 +70,8 @@ void CoverView::paintEvent(QPaintEvent *)
     }
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_scaled.isNull() || m_scaled.size() != m_image->size().scaled(pixels, Qt::KeepAspectRatioByExpanding)) {
+    if (m_scaled.isNull() ||
+        m_scaled.size() != m_image->size().scaled(pixels, Qt::KeepAspectRatioByExpanding)) {
         m_scaled = QPixmap::fromImage(
             m_image->scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     }

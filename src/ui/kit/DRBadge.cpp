@@ -1,7 +1,7 @@
 #include "ui/kit/DRBadge.h"
 
-#include "ui/kit/DisplayRules.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/DisplayRules.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -22,9 +22,7 @@ QFont badgeFont()
 
 } // namespace
 
-DRBadge::DRBadge(int dr, QWidget *parent)
-    : QWidget(parent)
-    , m_dr(dr)
+DRBadge::DRBadge(int dr, QWidget *parent) : QWidget(parent), m_dr(dr)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -17,11 +17,7 @@ QPainterPath capsule(const QRectF &rect)
 
 } // namespace
 
-DRBar::DRBar(int dr, QWidget *parent)
-    : QWidget(parent)
-    , m_dr(dr)
-{
-}
+DRBar::DRBar(int dr, QWidget *parent) : QWidget(parent), m_dr(dr) {}
 
 void DRBar::setDr(int dr)
 {

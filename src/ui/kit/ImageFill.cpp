@@ -9,8 +9,8 @@ void paintImage(QPainter &painter, const QRect &target, const QImage &image)
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     const bool oneToOne = image.devicePixelRatio() == ratio &&
-        image.deviceIndependentSize() == QSizeF(target.size()) &&
-        painter.worldTransform().type() <= QTransform::TxTranslate;
+                          image.deviceIndependentSize() == QSizeF(target.size()) &&
+                          painter.worldTransform().type() <= QTransform::TxTranslate;
     if (!oneToOne) {
         painter.drawImage(target, image);
         return;

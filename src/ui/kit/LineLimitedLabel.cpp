@@ -100,8 +100,9 @@ QSize LineLimitedLabel::sizeHint() const
     const QFontMetrics metrics = fontMetrics();
     const QString oneLine = withLineSeparators(text()).replace(QChar::LineSeparator, QLatin1Char(' '));
     const QMargins margins = contentsMargins();
-    const int width = std::min(metrics.horizontalAdvance(oneLine), kPreferredColumns * metrics.averageCharWidth()) +
-                      margins.left() + margins.right() + 1;
+    const int width =
+        std::min(metrics.horizontalAdvance(oneLine), kPreferredColumns * metrics.averageCharWidth()) +
+        margins.left() + margins.right() + 1;
     return QSize(width, heightForWidth(width));
 }
 

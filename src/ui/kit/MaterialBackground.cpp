@@ -6,8 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-MaterialBackground::MaterialBackground(QWidget *parent)
-    : QWidget(parent)
+MaterialBackground::MaterialBackground(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, false);
     setAutoFillBackground(false);
@@ -35,9 +34,11 @@ QColor veilAndTint(const QPalette &palette)
     const QColor over = tint(palette);
     const double alpha = over.alphaF() + under.alphaF() * (1 - over.alphaF());
     const auto channel = [&](double top, double bottom) {
-        return alpha > 0 ? (top * over.alphaF() + bottom * under.alphaF() * (1 - over.alphaF())) / alpha : 0.0;
+        return alpha > 0 ? (top * over.alphaF() + bottom * under.alphaF() * (1 - over.alphaF())) / alpha
+                         : 0.0;
     };
-    return QColor::fromRgbF(float(channel(over.redF(), under.redF())), float(channel(over.greenF(), under.greenF())),
+    return QColor::fromRgbF(float(channel(over.redF(), under.redF())),
+                            float(channel(over.greenF(), under.greenF())),
                             float(channel(over.blueF(), under.blueF())), float(alpha));
 }
 
@@ -56,7 +57,8 @@ void MaterialBackground::paint(QPainter &painter, const QPainterPath &shape, con
     painter.fillPath(shape, veilAndTint(palette));
 }
 
-void MaterialBackground::paintRounded(QPainter &painter, const QRectF &rect, qreal radius, const QPalette &palette)
+void MaterialBackground::paintRounded(QPainter &painter, const QRectF &rect, qreal radius,
+                                      const QPalette &palette)
 {
     BandedFill::fillRoundedRect(painter, rect, radius, veilAndTint(palette));
 }

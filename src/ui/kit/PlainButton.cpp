@@ -11,9 +11,7 @@
 
 #include <algorithm>
 
-PlainButton::PlainButton(QWidget *parent)
-    : QAbstractButton(parent)
-    , m_row(new QHBoxLayout(this))
+PlainButton::PlainButton(QWidget *parent) : QAbstractButton(parent), m_row(new QHBoxLayout(this))
 {
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
@@ -63,8 +61,9 @@ bool PlainButton::event(QEvent *event)
         return QAbstractButton::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const QList<OneLineLabel *> labels = findChildren<OneLineLabel *>(Qt::FindDirectChildrenOnly);
-    const auto cut = std::find_if(labels.cbegin(), labels.cend(),
-                                  [](const OneLineLabel *label) { return label->isVisible() && label->isCut(); });
+    const auto cut = std::find_if(labels.cbegin(), labels.cend(), [](const OneLineLabel *label) {
+        return label->isVisible() && label->isCut();
+    });
     WholeTextTip::answer(help, this, cut == labels.cend() ? QString() : (*cut)->text(), cut != labels.cend());
     return true;
 }
@@ -89,6 +88,7 @@ void PlainButton::paintEvent(QPaintEvent *)
         // Stroked on the half-pixel line so the 1 px outline stays crisp and inside the button.
         painter.setPen(QPen(SystemColors::color(*m_outline, palette()), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius, m_cornerRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius,
+                                m_cornerRadius);
     }
 }

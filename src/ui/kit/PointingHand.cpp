@@ -9,9 +9,7 @@ namespace {
 class RegionFilter : public QObject {
 public:
     RegionFilter(QWidget *widget, std::function<bool(const QPoint &)> isClickable)
-        : QObject(widget)
-        , m_widget(widget)
-        , m_isClickable(std::move(isClickable))
+        : QObject(widget), m_widget(widget), m_isClickable(std::move(isClickable))
     {
     }
 

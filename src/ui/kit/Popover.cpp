@@ -13,10 +13,14 @@ namespace {
 Qt::Edge opposite(Qt::Edge edge)
 {
     switch (edge) {
-    case Qt::TopEdge: return Qt::BottomEdge;
-    case Qt::BottomEdge: return Qt::TopEdge;
-    case Qt::LeftEdge: return Qt::RightEdge;
-    case Qt::RightEdge: return Qt::LeftEdge;
+    case Qt::TopEdge:
+        return Qt::BottomEdge;
+    case Qt::BottomEdge:
+        return Qt::TopEdge;
+    case Qt::LeftEdge:
+        return Qt::RightEdge;
+    case Qt::RightEdge:
+        return Qt::LeftEdge;
     }
     return Qt::BottomEdge;
 }
@@ -55,10 +59,14 @@ bool fitsAlong(const QRect &r, const QRect &screen, Qt::Edge edge)
 int roomBeside(const QRect &anchor, const QRect &screen, Qt::Edge edge)
 {
     switch (edge) {
-    case Qt::BottomEdge: return screen.bottom() - anchor.bottom();
-    case Qt::TopEdge: return anchor.top() - screen.top();
-    case Qt::RightEdge: return screen.right() - anchor.right();
-    case Qt::LeftEdge: return anchor.left() - screen.left();
+    case Qt::BottomEdge:
+        return screen.bottom() - anchor.bottom();
+    case Qt::TopEdge:
+        return anchor.top() - screen.top();
+    case Qt::RightEdge:
+        return screen.right() - anchor.right();
+    case Qt::LeftEdge:
+        return anchor.left() - screen.left();
     }
     return 0;
 }
@@ -77,18 +85,16 @@ QRect Popover::placement(const QRect &anchor, const QSize &size, const QRect &sc
     QRect r = beside(anchor, size, edge);
     if (!fitsAlong(r, screen, edge)) {
         const QRect flipped = beside(anchor, size, opposite(edge));
-        if (fitsAlong(flipped, screen, edge)
-            || roomBeside(anchor, screen, opposite(edge)) > roomBeside(anchor, screen, edge))
+        if (fitsAlong(flipped, screen, edge) ||
+            roomBeside(anchor, screen, opposite(edge)) > roomBeside(anchor, screen, edge))
             r = flipped;
     }
     return clampedInto(r, screen);
 }
 
 Popover::Popover(QWidget *content, QWidget *anchor, const QRect &anchorRect, Qt::Edge edge)
-    : QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint)
-    , m_anchor(anchor)
-    , m_anchorRect(anchorRect)
-    , m_edge(edge)
+    : QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_anchor(anchor), m_anchorRect(anchorRect),
+      m_edge(edge)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);

@@ -18,8 +18,7 @@ constexpr qreal cornerRadius = 6;
 } // namespace
 
 ProminentButton::ProminentButton(const QString &text, const QString &symbol, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_symbol(symbol)
+    : QAbstractButton(parent), m_symbol(symbol)
 {
     setText(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -55,7 +54,8 @@ void ProminentButton::paintEvent(QPaintEvent *)
     const int contentWidth = metrics.horizontalAdvance(text()) + (symbolSide ? symbolSide + symbolGap : 0);
     int x = (width() - contentWidth) / 2;
     if (symbolSide) {
-        Symbols::paint(painter, QRectF(x, (height() - symbolSide) / 2.0, symbolSide, symbolSide), m_symbol, ink);
+        Symbols::paint(painter, QRectF(x, (height() - symbolSide) / 2.0, symbolSide, symbolSide), m_symbol,
+                       ink);
         x += symbolSide + symbolGap;
     }
     painter.setPen(ink);

@@ -1,11 +1,11 @@
 #include "ui/kit/ScreenFit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
-#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -27,8 +27,8 @@ QMargins likelyFrame(const QWidget *window)
     if (const QWidget *parent = window->parentWidget(); parent && parent->window()->isVisible())
         return frameOf(parent->window());
     for (const QWidget *other : QApplication::topLevelWidgets()) {
-        if (other != window && other->isVisible() && other->isWindow() && !other->frameGeometry().isEmpty()
-            && other->frameGeometry() != other->geometry())
+        if (other != window && other->isVisible() && other->isWindow() && !other->frameGeometry().isEmpty() &&
+            other->frameGeometry() != other->geometry())
             return frameOf(other);
     }
     return {};
@@ -56,14 +56,16 @@ void fit(QWidget *window)
         return;
     const QRect area = screen->availableGeometry();
     const QMargins frame = likelyFrame(window);
-    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
     if (room.width() <= 0 || room.height() <= 0)
         return;
 
     QSize size = window->size();
     if (size.width() > room.width() || size.height() > room.height()) {
         const QSize lowest = window->minimumSize();
-        window->setMinimumSize(std::min(lowest.width(), room.width()), std::min(lowest.height(), room.height()));
+        window->setMinimumSize(std::min(lowest.width(), room.width()),
+                               std::min(lowest.height(), room.height()));
         const QSize highest = window->maximumSize();
         window->setMaximumSize(std::max(std::min(highest.width(), room.width()), window->minimumWidth()),
                                std::max(std::min(highest.height(), room.height()), window->minimumHeight()));
@@ -92,8 +94,7 @@ void fitWhenFramed(QWidget *window)
     // in the first moments of its showing is followed by a fit, a few times at most.
     class Watcher : public QObject {
     public:
-        explicit Watcher(QWidget *window)
-            : QObject(window)
+        explicit Watcher(QWidget *window) : QObject(window)
         {
             window->installEventFilter(this);
             QTimer::singleShot(3000, this, [this] { deleteLater(); });
@@ -101,10 +102,11 @@ void fitWhenFramed(QWidget *window)
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             auto *window = static_cast<QWidget *>(watched);
-            if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible()
-                && m_fits < 4) {
+            if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible() &&
+                m_fits < 4) {
                 ++m_fits;
-                QMetaObject::invokeMethod(window, [window] { fit(window); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    window, [window] { fit(window); }, Qt::QueuedConnection);
             }
             return false;
         }

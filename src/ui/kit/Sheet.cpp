@@ -15,14 +15,13 @@ Sheet *Sheet::present(QWidget *covered, QWidget *content, Dismissal dismissal)
 }
 
 Sheet::Sheet(QWidget *covered, QWidget *content, Dismissal dismissal)
-    : QDialog(covered ? covered->window() : nullptr)
-    , m_dismissal(dismissal)
-    , m_covered(covered)
+    : QDialog(covered ? covered->window() : nullptr), m_dismissal(dismissal), m_covered(covered)
 {
     // Not modal: a modal dialog would also block the window's close button and menus.
     setWindowModality(Qt::NonModal);
     if (dismissal == Dismissal::OnlyByCode)
-        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
+        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                       ~Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
@@ -84,12 +83,12 @@ void Sheet::hideEvent(QHideEvent *event)
 bool Sheet::eventFilter(QObject *watched, QEvent *event)
 {
     QWidget *owner = parentWidget();
-    if (m_waitingForOwner && owner && watched == owner->windowHandle() && event->type() == QEvent::Expose
-        && owner->windowHandle()->isExposed()) {
+    if (m_waitingForOwner && owner && watched == owner->windowHandle() && event->type() == QEvent::Expose &&
+        owner->windowHandle()->isExposed()) {
         // Opened from the event loop, after whatever the window's own showing still does (raising it).
         QMetaObject::invokeMethod(this, &Sheet::openWhenOwnerShows, Qt::QueuedConnection);
-    } else if (watched == owner && isVisible()
-               && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
+    } else if (watched == owner && isVisible() &&
+               (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
         raise();
     }
     return QDialog::eventFilter(watched, event);

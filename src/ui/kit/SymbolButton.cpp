@@ -6,8 +6,7 @@
 #include <QPainter>
 
 SymbolButton::SymbolButton(const QString &symbol, TextStyle style, QWidget *parent)
-    : QAbstractButton(parent)
-    , SymbolLook(symbol, style)
+    : QAbstractButton(parent), SymbolLook(symbol, style)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);

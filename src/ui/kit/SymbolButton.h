@@ -10,7 +10,8 @@ class SymbolButton : public QAbstractButton, public SymbolLook {
     Q_OBJECT
 
 public:
-    explicit SymbolButton(const QString &symbol, TextStyle style = TextStyle::Body, QWidget *parent = nullptr);
+    explicit SymbolButton(const QString &symbol, TextStyle style = TextStyle::Body,
+                          QWidget *parent = nullptr);
 
     QColor color() const { return colorIn(palette()); }
     QSize sizeHint() const override { return QSize(side(), side()); }

@@ -5,8 +5,7 @@
 #include <QPainter>
 
 SymbolLabel::SymbolLabel(const QString &symbol, TextStyle style, QWidget *parent)
-    : QWidget(parent)
-    , SymbolLook(symbol, style)
+    : QWidget(parent), SymbolLook(symbol, style)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -13,11 +13,7 @@ int sideFor(TextStyle style)
 
 } // namespace
 
-SymbolLook::SymbolLook(const QString &symbol, TextStyle style)
-    : m_symbol(symbol)
-    , m_side(sideFor(style))
-{
-}
+SymbolLook::SymbolLook(const QString &symbol, TextStyle style) : m_symbol(symbol), m_side(sideFor(style)) {}
 
 // Each setter re-lays-out and repaints only on a change: rows set their whole look on every update.
 void SymbolLook::setSymbol(const QString &symbol)

@@ -5,8 +5,7 @@
 
 TextLabel::TextLabel(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
                      QWidget *parent)
-    : QLabel(text, parent)
-    , m_color(color)
+    : QLabel(text, parent), m_color(color)
 {
     // Texts from files, MPD and the web must never render as markup; a label that wants rich text says so.
     setTextFormat(Qt::PlainText);
@@ -14,8 +13,8 @@ TextLabel::TextLabel(const QString &text, TextStyle style, TextStyles::FontOptio
     applyColor();
 }
 
-TextLabel *TextLabel::plain(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
-                            QWidget *parent)
+TextLabel *TextLabel::plain(const QString &text, TextStyle style, TextStyles::FontOptions options,
+                            SystemColor color, QWidget *parent)
 {
     auto *label = new TextLabel(text, style, options, color, parent);
     label->setTextFormat(Qt::PlainText);

@@ -9,7 +9,8 @@
 
 // A label in a text style and a foreground style or system colour ("caption, bold, secondary"). The
 // colour is taken again from the surrounding palette whenever that changes, so it follows dark and
-// light palettes. Its text is plain text ("<b>Live</b>" shows as written) unless setTextFormat says otherwise.
+// light palettes. Its text is plain text ("<b>Live</b>" shows as written) unless setTextFormat says
+// otherwise.
 class TextLabel : public QLabel {
     Q_OBJECT
 
@@ -19,8 +20,8 @@ public:
                        QWidget *parent = nullptr);
 
     // A label that shows its text as it stands, never as markup (for texts that come from files or the web).
-    static TextLabel *plain(const QString &text, TextStyle style, TextStyles::FontOptions options, SystemColor color,
-                            QWidget *parent);
+    static TextLabel *plain(const QString &text, TextStyle style, TextStyles::FontOptions options,
+                            SystemColor color, QWidget *parent);
 
     void setTextStyle(TextStyle style, TextStyles::FontOptions options = {});
     void setColor(SystemColor color);

@@ -8,11 +8,9 @@ ThemeManager *ThemeManager::shared()
     return instance;
 }
 
-ThemeManager::ThemeManager(QObject *parent)
-    : QObject(parent)
+ThemeManager::ThemeManager(QObject *parent) : QObject(parent)
 {
-    const QString stored =
-        QSettings().value(QLatin1String(preferenceKey), AppTheme::classic.name).toString();
+    const QString stored = QSettings().value(QLatin1String(preferenceKey), AppTheme::classic.name).toString();
     m_current = AppTheme::named(stored).value_or(AppTheme::classic);
 }
 

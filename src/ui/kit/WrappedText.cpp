@@ -81,7 +81,7 @@ void WrappedText::paint(QPainter &painter, const QRectF &area) const
     const qreal top = (area.height() - m_height) / 2;
     const QRectF bounds(area.x() + alignedOffset(m_widest), area.y() + top, m_widest, m_height);
     const bool clips = area.x() > bounds.x() || area.y() > bounds.y() || area.right() < bounds.right() ||
-        area.bottom() < bounds.bottom();
+                       area.bottom() < bounds.bottom();
     if (!m_layout || clips || area.width() != m_width) {
         painter.setFont(m_font);
         painter.drawText(area, int(m_alignment) | kTextFlags, m_text);

@@ -4,8 +4,7 @@
 #include <cmath>
 
 BandVisualizerView::BandVisualizerView(qsizetype bandCount, bool holdsPeaks, QWidget *parent)
-    : SampleFeedView(parent)
-    , m_bands(bandCount, holdsPeaks)
+    : SampleFeedView(parent), m_bands(bandCount, holdsPeaks)
 {
 }
 

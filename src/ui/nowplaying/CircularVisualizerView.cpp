@@ -11,8 +11,7 @@
 using SystemColors::withOpacity;
 
 CircularVisualizerView::CircularVisualizerView(qsizetype bandCount, const QColor &color, QWidget *parent)
-    : BandVisualizerView(bandCount, /*holdsPeaks=*/false, parent)
-    , m_color(color)
+    : BandVisualizerView(bandCount, /*holdsPeaks=*/false, parent), m_color(color)
 {
 }
 

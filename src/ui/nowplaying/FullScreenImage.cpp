@@ -101,9 +101,11 @@ QImage backdrop(const QImage &picture, QSize pixels, qreal ratio)
     QPainter painter(&frame);
     BandedFill::inBands(painter, QRectF(frame.rect()), BandedFill::kPlainRows, [&] {
         if (!picture.isNull()) {
-            const QSizeF filled = QSizeF(picture.size()).scaled(QSizeF(pixels), Qt::KeepAspectRatioByExpanding);
+            const QSizeF filled =
+                QSizeF(picture.size()).scaled(QSizeF(pixels), Qt::KeepAspectRatioByExpanding);
             const QRectF target(
-                QPointF((pixels.width() - filled.width()) / 2, (pixels.height() - filled.height()) / 2), filled);
+                QPointF((pixels.width() - filled.width()) / 2, (pixels.height() - filled.height()) / 2),
+                filled);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(target, picture);
         }
@@ -147,8 +149,8 @@ std::optional<FullScreenImage> FullScreenImage::decode(const QString &path, QSiz
     // sharp picture, and those are fewer pixels of the reduced copy.
     const QSizeF sharp = result.sharp.size();
     const qreal fill = maxPixels.isValid()
-        ? std::max(maxPixels.width() / sharp.width(), maxPixels.height() / sharp.height())
-        : 1.0;
+                           ? std::max(maxPixels.width() / sharp.width(), maxPixels.height() / sharp.height())
+                           : 1.0;
     const qreal reducedPerSharp = reduced.width() / sharp.width();
     result.blurred = blur(reduced, blurRadius / fill * reducedPerSharp);
     return result;

@@ -110,7 +110,8 @@ GalleryImageView::Drawing GalleryImageView::draw(const QImage &image, QRect targ
         QPainter painter(&shadow);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal inset = qreal(kShadowRadius) / kShadowScale;
-        BandedFill::fillRoundedRect(painter, QRectF(QPointF(inset, inset), QSizeF(target.size()) / kShadowScale),
+        BandedFill::fillRoundedRect(painter,
+                                    QRectF(QPointF(inset, inset), QSizeF(target.size()) / kShadowScale),
                                     kCornerRadius / kShadowScale, QColor(0, 0, 0, 84)); // black at 0.33
     }
     // Enlarged here once, so a repaint copies it, and on this thread: QImage::scaled would hand its rows to
@@ -165,9 +166,10 @@ void GalleryImageView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     const auto paintShadow = [&painter](const Drawing &drawing) {
-        paintImage(painter,
-                   drawing.rect.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
-                   drawing.shadow);
+        paintImage(
+            painter,
+            drawing.rect.marginsAdded(QMargins(kShadowRadius, kShadowRadius, kShadowRadius, kShadowRadius)),
+            drawing.shadow);
     };
     const bool fading = isFading() && !m_fadingFrom.picture.isNull();
     if (!fading) {

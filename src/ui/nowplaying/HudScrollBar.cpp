@@ -32,7 +32,8 @@ void HudScrollBar::paintEvent(QPaintEvent *)
         return;
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const QRect slider =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     if (slider.isEmpty())
         return;
     const int width = std::min(kKnobWidth, slider.width());

@@ -82,9 +82,7 @@ QScrollArea *scrolling(QWidget *content, const QString &name)
 
 } // namespace
 
-MiniLyricsPanel::MiniLyricsPanel(PlayerViewModel *vm, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
+MiniLyricsPanel::MiniLyricsPanel(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("miniLyrics"));
     setFixedHeight(kHeight);

@@ -6,8 +6,9 @@
 #include <QWindow>
 
 MiniPlayerPanel::MiniPlayerPanel(QWidget *content)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
-    , m_content(content)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_content(content)
 {
     setObjectName(QStringLiteral("miniPlayerPanel"));
     setWindowTitle(QStringLiteral("Mini Player"));

@@ -69,9 +69,7 @@ OneLineLabel *line(qreal points, TextStyles::FontOptions options, SystemColor co
 } // namespace
 
 MiniPlayerView::MiniPlayerView(PlayerViewModel *vm, std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
-    , m_onClose(std::move(onClose))
+    : QWidget(parent), m_vm(vm), m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("miniPlayerView"));
     setFixedWidth(miniWidth);
@@ -168,7 +166,8 @@ QWidget *MiniPlayerView::buildTitles()
     return titles;
 }
 
-SymbolButton *MiniPlayerView::button(const char *name, const QString &symbol, qreal points, const QString &help)
+SymbolButton *MiniPlayerView::button(const char *name, const QString &symbol, qreal points,
+                                     const QString &help)
 {
     auto *button = new SymbolButton(symbol, TextStyle::Body, this);
     button->setObjectName(QLatin1String(name));
@@ -185,7 +184,8 @@ QWidget *MiniPlayerView::buildControls()
     controls->setLayout(layout);
 
     auto *transport = row(16);
-    SymbolButton *previous = button("previous", QStringLiteral("backward.fill"), 11, QStringLiteral("Previous"));
+    SymbolButton *previous =
+        button("previous", QStringLiteral("backward.fill"), 11, QStringLiteral("Previous"));
     m_playPause = button("playPause", QStringLiteral("play.fill"), 13, QStringLiteral("Play/Pause"));
     m_playPause->setFixedWidth(14);
     SymbolButton *next = button("next", QStringLiteral("forward.fill"), 11, QStringLiteral("Next"));
@@ -275,7 +275,8 @@ std::optional<QString> MiniPlayerView::coverFile() const
     if (!pos)
         return std::nullopt;
     const QList<Track> queue = m_vm->playlist();
-    const auto entry = std::find_if(queue.cbegin(), queue.cend(), [&](const Track &t) { return t.pos == *pos; });
+    const auto entry =
+        std::find_if(queue.cbegin(), queue.cend(), [&](const Track &t) { return t.pos == *pos; });
     if (entry == queue.cend() || entry->file.isEmpty())
         return std::nullopt;
     return entry->file;
@@ -325,7 +326,7 @@ void MiniPlayerView::updateProgress()
 void MiniPlayerView::updatePlayPause()
 {
     m_playPause->setSymbol(m_vm->state() == QLatin1String("play") ? QStringLiteral("pause.fill")
-                                                                   : QStringLiteral("play.fill"));
+                                                                  : QStringLiteral("play.fill"));
 }
 
 void MiniPlayerView::paintEvent(QPaintEvent *)

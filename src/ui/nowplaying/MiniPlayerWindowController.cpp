@@ -27,14 +27,12 @@ void restore(QWidget *window)
 
 MiniPlayerWindowController *MiniPlayerWindowController::shared()
 {
-    static MiniPlayerWindowController *instance = new MiniPlayerWindowController(QCoreApplication::instance());
+    static MiniPlayerWindowController *instance =
+        new MiniPlayerWindowController(QCoreApplication::instance());
     return instance;
 }
 
-MiniPlayerWindowController::MiniPlayerWindowController(QObject *parent)
-    : QObject(parent)
-{
-}
+MiniPlayerWindowController::MiniPlayerWindowController(QObject *parent) : QObject(parent) {}
 
 MiniPlayerWindowController::~MiniPlayerWindowController()
 {
@@ -120,7 +118,8 @@ MiniPlayerPanel *MiniPlayerWindowController::buildPanel(PlayerViewModel *vm)
         panel->close();
         delete panel;
         if (window)
-            QMetaObject::invokeMethod(window, [window] { restore(window); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                window, [window] { restore(window); }, Qt::QueuedConnection);
     });
     return panel;
 }

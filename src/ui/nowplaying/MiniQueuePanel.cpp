@@ -20,9 +20,7 @@ constexpr int kScrollMillis = 350;
 
 } // namespace
 
-MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
+MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("miniQueue"));
     setFixedHeight(kHeight);
@@ -61,7 +59,8 @@ MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent)
 std::optional<int> MiniQueuePanel::centredScrollValue(qint64 pos) const
 {
     const QList<Track> &queue = m_model->queue();
-    const auto entry = std::find_if(queue.cbegin(), queue.cend(), [pos](const Track &t) { return t.pos == pos; });
+    const auto entry =
+        std::find_if(queue.cbegin(), queue.cend(), [pos](const Track &t) { return t.pos == pos; });
     if (entry == queue.cend())
         return std::nullopt;
     const QRect row = m_list->visualRect(m_model->index(int(entry - queue.cbegin())));
@@ -82,7 +81,8 @@ void MiniQueuePanel::showEvent(QShowEvent *event)
         return;
     m_placed = true;
     // The list lays its rows out once it is shown; place the current row after that.
-    QMetaObject::invokeMethod(this, [this] { scrollToCurrent(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { scrollToCurrent(false); }, Qt::QueuedConnection);
 }
 
 bool MiniQueuePanel::eventFilter(QObject *watched, QEvent *event)

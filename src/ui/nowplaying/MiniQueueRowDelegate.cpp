@@ -38,7 +38,8 @@ QString MiniQueueRowDelegate::positionText(qint64 pos, bool current)
 
 QSize MiniQueueRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int lines = QFontMetrics(titleFont(true)).height() + kLineSpacing + QFontMetrics(smallFont()).height();
+    const int lines =
+        QFontMetrics(titleFont(true)).height() + kLineSpacing + QFontMetrics(smallFont()).height();
     return QSize(320, lines + 2 * kVerticalMargin);
 }
 
@@ -57,8 +58,8 @@ void MiniQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     const QRect position(row.left(), row.top(), kPositionWidth, row.height());
     if (current) {
-        const QRectF symbol(position.center().x() - kSpeakerPoints / 2, position.center().y() - kSpeakerPoints / 2,
-                            kSpeakerPoints, kSpeakerPoints);
+        const QRectF symbol(position.center().x() - kSpeakerPoints / 2,
+                            position.center().y() - kSpeakerPoints / 2, kSpeakerPoints, kSpeakerPoints);
         Symbols::paint(*painter, symbol, QStringLiteral("speaker.wave.2.fill"), Qt::white);
     } else {
         painter->setFont(smallFont(TextStyles::Monospaced));
@@ -82,11 +83,13 @@ void MiniQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int top = row.center().y() - textHeight / 2;
     painter->setFont(titleFont(current));
     painter->setPen(SystemColors::color(SystemColor::Primary, palette));
-    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(track.title, Qt::ElideRight, textWidth));
     painter->setFont(smallFont());
     painter->setPen(SystemColors::color(SystemColor::Secondary, palette));
-    painter->drawText(QRect(textLeft, top + titleMetrics.height() + kLineSpacing, textWidth, artistMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, artistMetrics.elidedText(track.artist, Qt::ElideRight, textWidth));
+    painter->drawText(
+        QRect(textLeft, top + titleMetrics.height() + kLineSpacing, textWidth, artistMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, artistMetrics.elidedText(track.artist, Qt::ElideRight, textWidth));
     painter->restore();
 }

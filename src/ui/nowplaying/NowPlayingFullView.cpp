@@ -25,6 +25,7 @@
 #include "ui/nowplaying/WaveformView.h"
 
 #include <QButtonGroup>
+#include <QCoroFuture>
 #include <QEasingCurve>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,10 +34,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QtConcurrent>
-#include <QCoroFuture>
 
 #include <cmath>
 
@@ -94,9 +94,12 @@ QList<NowPlayingFullView::FullScreenMode> NowPlayingFullView::allModes()
 QString NowPlayingFullView::tabSymbol(FullScreenMode mode)
 {
     switch (mode) {
-    case FullScreenMode::Lyrics: return QStringLiteral("text.quote");
-    case FullScreenMode::Artwork: return QStringLiteral("photo.on.rectangle");
-    case FullScreenMode::Visualizer: return QStringLiteral("waveform.path.ecg");
+    case FullScreenMode::Lyrics:
+        return QStringLiteral("text.quote");
+    case FullScreenMode::Artwork:
+        return QStringLiteral("photo.on.rectangle");
+    case FullScreenMode::Visualizer:
+        return QStringLiteral("waveform.path.ecg");
     }
     return {};
 }
@@ -129,7 +132,8 @@ NowPlayingFullView::Progress NowPlayingFullView::progressFor(const QList<float> 
     return peaks.isEmpty() ? Progress::Bar : Progress::Waveform;
 }
 
-QList<NowPlayingFullView::Fact> NowPlayingFullView::streamFacts(const QString &audioFormat, const QString &bitrate,
+QList<NowPlayingFullView::Fact> NowPlayingFullView::streamFacts(const QString &audioFormat,
+                                                                const QString &bitrate,
                                                                 std::optional<qint64> dynamicRange)
 {
     QList<Fact> facts;
@@ -167,10 +171,7 @@ NowPlayingFullView::ArtworkSource NowPlayingFullView::defaultArtworkSource()
 // --- the view ---
 
 NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
-    , m_onDismiss(std::move(onDismiss))
-    , m_source(defaultArtworkSource())
+    : QWidget(parent), m_vm(vm), m_onDismiss(std::move(onDismiss)), m_source(defaultArtworkSource())
 {
     setObjectName(QStringLiteral("nowPlayingFull"));
     // Text and symbols over the dark backdrop: a dark palette, so the kit's colours read as on black.
@@ -292,8 +293,8 @@ QWidget *NowPlayingFullView::buildTopBar()
     auto *facts = new QVBoxLayout;
     facts->setSpacing(2);
     for (int line = 0; line < 3; ++line) {
-        const TextStyles::FontOptions options =
-            line == 2 ? TextStyles::Bold | TextStyles::Monospaced : TextStyles::FontOptions(TextStyles::Monospaced);
+        const TextStyles::FontOptions options = line == 2 ? TextStyles::Bold | TextStyles::Monospaced
+                                                          : TextStyles::FontOptions(TextStyles::Monospaced);
         m_facts[line] = whiteLabel({}, TextStyle::Caption2, options, 0.5, bar);
         m_facts[line]->setObjectName(QStringLiteral("fact%1").arg(line));
         m_facts[line]->setAlignment(Qt::AlignRight);
@@ -352,7 +353,8 @@ QWidget *NowPlayingFullView::buildArtworkCentre()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("artworkCentre"));
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(40 - GalleryImageView::kShadowRadius, 0, 40 - GalleryImageView::kShadowRadius, 0);
+    column->setContentsMargins(40 - GalleryImageView::kShadowRadius, 0, 40 - GalleryImageView::kShadowRadius,
+                               0);
     column->setSpacing(12);
     m_galleryImage = new GalleryImageView(page);
     m_galleryImage->setObjectName(QStringLiteral("galleryImage"));
@@ -364,7 +366,8 @@ QWidget *NowPlayingFullView::buildArtworkCentre()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
     row->addStretch(1);
-    auto *previous = new SymbolButton(QStringLiteral("chevron.left.circle.fill"), TextStyle::Title2, m_galleryRow);
+    auto *previous =
+        new SymbolButton(QStringLiteral("chevron.left.circle.fill"), TextStyle::Title2, m_galleryRow);
     previous->setObjectName(QStringLiteral("previousImage"));
     previous->setColor(white(0.6));
     connect(previous, &QAbstractButton::clicked, this, &NowPlayingFullView::prevImage);
@@ -372,7 +375,8 @@ QWidget *NowPlayingFullView::buildArtworkCentre()
     m_counter = whiteLabel({}, TextStyle::Caption, TextStyles::Monospaced, 0.6, m_galleryRow);
     m_counter->setObjectName(QStringLiteral("imageCounter"));
     row->addWidget(m_counter);
-    auto *next = new SymbolButton(QStringLiteral("chevron.right.circle.fill"), TextStyle::Title2, m_galleryRow);
+    auto *next =
+        new SymbolButton(QStringLiteral("chevron.right.circle.fill"), TextStyle::Title2, m_galleryRow);
     next->setObjectName(QStringLiteral("nextImage"));
     next->setColor(white(0.6));
     connect(next, &QAbstractButton::clicked, this, &NowPlayingFullView::nextImage);
@@ -402,7 +406,8 @@ QWidget *NowPlayingFullView::buildVisualizerCentre()
     look.padding = QMargins(10, 5, 10, 5);
     look.shape = OverlayButton::Shape::Capsule;
     for (const VisualizerChoice &choice : kVisualizers) {
-        auto *button = new OverlayButton(QString::fromLatin1(choice.symbol), QString::fromLatin1(choice.name), look, page);
+        auto *button = new OverlayButton(QString::fromLatin1(choice.symbol), QString::fromLatin1(choice.name),
+                                         look, page);
         button->setObjectName(QStringLiteral("viz-") + QString::fromLatin1(choice.name));
         button->setCheckable(true);
         button->setChecked(choice.mode == m_vizMode);
@@ -427,8 +432,12 @@ void NowPlayingFullView::makeVisualizer()
     delete m_visualizer;
     QWidget *view = nullptr;
     switch (m_vizMode) {
-    case VisualizerMode::Oscilloscope: view = new OscilloscopeView(QColor(Qt::green), Qt::transparent); break;
-    case VisualizerMode::Spectrum: view = new SpectrumAnalyzerView(64, QColor(Qt::cyan), Qt::transparent); break;
+    case VisualizerMode::Oscilloscope:
+        view = new OscilloscopeView(QColor(Qt::green), Qt::transparent);
+        break;
+    case VisualizerMode::Spectrum:
+        view = new SpectrumAnalyzerView(64, QColor(Qt::cyan), Qt::transparent);
+        break;
     case VisualizerMode::Circular:
         view = new CircularVisualizerView(80, SystemColors::color(SystemColor::Purple, palette()));
         break;

@@ -90,7 +90,8 @@ public:
     // decode of one image. Both run on the thread pool. Tests may slow them down.
     struct ArtworkSource {
         std::function<QStringList(const QString &folder)> scan;
-        std::function<std::optional<FullScreenImage>(const QString &path, QSize maxPixels, qreal blurRadius)> decode;
+        std::function<std::optional<FullScreenImage>(const QString &path, QSize maxPixels, qreal blurRadius)>
+            decode;
     };
     static ArtworkSource defaultArtworkSource();
 

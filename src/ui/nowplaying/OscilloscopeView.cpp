@@ -13,9 +13,7 @@
 using SystemColors::withOpacity;
 
 OscilloscopeView::OscilloscopeView(const QColor &lineColor, const QColor &backgroundColor, QWidget *parent)
-    : SampleFeedView(parent)
-    , m_lineColor(lineColor)
-    , m_backgroundColor(backgroundColor)
+    : SampleFeedView(parent), m_lineColor(lineColor), m_backgroundColor(backgroundColor)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, backgroundColor.alpha() == 255);
 }
@@ -73,7 +71,8 @@ void OscilloscopeView::paintEvent(QPaintEvent *)
     SmoothCurve::appendCatmullRom(trace, points);
     painter.setBrush(Qt::NoBrush);
     for (const auto &[opacity, lineWidth] : {std::pair{0.3, 4.0}, std::pair{0.6, 2.0}, std::pair{1.0, 1.0}}) {
-        painter.setPen(QPen(withOpacity(m_lineColor, opacity), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setPen(
+            QPen(withOpacity(m_lineColor, opacity), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.drawPath(trace);
     }
     centreLine(0.1, 0.5);

@@ -17,9 +17,7 @@ constexpr int kSymbolTextSpacing = 4;
 }
 
 OverlayButton::OverlayButton(const QString &symbol, const QString &text, Look look, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_symbol(symbol)
-    , m_look(std::move(look))
+    : QAbstractButton(parent), m_symbol(symbol), m_look(std::move(look))
 {
     setText(text);
     setFont(m_look.font);

@@ -4,8 +4,7 @@
 
 #include <QWindow>
 
-SampleFeedView::SampleFeedView(QWidget *parent)
-    : QWidget(parent)
+SampleFeedView::SampleFeedView(QWidget *parent) : QWidget(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000 / framesPerSecond);

@@ -1,8 +1,8 @@
 #include "ui/nowplaying/SignalPathIndicator.h"
 
-#include "ui/nowplaying/SignalPathPopover.h"
 #include "player/PlayerViewModel.h"
 #include "ui/kit/Popover.h"
+#include "ui/nowplaying/SignalPathPopover.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -28,8 +28,7 @@ DotLook lookFor(bool compact)
 } // namespace
 
 SignalPathIndicator::SignalPathIndicator(bool compact, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_compact(compact)
+    : QAbstractButton(parent), m_compact(compact)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -78,10 +77,11 @@ void SignalPathIndicator::follow(PlayerViewModel *model)
         if (watched)
             setPathState(pathStateOf(*watched));
     };
-    for (auto signal : {&PlayerViewModel::connectedChanged, &PlayerViewModel::stateChanged,
-                        &PlayerViewModel::audioFormatChanged, &PlayerViewModel::bitrateChanged,
-                        &PlayerViewModel::audioOutputsChanged, &PlayerViewModel::sampleRateMatchedChanged,
-                        &PlayerViewModel::matchedSampleRateChanged, &PlayerViewModel::matchedDeviceNameChanged})
+    for (auto signal :
+         {&PlayerViewModel::connectedChanged, &PlayerViewModel::stateChanged,
+          &PlayerViewModel::audioFormatChanged, &PlayerViewModel::bitrateChanged,
+          &PlayerViewModel::audioOutputsChanged, &PlayerViewModel::sampleRateMatchedChanged,
+          &PlayerViewModel::matchedSampleRateChanged, &PlayerViewModel::matchedDeviceNameChanged})
         connect(model, signal, this, reread);
     reread();
 }
@@ -110,7 +110,8 @@ void SignalPathIndicator::placePopover()
 {
     m_popover->adjustSize();
     const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
-    const QRect available = screen() ? screen()->availableGeometry() : QRect(anchor.topLeft(), QSize(4096, 4096));
+    const QRect available =
+        screen() ? screen()->availableGeometry() : QRect(anchor.topLeft(), QSize(4096, 4096));
     m_popover->setGeometry(Popover::placement(anchor, m_popover->sizeHint(), available, Qt::TopEdge));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/SignalPath.h"
-#include "ui/nowplaying/SignalPathPopover.h"
 #include "ui/kit/Popover.h"
+#include "ui/nowplaying/SignalPathPopover.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -35,7 +35,8 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
         const qreal symbol = 12;
-        Symbols::paint(painter, QRectF((width() - symbol) / 2, (height() - symbol) / 2, symbol, symbol), m_icon, colour);
+        Symbols::paint(painter, QRectF((width() - symbol) / 2, (height() - symbol) / 2, symbol, symbol),
+                       m_icon, colour);
     }
 
 private:
@@ -99,8 +100,7 @@ void clearLayout(QLayout *layout)
 
 SignalPathPopover::SignalPathPopover(const SignalPathState &state, bool bitperfect,
                                      const QList<AppSettings::MPDOutput> &configuredOutputs, QWidget *parent)
-    : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
+    : QWidget(parent), m_column(new QVBoxLayout(this))
 {
     setFixedWidth(kWidth);
     m_column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -165,15 +165,18 @@ void SignalPathPopover::setContent(const SignalPathState &state, bool bitperfect
                                    SignalPath::mpdDescription(state.bitrate, bitperfect), SystemColor::Cyan));
     if (state.sampleRateMatched) {
         m_column->addWidget(connector());
-        m_column->addWidget(signalNode(
-            QStringLiteral("arrow.triangle.2.circlepath"),
-            QStringLiteral("Rate Match → ") + SignalPath::matchedRateLabel(state.audioFormat, state.matchedSampleRate),
-            state.matchedDeviceName, SystemColor::Green));
+        m_column->addWidget(
+            signalNode(QStringLiteral("arrow.triangle.2.circlepath"),
+                       QStringLiteral("Rate Match → ") +
+                           SignalPath::matchedRateLabel(state.audioFormat, state.matchedSampleRate),
+                       state.matchedDeviceName, SystemColor::Green));
     }
     m_column->addWidget(connector());
-    if (const std::optional<MPDClient::AudioOutput> output = SignalPath::firstEnabledOutput(state.audioOutputs)) {
+    if (const std::optional<MPDClient::AudioOutput> output =
+            SignalPath::firstEnabledOutput(state.audioOutputs)) {
         m_column->addWidget(signalNode(QStringLiteral("hifispeaker"), output->name,
-                                       SignalPath::outputDescription(*output, configuredOutputs), SystemColor::Cyan));
+                                       SignalPath::outputDescription(*output, configuredOutputs),
+                                       SystemColor::Cyan));
     } else {
         m_column->addWidget(signalNode(QStringLiteral("hifispeaker"), QStringLiteral("Output"),
                                        QStringLiteral("No active output"), SystemColor::Gray));

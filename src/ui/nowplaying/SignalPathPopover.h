@@ -22,7 +22,8 @@ public:
 
     // One stage: a 28 px circle outlined in the colour with the symbol inside, beside its title
     // (callout, medium) and detail (caption, secondary).
-    static QWidget *signalNode(const QString &icon, const QString &title, const QString &detail, SystemColor color);
+    static QWidget *signalNode(const QString &icon, const QString &title, const QString &detail,
+                               SystemColor color);
     // The short bar between two stages, under the centre of the stage circles.
     static QWidget *connector();
 

@@ -30,9 +30,8 @@ QPainterPath barShape(const QRectF &bar)
 
 SpectrumAnalyzerView::SpectrumAnalyzerView(qsizetype bandCount, const QColor &barColor,
                                            const QColor &backgroundColor, QWidget *parent)
-    : BandVisualizerView(bandCount, /*holdsPeaks=*/true, parent)
-    , m_barColor(barColor)
-    , m_backgroundColor(backgroundColor)
+    : BandVisualizerView(bandCount, /*holdsPeaks=*/true, parent), m_barColor(barColor),
+      m_backgroundColor(backgroundColor)
 {
 }
 

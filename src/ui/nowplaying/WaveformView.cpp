@@ -8,9 +8,8 @@
 #include <cmath>
 
 WaveformView::WaveformView(QWidget *parent)
-    : QWidget(parent)
-    , m_playedColor(palette().color(QPalette::Highlight))
-    , m_unplayedColor(palette().color(QPalette::Mid))
+    : QWidget(parent), m_playedColor(palette().color(QPalette::Highlight)),
+      m_unplayedColor(palette().color(QPalette::Mid))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

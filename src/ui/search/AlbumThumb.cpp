@@ -11,9 +11,7 @@
 
 #include <cmath>
 
-AlbumThumb::AlbumThumb(const Album &album, QWidget *parent)
-    : QWidget(parent)
-    , m_album(album)
+AlbumThumb::AlbumThumb(const Album &album, QWidget *parent) : QWidget(parent), m_album(album)
 {
     setFixedSize(kSide, kSide);
     connect(&AlbumCoverLoader::shared(), &AlbumCoverLoader::loaded, this, &AlbumThumb::onCoverLoaded);
@@ -41,7 +39,8 @@ int AlbumThumb::pixelSize() const
 void AlbumThumb::takeKnownCover()
 {
     AlbumCoverLoader &loader = AlbumCoverLoader::shared();
-    const AlbumCoverLoader::Cover known = loader.cover(m_album, pixelSize(), devicePixelRatioF(), kCornerRadius);
+    const AlbumCoverLoader::Cover known =
+        loader.cover(m_album, pixelSize(), devicePixelRatioF(), kCornerRadius);
     if (known.state == AlbumCoverLoader::State::Loaded) {
         m_cover = known.pixmap;
         m_cover.setDevicePixelRatio(devicePixelRatioF());
@@ -84,5 +83,6 @@ void AlbumThumb::paintEvent(QPaintEvent *)
     painter.fillPath(rounded, SystemColors::color(SystemColor::Quaternary, palette()));
     const qreal symbol = QFontMetricsF(TextStyles::font(TextStyle::Caption2)).height();
     const QRectF symbolRect(square.center() - QPointF(symbol, symbol) / 2, QSizeF(symbol, symbol));
-    Symbols::paint(painter, symbolRect, QStringLiteral("music.note"), SystemColors::color(SystemColor::Tertiary, palette()));
+    Symbols::paint(painter, symbolRect, QStringLiteral("music.note"),
+                   SystemColors::color(SystemColor::Tertiary, palette()));
 }

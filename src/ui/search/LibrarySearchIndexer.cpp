@@ -7,9 +7,7 @@
 #include <QPointer>
 #include <QtConcurrent>
 
-LibrarySearchIndexer::LibrarySearchIndexer(PlayerViewModel *vm, QObject *parent)
-    : QObject(parent)
-    , m_vm(vm)
+LibrarySearchIndexer::LibrarySearchIndexer(PlayerViewModel *vm, QObject *parent) : QObject(parent), m_vm(vm)
 {
     connect(m_vm, &PlayerViewModel::albumsChanged, this, &LibrarySearchIndexer::rebuild);
     connect(m_vm, &PlayerViewModel::albumChanged, this, &LibrarySearchIndexer::retarget);

@@ -10,8 +10,7 @@
 #include <QMouseEvent>
 
 SearchAlbumRow::SearchAlbumRow(std::function<void(const Album &)> onClick, QWidget *parent)
-    : QWidget(parent)
-    , m_onClick(std::move(onClick))
+    : QWidget(parent), m_onClick(std::move(onClick))
 {
     setObjectName(QStringLiteral("albumRow"));
     auto *row = SearchRowLayout::row(this);
@@ -23,7 +22,8 @@ SearchAlbumRow::SearchAlbumRow(std::function<void(const Album &)> onClick, QWidg
     m_format = new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, this);
     m_format->setObjectName(QStringLiteral("format"));
     row->addWidget(m_format);
-    m_dr = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced, SystemColor::Primary, this);
+    m_dr = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced,
+                         SystemColor::Primary, this);
     m_dr->setObjectName(QStringLiteral("dr"));
     row->addWidget(m_dr);
     PointingHand::apply(this);

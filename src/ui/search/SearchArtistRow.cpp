@@ -9,8 +9,7 @@
 #include <QMouseEvent>
 
 SearchArtistRow::SearchArtistRow(std::function<void(const QString &)> onClick, QWidget *parent)
-    : QWidget(parent)
-    , m_onClick(std::move(onClick))
+    : QWidget(parent), m_onClick(std::move(onClick))
 {
     setObjectName(QStringLiteral("artistRow"));
     auto *row = SearchRowLayout::row(this);

@@ -5,18 +5,17 @@
 #include <QEvent>
 #include <QStackedLayout>
 
-SearchOverlayLayer::SearchOverlayLayer(PlayerViewModel *vm, QStackedLayout *layers, SearchView::Callbacks callbacks,
-                                       QObject *parent)
-    : QObject(parent)
-    , m_layers(layers)
-    , m_callbacks(std::move(callbacks))
-    , m_indexer(new LibrarySearchIndexer(vm, this))
+SearchOverlayLayer::SearchOverlayLayer(PlayerViewModel *vm, QStackedLayout *layers,
+                                       SearchView::Callbacks callbacks, QObject *parent)
+    : QObject(parent), m_layers(layers), m_callbacks(std::move(callbacks)),
+      m_indexer(new LibrarySearchIndexer(vm, this))
 {
     connect(m_indexer, &LibrarySearchIndexer::indexChanged, this, [this] {
         if (m_view)
             m_view->setIndex(m_indexer->index());
     });
-    // A layer added to the stack later (an album page) is made on top of the others: put it under the overlay.
+    // A layer added to the stack later (an album page) is made on top of the others: put it under the
+    // overlay.
     m_layers->parentWidget()->installEventFilter(this);
 }
 

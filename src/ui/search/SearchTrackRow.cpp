@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-SearchTrackRow::SearchTrackRow(std::function<void(const Track &)> onPlay, std::function<void(const Track &)> onEnqueue,
-                               QWidget *parent)
+SearchTrackRow::SearchTrackRow(std::function<void(const Track &)> onPlay,
+                               std::function<void(const Track &)> onEnqueue, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("trackRow"));
@@ -28,7 +28,8 @@ SearchTrackRow::SearchTrackRow(std::function<void(const Track &)> onPlay, std::f
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     m_artist = new OneLineLabel({}, TextStyle::Caption, {}, SystemColor::Secondary, credits);
-    m_albumSeparator = new TextLabel(QStringLiteral("\u00b7"), TextStyle::Caption, {}, SystemColor::Tertiary, credits);
+    m_albumSeparator =
+        new TextLabel(QStringLiteral("\u00b7"), TextStyle::Caption, {}, SystemColor::Tertiary, credits);
     m_album = new OneLineLabel({}, TextStyle::Caption, {}, SystemColor::Tertiary, credits);
     m_album->setObjectName(QStringLiteral("album"));
     line->addWidget(m_artist);
@@ -42,7 +43,8 @@ SearchTrackRow::SearchTrackRow(std::function<void(const Track &)> onPlay, std::f
     m_enqueue->setColor(SystemColor::Gray);
     connect(m_enqueue, &QAbstractButton::clicked, this, [this, onEnqueue] { onEnqueue(m_track); });
     row->addWidget(m_enqueue);
-    m_dr = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced, SystemColor::Primary, this);
+    m_dr = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced,
+                         SystemColor::Primary, this);
     m_dr->setObjectName(QStringLiteral("dr"));
     row->addWidget(m_dr);
     m_duration = new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Tertiary, this);

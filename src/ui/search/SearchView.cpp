@@ -32,8 +32,7 @@ constexpr int kFieldCornerRadius = 8;
 constexpr int kHeaderTop = 16;
 constexpr int kHeaderBottom = 6;
 
-template <typename Row>
-QList<Row *> shownRows(const QList<Row *> &rows)
+template <typename Row> QList<Row *> shownRows(const QList<Row *> &rows)
 {
     QList<Row *> shown;
     for (Row *row : rows) {
@@ -46,8 +45,7 @@ QList<Row *> shownRows(const QList<Row *> &rows)
 } // namespace
 
 SearchView::SearchView(const QString &searchText, Callbacks callbacks, QWidget *parent)
-    : QWidget(parent)
-    , m_callbacks(std::move(callbacks))
+    : QWidget(parent), m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("searchOverlay"));
     setAutoFillBackground(true);
@@ -134,7 +132,8 @@ QWidget *SearchView::buildPrompt()
     glass->setPointSize(40);
     glass->setColor(SystemColor::Tertiary);
     column->addWidget(glass, 0, Qt::AlignHCenter);
-    column->addWidget(new TextLabel(QStringLiteral("Type to search"), TextStyle::Subheadline, {}, SystemColor::Secondary, page),
+    column->addWidget(new TextLabel(QStringLiteral("Type to search"), TextStyle::Subheadline, {},
+                                    SystemColor::Secondary, page),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
@@ -297,7 +296,8 @@ void SearchView::startSection(Section &section, const QList<Row *> &rows, qsizet
 }
 
 template <typename Row, typename Make, typename Fill>
-bool SearchView::fillSection(Section &section, QList<Row *> &rows, const QDeadlineTimer &deadline, Make make, Fill fill)
+bool SearchView::fillSection(Section &section, QList<Row *> &rows, const QDeadlineTimer &deadline, Make make,
+                             Fill fill)
 {
     while (section.filled < section.shown) {
         if (deadline.hasExpired())
@@ -315,8 +315,7 @@ bool SearchView::fillSection(Section &section, QList<Row *> &rows, const QDeadli
     return true;
 }
 
-template <typename Row>
-void SearchView::hideUnfilled(const Section &section, const QList<Row *> &rows)
+template <typename Row> void SearchView::hideUnfilled(const Section &section, const QList<Row *> &rows)
 {
     for (qsizetype n = section.filled; n < std::min(section.shown, rows.size()); ++n)
         rows[n]->setVisible(false);
@@ -337,7 +336,8 @@ void SearchView::fillRows(const QDeadlineTimer &deadline)
         fillSection(
             m_artists, m_artistRows, deadline,
             [this] {
-                return new SearchArtistRow([this](const QString &name) { m_field->setText(name); }, m_artists.box);
+                return new SearchArtistRow([this](const QString &name) { m_field->setText(name); },
+                                           m_artists.box);
             },
             [&found](SearchArtistRow *row, qsizetype n) { row->setArtist(found.artists[n]); }) &&
         fillSection(
@@ -403,17 +403,20 @@ QStringList SearchView::sectionHeaders() const
 QList<SearchArtistRow *> SearchView::artistRows()
 {
     finishRows();
-    return m_content == Content::Results && !m_artists.box->isHidden() ? shownRows(m_artistRows) : QList<SearchArtistRow *>();
+    return m_content == Content::Results && !m_artists.box->isHidden() ? shownRows(m_artistRows)
+                                                                       : QList<SearchArtistRow *>();
 }
 
 QList<SearchAlbumRow *> SearchView::albumRows()
 {
     finishRows();
-    return m_content == Content::Results && !m_albums.box->isHidden() ? shownRows(m_albumRows) : QList<SearchAlbumRow *>();
+    return m_content == Content::Results && !m_albums.box->isHidden() ? shownRows(m_albumRows)
+                                                                      : QList<SearchAlbumRow *>();
 }
 
 QList<SearchTrackRow *> SearchView::trackRows()
 {
     finishRows();
-    return m_content == Content::Results && !m_tracks.box->isHidden() ? shownRows(m_trackRows) : QList<SearchTrackRow *>();
+    return m_content == Content::Results && !m_tracks.box->isHidden() ? shownRows(m_trackRows)
+                                                                      : QList<SearchTrackRow *>();
 }

@@ -121,9 +121,9 @@ private:
     void startSection(Section &section, const QList<Row *> &rows, qsizetype total, qsizetype cap);
     // Fills the section's next rows, made as needed; false when the deadline passed first.
     template <typename Row, typename Make, typename Fill>
-    bool fillSection(Section &section, QList<Row *> &rows, const QDeadlineTimer &deadline, Make make, Fill fill);
-    template <typename Row>
-    static void hideUnfilled(const Section &section, const QList<Row *> &rows);
+    bool fillSection(Section &section, QList<Row *> &rows, const QDeadlineTimer &deadline, Make make,
+                     Fill fill);
+    template <typename Row> static void hideUnfilled(const Section &section, const QList<Row *> &rows);
 
     Callbacks m_callbacks;
     std::shared_ptr<const LibrarySearch> m_index;

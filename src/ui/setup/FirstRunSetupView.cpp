@@ -30,7 +30,8 @@ constexpr int pageSide = 560;
 
 QString systemPortText(quint16 port)
 {
-    return QStringLiteral("The system-wide MPD is running and holds port %1; give yours another port.").arg(port);
+    return QStringLiteral("The system-wide MPD is running and holds port %1; give yours another port.")
+        .arg(port);
 }
 
 TextLabel *caption(const QString &text, SystemColor color, const QString &name = {})
@@ -91,8 +92,7 @@ void clearLayout(QLayout *layout)
 } // namespace
 
 FirstRunSetupView::FirstRunSetupView(std::function<void()> onComplete, QWidget *parent)
-    : QWidget(parent)
-    , m_onComplete(std::move(onComplete))
+    : QWidget(parent), m_onComplete(std::move(onComplete))
 {
     setObjectName(QStringLiteral("firstRunSetup"));
     const AppSettings::MPDConf detected = AppSettings::detectFromMPDConf();
@@ -121,8 +121,8 @@ FirstRunSetupView::FirstRunSetupView(std::function<void()> onComplete, QWidget *
 
 bool FirstRunSetupView::isLocalHost(const QString &host)
 {
-    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1")
-        || host.startsWith(u'/') || host.startsWith(u'@');
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
+           host == QLatin1String("::1") || host.startsWith(u'/') || host.startsWith(u'@');
 }
 
 QSize FirstRunSetupView::sizeHint() const
@@ -230,7 +230,8 @@ QWidget *FirstRunSetupView::dependenciesSection()
     auto *hint = new QVBoxLayout(m_installHint);
     hint->setContentsMargins(0, 0, 0, 0);
     hint->setSpacing(6);
-    hint->addWidget(caption(QStringLiteral("Install the missing programs with apt:"), SystemColor::Secondary));
+    hint->addWidget(
+        caption(QStringLiteral("Install the missing programs with apt:"), SystemColor::Secondary));
     m_installCommand = new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Green);
     m_installCommand->setObjectName(QStringLiteral("installCommand"));
     m_installCommand->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -256,9 +257,10 @@ QWidget *FirstRunSetupView::depRow(const QString &name, const std::optional<QStr
     } else {
         trailing = caption(QStringLiteral("not found"), SystemColor::Red);
     }
-    QWidget *row = statusRow(symbol(path ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"),
-                                    path ? SystemColor::Green : SystemColor::Red),
-                             name, trailing);
+    QWidget *row =
+        statusRow(symbol(path ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"),
+                         path ? SystemColor::Green : SystemColor::Red),
+                  name, trailing);
     row->setObjectName(QStringLiteral("dep-") + name);
     return row;
 }
@@ -270,15 +272,17 @@ void FirstRunSetupView::rebuildDependencyRows()
     m_depRows->addWidget(depRow(QStringLiteral("ffmpeg"), m_deps.ffmpeg));
     m_depRows->addWidget(depRow(QStringLiteral("ffprobe"), m_deps.ffprobe));
     if (!m_deps.ffmpeg || !m_deps.ffprobe)
-        m_depRows->addWidget(caption(QStringLiteral("Without ffmpeg and ffprobe, DR analysis, waveforms and the file "
-                                                    "probe are not available."),
-                                     SystemColor::Orange, QStringLiteral("analysisWarning")));
+        m_depRows->addWidget(
+            caption(QStringLiteral("Without ffmpeg and ffprobe, DR analysis, waveforms and the file "
+                                   "probe are not available."),
+                    SystemColor::Orange, QStringLiteral("analysisWarning")));
 }
 
 QWidget *FirstRunSetupView::mpdConfSection()
 {
     QVBoxLayout *rows = nullptr;
-    m_mpdConfSection = section(QStringLiteral("2. MPD Configuration"), QStringLiteral("mpdConfSection"), &rows);
+    m_mpdConfSection =
+        section(QStringLiteral("2. MPD Configuration"), QStringLiteral("mpdConfSection"), &rows);
 
     m_confDetectedPath = caption({}, SystemColor::Secondary);
     m_confDetectedRow = statusRow(symbol(QStringLiteral("checkmark.circle.fill"), SystemColor::Green),
@@ -355,7 +359,8 @@ QWidget *FirstRunSetupView::mpdConfSection()
 QWidget *FirstRunSetupView::connectionSection()
 {
     QVBoxLayout *rows = nullptr;
-    m_connectionSection = section(QStringLiteral("3. Connection"), QStringLiteral("connectionSection"), &rows);
+    m_connectionSection =
+        section(QStringLiteral("3. Connection"), QStringLiteral("connectionSection"), &rows);
     auto *fields = new QHBoxLayout;
     const auto fieldLabel = [](const QString &text, QLineEdit *field) {
         auto *label = new TextLabel(text, TextStyle::Body);
@@ -391,9 +396,10 @@ QWidget *FirstRunSetupView::connectionSection()
     rows->addLayout(fields);
     m_portError = caption(PortNumber::rangeMessage(), SystemColor::Red, QStringLiteral("portErrorLabel"));
     rows->addWidget(m_portError);
-    m_mpdMissingNote = caption(QStringLiteral("mpd is not installed here: type the host of the machine where MPD "
-                                              "runs, or install mpd."),
-                               SystemColor::Orange, QStringLiteral("mpdMissingNote"));
+    m_mpdMissingNote =
+        caption(QStringLiteral("mpd is not installed here: type the host of the machine where MPD "
+                               "runs, or install mpd."),
+                SystemColor::Orange, QStringLiteral("mpdMissingNote"));
     rows->addWidget(m_mpdMissingNote);
     m_musicRowSlot3 = new QVBoxLayout;
     rows->addLayout(m_musicRowSlot3);
@@ -417,7 +423,8 @@ QWidget *FirstRunSetupView::sourcesSection()
     m_sourceErrorLabel = caption({}, SystemColor::Red, QStringLiteral("sourceErrorLabel"));
     rows->addWidget(m_sourceErrorLabel);
     rows->addWidget(
-        caption(QStringLiteral("Creates symlinks in music_directory pointing to your music folders"), SystemColor::Tertiary));
+        caption(QStringLiteral("Creates symlinks in music_directory pointing to your music folders"),
+                SystemColor::Tertiary));
     return m_sourcesSection;
 }
 
@@ -463,7 +470,8 @@ QWidget *FirstRunSetupView::buildFooter()
     auto *note = new QHBoxLayout(m_noSourcesNote);
     note->setContentsMargins(0, 0, 0, 0);
     note->addWidget(symbol(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::Orange));
-    note->addWidget(new TextLabel(QStringLiteral("No music sources added"), TextStyle::Caption, {}, SystemColor::Orange));
+    note->addWidget(
+        new TextLabel(QStringLiteral("No music sources added"), TextStyle::Caption, {}, SystemColor::Orange));
     layout->addWidget(m_noSourcesNote);
     m_testButton = new QPushButton(QStringLiteral("Test connection"));
     m_testButton->setObjectName(QStringLiteral("testConnectionButton"));
@@ -536,7 +544,8 @@ void FirstRunSetupView::updateView()
         m_outcomeLabel->setColor(color);
         m_outcomeLabel->setText(m_testResult->success ? QStringLiteral("Connected") : m_testResult->message);
     }
-    const bool couldNotConnect = m_testResult && m_testResult->outcome == MPDConnectionTest::Outcome::CouldNotConnect;
+    const bool couldNotConnect =
+        m_testResult && m_testResult->outcome == MPDConnectionTest::Outcome::CouldNotConnect;
     m_startMpdButton->setVisible(!blocked && couldNotConnect && isLocalHost(m_mpdHost) && userConf);
     m_startMpdButton->setEnabled(!m_startingMpd);
     m_noSourcesNote->setVisible(!blocked && m_sources.isEmpty() && userConf);
@@ -565,7 +574,8 @@ void FirstRunSetupView::chooseFolder()
 
 void FirstRunSetupView::refreshSources()
 {
-    m_sources = musicPathUsable() ? AppSettings::listMusicFolder(expandedMusicPath()) : QList<AppSettings::MusicSource>{};
+    m_sources = musicPathUsable() ? AppSettings::listMusicFolder(expandedMusicPath())
+                                  : QList<AppSettings::MusicSource>{};
     rebuildSourceRows();
     updateView();
 }
@@ -609,7 +619,8 @@ QCoro::Task<> FirstRunSetupView::startMpd()
     m_mpdStartFailed = false;
     m_mpdStartText = QStringLiteral("Starting MPD…");
     updateView();
-    const MpdService::OwnStart outcome = co_await MpdService::startOwn(*m_detectedConf, m_mpdHost, *typedPort);
+    const MpdService::OwnStart outcome =
+        co_await MpdService::startOwn(*m_detectedConf, m_mpdHost, *typedPort);
     if (!self)
         co_return;
     self->m_startingMpd = false;
@@ -640,7 +651,8 @@ QCoro::Task<> FirstRunSetupView::runConnectionTest(QString host, quint16 port)
     QPointer<FirstRunSetupView> self(this);
     m_testing = true;
     updateView();
-    const MPDConnectionTest::Outcome outcome = co_await MPDConnectionTest::run(host, port, *AppSettings::shared());
+    const MPDConnectionTest::Outcome outcome =
+        co_await MPDConnectionTest::run(host, port, *AppSettings::shared());
     if (!self)
         co_return;
     self->m_testing = false;
@@ -652,8 +664,8 @@ QCoro::Task<> FirstRunSetupView::runConnectionTest(QString host, quint16 port)
 
 void FirstRunSetupView::addSource()
 {
-    const std::optional<QString> chosen =
-        FolderChooser::choose(this, QStringLiteral("Add source"), QStringLiteral("Select a folder with music"));
+    const std::optional<QString> chosen = FolderChooser::choose(this, QStringLiteral("Add source"),
+                                                                QStringLiteral("Select a folder with music"));
     if (!chosen)
         return;
     const QFileInfo folder(*chosen);

@@ -14,7 +14,8 @@ class QWidget;
 // the dialog with a function of their own (setReplacement), restored to the dialog by an empty function.
 namespace FolderChooser {
 
-using Function = std::function<std::optional<QString>(QWidget *parent, const QString &prompt, const QString &message)>;
+using Function =
+    std::function<std::optional<QString>(QWidget *parent, const QString &prompt, const QString &message)>;
 
 std::optional<QString> choose(QWidget *parent, const QString &prompt, const QString &message = {},
                               const QString &startFolder = {});

@@ -8,7 +8,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
-SmartActionButton::SmartActionButton(const QString &text, const QString &symbol, SystemColor color, QWidget *parent)
+SmartActionButton::SmartActionButton(const QString &text, const QString &symbol, SystemColor color,
+                                     QWidget *parent)
     : QToolButton(parent), m_color(color)
 {
     setText(text);

@@ -10,7 +10,8 @@ class SmartActionButton : public QToolButton {
     Q_OBJECT
 
 public:
-    SmartActionButton(const QString &text, const QString &symbol, SystemColor color, QWidget *parent = nullptr);
+    SmartActionButton(const QString &text, const QString &symbol, SystemColor color,
+                      QWidget *parent = nullptr);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,8 +1,8 @@
 #include "ui/smart/SmartPlaylistEditor.h"
 #include "core/WorkPool.h"
 
-#include "player/PlayerViewModel.h"
 #include "core/ReleaseOnPool.h"
+#include "player/PlayerViewModel.h"
 #include "ui/smart/SmartPlaylistStore.h"
 
 #include <QCoroFuture>
@@ -34,8 +34,9 @@ std::optional<qsizetype> SmartPlaylistEditor::selectedIndex() const
     if (!m_selectedId)
         return std::nullopt;
     const QList<SmartPlaylist> all = playlists();
-    const auto found = std::find_if(all.cbegin(), all.cend(),
-                                    [&](const SmartPlaylist &playlist) { return playlist.id == *m_selectedId; });
+    const auto found = std::find_if(all.cbegin(), all.cend(), [&](const SmartPlaylist &playlist) {
+        return playlist.id == *m_selectedId;
+    });
     if (found == all.cend())
         return std::nullopt;
     return found - all.cbegin();
@@ -70,7 +71,8 @@ void SmartPlaylistEditor::newPlaylist()
 void SmartPlaylistEditor::startRename(const QUuid &id)
 {
     const QList<SmartPlaylist> all = playlists();
-    const auto found = std::find_if(all.cbegin(), all.cend(), [&](const SmartPlaylist &p) { return p.id == id; });
+    const auto found =
+        std::find_if(all.cbegin(), all.cend(), [&](const SmartPlaylist &p) { return p.id == id; });
     if (found == all.cend())
         return;
     m_renamingText = found->name;
@@ -88,7 +90,8 @@ void SmartPlaylistEditor::submitRename()
     if (!m_renamingId)
         return;
     QList<SmartPlaylist> all = playlists();
-    const auto found = std::find_if(all.begin(), all.end(), [&](const SmartPlaylist &p) { return p.id == *m_renamingId; });
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const SmartPlaylist &p) { return p.id == *m_renamingId; });
     m_renamingId.reset();
     if (found != all.end()) {
         found->name = m_renamingText;

@@ -25,11 +25,12 @@ public:
     using QListWidget::QListWidget;
 
 protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override
     {
-        const bool mouse = event
-            && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
-                || event->type() == QEvent::MouseMove);
+        const bool mouse =
+            event && (event->type() == QEvent::MouseButtonPress ||
+                      event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove);
         const auto *pointer = mouse ? static_cast<const QMouseEvent *>(event) : nullptr;
         if (pointer && (pointer->button() == Qt::RightButton || pointer->buttons() == Qt::RightButton))
             return QItemSelectionModel::NoUpdate;
@@ -39,7 +40,8 @@ protected:
 
 } // namespace
 
-SmartPlaylistList::SmartPlaylistList(SmartPlaylistEditor *editor, QWidget *parent) : QWidget(parent), m_editor(editor)
+SmartPlaylistList::SmartPlaylistList(SmartPlaylistEditor *editor, QWidget *parent)
+    : QWidget(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("smartPlaylistList"));
     setMinimumWidth(180);
@@ -61,7 +63,8 @@ SmartPlaylistList::SmartPlaylistList(SmartPlaylistEditor *editor, QWidget *paren
     auto *divider = new Divider(this);
     column->addWidget(divider);
 
-    auto *create = new SmartActionButton(QStringLiteral("New Playlist"), QStringLiteral("plus"), SystemColor::Primary, this);
+    auto *create = new SmartActionButton(QStringLiteral("New Playlist"), QStringLiteral("plus"),
+                                         SystemColor::Primary, this);
     create->setObjectName(QStringLiteral("newPlaylist"));
     auto *buttonRow = new QVBoxLayout;
     buttonRow->setContentsMargins(8, 8, 8, 8);
@@ -100,7 +103,8 @@ void SmartPlaylistList::rebuild()
     if (!sameRows) {
         m_list->clear();
         for (const SmartPlaylist &playlist : playlists) {
-            auto *item = new QListWidgetItem(Symbols::icon(QStringLiteral("wand.and.stars"), SystemColor::Purple), {}, m_list);
+            auto *item = new QListWidgetItem(
+                Symbols::icon(QStringLiteral("wand.and.stars"), SystemColor::Purple), {}, m_list);
             item->setData(idRole, playlist.id);
         }
     }

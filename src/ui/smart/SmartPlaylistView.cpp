@@ -14,7 +14,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent)
+SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile,
+                                     QWidget *parent)
     : QWidget(parent), m_editor(new SmartPlaylistEditor(vm, SmartPlaylistStore::shared(), this))
 {
     setObjectName(QStringLiteral("smartPlaylistView"));
@@ -48,7 +49,8 @@ SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(con
 
     connect(m_editor, &SmartPlaylistEditor::selectionChanged, this, &SmartPlaylistView::updateRightPane);
     connect(m_editor, &SmartPlaylistEditor::playlistsChanged, this, &SmartPlaylistView::updateRightPane);
-    connect(m_editor, &SmartPlaylistEditor::resultsChanged, this, [this] { m_results->setTracks(m_editor->results()); });
+    connect(m_editor, &SmartPlaylistEditor::resultsChanged, this,
+            [this] { m_results->setTracks(m_editor->results()); });
     updateRightPane();
     m_editor->loadPlayCounts();
 }

@@ -23,7 +23,8 @@ class SmartPlaylistView : public QWidget {
     Q_OBJECT
 
 public:
-    SmartPlaylistView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
+    SmartPlaylistView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile,
+                      QWidget *parent = nullptr);
 
     SmartPlaylistEditor *editor() const { return m_editor; }
     SmartPlaylistList *playlistList() const { return m_list; }

@@ -23,18 +23,21 @@ QSize SmartResultsDelegate::sizeHint(const QStyleOptionViewItem &, const QModelI
     return QSize(width, SmartResultsLayout::rowHeight());
 }
 
-void SmartResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void SmartResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
 {
     const auto column = Column(index.column());
     const QPalette &palette = option.palette;
     const QRect content = SmartResultsLayout::contentRect(option.rect.adjusted(0, 0, 0, -1), column);
-    const QColor color = SystemColors::color(SystemColor(index.data(SmartResultsModel::ColorRole).toInt()), palette);
+    const QColor color =
+        SystemColors::color(SystemColor(index.data(SmartResultsModel::ColorRole).toInt()), palette);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (column == Column::Play) {
         const int side = QFontMetrics(SmartResultsLayout::cellFont(Column::Artist)).height();
-        const QRectF symbol(content.center().x() - side / 2.0 + 0.5, content.center().y() - side / 2.0 + 0.5, side, side);
+        const QRectF symbol(content.center().x() - side / 2.0 + 0.5, content.center().y() - side / 2.0 + 0.5,
+                            side, side);
         Symbols::paint(*painter, symbol, QStringLiteral("play.circle"), color);
     } else {
         const QFont font = SmartResultsLayout::cellFont(column);

@@ -1,8 +1,8 @@
 #include "ui/smart/SmartResultsModel.h"
 
+#include "core/ReleaseOnPool.h"
 #include "core/Text.h"
 #include "ui/kit/DisplayRules.h"
-#include "core/ReleaseOnPool.h"
 
 #include <limits>
 
@@ -150,7 +150,12 @@ QVariant SmartResultsModel::headerData(int section, Qt::Orientation orientation,
     }
     if (role != Qt::DisplayRole)
         return {};
-    static const QStringList titles{QString(), QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("Album"),
-                                    QStringLiteral("Label"), QStringLiteral("DR"), QStringLiteral("Dur.")};
+    static const QStringList titles{QString(),
+                                    QStringLiteral("Title"),
+                                    QStringLiteral("Artist"),
+                                    QStringLiteral("Album"),
+                                    QStringLiteral("Label"),
+                                    QStringLiteral("DR"),
+                                    QStringLiteral("Dur.")};
     return titles.value(section);
 }

@@ -26,7 +26,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), SystemColors::withOpacity(SystemColors::color(SystemColor::Quaternary, palette()), 0.5));
+        painter.fillRect(
+            rect(), SystemColors::withOpacity(SystemColors::color(SystemColor::Quaternary, palette()), 0.5));
     }
 };
 
@@ -61,7 +62,8 @@ QWidget *SmartResultsPane::buildCountStrip()
 {
     auto *strip = new CountStrip(this);
     auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(SmartResultsLayout::horizontalPadding, 6, SmartResultsLayout::horizontalPadding, 6);
+    row->setContentsMargins(SmartResultsLayout::horizontalPadding, 6, SmartResultsLayout::horizontalPadding,
+                            6);
     m_count = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Secondary, strip);
     m_count->setObjectName(QStringLiteral("matchCount"));
     row->addWidget(m_count);
@@ -104,8 +106,8 @@ QTableView *SmartResultsPane::buildTable()
     m_table->viewport()->installEventFilter(this);
     PointingHand::applyWhere(m_table->viewport(), [this](const QPoint &position) {
         const QModelIndex index = m_table->indexAt(position);
-        return index.isValid() && index.column() == SmartResultsModel::Play
-               && SmartResultsDelegate::playButtonRect(m_table->visualRect(index)).contains(position);
+        return index.isValid() && index.column() == SmartResultsModel::Play &&
+               SmartResultsDelegate::playButtonRect(m_table->visualRect(index)).contains(position);
     });
     return m_table;
 }
@@ -127,8 +129,10 @@ bool SmartResultsPane::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_table->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m_table->indexAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && index.isValid() && index.column() == SmartResultsModel::Play
-            && SmartResultsDelegate::playButtonRect(m_table->visualRect(index)).contains(mouse->position().toPoint()))
+        if (mouse->button() == Qt::LeftButton && index.isValid() &&
+            index.column() == SmartResultsModel::Play &&
+            SmartResultsDelegate::playButtonRect(m_table->visualRect(index))
+                .contains(mouse->position().toPoint()))
             m_onPlayFile(m_model->tracks().at(index.row()).file);
     }
     return QWidget::eventFilter(watched, event);

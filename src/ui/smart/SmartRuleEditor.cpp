@@ -30,7 +30,8 @@ QToolButton *segment(const QString &text, QWidget *parent)
 
 } // namespace
 
-SmartRuleEditor::SmartRuleEditor(SmartPlaylistEditor *editor, QWidget *parent) : QWidget(parent), m_editor(editor)
+SmartRuleEditor::SmartRuleEditor(SmartPlaylistEditor *editor, QWidget *parent)
+    : QWidget(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("ruleEditor"));
     auto *column = new QVBoxLayout(this);
@@ -41,7 +42,8 @@ SmartRuleEditor::SmartRuleEditor(SmartPlaylistEditor *editor, QWidget *parent) :
     m_rulesColumn = new QVBoxLayout;
     m_rulesColumn->setSpacing(10);
     column->addLayout(m_rulesColumn);
-    m_addRule = new SmartActionButton(QStringLiteral("Add Rule"), QStringLiteral("plus.circle"), SystemColor::Cyan, this);
+    m_addRule = new SmartActionButton(QStringLiteral("Add Rule"), QStringLiteral("plus.circle"),
+                                      SystemColor::Cyan, this);
     m_addRule->setObjectName(QStringLiteral("addRule"));
     connect(m_addRule, &QAbstractButton::clicked, m_editor, &SmartPlaylistEditor::addRule);
     column->addWidget(m_addRule, 0, Qt::AlignLeft);
@@ -81,7 +83,8 @@ QWidget *SmartRuleEditor::buildMatchRow()
     auto *row = new QHBoxLayout(matchRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new TextLabel(QStringLiteral("Match"), TextStyle::Caption, {}, SystemColor::Secondary, matchRow));
+    row->addWidget(
+        new TextLabel(QStringLiteral("Match"), TextStyle::Caption, {}, SystemColor::Secondary, matchRow));
     auto *picker = new QWidget(matchRow);
     picker->setFixedWidth(100);
     auto *segments = new QHBoxLayout(picker);
@@ -120,7 +123,8 @@ QWidget *SmartRuleEditor::buildLimitRow()
     m_limitField->setFixedWidth(60);
     connect(m_limitField, &QLineEdit::editingFinished, this, &SmartRuleEditor::applyLimitText);
     row->addWidget(m_limitField);
-    m_tracksLabel = new TextLabel(QStringLiteral("tracks"), TextStyle::Caption, {}, SystemColor::Secondary, limitRow);
+    m_tracksLabel =
+        new TextLabel(QStringLiteral("tracks"), TextStyle::Caption, {}, SystemColor::Secondary, limitRow);
     row->addWidget(m_tracksLabel);
     row->addStretch(1);
     return limitRow;

@@ -24,9 +24,8 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
     m_field->setFixedWidth(110);
     for (const SmartField field : SmartFields::allCases())
         m_field->addItem(SmartFields::rawValue(field), int(field));
-    connect(m_field, &QComboBox::activated, this, [this](int index) {
-        m_editor->setField(m_index, SmartField(m_field->itemData(index).toInt()));
-    });
+    connect(m_field, &QComboBox::activated, this,
+            [this](int index) { m_editor->setField(m_index, SmartField(m_field->itemData(index).toInt())); });
     row->addWidget(m_field);
 
     m_operator = new QComboBox(this);
@@ -43,7 +42,8 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
     m_value->setFont(caption);
     m_value->setPlaceholderText(QStringLiteral("value"));
     m_value->setMinimumWidth(80);
-    connect(m_value, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor->setValue(m_index, text); });
+    connect(m_value, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_editor->setValue(m_index, text); });
     row->addWidget(m_value, 1);
 
     m_dash = new TextLabel(QStringLiteral("\u2013"), TextStyle::Caption, {}, SystemColor::Secondary, this);
@@ -53,7 +53,8 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
     m_value2->setFont(caption);
     m_value2->setPlaceholderText(QStringLiteral("to"));
     m_value2->setFixedWidth(60);
-    connect(m_value2, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor->setValue2(m_index, text); });
+    connect(m_value2, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_editor->setValue2(m_index, text); });
     row->addWidget(m_value2);
 
     m_remove = new SymbolButton(QStringLiteral("minus.circle.fill"), TextStyle::Caption, this);
@@ -66,7 +67,8 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
 
 void SmartRuleRow::setRule(const SmartRule &rule, qsizetype index, bool removable)
 {
-    const bool operatorsChanged = rule.field != m_rule.field || rule.op != m_rule.op || m_operator->count() == 0;
+    const bool operatorsChanged =
+        rule.field != m_rule.field || rule.op != m_rule.op || m_operator->count() == 0;
     m_rule = rule;
     m_index = index;
     {

@@ -12,10 +12,12 @@
 #include <cmath>
 #include <utility>
 
-ArtistAvatarThumbnail::ArtistAvatarThumbnail(const QString &name, QWidget *parent) : QWidget(parent), m_name(name)
+ArtistAvatarThumbnail::ArtistAvatarThumbnail(const QString &name, QWidget *parent)
+    : QWidget(parent), m_name(name)
 {
     setObjectName(QStringLiteral("artistAvatar"));
-    connect(&ArtistPictureLoader::shared(), &ArtistPictureLoader::loaded, this, &ArtistAvatarThumbnail::onLoaded);
+    connect(&ArtistPictureLoader::shared(), &ArtistPictureLoader::loaded, this,
+            &ArtistAvatarThumbnail::onLoaded);
 }
 
 ArtistAvatarThumbnail::~ArtistAvatarThumbnail()
@@ -105,5 +107,6 @@ void ArtistAvatarThumbnail::paintPlaceholder(QPainter &painter, const QRectF &ci
     BandedFill::inBands(painter, circle, BandedFill::kEdgeRows, [&] { painter.drawEllipse(circle); });
     const qreal glyph = QFontMetricsF(TextStyles::font(TextStyle::Caption2)).height();
     const QRectF box(circle.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
-    Symbols::paint(painter, box, QStringLiteral("person.fill"), SystemColors::color(SystemColor::Tertiary, palette()));
+    Symbols::paint(painter, box, QStringLiteral("person.fill"),
+                   SystemColors::color(SystemColor::Tertiary, palette()));
 }

@@ -8,10 +8,11 @@
 //
 // The picture comes from the shared ArtistPictureLoader: the thumbnail asks for it when it is first
 // painted after being shown (so the look-up starts once the page around it is on screen, not while it
-// is being drawn) and drops a request still waiting when it is hidden or goes away. A look-up that has started finishes and
-// is kept by the loader, so showing the thumbnail again does not ask anew; nor does a repaint. Once the
-// look-up has ended (with or without a picture) the thumbnail keeps its result. setName() turns it to
-// another artist: that artist's picture shows at once when the loader has it, the placeholder until then.
+// is being drawn) and drops a request still waiting when it is hidden or goes away. A look-up that has
+// started finishes and is kept by the loader, so showing the thumbnail again does not ask anew; nor does a
+// repaint. Once the look-up has ended (with or without a picture) the thumbnail keeps its result. setName()
+// turns it to another artist: that artist's picture shows at once when the loader has it, the placeholder
+// until then.
 class ArtistAvatarThumbnail : public QWidget {
     Q_OBJECT
 

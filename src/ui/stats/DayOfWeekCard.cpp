@@ -35,10 +35,11 @@ DayOfWeekCard::Widgets DayOfWeekCard::makeColumn()
     // Every column is as high as the row, the bar standing on the labels: a new height moves the bar's
     // top and nothing else.
     layout->addStretch(1);
-    auto *bar = new ChartBar([](const AppTheme &theme) { return SystemColors::withOpacity(theme.accent, 0.6); }, 3,
-                             holder);
+    auto *bar = new ChartBar(
+        [](const AppTheme &theme) { return SystemColors::withOpacity(theme.accent, 0.6); }, 3, holder);
     layout->addWidget(bar, 0, Qt::AlignHCenter);
-    auto *day = new RowText(TextStyle::Caption2, {}, SystemColor::Secondary, RowText::Fit::Whole, Qt::AlignHCenter);
+    auto *day =
+        new RowText(TextStyle::Caption2, {}, SystemColor::Secondary, RowText::Fit::Whole, Qt::AlignHCenter);
     layout->addItem(day);
     holder->addText(day);
     auto *hours = new RowText(TextStyles::systemFont(8, TextStyles::Monospaced), SystemColor::Tertiary,

@@ -16,11 +16,13 @@ DonutChart::DonutChart(QWidget *parent) : QWidget(parent)
     centre->setContentsMargins(0, 0, 0, 0);
     centre->setSpacing(0);
     centre->addStretch(1);
-    m_count = new TextLabel(QStringLiteral("0"), TextStyle::Title2, TextStyles::Bold, SystemColor::Primary, this);
+    m_count =
+        new TextLabel(QStringLiteral("0"), TextStyle::Title2, TextStyles::Bold, SystemColor::Primary, this);
     m_count->setObjectName(QStringLiteral("genreCount"));
     centre->addWidget(m_count, 0, Qt::AlignHCenter);
-    centre->addWidget(new TextLabel(QStringLiteral("genres"), TextStyle::Caption2, {}, SystemColor::Secondary, this),
-                      0, Qt::AlignHCenter);
+    centre->addWidget(
+        new TextLabel(QStringLiteral("genres"), TextStyle::Caption2, {}, SystemColor::Secondary, this), 0,
+        Qt::AlignHCenter);
     centre->addStretch(1);
     connect(ThemeManager::shared(), &ThemeManager::currentChanged, this, qOverload<>(&QWidget::update));
 }

@@ -40,7 +40,8 @@ GenreCard::LegendRow GenreCard::makeLegendRow(int index)
     layout->addItem(name);
     layout->setStretch(layout->count() - 1, 1);
     row->addText(name);
-    auto *time = new RowText(TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary, RowText::Fit::Whole);
+    auto *time =
+        new RowText(TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary, RowText::Fit::Whole);
     layout->addItem(time);
     row->addText(time);
     m_legend->addWidget(row);
@@ -62,7 +63,8 @@ void GenreCard::setGenres(const QList<ListeningStats::GenreStat> &genres)
         const LegendRow &row = m_legendRows.at(i);
         if (i < top.size()) {
             row.name->setText(top.at(i).name);
-            row.time->setText(ListeningStats::formatDurationLarge(top.at(i).totalTime, QStringLiteral("min")));
+            row.time->setText(
+                ListeningStats::formatDurationLarge(top.at(i).totalTime, QStringLiteral("min")));
             row.row->textsChanged();
         }
         row.row->setVisible(i < top.size());

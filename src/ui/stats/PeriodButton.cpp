@@ -52,7 +52,8 @@ QColor PeriodButton::backgroundColor() const
 QSize PeriodButton::sizeHint() const
 {
     const QFontMetrics metrics(labelFont());
-    return QSize(metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding, metrics.height() + 2 * kVerticalPadding);
+    return QSize(metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding,
+                 metrics.height() + 2 * kVerticalPadding);
 }
 
 void PeriodButton::paintEvent(QPaintEvent *)

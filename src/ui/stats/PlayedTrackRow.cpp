@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 PlayedTrackRow::PlayedTrackRow(const QString &file, const QString &title, const QString &artist,
-                               const QString &album, std::function<void(const QString &)> onClick, QWidget *parent)
+                               const QString &album, std::function<void(const QString &)> onClick,
+                               QWidget *parent)
     : TextPane(parent), m_file(file), m_onClick(std::move(onClick))
 {
     setObjectName(QStringLiteral("trackRow"));
@@ -73,7 +74,8 @@ void PlayedTrackRow::mousePressEvent(QMouseEvent *event)
 
 void PlayedTrackRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
     if (click && m_onClick)

@@ -14,7 +14,8 @@ RecentlyPlayedSection::RecentlyPlayedSection(std::function<void(const QString &)
     setObjectName(QStringLiteral("recentSection"));
 }
 
-QList<PlayerViewModel::PlayStats> RecentlyPlayedSection::recent(const QList<PlayerViewModel::PlayStats> &playStats)
+QList<PlayerViewModel::PlayStats>
+RecentlyPlayedSection::recent(const QList<PlayerViewModel::PlayStats> &playStats)
 {
     QList<PlayerViewModel::PlayStats> songs;
     for (const PlayerViewModel::PlayStats &song : playStats) {
@@ -30,7 +31,8 @@ QList<PlayerViewModel::PlayStats> RecentlyPlayedSection::recent(const QList<Play
     return songs;
 }
 
-void RecentlyPlayedSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now)
+void RecentlyPlayedSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats,
+                                         const QDateTime &now)
 {
     clearRows();
     QList<QWidget *> rows;

@@ -15,7 +15,8 @@ class RecentlyPlayedSection : public StatsBlock {
 public:
     static constexpr int kRowLimit = 8;
 
-    explicit RecentlyPlayedSection(std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
+    explicit RecentlyPlayedSection(std::function<void(const QString &)> onPlayFile,
+                                   QWidget *parent = nullptr);
 
     void setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now);
 

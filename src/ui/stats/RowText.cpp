@@ -39,7 +39,8 @@ void RowText::setText(const QString &text)
     const QFontMetrics metrics(m_font);
     m_hint = metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, m_text).size();
     if (m_fit == Fit::Elided)
-        m_hint = m_hint.expandedTo(QSize(metrics.horizontalAdvance(QStringLiteral("W\u2026")), metrics.height()));
+        m_hint =
+            m_hint.expandedTo(QSize(metrics.horizontalAdvance(QStringLiteral("W\u2026")), metrics.height()));
     if (m_fixedWidth >= 0)
         m_hint.setWidth(m_fixedWidth);
 }
@@ -76,7 +77,8 @@ QSize RowText::maximumSize() const
 {
     // A label grows in width; an elided one keeps its one line's height.
     const bool fixedHeight = m_fit == Fit::Elided && !(alignment() & Qt::AlignVertical_Mask);
-    return {m_fixedWidth >= 0 ? m_fixedWidth : QLAYOUTSIZE_MAX, fixedHeight ? m_hint.height() : QLAYOUTSIZE_MAX};
+    return {m_fixedWidth >= 0 ? m_fixedWidth : QLAYOUTSIZE_MAX,
+            fixedHeight ? m_hint.height() : QLAYOUTSIZE_MAX};
 }
 
 void RowText::setGeometry(const QRect &rect)

@@ -103,7 +103,8 @@ QList<HourBar> hourBars(const QList<ListeningStats::HourStat> &hours, const QSiz
     for (const ListeningStats::HourStat &hour : hours) {
         const double ratio = largest < 1 ? 0 : share(double(hour.plays), double(largest));
         const double height = chartHeight * ratio;
-        bars.append({hour.hour, QRectF(slot * hour.hour + 1, chartHeight - height, std::max(0.0, slot - 2), height),
+        bars.append({hour.hour,
+                     QRectF(slot * hour.hour + 1, chartHeight - height, std::max(0.0, slot - 2), height),
                      0.3 + 0.7 * ratio});
     }
     return bars;
@@ -114,7 +115,8 @@ QList<HourLabel> hourLabels(const QSizeF &surface)
     const double slot = surface.width() / kHours;
     QList<HourLabel> labels;
     for (int hour : {0, 6, 12, 18})
-        labels.append({QString::number(hour) + QLatin1Char('h'), QPointF(slot * (hour + 0.5), surface.height() - 4)});
+        labels.append(
+            {QString::number(hour) + QLatin1Char('h'), QPointF(slot * (hour + 0.5), surface.height() - 4)});
     return labels;
 }
 

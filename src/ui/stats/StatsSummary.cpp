@@ -69,8 +69,8 @@ StatsSummary::StatsSummary(QWidget *parent) : StatsBlock({}, 24, parent)
         value->setObjectName(QStringLiteral("chip:") + QString::fromLatin1(chip.label));
         m_chipValues.append(value);
         chipRow->addWidget(value);
-        chipRow->addWidget(
-            new TextLabel(QString::fromLatin1(chip.label), TextStyle::Caption, {}, SystemColor::Secondary, this));
+        chipRow->addWidget(new TextLabel(QString::fromLatin1(chip.label), TextStyle::Caption, {},
+                                         SystemColor::Secondary, this));
         chipRow->addStretch(1);
         chips->addLayout(chipRow);
     }

@@ -1,9 +1,9 @@
 #include "ui/stats/StatsView.h"
 #include "core/WorkPool.h"
 
+#include "core/ReleaseOnPool.h"
 #include "player/PlayerViewModel.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "core/ReleaseOnPool.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/stats/StatsFiguresPage.h"
@@ -36,7 +36,8 @@ QWidget *centredColumn(const QString &name, int spacing)
 } // namespace
 
 StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : QWidget(parent), m_vm(vm), m_onPlayFile(std::move(onPlayFile)), m_now([] { return QDateTime::currentDateTime(); })
+    : QWidget(parent), m_vm(vm), m_onPlayFile(std::move(onPlayFile)),
+      m_now([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("statsView"));
     auto *layout = new QVBoxLayout(this);
@@ -59,7 +60,8 @@ StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> o
 
 StatsView::~StatsView()
 {
-    releaseOnPool(std::move(m_sources), std::move(m_allTime), std::move(m_index), std::exchange(m_figures, {}));
+    releaseOnPool(std::move(m_sources), std::move(m_allTime), std::move(m_index),
+                  std::exchange(m_figures, {}));
 }
 
 QWidget *StatsView::buildLoadingPage()
@@ -83,9 +85,9 @@ QWidget *StatsView::buildNoDataPage()
     symbol->setPointSize(40);
     symbol->setColor(SystemColor::Tertiary);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(
-        new TextLabel(QStringLiteral("No play data yet"), TextStyle::Headline, {}, SystemColor::Secondary, page), 0,
-        Qt::AlignHCenter);
+    column->addWidget(new TextLabel(QStringLiteral("No play data yet"), TextStyle::Headline, {},
+                                    SystemColor::Secondary, page),
+                      0, Qt::AlignHCenter);
     column->addWidget(new TextLabel(QStringLiteral("Stats will appear here as you listen to music"),
                                     TextStyle::Caption, {}, SystemColor::Tertiary, page),
                       0, Qt::AlignHCenter);

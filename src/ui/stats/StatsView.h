@@ -44,7 +44,8 @@ public:
 
     enum class Page { Loading, NoData, Figures };
 
-    StatsView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
+    StatsView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile,
+              QWidget *parent = nullptr);
     ~StatsView() override;
 
     static QString formatDurationLarge(double seconds, const QString &suffix)
@@ -90,7 +91,7 @@ private:
     std::function<void(const QString &)> m_onPlayFile;
     std::function<QDateTime()> m_now;
     std::shared_ptr<const ListeningStats::Sources> m_sources;
-    std::shared_ptr<const ListeningStats::AllTime> m_allTime; // of m_sources
+    std::shared_ptr<const ListeningStats::AllTime> m_allTime;    // of m_sources
     std::shared_ptr<const ListeningStats::HistoryIndex> m_index; // of m_sources
     Figures m_figures;
     bool m_loading = true;

@@ -23,14 +23,16 @@ QString titleOf(TopListRow::Kind kind)
 
 } // namespace
 
-TopListCard::TopListCard(TopListRow::Kind kind, QWidget *parent) : StatsBlock(titleOf(kind), 16, parent), m_kind(kind)
+TopListCard::TopListCard(TopListRow::Kind kind, QWidget *parent)
+    : StatsBlock(titleOf(kind), 16, parent), m_kind(kind)
 {
     m_list = new QVBoxLayout;
     m_list->setSpacing(10);
     column()->addLayout(m_list);
     if (kind != TopListRow::Kind::Labels)
         return;
-    m_empty = new TextLabel(QStringLiteral("No label data"), TextStyle::Caption, {}, SystemColor::Tertiary, this);
+    m_empty =
+        new TextLabel(QStringLiteral("No label data"), TextStyle::Caption, {}, SystemColor::Tertiary, this);
     m_empty->setObjectName(QStringLiteral("noLabelData"));
     column()->addWidget(m_empty);
 }

@@ -32,7 +32,8 @@ ChartBar::Colour barColour(TopListRow::Kind kind)
 
 } // namespace
 
-TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : TextPane(parent), m_entry(entry)
+TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent)
+    : TextPane(parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("topListRow"));
     auto *row = new QHBoxLayout(this);
@@ -57,8 +58,8 @@ TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent) : 
     m_column->addWidget(m_bar);
     row->addLayout(m_column, 1);
 
-    m_time = new RowText(TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, RowText::Fit::Whole,
-                         Qt::AlignVCenter);
+    m_time = new RowText(TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary,
+                         RowText::Fit::Whole, Qt::AlignVCenter);
     row->addItem(m_time);
     addText(m_time);
 }

@@ -9,10 +9,10 @@ class QVBoxLayout;
 
 // One entry of a top list as the statistics cards show it.
 struct TopListEntry {
-    QString key;    // what identifies the entry across redraws: the artist, "artist|album", the label
-    QString name;   // the artist, the album's title, the label
-    QString detail; // the album's artist; empty for the other lists
-    QString file;   // a song of the album, for its cover; empty for the other lists
+    QString key;          // what identifies the entry across redraws: the artist, "artist|album", the label
+    QString name;         // the artist, the album's title, the label
+    QString detail;       // the album's artist; empty for the other lists
+    QString file;         // a song of the album, for its cover; empty for the other lists
     double totalTime = 0; // seconds
 
     bool operator==(const TopListEntry &) const = default;

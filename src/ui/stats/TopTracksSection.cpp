@@ -36,7 +36,8 @@ void TopTracksSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &pla
         count->setText(QString::number(song.playCount));
         row->addPart(PlayedTrackRow::Part::Count, count);
         m_rows.append(row);
-        row->row()->addWidget(new PlayCountBar(topCount > 0 ? 100 * double(song.playCount) / topCount : 0, row));
+        row->row()->addWidget(
+            new PlayCountBar(topCount > 0 ? 100 * double(song.playCount) / topCount : 0, row));
         rows.append(row);
     }
     addRows(rows, 32);

@@ -21,8 +21,7 @@ QFont headerFont()
 } // namespace
 
 ColumnHeaderButton::ColumnHeaderButton(TrackSortKey key, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_key(key)
+    : QAbstractButton(parent), m_key(key)
 {
     setObjectName(QStringLiteral("header:") + TrackSortKeys::rawValue(key));
     setText(TrackSortKeys::headerText(key));

@@ -6,7 +6,8 @@ namespace TrackListColumns {
 
 QRect rect(Column column, const QRect &row)
 {
-    constexpr int fixedAfterTitle = artistWidth + albumWidth + labelWidth + composerWidth + drWidth + durationWidth;
+    constexpr int fixedAfterTitle =
+        artistWidth + albumWidth + labelWidth + composerWidth + drWidth + durationWidth;
     const int left = row.left() + padding;
     const int titleWidth = std::max(0, row.width() - 2 * padding - playWidth - fixedAfterTitle);
     int x = left;
@@ -24,14 +25,22 @@ QRect rect(Column column, const QRect &row)
     const QRect dr = next(drWidth);
     const QRect duration = next(durationWidth);
     switch (column) {
-    case Column::Play: return play;
-    case Column::Title: return title;
-    case Column::Artist: return artist;
-    case Column::Album: return album;
-    case Column::Label: return label;
-    case Column::Composer: return composer;
-    case Column::DR: return dr;
-    case Column::Duration: return duration;
+    case Column::Play:
+        return play;
+    case Column::Title:
+        return title;
+    case Column::Artist:
+        return artist;
+    case Column::Album:
+        return album;
+    case Column::Label:
+        return label;
+    case Column::Composer:
+        return composer;
+    case Column::DR:
+        return dr;
+    case Column::Duration:
+        return duration;
     }
     return {};
 }

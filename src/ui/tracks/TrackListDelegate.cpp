@@ -4,8 +4,8 @@
 #include "platform/Symbols.h"
 #include "platform/TextStyles.h"
 #include "ui/kit/DisplayRules.h"
-#include "ui/tracks/TrackListColumns.h"
 #include "ui/tracks/ShownDR.h"
+#include "ui/tracks/TrackListColumns.h"
 #include "ui/tracks/TrackListModel.h"
 
 #include <QFontMetrics>
@@ -22,8 +22,8 @@ constexpr int cellGap = 4; // keeps a cut text off the next column
 
 using TrackListColumns::Column;
 
-void drawCell(QPainter &painter, const QRect &cell, const QString &text, const QFont &font, const QColor &color,
-              Qt::Alignment alignment = Qt::AlignLeft)
+void drawCell(QPainter &painter, const QRect &cell, const QString &text, const QFont &font,
+              const QColor &color, Qt::Alignment alignment = Qt::AlignLeft)
 {
     if (text.isEmpty())
         return;
@@ -31,7 +31,8 @@ void drawCell(QPainter &painter, const QRect &cell, const QString &text, const Q
     const QRect box = alignment.testFlag(Qt::AlignLeft) ? cell.adjusted(0, 0, -cellGap, 0) : cell;
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box, int(alignment | Qt::AlignVCenter), metrics.elidedText(text, Qt::ElideRight, box.width()));
+    painter.drawText(box, int(alignment | Qt::AlignVCenter),
+                     metrics.elidedText(text, Qt::ElideRight, box.width()));
 }
 
 } // namespace
@@ -60,10 +61,12 @@ SystemColor TrackListDelegate::drColor(const Track &track)
 
 QString TrackListDelegate::durationText(const Track &track)
 {
-    return std::isfinite(track.duration) && track.duration > 0 ? Text::durationText(track.duration) : QString();
+    return std::isfinite(track.duration) && track.duration > 0 ? Text::durationText(track.duration)
+                                                               : QString();
 }
 
-void TrackListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TrackListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
 {
     const Track &track = static_cast<const TrackListModel *>(index.model())->trackAt(index.row());
     const QPalette &palette = option.palette;
@@ -78,24 +81,30 @@ void TrackListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     const QRect play = cell(Column::Play);
     const int side = QFontMetrics(TextStyles::font(TextStyle::Caption)).height();
-    Symbols::paint(*painter, QRectF(play.center().x() - side / 2.0 + 0.5, play.center().y() - side / 2.0 + 0.5, side, side),
-                   QStringLiteral("play.circle"), color(SystemColor::Gray));
+    Symbols::paint(
+        *painter,
+        QRectF(play.center().x() - side / 2.0 + 0.5, play.center().y() - side / 2.0 + 0.5, side, side),
+        QStringLiteral("play.circle"), color(SystemColor::Gray));
 
     const QFont caption = TextStyles::font(TextStyle::Caption);
-    drawCell(*painter, cell(Column::Title), track.title, TextStyles::font(TextStyle::Callout), color(SystemColor::Primary));
+    drawCell(*painter, cell(Column::Title), track.title, TextStyles::font(TextStyle::Callout),
+             color(SystemColor::Primary));
     drawCell(*painter, cell(Column::Artist), track.artist, caption, color(SystemColor::Secondary));
     drawCell(*painter, cell(Column::Album), track.album, caption, color(SystemColor::Tertiary));
     drawCell(*painter, cell(Column::Label), track.label, caption, color(SystemColor::Tertiary));
     drawCell(*painter, cell(Column::Composer), track.composer, caption, color(SystemColor::Tertiary));
-    drawCell(*painter, cell(Column::DR), drText(track), TextStyles::font(TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced),
+    drawCell(*painter, cell(Column::DR), drText(track),
+             TextStyles::font(TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced),
              color(drColor(track)), Qt::AlignHCenter);
-    drawCell(*painter, cell(Column::Duration), durationText(track), TextStyles::font(TextStyle::Caption, TextStyles::Monospaced),
-             color(SystemColor::Tertiary), Qt::AlignRight);
+    drawCell(*painter, cell(Column::Duration), durationText(track),
+             TextStyles::font(TextStyle::Caption, TextStyles::Monospaced), color(SystemColor::Tertiary),
+             Qt::AlignRight);
 
     // The divider fills its pixel row: a line stroked with antialiasing would cost as much as the rest
     // of the row and blur over two rows.
     const int bottom = option.rect.bottom();
-    painter->fillRect(QRect(QPoint(option.rect.left() + dividerIndent, bottom), QPoint(option.rect.right(), bottom)),
-                      palette.color(QPalette::Mid));
+    painter->fillRect(
+        QRect(QPoint(option.rect.left() + dividerIndent, bottom), QPoint(option.rect.right(), bottom)),
+        palette.color(QPalette::Mid));
     painter->restore();
 }

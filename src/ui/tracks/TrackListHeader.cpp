@@ -8,8 +8,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-TrackListHeader::TrackListHeader(QWidget *parent)
-    : QWidget(parent)
+TrackListHeader::TrackListHeader(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("trackListHeader"));
     using namespace TrackListColumns;
@@ -30,7 +29,8 @@ TrackListHeader::TrackListHeader(QWidget *parent)
     addHeader(TrackSortKey::Album, albumWidth);
     addHeader(TrackSortKey::Label, labelWidth);
     addHeader(TrackSortKey::Composer, composerWidth);
-    auto *dr = new TextLabel(QStringLiteral("DR"), TextStyle::Caption2, TextStyles::Bold, SystemColor::Tertiary, this);
+    auto *dr = new TextLabel(QStringLiteral("DR"), TextStyle::Caption2, TextStyles::Bold,
+                             SystemColor::Tertiary, this);
     dr->setObjectName(QStringLiteral("header:DR"));
     dr->setFixedWidth(drWidth);
     dr->setAlignment(Qt::AlignCenter);
@@ -56,5 +56,6 @@ ColumnHeaderButton *TrackListHeader::header(TrackSortKey key) const
 void TrackListHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), SystemColors::withOpacity(SystemColors::color(SystemColor::Quaternary, palette()), 0.5));
+    painter.fillRect(rect(),
+                     SystemColors::withOpacity(SystemColors::color(SystemColor::Quaternary, palette()), 0.5));
 }

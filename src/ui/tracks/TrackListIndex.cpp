@@ -33,7 +33,8 @@ std::vector<int> textRanks(const QList<Track> &tracks, QString Track::*field)
         keys.push_back(Text::titleSortKey(value));
     std::vector<int> sorted(size_t(distinct.size()));
     std::iota(sorted.begin(), sorted.end(), 0);
-    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
     std::vector<int> rankOfValue(sorted.size());
     int rank = -1;
     for (size_t i = 0; i < sorted.size(); ++i) {
@@ -98,7 +99,8 @@ TrackListIndex TrackListIndex::build(const QList<Track> &tracks)
 bool TrackListIndex::matches(qsizetype i, const QString &query) const
 {
     const auto &fields = searchable[size_t(i)];
-    return std::any_of(fields.cbegin(), fields.cend(), [&](const QString &field) { return field.contains(query); });
+    return std::any_of(fields.cbegin(), fields.cend(),
+                       [&](const QString &field) { return field.contains(query); });
 }
 
 std::vector<int> TrackListIndex::matching(const QString &query, const std::vector<int> &candidates) const

@@ -22,7 +22,7 @@ struct TrackListIndex {
 
     QList<Track> tracks;
     std::vector<std::array<QString, searchedFields>> searchable;
-    std::array<std::vector<int>, 6> ranks; // by TrackSortKey
+    std::array<std::vector<int>, 6> ranks;   // by TrackSortKey
     std::array<std::vector<int>, 12> orders; // by TrackSortKey, ascending then descending
 
     static TrackListIndex build(const QList<Track> &tracks);

@@ -8,8 +8,7 @@
 #include <numeric>
 
 TrackListModel::TrackListModel(QObject *parent)
-    : QAbstractListModel(parent)
-    , m_index(std::make_shared<const TrackListIndex>())
+    : QAbstractListModel(parent), m_index(std::make_shared<const TrackListIndex>())
 {
 }
 

@@ -5,8 +5,8 @@
 #include "ui/tracks/TrackSortKey.h"
 
 #include <QAbstractListModel>
-#include <QHash>
 #include <QCoroTask>
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -77,19 +77,19 @@ private:
     void updateRows();
 
     std::shared_ptr<const TrackListIndex> m_index;
-    QList<Track> m_tracks;              // the newest list given
-    QHash<qsizetype, Track> m_values;   // by position in m_tracks: values given since (setTrackValues)
-    quint64 m_generation = 0; // the newest list given; older indexes are dropped
+    QList<Track> m_tracks;            // the newest list given
+    QHash<qsizetype, Track> m_values; // by position in m_tracks: values given since (setTrackValues)
+    quint64 m_generation = 0;         // the newest list given; older indexes are dropped
     bool m_indexing = false;
 
     QString m_searchText;
-    QString m_query;             // the search text's query form
-    quint64 m_search = 0;        // the newest search; older answers are dropped
+    QString m_query;      // the search text's query form
+    quint64 m_search = 0; // the newest search; older answers are dropped
     bool m_searching = false;
-    QString m_shownQuery;        // the query the rows show
-    std::vector<int> m_passing;  // tracks that pass the shown query, in list order (with a query)
-    std::vector<char> m_passes;  // by track: passes the shown query
+    QString m_shownQuery;       // the query the rows show
+    std::vector<int> m_passing; // tracks that pass the shown query, in list order (with a query)
+    std::vector<char> m_passes; // by track: passes the shown query
     TrackSortKey m_sortKey = TrackSortKey::Title;
     bool m_ascending = true;
-    std::vector<int> m_rows;     // tracks shown, in sort order
+    std::vector<int> m_rows; // tracks shown, in sort order
 };

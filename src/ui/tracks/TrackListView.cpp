@@ -29,9 +29,7 @@ constexpr int layoutBatchSize = 2000;
 
 } // namespace
 
-TrackListView::TrackListView(Inputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_inputs(std::move(inputs))
+TrackListView::TrackListView(Inputs inputs, QWidget *parent) : QWidget(parent), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("trackListView"));
     m_pages = new QStackedLayout(this);
@@ -74,7 +72,8 @@ QWidget *TrackListView::buildTable()
     m_list->viewport()->installEventFilter(this);
     PointingHand::applyWhere(m_list->viewport(), [this](const QPoint &position) {
         const QModelIndex index = m_list->indexAt(position);
-        return index.isValid() && TrackListDelegate::playButtonRect(m_list->visualRect(index)).contains(position);
+        return index.isValid() &&
+               TrackListDelegate::playButtonRect(m_list->visualRect(index)).contains(position);
     });
     column->addWidget(m_list, 1);
     return m_table;
@@ -150,8 +149,8 @@ void TrackListView::setLibrary(const QList<Track> &tracks, const QList<Album> &a
 void TrackListView::setAlbumValuesAt(const QList<Album> &albums, qsizetype index)
 {
     const QList<Album> &known = m_inputs.allAlbums;
-    const bool sameAlbum = albums.size() == known.size() && index >= 0 && index < albums.size()
-                           && albums.at(index).id == known.at(index).id;
+    const bool sameAlbum = albums.size() == known.size() && index >= 0 && index < albums.size() &&
+                           albums.at(index).id == known.at(index).id;
     qsizetype first = 0;
     for (qsizetype a = 0; sameAlbum && a < index; ++a)
         first += known.at(a).tracks.size();

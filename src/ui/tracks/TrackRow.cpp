@@ -138,9 +138,7 @@ int TrackRow::ratingForStar(qint64 rating, int star)
 
 // --- the row ---
 
-TrackRow::TrackRow(Inputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_inputs(std::move(inputs))
+TrackRow::TrackRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("trackRow"));
     build();
@@ -171,8 +169,8 @@ void TrackRow::build()
     });
     row->addWidget(m_play);
 
-    auto *number = new TextLabel(numberText(track, m_inputs.index), TextStyle::Caption, TextStyles::Monospaced,
-                                 SystemColor::Tertiary, this);
+    auto *number = new TextLabel(numberText(track, m_inputs.index), TextStyle::Caption,
+                                 TextStyles::Monospaced, SystemColor::Tertiary, this);
     number->setObjectName(QStringLiteral("number"));
     number->setFixedWidth(numberWidth);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -213,8 +211,8 @@ void TrackRow::build()
     row->addWidget(stars);
 
     if (hasDuration(track)) {
-        auto *duration = new TextLabel(Text::durationText(track.duration), TextStyle::Caption, TextStyles::Monospaced,
-                                       SystemColor::Tertiary, this);
+        auto *duration = new TextLabel(Text::durationText(track.duration), TextStyle::Caption,
+                                       TextStyles::Monospaced, SystemColor::Tertiary, this);
         duration->setObjectName(QStringLiteral("duration"));
         duration->setFixedWidth(durationWidth);
         duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -249,7 +247,8 @@ QWidget *TrackRow::buildVersionsBadge()
     badge->setObjectName(QStringLiteral("versionsBadge"));
     badge->labelRow()->setSpacing(2);
     badge->setPadding(5, 2);
-    badge->setBackground(SystemColors::withOpacity(SystemColors::color(SystemColor::Blue, palette()), 0.12), 4);
+    badge->setBackground(SystemColors::withOpacity(SystemColors::color(SystemColor::Blue, palette()), 0.12),
+                         4);
     badge->setToolTip(QStringLiteral("Other versions of this track"));
     auto *symbol = new SymbolLabel(QStringLiteral("doc.on.doc"), TextStyle::Caption2, badge);
     symbol->setColor(SystemColor::Blue);
@@ -386,7 +385,8 @@ void TrackRow::toggleVersions()
     VersionEntry::Actions actions{in.onPlayFile, in.onSetPreferred, {}};
     if (in.onSelectAlbum) {
         // The popover closes first; the album is opened after.
-        actions.onSelectAlbum = [self = QPointer<TrackRow>(this), select = in.onSelectAlbum](const Album &album) {
+        actions.onSelectAlbum = [self = QPointer<TrackRow>(this),
+                                 select = in.onSelectAlbum](const Album &album) {
             if (self && self->m_versionsPopover)
                 self->m_versionsPopover->close();
             select(album);
@@ -441,7 +441,8 @@ void TrackRow::mousePressEvent(QMouseEvent *event)
 
 void TrackRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (!click) {
         QWidget::mouseReleaseEvent(event);

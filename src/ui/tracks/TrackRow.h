@@ -92,9 +92,8 @@ public:
     // The track and its versions ranked by quality score, best first (the track first among equals). The
     // track's album is the first of allAlbums that holds its file, else a placeholder with the track's album
     // title and artist and nothing else.
-    static QList<AudioQualityScore::RankedVersion> rankedVersions(const Track &track,
-                                                                  const QList<TrackVersion> &versions,
-                                                                  const QList<Album> &allAlbums);
+    static QList<AudioQualityScore::RankedVersion>
+    rankedVersions(const Track &track, const QList<TrackVersion> &versions, const QList<Album> &allAlbums);
 
     // The row's number: the track number as tagged, else index + 1.
     static QString numberText(const Track &track, int index);
@@ -120,7 +119,6 @@ private:
     void updateDRBadge();
     void toggleVersions();
     void toggleDRComparison();
-
 
     Inputs m_inputs;
     bool m_pressed = false;

@@ -11,12 +11,18 @@ QList<TrackSortKey> all()
 QString rawValue(TrackSortKey key)
 {
     switch (key) {
-    case TrackSortKey::Title: return QStringLiteral("Title");
-    case TrackSortKey::Artist: return QStringLiteral("Artist");
-    case TrackSortKey::Album: return QStringLiteral("Album");
-    case TrackSortKey::Label: return QStringLiteral("Label");
-    case TrackSortKey::Composer: return QStringLiteral("Composer");
-    case TrackSortKey::Duration: return QStringLiteral("Duration");
+    case TrackSortKey::Title:
+        return QStringLiteral("Title");
+    case TrackSortKey::Artist:
+        return QStringLiteral("Artist");
+    case TrackSortKey::Album:
+        return QStringLiteral("Album");
+    case TrackSortKey::Label:
+        return QStringLiteral("Label");
+    case TrackSortKey::Composer:
+        return QStringLiteral("Composer");
+    case TrackSortKey::Duration:
+        return QStringLiteral("Duration");
     }
     return {};
 }

@@ -30,13 +30,9 @@ constexpr int ownSymbolWidth = 18;
 
 VersionEntry::VersionEntry(const AudioQualityScore::RankedVersion &version, bool isOwn, bool isPreferred,
                            const Actions &actions, QWidget *parent)
-    : QWidget(parent)
-    , m_file(version.track.file)
-    , m_isBest(version.isBest)
-    , m_isOwn(isOwn)
-    , m_badge(version.score.badge)
-    , m_drText(drText(version.track))
-    , m_pointsText(pointsText(version.score.total))
+    : QWidget(parent), m_file(version.track.file), m_isBest(version.isBest), m_isOwn(isOwn),
+      m_badge(version.score.badge), m_drText(drText(version.track)),
+      m_pointsText(pointsText(version.score.total))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(entryPadding, entryPadding, entryPadding, entryPadding);
@@ -56,7 +52,8 @@ VersionEntry::VersionEntry(const AudioQualityScore::RankedVersion &version, bool
         prefer->setObjectName(QStringLiteral("setPreferred"));
         prefer->setColor(SystemColor::Secondary);
         prefer->setToolTip(QStringLiteral("Set as preferred version"));
-        connect(prefer, &QAbstractButton::clicked, this, [file = m_file, set = actions.onSetPreferred] { set(file); });
+        connect(prefer, &QAbstractButton::clicked, this,
+                [file = m_file, set = actions.onSetPreferred] { set(file); });
         row->addWidget(prefer, 0, Qt::AlignVCenter);
     }
     setPreferred(isPreferred);
@@ -98,9 +95,8 @@ QWidget *VersionEntry::buildTitleLine(const AudioQualityScore::RankedVersion &ve
         auto *button = new PlainButton(line);
         button->setObjectName(QStringLiteral("albumButton"));
         button->addLabelWidget(title);
-        connect(button, &QAbstractButton::clicked, this, [album = version.album, select = actions.onSelectAlbum] {
-            select(album);
-        });
+        connect(button, &QAbstractButton::clicked, this,
+                [album = version.album, select = actions.onSelectAlbum] { select(album); });
         row->addWidget(button);
     } else {
         title->setParent(line);
@@ -136,9 +132,10 @@ QWidget *VersionEntry::buildDetailLine(const AudioQualityScore::RankedVersion &v
         row->addWidget(date);
     }
     auto *dr = ShownDR::isShown(version.track.dr)
-        ? new TextLabel(m_drText, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced,
-                        DisplayRules::drColor(ShownDR::value(version.track.dr)), line)
-        : new TextLabel(m_drText, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Quaternary, line);
+                   ? new TextLabel(m_drText, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced,
+                                   DisplayRules::drColor(ShownDR::value(version.track.dr)), line)
+                   : new TextLabel(m_drText, TextStyle::Caption2, TextStyles::Monospaced,
+                                   SystemColor::Quaternary, line);
     dr->setObjectName(QStringLiteral("dr"));
     row->addWidget(dr);
     auto *points = new TextLabel(m_pointsText, TextStyle::Caption2, {}, SystemColor::Quaternary, line);
@@ -185,7 +182,8 @@ QString VersionEntry::pointsText() const
 
 QString VersionEntry::drText(const Track &track)
 {
-    return ShownDR::isShown(track.dr) ? DisplayRules::drBadgeText(ShownDR::value(track.dr)) : QStringLiteral("DR?");
+    return ShownDR::isShown(track.dr) ? DisplayRules::drBadgeText(ShownDR::value(track.dr))
+                                      : QStringLiteral("DR?");
 }
 
 QString VersionEntry::pointsText(int total)

@@ -5,9 +5,9 @@
 
 #include <QVBoxLayout>
 
-VersionsPopover::VersionsPopover(const QList<AudioQualityScore::RankedVersion> &ranked, const QString &ownFile,
-                                 const QSet<QString> &preferredFiles, const VersionEntry::Actions &actions,
-                                 QWidget *parent)
+VersionsPopover::VersionsPopover(const QList<AudioQualityScore::RankedVersion> &ranked,
+                                 const QString &ownFile, const QSet<QString> &preferredFiles,
+                                 const VersionEntry::Actions &actions, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("versionsPopover"));
@@ -16,7 +16,8 @@ VersionsPopover::VersionsPopover(const QList<AudioQualityScore::RankedVersion> &
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(0);
-    auto *title = new TextLabel(QStringLiteral("Compare versions"), TextStyle::Headline, {}, SystemColor::Primary, this);
+    auto *title = new TextLabel(QStringLiteral("Compare versions"), TextStyle::Headline, {},
+                                SystemColor::Primary, this);
     title->setContentsMargins(0, 0, 0, 8);
     column->addWidget(title);
     for (const AudioQualityScore::RankedVersion &version : ranked) {
@@ -25,7 +26,8 @@ VersionsPopover::VersionsPopover(const QList<AudioQualityScore::RankedVersion> &
             column->addWidget(divider);
         }
         const QString &file = version.track.file;
-        auto *entry = new VersionEntry(version, file == ownFile, preferredFiles.contains(file), actions, this);
+        auto *entry =
+            new VersionEntry(version, file == ownFile, preferredFiles.contains(file), actions, this);
         m_entries.append(entry);
         column->addWidget(entry);
     }

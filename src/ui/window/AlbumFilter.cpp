@@ -25,8 +25,8 @@ bool AlbumFilter::matches(const Album &album) const
     }
     case Kind::Label: {
         const QString wanted = Text::lower(value);
-        return Text::lower(album.label) == wanted
-            || anyTrack(album, [&](const Track &track) { return Text::lower(track.label) == wanted; });
+        return Text::lower(album.label) == wanted ||
+               anyTrack(album, [&](const Track &track) { return Text::lower(track.label) == wanted; });
     }
     case Kind::Country: {
         const QString wanted = value.toUpper();
@@ -43,11 +43,15 @@ bool AlbumFilter::matches(const Album &album) const
 QString AlbumFilter::chipSymbol() const
 {
     switch (kind) {
-    case Kind::Genre: return QStringLiteral("tag.fill");
+    case Kind::Genre:
+        return QStringLiteral("tag.fill");
     case Kind::Label:
-    case Kind::LabelRow: return QStringLiteral("building.2");
-    case Kind::Country: return QStringLiteral("globe");
-    case Kind::Format: return QStringLiteral("waveform");
+    case Kind::LabelRow:
+        return QStringLiteral("building.2");
+    case Kind::Country:
+        return QStringLiteral("globe");
+    case Kind::Format:
+        return QStringLiteral("waveform");
     }
     return {};
 }

@@ -35,7 +35,8 @@ BackgroundTaskRow::BackgroundTaskRow(const QString &icon, const QString &title, 
     auto *titleLine = new QHBoxLayout;
     titleLine->setContentsMargins(0, 0, 0, 0);
     titleLine->setSpacing(6);
-    auto *titleLabel = new TextLabel(title, TextStyle::Callout, TextStyles::Medium, SystemColor::Primary, this);
+    auto *titleLabel =
+        new TextLabel(title, TextStyle::Callout, TextStyles::Medium, SystemColor::Primary, this);
     titleLabel->setObjectName(QStringLiteral("title"));
     titleLine->addWidget(titleLabel);
     m_spinner = new ActivitySpinner(this);

@@ -1,9 +1,9 @@
 #include "ui/window/BackgroundTasksIndicator.h"
 
-#include "player/PlayerViewModel.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "player/PlayerViewModel.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
 #include "ui/window/BackgroundTasksPopover.h"
@@ -28,8 +28,7 @@ qreal gearSide()
 } // namespace
 
 BackgroundTasksIndicator::BackgroundTasksIndicator(PlayerViewModel *vm, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_vm(vm)
+    : QAbstractButton(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("backgroundTasks"));
     setToolTip(QStringLiteral("Background tasks"));
@@ -42,7 +41,8 @@ BackgroundTasksIndicator::BackgroundTasksIndicator(PlayerViewModel *vm, QWidget 
 
 QColor BackgroundTasksIndicator::gearColor() const
 {
-    return SystemColors::color(m_vm->genreEnrichRunning() ? SystemColor::Orange : SystemColor::Primary, palette());
+    return SystemColors::color(m_vm->genreEnrichRunning() ? SystemColor::Orange : SystemColor::Primary,
+                               palette());
 }
 
 bool BackgroundTasksIndicator::showsDot() const

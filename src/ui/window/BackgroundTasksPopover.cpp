@@ -36,8 +36,7 @@ QString cachedTracksText(qint64 count)
 } // namespace
 
 BackgroundTasksPopover::BackgroundTasksPopover(PlayerViewModel *vm, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
+    : QWidget(parent), m_vm(vm)
 {
     setFixedWidth(popoverWidth);
     auto *column = new QVBoxLayout(this);
@@ -59,7 +58,8 @@ BackgroundTasksPopover::BackgroundTasksPopover(PlayerViewModel *vm, QWidget *par
     column->addWidget(m_outputs);
     m_radioDivider = divider(this);
     column->addWidget(m_radioDivider);
-    m_radio = taskRow("radio", QStringLiteral("antenna.radiowaves.left.and.right"), QStringLiteral("Radio"), this);
+    m_radio =
+        taskRow("radio", QStringLiteral("antenna.radiowaves.left.and.right"), QStringLiteral("Radio"), this);
     m_radio->setStatus(QStringLiteral("Active \u00b7 auto-continue when queue ends"));
     m_radio->setActive(true);
     column->addWidget(m_radio);
@@ -118,7 +118,8 @@ void BackgroundTasksPopover::updateCaches()
 
 void BackgroundTasksPopover::updateOutputs()
 {
-    m_outputs->setStatus(QStringLiteral("%1 outputs \u00b7 polling every 10s").arg(m_vm->audioOutputs().size()));
+    m_outputs->setStatus(
+        QStringLiteral("%1 outputs \u00b7 polling every 10s").arg(m_vm->audioOutputs().size()));
     m_outputs->setActive(m_vm->connected());
 }
 

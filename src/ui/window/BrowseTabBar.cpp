@@ -13,8 +13,7 @@
 
 #include <algorithm>
 
-BrowseTabBar::BrowseTabBar(QWidget *parent)
-    : MaterialBackground(parent)
+BrowseTabBar::BrowseTabBar(QWidget *parent) : MaterialBackground(parent)
 {
     setObjectName(QStringLiteral("browseTabBar"));
     // Narrow windows scroll the tabs instead of growing the window.
@@ -54,8 +53,10 @@ QWidget *BrowseTabBar::makeTabStrip()
         arrow->setFocusPolicy(Qt::NoFocus);
         arrow->hide();
     }
-    connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { scrollTabsBy(-m_tabScroller->width() / 2); });
-    connect(m_scrollOn, &QAbstractButton::clicked, this, [this] { scrollTabsBy(m_tabScroller->width() / 2); });
+    connect(m_scrollBack, &QAbstractButton::clicked, this,
+            [this] { scrollTabsBy(-m_tabScroller->width() / 2); });
+    connect(m_scrollOn, &QAbstractButton::clicked, this,
+            [this] { scrollTabsBy(m_tabScroller->width() / 2); });
 
     m_tabs = new QWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -85,8 +86,10 @@ QWidget *BrowseTabBar::makeTabStrip()
     m_tabScroller->setMinimumWidth(1);
     m_tabScroller->viewport()->installEventFilter(this);
     m_tabs->installEventFilter(this);
-    connect(m_tabScroller->horizontalScrollBar(), &QScrollBar::valueChanged, this, &BrowseTabBar::updateArrows);
-    connect(m_tabScroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &BrowseTabBar::updateArrows);
+    connect(m_tabScroller->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &BrowseTabBar::updateArrows);
+    connect(m_tabScroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            &BrowseTabBar::updateArrows);
 
     layout->addWidget(m_scrollBack);
     layout->addWidget(m_tabScroller, 1);

@@ -1,8 +1,8 @@
 #include "ui/window/BrowseTabButton.h"
 
-#include "ui/kit/ThemeManager.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/ThemeManager.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -16,9 +16,7 @@ constexpr qreal cornerRadius = 5;
 
 } // namespace
 
-BrowseTabButton::BrowseTabButton(BrowseMode mode, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_mode(mode)
+BrowseTabButton::BrowseTabButton(BrowseMode mode, QWidget *parent) : QAbstractButton(parent), m_mode(mode)
 {
     setText(BrowseModes::rawValue(mode));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -38,7 +36,8 @@ QSize BrowseTabButton::sizeHint() const
 {
     // Measured in bold, so selecting a tab does not shift its neighbours.
     const QFontMetrics metrics(TextStyles::font(TextStyle::Caption, TextStyles::Bold));
-    return QSize(metrics.horizontalAdvance(text()) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding);
+    return QSize(metrics.horizontalAdvance(text()) + 2 * horizontalPadding,
+                 metrics.height() + 2 * verticalPadding);
 }
 
 void BrowseTabButton::paintEvent(QPaintEvent *)
@@ -51,7 +50,8 @@ void BrowseTabButton::paintEvent(QPaintEvent *)
         background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
         painter.fillPath(background, ThemeManager::shared()->current().accent);
     }
-    painter.setFont(TextStyles::font(TextStyle::Caption, selected ? TextStyles::Bold : TextStyles::FontOptions{}));
+    painter.setFont(
+        TextStyles::font(TextStyle::Caption, selected ? TextStyles::Bold : TextStyles::FontOptions{}));
     painter.setPen(selected ? QColor(Qt::white) : SystemColors::color(SystemColor::Secondary, palette()));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

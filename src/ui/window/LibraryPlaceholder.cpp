@@ -28,9 +28,7 @@ TextLabel *centredLabel(TextStyle style, TextStyles::FontOptions options, System
 
 } // namespace
 
-LibraryPlaceholder::LibraryPlaceholder(PlayerViewModel *vm, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
+LibraryPlaceholder::LibraryPlaceholder(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("libraryPlaceholder"));
     auto *column = new QVBoxLayout(this);
@@ -123,18 +121,20 @@ void LibraryPlaceholder::follow()
     QString headline;
     QString message;
     // MPD of this machine, from the user's own file, is this program's to start.
-    const bool startable = unreachable && !loading && FirstRunSetupView::isLocalHost(m_vm->mpd().host())
-                           && MpdService::usersOwnConf().has_value();
+    const bool startable = unreachable && !loading && FirstRunSetupView::isLocalHost(m_vm->mpd().host()) &&
+                           MpdService::usersOwnConf().has_value();
     if (loading) {
         message = tr("Reading the library from MPD at %1…").arg(server);
     } else if (unreachable) {
         headline = tr("MPD does not answer at %1").arg(server);
-        message = tr("Start MPD %1: the library loads by itself as soon as MPD answers. To use another server, "
-                     "set its host and port in Settings (kept in %2) and start Quenlark again.")
-                      .arg(startable ? tr("here") : tr("there"), settingsFile());
+        message =
+            tr("Start MPD %1: the library loads by itself as soon as MPD answers. To use another server, "
+               "set its host and port in Settings (kept in %2) and start Quenlark again.")
+                .arg(startable ? tr("here") : tr("there"), settingsFile());
     } else if (m_vm->libraryLoaded()) {
         headline = tr("MPD's library at %1 has no songs").arg(server);
-        message = tr("Add music to MPD's music folder and have MPD update its database: the library follows.");
+        message =
+            tr("Add music to MPD's music folder and have MPD update its database: the library follows.");
     }
     m_headline->setText(headline);
     m_headline->setVisible(!headline.isEmpty());

@@ -8,8 +8,7 @@
 #include <QMenuBar>
 #include <QSettings>
 
-MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions)
-    : m_view(new PlayerView(player, this))
+MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions) : m_view(new PlayerView(player, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Quenlark"));

@@ -52,7 +52,8 @@ bool isClick(QObject *watched, QEvent *event)
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
     const auto *widget = qobject_cast<QWidget *>(watched);
-    return mouse->button() == Qt::LeftButton && widget && widget->rect().contains(mouse->position().toPoint());
+    return mouse->button() == Qt::LeftButton && widget &&
+           widget->rect().contains(mouse->position().toPoint());
 }
 
 QHBoxLayout *row(int spacing)
@@ -74,11 +75,8 @@ void keepRoomWhenHidden(QWidget *widget)
 
 NowPlayingBar::NowPlayingBar(PlayerViewModel *vm, Panels panels, std::function<void()> onTapCover,
                              std::function<void()> onTapAlbum, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
-    , m_panels(std::move(panels))
-    , m_onTapCover(std::move(onTapCover))
-    , m_onTapAlbum(std::move(onTapAlbum))
+    : QWidget(parent), m_vm(vm), m_panels(std::move(panels)), m_onTapCover(std::move(onTapCover)),
+      m_onTapAlbum(std::move(onTapAlbum))
 {
     setObjectName(QStringLiteral("nowPlayingBar"));
     auto *column = new QVBoxLayout(this);
@@ -142,7 +140,8 @@ QWidget *NowPlayingBar::buildTopRow()
     auto *artistLine = row(4);
     m_artist = new OneLineLabel({}, TextStyle::Caption, {}, SystemColor::Secondary, top);
     m_artist->setObjectName(QStringLiteral("artist"));
-    m_albumSeparator = new TextLabel(QStringLiteral("\u2014"), TextStyle::Caption, {}, SystemColor::Tertiary, top);
+    m_albumSeparator =
+        new TextLabel(QStringLiteral("\u2014"), TextStyle::Caption, {}, SystemColor::Tertiary, top);
     m_albumSeparator->setObjectName(QStringLiteral("albumSeparator"));
     m_album = new OneLineLabel({}, TextStyle::Caption, {}, SystemColor::Tertiary, top);
     m_album->setObjectName(QStringLiteral("album"));
@@ -163,12 +162,13 @@ QWidget *NowPlayingBar::buildTopRow()
     auto *facts = new QVBoxLayout;
     facts->setContentsMargins(0, 0, 0, 0);
     facts->setSpacing(2);
-    m_audioFormat = new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, top);
+    m_audioFormat =
+        new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, top);
     m_audioFormat->setObjectName(QStringLiteral("audioFormat"));
     m_bitrate = new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, top);
     m_bitrate->setObjectName(QStringLiteral("bitrate"));
-    m_dr = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced, SystemColor::Primary,
-                         top);
+    m_dr = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced,
+                         SystemColor::Primary, top);
     m_dr->setObjectName(QStringLiteral("dr"));
     for (TextLabel *label : {m_audioFormat, m_bitrate, m_dr}) {
         // Facts come and go with the stream; their lines stay, so the bar's height does not change.
@@ -207,7 +207,8 @@ QWidget *NowPlayingBar::buildTransportRow()
     return transport;
 }
 
-SymbolButton *NowPlayingBar::toggleButton(const char *name, const QString &symbol, const QString &help, Binding flag)
+SymbolButton *NowPlayingBar::toggleButton(const char *name, const QString &symbol, const QString &help,
+                                          Binding flag)
 {
     auto *button = new SymbolButton(symbol, TextStyle::Caption, this);
     button->setObjectName(QLatin1String(name));
@@ -225,11 +226,13 @@ QWidget *NowPlayingBar::buildToggleRow()
     auto *toggles = new QWidget(this);
     auto *layout = row(16);
     toggles->setLayout(layout);
-    m_search = toggleButton("search", QStringLiteral("magnifyingglass"), QStringLiteral("Search"), m_panels.search);
-    m_lyrics = toggleButton("lyrics", QStringLiteral("quote.bubble"), QStringLiteral("Lyrics"), m_panels.lyrics);
+    m_search =
+        toggleButton("search", QStringLiteral("magnifyingglass"), QStringLiteral("Search"), m_panels.search);
+    m_lyrics =
+        toggleButton("lyrics", QStringLiteral("quote.bubble"), QStringLiteral("Lyrics"), m_panels.lyrics);
     m_queue = toggleButton("queue", QStringLiteral("list.bullet"), queueHelpText(0), m_panels.queue);
-    m_visualizer = toggleButton("oscilloscope", QStringLiteral("waveform.path"), QStringLiteral("Oscilloscope"),
-                                m_panels.visualizer);
+    m_visualizer = toggleButton("oscilloscope", QStringLiteral("waveform.path"),
+                                QStringLiteral("Oscilloscope"), m_panels.visualizer);
 
     m_radio = new SymbolButton(QStringLiteral("antenna.radiowaves.left.and.right"), TextStyle::Caption, this);
     m_radio->setObjectName(QStringLiteral("radio"));
@@ -245,8 +248,8 @@ QWidget *NowPlayingBar::buildToggleRow()
 
     m_backgroundTasks = new BackgroundTasksIndicator(m_vm, this);
 
-    for (QWidget *button : std::initializer_list<QWidget *>{m_search, m_lyrics, m_queue, m_visualizer, m_radio,
-                                                           m_miniPlayer, m_backgroundTasks})
+    for (QWidget *button : std::initializer_list<QWidget *>{m_search, m_lyrics, m_queue, m_visualizer,
+                                                            m_radio, m_miniPlayer, m_backgroundTasks})
         layout->addWidget(button, 0, Qt::AlignVCenter);
     return toggles;
 }
@@ -319,7 +322,8 @@ void NowPlayingBar::updateCover()
     QString file;
     if (const std::optional<qint64> pos = m_vm->currentPos()) {
         const QList<Track> queue = m_vm->playlist();
-        const auto entry = std::find_if(queue.cbegin(), queue.cend(), [&](const Track &t) { return t.pos == *pos; });
+        const auto entry =
+            std::find_if(queue.cbegin(), queue.cend(), [&](const Track &t) { return t.pos == *pos; });
         if (entry != queue.cend())
             file = entry->file;
     }
@@ -377,7 +381,7 @@ void NowPlayingBar::updateDR()
 void NowPlayingBar::updatePlayPause()
 {
     m_playPause->setSymbol(m_vm->state() == QLatin1String("play") ? QStringLiteral("pause.fill")
-                                                                   : QStringLiteral("play.fill"));
+                                                                  : QStringLiteral("play.fill"));
 }
 
 void NowPlayingBar::updateQueueHelp()

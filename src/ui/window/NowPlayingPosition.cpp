@@ -1,10 +1,10 @@
 #include "ui/window/NowPlayingPosition.h"
 
-#include "ui/nowplaying/WaveformView.h"
-#include "player/PlayerViewModel.h"
 #include "core/Text.h"
+#include "player/PlayerViewModel.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/nowplaying/WaveformView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -22,16 +22,15 @@ QColor whiteAt(qreal opacity)
 
 TextLabel *timeLabel(const char *name, QWidget *parent)
 {
-    auto *label = new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, parent);
+    auto *label =
+        new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, parent);
     label->setObjectName(QLatin1String(name));
     return label;
 }
 
 } // namespace
 
-NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
+NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("position"));
     // Hidden while nothing plays, the block keeps its room, so the page under the bar never moves when

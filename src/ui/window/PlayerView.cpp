@@ -84,9 +84,7 @@ bool hasComposers(const QList<Album> &albums)
 } // namespace
 
 PlayerView::PlayerView(PlayerViewModel *vm, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
-    , m_showSetup(!AppSettings::shared()->hasCompletedSetup())
+    : QWidget(parent), m_vm(vm), m_showSetup(!AppSettings::shared()->hasCompletedSetup())
 {
     m_browseValuesQuiet.setSingleShot(true);
     m_browseValuesQuiet.setInterval(browseValuesQuietMs);
@@ -120,7 +118,8 @@ void PlayerView::buildLayout()
     column->setSpacing(0);
 
     const auto bind = [this](bool PlayerView::*flag, void (PlayerView::*set)(bool)) {
-        return NowPlayingBar::Binding{[this, flag] { return this->*flag; }, [this, set](bool on) { (this->*set)(on); }};
+        return NowPlayingBar::Binding{[this, flag] { return this->*flag; },
+                                      [this, set](bool on) { (this->*set)(on); }};
     };
     const NowPlayingBar::Panels panels{bind(&PlayerView::m_showSearch, &PlayerView::setShowSearch),
                                        bind(&PlayerView::m_showLyrics, &PlayerView::setShowLyrics),
@@ -229,8 +228,9 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
 {
     // Each tab's view is built anew when the tab is selected, so it starts from its initial state.
     if (mode == BrowseMode::Albums) {
-        m_albumGrid = new AlbumGridView(filteredAlbums(m_vm->albums(), m_albumFilter), m_vm->currentAlbum(),
-                                        [this](const Album &album) { openAlbum(album); }, m_lastAlbumId);
+        m_albumGrid = new AlbumGridView(
+            filteredAlbums(m_vm->albums(), m_albumFilter), m_vm->currentAlbum(),
+            [this](const Album &album) { openAlbum(album); }, m_lastAlbumId);
         m_albumGrid->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_albumGrid;
     }
@@ -264,12 +264,14 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
     if (mode == BrowseMode::Labels) {
         // Nothing in the label browser plays a file; it gets no way to.
         m_labelList = new LabelListView(
-            m_vm->albums(), [this](const LabelInfo &label, const Album &album) { pickLabel(label, album); }, {});
+            m_vm->albums(), [this](const LabelInfo &label, const Album &album) { pickLabel(label, album); },
+            {});
         m_labelList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_labelList;
     }
     if (mode == BrowseMode::Composers) {
-        m_composerList = new ComposerListView(m_vm->albums(), [this](const Track &track) { playFile(track.file); });
+        m_composerList =
+            new ComposerListView(m_vm->albums(), [this](const Track &track) { playFile(track.file); });
         m_composerList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_composerList;
     }
@@ -403,7 +405,8 @@ void PlayerView::updateCentralVisibility()
     const bool empty = m_vm->albums().isEmpty();
     m_placeholder->setVisible(empty);
     // Hidden, not removed, under an album page or the search: the browse views keep their state.
-    const bool covered = (m_selectedAlbum && WindowViews::albumPage) || (m_showSearch && WindowViews::searchOverlay);
+    const bool covered =
+        (m_selectedAlbum && WindowViews::albumPage) || (m_showSearch && WindowViews::searchOverlay);
     m_mainContent->setVisible(!empty && !covered);
     m_lyricsPanel->setVisible(m_showLyrics);
     m_queuePanel->setVisible(m_showQueue);
@@ -514,7 +517,8 @@ void PlayerView::setShowFullPlayer(bool show)
         // Opening moves a new full-screen player in from the bottom edge; closing moves it down past that
         // edge and then removes it, so each opening starts afresh.
         delete m_fullPlayerView;
-        m_fullPlayerView = new NowPlayingFullView(m_vm, [this] { setShowFullPlayer(false); }, m_fullPlayerLayer);
+        m_fullPlayerView = new NowPlayingFullView(
+            m_vm, [this] { setShowFullPlayer(false); }, m_fullPlayerLayer);
         m_fullPlayerLayer->layout()->addWidget(m_fullPlayerView);
         m_fullPlayerLayer->setGeometry(rect().translated(0, height()));
         m_fullPlayerLayer->show();
@@ -638,13 +642,19 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
     actions.onSetPreferred = [this](const QString &file) { setPreferredFile(file); };
     actions.onBack = [this] { setSelectedAlbum(std::nullopt); };
     actions.onSetRating = [this](const Track &track, int rating) { m_vm->setRating(track, rating); };
-    actions.onSelectGenre = [this](const QString &genre) { closeAlbumPageWithFilter(AlbumFilter::genre(genre)); };
+    actions.onSelectGenre = [this](const QString &genre) {
+        closeAlbumPageWithFilter(AlbumFilter::genre(genre));
+    };
     actions.onSearch = [this](const QString &text) { openSearch(text); };
-    actions.onSelectLabel = [this](const QString &label) { closeAlbumPageWithFilter(AlbumFilter::label(label)); };
+    actions.onSelectLabel = [this](const QString &label) {
+        closeAlbumPageWithFilter(AlbumFilter::label(label));
+    };
     actions.onSelectCountry = [this](const QString &country) {
         closeAlbumPageWithFilter(AlbumFilter::country(country));
     };
-    actions.onSelectFormat = [this](const QString &format) { closeAlbumPageWithFilter(AlbumFilter::format(format)); };
+    actions.onSelectFormat = [this](const QString &format) {
+        closeAlbumPageWithFilter(AlbumFilter::format(format));
+    };
     actions.onSelectProducer = [this](const QString &name) {
         setSelectedAlbum(std::nullopt);
         setNavigateToProducer(name);

@@ -158,7 +158,8 @@ private:
     void presentFirstRunSheet();
     void finishFirstRun();
     enum class AfterOpening { Nothing, HideSearch };
-    QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick, AfterOpening after = AfterOpening::Nothing);
+    QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick,
+                                        AfterOpening after = AfterOpening::Nothing);
     void updateAlbumPage();
     void updateAlbumPageVisibility();
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
@@ -184,8 +185,9 @@ private:
 
     quint64 m_albumPicks = 0; // numbers album picks, so a late one never replaces a newer one
     bool m_shown = false;
-    bool m_browseValuesStale = false; // an album's DR or ratings changed since the Artists tab took the library
-    QTimer m_browseValuesQuiet;       // runs from each such change: the tab takes the library when it ends
+    bool m_browseValuesStale =
+        false;                  // an album's DR or ratings changed since the Artists tab took the library
+    QTimer m_browseValuesQuiet; // runs from each such change: the tab takes the library when it ends
 
     NowPlayingBar *m_nowPlayingBar = nullptr;
     QWidget *m_contentStack = nullptr;
@@ -194,15 +196,15 @@ private:
     QWidget *m_mainContent = nullptr;
     BrowseTabBar *m_tabBar = nullptr;
     QStackedWidget *m_tabContent = nullptr;
-    QPointer<AlbumGridView> m_albumGrid; // while the Albums tab shows
+    QPointer<AlbumGridView> m_albumGrid;         // while the Albums tab shows
     SearchOverlayLayer *m_searchLayer = nullptr; // the top layer of the content stack
-    QPointer<AlbumDetailView> m_albumPage;        // while selectedAlbum holds an album
-    std::shared_ptr<Album> m_pageAlbum;           // the album the page's actions act on
-    QHash<QString, QPointer<QObject>> m_drScans;  // album id -> a token that lives while its DR scan runs
-    QPointer<TrackListView> m_trackList; // while the Tracks tab shows
-    QPointer<ArtistListView> m_artistList; // while the Artists tab shows
-    QPointer<ComposerListView> m_composerList; // while the Composers tab shows
-    QPointer<LabelListView> m_labelList; // while the Labels tab shows
+    QPointer<AlbumDetailView> m_albumPage;       // while selectedAlbum holds an album
+    std::shared_ptr<Album> m_pageAlbum;          // the album the page's actions act on
+    QHash<QString, QPointer<QObject>> m_drScans; // album id -> a token that lives while its DR scan runs
+    QPointer<TrackListView> m_trackList;         // while the Tracks tab shows
+    QPointer<ArtistListView> m_artistList;       // while the Artists tab shows
+    QPointer<ComposerListView> m_composerList;   // while the Composers tab shows
+    QPointer<LabelListView> m_labelList;         // while the Labels tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;

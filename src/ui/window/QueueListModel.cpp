@@ -10,10 +10,14 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_queue.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole: return m_queue.at(index.row()).title;
-    case TrackRole: return QVariant::fromValue(m_queue.at(index.row()));
-    case IsCurrentRole: return isCurrent(index.row());
-    default: return {};
+    case Qt::DisplayRole:
+        return m_queue.at(index.row()).title;
+    case TrackRole:
+        return QVariant::fromValue(m_queue.at(index.row()));
+    case IsCurrentRole:
+        return isCurrent(index.row());
+    default:
+        return {};
     }
 }
 

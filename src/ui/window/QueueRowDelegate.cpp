@@ -38,7 +38,8 @@ int symbolSide()
 
 QSize QueueRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int lines = QFontMetrics(titleFont(true)).height() + lineSpacing + QFontMetrics(artistFont()).height();
+    const int lines =
+        QFontMetrics(titleFont(true)).height() + lineSpacing + QFontMetrics(artistFont()).height();
     return QSize(200, lines + 2 * verticalPadding);
 }
 
@@ -49,12 +50,14 @@ QRect QueueRowDelegate::removeButtonRect(const QRect &row)
     return QRect(row.right() - horizontalPadding + 3 - side, row.center().y() - side / 2, side, side);
 }
 
-void QueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void QueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
 {
     const Track track = index.data(QueueListModel::TrackRole).value<Track>();
     const bool current = index.data(QueueListModel::IsCurrentRole).toBool();
     const QPalette &palette = option.palette;
-    const QRect row = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const QRect row =
+        option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -64,8 +67,10 @@ void QueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect position(row.left(), row.top(), positionWidth, row.height());
     if (current) {
         const int side = symbolSide();
-        const QRectF symbol(position.center().x() - side / 2.0, position.center().y() - side / 2.0, side, side);
-        Symbols::paint(*painter, symbol, QStringLiteral("speaker.wave.2.fill"), palette.color(QPalette::Highlight));
+        const QRectF symbol(position.center().x() - side / 2.0, position.center().y() - side / 2.0, side,
+                            side);
+        Symbols::paint(*painter, symbol, QStringLiteral("speaker.wave.2.fill"),
+                       palette.color(QPalette::Highlight));
     } else {
         painter->setFont(TextStyles::font(TextStyle::Caption2, TextStyles::Monospaced));
         painter->setPen(SystemColors::color(SystemColor::Tertiary, palette));
@@ -82,15 +87,19 @@ void QueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     painter->setFont(titleFont(current));
     painter->setPen(SystemColors::color(SystemColor::Primary, palette));
-    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(track.title, Qt::ElideRight, textWidth));
     painter->setFont(artistFont());
     painter->setPen(SystemColors::color(SystemColor::Secondary, palette));
-    painter->drawText(QRect(textLeft, top + titleMetrics.height() + lineSpacing, textWidth, artistMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, artistMetrics.elidedText(track.artist, Qt::ElideRight, textWidth));
+    painter->drawText(
+        QRect(textLeft, top + titleMetrics.height() + lineSpacing, textWidth, artistMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, artistMetrics.elidedText(track.artist, Qt::ElideRight, textWidth));
 
     const int side = symbolSide();
-    const QRectF xmark(remove.center().x() - side / 2.0 + 0.5, remove.center().y() - side / 2.0 + 0.5, side, side);
-    Symbols::paint(*painter, xmark, QStringLiteral("xmark"), SystemColors::color(SystemColor::Secondary, palette));
+    const QRectF xmark(remove.center().x() - side / 2.0 + 0.5, remove.center().y() - side / 2.0 + 0.5, side,
+                       side);
+    Symbols::paint(*painter, xmark, QStringLiteral("xmark"),
+                   SystemColors::color(SystemColor::Secondary, palette));
     painter->restore();
 }

@@ -15,9 +15,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-QueueView::QueueView(PlayerViewModel *vm, QWidget *parent)
-    : QWidget(parent)
-    , m_vm(vm)
+QueueView::QueueView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("queueView"));
     auto *column = new QVBoxLayout(this);
@@ -44,7 +42,8 @@ QueueView::QueueView(PlayerViewModel *vm, QWidget *parent)
     m_list->viewport()->installEventFilter(this);
     PointingHand::applyWhere(m_list->viewport(), [this](const QPoint &position) {
         const QModelIndex index = m_list->indexAt(position);
-        return index.isValid() && QueueRowDelegate::removeButtonRect(m_list->visualRect(index)).contains(position);
+        return index.isValid() &&
+               QueueRowDelegate::removeButtonRect(m_list->visualRect(index)).contains(position);
     });
     column->addWidget(m_list, 1);
 
@@ -60,7 +59,8 @@ QWidget *QueueView::buildHeader()
     header->setObjectName(QStringLiteral("queueHeader"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 8, 12, 8);
-    row->addWidget(new TextLabel(QStringLiteral("Queue"), TextStyle::Headline, {}, SystemColor::Primary, header));
+    row->addWidget(
+        new TextLabel(QStringLiteral("Queue"), TextStyle::Headline, {}, SystemColor::Primary, header));
     row->addStretch(1);
     m_count = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Secondary, header);
     m_count->setObjectName(QStringLiteral("count"));

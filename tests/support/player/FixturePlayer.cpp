@@ -28,7 +28,8 @@ std::unique_ptr<PlayerViewModel> loadedPlayer()
 Album albumWithId(const PlayerViewModel &player, const QString &id)
 {
     const QList<Album> albums = player.albums();
-    const auto found = std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; });
+    const auto found =
+        std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; });
     return found != albums.cend() ? *found : Album();
 }
 

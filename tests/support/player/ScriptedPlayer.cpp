@@ -7,19 +7,15 @@
 namespace test {
 
 ScriptedPlayer::ScriptedPlayer(QByteArray song, QByteArray queue)
-    : m_ownServer(std::make_unique<FakeMpd>())
-    , fake(*m_ownServer)
-    , m_song(std::move(song))
-    , m_queue(std::move(queue))
+    : m_ownServer(std::make_unique<FakeMpd>()), fake(*m_ownServer), m_song(std::move(song)),
+      m_queue(std::move(queue))
 {
     useMpd(fake);
     model = std::make_unique<PlayerViewModel>();
 }
 
 ScriptedPlayer::ScriptedPlayer(FakeMpd &shared, QByteArray song, QByteArray queue)
-    : fake(shared)
-    , m_song(std::move(song))
-    , m_queue(std::move(queue))
+    : fake(shared), m_song(std::move(song)), m_queue(std::move(queue))
 {
     useMpd(fake);
     model = std::make_unique<PlayerViewModel>();
