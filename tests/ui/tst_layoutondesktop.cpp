@@ -23,7 +23,9 @@
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/ClickableText.h"
+#include "ui/kit/FormatBadge.h"
 #include "ui/kit/LineLimitedLabel.h"
+#include "ui/kit/MarkerCapsule.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SelectableText.h"
 #include "ui/tracks/TrackRow.h"
@@ -205,6 +207,44 @@ private Q_SLOTS:
     {
         QToolTip::hideText();
         test::closeServiceFixture(m_server);
+    }
+
+    // A chip with room to spare shows its whole text: the desktop's fonts have fractional widths, and a
+    // chip as wide as its rounded text width would cut "MP3" to "M…".
+    void chipsWithRoomShowTheirWholeText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        for (const char *format : {"MP3", "FLAC", "AAC", "OPUS", "FLAC / MP3", "WAV"})
+            QTest::newRow(format) << QStringLiteral("format") << QString::fromLatin1(format);
+        for (const char *marker : {"BEST", "CURRENT", "PREFERRED"})
+            QTest::newRow(marker) << QStringLiteral("marker") << QString::fromLatin1(marker);
+        for (const char *line : {"Kind of Blue", "MP3", "Columbia Legacy", "1997"})
+            QTest::newRow(line) << QStringLiteral("line") << QString::fromLatin1(line);
+    }
+    void chipsWithRoomShowTheirWholeText()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QWidget line;
+        auto *row = new QHBoxLayout(&line);
+        QWidget *label = nullptr;
+        if (kind == QLatin1String("format"))
+            label = new FormatBadge(text, &line);
+        else if (kind == QLatin1String("marker"))
+            label = new MarkerCapsule(text, SystemColor::Blue, &line);
+        else
+            label = new OneLineLabel(text, TextStyle::Caption2, {}, SystemColor::Primary, &line);
+        row->addWidget(label);
+        row->addStretch(1);
+        line.resize(400, 40);
+        line.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&line));
+        settle();
+        if (auto *chip = qobject_cast<ChipLabel *>(label))
+            QCOMPARE(chip->shownText(), text);
+        else
+            QCOMPARE(static_cast<OneLineLabel *>(label)->shownText(), text);
     }
 
     // The DR comparison popover opened from the lowest track row the page shows, at the bottom of the

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 ChipLabel::ChipLabel(const QString &text, const Look &look, QWidget *parent)
     : QWidget(parent), m_text(text), m_look(look)
@@ -15,11 +16,13 @@ ChipLabel::ChipLabel(const QString &text, const Look &look, QWidget *parent)
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+// Sized and elided with the same fractional widths: a width rounded down to whole pixels would leave the
+// text a fraction too narrow to fit, and it would end in "…" with room to spare.
 QSize ChipLabel::sizeHint() const
 {
-    const QFontMetrics metrics(m_look.font);
-    return QSize(metrics.horizontalAdvance(m_text) + 2 * m_look.horizontalPadding,
-                 metrics.height() + 2 * m_look.verticalPadding);
+    const int textWidth = int(std::ceil(QFontMetricsF(m_look.font).horizontalAdvance(m_text)));
+    return QSize(textWidth + 2 * m_look.horizontalPadding,
+                 QFontMetrics(m_look.font).height() + 2 * m_look.verticalPadding);
 }
 
 QSize ChipLabel::minimumSizeHint() const
@@ -32,7 +35,7 @@ QSize ChipLabel::minimumSizeHint() const
 
 QString ChipLabel::shownText() const
 {
-    return QFontMetrics(m_look.font)
+    return QFontMetricsF(m_look.font)
         .elidedText(m_text, Qt::ElideRight, width() - 2 * m_look.horizontalPadding);
 }
 
