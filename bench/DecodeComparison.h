@@ -5,8 +5,8 @@
 // file's own channel count, as the analysis decodes), both in the same run, and prints the ratio of the
 // two medians.
 
-#include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,7 +33,7 @@ struct Timing {
 inline std::optional<QString> fileArgument(int argc, char *argv[], const char *name)
 {
     static std::unique_ptr<QTemporaryDir> home;
-    if (argc != 2 || !AppSettings::ffmpegPath() || !QFileInfo(QString::fromLocal8Bit(argv[1])).isFile()) {
+    if (argc != 2 || !ProgramFinder::ffmpegPath() || !QFileInfo(QString::fromLocal8Bit(argv[1])).isFile()) {
         std::fprintf(stderr, "usage: %s FILE (an audio file; needs ffmpeg)\n", name);
         return std::nullopt;
     }
@@ -75,7 +75,7 @@ inline Timing compareWithBareDecode(const QString &path, const std::function<voi
               << "/dev/null";
     const auto decode = [&] {
         return ProcessRunner::run(
-                   *AppSettings::ffmpegPath(), arguments, [](QByteArrayView) { return true; }, 10min)
+                   *ProgramFinder::ffmpegPath(), arguments, [](QByteArrayView) { return true; }, 10min)
             .succeeded();
     };
     decode(); // fills the page cache

@@ -13,6 +13,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
 #include "core/WorkPool.h"
 #include "player/PlayerAnalysis.h"
 
@@ -182,7 +183,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int seconds = argc > 1 ? std::max(4, atoi(argv[1])) : 300;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    const std::optional<QString> ffmpeg = AppSettings::ffmpegPath();
+    const std::optional<QString> ffmpeg = ProgramFinder::ffmpegPath();
     if (!ffmpeg) {
         std::fprintf(stderr, "dr_album needs ffmpeg\n");
         return 2;

@@ -12,6 +12,7 @@
 #include "audio/AudioSampleProvider.h"
 #include "audio/SpectrumBands.h"
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +74,7 @@ int main(int argc, char *argv[])
 
     const QString fifo = home.filePath(QStringLiteral("mpd.fifo"));
     ::mkfifo(fifo.toLocal8Bit().constData(), 0600);
-    const QString conf = AppSettings::installedMPDConfPath();
+    const QString conf = MPDConfFile::installedMPDConfPath();
     QDir().mkpath(QFileInfo(conf).absolutePath());
     QFile file(conf);
     if (!file.open(QIODevice::WriteOnly))

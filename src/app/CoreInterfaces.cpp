@@ -3,6 +3,7 @@
 #include "audio/AudioDevices.h"
 #include "core/Album.h"
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "platform/CredentialStore.h"
 #include "player/ReleaseLookUps.h"
 #include "services/CoverArtService.h"
@@ -10,7 +11,7 @@
 void CoreInterfaces::install()
 {
     AppSettings::setSecretStore(&CredentialStore::shared());
-    AppSettings::setOutputDevices(&AudioDevices::outputDevices());
+    MPDConfFile::setOutputDevices(&AudioDevices::outputDevices());
     Album::setWebCoverLookup(&CoverArtService::downloadCover);
     ReleaseLookUps::install();
 }

@@ -1,7 +1,9 @@
 #include "audio/AudioSampleProvider.h"
-#include "core/WorkPool.h"
 
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
+#include "core/MpdHost.h"
+#include "core/WorkPool.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -17,11 +19,6 @@ double steadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool isLocalHost(const QString &host)
-{
-    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1");
-}
-
 } // namespace
 
 AudioSampleProvider *AudioSampleProvider::shared()
@@ -35,7 +32,7 @@ AudioSampleProvider::AudioSampleProvider(Clock clock)
       m_fileReader(std::make_shared<FileAudioReader>())
 {
     AppSettings *settings = AppSettings::shared();
-    const auto followHost = [this, settings] { m_hostIsLocal = isLocalHost(settings->mpdHost()); };
+    const auto followHost = [this, settings] { m_hostIsLocal = MpdHost::sharesFifo(settings->mpdHost()); };
     // Watched before it is read, so that a change in between is not lost.
     m_hostWatch = QObject::connect(settings, &AppSettings::mpdHostChanged, followHost);
     followHost();
@@ -48,7 +45,7 @@ AudioSampleProvider::~AudioSampleProvider()
 
 QString AudioSampleProvider::configuredFifoPath()
 {
-    for (const AppSettings::MPDOutput &output : AppSettings::detectFromMPDConf().outputs) {
+    for (const MPDOutput &output : MPDConfFile::detectFromMPDConf().outputs) {
         if (output.type == QLatin1String("fifo") && output.path && !output.path->isEmpty())
             return *output.path;
     }
@@ -113,7 +110,7 @@ bool AudioSampleProvider::followSource()
     if (fifoAvailable()) {
         if (!m_fifoOutputChecked) {
             m_fifoOutputChecked = true;
-            workPool()->start([] { AppSettings::ensureFifoOutput(); });
+            workPool()->start([] { MPDConfFile::ensureFifoOutput(); });
         }
         if (!m_fifo.isRunning())
             m_fifo.start(m_fifoPath);

@@ -1,13 +1,13 @@
 #include "audio/DR14Analyzer.h"
-#include "core/WorkPool.h"
 
 #include "audio/DR14Meter.h"
 #include "audio/FloatWavHeader.h"
 #include "core/AppPaths.h"
-#include "core/AppSettings.h"
 #include "core/AtomicFile.h"
 #include "core/CacheKey.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
+#include "core/WorkPool.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -163,7 +163,7 @@ enum class Decoder {
 
 std::optional<Result> measure(const QString &resolvedPath, Decoder decoder)
 {
-    const std::optional<QString> ffmpeg = AppSettings::ffmpegPath();
+    const std::optional<QString> ffmpeg = ProgramFinder::ffmpegPath();
     if (!ffmpeg)
         return std::nullopt;
 

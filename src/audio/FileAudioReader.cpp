@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ void FileAudioReader::prepare(const QString &file)
 
 std::optional<QList<float>> FileAudioReader::decode(const QString &path)
 {
-    const std::optional<QString> ffmpeg = AppSettings::ffmpegPath();
+    const std::optional<QString> ffmpeg = ProgramFinder::ffmpegPath();
     if (!ffmpeg)
         return std::nullopt;
     const QTemporaryDir folder; // made readable by the user only, removed with its contents

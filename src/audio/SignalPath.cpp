@@ -1,6 +1,9 @@
 #include "audio/SignalPath.h"
 
 #include "audio/AudioDevices.h"
+#include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
+#include "core/MpdHost.h"
 
 #include <QRegularExpression>
 
@@ -25,22 +28,19 @@ std::optional<qint64> strictInteger(const QString &text)
 
 namespace SignalPath {
 
-QList<AppSettings::MPDOutput> configuredOutputs()
+QList<MPDOutput> configuredOutputs()
 {
-    const QString host = AppSettings::shared()->mpdHost();
-    if (host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1") &&
-        host != QLatin1String("::1"))
+    if (!MpdHost::isThisMachine(AppSettings::shared()->mpdHost()))
         return {};
-    return AppSettings::detectFromMPDConf().outputs;
+    return MPDConfFile::detectFromMPDConf().outputs;
 }
 
-std::optional<QString> mixerType(const MPDClient::AudioOutput &output,
-                                 const QList<AppSettings::MPDOutput> &configured)
+std::optional<QString> mixerType(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured)
 {
     const auto reported = output.attributes.constFind(QStringLiteral("mixer_type"));
     if (reported != output.attributes.constEnd())
         return *reported;
-    for (const AppSettings::MPDOutput &block : configured) {
+    for (const MPDOutput &block : configured) {
         if (block.name == output.name)
             return block.mixerType;
     }
@@ -56,8 +56,7 @@ std::optional<MPDClient::AudioOutput> firstEnabledOutput(const QList<MPDClient::
     return std::nullopt;
 }
 
-bool isBitperfect(const QList<MPDClient::AudioOutput> &outputs,
-                  const QList<AppSettings::MPDOutput> &configured)
+bool isBitperfect(const QList<MPDClient::AudioOutput> &outputs, const QList<MPDOutput> &configured)
 {
     const std::optional<MPDClient::AudioOutput> output = firstEnabledOutput(outputs);
     return output && mixerType(*output, configured) == QLatin1String("none");
@@ -129,8 +128,7 @@ QString matchedRateLabel(const QString &audioFormat, double matchedSampleRate)
     return AudioDevices::formatRate(matchedSampleRate);
 }
 
-QString outputDescription(const MPDClient::AudioOutput &output,
-                          const QList<AppSettings::MPDOutput> &configured)
+QString outputDescription(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured)
 {
     QStringList parts{output.plugin.toUpper()};
     if (const std::optional<QString> mixer = mixerType(output, configured)) {

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
+#include "core/MPDConf.h"
 #include "platform/SystemColors.h"
 
 #include <QList>
@@ -36,17 +37,15 @@ namespace SignalPath {
 
 // The outputs of the detected MPD configuration when AppSettings' MPD host is this machine
 // ("localhost", "127.0.0.1" or "::1"); none otherwise. Reads the file system.
-QList<AppSettings::MPDOutput> configuredOutputs();
+QList<MPDOutput> configuredOutputs();
 
 // The mixer type of an output as described above; none when unknown.
-std::optional<QString> mixerType(const MPDClient::AudioOutput &output,
-                                 const QList<AppSettings::MPDOutput> &configured);
+std::optional<QString> mixerType(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured);
 
 // The first enabled output, if any.
 std::optional<MPDClient::AudioOutput> firstEnabledOutput(const QList<MPDClient::AudioOutput> &outputs);
 
-bool isBitperfect(const QList<MPDClient::AudioOutput> &outputs,
-                  const QList<AppSettings::MPDOutput> &configured);
+bool isBitperfect(const QList<MPDClient::AudioOutput> &outputs, const QList<MPDOutput> &configured);
 
 // Gray unless connected and playing; then green (bit-perfect and rate-matched), cyan (bit-perfect) or
 // purple.
@@ -64,7 +63,6 @@ QString mpdDescription(const QString &bitrate, bool bitperfect);
 // The rate part of the rate-match stage: "DSD64 (DoP)" for a DSD stream, else the matched rate.
 QString matchedRateLabel(const QString &audioFormat, double matchedSampleRate);
 // The output stage: "ALSA · no mixer · DoP", "PIPEWIRE · mixer: software", …
-QString outputDescription(const MPDClient::AudioOutput &output,
-                          const QList<AppSettings::MPDOutput> &configured);
+QString outputDescription(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured);
 
 } // namespace SignalPath

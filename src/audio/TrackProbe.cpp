@@ -1,8 +1,8 @@
 #include "audio/TrackProbe.h"
-#include "core/WorkPool.h"
 
-#include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
+#include "core/WorkPool.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
@@ -141,7 +141,7 @@ constexpr std::chrono::seconds probeTimeLimit{30};
 // even when it then fails. None when it could not start, hit the time limit or printed too much.
 std::optional<QByteArray> runFfprobe(const QStringList &arguments)
 {
-    const std::optional<QString> ffprobe = AppSettings::ffprobePath();
+    const std::optional<QString> ffprobe = ProgramFinder::ffprobePath();
     if (!ffprobe)
         return std::nullopt;
     QByteArray output;

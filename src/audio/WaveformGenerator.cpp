@@ -1,11 +1,11 @@
 #include "audio/WaveformGenerator.h"
-#include "core/WorkPool.h"
 
 #include "core/AppPaths.h"
-#include "core/AppSettings.h"
 #include "core/AtomicFile.h"
 #include "core/CacheKey.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
+#include "core/WorkPool.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -58,7 +58,7 @@ QList<float> extractPeaks(const QString &filePath)
         return zeros();
     if (auto cached = loadCache(resolved))
         return *cached;
-    const std::optional<QString> ffmpeg = AppSettings::ffmpegPath();
+    const std::optional<QString> ffmpeg = ProgramFinder::ffmpegPath();
     if (!ffmpeg)
         return zeros();
 

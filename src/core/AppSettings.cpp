@@ -1,30 +1,16 @@
 #include "core/AppSettings.h"
 
-#include "core/AtomicFile.h"
 #include "core/Diagnostics.h"
-#include "core/ProcessRunner.h"
+#include "core/MPDConfFile.h"
 #include "core/SecretStore.h"
-#include "core/Text.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <QReadWriteLock>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -81,34 +67,6 @@ void secureStoreUnavailable(const QString &reason)
                            .arg(reason));
     if (AppSettings *settings = sharedSettings.load())
         QMetaObject::invokeMethod(settings, &AppSettings::credentialStorageChanged, Qt::QueuedConnection);
-}
-
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-QString reason(const std::error_code &error)
-{
-    return QString::fromLocal8Bit(error.message());
-}
-
-Result<void> checkSourceName(const QString &name)
-{
-    if (name.isEmpty() || name == u'.' || name == QStringLiteral("..") || name.contains(u'/') ||
-        name.contains(QChar(0)))
-        return Failure{QStringLiteral("\"%1\" is not a valid source name.").arg(name)};
-    return {};
-}
-
-// A link's destination exactly as stored in it.
-std::optional<QString> readLink(const QString &path)
-{
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(fsPath(path), error);
-    if (error)
-        return std::nullopt;
-    return QFile::decodeName(QByteArray::fromStdString(target.string()));
 }
 
 } // namespace
@@ -235,7 +193,7 @@ void saveCredential(const QString &key, const QString &value)
 AppSettings *AppSettings::shared()
 {
     static AppSettings *const instance = [] {
-        auto *made = new AppSettings(detectFromMPDConf());
+        auto *made = new AppSettings(MPDConfFile::detectFromMPDConf());
         sharedSettings.store(made);
         return made;
     }();
@@ -457,219 +415,4 @@ void AppSettings::setDiscogsSecret(const QString &value)
     saveCredential(keyDiscogsSecret, value);
     if (changed)
         Q_EMIT discogsSecretChanged();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Outside programs
-
-AppSettings::ToolSearch AppSettings::ToolSearch::standard()
-{
-    // A desktop session's program path often lacks the package managers' folders, hence the folders.
-    return {QStringLiteral("/usr/bin/which"),
-            {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"),
-             QStringLiteral("/usr/bin"), QStringLiteral("/bin"), QStringLiteral("/opt/local/bin")}};
-}
-
-std::optional<QString> AppSettings::findBinary(const QString &name)
-{
-    return findBinary(name, ToolSearch::standard());
-}
-
-std::optional<QString> AppSettings::findBinary(const QString &name, const ToolSearch &search)
-{
-    QByteArray output;
-    if (ProcessRunner::capture(search.which, {name}, &output, std::chrono::seconds(10)).succeeded()) {
-        const QString found = QString::fromUtf8(output).trimmed();
-        if (!found.isEmpty())
-            return found;
-    }
-    for (const QString &folder : search.folders) {
-        const QString path = folder + u'/' + name;
-        const QFileInfo info(path);
-        if (info.isFile() && info.isExecutable())
-            return path;
-    }
-    return std::nullopt;
-}
-
-namespace {
-
-// The programs' paths, each looked up at its first use and again at every refresh.
-struct ToolPaths {
-    QMutex mutex;
-    AppSettings::ToolSearch search = AppSettings::ToolSearch::standard();
-    QHash<QString, std::optional<QString>> found; // by program name; absent: not looked up yet
-};
-
-ToolPaths &toolPaths()
-{
-    static ToolPaths paths;
-    return paths;
-}
-
-std::optional<QString> toolPath(const QString &name)
-{
-    ToolPaths &paths = toolPaths();
-    const QMutexLocker lock(&paths.mutex);
-    const auto known = paths.found.constFind(name);
-    if (known != paths.found.constEnd())
-        return *known;
-    const std::optional<QString> path = AppSettings::findBinary(name, paths.search);
-    paths.found.insert(name, path);
-    return path;
-}
-
-} // namespace
-
-std::optional<QString> AppSettings::ffmpegPath()
-{
-    return toolPath(QStringLiteral("ffmpeg"));
-}
-
-std::optional<QString> AppSettings::ffprobePath()
-{
-    return toolPath(QStringLiteral("ffprobe"));
-}
-
-std::optional<QString> AppSettings::mpdPath()
-{
-    return toolPath(QStringLiteral("mpd"));
-}
-
-void AppSettings::refreshToolPaths()
-{
-    ToolPaths &paths = toolPaths();
-    ToolSearch search;
-    {
-        const QMutexLocker lock(&paths.mutex);
-        search = paths.search;
-    }
-    QHash<QString, std::optional<QString>> found;
-    for (const QString &name : {QStringLiteral("mpd"), QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")})
-        found.insert(name, findBinary(name, search));
-    const QMutexLocker lock(&paths.mutex);
-    paths.found = found;
-}
-
-void AppSettings::setToolSearch(const ToolSearch &search)
-{
-    ToolPaths &paths = toolPaths();
-    const QMutexLocker lock(&paths.mutex);
-    paths.search = search;
-}
-
-QStringList AppSettings::DependencyStatus::missing() const
-{
-    QStringList names;
-    if (!mpd)
-        names << QStringLiteral("mpd");
-    if (!ffmpeg)
-        names << QStringLiteral("ffmpeg");
-    if (!ffprobe)
-        names << QStringLiteral("ffprobe");
-    return names;
-}
-
-AppSettings::DependencyStatus AppSettings::dependencyStatus()
-{
-    return {mpdPath(), ffmpegPath(), ffprobePath(), detectFromMPDConf().confPath};
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Music sources
-
-std::optional<QString> AppSettings::musicFolderProblem(const QString &folder)
-{
-    if (folder.isEmpty())
-        return QStringLiteral("No music folder is set. Enter its full path under General.");
-    if (!QDir::isAbsolutePath(folder))
-        return QStringLiteral("The music folder \"%1\" is not a full path. Enter one that starts with \"/\" "
-                              "under General.")
-            .arg(folder);
-    const QFileInfo info(folder);
-    const QString resolved = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(folder);
-    if (resolved == u'/')
-        return QStringLiteral("The music folder cannot be the root folder \"/\".");
-    return std::nullopt;
-}
-
-QList<AppSettings::MusicSource> AppSettings::listMusicSources() const
-{
-    const QString folder = musicLibraryPath();
-    QList<MusicSource> sources = listMusicFolder(folder);
-    // A link whose destination is gone is no source MPD can read.
-    sources.removeIf(
-        [&folder](const MusicSource &source) { return !QFileInfo::exists(folder + u'/' + source.name); });
-    return sources;
-}
-
-QList<AppSettings::MusicSource> AppSettings::listMusicFolder(const QString &folder)
-{
-    // QDir would read an empty or relative path from the working folder.
-    if (musicFolderProblem(folder))
-        return {};
-    QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(names.begin(), names.end(), Text::codePointLess);
-    QList<MusicSource> sources;
-    for (const QString &name : std::as_const(names)) {
-        const QString path = folder + u'/' + name;
-        const QFileInfo entry(path);
-        if (entry.isSymLink())
-            sources.append({name, name, readLink(path).value_or(path)});
-        else if (entry.isDir())
-            sources.append({name, name, path});
-    }
-    return sources;
-}
-
-Result<void> AppSettings::addMusicSource(const QString &name, const QString &targetPath)
-{
-    return linkMusicSource(musicLibraryPath(), name, targetPath);
-}
-
-Result<void> AppSettings::linkMusicSource(const QString &folder, const QString &name,
-                                          const QString &targetPath)
-{
-    if (const Result<void> valid = checkSourceName(name); !valid)
-        return valid;
-    if (const std::optional<QString> problem = musicFolderProblem(folder))
-        return Failure{*problem};
-    if (const Result<void> made = AtomicFile::makeFolder(folder); !made)
-        return made;
-    const QString link = folder + u'/' + name;
-    std::error_code error;
-    std::filesystem::create_symlink(fsPath(targetPath), fsPath(link), error);
-    if (error)
-        return Failure{QStringLiteral("Could not add \"%1\": %2").arg(link, reason(error))};
-    return {};
-}
-
-Result<void> AppSettings::removeMusicSource(const QString &name)
-{
-    if (const Result<void> valid = checkSourceName(name); !valid)
-        return valid;
-    const QString folder = musicLibraryPath();
-    if (const std::optional<QString> problem = musicFolderProblem(folder))
-        return Failure{*problem};
-    const QString link = folder + u'/' + name;
-    const auto failed = [&link](int code) {
-        return Failure{QStringLiteral("Could not remove \"%1\": %2")
-                           .arg(link, reason(std::error_code(code, std::generic_category())))};
-    };
-    // The entry is examined and removed through one handle on the music folder, so what is removed is
-    // the entry examined, directly inside that folder, and a link is never followed.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return failed(errno);
-    const auto closeDir = qScopeGuard([dir] { ::close(dir); });
-    const QByteArray entry = QFile::encodeName(name);
-    struct stat status {};
-    if (::fstatat(dir, entry.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return failed(errno);
-    if (!S_ISLNK(status.st_mode))
-        return {}; // a real folder is never deleted here
-    if (::unlinkat(dir, entry.constData(), 0) != 0)
-        return failed(errno);
-    return {};
 }

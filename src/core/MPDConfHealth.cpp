@@ -1,5 +1,7 @@
 #include "core/MPDConfHealth.h"
 
+#include "core/MPDConf.h"
+
 namespace {
 
 MPDConfHealth::Check pathCheck(const char *label, const std::optional<QString> &path, const QString &missing)
@@ -22,7 +24,7 @@ MPDConfHealth::Check replaygainCheck(const std::optional<QString> &replaygain)
 
 } // namespace
 
-QList<MPDConfHealth::Check> MPDConfHealth::checks(const AppSettings::MPDConf &conf)
+QList<MPDConfHealth::Check> MPDConfHealth::checks(const MPDConf &conf)
 {
     return {
         pathCheck("sticker_file", conf.stickerFile,

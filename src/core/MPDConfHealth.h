@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppSettings.h"
+#include "core/MPDConf.h"
 
 #include <QList>
 #include <QString>
@@ -22,5 +22,5 @@ public:
     // The six checks in display order: sticker_file, follow_outside_symlinks, follow_inside_symlinks,
     // replaygain, auto_update, db_file. "replaygain" passes only when unset or exactly "off" (letter case
     // counts); "auto_update" always passes, its detail telling whether MPD updates by itself.
-    static QList<Check> checks(const AppSettings::MPDConf &conf);
+    static QList<Check> checks(const MPDConf &conf);
 };

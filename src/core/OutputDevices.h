@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MPDConfFile.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,7 +9,7 @@
 
 // The machine's audio outputs as MPD's configuration needs them: whether an output's name is shared
 // with another device, and making an output-only device of one when it is. The settings hold none of
-// their own; the program hands them one (AppSettings::setOutputDevices), and without one no name is
+// their own; the program hands them one (MPDConfFile::setOutputDevices), and without one no name is
 // taken for shared.
 class OutputDevices {
 public:

@@ -1,6 +1,8 @@
 #include "platform/MpdOwnership.h"
 
+#include "core/MPDConf.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
 #include "platform/MpdService.h"
 
 #include <QDir>
@@ -177,7 +179,7 @@ RebuildPlan::FileKind MpdOwnership::fileKind(const QString &path)
     return info.isFile() ? Kind::Regular : Kind::Other;
 }
 
-RebuildPlan::Facts MpdOwnership::survey(const AppSettings::MPDConf &conf, bool remote, qint64 storedPort,
+RebuildPlan::Facts MpdOwnership::survey(const MPDConf &conf, bool remote, qint64 storedPort,
                                         const std::optional<QString> &systemctl)
 {
     RebuildPlan::Facts facts;
@@ -196,13 +198,13 @@ RebuildPlan::Facts MpdOwnership::survey(const AppSettings::MPDConf &conf, bool r
     }
     if (remote || !conf.confPath)
         return facts;
-    const std::optional<QString> mpd = AppSettings::mpdPath();
+    const std::optional<QString> mpd = ProgramFinder::mpdPath();
     if (conf.pidFile && mpd)
         facts.pidFileRunning = runsOurMpd(*conf.pidFile, *conf.confPath, storedPort, *mpd);
     if (MpdService::directWayPinned())
         return facts;
     const std::optional<QString> program =
-        systemctl ? systemctl : AppSettings::findBinary(QStringLiteral("systemctl"));
+        systemctl ? systemctl : ProgramFinder::findBinary(QStringLiteral("systemctl"));
     if (!program)
         return facts;
     facts.unitActive = unitActive(*program, QStringLiteral("mpd.service"));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/AppSettings.h"
+#include "core/MPDConf.h"
+#include "core/ProgramFinder.h"
 #include "core/RebuildPlan.h"
 
 #include <QString>
@@ -16,7 +17,7 @@
 // - The file the user unit's MPD reads is MPD's own first choice: the first existing of
 //   "$XDG_CONFIG_HOME/mpd/mpd.conf", "~/.mpdconf", "~/.mpd/mpd.conf" and "/etc/mpd.conf".
 // - A pid file names our MPD when it holds a process id whose process belongs to this user (its real
-//   uid), runs the MPD binary (the same file as AppSettings::mpdPath(): device and inode), was started
+//   uid), runs the MPD binary (the same file as ProgramFinder::mpdPath(): device and inode), was started
 //   with the configuration file (an argument of its command line names that file, relative arguments
 //   read from the process's working folder), and listens on the settings' port (a listening TCP socket
 //   of that port among its open files). Any other process, however it is named, is not ours, and the
@@ -25,7 +26,7 @@ class MpdOwnership {
 public:
     // The facts for the given configuration, with the settings' port and whether their host is another
     // machine. `systemctl` none: looked up.
-    static RebuildPlan::Facts survey(const AppSettings::MPDConf &conf, bool remote, qint64 storedPort,
+    static RebuildPlan::Facts survey(const MPDConf &conf, bool remote, qint64 storedPort,
                                      const std::optional<QString> &systemctl = std::nullopt);
 
     static std::optional<QString> mpdFirstChoice();

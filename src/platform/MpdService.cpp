@@ -1,9 +1,10 @@
 #include "platform/MpdService.h"
-#include "core/WorkPool.h"
 
-#include "core/AppSettings.h"
 #include "core/MPDClient.h"
+#include "core/MPDConfFile.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
+#include "core/WorkPool.h"
 #include "platform/MpdOwnership.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ MpdService::Way MpdService::probeWay() const
     if (m_setup.way)
         return *m_setup.way;
     const std::optional<QString> systemctl =
-        m_setup.systemctl ? m_setup.systemctl : AppSettings::findBinary(QStringLiteral("systemctl"));
+        m_setup.systemctl ? m_setup.systemctl : ProgramFinder::findBinary(QStringLiteral("systemctl"));
     if (!systemctl)
         return Way::Direct;
     // Without a user manager this fails; a manager that lacks the unit says "not-found".
@@ -89,7 +90,7 @@ Result<MpdService::Command> MpdService::commandFor(Way way, bool starting) const
 {
     if (way == Way::UserUnit) {
         const std::optional<QString> systemctl =
-            m_setup.systemctl ? m_setup.systemctl : AppSettings::findBinary(QStringLiteral("systemctl"));
+            m_setup.systemctl ? m_setup.systemctl : ProgramFinder::findBinary(QStringLiteral("systemctl"));
         if (!systemctl)
             return Failure{QStringLiteral("systemctl was not found.")};
         QStringList arguments{QStringLiteral("--user"), QStringLiteral("stop"), unitName};
@@ -100,7 +101,7 @@ Result<MpdService::Command> MpdService::commandFor(Way way, bool starting) const
             arguments = QStringList{QStringLiteral("--user"), QStringLiteral("start"), unitName};
         return Command{*systemctl, arguments};
     }
-    const std::optional<QString> mpd = m_setup.mpd ? m_setup.mpd : AppSettings::mpdPath();
+    const std::optional<QString> mpd = m_setup.mpd ? m_setup.mpd : ProgramFinder::mpdPath();
     if (!mpd)
         return Failure{QStringLiteral("mpd was not found.")};
     if (m_setup.confPath.isEmpty())
@@ -172,7 +173,7 @@ QString MpdService::reasonFrom(const QByteArray &output)
 
 std::optional<QString> MpdService::usersOwnConf()
 {
-    const std::optional<QString> found = AppSettings::detectFromMPDConf().confPath;
+    const std::optional<QString> found = MPDConfFile::detectFromMPDConf().confPath;
     if (found && found->startsWith(QDir::homePath() + u'/'))
         return found;
     return std::nullopt;
@@ -186,7 +187,7 @@ QCoro::Task<MpdService::OwnStart> MpdService::startOwn(QString confPath, QString
     };
     QFuture<Running> look = QtConcurrent::run(workPool(), [confPath] {
         Running found;
-        const std::optional<AppSettings::MPDConf> conf = AppSettings::parseMPDConf(confPath);
+        const std::optional<MPDConf> conf = MPDConfFile::parseMPDConf(confPath);
         if (!conf || !conf->pidFile)
             return found;
         if (const std::optional<qint64> pid = MpdOwnership::processOfConf(*conf->pidFile, confPath)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProgramFinder.h"
 #include "core/Result.h"
 
 #include <QCoroTask>
@@ -18,7 +19,7 @@
 // `mpd --kill <conf>` (MPD stops the server named by the file's pid_file). Nothing is ever stopped by
 // name.
 //
-// Programs are run by absolute path (AppSettings::findBinary) through ProcessRunner, each with a
+// Programs are run by absolute path (ProgramFinder::findBinary) through ProcessRunner, each with a
 // time limit, and every exit status is checked. After starting, MPD must answer on the given host and
 // port within the answer bound; after stopping, it must stop answering within it. The blocking runs
 // happen on a worker thread; the tasks run on the thread that owns the event loop.
@@ -36,7 +37,7 @@ public:
         QString host = QStringLiteral("localhost");
         quint16 port = 6600;              // where the started MPD answers
         std::optional<QString> systemctl; // none: looked up as "systemctl"
-        std::optional<QString> mpd;       // none: AppSettings::mpdPath()
+        std::optional<QString> mpd;       // none: ProgramFinder::mpdPath()
         std::chrono::milliseconds answerBound{10000};
         std::optional<Way> way; // none: probeWay() decides
         bool enableUnit = true; // starting the unit also enables it (false: a plain start)

@@ -1,8 +1,9 @@
 #include "player/DatabaseRebuild.h"
-#include "core/WorkPool.h"
 
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
+#include "core/WorkPool.h"
 #include "platform/MpdOwnership.h"
 #include "platform/MpdService.h"
 
@@ -20,11 +21,6 @@ using Outcome = DatabaseRebuild::Outcome;
 Outcome failure(const QString &message)
 {
     return {false, message};
-}
-
-MPDClient settingsClient()
-{
-    return MPDClient::fromSettings();
 }
 
 // What went wrong with one command, or nothing.
@@ -85,7 +81,7 @@ QCoro::Task<RebuildPlan> DatabaseRebuild::survey(bool remote) const
 {
     const qint64 port = AppSettings::shared()->mpdPort();
     QFuture<RebuildPlan> plan = QtConcurrent::run(workPool(), [remote, port] {
-        const AppSettings::MPDConf conf = AppSettings::detectFromMPDConf();
+        const MPDConf conf = MPDConfFile::detectFromMPDConf();
         return RebuildPlan::make(MpdOwnership::survey(conf, remote, port));
     });
     co_return co_await plan;
@@ -148,12 +144,12 @@ QCoro::Task<Outcome> DatabaseRebuild::rebuildOwn(RebuildPlan plan) const
         co_return failure(QStringLiteral("Could not start MPD: ") + started.error());
     if (notRemoved)
         co_return failure(*notRemoved);
-    co_return co_await waitForScan(settingsClient(), since);
+    co_return co_await waitForScan(MPDClient::fromSettings(), since);
 }
 
 QCoro::Task<Outcome> DatabaseRebuild::rescan() const
 {
-    const MPDClient client = settingsClient();
+    const MPDClient client = MPDClient::fromSettings();
     const QString command = QStringLiteral("rescan");
     const MPDClient::Reply reply = co_await client.send(command);
     if (const std::optional<QString> problem = problemOf(reply, command))

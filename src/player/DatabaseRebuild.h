@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MPDClient.h"
+#include "core/ProgramFinder.h"
 #include "core/RebuildPlan.h"
 
 #include <QCoroTask>
@@ -53,7 +54,7 @@ public:
     // Starts carrying out the plan and returns at once. A refused plan does nothing.
     void start(const RebuildPlan &plan);
 
-    // For tests: MPD's program (none: AppSettings::mpdPath()) and the bounds of the waits.
+    // For tests: MPD's program (none: ProgramFinder::mpdPath()) and the bounds of the waits.
     void setMpdProgram(std::optional<QString> program) { m_mpdProgram = std::move(program); }
     void setScanBound(std::chrono::milliseconds bound) { m_scanBound = bound; }
     void setPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }

@@ -25,9 +25,7 @@ const QRegularExpression kDecimal(QStringLiteral(R"(^[+-]?[0-9]+$)"));
 // folder of the library. A folder MPD does not know, or cannot be asked about, is none.
 QCoro::Task<bool> holdsListedSongs(QStringList folders)
 {
-    const AppSettings *settings = AppSettings::shared();
-    const MPDClient mpd(settings->mpdHost(), quint16(settings->mpdPort()),
-                        [] { return AppSettings::shared()->mpdPassword(); });
+    const MPDClient mpd = MPDClient::fromSettings();
     for (const QString &folder : folders) {
         const MPDClient::Reply listing =
             co_await mpd.send(QStringLiteral("lsinfo ") + MPDClient::quoteArgument(folder));

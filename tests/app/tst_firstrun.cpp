@@ -3,7 +3,9 @@
 // The generated configuration's visualizer output writes to one fixed FIFO path, so this runs alone.
 #include "app/QuenlarkApp.h"
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
 #include "platform/MpdService.h"
 #include "player/PlayerViewModel.h"
 #include "support/TestEnvironment.h"
@@ -63,7 +65,7 @@ class FirstRunTest : public QObject {
     {
         if (m_confPath.isEmpty() || !QFile::exists(QDir::homePath() + QStringLiteral("/.mpd/pid")))
             return;
-        const std::optional<QString> mpd = AppSettings::mpdPath();
+        const std::optional<QString> mpd = ProgramFinder::mpdPath();
         if (mpd)
             (void)ProcessRunner::run(
                 *mpd, {QStringLiteral("--kill"), m_confPath}, [](QByteArrayView) { return true; },
@@ -75,7 +77,7 @@ private Q_SLOTS:
     {
         MpdService::pinDirectWay(true);
         QVERIFY(!test::musicLibrary().isEmpty());
-        QVERIFY2(AppSettings::mpdPath(), "mpd is needed");
+        QVERIFY2(ProgramFinder::mpdPath(), "mpd is needed");
         // As on a machine with Debian's mpd package: a configuration for the system instance.
         const QString system = test::systemMpdConf();
         QVERIFY(QDir().mkpath(QFileInfo(system).path()));
@@ -141,9 +143,9 @@ private Q_SLOTS:
         QVERIFY(part(wizard, QStringLiteral("startMpdButton"))->isVisibleTo(wizard));
 
         click(wizard, QStringLiteral("generateButton"));
-        m_confPath = AppSettings::installedMPDConfPath();
+        m_confPath = MPDConfFile::installedMPDConfPath();
         QVERIFY(QFile::exists(m_confPath + QStringLiteral(".bak")));
-        const std::optional<AppSettings::MPDConf> conf = AppSettings::parseMPDConf(m_confPath);
+        const std::optional<MPDConf> conf = MPDConfFile::parseMPDConf(m_confPath);
         QVERIFY(conf);
         QCOMPARE(conf->musicDir, std::optional<QString>(music));
         QCOMPARE(conf->host, std::optional<QString>(QStringLiteral("127.0.0.1")));
@@ -210,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(mpdPid > 0);
         player->stop();
         const ProcessRunner::Result killed = ProcessRunner::run(
-            *AppSettings::mpdPath(), {QStringLiteral("--kill"), m_confPath},
+            *ProgramFinder::mpdPath(), {QStringLiteral("--kill"), m_confPath},
             [](QByteArrayView) { return true; }, std::chrono::seconds(20));
         QVERIFY(killed.succeeded());
         QTRY_VERIFY_WITH_TIMEOUT(processGone(mpdPid), 20000);

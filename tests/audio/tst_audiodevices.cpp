@@ -1,6 +1,6 @@
 #include "audio/AudioDevices.h"
-#include "core/AppSettings.h"
 #include "core/Diagnostics.h"
+#include "core/MPDConfFile.h"
 #include "platform/AlsaAudioHardware.h"
 #include "support/FakeAudioHardware.h"
 #include "support/TestEnvironment.h"
@@ -172,12 +172,12 @@ private Q_SLOTS:
         file.write("music_directory \"/music\"\n");
         file.close();
 
-        AppSettings::setOutputDevices(&AudioDevices::outputDevices());
-        const Result<QString> added = AppSettings::addAudioOutput("E30", "hw:CARD=E30,DEV=0", {conf});
-        AppSettings::setOutputDevices(nullptr);
+        MPDConfFile::setOutputDevices(&AudioDevices::outputDevices());
+        const Result<QString> added = MPDConfFile::addAudioOutput("E30", "hw:CARD=E30,DEV=0", {conf});
+        MPDConfFile::setOutputDevices(nullptr);
 
         QCOMPARE(added.value(), QString("E30"));
-        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last().device, QString("hw:CARD=E30,DEV=0"));
+        QCOMPARE(MPDConfFile::parseMPDConf(conf)->outputs.last().device, QString("hw:CARD=E30,DEV=0"));
         QCOMPARE(m_lines.size(), 1);
         QVERIFY(m_lines[0].startsWith("[ALSA] No aggregate made for E30"));
     }

@@ -1,8 +1,8 @@
 #include "audio/DR14Analyzer.h"
 #include "audio/DR14Meter.h"
 #include "core/AppPaths.h"
-#include "core/AppSettings.h"
 #include "core/CacheKey.h"
+#include "core/ProgramFinder.h"
 #include "support/AudioFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -132,7 +132,7 @@ public:
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + qgetenv("PATH"));
-        return AppSettings::ffmpegPath() == script.fileName();
+        return ProgramFinder::ffmpegPath() == script.fileName();
     }
 
     // The runs so far that decoded samples for a DR measurement, with their arguments.

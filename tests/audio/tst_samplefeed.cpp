@@ -3,6 +3,7 @@
 #include "audio/FIFOReader.h"
 #include "audio/FileAudioReader.h"
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
@@ -90,7 +91,7 @@ private:
 
 void writeMpdConf(const QString &fifoPath)
 {
-    const QString confPath = AppSettings::installedMPDConfPath();
+    const QString confPath = MPDConfFile::installedMPDConfPath();
     QDir().mkpath(QFileInfo(confPath).absolutePath());
     QFile conf(confPath);
     QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -359,7 +360,7 @@ private Q_SLOTS:
 
     void withoutAFifoOutputTheUsualPipeIsTried()
     {
-        QFile::remove(AppSettings::installedMPDConfPath());
+        QFile::remove(MPDConfFile::installedMPDConfPath());
         QCOMPARE(AudioSampleProvider::configuredFifoPath(), QStringLiteral("/tmp/mpd.fifo"));
     }
 

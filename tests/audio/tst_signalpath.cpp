@@ -1,4 +1,6 @@
 #include "audio/SignalPath.h"
+#include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -8,7 +10,7 @@
 namespace {
 
 using Output = MPDClient::AudioOutput;
-using Configured = QList<AppSettings::MPDOutput>;
+using Configured = QList<MPDOutput>;
 
 Output output(const QString &name, const QString &plugin, bool enabled,
               const QMap<QString, QString> &attributes = {})
@@ -16,9 +18,9 @@ Output output(const QString &name, const QString &plugin, bool enabled,
     return Output{0, name, plugin, enabled, attributes};
 }
 
-AppSettings::MPDOutput configured(const QString &name, std::optional<QString> mixerType)
+MPDOutput configured(const QString &name, std::optional<QString> mixerType)
 {
-    AppSettings::MPDOutput block;
+    MPDOutput block;
     block.name = name;
     block.type = QStringLiteral("alsa");
     block.mixerType = mixerType;
@@ -213,7 +215,7 @@ private Q_SLOTS:
 
     void configurationIsReadOnlyForThisMachine()
     {
-        const QString confPath = AppSettings::installedMPDConfPath();
+        const QString confPath = MPDConfFile::installedMPDConfPath();
         QDir().mkpath(QFileInfo(confPath).absolutePath());
         QFile conf(confPath);
         QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));

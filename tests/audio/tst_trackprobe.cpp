@@ -1,6 +1,6 @@
 #include "audio/TrackProbe.h"
-#include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 
@@ -73,7 +73,7 @@ QString makeWithFfmpeg(const QTemporaryDir &dir, const QStringList &inputArgumen
     const QString out = dir.filePath(name);
     QByteArray ignored;
     const auto result = ProcessRunner::capture(
-        *AppSettings::ffmpegPath(), QStringList{"-v", "quiet", "-y"} + inputArguments + QStringList{out},
+        *ProgramFinder::ffmpegPath(), QStringList{"-v", "quiet", "-y"} + inputArguments + QStringList{out},
         &ignored, std::chrono::seconds(30));
     return result.succeeded() ? out : QString();
 }
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
     void initTestCase()
     {
-        QVERIFY2(AppSettings::ffprobePath() && AppSettings::ffmpegPath(),
+        QVERIFY2(ProgramFinder::ffprobePath() && ProgramFinder::ffmpegPath(),
                  "ffmpeg and ffprobe must be installed");
         m_library = test::musicLibrary();
         QVERIFY(!m_library.isEmpty());

@@ -1,4 +1,7 @@
 #include "core/AppSettings.h"
+#include "core/MPDConf.h"
+#include "core/MusicSources.h"
+#include "core/ProgramFinder.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,16 +15,15 @@ namespace {
 
 struct CreationRow {
     QVariantMap stored; // preferences before the settings object is made
-    AppSettings::MPDConf detected;
+    MPDConf detected;
     QString musicLibraryPath; // "~" stands for the home folder
     QString mpdHost;
     qint64 mpdPort;
 };
 
-AppSettings::MPDConf conf(std::optional<QString> musicDir, std::optional<QString> host,
-                          std::optional<qint64> port)
+MPDConf conf(std::optional<QString> musicDir, std::optional<QString> host, std::optional<qint64> port)
 {
-    AppSettings::MPDConf c;
+    MPDConf c;
     c.musicDir = musicDir;
     c.host = host;
     c.port = port;
@@ -145,14 +147,14 @@ private Q_SLOTS:
 
     void creationReadsTheOtherPlainSettings()
     {
-        const AppSettings empty{AppSettings::MPDConf{}};
+        const AppSettings empty{MPDConf{}};
         QCOMPARE(empty.hasCompletedSetup(), false);
         QCOMPARE(empty.sampleRateDeviceUID(), QString());
         QCOMPARE(empty.mpdPassword(), QString());
 
         QSettings().setValue(QStringLiteral("hasCompletedSetup"), true);
         QSettings().setValue(QStringLiteral("sampleRateDeviceUID"), QStringLiteral("hw:CARD=DAC,DEV=0"));
-        const AppSettings stored{AppSettings::MPDConf{}};
+        const AppSettings stored{MPDConf{}};
         QCOMPARE(stored.hasCompletedSetup(), true);
         QCOMPARE(stored.sampleRateDeviceUID(), QStringLiteral("hw:CARD=DAC,DEV=0"));
     }
@@ -174,7 +176,7 @@ private Q_SLOTS:
     void assignmentWritesAlwaysAndNotifiesOnChange()
     {
         QFETCH(AssignmentRow, row);
-        AppSettings settings{AppSettings::MPDConf{}};
+        AppSettings settings{MPDConf{}};
         const QMetaProperty property =
             settings.metaObject()->property(settings.metaObject()->indexOfProperty(row.property));
         QSignalSpy changed(&settings, property.notifySignal());
@@ -194,13 +196,13 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(QSettings().value(key).toString(), row.second.toString());
 
-        const AppSettings reread{AppSettings::MPDConf{}};
+        const AppSettings reread{MPDConf{}};
         QCOMPARE(reread.property(row.property), row.second);
     }
 
     void portOutsideTheRangeIsNotAssigned()
     {
-        AppSettings settings{AppSettings::MPDConf{}};
+        AppSettings settings{MPDConf{}};
         settings.setMpdPort(6700);
         QSignalSpy changed(&settings, &AppSettings::mpdPortChanged);
         for (const qint64 port : {qint64(0), qint64(-1), qint64(65536)})
@@ -226,9 +228,9 @@ private Q_SLOTS:
         QVERIFY(QFile::link(root.filePath(QStringLiteral("a-file.flac")), music + QStringLiteral("/tofile")));
         QVERIFY(QFile::link(QStringLiteral("../elsewhere"), music + QStringLiteral("/relative")));
 
-        AppSettings settings{AppSettings::MPDConf{}};
+        AppSettings settings{MPDConf{}};
         settings.setMusicLibraryPath(music);
-        const QList<AppSettings::MusicSource> expected{
+        const QList<MusicSource> expected{
             {QStringLiteral("Zed"), QStringLiteral("Zed"), music + QStringLiteral("/Zed")},
             {QStringLiteral("alpha"), QStringLiteral("alpha"), music + QStringLiteral("/alpha")},
             {QStringLiteral("beta"), QStringLiteral("beta"), elsewhere},
@@ -236,26 +238,26 @@ private Q_SLOTS:
             {QStringLiteral("tofile"), QStringLiteral("tofile"),
              root.filePath(QStringLiteral("a-file.flac"))},
         };
-        QCOMPARE(settings.listMusicSources(), expected);
+        QCOMPARE(MusicSources::listMusicSources(settings.musicLibraryPath()), expected);
 
         settings.setMusicLibraryPath(root.filePath(QStringLiteral("missing")));
-        QVERIFY(settings.listMusicSources().isEmpty());
+        QVERIFY(MusicSources::listMusicSources(settings.musicLibraryPath()).isEmpty());
     }
 
     void addMusicSource()
     {
         QTemporaryDir root;
         const QString music = root.filePath(QStringLiteral("not/yet/music"));
-        AppSettings settings{AppSettings::MPDConf{}};
+        AppSettings settings{MPDConf{}};
         settings.setMusicLibraryPath(music);
 
-        const Result<void> added =
-            settings.addMusicSource(QStringLiteral("Vinyl rips"), QStringLiteral("/media/rips"));
+        const Result<void> added = MusicSources::addMusicSource(
+            settings.musicLibraryPath(), QStringLiteral("Vinyl rips"), QStringLiteral("/media/rips"));
         QVERIFY2(added.ok(), qPrintable(added.error()));
         QCOMPARE(QFile::symLinkTarget(music + QStringLiteral("/Vinyl rips")), QStringLiteral("/media/rips"));
 
-        const Result<void> again =
-            settings.addMusicSource(QStringLiteral("Vinyl rips"), QStringLiteral("/other"));
+        const Result<void> again = MusicSources::addMusicSource(
+            settings.musicLibraryPath(), QStringLiteral("Vinyl rips"), QStringLiteral("/other"));
         QVERIFY(!again.ok());
         QVERIFY(again.error().contains(QStringLiteral("exists")));
         QCOMPARE(QFile::symLinkTarget(music + QStringLiteral("/Vinyl rips")), QStringLiteral("/media/rips"));
@@ -277,17 +279,18 @@ private Q_SLOTS:
         const QString music = root.filePath(QStringLiteral("music"));
         QVERIFY(QDir().mkpath(music));
         QVERIFY(QFile::link(root.path(), root.filePath(QStringLiteral("outside"))));
-        AppSettings settings{AppSettings::MPDConf{}};
+        AppSettings settings{MPDConf{}};
         settings.setMusicLibraryPath(music);
 
-        const Result<void> added = settings.addMusicSource(name, root.path());
+        const Result<void> added =
+            MusicSources::addMusicSource(settings.musicLibraryPath(), name, root.path());
         QVERIFY(!added.ok());
         QVERIFY(!added.error().isEmpty());
         QVERIFY(QDir(music)
                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
                     .isEmpty());
 
-        QVERIFY(!settings.removeMusicSource(name).ok());
+        QVERIFY(!MusicSources::removeMusicSource(settings.musicLibraryPath(), name).ok());
         QVERIFY(QFileInfo(root.filePath(QStringLiteral("outside"))).isSymLink());
     }
 
@@ -300,20 +303,22 @@ private Q_SLOTS:
         writeFile(target + QStringLiteral("/song.flac"), "x", false);
         QVERIFY(QFile::link(target, music + QStringLiteral("/linked")));
         QVERIFY(QFile::link(root.filePath(QStringLiteral("gone")), music + QStringLiteral("/dangling")));
-        AppSettings settings{AppSettings::MPDConf{}};
+        AppSettings settings{MPDConf{}};
         settings.setMusicLibraryPath(music);
 
-        QVERIFY(settings.removeMusicSource(QStringLiteral("linked")).ok());
+        QVERIFY(MusicSources::removeMusicSource(settings.musicLibraryPath(), QStringLiteral("linked")).ok());
         QVERIFY(!QFileInfo(music + QStringLiteral("/linked")).isSymLink());
         QVERIFY(QFile::exists(target + QStringLiteral("/song.flac")));
 
-        QVERIFY(settings.removeMusicSource(QStringLiteral("dangling")).ok());
+        QVERIFY(
+            MusicSources::removeMusicSource(settings.musicLibraryPath(), QStringLiteral("dangling")).ok());
         QVERIFY(!QFileInfo(music + QStringLiteral("/dangling")).isSymLink());
 
-        QVERIFY(settings.removeMusicSource(QStringLiteral("real")).ok());
+        QVERIFY(MusicSources::removeMusicSource(settings.musicLibraryPath(), QStringLiteral("real")).ok());
         QVERIFY(QFileInfo(music + QStringLiteral("/real")).isDir());
 
-        const Result<void> missing = settings.removeMusicSource(QStringLiteral("nothing here"));
+        const Result<void> missing =
+            MusicSources::removeMusicSource(settings.musicLibraryPath(), QStringLiteral("nothing here"));
         QVERIFY(!missing.ok());
         QVERIFY(missing.error().contains(QStringLiteral("No such file")));
     }
@@ -355,14 +360,14 @@ private Q_SLOTS:
             writeFile(root.filePath(file), "#!/bin/sh\n", false);
         for (const QString &folder : std::as_const(row.directories))
             QVERIFY(QDir().mkpath(root.filePath(folder)));
-        AppSettings::ToolSearch search;
+        ProgramFinder::ToolSearch search;
         search.which = root.filePath(QStringLiteral("which"));
         if (!row.whichScript.isEmpty())
             writeFile(search.which, "#!/bin/sh\n" + row.whichScript.toUtf8() + "\n", true);
         for (const QString &folder : std::as_const(row.folders))
             search.folders << root.filePath(folder);
 
-        const std::optional<QString> found = AppSettings::findBinary(QStringLiteral("tool"), search);
+        const std::optional<QString> found = ProgramFinder::findBinary(QStringLiteral("tool"), search);
         if (row.expected.isEmpty()) {
             QCOMPARE(found, std::nullopt);
             return;
@@ -378,15 +383,15 @@ private Q_SLOTS:
         writeFile(tool, "#!/bin/sh\n", true);
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(root.filePath(QStringLiteral("bin"))) + ':' + path);
-        const std::optional<QString> found = AppSettings::findBinary(QStringLiteral("quenlark-test-tool"));
+        const std::optional<QString> found = ProgramFinder::findBinary(QStringLiteral("quenlark-test-tool"));
         qputenv("PATH", path);
         QCOMPARE(found, std::optional<QString>(tool));
-        QCOMPARE(AppSettings::findBinary(QStringLiteral("quenlark-no-such-tool")), std::nullopt);
+        QCOMPARE(ProgramFinder::findBinary(QStringLiteral("quenlark-no-such-tool")), std::nullopt);
     }
 
     void dependencyStatusListsMissingProgramsInOrder()
     {
-        AppSettings::DependencyStatus status;
+        ProgramFinder::DependencyStatus status;
         QCOMPARE(status.missing(),
                  (QStringList{QStringLiteral("mpd"), QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")}));
         status.ffmpeg = QStringLiteral("/usr/bin/ffmpeg");

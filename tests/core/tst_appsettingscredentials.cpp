@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/Diagnostics.h"
+#include "core/MPDConf.h"
 #include "core/SecretStore.h"
 #include "support/TestEnvironment.h"
 
@@ -96,7 +97,7 @@ private:
 
 enum class StoreFault { NoStore, Unavailable, RefusesWrites };
 
-const AppSettings::MPDConf nothingDetected;
+const MPDConf nothingDetected;
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "core/OutputDevices.h"
 #include "support/TestEnvironment.h"
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using MPDConf = AppSettings::MPDConf;
-using MPDOutput = AppSettings::MPDOutput;
+using MPDConf = MPDConf;
+using MPDOutput = MPDOutput;
 
 struct ParseRow {
     QByteArray text;
@@ -201,12 +201,12 @@ private Q_SLOTS:
         std::optional<MPDConf> expected = row.expected;
         if (expected)
             expected->confPath = file;
-        QCOMPARE(AppSettings::parseMPDConf(file), expected);
+        QCOMPARE(MPDConfFile::parseMPDConf(file), expected);
     }
 
     void parseMissingFile()
     {
-        QCOMPARE(AppSettings::parseMPDConf(path(QStringLiteral("none.conf"))), std::nullopt);
+        QCOMPARE(MPDConfFile::parseMPDConf(path(QStringLiteral("none.conf"))), std::nullopt);
     }
 
     void parseAudioOutputs_data()
@@ -238,7 +238,7 @@ private Q_SLOTS:
     void parseAudioOutputs()
     {
         QFETCH(OutputsRow, row);
-        QCOMPARE(AppSettings::parseAudioOutputs(row.text), row.expected);
+        QCOMPARE(MPDConfFile::parseAudioOutputs(row.text), row.expected);
     }
 
     void detectionTakesTheFirstUsableCandidate()
@@ -248,11 +248,11 @@ private Q_SLOTS:
         writeText(path(QStringLiteral("d.conf")), QStringLiteral("music_directory \"/from/d\""));
         const QStringList candidates{path(QStringLiteral("a.conf")), path(QStringLiteral("b.conf")),
                                      path(QStringLiteral("c.conf")), path(QStringLiteral("d.conf"))};
-        const MPDConf found = AppSettings::detectFromMPDConf(candidates);
+        const MPDConf found = MPDConfFile::detectFromMPDConf(candidates);
         QCOMPARE(found.confPath, std::optional<QString>(path(QStringLiteral("c.conf"))));
         QCOMPARE(found.musicDir, std::optional<QString>(QStringLiteral("/from/c")));
 
-        QCOMPARE(AppSettings::detectFromMPDConf(candidates.mid(0, 2)), MPDConf{});
+        QCOMPARE(MPDConfFile::detectFromMPDConf(candidates.mid(0, 2)), MPDConf{});
     }
 
     void candidatesStartWithMpdsOwnFirstChoice_data()
@@ -284,15 +284,15 @@ private Q_SLOTS:
             QStringList{qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mpd/mpd.conf"),
                         home + QStringLiteral("/.mpd/mpd.conf"), home + QStringLiteral("/.mpdconf")} +
             system;
-        QCOMPARE(AppSettings::mpdConfCandidates(), expected);
-        QCOMPARE(AppSettings::installedMPDConfPath(), expected.first());
+        QCOMPARE(MPDConfFile::mpdConfCandidates(), expected);
+        QCOMPARE(MPDConfFile::installedMPDConfPath(), expected.first());
     }
 
     void generatedConfiguration()
     {
         const QString home = QDir::homePath();
         const Result<QString> text =
-            AppSettings::generateMPDConf(QStringLiteral("/srv/music"), QStringLiteral("localhost"), 6600);
+            MPDConfFile::generateMPDConf(QStringLiteral("/srv/music"), QStringLiteral("localhost"), 6600);
         QVERIFY2(text.ok(), qPrintable(text.error()));
         QCOMPARE(text.value(), QStringLiteral("music_directory     \"/srv/music\"\n"
                                               "follow_outside_symlinks \"yes\"\n"
@@ -324,10 +324,10 @@ private Q_SLOTS:
     {
         const QString music = QStringLiteral("/srv/\"Quoted\" \\ music # not a comment");
         const QString host = QStringLiteral("host\"name");
-        const Result<QString> text = AppSettings::generateMPDConf(music, host, 65535);
+        const Result<QString> text = MPDConfFile::generateMPDConf(music, host, 65535);
         QVERIFY2(text.ok(), qPrintable(text.error()));
         writeText(path(QStringLiteral("generated.conf")), text.value());
-        const std::optional<MPDConf> read = AppSettings::parseMPDConf(path(QStringLiteral("generated.conf")));
+        const std::optional<MPDConf> read = MPDConfFile::parseMPDConf(path(QStringLiteral("generated.conf")));
         QVERIFY(read);
         QCOMPARE(read->musicDir, std::optional<QString>(music));
         QCOMPARE(read->host, std::optional<QString>(host));
@@ -360,31 +360,31 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QFETCH(qint64, port);
         QFETCH(QString, error);
-        const Result<QString> text = AppSettings::generateMPDConf(musicDir, host, port);
+        const Result<QString> text = MPDConfFile::generateMPDConf(musicDir, host, port);
         QVERIFY(!text.ok());
         QVERIFY2(text.error().contains(error), qPrintable(text.error()));
 
-        const auto installed = AppSettings::installMPDConf(musicDir, host, port);
+        const auto installed = MPDConfFile::installMPDConf(musicDir, host, port);
         QVERIFY(!installed.ok());
         QCOMPARE(installed.error(), text.error());
         QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/.mpd")));
-        QVERIFY(!QFile::exists(AppSettings::installedMPDConfPath()));
+        QVERIFY(!QFile::exists(MPDConfFile::installedMPDConfPath()));
     }
 
     void installWritesFoldersConfigurationAndIgnoreFile()
     {
         const QString music = path(QStringLiteral("install/music"));
-        const auto installed = AppSettings::installMPDConf(music, QStringLiteral("127.0.0.1"), 6601);
+        const auto installed = MPDConfFile::installMPDConf(music, QStringLiteral("127.0.0.1"), 6601);
         QVERIFY2(installed.ok(), qPrintable(installed.error()));
 
         QVERIFY(QFileInfo(QDir::homePath() + QStringLiteral("/.mpd/playlists")).isDir());
         QVERIFY(QFileInfo(music).isDir());
         QCOMPARE(readText(music + QStringLiteral("/.mpdignore")), QStringLiteral("*.cue\n"));
-        const QString conf = AppSettings::installedMPDConfPath();
+        const QString conf = MPDConfFile::installedMPDConfPath();
         QCOMPARE(readText(conf),
-                 AppSettings::generateMPDConf(music, QStringLiteral("127.0.0.1"), 6601).value());
+                 MPDConfFile::generateMPDConf(music, QStringLiteral("127.0.0.1"), 6601).value());
 
-        const MPDConf detected = AppSettings::detectFromMPDConf();
+        const MPDConf detected = MPDConfFile::detectFromMPDConf();
         QCOMPARE(detected.confPath, std::optional<QString>(conf));
         QCOMPARE(detected.musicDir, std::optional<QString>(music));
         QCOMPARE(detected.port, std::optional<qint64>(6601));
@@ -394,15 +394,15 @@ private Q_SLOTS:
     {
         const QString music = path(QStringLiteral("again/music"));
         writeText(music + QStringLiteral("/.mpdignore"), QStringLiteral("*.log\n"));
-        QVERIFY(AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6600).ok());
-        const QString conf = AppSettings::installedMPDConfPath();
+        QVERIFY(MPDConfFile::installMPDConf(music, QStringLiteral("localhost"), 6600).ok());
+        const QString conf = MPDConfFile::installedMPDConfPath();
         const QString first = readText(conf);
         const auto privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         QVERIFY(QFile::setPermissions(conf, privateMode));
 
-        QVERIFY(AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6602).ok());
+        QVERIFY(MPDConfFile::installMPDConf(music, QStringLiteral("localhost"), 6602).ok());
         QCOMPARE(readText(conf),
-                 AppSettings::generateMPDConf(music, QStringLiteral("localhost"), 6602).value());
+                 MPDConfFile::generateMPDConf(music, QStringLiteral("localhost"), 6602).value());
         QCOMPARE(readText(conf + QStringLiteral(".bak")), first);
         QCOMPARE(QFile::permissions(conf) & modeBits, privateMode);
         QCOMPARE(QFile::permissions(conf + QStringLiteral(".bak")) & modeBits, privateMode);
@@ -412,16 +412,16 @@ private Q_SLOTS:
     void reinstallNeverLosesAnEarlierBackup()
     {
         const QString music = path(QStringLiteral("thrice/music"));
-        const QString conf = AppSettings::installedMPDConfPath();
+        const QString conf = MPDConfFile::installedMPDConfPath();
         writeText(conf, QStringLiteral("# the user's own file\n"));
         writeText(conf + QStringLiteral(".bak"), QStringLiteral("# the user's older backup\n"));
 
-        const auto first = AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6600);
+        const auto first = MPDConfFile::installMPDConf(music, QStringLiteral("localhost"), 6600);
         QVERIFY2(first.ok(), qPrintable(first.error()));
         QCOMPARE(first.value().confPath, conf);
         QCOMPARE(first.value().backupPath, std::optional<QString>(conf + QStringLiteral(".bak")));
         QCOMPARE(readText(conf + QStringLiteral(".bak")), QStringLiteral("# the user's own file\n"));
-        QVERIFY(AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6601).ok());
+        QVERIFY(MPDConfFile::installMPDConf(music, QStringLiteral("localhost"), 6601).ok());
 
         QStringList kept;
         for (const QFileInfo &file :
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(kept, (QStringList{QStringLiteral("# the user's older backup\n"),
                                     QStringLiteral("# the user's own file\n")}));
         QCOMPARE(readText(conf + QStringLiteral(".bak")),
-                 AppSettings::generateMPDConf(music, QStringLiteral("localhost"), 6600).value());
+                 MPDConfFile::generateMPDConf(music, QStringLiteral("localhost"), 6600).value());
     }
 
     void ensureFifoOutputAddsOneBlock()
@@ -441,13 +441,13 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadGroup));
 
-        AppSettings::ensureFifoOutput({conf});
-        AppSettings::ensureFifoOutput({conf});
+        MPDConfFile::ensureFifoOutput({conf});
+        MPDConfFile::ensureFifoOutput({conf});
         QCOMPARE(readText(conf), plainConf + u'\n' + fifoBlock);
         QCOMPARE(readText(conf + QStringLiteral(".bak")), plainConf);
         QCOMPARE(QFile::permissions(conf) & modeBits,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs,
+        QCOMPARE(MPDConfFile::parseMPDConf(conf)->outputs,
                  (QList<MPDOutput>{output("Speakers", "alsa"), visualizerOutput()}));
     }
 
@@ -463,7 +463,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QString conf = path(QStringLiteral("has-fifo.conf"));
         writeText(conf, text);
-        AppSettings::ensureFifoOutput({conf});
+        MPDConfFile::ensureFifoOutput({conf});
         QCOMPARE(readText(conf), text);
         QVERIFY(!QFile::exists(conf + QStringLiteral(".bak")));
     }
@@ -471,14 +471,14 @@ private Q_SLOTS:
     void ensureFifoOutputWithoutAFileOrAWriteDoesNothing()
     {
         const QString missing = path(QStringLiteral("nowhere/mpd.conf"));
-        AppSettings::ensureFifoOutput({missing});
+        MPDConfFile::ensureFifoOutput({missing});
         QVERIFY(!QFile::exists(missing));
 
         // A folder where the backup should go makes the write fail, also for root.
         const QString conf = path(QStringLiteral("blocked/mpd.conf"));
         writeText(conf, plainConf);
         QVERIFY(QDir().mkpath(conf + QStringLiteral(".bak")));
-        AppSettings::ensureFifoOutput({conf});
+        MPDConfFile::ensureFifoOutput({conf});
         QCOMPARE(readText(conf), plainConf);
     }
 
@@ -486,7 +486,7 @@ private Q_SLOTS:
     {
         const QString conf = path(QStringLiteral("outputs.conf"));
         writeText(conf, plainConf);
-        const Result<QString> added = AppSettings::addAudioOutput(
+        const Result<QString> added = MPDConfFile::addAudioOutput(
             QStringLiteral("USB DAC"), QStringLiteral("hw:CARD=DAC,DEV=0"), {conf});
         QVERIFY2(added.ok(), qPrintable(added.error()));
         QCOMPARE(added.value(), QStringLiteral("USB DAC"));
@@ -500,9 +500,9 @@ private Q_SLOTS:
         QCOMPARE(readText(conf + QStringLiteral(".bak")), plainConf);
 
         const Result<QString> unnamed =
-            AppSettings::addAudioOutput(QString(), QStringLiteral("hw:1"), {conf});
+            MPDConfFile::addAudioOutput(QString(), QStringLiteral("hw:1"), {conf});
         QCOMPARE(unnamed.value(), QStringLiteral("hw:1"));
-        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(),
+        QCOMPARE(MPDConfFile::parseMPDConf(conf)->outputs.last(),
                  output("hw:1", "alsa", QStringLiteral("hw:1"), QStringLiteral("none")));
     }
 
@@ -519,23 +519,23 @@ private Q_SLOTS:
     {
         QFETCH(SharedNameRow, row);
         FakeOutputDevices devices(row.devices);
-        AppSettings::setOutputDevices(&devices);
+        MPDConfFile::setOutputDevices(&devices);
         const QString conf = path(QStringLiteral("shared-name.conf"));
         writeText(conf, plainConf);
-        const Result<QString> added = AppSettings::addAudioOutput(row.name, row.device, {conf});
-        AppSettings::setOutputDevices(nullptr);
+        const Result<QString> added = MPDConfFile::addAudioOutput(row.name, row.device, {conf});
+        MPDConfFile::setOutputDevices(nullptr);
 
         // Whatever the machine made of it, the output keeps its plain name.
         const QString inUse = row.name.isEmpty() ? row.device : row.name;
         QCOMPARE(added.value(), inUse);
-        QCOMPARE(AppSettings::parseMPDConf(conf)->outputs.last(),
+        QCOMPARE(MPDConfFile::parseMPDConf(conf)->outputs.last(),
                  output(inUse, "alsa", row.device, QStringLiteral("none")));
         QCOMPARE(devices.aggregatesAsked, row.aggregatesAsked);
     }
 
     void addAudioOutputWithoutConfigurationFails()
     {
-        const Result<QString> added = AppSettings::addAudioOutput(
+        const Result<QString> added = MPDConfFile::addAudioOutput(
             QStringLiteral("DAC"), QStringLiteral("hw:0"), {path(QStringLiteral("missing.conf"))});
         QVERIFY(!added.ok());
         QCOMPARE(added.error(), QStringLiteral("mpd.conf not found"));
@@ -560,18 +560,18 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         const QString conf = path(QStringLiteral("hostile.conf"));
         writeText(conf, plainConf);
-        const Result<QString> added = AppSettings::addAudioOutput(name, name, {conf});
+        const Result<QString> added = MPDConfFile::addAudioOutput(name, name, {conf});
         QCOMPARE(added.ok(), accepted);
         if (!accepted) {
             QVERIFY(!added.error().isEmpty());
             QCOMPARE(readText(conf), plainConf);
             return;
         }
-        const std::optional<MPDConf> read = AppSettings::parseMPDConf(conf);
+        const std::optional<MPDConf> read = MPDConfFile::parseMPDConf(conf);
         QVERIFY(read);
         QCOMPARE(read->outputs, (QList<MPDOutput>{output("Speakers", "alsa"),
                                                   output(name, "alsa", name, QStringLiteral("none"))}));
-        MPDConf topLevel = *AppSettings::parseMPDConf(conf);
+        MPDConf topLevel = *MPDConfFile::parseMPDConf(conf);
         topLevel.outputs.clear();
         MPDConf expected = withMusic(QStringLiteral("/srv/music"));
         expected.confPath = conf;
@@ -584,7 +584,7 @@ private Q_SLOTS:
         writeText(conf, plainConf);
         QVERIFY(QDir().mkpath(conf + QStringLiteral(".bak")));
         const Result<QString> added =
-            AppSettings::addAudioOutput(QStringLiteral("DAC"), QStringLiteral("hw:0"), {conf});
+            MPDConfFile::addAudioOutput(QStringLiteral("DAC"), QStringLiteral("hw:0"), {conf});
         QVERIFY(!added.ok());
         QVERIFY2(added.error().contains(conf), qPrintable(added.error()));
         QCOMPARE(readText(conf), plainConf);

@@ -1,4 +1,4 @@
-#include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "core/MPDConfHealth.h"
 #include "support/TestEnvironment.h"
 
@@ -19,7 +19,7 @@ QList<Check> checksOf(const QByteArray &lines)
         return {};
     file.write("music_directory \"/srv/music\"\n" + lines);
     file.close();
-    return MPDConfHealth::checks(AppSettings::parseMPDConf(path).value_or(AppSettings::MPDConf{}));
+    return MPDConfHealth::checks(MPDConfFile::parseMPDConf(path).value_or(MPDConf{}));
 }
 
 Check byLabel(const QList<Check> &checks, const QString &label)
@@ -48,7 +48,7 @@ private Q_SLOTS:
             {"auto_update", true, QStringLiteral("no \u2014 run `mpc update` manually after adding music")},
             {"db_file", false, "not set"},
         };
-        QCOMPARE(MPDConfHealth::checks(AppSettings::MPDConf{}), expected);
+        QCOMPARE(MPDConfHealth::checks(MPDConf{}), expected);
     }
 
     void everySettingPresentPasses()

@@ -1,5 +1,6 @@
 // ctest-timeout: 300
-#include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
+#include "core/ProgramFinder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 
@@ -76,7 +77,7 @@ private Q_SLOTS:
 
     void mpdRunsTheInstalledConfiguration()
     {
-        const std::optional<QString> mpd = AppSettings::mpdPath();
+        const std::optional<QString> mpd = ProgramFinder::mpdPath();
         QVERIFY2(mpd, "mpd must be installed");
         const QString library = test::musicLibrary();
         QVERIFY(!library.isEmpty());
@@ -91,16 +92,16 @@ private Q_SLOTS:
         const quint16 port = probe.serverPort();
         probe.close();
 
-        const auto installed = AppSettings::installMPDConf(music, QStringLiteral("127.0.0.1"), port);
+        const auto installed = MPDConfFile::installMPDConf(music, QStringLiteral("127.0.0.1"), port);
         QVERIFY2(installed.ok(), qPrintable(installed.error()));
         const QString device = QStringLiteral("Desk \"DAC\" } mixer_type \"software\" # \\");
         const Result<QString> added =
-            AppSettings::addAudioOutput(device, QStringLiteral("hw:CARD=None,DEV=0"));
+            MPDConfFile::addAudioOutput(device, QStringLiteral("hw:CARD=None,DEV=0"));
         QVERIFY2(added.ok(), qPrintable(added.error()));
-        AppSettings::ensureFifoOutput(); // already has one: no change
+        MPDConfFile::ensureFifoOutput(); // already has one: no change
 
         // Run it with the FIFO in this test's own folder, so that no other MPD's FIFO is touched.
-        QFile installedFile(AppSettings::installedMPDConfPath());
+        QFile installedFile(MPDConfFile::installedMPDConfPath());
         QVERIFY(installedFile.open(QIODevice::ReadOnly));
         QByteArray text = installedFile.readAll();
         QCOMPARE(text.count("\"/tmp/mpd.fifo\""), 1);

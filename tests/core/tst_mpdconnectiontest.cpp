@@ -1,5 +1,6 @@
 // ctest-timeout: 120
 #include "core/AppSettings.h"
+#include "core/MPDConf.h"
 #include "core/MPDConnectionTest.h"
 #include "support/FakeMpd.h"
 #include "support/RealMpd.h"
@@ -21,7 +22,7 @@ class MPDConnectionTestTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_settings = std::make_unique<AppSettings>(AppSettings::MPDConf{});
+        m_settings = std::make_unique<AppSettings>(MPDConf{});
         m_settings->setMpdPassword({});
     }
 

@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/MPDConf.h"
 #include "platform/CredentialStore.h"
 #include "support/TestEnvironment.h"
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
     {
         QFETCH(CredentialRow, row);
         const QString key = QString::fromLatin1(row.property);
-        AppSettings settings{AppSettings::MPDConf{}};
+        AppSettings settings{MPDConf{}};
         const QMetaProperty property =
             settings.metaObject()->property(settings.metaObject()->indexOfProperty(row.property));
         QSignalSpy changed(&settings, property.notifySignal());
@@ -79,12 +80,12 @@ private Q_SLOTS:
         const CredentialStore::Entry stored = CredentialStore::shared().read(key);
         QCOMPARE(int(stored.status), int(CredentialStore::Status::Found));
         QCOMPARE(stored.value, row.value);
-        QCOMPARE(AppSettings{AppSettings::MPDConf{}}.property(row.property).toString(), row.value);
+        QCOMPARE(AppSettings{MPDConf{}}.property(row.property).toString(), row.value);
 
         QVERIFY(settings.setProperty(row.property, QString()));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(int(CredentialStore::shared().read(key).status), int(CredentialStore::Status::Missing));
-        QCOMPARE(AppSettings{AppSettings::MPDConf{}}.property(row.property).toString(), QString());
+        QCOMPARE(AppSettings{MPDConf{}}.property(row.property).toString(), QString());
     }
 
     void plainPreferenceMovesToTheSecretService_data() { credentialRows(); }
@@ -94,14 +95,14 @@ private Q_SLOTS:
         const QString key = QString::fromLatin1(row.property);
         QSettings().setValue(key, row.value);
 
-        const AppSettings first{AppSettings::MPDConf{}};
+        const AppSettings first{MPDConf{}};
         QCOMPARE(first.property(row.property).toString(), row.value);
         QVERIFY(!QSettings().contains(key));
         const CredentialStore::Entry stored = CredentialStore::shared().read(key);
         QCOMPARE(int(stored.status), int(CredentialStore::Status::Found));
         QCOMPARE(stored.value, row.value);
 
-        const AppSettings next{AppSettings::MPDConf{}};
+        const AppSettings next{MPDConf{}};
         QCOMPARE(next.property(row.property).toString(), row.value);
     }
 
@@ -111,7 +112,7 @@ private Q_SLOTS:
             CredentialStore::shared().write(QStringLiteral("mpdPassword"), QStringLiteral("from the store")),
             QString());
         QSettings().setValue(QStringLiteral("mpdPassword"), QStringLiteral("left in preferences"));
-        QCOMPARE(AppSettings{AppSettings::MPDConf{}}.mpdPassword(), QStringLiteral("from the store"));
+        QCOMPARE(AppSettings{MPDConf{}}.mpdPassword(), QStringLiteral("from the store"));
     }
 };
 

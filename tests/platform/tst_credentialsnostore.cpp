@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/Diagnostics.h"
+#include "core/MPDConf.h"
 #include "platform/CredentialStore.h"
 #include "support/TestEnvironment.h"
 
@@ -24,7 +25,7 @@ private Q_SLOTS:
         QStringList lines;
         Diagnostics::setSink([&lines](const QString &line) { lines << line; });
 
-        AppSettings settings{AppSettings::MPDConf{}};
+        AppSettings settings{MPDConf{}};
         QCOMPARE(settings.mpdPassword(), QStringLiteral("plain secret"));
         // Not confirmed by a secure store, so it stays where it was.
         QCOMPARE(QSettings().value(QStringLiteral("mpdPassword")).toString(), QStringLiteral("plain secret"));
@@ -36,7 +37,7 @@ private Q_SLOTS:
         QVERIFY(!QSettings().contains(QStringLiteral("lastfmApiKey")));
         QVERIFY(!QSettings().contains(QStringLiteral("discogsSecret")));
 
-        const AppSettings nextRun{AppSettings::MPDConf{}};
+        const AppSettings nextRun{MPDConf{}};
         QCOMPARE(nextRun.lastfmApiKey(), QString());
         QCOMPARE(nextRun.mpdPassword(), QStringLiteral("plain secret"));
 

@@ -1,6 +1,8 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
+#include "core/MPDConfFile.h"
+#include "core/ProgramFinder.h"
 #include "platform/MpdService.h"
 #include "player/DatabaseRebuild.h"
 #include "support/FreePort.h"
@@ -107,12 +109,12 @@ private Q_SLOTS:
     {
         MpdService::pinDirectWay(true);
         DatabaseRebuild::shared()->setPollInterval(50ms);
-        const std::optional<QString> mpd = AppSettings::mpdPath();
+        const std::optional<QString> mpd = ProgramFinder::mpdPath();
         QVERIFY2(mpd, "mpd is not installed");
         m_mpdProgram = *mpd;
         QVERIFY(!test::musicLibrary().isEmpty());
         m_state = QDir::homePath() + QStringLiteral("/.mpd");
-        m_conf = AppSettings::installedMPDConfPath();
+        m_conf = MPDConfFile::installedMPDConfPath();
         QVERIFY(QDir().mkpath(m_state));
         QVERIFY(QDir().mkpath(QFileInfo(m_conf).path()));
         m_port = test::freePort();
@@ -170,7 +172,7 @@ private Q_SLOTS:
     {
         const QString decoy = m_scratch.filePath(QStringLiteral("mpd"));
         QFile::remove(decoy);
-        QVERIFY(QFile::copy(AppSettings::findBinary(QStringLiteral("sh")).value_or(QString()), decoy));
+        QVERIFY(QFile::copy(ProgramFinder::findBinary(QStringLiteral("sh")).value_or(QString()), decoy));
         QVERIFY(QFile::setPermissions(decoy, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QProcess process;
         // Waits for a line on its input, which never comes.

@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
 #include "player/ReleaseLookUps.h"
 #include "services/Endpoints.h"
 #include "services/MusicBrainzService.h"
@@ -34,7 +35,7 @@ bool makeTaggedFlac(const QString &path, const QList<QPair<QString, QString>> &t
     arguments << "-y" << path;
     QByteArray output;
     return QDir().mkpath(QFileInfo(path).path()) &&
-           ProcessRunner::capture(*AppSettings::ffmpegPath(), arguments, &output, 60s).succeeded();
+           ProcessRunner::capture(*ProgramFinder::ffmpegPath(), arguments, &output, 60s).succeeded();
 }
 
 } // namespace
@@ -49,7 +50,7 @@ class ReleaseIdentificationTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(AppSettings::ffprobePath() && AppSettings::ffmpegPath(),
+        QVERIFY2(ProgramFinder::ffprobePath() && ProgramFinder::ffmpegPath(),
                  "ffmpeg and ffprobe must be installed");
         QVERIFY(makeTaggedFlac(library.filePath(kFile), {{"PUBLISHER", "(P) Sony Records"},
                                                          {"MIXED BY", "Ann Mix"},

@@ -2,6 +2,7 @@
 #include "audio/AudioSampleProvider.h"
 #include "audio/SpectrumComputer.h"
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
@@ -24,7 +25,7 @@ private Q_SLOTS:
         m_mpd = std::make_unique<test::RealMpd>();
         QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
         // Quenlark finds this server's configuration where it looks first.
-        const QString confPath = AppSettings::installedMPDConfPath();
+        const QString confPath = MPDConfFile::installedMPDConfPath();
         QDir().mkpath(QFileInfo(confPath).absolutePath());
         QVERIFY(QFile::link(m_mpd->configPath(), confPath));
         AppSettings::shared()->setMpdHost(m_mpd->host());
@@ -67,7 +68,7 @@ private Q_SLOTS:
     void playerPollKeepsTheFileSourceInStep()
     {
         // Without the FIFO the feed decodes the file the player state's poll reports as playing.
-        QFile::remove(AppSettings::installedMPDConfPath());
+        QFile::remove(MPDConfFile::installedMPDConfPath());
         if (QFileInfo::exists(QStringLiteral("/tmp/mpd.fifo")))
             QSKIP("this machine has an MPD FIFO at the usual place");
         AppSettings::shared()->setMpdPort(m_mpd->port());

@@ -1,7 +1,6 @@
 #include "support/AudioFixture.h"
-
-#include "core/AppSettings.h"
 #include "core/ProcessRunner.h"
+#include "core/ProgramFinder.h"
 
 #include <QTest>
 
@@ -22,7 +21,7 @@ bool makeSignal(const QString &path, const QString &expression, double seconds, 
 
 bool makeAudio(const QString &path, const QString &graph, const QStringList &outputOptions)
 {
-    const auto ffmpeg = AppSettings::ffmpegPath();
+    const auto ffmpeg = ProgramFinder::ffmpegPath();
     if (!ffmpeg) {
         qWarning("ffmpeg is not installed");
         return false;

@@ -1,5 +1,6 @@
 #include "audio/AudioDevices.h"
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "platform/MpdService.h"
 #include "support/FakeAudioHardware.h"
 #include "support/FakeMpd.h"
@@ -52,10 +53,10 @@ AudioDeviceInfo device(const QString &name, const QString &transport, const QStr
     return info;
 }
 
-AppSettings::MPDOutput output(const QString &name, std::optional<QString> device = std::nullopt,
-                              std::optional<QString> mixer = std::nullopt)
+MPDOutput output(const QString &name, std::optional<QString> device = std::nullopt,
+                 std::optional<QString> mixer = std::nullopt)
 {
-    AppSettings::MPDOutput block;
+    MPDOutput block;
     block.name = name;
     block.type = QStringLiteral("alsa");
     block.device = std::move(device);
@@ -79,7 +80,7 @@ QList<AudioHardware::Device> scriptedDevices()
 
 void writeConf(const QByteArray &text)
 {
-    const QString path = AppSettings::installedMPDConfPath();
+    const QString path = MPDConfFile::installedMPDConfPath();
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -90,12 +91,12 @@ void writeConf(const QByteArray &text)
 // written by these tests.
 QStringList privateCandidates()
 {
-    return {AppSettings::installedMPDConfPath()};
+    return {MPDConfFile::installedMPDConfPath()};
 }
 
 QByteArray readConf()
 {
-    QFile file(AppSettings::installedMPDConfPath());
+    QFile file(MPDConfFile::installedMPDConfPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -175,7 +176,7 @@ private Q_SLOTS:
         test::useMpd(*m_mpd);
         m_hardware->setDevices(scriptedDevices());
         AppSettings::shared()->setSampleRateDeviceUID({});
-        QFile::remove(AppSettings::installedMPDConfPath());
+        QFile::remove(MPDConfFile::installedMPDConfPath());
     }
 
     void cleanupTestCase()
@@ -222,12 +223,12 @@ private Q_SLOTS:
     void configuredInMpdConf_data()
     {
         QTest::addColumn<QString>("uid");
-        QTest::addColumn<QList<AppSettings::MPDOutput>>("outputs");
+        QTest::addColumn<QList<MPDOutput>>("outputs");
         QTest::addColumn<bool>("configured");
         const QString n = QStringLiteral("Modi 3");
         const QString a = QStringLiteral("Modi 3 (Output)");
         const QString dev1 = QStringLiteral("hw:CARD=Modi,DEV=1");
-        using List = QList<AppSettings::MPDOutput>;
+        using List = QList<MPDOutput>;
         QTest::newRow("none") << kDacUid << List{} << false;
         QTest::newRow("named N") << kDacUid << List{output(n)} << true;
         QTest::newRow("device N") << kDacUid << List{output(QStringLiteral("DAC"), n)} << true;
@@ -256,7 +257,7 @@ private Q_SLOTS:
     void configuredInMpdConf()
     {
         QFETCH(QString, uid);
-        QFETCH(QList<AppSettings::MPDOutput>, outputs);
+        QFETCH(QList<MPDOutput>, outputs);
         QFETCH(bool, configured);
         QCOMPARE(AudioDeviceCard::isConfigured(device(QStringLiteral("Modi 3"), QStringLiteral("USB"), uid),
                                                outputs),
@@ -266,9 +267,9 @@ private Q_SLOTS:
     void bitperfectBadge_data()
     {
         QTest::addColumn<QStringList>("attributes"); // "key=value"
-        QTest::addColumn<QList<AppSettings::MPDOutput>>("configured");
+        QTest::addColumn<QList<MPDOutput>>("configured");
         QTest::addColumn<bool>("badge");
-        using List = QList<AppSettings::MPDOutput>;
+        using List = QList<MPDOutput>;
         const QString name = QStringLiteral("DAC");
         QTest::newRow("no attributes, nothing configured") << QStringList{} << List{} << false;
         QTest::newRow("mixer none") << QStringList{QStringLiteral("mixer_type=none")} << List{} << true;
@@ -288,7 +289,7 @@ private Q_SLOTS:
     void bitperfectBadge()
     {
         QFETCH(QStringList, attributes);
-        QFETCH(QList<AppSettings::MPDOutput>, configured);
+        QFETCH(QList<MPDOutput>, configured);
         QFETCH(bool, badge);
         MPDClient::AudioOutput mpdOutput{0, QStringLiteral("DAC"), QStringLiteral("alsa"), true, {}};
         for (const QString &attribute : attributes)
@@ -418,7 +419,7 @@ private Q_SLOTS:
 
         test::click(dac, QStringLiteral("addToMpdConfButton"));
         QVERIFY(!tab->addError());
-        const AppSettings::MPDConf conf = AppSettings::detectFromMPDConf(privateCandidates());
+        const MPDConf conf = MPDConfFile::detectFromMPDConf(privateCandidates());
         QVERIFY(conf.outputs.contains(output(QStringLiteral("Modi 3"), kDacUid, QStringLiteral("none"))));
         QVERIFY2(readConf().contains("dop             \"yes\""), readConf().constData());
         dac = part(tab.get(), QStringLiteral("device-Modi 3"));

@@ -1,5 +1,8 @@
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
+#include "core/MusicSources.h"
 #include "core/PortNumber.h"
+#include "core/ProgramFinder.h"
 #include "platform/MpdService.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
@@ -55,8 +58,8 @@ void installTools(const QTemporaryDir &dir, const Tools &tools)
     add("mpd", tools.mpd);
     add("ffmpeg", tools.ffmpeg);
     add("ffprobe", tools.ffprobe);
-    AppSettings::setToolSearch({dir.filePath(QStringLiteral("no-which")), {folder}});
-    AppSettings::refreshToolPaths();
+    ProgramFinder::setToolSearch({dir.filePath(QStringLiteral("no-which")), {folder}});
+    ProgramFinder::refreshToolPaths();
 }
 
 // The names of the source rows, top to bottom.
@@ -103,8 +106,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QFile::remove(AppSettings::installedMPDConfPath());
-        QFile::remove(AppSettings::installedMPDConfPath() + QStringLiteral(".bak"));
+        QFile::remove(MPDConfFile::installedMPDConfPath());
+        QFile::remove(MPDConfFile::installedMPDConfPath() + QStringLiteral(".bak"));
         QDir(m_dir.filePath(QStringLiteral("music"))).removeRecursively();
         QDir(QDir::homePath() + QStringLiteral("/Music")).removeRecursively();
     }
@@ -186,7 +189,7 @@ private Q_SLOTS:
         click(view.get(), QStringLiteral("verifyAgainButton"));
         QVERIFY(checked.wait(10000));
         QVERIFY(!shown(view.get(), QStringLiteral("installHint")));
-        QCOMPARE(AppSettings::ffprobePath(), std::optional<QString>(ffprobe));
+        QCOMPARE(ProgramFinder::ffprobePath(), std::optional<QString>(ffprobe));
     }
 
     void sourcesListEveryLinkAndFolder()
@@ -202,12 +205,12 @@ private Q_SLOTS:
         link(QStringLiteral("/nonexistent/gone"), music + QStringLiteral("/Gone"));
         link(music + QStringLiteral("/notes.txt"), music + QStringLiteral("/alpha2"));
 
-        const QList<AppSettings::MusicSource> expected{
+        const QList<MusicSource> expected{
             {QStringLiteral("Alpha"), QStringLiteral("Alpha"), QStringLiteral("../elsewhere")},
             {QStringLiteral("Gone"), QStringLiteral("Gone"), QStringLiteral("/nonexistent/gone")},
             {QStringLiteral("alpha2"), QStringLiteral("alpha2"), music + QStringLiteral("/notes.txt")},
             {QStringLiteral("beta"), QStringLiteral("beta"), music + QStringLiteral("/beta")}};
-        QCOMPARE(AppSettings::listMusicFolder(music), expected);
+        QCOMPARE(MusicSources::listMusicFolder(music), expected);
 
         const auto view = makeView();
         typeInto(view.get(), QStringLiteral("musicPathField"), music);
@@ -263,8 +266,7 @@ private Q_SLOTS:
         // Generate
         QSignalSpy startFinished(view.get(), &FirstRunSetupView::mpdStartFinished);
         click(view.get(), QStringLiteral("generateButton"));
-        const std::optional<AppSettings::MPDConf> written =
-            AppSettings::parseMPDConf(AppSettings::installedMPDConfPath());
+        const std::optional<MPDConf> written = MPDConfFile::parseMPDConf(MPDConfFile::installedMPDConfPath());
         if (port == 0) {
             QVERIFY(!written);
             QCOMPARE(textOf(view.get(), QStringLiteral("confErrorLabel")), PortNumber::rangeMessage());
@@ -293,7 +295,7 @@ private Q_SLOTS:
     void footerShowsTheWholePortRule()
     {
         // A file of the user's and no sources: the footer also holds "No music sources added".
-        QVERIFY(AppSettings::installMPDConf(m_dir.filePath(QStringLiteral("music")),
+        QVERIFY(MPDConfFile::installMPDConf(m_dir.filePath(QStringLiteral("music")),
                                             QStringLiteral("localhost"), 6600));
         const auto view = makeView();
         QVERIFY(shown(view.get(), QStringLiteral("noSourcesNote")));
@@ -326,7 +328,7 @@ private Q_SLOTS:
     void detectedFileMovesTheMusicFolderToTheConnection()
     {
         const QString music = m_dir.filePath(QStringLiteral("music"));
-        QVERIFY(AppSettings::installMPDConf(music, QStringLiteral("localhost"), 6600).ok());
+        QVERIFY(MPDConfFile::installMPDConf(music, QStringLiteral("localhost"), 6600).ok());
         const auto view = makeView();
         QVERIFY(shown(view.get(), QStringLiteral("confDetectedRow")));
         QWidget *connection = part(view.get(), QStringLiteral("connectionSection"));
@@ -342,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const quint16 port = probe.serverPort();
         probe.close();
-        QVERIFY(AppSettings::installMPDConf(m_dir.filePath(QStringLiteral("music")),
+        QVERIFY(MPDConfFile::installMPDConf(m_dir.filePath(QStringLiteral("music")),
                                             QStringLiteral("127.0.0.1"), port)
                     .ok());
         const auto view = makeView();
@@ -365,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(shown(view.get(), QStringLiteral("generateButton")));
         click(view.get(), QStringLiteral("generateButton"));
         QVERIFY(started.wait(30000));
-        QVERIFY(QFile::exists(AppSettings::installedMPDConfPath() + QStringLiteral(".bak")));
+        QVERIFY(QFile::exists(MPDConfFile::installedMPDConfPath() + QStringLiteral(".bak")));
         QVERIFY2(textOf(view.get(), QStringLiteral("backupLabel")).contains(QStringLiteral(".bak")),
                  qPrintable(textOf(view.get(), QStringLiteral("backupLabel"))));
 

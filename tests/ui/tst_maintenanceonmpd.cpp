@@ -1,6 +1,8 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
+#include "core/MPDConfFile.h"
+#include "core/ProgramFinder.h"
 #include "platform/MpdService.h"
 #include "player/DatabaseRebuild.h"
 #include "player/PlayerViewModel.h"
@@ -163,12 +165,12 @@ private Q_SLOTS:
     {
         MpdService::pinDirectWay(true);
         AppSettings::shared()->setHasCompletedSetup(true);
-        const std::optional<QString> mpd = AppSettings::mpdPath();
+        const std::optional<QString> mpd = ProgramFinder::mpdPath();
         QVERIFY2(mpd, "mpd is not installed");
         m_mpdProgram = *mpd;
         QVERIFY(!test::musicLibrary().isEmpty());
         m_state = QDir::homePath() + QStringLiteral("/.mpd");
-        m_conf = AppSettings::installedMPDConfPath();
+        m_conf = MPDConfFile::installedMPDConfPath();
         QVERIFY(QDir().mkpath(m_state));
         QVERIFY(QDir().mkpath(QFileInfo(m_conf).path()));
         m_port = test::freePort();
@@ -180,7 +182,7 @@ private Q_SLOTS:
 
         // A process named "mpd" that is not this MPD: nothing may stop it.
         const QString decoy = m_scratch.filePath(QStringLiteral("mpd"));
-        QVERIFY(QFile::copy(AppSettings::findBinary(QStringLiteral("sleep")).value_or(QString()), decoy));
+        QVERIFY(QFile::copy(ProgramFinder::findBinary(QStringLiteral("sleep")).value_or(QString()), decoy));
         QVERIFY(QFile::setPermissions(decoy, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         m_decoy.start(decoy, {QStringLiteral("600")});
         QVERIFY(m_decoy.waitForStarted());

@@ -1,5 +1,6 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
 #include "support/FakeGenreLookup.h"
@@ -157,7 +158,7 @@ private Q_SLOTS:
         test::useMpd(*m_mpd);
         // The visualizers read this server's FIFO output: Quenlark finds its configuration where it looks
         // first.
-        const QString confPath = AppSettings::installedMPDConfPath();
+        const QString confPath = MPDConfFile::installedMPDConfPath();
         QDir().mkpath(QFileInfo(confPath).absolutePath());
         QVERIFY(QFile::link(m_mpd->configPath(), confPath));
 

@@ -1,6 +1,8 @@
 #include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "core/MPDConfSyntax.h"
 #include "core/MPDConnectionTest.h"
+#include "core/MpdHost.h"
 #include "core/PortNumber.h"
 #include "core/SecretStore.h"
 #include "platform/CredentialStore.h"
@@ -235,7 +237,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, host);
         QFETCH(bool, remote);
-        QCOMPARE(GeneralTab::isRemote(host), remote);
+        QCOMPARE(MpdHost::isRemote(host), remote);
         // The view follows the typed host: the remote note shows only for another machine.
         const auto tab = makeGeneral();
         typeInto(tab.get(), QStringLiteral("hostField"), host);
@@ -276,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(tab->mpdConf());
         QCOMPARE(tab->detectedConf(), tab->mpdConf()->confPath);
 
-        const QString conf = AppSettings::installedMPDConfPath();
+        const QString conf = MPDConfFile::installedMPDConfPath();
         QVERIFY(QDir().mkpath(QFileInfo(conf).path()));
         QFile file(conf);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -427,7 +429,7 @@ private Q_SLOTS:
             counting.resetWrites();
         }
         // A settings object made now reads them back from the stores, as the next start of the program does.
-        const AppSettings fresh{AppSettings::MPDConf{}};
+        const AppSettings fresh{MPDConf{}};
         QCOMPARE(fresh.mpdPassword(), QStringLiteral("s3cret pass"));
         QCOMPARE(fresh.lastfmApiKey(), QStringLiteral(" lastfm-key"));
         QCOMPARE(fresh.discogsKey(), QStringLiteral("discogs-key"));

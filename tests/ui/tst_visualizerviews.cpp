@@ -1,4 +1,5 @@
 #include "audio/AudioSampleProvider.h"
+#include "core/AppSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "ui/nowplaying/CircularVisualizerView.h"

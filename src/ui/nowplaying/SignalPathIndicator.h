@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/SignalPath.h"
+#include "core/MPDConf.h"
 #include "ui/kit/Popover.h"
 #include "ui/nowplaying/SignalPathPopover.h"
 
@@ -48,7 +49,7 @@ private:
 
     bool m_compact;
     SignalPathState m_state;
-    QList<AppSettings::MPDOutput> m_configuredOutputs;
+    QList<MPDOutput> m_configuredOutputs;
     QPointer<Popover> m_popover;
     QPointer<SignalPathPopover> m_content;
 };

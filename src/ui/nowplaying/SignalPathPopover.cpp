@@ -1,5 +1,6 @@
 #include "ui/nowplaying/SignalPathPopover.h"
 
+#include "core/MPDConf.h"
 #include "platform/Symbols.h"
 #include "platform/TextStyles.h"
 
@@ -99,7 +100,7 @@ void clearLayout(QLayout *layout)
 } // namespace
 
 SignalPathPopover::SignalPathPopover(const SignalPathState &state, bool bitperfect,
-                                     const QList<AppSettings::MPDOutput> &configuredOutputs, QWidget *parent)
+                                     const QList<MPDOutput> &configuredOutputs, QWidget *parent)
     : QWidget(parent), m_column(new QVBoxLayout(this))
 {
     setFixedWidth(kWidth);
@@ -144,7 +145,7 @@ QWidget *SignalPathPopover::connector()
 }
 
 void SignalPathPopover::setContent(const SignalPathState &state, bool bitperfect,
-                                   const QList<AppSettings::MPDOutput> &configuredOutputs)
+                                   const QList<MPDOutput> &configuredOutputs)
 {
     clearLayout(m_column);
     auto *header = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/SignalPath.h"
+#include "core/MPDConf.h"
 
 #include <QWidget>
 
@@ -14,11 +15,10 @@ class SignalPathPopover : public QWidget {
     Q_OBJECT
 public:
     SignalPathPopover(const SignalPathState &state, bool bitperfect,
-                      const QList<AppSettings::MPDOutput> &configuredOutputs, QWidget *parent = nullptr);
+                      const QList<MPDOutput> &configuredOutputs, QWidget *parent = nullptr);
 
     // Rebuilds the content for new values (the popover follows the player state while it is open).
-    void setContent(const SignalPathState &state, bool bitperfect,
-                    const QList<AppSettings::MPDOutput> &configuredOutputs);
+    void setContent(const SignalPathState &state, bool bitperfect, const QList<MPDOutput> &configuredOutputs);
 
     // One stage: a 28 px circle outlined in the colour with the symbol inside, beside its title
     // (callout, medium) and detail (caption, secondary).

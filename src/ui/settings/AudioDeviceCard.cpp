@@ -1,6 +1,7 @@
 #include "ui/settings/AudioDeviceCard.h"
 
 #include "audio/AudioDevices.h"
+#include "core/MPDConf.h"
 #include "platform/Symbols.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/SymbolLabel.h"
@@ -59,8 +60,8 @@ QWidget *indented(QLayout *content)
 
 } // namespace
 
-AudioDeviceCard::AudioDeviceCard(const AudioDeviceInfo &device,
-                                 const std::optional<AppSettings::MPDConf> &conf, QWidget *parent)
+AudioDeviceCard::AudioDeviceCard(const AudioDeviceInfo &device, const std::optional<MPDConf> &conf,
+                                 QWidget *parent)
     : RoundedPanel(SystemColor::Quaternary, 0.5, 8, parent)
 {
     setObjectName(QStringLiteral("device-") + device.name);
@@ -130,13 +131,12 @@ QList<AudioDeviceCard::DetailRow> AudioDeviceCard::detailRows(const AudioDeviceI
     return rows;
 }
 
-bool AudioDeviceCard::isConfigured(const AudioDeviceInfo &device,
-                                   const QList<AppSettings::MPDOutput> &outputs)
+bool AudioDeviceCard::isConfigured(const AudioDeviceInfo &device, const QList<MPDOutput> &outputs)
 {
     const QString name = device.name;
     const QString aggregate = name + QStringLiteral(" (Output)");
     const QStringList alsaNames = alsaForms(device.uid);
-    for (const AppSettings::MPDOutput &output : outputs) {
+    for (const MPDOutput &output : outputs) {
         if (output.name == name || output.name == aggregate)
             return true;
         if (!output.device)
@@ -203,7 +203,7 @@ QWidget *AudioDeviceCard::details(const AudioDeviceInfo &device)
     return indented(grid);
 }
 
-QWidget *AudioDeviceCard::configurationItem(const AudioDeviceInfo &device, const AppSettings::MPDConf &conf)
+QWidget *AudioDeviceCard::configurationItem(const AudioDeviceInfo &device, const MPDConf &conf)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(4);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/AudioDeviceInfo.h"
-#include "core/AppSettings.h"
+#include "core/MPDConf.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "ui/kit/RoundedPanel.h"
@@ -29,7 +29,7 @@ public:
         SystemColor color = SystemColor::Secondary;
     };
 
-    AudioDeviceCard(const AudioDeviceInfo &device, const std::optional<AppSettings::MPDConf> &conf,
+    AudioDeviceCard(const AudioDeviceInfo &device, const std::optional<MPDConf> &conf,
                     QWidget *parent = nullptr);
 
     // The symbol of the device's transport: "cable.connector" (USB), "laptopcomputer" (Built-in),
@@ -44,7 +44,7 @@ public:
     // device's name N or "N (Output)", or one whose device is the device's own ALSA name in any of the
     // forms ALSA accepts for it ("hw:CARD=<id>,DEV=<n>", "hw:CARD=<id>" for device 0, and the same with
     // "plughw:"). Letter case counts.
-    static bool isConfigured(const AudioDeviceInfo &device, const QList<AppSettings::MPDOutput> &outputs);
+    static bool isConfigured(const AudioDeviceInfo &device, const QList<MPDOutput> &outputs);
 
 Q_SIGNALS:
     // The user asked for an output block for this device in MPD's configuration.
@@ -53,5 +53,5 @@ Q_SIGNALS:
 private:
     QWidget *header(const AudioDeviceInfo &device);
     QWidget *details(const AudioDeviceInfo &device);
-    QWidget *configurationItem(const AudioDeviceInfo &device, const AppSettings::MPDConf &conf);
+    QWidget *configurationItem(const AudioDeviceInfo &device, const MPDConf &conf);
 };

@@ -1,8 +1,9 @@
 #include "ui/settings/AudioOutputsTab.h"
-#include "core/WorkPool.h"
 
 #include "audio/AudioDevices.h"
 #include "audio/SignalPath.h"
+#include "core/MPDConfFile.h"
+#include "core/WorkPool.h"
 #include "ui/kit/RoundedPanel.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -54,8 +55,11 @@ QString code(const QString &command)
 } // namespace
 
 AudioOutputsTab::AudioOutputsTab(QStringList confCandidates, QWidget *parent)
-    : SettingsForm(parent), m_confCandidates(std::move(confCandidates))
+    : SettingsForm(parent), m_confCandidates(std::move(confCandidates)), m_outputList(new MpdOutputList(this))
 {
+    connect(m_outputList, &MpdOutputList::changed, this, &AudioOutputsTab::updateOutputs);
+    connect(m_outputList, &MpdOutputList::loadFinished, this, &AudioOutputsTab::outputsLoadFinished);
+    connect(m_outputList, &MpdOutputList::toggleFinished, this, &AudioOutputsTab::toggleFinished);
     buildDevicesSection();
     QVBoxLayout *matching = addSection({}, QStringLiteral("rateMatchingSection"));
     m_rateMatching = new SampleRateMatchingBox;
@@ -127,7 +131,7 @@ QString AudioOutputsTab::restartNote(MpdService::Way way, const QString &confPat
 void AudioOutputsTab::showEvent(QShowEvent *event)
 {
     SettingsForm::showEvent(event);
-    m_mpdConf = AppSettings::detectFromMPDConf(m_confCandidates);
+    m_mpdConf = MPDConfFile::detectFromMPDConf(m_confCandidates);
     updateDevices();
     listDevices();
     loadOutputs();
@@ -146,62 +150,26 @@ QCoro::Task<> AudioOutputsTab::listDevices()
     Q_EMIT self->devicesListed();
 }
 
-MPDClient AudioOutputsTab::client() const
-{
-    return MPDClient::fromSettings();
-}
-
 QCoro::Task<> AudioOutputsTab::loadOutputs()
 {
-    QPointer<AudioOutputsTab> self(this);
-    const int number = ++m_newestLoad;
-    const QString command = QStringLiteral("outputs");
-    const MPDClient mpd = client();
-    const MPDClient::Reply reply = co_await mpd.send(command);
-    if (!self)
-        co_return;
-    if (number == self->m_newestLoad) {
-        if (reply.failure) {
-            self->m_loadError = QStringLiteral("Cannot connect to MPD: ") + reply.failure->message;
-        } else {
-            self->m_outputs = MPDClient::parseOutputs(reply.lines);
-            self->m_loadError.reset();
-        }
-        self->m_loading = false;
-        self->updateOutputs();
-    }
-    Q_EMIT self->outputsLoadFinished();
+    return m_outputList->load();
 }
 
 void AudioOutputsTab::toggleOutput(qint64 id)
 {
-    runToggle(id);
-}
-
-QCoro::Task<> AudioOutputsTab::runToggle(qint64 id)
-{
-    QPointer<AudioOutputsTab> self(this);
-    const QString command = QStringLiteral("toggleoutput ") + QString::number(id);
-    // Whatever MPD answers, the reload shows the state it now reports.
-    const MPDClient mpd = client();
-    co_await mpd.send(command);
-    if (!self)
-        co_return;
-    co_await self->loadOutputs();
-    if (self)
-        Q_EMIT self->toggleFinished();
+    m_outputList->toggle(id);
 }
 
 void AudioOutputsTab::addDeviceToMPD(const AudioDeviceInfo &device)
 {
     m_addError.reset();
-    const Result<QString> added = AppSettings::addAudioOutput(device.name, device.uid, m_confCandidates);
+    const Result<QString> added = MPDConfFile::addAudioOutput(device.name, device.uid, m_confCandidates);
     if (!added) {
         m_addError = added.error();
         updateOutputs();
         return;
     }
-    m_mpdConf = AppSettings::detectFromMPDConf(m_confCandidates);
+    m_mpdConf = MPDConfFile::detectFromMPDConf(m_confCandidates);
     const bool first = !m_needsRestart;
     m_needsRestart = true;
     updateDevices();
@@ -237,20 +205,23 @@ void AudioOutputsTab::updateDevices()
 
 void AudioOutputsTab::updateOutputs()
 {
-    m_progress->setVisible(m_loading);
-    m_loadErrorLabel->setVisible(!m_loading && m_loadError);
-    m_loadErrorLabel->setText(m_loadError.value_or(QString()));
+    const bool loading = m_outputList->isLoading();
+    const std::optional<QString> loadError = m_outputList->loadError();
+    const QList<MPDClient::AudioOutput> outputs = m_outputList->outputs();
+    m_progress->setVisible(loading);
+    m_loadErrorLabel->setVisible(!loading && loadError);
+    m_loadErrorLabel->setText(loadError.value_or(QString()));
     clearLayout(m_rows);
-    const bool listed = !m_loading && !m_loadError;
+    const bool listed = !loading && !loadError;
     if (listed) {
-        const QList<AppSettings::MPDOutput> configured = SignalPath::configuredOutputs();
-        for (const MPDClient::AudioOutput &output : std::as_const(m_outputs)) {
+        const QList<MPDOutput> configured = SignalPath::configuredOutputs();
+        for (const MPDClient::AudioOutput &output : outputs) {
             auto *row = new OutputRow(output, configured);
             connect(row, &OutputRow::toggleRequested, this, &AudioOutputsTab::toggleOutput);
             m_rows->addWidget(row);
         }
     }
-    m_noOutputs->setVisible(listed && m_outputs.isEmpty());
+    m_noOutputs->setVisible(listed && outputs.isEmpty());
     // The note shows once it can name the command.
     m_restartNote->setVisible(m_needsRestart && !m_restartText->text().isEmpty());
     m_addErrorLabel->setVisible(m_addError.has_value());

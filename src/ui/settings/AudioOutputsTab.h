@@ -1,9 +1,10 @@
 #pragma once
 
 #include "audio/AudioDeviceInfo.h"
-#include "core/AppSettings.h"
 #include "core/MPDClient.h"
+#include "core/MPDConfFile.h"
 #include "platform/MpdService.h"
+#include "player/MpdOutputList.h"
 #include "ui/settings/SettingsForm.h"
 
 #include <QCoroTask>
@@ -23,13 +24,8 @@ class TextLabel;
 //
 // - Every time the tab is shown it lists the devices again (on a worker thread, since ALSA opens each
 //   device briefly), reads MPD's configuration again and reloads MPD's outputs.
-// - MPD is reached on a connection of its own per command, at the host, port and password stored in
-//   AppSettings::shared() when the command is sent; never through a player state.
-// - Loads are numbered and only the newest one's answer is applied, so a slow earlier reload never
-//   replaces a later reading. A load that fails shows "Cannot connect to MPD: <why>" in place of the list
-//   and keeps the last outputs; one that succeeds clears that error. MPD's refusal reads as no outputs.
-//   The progress bar shows only until the first answer.
-// - A switch sends "toggleoutput <id>" and then reloads, whatever the answer was.
+// - MPD's outputs and their switches are an MpdOutputList, which talks to MPD; the tab shows it: a failed
+//   load's error in place of the list, and the progress bar only until the first answer.
 // - "Add to mpd.conf" on a USB card appends an ALSA output for the device (its name, and its ALSA name as
 //   the device) to the detected configuration file; on success the configuration is read again and a note
 //   tells how to restart MPD as it runs here; on failure the reason shows in red.
@@ -38,17 +34,17 @@ class AudioOutputsTab : public SettingsForm {
 
 public:
     // `confCandidates`: the files where MPD's configuration is looked for, and appended to.
-    explicit AudioOutputsTab(QStringList confCandidates = AppSettings::mpdConfCandidates(),
+    explicit AudioOutputsTab(QStringList confCandidates = MPDConfFile::mpdConfCandidates(),
                              QWidget *parent = nullptr);
 
-    QList<MPDClient::AudioOutput> outputs() const { return m_outputs; }
+    QList<MPDClient::AudioOutput> outputs() const { return m_outputList->outputs(); }
     QList<AudioDeviceInfo> devices() const { return m_devices; }
-    bool isLoading() const { return m_loading; }
-    std::optional<QString> loadError() const { return m_loadError; }
+    bool isLoading() const { return m_outputList->isLoading(); }
+    std::optional<QString> loadError() const { return m_outputList->loadError(); }
     std::optional<QString> addError() const { return m_addError; }
     bool needsRestart() const { return m_needsRestart; }
     // The configuration read when the tab was last shown or an output was added; none before that.
-    std::optional<AppSettings::MPDConf> mpdConf() const { return m_mpdConf; }
+    std::optional<MPDConf> mpdConf() const { return m_mpdConf; }
 
     // "Restart MPD to apply changes: " and the command for the way MPD runs here, as rich text with the
     // commands in code style and the file quoted for a shell where it needs it.
@@ -72,21 +68,16 @@ private:
     void buildDevicesSection();
     void buildOutputsSection();
     QCoro::Task<> listDevices();
-    QCoro::Task<> runToggle(qint64 id);
     QCoro::Task<> explainRestart();
-    MPDClient client() const;
     void updateDevices();
     void updateOutputs();
 
     const QStringList m_confCandidates;
-    QList<MPDClient::AudioOutput> m_outputs;
+    MpdOutputList *m_outputList = nullptr;
     QList<AudioDeviceInfo> m_devices;
-    bool m_loading = true;
-    std::optional<AppSettings::MPDConf> m_mpdConf;
+    std::optional<MPDConf> m_mpdConf;
     std::optional<QString> m_addError;
     bool m_needsRestart = false;
-    std::optional<QString> m_loadError;
-    int m_newestLoad = 0;
     int m_newestListing = 0;
 
     QVBoxLayout *m_cards = nullptr;

@@ -1,7 +1,10 @@
 #include "ui/settings/GeneralTab.h"
 
+#include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 #include "core/MPDConfSyntax.h"
 #include "core/MPDConnectionTest.h"
+#include "core/MpdHost.h"
 #include "core/PortNumber.h"
 #include "platform/WebLink.h"
 #include "ui/kit/OutcomeLine.h"
@@ -53,15 +56,6 @@ GeneralTab::GeneralTab(QWidget *parent) : SettingsForm(parent)
     buildApiSection();
     buildMaintenanceSections();
     updateView();
-}
-
-bool GeneralTab::isRemote(const QString &host)
-{
-    const QString lower = host.toLower();
-    if (lower.isEmpty())
-        return false;
-    return lower != QLatin1String("localhost") && lower != QLatin1String("127.0.0.1") &&
-           lower != QLatin1String("::1");
 }
 
 QString GeneralTab::libraryCaption(bool remote, const std::optional<QString> &detectedConf)
@@ -281,7 +275,7 @@ void GeneralTab::hideEvent(QHideEvent *event)
 void GeneralTab::showEvent(QShowEvent *event)
 {
     SettingsForm::showEvent(event);
-    const AppSettings::MPDConf conf = AppSettings::detectFromMPDConf();
+    const MPDConf conf = MPDConfFile::detectFromMPDConf();
     m_detectedConf = conf.confPath;
     m_mpdConf = conf;
     m_mpdConfSection->setConf(conf);
@@ -291,7 +285,7 @@ void GeneralTab::showEvent(QShowEvent *event)
 
 void GeneralTab::updateView()
 {
-    const bool remote = isRemote(m_hostField->text());
+    const bool remote = MpdHost::isRemote(m_hostField->text());
     m_libraryCaption->setText(libraryCaption(remote, m_detectedConf));
     m_libraryCaption->setColor(remote ? SystemColor::Secondary
                                       : (m_detectedConf ? SystemColor::Green : SystemColor::Tertiary));

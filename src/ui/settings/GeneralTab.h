@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppSettings.h"
+#include "core/MPDConf.h"
 #include "ui/settings/SettingsForm.h"
 
 #include <QCoroTask>
@@ -53,9 +54,6 @@ public:
     // Stores what was typed and not yet stored.
     ~GeneralTab() override;
 
-    // Whether a typed host names another machine: any text other than empty, "localhost", "127.0.0.1"
-    // and "::1", compared without case and without trimming.
-    static bool isRemote(const QString &host);
     // The caption under the library path: the remote hint, else "Auto-detected from <file>", else
     // "music_directory from mpd.conf".
     static QString libraryCaption(bool remote, const std::optional<QString> &detectedConf);
@@ -64,7 +62,7 @@ public:
     // The configuration file found when the tab was last shown; none before that or when none was found.
     std::optional<QString> detectedConf() const { return m_detectedConf; }
     // The configuration found when the tab was last shown (empty when none); none before it was shown.
-    std::optional<AppSettings::MPDConf> mpdConf() const { return m_mpdConf; }
+    std::optional<MPDConf> mpdConf() const { return m_mpdConf; }
     MaintenanceSection *maintenance() const { return m_maintenance; }
 
     void chooseFolder();
@@ -98,7 +96,7 @@ private:
 
     std::optional<TestResult> m_testResult;
     std::optional<QString> m_detectedConf;
-    std::optional<AppSettings::MPDConf> m_mpdConf;
+    std::optional<MPDConf> m_mpdConf;
     int m_newestTest = 0;
 
     struct FinishedField {

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/MetadataCachePurge.h"
+#include "core/MpdHost.h"
 #include "player/DatabaseRebuild.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/OutcomeLine.h"
@@ -123,7 +124,7 @@ QCoro::Task<> MaintenanceSection::survey(bool thenConfirm)
     const int number = ++m_newestSurvey;
     m_confirmWanted = m_confirmWanted || thenConfirm;
     updateView();
-    const bool remote = GeneralTab::isRemote(AppSettings::shared()->mpdHost());
+    const bool remote = MpdHost::isRemote(AppSettings::shared()->mpdHost());
     const RebuildPlan plan = co_await DatabaseRebuild::shared()->survey(remote);
     // Only the newest survey shows; it also answers a press of "Rebuild" made while an older one ran.
     if (!self || number != self->m_newestSurvey)

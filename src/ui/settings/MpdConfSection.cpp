@@ -1,5 +1,6 @@
 #include "ui/settings/MpdConfSection.h"
 
+#include "core/MPDConf.h"
 #include "core/MPDConfHealth.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolLabel.h"
@@ -31,7 +32,7 @@ MpdConfSection::MpdConfSection(QWidget *parent) : QWidget(parent)
     column->addLayout(m_grid);
 }
 
-void MpdConfSection::setConf(const AppSettings::MPDConf &conf)
+void MpdConfSection::setConf(const MPDConf &conf)
 {
     m_path->setText(conf.confPath.value_or(QString()));
     m_path->setVisible(conf.confPath.has_value());

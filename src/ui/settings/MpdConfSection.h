@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppSettings.h"
+#include "core/MPDConf.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ public:
     explicit MpdConfSection(QWidget *parent = nullptr);
 
     // Shows the checks of this configuration, replacing those shown.
-    void setConf(const AppSettings::MPDConf &conf);
+    void setConf(const MPDConf &conf);
 
     // Appends one check to the grid at `row`: a check mark in green when it passes, else a warning
     // triangle in orange; the label in a monospaced caption 170 points wide; the detail on one line

@@ -1,6 +1,8 @@
 #include "ui/settings/MusicSourcesTab.h"
 
-#include "core/MPDClient.h"
+#include "core/AppSettings.h"
+#include "core/MusicSources.h"
+#include "player/MusicSourceChanges.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
@@ -49,19 +51,19 @@ void MusicSourcesTab::showEvent(QShowEvent *event)
 
 void MusicSourcesTab::refresh()
 {
-    m_sources = AppSettings::listMusicFolder(AppSettings::shared()->musicLibraryPath());
+    m_sources = MusicSources::listMusicFolder(AppSettings::shared()->musicLibraryPath());
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const AppSettings::MusicSource &source : std::as_const(m_sources))
+    for (const MusicSource &source : std::as_const(m_sources))
         m_rows->addWidget(sourceRow(source));
     updateView();
 }
 
 QString MusicSourcesTab::emptyText(const QString &folder)
 {
-    if (const std::optional<QString> problem = AppSettings::musicFolderProblem(folder))
+    if (const std::optional<QString> problem = MusicSources::musicFolderProblem(folder))
         return *problem;
     const QString text = QStringLiteral("No sources configured in ") + folder;
     if (!QFileInfo(folder).isDir())
@@ -85,7 +87,7 @@ void MusicSourcesTab::showError()
     ensureWidgetVisible(m_error);
 }
 
-QWidget *MusicSourcesTab::sourceRow(const AppSettings::MusicSource &source)
+QWidget *MusicSourcesTab::sourceRow(const MusicSource &source)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("source-") + source.name);
@@ -116,14 +118,13 @@ void MusicSourcesTab::addSource()
         this, QStringLiteral("Add source"), QStringLiteral("Select a folder with music to link in MPD"));
     if (!chosen)
         return;
-    const QFileInfo folder(*chosen);
-    finishChange(AppSettings::shared()->addMusicSource(folder.fileName(), folder.absoluteFilePath()));
+    finishChange(MusicSourceChanges::add(*chosen));
 }
 
-void MusicSourcesTab::removeSource(const AppSettings::MusicSource &source)
+void MusicSourcesTab::removeSource(const MusicSource &source)
 {
     m_errorMessage.reset();
-    finishChange(AppSettings::shared()->removeMusicSource(source.name));
+    finishChange(MusicSourceChanges::remove(source.name));
 }
 
 void MusicSourcesTab::finishChange(const Result<void> &change)
@@ -133,16 +134,5 @@ void MusicSourcesTab::finishChange(const Result<void> &change)
         showError();
         return;
     }
-    triggerMPDUpdate();
     refresh();
-}
-
-void MusicSourcesTab::triggerMPDUpdate()
-{
-    const MPDClient client = MPDClient::fromSettings();
-    // Fire and forget: the rescan's reply and any failure are of no interest here.
-    [](MPDClient client) -> QCoro::Task<> {
-        const QString command = QStringLiteral("update");
-        co_await client.send(command);
-    }(client);
 }

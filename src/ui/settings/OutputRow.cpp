@@ -1,13 +1,14 @@
 #include "ui/settings/OutputRow.h"
 
 #include "audio/SignalPath.h"
+#include "core/MPDConf.h"
 #include "ui/kit/SwitchToggle.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-OutputRow::OutputRow(const MPDClient::AudioOutput &output, const QList<AppSettings::MPDOutput> &configured,
+OutputRow::OutputRow(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured,
                      QWidget *parent)
     : RoundedPanel(SystemColor::Quaternary, 0.5, 8, parent), m_id(output.id)
 {
@@ -64,8 +65,7 @@ QStringList OutputRow::attributeTexts(const MPDClient::AudioOutput &output)
     return texts;
 }
 
-bool OutputRow::isBitperfect(const MPDClient::AudioOutput &output,
-                             const QList<AppSettings::MPDOutput> &configured)
+bool OutputRow::isBitperfect(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured)
 {
     return SignalPath::mixerType(output, configured) == QLatin1String("none");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AppSettings.h"
 #include "core/MPDClient.h"
+#include "core/MPDConf.h"
 #include "ui/kit/RoundedPanel.h"
 
 #include <QList>
@@ -20,15 +20,14 @@ class OutputRow : public RoundedPanel {
 public:
     // `configured`: the outputs of MPD's configuration when MPD runs on this machine, else none; they
     // tell the mixer of an output that MPD does not report one for.
-    OutputRow(const MPDClient::AudioOutput &output, const QList<AppSettings::MPDOutput> &configured,
+    OutputRow(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured,
               QWidget *parent = nullptr);
 
     // The attribute texts, "key: value", by ascending key.
     static QStringList attributeTexts(const MPDClient::AudioOutput &output);
     // True when the output's mixer is known to be "none": its "mixer_type" attribute, else that of the
     // configured output of the same name. An output that reports nothing is no proof.
-    static bool isBitperfect(const MPDClient::AudioOutput &output,
-                             const QList<AppSettings::MPDOutput> &configured);
+    static bool isBitperfect(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured);
 
     qint64 outputId() const { return m_id; }
     SwitchToggle *toggle() const { return m_switch; }

@@ -1,10 +1,9 @@
 #include "ui/setup/FirstRunSetupView.h"
-#include "core/WorkPool.h"
 
-#include "core/MPDClient.h"
-#include "core/MPDConfSyntax.h"
+#include "core/MPDConfFile.h"
+#include "core/MusicSources.h"
 #include "core/PortNumber.h"
-#include "platform/MpdService.h"
+#include "core/ProgramFinder.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolLabel.h"
@@ -12,27 +11,15 @@
 #include "ui/setup/FolderChooser.h"
 #include "ui/setup/InstallHint.h"
 
-#include <QCoroFuture>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
-#include <QtConcurrent>
 
 namespace {
 
 constexpr int pageSide = 560;
-
-QString systemPortText(quint16 port)
-{
-    return QStringLiteral("The system-wide MPD is running and holds port %1; give yours another port.")
-        .arg(port);
-}
 
 TextLabel *caption(const QString &text, SystemColor color, const QString &name = {})
 {
@@ -81,6 +68,13 @@ QWidget *section(const QString &title, const QString &name, QVBoxLayout **rows)
     return box;
 }
 
+// The label shows the text while there is one.
+void showOptional(TextLabel *label, const std::optional<QString> &text)
+{
+    label->setVisible(text.has_value());
+    label->setText(text.value_or(QString()));
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -92,37 +86,17 @@ void clearLayout(QLayout *layout)
 } // namespace
 
 FirstRunSetupView::FirstRunSetupView(std::function<void()> onComplete, QWidget *parent)
-    : QWidget(parent), m_onComplete(std::move(onComplete))
+    : QWidget(parent), m_onComplete(std::move(onComplete)), m_setup(new FirstRunSetup(this))
 {
     setObjectName(QStringLiteral("firstRunSetup"));
-    const AppSettings::MPDConf detected = AppSettings::detectFromMPDConf();
-    AppSettings *settings = AppSettings::shared();
-    const QString home = QDir::homePath() + u'/';
-    const bool systemWide = detected.confPath && !detected.confPath->startsWith(home);
-    if (systemWide) {
-        // The system instance's folder belongs to its own user; the user's music starts at their own.
-        m_systemConf = detected.confPath;
-        m_musicPath = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    } else {
-        m_detectedConf = detected.confPath;
-        m_musicPath = detected.musicDir.value_or(settings->musicLibraryPath());
-    }
-    m_mpdHost = detected.host.value_or(settings->mpdHost());
-    m_mpdPort = QString::number(detected.port.value_or(settings->mpdPort()));
-    readDependencies();
     buildLayout();
     updateView();
-    if (systemWide) {
-        const QString host = detected.host.value_or(QStringLiteral("localhost"));
-        const auto systemPort = static_cast<quint16>(detected.port.value_or(6600));
-        checkSystemInstance(host, systemPort);
-    }
-}
-
-bool FirstRunSetupView::isLocalHost(const QString &host)
-{
-    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
-           host == QLatin1String("::1") || host.startsWith(u'/') || host.startsWith(u'@');
+    connect(m_setup, &FirstRunSetup::changed, this, &FirstRunSetupView::updateView);
+    connect(m_setup, &FirstRunSetup::sourcesChanged, this, &FirstRunSetupView::rebuildSourceRows);
+    connect(m_setup, &FirstRunSetup::dependenciesChanged, this, &FirstRunSetupView::rebuildDependencyRows);
+    connect(m_setup, &FirstRunSetup::testFinished, this, &FirstRunSetupView::testFinished);
+    connect(m_setup, &FirstRunSetup::mpdStartFinished, this, &FirstRunSetupView::mpdStartFinished);
+    connect(m_setup, &FirstRunSetup::dependenciesChecked, this, &FirstRunSetupView::dependenciesChecked);
 }
 
 QSize FirstRunSetupView::sizeHint() const
@@ -133,40 +107,7 @@ QSize FirstRunSetupView::sizeHint() const
 void FirstRunSetupView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    refreshSources();
-}
-
-// State facts
-
-QString FirstRunSetupView::expandedMusicPath() const
-{
-    return MPDConfSyntax::expandTilde(m_musicPath);
-}
-
-bool FirstRunSetupView::musicPathUsable() const
-{
-    return QDir::isAbsolutePath(expandedMusicPath());
-}
-
-std::optional<quint16> FirstRunSetupView::port() const
-{
-    return PortNumber::parse(m_mpdPort);
-}
-
-bool FirstRunSetupView::blockedByMissingMpd() const
-{
-    return !mpdFound() && isLocalHost(m_mpdHost);
-}
-
-bool FirstRunSetupView::userConfDetected() const
-{
-    return m_detectedConf.has_value();
-}
-
-void FirstRunSetupView::readDependencies()
-{
-    m_deps = {AppSettings::mpdPath(), AppSettings::ffmpegPath(), AppSettings::ffprobePath(),
-              AppSettings::detectFromMPDConf().confPath};
+    m_setup->refreshSources();
 }
 
 // Layout
@@ -240,7 +181,7 @@ QWidget *FirstRunSetupView::dependenciesSection()
     hint->addWidget(m_installCommand);
     m_verifyButton = new QPushButton(QStringLiteral("Verify again"));
     m_verifyButton->setObjectName(QStringLiteral("verifyAgainButton"));
-    connect(m_verifyButton, &QPushButton::clicked, this, [this] { verifyAgain(); });
+    connect(m_verifyButton, &QPushButton::clicked, m_setup, [this] { m_setup->verifyAgain(); });
     hint->addWidget(m_verifyButton, 0, Qt::AlignLeft);
     rows->addWidget(m_installHint);
     rebuildDependencyRows();
@@ -268,10 +209,11 @@ QWidget *FirstRunSetupView::depRow(const QString &name, const std::optional<QStr
 void FirstRunSetupView::rebuildDependencyRows()
 {
     clearLayout(m_depRows);
-    m_depRows->addWidget(depRow(QStringLiteral("mpd"), m_deps.mpd));
-    m_depRows->addWidget(depRow(QStringLiteral("ffmpeg"), m_deps.ffmpeg));
-    m_depRows->addWidget(depRow(QStringLiteral("ffprobe"), m_deps.ffprobe));
-    if (!m_deps.ffmpeg || !m_deps.ffprobe)
+    const ProgramFinder::DependencyStatus deps = m_setup->dependencies();
+    m_depRows->addWidget(depRow(QStringLiteral("mpd"), deps.mpd));
+    m_depRows->addWidget(depRow(QStringLiteral("ffmpeg"), deps.ffmpeg));
+    m_depRows->addWidget(depRow(QStringLiteral("ffprobe"), deps.ffprobe));
+    if (!deps.ffmpeg || !deps.ffprobe)
         m_depRows->addWidget(
             caption(QStringLiteral("Without ffmpeg and ffprobe, DR analysis, waveforms and the file "
                                    "probe are not available."),
@@ -312,7 +254,7 @@ QWidget *FirstRunSetupView::mpdConfSection()
     auto *buttonRow = new QHBoxLayout;
     m_generateButton = new QPushButton(QStringLiteral("Generate mpd.conf"));
     m_generateButton->setObjectName(QStringLiteral("generateButton"));
-    connect(m_generateButton, &QPushButton::clicked, this, &FirstRunSetupView::generateConf);
+    connect(m_generateButton, &QPushButton::clicked, m_setup, &FirstRunSetup::generateConf);
     buttonRow->addWidget(m_generateButton);
     m_confCreated = new QWidget;
     auto *created = new QHBoxLayout(m_confCreated);
@@ -325,7 +267,7 @@ QWidget *FirstRunSetupView::mpdConfSection()
     m_confErrorLabel = caption({}, SystemColor::Red, QStringLiteral("confErrorLabel"));
     generate->addWidget(m_confErrorLabel);
     generate->addWidget(caption(QStringLiteral("Generates a basic bitperfect configuration at %1")
-                                    .arg(AppSettings::installedMPDConfPath()),
+                                    .arg(MPDConfFile::installedMPDConfPath()),
                                 SystemColor::Tertiary));
     rows->addWidget(m_generateRows);
 
@@ -339,10 +281,10 @@ QWidget *FirstRunSetupView::mpdConfSection()
     auto *music = new QVBoxLayout(m_musicRow);
     music->setContentsMargins(0, 0, 0, 0);
     auto *fieldRow = new QHBoxLayout;
-    m_musicField = new QLineEdit(m_musicPath);
+    m_musicField = new QLineEdit(m_setup->musicPath());
     m_musicField->setObjectName(QStringLiteral("musicPathField"));
     m_musicField->setPlaceholderText(QStringLiteral("music_directory"));
-    connect(m_musicField, &QLineEdit::textEdited, this, &FirstRunSetupView::setMusicPath);
+    connect(m_musicField, &QLineEdit::textEdited, m_setup, &FirstRunSetup::setMusicPath);
     fieldRow->addWidget(m_musicField, 1);
     auto *choose = new QPushButton(QStringLiteral("Choose..."));
     choose->setObjectName(QStringLiteral("chooseFolderButton"));
@@ -367,22 +309,16 @@ QWidget *FirstRunSetupView::connectionSection()
         label->setBuddy(field);
         return label;
     };
-    m_hostField = new QLineEdit(m_mpdHost);
+    m_hostField = new QLineEdit(m_setup->mpdHost());
     m_hostField->setObjectName(QStringLiteral("hostField"));
     m_hostField->setPlaceholderText(QStringLiteral("Host"));
     m_hostField->setMaximumWidth(200);
-    connect(m_hostField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_mpdHost = text;
-        updateView();
-    });
-    m_portField = new QLineEdit(m_mpdPort);
+    connect(m_hostField, &QLineEdit::textEdited, m_setup, &FirstRunSetup::setMpdHost);
+    m_portField = new QLineEdit(m_setup->mpdPort());
     m_portField->setObjectName(QStringLiteral("portField"));
     m_portField->setPlaceholderText(QStringLiteral("Port"));
     m_portField->setMaximumWidth(80);
-    connect(m_portField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_mpdPort = text;
-        updateView();
-    });
+    connect(m_portField, &QLineEdit::textEdited, m_setup, &FirstRunSetup::setMpdPort);
     QLabel *hostLabel = fieldLabel(QStringLiteral("Host"), m_hostField);
     hostLabel->setObjectName(QStringLiteral("hostLabel"));
     QLabel *portLabel = fieldLabel(QStringLiteral("Port"), m_portField);
@@ -431,7 +367,7 @@ QWidget *FirstRunSetupView::sourcesSection()
 void FirstRunSetupView::rebuildSourceRows()
 {
     clearLayout(m_sourceRows);
-    for (const AppSettings::MusicSource &source : std::as_const(m_sources)) {
+    for (const MusicSource &source : m_setup->sources()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("source-") + source.id);
         auto *stack = new QVBoxLayout(row);
@@ -462,7 +398,7 @@ QWidget *FirstRunSetupView::buildFooter()
     layout->addWidget(m_outcomeLabel, 4);
     m_startMpdButton = new QPushButton(QStringLiteral("Start MPD"));
     m_startMpdButton->setObjectName(QStringLiteral("startMpdButton"));
-    connect(m_startMpdButton, &QPushButton::clicked, this, [this] { startMpd(); });
+    connect(m_startMpdButton, &QPushButton::clicked, m_setup, [this] { m_setup->startMpd(); });
     layout->addWidget(m_startMpdButton);
     layout->addStretch(1);
     m_noSourcesNote = new QWidget;
@@ -475,7 +411,7 @@ QWidget *FirstRunSetupView::buildFooter()
     layout->addWidget(m_noSourcesNote);
     m_testButton = new QPushButton(QStringLiteral("Test connection"));
     m_testButton->setObjectName(QStringLiteral("testConnectionButton"));
-    connect(m_testButton, &QPushButton::clicked, this, &FirstRunSetupView::testConnection);
+    connect(m_testButton, &QPushButton::clicked, m_setup, &FirstRunSetup::testConnection);
     layout->addWidget(m_testButton);
     m_startButton = new ProminentButton(QStringLiteral("Start"));
     m_startButton->setObjectName(QStringLiteral("startButton"));
@@ -488,239 +424,91 @@ QWidget *FirstRunSetupView::buildFooter()
 
 void FirstRunSetupView::updateView()
 {
-    const bool missingAny = !m_deps.missing().isEmpty();
-    m_installHint->setVisible(missingAny);
-    m_installCommand->setText(InstallHint::command(m_deps.missing()));
-    m_verifyButton->setEnabled(!m_verifying);
+    const FirstRunSetup &setup = *m_setup;
+    const QStringList missing = setup.dependencies().missing();
+    m_installHint->setVisible(!missing.isEmpty());
+    m_installCommand->setText(InstallHint::command(missing));
+    m_verifyButton->setEnabled(!setup.isVerifying());
 
     // Section 2 is about MPD on this machine.
-    const bool userConf = userConfDetected();
-    m_mpdConfSection->setVisible(mpdFound());
+    const bool userConf = setup.userConfDetected();
+    const std::optional<QString> systemConf = setup.systemConf();
+    const std::optional<QString> systemPortNote = setup.systemPortNote();
+    m_mpdConfSection->setVisible(setup.mpdFound());
     m_confDetectedRow->setVisible(userConf);
-    m_confDetectedPath->setText(m_detectedConf.value_or(QString()));
-    m_systemConfRow->setVisible(!userConf && m_systemConf.has_value());
-    m_systemConfPath->setText(m_systemConf.value_or(QString()));
-    m_systemPortLabel->setVisible(!userConf && m_systemPortNote.has_value());
-    m_systemPortLabel->setText(m_systemPortNote.value_or(QString()));
-    m_confMissingRow->setVisible(!userConf && !m_systemConf.has_value());
-    m_confCreated->setVisible(m_confGenerated);
-    m_confCreatedLabel->setText(QStringLiteral("Created at %1").arg(AppSettings::installedMPDConfPath()));
-    m_confErrorLabel->setVisible(m_confError.has_value());
-    m_confErrorLabel->setText(m_confError.value_or(QString()));
-    m_backupLabel->setVisible(m_backupNote.has_value());
-    m_backupLabel->setText(m_backupNote.value_or(QString()));
-    m_mpdStartLabel->setVisible(m_mpdStartText.has_value());
-    m_mpdStartLabel->setText(m_mpdStartText.value_or(QString()));
-    m_mpdStartLabel->setColor(m_mpdStartFailed ? SystemColor::Red : SystemColor::Secondary);
+    m_confDetectedPath->setText(setup.detectedConf().value_or(QString()));
+    m_systemConfRow->setVisible(!userConf && systemConf.has_value());
+    m_systemConfPath->setText(systemConf.value_or(QString()));
+    m_systemPortLabel->setVisible(!userConf && systemPortNote.has_value());
+    m_systemPortLabel->setText(systemPortNote.value_or(QString()));
+    m_confMissingRow->setVisible(!userConf && !systemConf.has_value());
+    m_confCreated->setVisible(setup.confGenerated());
+    m_confCreatedLabel->setText(QStringLiteral("Created at %1").arg(MPDConfFile::installedMPDConfPath()));
+    showOptional(m_confErrorLabel, setup.confError());
+    showOptional(m_backupLabel, setup.backupNote());
+    showOptional(m_mpdStartLabel, setup.mpdStartText());
+    m_mpdStartLabel->setColor(setup.mpdStartFailed() ? SystemColor::Red : SystemColor::Secondary);
 
     // The music folder is edited in section 2 until a file of the user's exists, then in section 3.
-    QVBoxLayout *musicSlot = userConf || !mpdFound() ? m_musicRowSlot3 : m_musicRowSlot2;
+    QVBoxLayout *musicSlot = userConf || !setup.mpdFound() ? m_musicRowSlot3 : m_musicRowSlot2;
     if (musicSlot->indexOf(m_musicRow) < 0)
         musicSlot->addWidget(m_musicRow);
-    if (m_musicField->text() != m_musicPath)
-        m_musicField->setText(m_musicPath);
-    const bool pathUsable = musicPathUsable();
+    if (m_musicField->text() != setup.musicPath())
+        m_musicField->setText(setup.musicPath());
+    const bool pathUsable = setup.musicPathUsable();
     m_pathError->setVisible(!pathUsable);
-    m_generateButton->setEnabled(pathUsable && !m_startingMpd);
+    m_generateButton->setEnabled(pathUsable && !setup.isStartingMpd());
 
-    const bool blocked = blockedByMissingMpd();
-    const bool portValid = port().has_value();
-    m_portError->setVisible(!portValid);
-    m_mpdMissingNote->setVisible(!mpdFound());
+    const bool blocked = setup.blockedByMissingMpd();
+    m_portError->setVisible(!setup.port().has_value());
+    m_mpdMissingNote->setVisible(!setup.mpdFound());
 
+    const bool noSources = setup.sources().isEmpty();
     m_sourcesSection->setVisible(!blocked);
-    m_noSources->setVisible(m_sources.isEmpty());
+    m_noSources->setVisible(noSources);
     m_addSourceButton->setEnabled(pathUsable);
-    m_sourceErrorLabel->setVisible(m_sourceError.has_value());
-    m_sourceErrorLabel->setText(m_sourceError.value_or(QString()));
+    showOptional(m_sourceErrorLabel, setup.sourceError());
 
-    m_outcomeSymbol->setVisible(m_testResult.has_value());
-    m_outcomeLabel->setVisible(m_testResult.has_value());
-    if (m_testResult) {
-        const SystemColor color = m_testResult->success ? SystemColor::Green : SystemColor::Red;
-        m_outcomeSymbol->setSymbol(m_testResult->success ? QStringLiteral("checkmark.circle.fill")
-                                                         : QStringLiteral("xmark.circle.fill"));
+    const std::optional<FirstRunSetup::TestResult> result = setup.testResult();
+    m_outcomeSymbol->setVisible(result.has_value());
+    m_outcomeLabel->setVisible(result.has_value());
+    if (result) {
+        const SystemColor color = result->success ? SystemColor::Green : SystemColor::Red;
+        m_outcomeSymbol->setSymbol(result->success ? QStringLiteral("checkmark.circle.fill")
+                                                   : QStringLiteral("xmark.circle.fill"));
         m_outcomeSymbol->setColor(color);
         m_outcomeLabel->setColor(color);
-        m_outcomeLabel->setText(m_testResult->success ? QStringLiteral("Connected") : m_testResult->message);
+        m_outcomeLabel->setText(result->success ? QStringLiteral("Connected") : result->message);
     }
-    const bool couldNotConnect =
-        m_testResult && m_testResult->outcome == MPDConnectionTest::Outcome::CouldNotConnect;
-    m_startMpdButton->setVisible(!blocked && couldNotConnect && isLocalHost(m_mpdHost) && userConf);
-    m_startMpdButton->setEnabled(!m_startingMpd);
-    m_noSourcesNote->setVisible(!blocked && m_sources.isEmpty() && userConf);
+    m_startMpdButton->setVisible(setup.offersMpdStart());
+    m_startMpdButton->setEnabled(!setup.isStartingMpd());
+    m_noSourcesNote->setVisible(!blocked && noSources && userConf);
     m_testButton->setVisible(!blocked);
-    m_testButton->setEnabled(!m_testing);
+    m_testButton->setEnabled(!setup.isTesting());
     m_startButton->setVisible(!blocked);
-    m_startButton->setEnabled(!m_musicPath.isEmpty() && pathUsable && portValid);
+    m_startButton->setEnabled(setup.canComplete());
 }
 
 // Actions
 
-void FirstRunSetupView::setMusicPath(const QString &path)
-{
-    m_musicPath = path;
-    refreshSources();
-}
-
 void FirstRunSetupView::chooseFolder()
 {
     const std::optional<QString> chosen =
-        FolderChooser::choose(this, QStringLiteral("Select"), {}, expandedMusicPath());
-    if (!chosen)
-        return;
-    setMusicPath(*chosen);
-}
-
-void FirstRunSetupView::refreshSources()
-{
-    m_sources = musicPathUsable() ? AppSettings::listMusicFolder(expandedMusicPath())
-                                  : QList<AppSettings::MusicSource>{};
-    rebuildSourceRows();
-    updateView();
-}
-
-void FirstRunSetupView::generateConf()
-{
-    m_confError.reset();
-    m_confGenerated = false;
-    m_backupNote.reset();
-    m_mpdStartText.reset();
-    const std::optional<quint16> typedPort = port();
-    if (!typedPort) {
-        m_confError = PortNumber::rangeMessage();
-        updateView();
-        return;
-    }
-    const auto installed = AppSettings::installMPDConf(expandedMusicPath(), m_mpdHost, *typedPort);
-    if (!installed) {
-        m_confError = installed.error();
-        updateView();
-        return;
-    }
-    m_confGenerated = true;
-    if (installed.value().backupPath)
-        m_backupNote = QStringLiteral("The earlier file was kept as %1").arg(*installed.value().backupPath);
-    const std::optional<QString> found = AppSettings::detectFromMPDConf().confPath;
-    const QString home = QDir::homePath() + u'/';
-    if (found && found->startsWith(home))
-        m_detectedConf = found;
-    refreshSources();
-    startMpd();
-}
-
-QCoro::Task<> FirstRunSetupView::startMpd()
-{
-    const std::optional<quint16> typedPort = port();
-    if (!typedPort || !m_detectedConf || m_startingMpd)
-        co_return;
-    QPointer<FirstRunSetupView> self(this);
-    m_startingMpd = true;
-    m_mpdStartFailed = false;
-    m_mpdStartText = QStringLiteral("Starting MPD…");
-    updateView();
-    const MpdService::OwnStart outcome =
-        co_await MpdService::startOwn(*m_detectedConf, m_mpdHost, *typedPort);
-    if (!self)
-        co_return;
-    self->m_startingMpd = false;
-    self->m_mpdStartFailed = !outcome.started();
-    self->m_mpdStartText = outcome.text;
-    self->updateView();
-    // An earlier test's "Could not connect" no longer holds: the connection is tested again.
-    if (outcome.started())
-        self->testConnection();
-    Q_EMIT self->mpdStartFinished();
-}
-
-void FirstRunSetupView::testConnection()
-{
-    m_testResult.reset();
-    const std::optional<quint16> typedPort = port();
-    if (!typedPort) {
-        m_testResult = TestResult{false, PortNumber::rangeMessage(), std::nullopt};
-        updateView();
-        Q_EMIT testFinished();
-        return;
-    }
-    runConnectionTest(m_mpdHost, *typedPort);
-}
-
-QCoro::Task<> FirstRunSetupView::runConnectionTest(QString host, quint16 port)
-{
-    QPointer<FirstRunSetupView> self(this);
-    m_testing = true;
-    updateView();
-    const MPDConnectionTest::Outcome outcome =
-        co_await MPDConnectionTest::run(host, port, *AppSettings::shared());
-    if (!self)
-        co_return;
-    self->m_testing = false;
-    const bool success = outcome == MPDConnectionTest::Outcome::Connected;
-    self->m_testResult = TestResult{success, MPDConnectionTest::text(outcome), outcome};
-    self->updateView();
-    Q_EMIT self->testFinished();
+        FolderChooser::choose(this, QStringLiteral("Select"), {}, m_setup->expandedMusicPath());
+    if (chosen)
+        m_setup->setMusicPath(*chosen);
 }
 
 void FirstRunSetupView::addSource()
 {
     const std::optional<QString> chosen = FolderChooser::choose(this, QStringLiteral("Add source"),
                                                                 QStringLiteral("Select a folder with music"));
-    if (!chosen)
-        return;
-    const QFileInfo folder(*chosen);
-    const Result<void> linked =
-        AppSettings::linkMusicSource(expandedMusicPath(), folder.fileName(), folder.absoluteFilePath());
-    m_sourceError = linked ? std::nullopt : std::optional<QString>(linked.error());
-    refreshSources();
+    if (chosen)
+        m_setup->addSource(*chosen);
 }
 
 void FirstRunSetupView::saveAndComplete()
 {
-    const std::optional<quint16> typedPort = port();
-    if (m_musicPath.isEmpty() || !musicPathUsable() || !typedPort)
-        return;
-    AppSettings *settings = AppSettings::shared();
-    // The stored password belongs to the server it was stored for, so it is chosen before the new
-    // host and port replace the stored ones.
-    const QString password = MPDConnectionTest::passwordFor(m_mpdHost, *typedPort, *settings);
-    settings->setMusicLibraryPath(expandedMusicPath());
-    settings->setMpdHost(m_mpdHost);
-    settings->setMpdPort(*typedPort);
-    settings->setHasCompletedSetup(true);
-    if (!m_sources.isEmpty()) {
-        const MPDClient client(m_mpdHost, *typedPort, [password] { return password; });
-        [](MPDClient client) -> QCoro::Task<> {
-            const QString command = QStringLiteral("update");
-            co_await client.send(command);
-        }(client);
-    }
-    if (m_onComplete)
+    if (m_setup->complete() && m_onComplete)
         m_onComplete();
-}
-
-QCoro::Task<> FirstRunSetupView::verifyAgain()
-{
-    QPointer<FirstRunSetupView> self(this);
-    m_verifying = true;
-    updateView();
-    QFuture<void> lookUp = QtConcurrent::run(workPool(), [] { AppSettings::refreshToolPaths(); });
-    co_await lookUp;
-    if (!self)
-        co_return;
-    self->m_verifying = false;
-    self->readDependencies();
-    self->rebuildDependencyRows();
-    self->updateView();
-    Q_EMIT self->dependenciesChecked();
-}
-
-QCoro::Task<> FirstRunSetupView::checkSystemInstance(QString host, quint16 port)
-{
-    QPointer<FirstRunSetupView> self(this);
-    const bool running = co_await MpdService::answers(host, port);
-    if (!self || !running)
-        co_return;
-    self->m_systemPortNote = systemPortText(port);
-    self->updateView();
 }

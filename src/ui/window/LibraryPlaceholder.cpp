@@ -1,12 +1,12 @@
 #include "ui/window/LibraryPlaceholder.h"
 
+#include "core/MpdHost.h"
 #include "platform/MpdService.h"
 #include "player/PlayerViewModel.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/setup/FirstRunSetupView.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -121,7 +121,7 @@ void LibraryPlaceholder::follow()
     QString headline;
     QString message;
     // MPD of this machine, from the user's own file, is this program's to start.
-    const bool startable = unreachable && !loading && FirstRunSetupView::isLocalHost(m_vm->mpd().host()) &&
+    const bool startable = unreachable && !loading && MpdHost::isThisMachine(m_vm->mpd().host()) &&
                            MpdService::usersOwnConf().has_value();
     if (loading) {
         message = tr("Reading the library from MPD at %1…").arg(server);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppSettings.h"
+#include "core/ProgramFinder.h"
 #include "player/ReleaseLookUps.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
@@ -22,7 +22,7 @@ namespace test {
 inline void startAlbumPagesOnMpd(std::unique_ptr<RealMpd> &mpd, std::unique_ptr<HttpFixture> &web,
                                  std::initializer_list<Endpoints::Service> services)
 {
-    QVERIFY2(AppSettings::ffprobePath(), "ffprobe must be installed");
+    QVERIFY2(ProgramFinder::ffprobePath(), "ffprobe must be installed");
     startMpdForWindows(mpd);
     if (QTest::currentTestFailed())
         return;

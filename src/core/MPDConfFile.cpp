@@ -1,5 +1,4 @@
-// AppSettings: reading, generating and editing MPD's configuration file.
-#include "core/AppSettings.h"
+#include "core/MPDConfFile.h"
 
 #include "core/AtomicFile.h"
 #include "core/MPDConfSyntax.h"
@@ -48,12 +47,12 @@ const QString fifoOutputBlock = QStringLiteral("audio_output {\n"
 
 } // namespace
 
-void AppSettings::setOutputDevices(OutputDevices *devices)
+void MPDConfFile::setOutputDevices(OutputDevices *devices)
 {
     outputDevices.store(devices);
 }
 
-QStringList AppSettings::mpdConfCandidates()
+QStringList MPDConfFile::mpdConfCandidates()
 {
     const QString home = QDir::homePath();
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -70,12 +69,12 @@ QStringList AppSettings::mpdConfCandidates()
     return candidates;
 }
 
-QString AppSettings::installedMPDConfPath()
+QString MPDConfFile::installedMPDConfPath()
 {
     return mpdConfCandidates().constFirst();
 }
 
-AppSettings::MPDConf AppSettings::detectFromMPDConf(const QStringList &candidates)
+MPDConf MPDConfFile::detectFromMPDConf(const QStringList &candidates)
 {
     for (const QString &path : candidates) {
         if (std::optional<MPDConf> conf = parseMPDConf(path))
@@ -84,7 +83,7 @@ AppSettings::MPDConf AppSettings::detectFromMPDConf(const QStringList &candidate
     return {};
 }
 
-std::optional<AppSettings::MPDConf> AppSettings::parseMPDConf(const QString &path)
+std::optional<MPDConf> MPDConfFile::parseMPDConf(const QString &path)
 {
     const Result<QString> text = readConfText(path);
     if (!text)
@@ -140,7 +139,7 @@ std::optional<AppSettings::MPDConf> AppSettings::parseMPDConf(const QString &pat
     return conf;
 }
 
-QList<AppSettings::MPDOutput> AppSettings::parseAudioOutputs(const QString &text)
+QList<MPDOutput> MPDConfFile::parseAudioOutputs(const QString &text)
 {
     QList<MPDOutput> outputs;
     std::optional<MPDOutput> output; // inside an "audio_output" block
@@ -183,7 +182,7 @@ QList<AppSettings::MPDOutput> AppSettings::parseAudioOutputs(const QString &text
     return outputs;
 }
 
-Result<QString> AppSettings::generateMPDConf(const QString &musicDir, const QString &host, qint64 port)
+Result<QString> MPDConfFile::generateMPDConf(const QString &musicDir, const QString &host, qint64 port)
 {
     if (!isPort(port))
         return Failure{PortNumber::rangeMessage()};
@@ -247,7 +246,7 @@ Result<void> keepEarlierBackup(const QString &backup)
 
 } // namespace
 
-Result<AppSettings::MPDConfInstall> AppSettings::installMPDConf(const QString &musicDir, const QString &host,
+Result<MPDConfFile::MPDConfInstall> MPDConfFile::installMPDConf(const QString &musicDir, const QString &host,
                                                                 qint64 port)
 {
     const Result<QString> text = generateMPDConf(musicDir, host, port);
@@ -278,7 +277,7 @@ Result<AppSettings::MPDConfInstall> AppSettings::installMPDConf(const QString &m
     return install;
 }
 
-void AppSettings::ensureFifoOutput(const QStringList &candidates)
+void MPDConfFile::ensureFifoOutput(const QStringList &candidates)
 {
     const MPDConf conf = detectFromMPDConf(candidates);
     if (!conf.confPath)
@@ -290,7 +289,7 @@ void AppSettings::ensureFifoOutput(const QStringList &candidates)
     (void)AtomicFile::write(*conf.confPath, updated.toUtf8(), true);
 }
 
-Result<QString> AppSettings::addAudioOutput(const QString &name, const QString &device,
+Result<QString> MPDConfFile::addAudioOutput(const QString &name, const QString &device,
                                             const QStringList &candidates)
 {
     const MPDConf conf = detectFromMPDConf(candidates);
