@@ -1,5 +1,6 @@
 #include "ui/browsers/ProducerDetailView.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "platform/WebLink.h"
 #include "services/ArtistAvatarService.h"
@@ -57,16 +58,12 @@ ProducerDetailView::ProducerDetailView(const QString &name, const QList<Producer
       m_openedWithoutAlbums(producerAlbums.isEmpty())
 {
     setObjectName(QStringLiteral("producerPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     column->addWidget(PanelParts::backBar(QStringLiteral("Producers"), QStringLiteral("producersBack"),
                                           std::move(onBack), this));
 
     auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(12);
+    auto *contentColumn = bareColumn(content, 12);
     contentColumn->addWidget(buildHeader(content));
     auto *divider = new QWidget(content);
     auto *dividerRow = new QHBoxLayout(divider);
@@ -154,9 +151,7 @@ QWidget *ProducerDetailView::buildBiography(QWidget *parent)
 
     m_loadingBio = new QWidget(biography);
     m_loadingBio->setObjectName(QStringLiteral("producerLoadingBio"));
-    auto *loadingRow = new QHBoxLayout(m_loadingBio);
-    loadingRow->setContentsMargins(0, 0, 0, 0);
-    loadingRow->setSpacing(4);
+    auto *loadingRow = bareRow(m_loadingBio, 4);
     loadingRow->addWidget(new ActivitySpinner(m_loadingBio));
     loadingRow->addWidget(plainLabel(QStringLiteral("Loading bio..."), TextStyle::Caption2,
                                      SystemColor::Tertiary, m_loadingBio));

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "platform/Symbols.h"
 #include "player/PlayerViewModel.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/Divider.h"
@@ -49,14 +50,6 @@ protected:
     }
 };
 
-QHBoxLayout *row(int spacing)
-{
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 OneLineLabel *line(qreal points, TextStyles::FontOptions options, SystemColor color, const QString &name,
                    QWidget *parent)
 {
@@ -73,9 +66,7 @@ MiniPlayerView::MiniPlayerView(PlayerViewModel *vm, std::function<void()> onClos
 {
     setObjectName(QStringLiteral("miniPlayerView"));
     setFixedWidth(miniWidth);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = bareColumn(this, 0);
     m_column->addWidget(buildPlayerBar());
     m_queueDivider = divider();
     m_column->addWidget(m_queueDivider);
@@ -118,7 +109,7 @@ QWidget *MiniPlayerView::buildPlayerBar()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
 
-    auto *top = row(12);
+    auto *top = bareRow(12);
     top->addWidget(buildCover(), 0, Qt::AlignVCenter);
     top->addWidget(buildTitles(), 1, Qt::AlignVCenter);
     SymbolButton *close = button("close", QStringLiteral("xmark"), 9, QStringLiteral("Close Mini Player"));
@@ -155,9 +146,7 @@ QWidget *MiniPlayerView::buildCover()
 QWidget *MiniPlayerView::buildTitles()
 {
     auto *titles = new QWidget(this);
-    auto *column = new QVBoxLayout(titles);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto *column = bareColumn(titles, 2);
     m_title = line(12, TextStyles::Semibold, SystemColor::Primary, QStringLiteral("title"), titles);
     m_artist = line(11, {}, SystemColor::Secondary, QStringLiteral("artist"), titles);
     m_album = line(10, {}, SystemColor::Tertiary, QStringLiteral("album"), titles);
@@ -180,10 +169,10 @@ SymbolButton *MiniPlayerView::button(const char *name, const QString &symbol, qr
 QWidget *MiniPlayerView::buildControls()
 {
     auto *controls = new QWidget(this);
-    auto *layout = row(0);
+    auto *layout = bareRow(0);
     controls->setLayout(layout);
 
-    auto *transport = row(16);
+    auto *transport = bareRow(16);
     SymbolButton *previous =
         button("previous", QStringLiteral("backward.fill"), 11, QStringLiteral("Previous"));
     m_playPause = button("playPause", QStringLiteral("play.fill"), 13, QStringLiteral("Play/Pause"));
@@ -203,7 +192,7 @@ QWidget *MiniPlayerView::buildControls()
     layout->addWidget(m_time, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 
-    auto *toggles = row(12);
+    auto *toggles = bareRow(12);
     m_queueButton = button("queueToggle", QStringLiteral("list.bullet"), 10, QStringLiteral("Queue"));
     m_lyricsButton = button("lyricsToggle", QStringLiteral("quote.bubble"), 10, QStringLiteral("Lyrics"));
     connect(m_queueButton, &QAbstractButton::clicked, this, &MiniPlayerView::toggleQueue);

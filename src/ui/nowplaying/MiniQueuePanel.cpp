@@ -1,6 +1,7 @@
 #include "ui/nowplaying/MiniQueuePanel.h"
 
 #include "player/PlayerViewModel.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/nowplaying/HudScrollBar.h"
 #include "ui/nowplaying/MiniQueueRowDelegate.h"
@@ -42,8 +43,7 @@ MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent) : QWidget(p
     m_list->viewport()->installEventFilter(this);
     PointingHand::applyWhere(m_list->viewport(),
                              [this](const QPoint &position) { return m_list->indexAt(position).isValid(); });
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = bareColumn(this);
     column->addWidget(m_list);
 
     m_scroll = new QPropertyAnimation(m_list->verticalScrollBar(), "value", this);

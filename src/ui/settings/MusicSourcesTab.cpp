@@ -1,6 +1,7 @@
 #include "ui/settings/MusicSourcesTab.h"
 
 #include "core/MPDClient.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
@@ -89,8 +90,7 @@ QWidget *MusicSourcesTab::sourceRow(const AppSettings::MusicSource &source)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("source-") + source.name);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareRow(row);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new OneLineLabel(source.name, TextStyle::Body, TextStyles::Medium));

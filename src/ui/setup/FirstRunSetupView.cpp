@@ -1,5 +1,6 @@
 #include "ui/setup/FirstRunSetupView.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "core/MPDClient.h"
 #include "core/MPDConfSyntax.h"
@@ -54,8 +55,7 @@ SymbolLabel *symbol(const QString &name, SystemColor color)
 QWidget *statusRow(SymbolLabel *mark, const QString &title, QWidget *trailing)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareRow(row);
     layout->addWidget(mark);
     layout->addWidget(new TextLabel(title, TextStyle::Body, TextStyles::Medium));
     layout->addStretch(1);
@@ -69,9 +69,7 @@ QWidget *section(const QString &title, const QString &name, QVBoxLayout **rows)
 {
     auto *box = new QWidget;
     box->setObjectName(name);
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
+    auto *outer = bareColumn(box, 4);
     outer->addWidget(new TextLabel(title, TextStyle::Headline, {}, SystemColor::Secondary));
     auto *frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);
@@ -177,9 +175,7 @@ void FirstRunSetupView::buildLayout()
     setMaximumSize(pageSide, pageSide);
     setMinimumSize(360, 320);
     resize(pageSide, pageSide);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    auto *page = bareColumn(this, 0);
     page->addWidget(buildHeader());
 
     auto *form = new QWidget;
@@ -227,9 +223,7 @@ QWidget *FirstRunSetupView::dependenciesSection()
 
     m_installHint = new QWidget;
     m_installHint->setObjectName(QStringLiteral("installHint"));
-    auto *hint = new QVBoxLayout(m_installHint);
-    hint->setContentsMargins(0, 0, 0, 0);
-    hint->setSpacing(6);
+    auto *hint = bareColumn(m_installHint, 6);
     hint->addWidget(
         caption(QStringLiteral("Install the missing programs with apt:"), SystemColor::Secondary));
     m_installCommand = new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Green);
@@ -307,16 +301,14 @@ QWidget *FirstRunSetupView::mpdConfSection()
     rows->addLayout(m_musicRowSlot2);
 
     m_generateRows = new QWidget;
-    auto *generate = new QVBoxLayout(m_generateRows);
-    generate->setContentsMargins(0, 0, 0, 0);
+    auto *generate = bareColumn(m_generateRows);
     auto *buttonRow = new QHBoxLayout;
     m_generateButton = new QPushButton(QStringLiteral("Generate mpd.conf"));
     m_generateButton->setObjectName(QStringLiteral("generateButton"));
     connect(m_generateButton, &QPushButton::clicked, this, &FirstRunSetupView::generateConf);
     buttonRow->addWidget(m_generateButton);
     m_confCreated = new QWidget;
-    auto *created = new QHBoxLayout(m_confCreated);
-    created->setContentsMargins(0, 0, 0, 0);
+    auto *created = bareRow(m_confCreated);
     created->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), SystemColor::Green));
     m_confCreatedLabel = caption({}, SystemColor::Green, QStringLiteral("confCreatedLabel"));
     created->addWidget(m_confCreatedLabel, 1);
@@ -336,8 +328,7 @@ QWidget *FirstRunSetupView::mpdConfSection()
 
     // The music folder's row, placed in this section or the next by updateView().
     m_musicRow = new QWidget;
-    auto *music = new QVBoxLayout(m_musicRow);
-    music->setContentsMargins(0, 0, 0, 0);
+    auto *music = bareColumn(m_musicRow);
     auto *fieldRow = new QHBoxLayout;
     m_musicField = new QLineEdit(m_musicPath);
     m_musicField->setObjectName(QStringLiteral("musicPathField"));
@@ -434,9 +425,7 @@ void FirstRunSetupView::rebuildSourceRows()
     for (const AppSettings::MusicSource &source : std::as_const(m_sources)) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("source-") + source.id);
-        auto *stack = new QVBoxLayout(row);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(1);
+        auto *stack = bareColumn(row, 1);
         auto *name = new TextLabel(source.name, TextStyle::Callout, TextStyles::Medium);
         name->setTextFormat(Qt::PlainText);
         stack->addWidget(name);
@@ -467,8 +456,7 @@ QWidget *FirstRunSetupView::buildFooter()
     layout->addStretch(1);
     m_noSourcesNote = new QWidget;
     m_noSourcesNote->setObjectName(QStringLiteral("noSourcesNote"));
-    auto *note = new QHBoxLayout(m_noSourcesNote);
-    note->setContentsMargins(0, 0, 0, 0);
+    auto *note = bareRow(m_noSourcesNote);
     note->addWidget(symbol(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::Orange));
     note->addWidget(
         new TextLabel(QStringLiteral("No music sources added"), TextStyle::Caption, {}, SystemColor::Orange));

@@ -1,6 +1,7 @@
 #include "ui/window/QueueView.h"
 
 #include "player/PlayerViewModel.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/PointingHand.h"
@@ -18,9 +19,7 @@
 QueueView::QueueView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("queueView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     column->addWidget(buildHeader());
 
     auto *divider = new Divider(this);
