@@ -1,12 +1,12 @@
 #include "ui/smart/SmartPlaylistView.h"
 
+#include "core/SmartPlaylistStore.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/smart/SmartPlaylistEditor.h"
 #include "ui/smart/SmartPlaylistList.h"
-#include "ui/smart/SmartPlaylistStore.h"
 #include "ui/smart/SmartResultsPane.h"
 #include "ui/smart/SmartRuleEditor.h"
 

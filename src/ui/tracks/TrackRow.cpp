@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/editions/EditionViews.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/OneLineLabel.h"
@@ -11,7 +12,6 @@
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/tracks/EditionViews.h"
 #include "ui/tracks/ShownDR.h"
 #include "ui/tracks/VersionsPopover.h"
 
