@@ -12,7 +12,7 @@ OutcomeLine::OutcomeLine(const Look &look, const QString &textName, QWidget *par
     auto *row = bareRow(this);
     if (look.spacing >= 0)
         row->setSpacing(look.spacing);
-    m_mark = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), TextStyle::Caption);
+    m_mark = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), look.markStyle);
     row->addWidget(m_mark, 0, look.markAlignment);
     m_text = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Green);
     m_text->setWordWrap(true);

@@ -7,6 +7,7 @@
 #include "core/PortNumber.h"
 #include "platform/MpdService.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/OutcomeLine.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -442,13 +443,13 @@ QWidget *FirstRunSetupView::buildFooter()
     footer->setObjectName(QStringLiteral("setupFooter"));
     auto *layout = new QHBoxLayout(footer);
     layout->setSpacing(12);
-    m_outcomeSymbol = new SymbolLabel(QStringLiteral("checkmark.circle.fill"));
-    layout->addWidget(m_outcomeSymbol);
-    m_outcomeLabel = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Green);
-    m_outcomeLabel->setObjectName(QStringLiteral("testOutcomeLabel"));
     // A long outcome (the port rule) wraps beside the buttons rather than being cut.
-    m_outcomeLabel->setWordWrap(true);
-    layout->addWidget(m_outcomeLabel, 4);
+    m_outcome = new OutcomeLine({.failureSymbol = QStringLiteral("xmark.circle.fill"),
+                                 .failureColor = SystemColor::Red,
+                                 .spacing = layout->spacing(),
+                                 .markStyle = TextStyle::Body},
+                                QStringLiteral("testOutcomeLabel"));
+    layout->addWidget(m_outcome, 4);
     m_startMpdButton = new QPushButton(QStringLiteral("Start MPD"));
     m_startMpdButton->setObjectName(QStringLiteral("startMpdButton"));
     connect(m_startMpdButton, &QPushButton::clicked, this, [this] { startMpd(); });
@@ -522,16 +523,11 @@ void FirstRunSetupView::updateView()
     m_sourceErrorLabel->setVisible(m_sourceError.has_value());
     m_sourceErrorLabel->setText(m_sourceError.value_or(QString()));
 
-    m_outcomeSymbol->setVisible(m_testResult.has_value());
-    m_outcomeLabel->setVisible(m_testResult.has_value());
-    if (m_testResult) {
-        const SystemColor color = m_testResult->success ? SystemColor::Green : SystemColor::Red;
-        m_outcomeSymbol->setSymbol(m_testResult->success ? QStringLiteral("checkmark.circle.fill")
-                                                         : QStringLiteral("xmark.circle.fill"));
-        m_outcomeSymbol->setColor(color);
-        m_outcomeLabel->setColor(color);
-        m_outcomeLabel->setText(m_testResult->success ? QStringLiteral("Connected") : m_testResult->message);
-    }
+    if (m_testResult)
+        m_outcome->showOutcome(m_testResult->success,
+                               m_testResult->success ? QStringLiteral("Connected") : m_testResult->message);
+    else
+        m_outcome->hide();
     const bool couldNotConnect =
         m_testResult && m_testResult->outcome == MPDConnectionTest::Outcome::CouldNotConnect;
     m_startMpdButton->setVisible(!blocked && couldNotConnect && isLocalHost(m_mpdHost) && userConf);
