@@ -5,11 +5,11 @@
 #include "player/PlayerViewModel.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/CapsuleProgressBar.h"
+#include "ui/kit/CoverPlaceholder.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/OneLineLabel.h"
-#include "ui/kit/RoundedPanel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/MiniLyricsPanel.h"
@@ -30,25 +30,6 @@ namespace {
 constexpr int kCoverSide = 56;
 constexpr qreal kCoverRadius = 8;
 constexpr qreal kViewRadius = 12;
-
-// The note shown in place of a cover: a rounded square of the quaternary colour with the "music.note"
-// symbol in the middle, tertiary, as large as title 3 text.
-class NotePlaceholder : public RoundedPanel {
-public:
-    NotePlaceholder() : RoundedPanel(SystemColor::Quaternary, 1.0, kCoverRadius) {}
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        RoundedPanel::paintEvent(event);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal side = QFontMetricsF(TextStyles::font(TextStyle::Title3)).height();
-        const QRectF symbol(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
-        Symbols::paint(painter, symbol, QStringLiteral("music.note"),
-                       SystemColors::color(SystemColor::Tertiary, palette()));
-    }
-};
 
 OneLineLabel *line(qreal points, TextStyles::FontOptions options, SystemColor color, const QString &name,
                    QWidget *parent)
@@ -135,7 +116,8 @@ QWidget *MiniPlayerView::buildCover()
     m_cover = new QStackedWidget(this);
     m_cover->setObjectName(QStringLiteral("cover"));
     m_cover->setFixedSize(kCoverSide, kCoverSide);
-    m_cover->addWidget(new NotePlaceholder);
+    // The note shown in place of a cover, as large as title 3 text.
+    m_cover->addWidget(new CoverPlaceholderView(kCoverRadius, TextStyle::Title3));
     m_coverView = new CoverView;
     m_coverView->setObjectName(QStringLiteral("coverView"));
     m_coverView->setCornerRadius(kCoverRadius);
