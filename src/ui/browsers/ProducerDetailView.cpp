@@ -9,9 +9,9 @@
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistPortrait.h"
 #include "ui/browsers/PanelParts.h"
-#include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/LineLimitedLabel.h"
+#include "ui/kit/LoadingLine.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
@@ -149,13 +149,11 @@ QWidget *ProducerDetailView::buildBiography(QWidget *parent)
     m_wikipedia = wikipedia;
     column->addWidget(m_wikipedia, 0, Qt::AlignLeft);
 
-    m_loadingBio = new QWidget(biography);
-    m_loadingBio->setObjectName(QStringLiteral("producerLoadingBio"));
-    auto *loadingRow = bareRow(m_loadingBio, 4);
-    loadingRow->addWidget(new ActivitySpinner(m_loadingBio));
-    loadingRow->addWidget(plainLabel(QStringLiteral("Loading bio..."), TextStyle::Caption2,
-                                     SystemColor::Tertiary, m_loadingBio));
-    loadingRow->addStretch(1);
+    m_loadingBio = new LoadingLine({.text = QStringLiteral("Loading bio..."),
+                                    .style = TextStyle::Caption2,
+                                    .color = SystemColor::Tertiary,
+                                    .spacing = 4},
+                                   QStringLiteral("producerLoadingBio"), biography);
     column->addWidget(m_loadingBio);
     return biography;
 }

@@ -6,11 +6,11 @@
 #include "core/AppSettings.h"
 #include "platform/ApplicationLauncher.h"
 #include "ui/editions/OtherVersionRow.h"
-#include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/BackButton.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DRReadout.h"
 #include "ui/kit/Divider.h"
+#include "ui/kit/LoadingLine.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SelectableText.h"
@@ -237,17 +237,9 @@ void TrackDetailView::openInAnalysisApplication()
 
 QWidget *TrackDetailView::buildLoading()
 {
-    auto *loading = new QWidget(this);
-    loading->setObjectName(QStringLiteral("loading"));
-    auto *row = new QHBoxLayout(loading);
-    row->setContentsMargins(40, 40, 40, 40);
-    row->setSpacing(6);
-    row->addStretch(1);
-    row->addWidget(new ActivitySpinner(loading), 0, Qt::AlignVCenter);
-    row->addWidget(TextLabel::plain(QStringLiteral("Loading..."), TextStyle::Callout, {},
-                                    SystemColor::Secondary, loading),
-                   0, Qt::AlignVCenter);
-    row->addStretch(1);
+    auto *loading =
+        new LoadingLine({.style = TextStyle::Callout, .centred = true}, QStringLiteral("loading"), this);
+    loading->row()->setContentsMargins(40, 40, 40, 40);
     return loading;
 }
 
