@@ -9,9 +9,9 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/editions/DRComparisonPopover.h"
+#include "ui/editions/EditionViews.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/tracks/EditionViews.h"
 #include "ui/tracks/TrackRow.h"
 
 #include <QDesktopServices>

@@ -8,13 +8,13 @@
 #include "support/TestImages.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/kit/CapsuleProgressBar.h"
+#include "ui/kit/QueueListModel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/nowplaying/MiniLyricsPanel.h"
 #include "ui/nowplaying/MiniPlayerView.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/nowplaying/MiniQueuePanel.h"
 #include "ui/nowplaying/SyncedLyricsView.h"
-#include "ui/window/QueueListModel.h"
 
 #include <QAbstractButton>
 #include <QLabel>

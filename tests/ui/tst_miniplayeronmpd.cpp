@@ -7,12 +7,12 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "ui/kit/QueueListModel.h"
+#include "ui/kit/QueueRowDelegate.h"
 #include "ui/nowplaying/MiniLyricsPanel.h"
 #include "ui/nowplaying/MiniPlayerView.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/nowplaying/MiniQueuePanel.h"
-#include "ui/nowplaying/MiniQueueRowDelegate.h"
-#include "ui/window/QueueListModel.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QueueListModel *model = queue->model();
         QStringList cells;
         for (int row = 0; row < model->rowCount(); ++row)
-            cells.append(MiniQueueRowDelegate::positionText(model->trackAt(row).pos, model->isCurrent(row)));
+            cells.append(QueueRowDelegate::positionText(model->trackAt(row).pos, model->isCurrent(row)));
         QCOMPARE(cells,
                  (QStringList{QString(), QStringLiteral("2"), QStringLiteral("3")})); // the speaker first
         QCOMPARE(model->trackAt(2).title, QStringLiteral("Slow Thaw (Live)"));

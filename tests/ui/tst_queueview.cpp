@@ -5,10 +5,10 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "ui/kit/QueueListModel.h"
+#include "ui/kit/QueueRowDelegate.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/window/QueueListModel.h"
-#include "ui/window/QueueRowDelegate.h"
 #include "ui/window/QueueView.h"
 
 #include <QCoroTask>
@@ -52,8 +52,10 @@ private:
     {
         QListView *list = m_view->listView();
         const QRect rect = list->visualRect(m_view->model()->index(row));
-        const QPoint at = onRemoveButton ? QueueRowDelegate::removeButtonRect(rect).center()
-                                         : QPoint(rect.left() + rect.width() / 3, rect.center().y());
+        const QPoint at =
+            onRemoveButton
+                ? static_cast<QueueRowDelegate *>(list->itemDelegate())->removeButtonRect(rect).center()
+                : QPoint(rect.left() + rect.width() / 3, rect.center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 

@@ -1,5 +1,6 @@
 // ctest-timeout: 120
 #include "core/AppSettings.h"
+#include "core/SmartPlaylistStore.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
 #include "support/TestEnvironment.h"
@@ -8,7 +9,6 @@
 #include "support/UseMpd.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/smart/SmartPlaylistEditor.h"
-#include "ui/smart/SmartPlaylistStore.h"
 #include "ui/smart/SmartPlaylistView.h"
 #include "ui/smart/SmartResultsDelegate.h"
 #include "ui/smart/SmartResultsModel.h"

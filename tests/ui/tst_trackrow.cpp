@@ -4,11 +4,11 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "ui/editions/EditionViews.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/tracks/EditionViews.h"
 #include "ui/tracks/TrackRow.h"
 #include "ui/tracks/VersionsPopover.h"
 

@@ -6,6 +6,7 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/TextLabel.h"
@@ -31,9 +32,7 @@ constexpr auto messageShownFor = 6s;
 AlbumActionRow::AlbumActionRow(AlbumDetailView *page, AlbumMaintenance *maintenance, QWidget *parent)
     : QWidget(parent), m_page(page), m_maintenance(maintenance)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = bareColumn(this, 4);
     m_buttons = new QHBoxLayout;
     m_buttons->setSpacing(6);
     column->addLayout(m_buttons);

@@ -1,5 +1,6 @@
 #include "ui/album/AlbumDetailView.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "core/AppSettings.h"
 #include "services/EditionMatch.h"
@@ -58,9 +59,7 @@ QWidget *sectionContainer(const char *name, QWidget *parent)
 {
     auto *slot = new QWidget(parent);
     slot->setObjectName(QLatin1String(name));
-    auto *column = new QVBoxLayout(slot);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    bareColumn(slot, 0);
     slot->hide();
     return slot;
 }
@@ -103,8 +102,7 @@ AlbumDetailView::AlbumDetailView(Inputs inputs, QWidget *parent)
 {
     setObjectName(QStringLiteral("albumPage"));
     setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareColumn(this);
     layout->addWidget(m_faces);
     m_faces->addWidget(buildScrollingFace());
     recomputeLive();
@@ -144,9 +142,7 @@ QWidget *AlbumDetailView::buildScrollingFace()
     m_scrollingFace->setFrameShape(QFrame::NoFrame);
     m_scrollingFace->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *content = new QWidget(m_scrollingFace);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(content, 0);
 
     auto *back = new BackButton(QStringLiteral("Library"), content);
     back->setObjectName(QStringLiteral("backButton"));

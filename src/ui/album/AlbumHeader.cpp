@@ -7,6 +7,7 @@
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/MetadataGrid.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/LineLimitedLabel.h"
 
@@ -22,9 +23,7 @@ QWidget *emptySlot(const char *name, QWidget *parent)
 {
     auto *slot = new QWidget(parent);
     slot->setObjectName(QLatin1String(name));
-    auto *column = new QVBoxLayout(slot);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    bareColumn(slot, 6);
     return slot;
 }
 
@@ -57,9 +56,7 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     m_titleColumn = titleColumn;
     titleColumn->setObjectName(QStringLiteral("titleColumn"));
     titleColumn->setMinimumWidth(minimumTitleWidth);
-    auto *column = new QVBoxLayout(titleColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = bareColumn(titleColumn, 6);
 
     const AlbumDetailView::Actions &actions = page->actions();
     m_date = new ClickableText(QString(), TextStyle::Subheadline, {}, SystemColor::Secondary, titleColumn);

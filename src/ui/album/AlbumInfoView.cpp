@@ -7,11 +7,11 @@
 #include "services/Endpoints.h"
 #include "services/WebClient.h"
 #include "ui/album/CollapsibleSection.h"
-#include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/LineLimitedLabel.h"
+#include "ui/kit/LoadingLine.h"
 #include "ui/kit/RoundedPanel.h"
 #include "ui/kit/TextLabel.h"
 
@@ -313,13 +313,7 @@ void AlbumInfoView::rebuild()
     m_sections.fill(nullptr);
 
     if (m_loading) {
-        auto *row = new QWidget(m_content);
-        QHBoxLayout *layout = bareRow(row, 6);
-        layout->addWidget(new ActivitySpinner(row));
-        layout->addWidget(
-            plainLabel(QStringLiteral("Loading..."), TextStyle::Caption, SystemColor::Secondary, row));
-        layout->addStretch(1);
-        addItem(row, QStringLiteral("loading"));
+        addItem(new LoadingLine({}, QStringLiteral("loading"), m_content), QStringLiteral("loading"));
         m_column->addStretch(1);
         return;
     }

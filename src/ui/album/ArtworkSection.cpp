@@ -3,6 +3,7 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/albums/ArtworkThumbnail.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -17,9 +18,7 @@ ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     : QWidget(slot), m_page(page), m_slot(slot)
 {
     setObjectName(QStringLiteral("artworkSection"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = bareColumn(this, 6);
 
     m_toggle = new PlainButton(this);
     m_toggle->setObjectName(QStringLiteral("artworkToggle"));

@@ -1,5 +1,6 @@
 #include "ui/album/CollapsibleSection.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -26,9 +27,7 @@ CollapsibleSection::CollapsibleSection(const QString &title, QWidget *content, b
       m_fade(new QGraphicsOpacityEffect(content)),
       m_animation(new QPropertyAnimation(m_fade, "opacity", this)), m_expanded(expanded)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = bareColumn(this, 4);
 
     m_button->setObjectName(QStringLiteral("sectionToggle"));
     m_button->labelRow()->setSpacing(4);

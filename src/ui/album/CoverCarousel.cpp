@@ -1,5 +1,6 @@
 #include "ui/album/CoverCarousel.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "platform/SchemeHandler.h"
 #include "services/ArtworkServer.h"
@@ -62,17 +63,13 @@ CoverCarousel::CoverCarousel(AlbumDetailView *page, QWidget *parent)
     : QWidget(parent), m_page(page), m_server(ArtworkServer::shared()), m_prepared(kPreparedBudgetKiB)
 {
     setObjectName(QStringLiteral("coverCarousel"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = bareColumn(this, 6);
     m_slotView = new CoverSlotView(this);
     column->addWidget(m_slotView, 0, Qt::AlignHCenter);
 
     m_navigation = new QWidget(this);
     m_navigation->setObjectName(QStringLiteral("coverNavigation"));
-    auto *row = new QHBoxLayout(m_navigation);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(m_navigation, 4);
     m_previous = arrow(QStringLiteral("chevron.left"), QStringLiteral("Previous image"), m_navigation);
     m_position = new TextLabel(QString(), TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Secondary,
                                m_navigation);

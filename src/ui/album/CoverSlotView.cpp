@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/ShadowedPicture.h"
@@ -42,9 +43,7 @@ CoverSlotView::CoverSlotView(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_emptyColumn = new QWidget(this);
-    auto *column = new QVBoxLayout(m_emptyColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = bareColumn(m_emptyColumn, 8);
     auto *note = new SymbolLabel(QStringLiteral("music.note"), TextStyle::Body, m_emptyColumn);
     note->setPointSize(40);
     note->setColor(SystemColor::Tertiary);
@@ -66,9 +65,7 @@ CoverSlotView::CoverSlotView(QWidget *parent) : QWidget(parent)
 
     m_identification = new QWidget(this);
     m_identification->setObjectName(QStringLiteral("identification"));
-    auto *row = new QHBoxLayout(m_identification);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = bareRow(m_identification, 6);
     m_identify = identificationButton(QStringLiteral("checkmark.seal"), QStringLiteral("Identify pressing"),
                                       m_identification);
     m_scan = identificationButton(QStringLiteral("barcode.viewfinder"), QStringLiteral("Scan OBI"),

@@ -1,5 +1,6 @@
 #include "ui/album/CreditLinks.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/TextLabel.h"
@@ -11,8 +12,7 @@ CreditLinks::CreditLinks(const QStringList &names, std::function<void(const QStr
     : QWidget(parent), m_names(names)
 {
     if (!onSelectProducer) {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
+        auto *column = bareColumn(this);
         auto *text = new TextLabel(names.join(QStringLiteral(", ")), TextStyle::Caption, {},
                                    SystemColor::Secondary, this);
         text->setTextFormat(Qt::PlainText);

@@ -1,6 +1,7 @@
 #include "ui/album/MetadataGrid.h"
 
 #include "ui/album/CreditLinks.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/DisplayRules.h"
@@ -73,9 +74,7 @@ QWidget *MetadataGrid::makeValue(const Fact &fact)
 
     if (fact.row == Row::DynamicRange) {
         auto *cell = new QWidget(this);
-        auto *row = new QHBoxLayout(cell);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
+        auto *row = bareRow(cell, 4);
         const int dr = int(fact.dr);
         row->addWidget(new TextLabel(fact.value, TextStyle::Caption,
                                      TextStyles::Bold | TextStyles::Monospaced, DisplayRules::drColor(dr),

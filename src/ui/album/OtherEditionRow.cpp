@@ -4,13 +4,13 @@
 #include "platform/ApplicationLauncher.h"
 #include "platform/Symbols.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ChipLabel.h"
+#include "ui/kit/CoverPlaceholder.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/PointingHand.h"
-#include "ui/kit/RoundedPanel.h"
-#include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QGridLayout>
@@ -50,12 +50,7 @@ OtherEditionRow::OtherEditionRow(const Album &edition, Actions actions, QWidget 
     auto *coverBox = new QWidget(m_button);
     coverBox->setFixedSize(kCoverSide, kCoverSide);
     m_coverStack = new QStackedLayout(coverBox);
-    auto *placeholder = new RoundedPanel(SystemColor::Quaternary, 1.0, kCoverCornerRadius, coverBox);
-    auto *note = new QVBoxLayout(placeholder);
-    note->setContentsMargins(0, 0, 0, 0);
-    auto *noteSymbol = new SymbolLabel(QStringLiteral("music.note"), TextStyle::Caption2, placeholder);
-    noteSymbol->setColor(SystemColor::Tertiary);
-    note->addWidget(noteSymbol, 0, Qt::AlignCenter);
+    auto *placeholder = new CoverPlaceholderView(kCoverCornerRadius, TextStyle::Caption2, coverBox);
     m_cover = new QLabel(coverBox);
     m_cover->setObjectName(QStringLiteral("editionCover"));
     m_coverStack->addWidget(placeholder);
@@ -63,9 +58,7 @@ OtherEditionRow::OtherEditionRow(const Album &edition, Actions actions, QWidget 
     m_button->addLabelWidget(coverBox);
 
     auto *texts = new QWidget(m_button);
-    auto *column = new QVBoxLayout(texts);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto *column = bareColumn(texts, 2);
     auto *title = new OneLineLabel(edition.title, TextStyle::Callout, {}, SystemColor::Primary, texts);
     title->setObjectName(QStringLiteral("editionTitle"));
     title->setTextFormat(Qt::PlainText);

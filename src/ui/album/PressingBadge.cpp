@@ -4,6 +4,7 @@
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -28,9 +29,7 @@ TextLabel *text(const QString &value, TextStyle style, TextStyles::FontOptions o
 
 QHBoxLayout *row(QVBoxLayout *column)
 {
-    auto *line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    auto *line = bareRow(6);
     column->addLayout(line);
     return line;
 }
@@ -103,9 +102,7 @@ QWidget *PressingBadge::pressingDetail(const QString &label, const QString &valu
 {
     auto *detail = new QWidget(parent);
     detail->setObjectName(QStringLiteral("detail:") + label);
-    auto *line = new QHBoxLayout(detail);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    auto *line = bareRow(detail, 6);
     TextLabel *name = text(label, TextStyle::Caption2, {}, SystemColor::Tertiary, "detailLabel", detail);
     name->setFixedWidth(kLabelColumnWidth);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "ui/albums/AlbumCoverLoader.h"
+#include "ui/kit/CoverPlaceholder.h"
 #include "ui/kit/MaterialBackground.h"
 
 #include <QCache>
@@ -80,12 +81,7 @@ void paintShadow(QPainter &painter, const QRectF &square, int radius)
 
 void paintPlaceholder(QPainter &painter, const QRectF &square, const QPalette &palette)
 {
-    painter.fillRect(square, SystemColors::color(SystemColor::Quaternary, palette));
-    const qreal symbolSize = tileStyle().placeholderSymbol;
-    const QRectF symbolRect(square.center() - QPointF(symbolSize, symbolSize) / 2,
-                            QSizeF(symbolSize, symbolSize));
-    Symbols::paint(painter, symbolRect, QStringLiteral("music.note"),
-                   SystemColors::color(SystemColor::Tertiary, palette));
+    CoverPlaceholder::paint(painter, square, {.symbolSide = tileStyle().placeholderSymbol}, palette);
 }
 
 qreal ratioOf(const QPainter &painter)

@@ -130,30 +130,23 @@ void AlbumCoverLoader::request(const Album &album, int pixelSize, qreal devicePi
     const Key k{album.id, pixelSize, devicePixelRatio, cornerRadius};
     if (m_covers.contains(k) || m_missing.contains(album.id) || m_running.contains(k))
         return;
-    for (qsizetype i = 0; i < m_waiting.size(); ++i) {
-        const Request &waiting = m_waiting[i];
-        if (waiting.pixelSize == pixelSize && waiting.devicePixelRatio == devicePixelRatio &&
-            waiting.cornerRadius == cornerRadius && waiting.album->id == album.id) {
-            m_waiting[i].owner = owner;
-            m_waiting.move(i, 0);
-            return;
-        }
-    }
-    m_waiting.prepend(
-        {std::make_shared<const Album>(album), pixelSize, devicePixelRatio, owner, cornerRadius});
-    dispatch();
+    const auto same = [&](const Request &waiting) {
+        return waiting.pixelSize == pixelSize && waiting.devicePixelRatio == devicePixelRatio &&
+               waiting.cornerRadius == cornerRadius && waiting.album->id == album.id;
+    };
+    if (m_waiting.push(
+            {std::make_shared<const Album>(album), pixelSize, devicePixelRatio, owner, cornerRadius}, same))
+        dispatch();
 }
 
 void AlbumCoverLoader::prune(const QObject *owner, const std::function<bool(const QString &)> &wanted)
 {
-    m_waiting.removeIf(
-        [&](const Request &request) { return request.owner == owner && !wanted(request.album->id); });
+    m_waiting.drop(owner, [&](const Request &request) { return !wanted(request.album->id); });
 }
 
 void AlbumCoverLoader::cancel(const QObject *owner, const QString &albumId)
 {
-    m_waiting.removeIf(
-        [&](const Request &request) { return request.owner == owner && request.album->id == albumId; });
+    m_waiting.drop(owner, [&](const Request &request) { return request.album->id == albumId; });
 }
 
 void AlbumCoverLoader::dispatch()
@@ -162,7 +155,7 @@ void AlbumCoverLoader::dispatch()
         if (m_waiting.isEmpty())
             return;
         if (!worker.busy)
-            start(worker, m_waiting.takeFirst());
+            start(worker, m_waiting.takeNext());
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Album.h"
+#include "ui/kit/NewestFirstQueue.h"
+#include "ui/kit/PictureState.h"
 
 #include <QCache>
 #include <QHash>
@@ -49,11 +51,7 @@ public:
     // The corner radius covers are cut to unless asked otherwise: the album tile's.
     static constexpr int kTileCornerRadius = 8;
 
-    enum class State {
-        Unknown, // not known yet: the placeholder shows until `loaded`
-        Missing, // known to have no cover: the placeholder
-        Loaded,
-    };
+    using State = PictureState; // Unknown until `loaded`
     struct Cover {
         State state = State::Unknown;
         QPixmap pixmap; // set when Loaded
@@ -146,8 +144,8 @@ private:
     void applyFinished();
 
     QList<Worker> m_workers;
-    QList<Request> m_waiting; // newest first
-    QSet<Key> m_running;      // the look-ups on the workers
+    NewestFirstQueue<Request> m_waiting;
+    QSet<Key> m_running; // the look-ups on the workers
     int m_loading = 0;
     QCache<Key, Cover> m_covers; // the loaded ones, cost in KiB
     QSet<QString> m_missing;     // album ids

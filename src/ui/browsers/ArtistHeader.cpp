@@ -1,6 +1,7 @@
 #include "ui/browsers/ArtistHeader.h"
 
 #include "platform/WebLink.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/OneLineLabel.h"
@@ -35,9 +36,7 @@ QWidget *symbolAndText(const QString &symbol, TextStyle symbolStyle, const QStri
                        SystemColor color, QWidget *parent)
 {
     auto *chip = new QWidget(parent);
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(3);
+    auto *row = bareRow(chip, 3);
     auto *icon = new SymbolLabel(symbol, symbolStyle, chip);
     icon->setColor(color);
     row->addWidget(icon);

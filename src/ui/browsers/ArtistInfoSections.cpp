@@ -1,5 +1,6 @@
 #include "ui/browsers/ArtistInfoSections.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/TextLabel.h"
 
@@ -31,9 +32,7 @@ void addSource(QWidget *block, const QString &source)
 QWidget *memberRow(const MBArtistInfo::Member &member, QWidget *parent)
 {
     auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = bareRow(row, 4);
     // A long name or list of roles ends in "…" (the whole text in its tooltip) before the period.
     auto *name = new OneLineLabel(member.name, TextStyle::Caption, {}, SystemColor::Secondary, row);
     layout->addWidget(name);
@@ -61,9 +60,7 @@ QWidget *ArtistInfoSections::block(const QString &name, const QString &title)
 {
     auto *section = new QWidget(this);
     section->setObjectName(name);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = bareColumn(section, 4);
     auto *heading =
         new TextLabel(title, TextStyle::Caption, TextStyles::Bold, SystemColor::Secondary, section);
     heading->setTextFormat(Qt::PlainText);

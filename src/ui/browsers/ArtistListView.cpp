@@ -6,6 +6,7 @@
 #include "ui/browsers/BrowserRowsLoader.h"
 #include "ui/browsers/PersonRowDelegate.h"
 #include "ui/kit/ArtistPictureLoader.h"
+#include "ui/kit/BareLayouts.h"
 
 #include <QListView>
 #include <QPointer>
@@ -31,8 +32,7 @@ ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelect
     m_page = new BrowserListPage(
         QStringLiteral("Search artists..."), QStringLiteral(" artists"), m_model, delegate,
         [this](const QString &text) { return m_model->setSearchText(text); }, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareColumn(this);
     layout->addWidget(m_page);
     m_loader = new BrowserRowsLoader(this);
     connect(m_loader, &BrowserRowsLoader::ready, this, [this] {

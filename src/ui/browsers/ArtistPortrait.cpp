@@ -3,6 +3,7 @@
 
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
+#include "ui/kit/CoverPlaceholder.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/RoundedSquare.h"
 
@@ -65,14 +66,12 @@ void ArtistPortrait::paintEvent(QPaintEvent *)
         painter.drawPixmap(QRect(0, 0, m_look.pictureSide, m_look.pictureSide), m_shown);
         return;
     }
-    const QRectF square(0, 0, m_look.placeholderSide, m_look.placeholderSide);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(SystemColors::color(SystemColor::Quaternary, palette()));
-    painter.drawRoundedRect(square, kCornerRadius, kCornerRadius);
-    const qreal side = m_look.symbolSide;
-    const QRectF symbol(square.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-    Symbols::paint(painter, symbol, m_look.placeholderSymbol,
-                   m_look.symbolColor.value_or(SystemColors::color(SystemColor::Tertiary, palette())));
+    CoverPlaceholder::paint(painter, QRectF(0, 0, m_look.placeholderSide, m_look.placeholderSide),
+                            {.cornerRadius = kCornerRadius,
+                             .symbolSide = qreal(m_look.symbolSide),
+                             .symbol = m_look.placeholderSymbol,
+                             .symbolColor = m_look.symbolColor},
+                            palette());
 }
 
 void ArtistPortrait::setSymbolColor(const QColor &color)

@@ -1,6 +1,7 @@
 #include "ui/browsers/BrowserListPage.h"
 
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolButton.h"
@@ -20,9 +21,7 @@ BrowserListPage::BrowserListPage(const QString &placeholder, const QString &coun
     : QWidget(parent), m_countSuffix(countSuffix), m_applyFilter(std::move(applyFilter))
 {
     m_listPage = new QWidget(this);
-    auto *column = new QVBoxLayout(m_listPage);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(m_listPage, 0);
     column->addWidget(buildHeader(placeholder));
     m_divider = new Divider(m_listPage);
     column->addWidget(m_divider);

@@ -1,5 +1,6 @@
 #include "ui/browsers/ComposerDetailPanel.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "services/ArtistAvatarService.h"
 #include "ui/browsers/CompositionList.h"
@@ -60,8 +61,7 @@ void ComposerDetailPanel::addLibraryParts(std::function<void(const Track &)> onP
     QVBoxLayout *column = this->column();
     QWidget *content = scrollArea()->widget();
     column->addWidget(padded(new Divider, 12, 0));
-    m_statsSlot = new QVBoxLayout;
-    m_statsSlot->setContentsMargins(0, 0, 0, 0);
+    m_statsSlot = bareColumn();
     column->addLayout(m_statsSlot);
     column->addWidget(padded(new Divider, 12, 0));
     m_heading =

@@ -5,6 +5,7 @@
 #include "ui/browsers/BrowserRowsLoader.h"
 #include "ui/browsers/ComposerDetailPanel.h"
 #include "ui/browsers/ComposerListModel.h"
+#include "ui/kit/BareLayouts.h"
 
 #include <QVBoxLayout>
 
@@ -35,8 +36,7 @@ ComposerListView::ComposerListView(const QList<Album> &albums, std::function<voi
     m_page = new BrowserListPage(
         QStringLiteral("Search composers..."), QStringLiteral(" composers"), m_model, delegate,
         [this](const QString &text) { return m_model->setSearchText(text); }, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareColumn(this);
     layout->addWidget(m_page);
     connect(m_page, &BrowserListPage::rowPicked, this, &ComposerListView::selectRow);
     connect(m_loader, &BrowserRowsLoader::ready, this, &ComposerListView::onRowsReady);

@@ -4,6 +4,7 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "ui/albums/AlbumCoverLoader.h"
+#include "ui/kit/CoverPlaceholder.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/PointingHand.h"
 
@@ -96,17 +97,11 @@ void LabelAlbumList::paintCover(QPainter &painter, const Album &album, const QRe
         painter.drawPixmap(QRectF(frame), cover.pixmap, QRectF(cover.pixmap.rect()));
         return;
     }
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(frame), kCoverRadius, kCoverRadius);
-    painter.fillPath(clip, SystemColors::color(SystemColor::Quaternary, palette()));
-    const int side = QFontMetrics(TextStyles::font(TextStyle::Caption2)).height();
-    const int glyphPixels = int(std::ceil(side * ratio));
-    QPixmap glyph =
-        QPixmap::fromImage(Symbols::image(QStringLiteral("music.note"), QSize(glyphPixels, glyphPixels),
-                                          SystemColors::color(SystemColor::Tertiary, palette())));
-    glyph.setDevicePixelRatio(ratio);
-    painter.drawPixmap(frame.left() + (frame.width() - side) / 2, frame.top() + (frame.height() - side) / 2,
-                       glyph);
+    CoverPlaceholder::paint(
+        painter, QRectF(frame),
+        {.cornerRadius = kCoverRadius,
+         .symbolSide = qreal(QFontMetrics(TextStyles::font(TextStyle::Caption2)).height())},
+        palette());
 }
 
 void LabelAlbumList::paintRow(QPainter &painter, int row, const QRect &rect)

@@ -7,6 +7,7 @@
 #include "ui/browsers/LabelAlbumList.h"
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/browsers/PanelParts.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/Divider.h"
@@ -41,9 +42,7 @@ LabelDetailPanel::LabelDetailPanel(const LabelInfo &label, std::function<void()>
     : QWidget(parent), m_label(label), m_onPlayFile(std::move(onPlayFile))
 {
     setObjectName(QStringLiteral("labelPanel"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     auto *content = buildContent(std::move(onBack), std::move(onSelectAlbum));
     m_scroll = PanelParts::scrollArea(content, this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_albums,
@@ -55,9 +54,7 @@ QWidget *LabelDetailPanel::buildContent(std::function<void()> onBack,
                                         std::function<void(const Album &)> onSelectAlbum)
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(content, 0);
     // The way back scrolls with the page.
     column->addWidget(PanelParts::backBar(QStringLiteral("Labels"), QStringLiteral("labelsBack"),
                                           std::move(onBack), content));
@@ -115,8 +112,7 @@ QWidget *LabelDetailPanel::buildHeader()
         line->setContentsMargins(0, 2, 0, 0);
         column->addWidget(line);
     }
-    m_summarySlot = new QVBoxLayout;
-    m_summarySlot->setContentsMargins(0, 0, 0, 0);
+    m_summarySlot = bareColumn();
     column->addLayout(m_summarySlot);
     return header;
 }

@@ -5,6 +5,7 @@
 #include "ui/browsers/BrowserRowsLoader.h"
 #include "ui/browsers/LabelDetailPanel.h"
 #include "ui/browsers/LabelListModel.h"
+#include "ui/kit/BareLayouts.h"
 
 #include <QVBoxLayout>
 
@@ -26,8 +27,7 @@ LabelListView::LabelListView(const QList<Album> &albums, SelectLabel onSelectLab
     m_page = new BrowserListPage(
         QStringLiteral("Search labels..."), QStringLiteral(" labels"), m_model, delegate,
         [this](const QString &text) { return m_model->setSearchText(text); }, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareColumn(this);
     layout->addWidget(m_page);
     connect(m_page, &BrowserListPage::rowPicked, this, &LabelListView::selectRow);
     connect(m_loader, &BrowserRowsLoader::ready, this, [this] {

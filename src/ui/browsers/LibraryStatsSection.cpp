@@ -1,6 +1,7 @@
 #include "ui/browsers/LibraryStatsSection.h"
 
 #include "ui/browsers/LibraryFigures.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/TextLabel.h"
@@ -51,9 +52,7 @@ QWidget *LibraryStatsSection::statLabel(const QString &text, QWidget *parent)
 QWidget *LibraryStatsSection::drValue(int dr, QWidget *parent)
 {
     auto *value = new QWidget(parent);
-    auto *row = new QHBoxLayout(value);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(value, 4);
     auto *text = new TextLabel(DisplayRules::drBadgeText(dr), TextStyle::Caption,
                                TextStyles::Bold | TextStyles::Monospaced, DisplayRules::drColor(dr), value);
     text->setObjectName(QStringLiteral("drText"));

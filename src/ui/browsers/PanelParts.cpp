@@ -1,7 +1,7 @@
 #include "ui/browsers/PanelParts.h"
 
-#include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/BackButton.h"
+#include "ui/kit/LoadingLine.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -29,15 +29,8 @@ QWidget *backBar(const QString &title, const QString &buttonName, std::function<
 
 QWidget *loadingRow(QWidget *parent)
 {
-    auto *loading = new QWidget(parent);
-    loading->setObjectName(QStringLiteral("loadingRow"));
-    auto *layout = new QHBoxLayout(loading);
-    layout->setContentsMargins(16, 0, 16, 0);
-    layout->setSpacing(8);
-    layout->addWidget(new ActivitySpinner(loading));
-    layout->addWidget(
-        new TextLabel(QStringLiteral("Loading..."), TextStyle::Caption, {}, SystemColor::Secondary, loading));
-    layout->addStretch(1);
+    auto *loading = new LoadingLine({.spacing = 8}, QStringLiteral("loadingRow"), parent);
+    loading->row()->setContentsMargins(16, 0, 16, 0);
     return loading;
 }
 

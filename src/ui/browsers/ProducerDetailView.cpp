@@ -1,5 +1,6 @@
 #include "ui/browsers/ProducerDetailView.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "platform/WebLink.h"
 #include "services/ArtistAvatarService.h"
@@ -8,9 +9,9 @@
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistPortrait.h"
 #include "ui/browsers/PanelParts.h"
-#include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/LineLimitedLabel.h"
+#include "ui/kit/LoadingLine.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
@@ -57,16 +58,12 @@ ProducerDetailView::ProducerDetailView(const QString &name, const QList<Producer
       m_openedWithoutAlbums(producerAlbums.isEmpty())
 {
     setObjectName(QStringLiteral("producerPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     column->addWidget(PanelParts::backBar(QStringLiteral("Producers"), QStringLiteral("producersBack"),
                                           std::move(onBack), this));
 
     auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(12);
+    auto *contentColumn = bareColumn(content, 12);
     contentColumn->addWidget(buildHeader(content));
     auto *divider = new QWidget(content);
     auto *dividerRow = new QHBoxLayout(divider);
@@ -152,15 +149,11 @@ QWidget *ProducerDetailView::buildBiography(QWidget *parent)
     m_wikipedia = wikipedia;
     column->addWidget(m_wikipedia, 0, Qt::AlignLeft);
 
-    m_loadingBio = new QWidget(biography);
-    m_loadingBio->setObjectName(QStringLiteral("producerLoadingBio"));
-    auto *loadingRow = new QHBoxLayout(m_loadingBio);
-    loadingRow->setContentsMargins(0, 0, 0, 0);
-    loadingRow->setSpacing(4);
-    loadingRow->addWidget(new ActivitySpinner(m_loadingBio));
-    loadingRow->addWidget(plainLabel(QStringLiteral("Loading bio..."), TextStyle::Caption2,
-                                     SystemColor::Tertiary, m_loadingBio));
-    loadingRow->addStretch(1);
+    m_loadingBio = new LoadingLine({.text = QStringLiteral("Loading bio..."),
+                                    .style = TextStyle::Caption2,
+                                    .color = SystemColor::Tertiary,
+                                    .spacing = 4},
+                                   QStringLiteral("producerLoadingBio"), biography);
     column->addWidget(m_loadingBio);
     return biography;
 }

@@ -8,6 +8,7 @@
 #include "ui/browsers/ProducerListModel.h"
 #include "ui/browsers/RoleChip.h"
 #include "ui/kit/ArtistPictureLoader.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/SidewaysWheel.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -42,8 +43,7 @@ ProducerListView::ProducerListView(const QList<Album> &albums,
         [this](const QString &text) { return m_model->setSearchText(text); }, this);
     m_page->addStrip(buildChipStrip());
     m_page->setEmptyState(buildEmptyState());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareColumn(this);
     layout->addWidget(m_page);
 
     connect(m_page, &BrowserListPage::rowPicked, this, &ProducerListView::selectRow);

@@ -4,6 +4,7 @@
 #include "ui/browsers/ArtistInfoSections.h"
 #include "ui/browsers/ArtistLookup.h"
 #include "ui/browsers/PanelParts.h"
+#include "ui/kit/BareLayouts.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -11,15 +12,11 @@
 
 ProfilePage::ProfilePage(Setup setup, QWidget *parent) : QWidget(parent), m_name(setup.name)
 {
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    auto *page = bareColumn(this, 0);
     page->addWidget(PanelParts::backBar(setup.backTitle, setup.backButton, std::move(setup.onBack), this));
 
     auto *content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = bareColumn(content, 0);
     m_header = new ArtistHeader(m_name, setup.look, content);
     m_column->addWidget(m_header);
     m_loadingRow = PanelParts::loadingRow(content);

@@ -3,12 +3,12 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "services/LoudnessWarService.h"
+#include "ui/editions/EditionViews.h"
 #include "ui/editions/LoudnessWarParts.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/tracks/EditionViews.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -8,6 +8,7 @@
 #include "ui/editions/EditionRow.h"
 #include "ui/editions/LoudnessWarSection.h"
 #include "ui/kit/BackButton.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/OneLineLabel.h"
@@ -55,8 +56,7 @@ EditionComparisonView::EditionComparisonView(Inputs inputs, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(buildContent());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareColumn(this);
     layout->addWidget(scroll);
     recomputeEditions();
 }
@@ -66,9 +66,7 @@ EditionComparisonView::~EditionComparisonView() = default;
 QWidget *EditionComparisonView::buildContent()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(content, 0);
 
     paddedRow(column, 8, 0)->addWidget(buildBackButton(content), 0, Qt::AlignLeft);
     paddedRow(column, 8, 0)
@@ -77,9 +75,7 @@ QWidget *EditionComparisonView::buildContent()
     paddedRow(column, 0, 12)->addWidget(buildTitleLine(content));
 
     column->addWidget(sectionTitle(QStringLiteral("My versions"), content));
-    m_rowsColumn = new QVBoxLayout;
-    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
-    m_rowsColumn->setSpacing(0);
+    m_rowsColumn = bareColumn(0);
     column->addLayout(m_rowsColumn);
 
     paddedRow(column, 8, 8)->addWidget(new Divider(content));
@@ -106,9 +102,7 @@ QWidget *EditionComparisonView::buildBackButton(QWidget *parent)
 QWidget *EditionComparisonView::buildTitleLine(QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = bareRow(line, 8);
     auto *names = new OneLineLabel(m_inputs.album.artist + QStringLiteral(" \u2014 ") + m_inputs.album.title,
                                    TextStyle::Subheadline, {}, SystemColor::Secondary, line);
     names->setObjectName(QStringLiteral("artistAndTitle"));

@@ -3,10 +3,10 @@
 #include "platform/SystemColors.h"
 #include "platform/WebLink.h"
 #include "services/LoudnessWarService.h"
-#include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/LoadingLine.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/TextLabel.h"
@@ -38,14 +38,8 @@ QColor tint(Comparison comparison, const QPalette &palette)
 
 QWidget *loadingLine(QWidget *parent)
 {
-    auto *line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("loudnessWarLoading"));
-    QHBoxLayout *row = bareRow(line, 6);
-    row->addWidget(new ActivitySpinner(line), 0, Qt::AlignVCenter);
-    row->addWidget(new TextLabel(QStringLiteral("Querying Loudness War DB..."), TextStyle::Caption, {},
-                                 SystemColor::Secondary, line));
-    row->addStretch(1);
-    return line;
+    return new LoadingLine({.text = QStringLiteral("Querying Loudness War DB...")},
+                           QStringLiteral("loudnessWarLoading"), parent);
 }
 
 TextLabel *noDataText(QWidget *parent)

@@ -47,9 +47,7 @@ OtherVersionRow::OtherVersionRow(const OtherVersions::TrackVersion &version,
             });
     row->addWidget(m_play, 0, Qt::AlignVCenter);
 
-    auto *lines = new QVBoxLayout;
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(lineSpacing);
+    auto *lines = bareColumn(lineSpacing);
     auto *title = new OneLineLabel(version.album.title, TextStyle::Callout, {}, SystemColor::Primary, this);
     title->setObjectName(QStringLiteral("albumTitle"));
     title->setTextFormat(Qt::PlainText);

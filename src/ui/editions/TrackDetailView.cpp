@@ -1,15 +1,16 @@
 #include "ui/editions/TrackDetailView.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "audio/TrackProbe.h"
 #include "core/AppSettings.h"
 #include "platform/ApplicationLauncher.h"
 #include "ui/editions/OtherVersionRow.h"
-#include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/BackButton.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DRReadout.h"
 #include "ui/kit/Divider.h"
+#include "ui/kit/LoadingLine.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SelectableText.h"
@@ -76,8 +77,7 @@ PlainButton *borderedButton(const QString &symbol, const QString &text, QWidget 
 TrackDetailView::TrackDetailView(Inputs inputs, QWidget *parent)
     : QWidget(parent), m_inputs(std::move(inputs))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("trackDetailScroll"));
     scroll->setWidgetResizable(true);
@@ -86,16 +86,12 @@ TrackDetailView::TrackDetailView(Inputs inputs, QWidget *parent)
     outer->addWidget(scroll);
 
     auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(content, 0);
     column->addWidget(padded(buildHeader(),
                              QMargins(standardPadding, standardPadding, standardPadding, standardPadding),
                              content));
     column->addWidget(divider(content));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(0);
+    m_body = bareColumn(0);
     m_loading = buildLoading();
     m_body->addWidget(m_loading);
     column->addLayout(m_body);
@@ -110,9 +106,7 @@ QWidget *TrackDetailView::buildHeader()
 {
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("header"));
-    auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = bareColumn(header, 4);
 
     auto *back = new BackButton(QStringLiteral("Back"), header);
     back->setObjectName(QStringLiteral("back"));
@@ -149,9 +143,7 @@ QWidget *TrackDetailView::buildHeader()
 QWidget *TrackDetailView::buildButtons(QWidget *parent)
 {
     auto *buttons = new QWidget(parent);
-    auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = bareRow(buttons, 10);
 
     auto *play = new ProminentButton(QStringLiteral("Play"), QStringLiteral("play.fill"), buttons);
     play->setObjectName(QStringLiteral("play"));
@@ -245,17 +237,9 @@ void TrackDetailView::openInAnalysisApplication()
 
 QWidget *TrackDetailView::buildLoading()
 {
-    auto *loading = new QWidget(this);
-    loading->setObjectName(QStringLiteral("loading"));
-    auto *row = new QHBoxLayout(loading);
-    row->setContentsMargins(40, 40, 40, 40);
-    row->setSpacing(6);
-    row->addStretch(1);
-    row->addWidget(new ActivitySpinner(loading), 0, Qt::AlignVCenter);
-    row->addWidget(TextLabel::plain(QStringLiteral("Loading..."), TextStyle::Callout, {},
-                                    SystemColor::Secondary, loading),
-                   0, Qt::AlignVCenter);
-    row->addStretch(1);
+    auto *loading =
+        new LoadingLine({.style = TextStyle::Callout, .centred = true}, QStringLiteral("loading"), this);
+    loading->row()->setContentsMargins(40, 40, 40, 40);
     return loading;
 }
 
@@ -292,9 +276,7 @@ void TrackDetailView::showSections()
 {
     auto *sections = new QWidget(this);
     sections->setObjectName(QStringLiteral("sections"));
-    m_sections = new QVBoxLayout(sections);
-    m_sections->setContentsMargins(0, 0, 0, 0);
-    m_sections->setSpacing(0);
+    m_sections = bareColumn(sections, 0);
     const auto addSection = [&](const QString &title, QWidget *content) {
         QWidget *heading = sectionTitle(title, sections);
         heading->setProperty(sectionProperty, title);
@@ -354,9 +336,7 @@ void TrackDetailView::showOtherVersions()
     QWidget *old = m_versionsSlot;
     m_versionsSlot = new QWidget(old->parentWidget());
     m_versionsSlot->setObjectName(QStringLiteral("otherVersions"));
-    auto *column = new QVBoxLayout(m_versionsSlot);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(m_versionsSlot, 0);
     m_sections->replaceWidget(old, m_versionsSlot);
     delete old;
     if (m_versions.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "ui/home/HomeAlbumRow.h"
 
 #include "ui/albums/AlbumCell.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/TextLabel.h"
 
@@ -19,9 +20,7 @@ HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, con
     // As tall as its title and tiles, never stretched: the page's trailing space takes what is left, so a
     // row added below leaves the rows above where they are (and unpainted).
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kTitleSpacing);
+    auto *column = bareColumn(this, kTitleSpacing);
     auto *heading = new TextLabel(title, TextStyle::Title3, TextStyles::Bold, SystemColor::Primary, this);
     heading->setObjectName(QStringLiteral("rowTitle"));
     heading->setTextFormat(Qt::PlainText);

@@ -68,30 +68,24 @@ void ArtistPictureLoader::request(const QString &name, int pixelSize, qreal devi
     if (name.isEmpty() || m_missing.contains(name) || m_failed.contains(name) || m_pictures.contains(k) ||
         m_running.contains(k))
         return;
-    for (qsizetype i = 0; i < m_waiting.size(); ++i) {
-        const Request &waiting = m_waiting[i];
-        if (waiting.name == name && waiting.pixelSize == pixelSize &&
-            waiting.devicePixelRatio == devicePixelRatio) {
-            m_waiting[i].owner = owner;
-            m_waiting.move(i, 0);
-            return;
-        }
-    }
-    m_waiting.prepend({name, pixelSize, devicePixelRatio, owner});
-    dispatch();
+    const auto same = [&](const Request &waiting) {
+        return waiting.name == name && waiting.pixelSize == pixelSize &&
+               waiting.devicePixelRatio == devicePixelRatio;
+    };
+    if (m_waiting.push({name, pixelSize, devicePixelRatio, owner}, same))
+        dispatch();
 }
 
 void ArtistPictureLoader::prune(const QObject *owner, const std::function<bool(const QString &)> &wanted)
 {
-    m_waiting.removeIf(
-        [&](const Request &request) { return request.owner == owner && !wanted(request.name); });
+    m_waiting.drop(owner, [&](const Request &request) { return !wanted(request.name); });
     m_failed.removeIf([&](const QString &name) { return !wanted(name); });
 }
 
 QStringList ArtistPictureLoader::waitingNames() const
 {
     QStringList names;
-    for (const Request &request : m_waiting)
+    for (const Request &request : m_waiting.requests())
         names.append(request.name);
     return names;
 }
@@ -109,7 +103,7 @@ void ArtistPictureLoader::dispatch()
             m_dispatchPosted = false;
             if (m_loading >= kMaxLoading || m_waiting.isEmpty())
                 return;
-            start(m_waiting.takeFirst());
+            start(m_waiting.takeNext());
             dispatch();
         },
         Qt::QueuedConnection);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ui/kit/NewestFirstQueue.h"
+#include "ui/kit/PictureState.h"
+
 #include <QCache>
-#include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
@@ -28,11 +30,7 @@ class ArtistPictureLoader : public QObject {
 public:
     static constexpr int kMaxLoading = 4;
 
-    enum class State {
-        Unknown, // not known yet: the placeholder shows until `loaded`
-        Missing, // known to have no picture: the placeholder
-        Loaded,
-    };
+    using State = PictureState; // Unknown until `loaded`
     struct Picture {
         State state = State::Unknown;
         QPixmap pixmap; // set when Loaded
@@ -75,8 +73,8 @@ private:
     void start(Request request);
     void finish(const QString &name, const QString &key, const QImage &image, bool missKnown);
 
-    QList<Request> m_waiting; // newest first
-    QSet<QString> m_running;  // keys of the look-ups under way
+    NewestFirstQueue<Request> m_waiting;
+    QSet<QString> m_running; // keys of the look-ups under way
     int m_loading = 0;
     bool m_dispatchPosted = false;
     QCache<QString, QPixmap> m_pictures; // by key(), cost in KiB

@@ -6,6 +6,7 @@
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/CoverPlaceholder.h"
 
 #include <QCoroFuture>
 #include <QFontMetricsF>
@@ -83,9 +84,7 @@ void CoverView::paintEvent(QPaintEvent *)
 
 void CoverView::paintPlaceholder(QPainter &painter)
 {
-    painter.fillRect(rect(), SystemColors::color(SystemColor::Quaternary, palette()));
-    const qreal side = QFontMetricsF(TextStyles::font(TextStyle::Caption)).height();
-    const QRectF symbol(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
-    Symbols::paint(painter, symbol, QStringLiteral("music.note"),
-                   SystemColors::color(SystemColor::Tertiary, palette()));
+    CoverPlaceholder::paint(painter, QRectF(rect()),
+                            {.symbolSide = QFontMetricsF(TextStyles::font(TextStyle::Caption)).height()},
+                            palette());
 }

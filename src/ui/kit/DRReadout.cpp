@@ -1,5 +1,6 @@
 #include "ui/kit/DRReadout.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/TextLabel.h"
@@ -8,9 +9,7 @@
 
 DRReadout::DRReadout(int dr, TextStyle style, int spacing, QWidget *parent) : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
+    auto *row = bareRow(this, spacing);
     m_text = new TextLabel(DisplayRules::drBadgeText(dr), style, TextStyles::Bold | TextStyles::Monospaced,
                            DisplayRules::drColor(dr), this);
     m_text->setObjectName(QStringLiteral("drText"));

@@ -1,5 +1,6 @@
 #include "ui/kit/OutcomeLine.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 
@@ -8,11 +9,10 @@
 OutcomeLine::OutcomeLine(const Look &look, const QString &textName, QWidget *parent)
     : QWidget(parent), m_look(look)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *row = bareRow(this);
     if (look.spacing >= 0)
         row->setSpacing(look.spacing);
-    m_mark = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), TextStyle::Caption);
+    m_mark = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), look.markStyle);
     row->addWidget(m_mark, 0, look.markAlignment);
     m_text = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Green);
     m_text->setWordWrap(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SystemColors.h"
+#include "platform/TextStyles.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,8 +19,9 @@ public:
     struct Look {
         QString failureSymbol;
         SystemColor failureColor;
-        int spacing = -1;                 // px between the mark and the text; -1 is the style's
-        Qt::Alignment markAlignment = {}; // the mark's place beside a text of several lines
+        int spacing = -1;                         // px between the mark and the text; -1 is the style's
+        Qt::Alignment markAlignment = {};         // the mark's place beside a text of several lines
+        TextStyle markStyle = TextStyle::Caption; // the text size the mark is drawn at
     };
 
     // `textName` names the text label, for those who look for it.

@@ -1,5 +1,6 @@
 #include "ui/kit/Sheet.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ScreenFit.h"
 
 #include <QCloseEvent>
@@ -22,8 +23,7 @@ Sheet::Sheet(QWidget *covered, QWidget *content, Dismissal dismissal)
     if (dismissal == Dismissal::OnlyByCode)
         setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                        ~Qt::WindowCloseButtonHint);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareColumn(this);
     layout->addWidget(content);
     if (!content->windowTitle().isEmpty())
         setWindowTitle(content->windowTitle());

@@ -4,6 +4,7 @@
 #include "services/LyricsLookup.h"
 #include "services/LyricsSync.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/SymbolLabel.h"
@@ -55,9 +56,7 @@ LyricsView::LyricsView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), 
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &LyricsView::lookupStarted);
     connect(m_lookup, &LyricsLookup::lookupFinished, this, &LyricsView::lookupFinished);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     column->addWidget(buildHeader());
     column->addWidget(new Divider(this));
     column->addWidget(buildContent(), 1);
@@ -87,9 +86,7 @@ QWidget *LyricsView::buildHeader()
 QWidget *LyricsView::buildNote(const QString &symbol, const QString &text, const QString &name)
 {
     auto *note = new QWidget;
-    auto *column = new QVBoxLayout(note);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = bareColumn(note, 8);
     auto *icon = new SymbolLabel(symbol, TextStyle::Body, note);
     icon->setPointSize(kNoteSymbolPoints);
     icon->setColor(SystemColor::Tertiary);

@@ -5,6 +5,7 @@
 #include "services/LyricsLookup.h"
 #include "services/LyricsSync.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/HudScrollBar.h"
 
@@ -115,8 +116,7 @@ MiniLyricsPanel::MiniLyricsPanel(PlayerViewModel *vm, QWidget *parent) : QWidget
     none->setText(QStringLiteral("No lyrics found"));
     m_pages->addWidget(scrolling(none, QStringLiteral("noLyrics")));
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = bareColumn(this);
     column->addWidget(m_pages);
     updateContent();
 

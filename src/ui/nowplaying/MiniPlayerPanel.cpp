@@ -1,5 +1,7 @@
 #include "ui/nowplaying/MiniPlayerPanel.h"
 
+#include "ui/kit/BareLayouts.h"
+
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -24,8 +26,7 @@ MiniPlayerPanel::MiniPlayerPanel(QWidget *content)
     dark.setColor(QPalette::Base, QColor(30, 30, 32));
     dark.setColor(QPalette::Mid, QColor(255, 255, 255, 40));
     setPalette(dark);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = bareColumn(this);
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(content);
 }

@@ -3,12 +3,13 @@
 #include "core/Text.h"
 #include "platform/Symbols.h"
 #include "player/PlayerViewModel.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/CapsuleProgressBar.h"
+#include "ui/kit/CoverPlaceholder.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/OneLineLabel.h"
-#include "ui/kit/RoundedPanel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/MiniLyricsPanel.h"
@@ -30,33 +31,6 @@ constexpr int kCoverSide = 56;
 constexpr qreal kCoverRadius = 8;
 constexpr qreal kViewRadius = 12;
 
-// The note shown in place of a cover: a rounded square of the quaternary colour with the "music.note"
-// symbol in the middle, tertiary, as large as title 3 text.
-class NotePlaceholder : public RoundedPanel {
-public:
-    NotePlaceholder() : RoundedPanel(SystemColor::Quaternary, 1.0, kCoverRadius) {}
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        RoundedPanel::paintEvent(event);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal side = QFontMetricsF(TextStyles::font(TextStyle::Title3)).height();
-        const QRectF symbol(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
-        Symbols::paint(painter, symbol, QStringLiteral("music.note"),
-                       SystemColors::color(SystemColor::Tertiary, palette()));
-    }
-};
-
-QHBoxLayout *row(int spacing)
-{
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 OneLineLabel *line(qreal points, TextStyles::FontOptions options, SystemColor color, const QString &name,
                    QWidget *parent)
 {
@@ -73,9 +47,7 @@ MiniPlayerView::MiniPlayerView(PlayerViewModel *vm, std::function<void()> onClos
 {
     setObjectName(QStringLiteral("miniPlayerView"));
     setFixedWidth(miniWidth);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = bareColumn(this, 0);
     m_column->addWidget(buildPlayerBar());
     m_queueDivider = divider();
     m_column->addWidget(m_queueDivider);
@@ -118,7 +90,7 @@ QWidget *MiniPlayerView::buildPlayerBar()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
 
-    auto *top = row(12);
+    auto *top = bareRow(12);
     top->addWidget(buildCover(), 0, Qt::AlignVCenter);
     top->addWidget(buildTitles(), 1, Qt::AlignVCenter);
     SymbolButton *close = button("close", QStringLiteral("xmark"), 9, QStringLiteral("Close Mini Player"));
@@ -144,7 +116,8 @@ QWidget *MiniPlayerView::buildCover()
     m_cover = new QStackedWidget(this);
     m_cover->setObjectName(QStringLiteral("cover"));
     m_cover->setFixedSize(kCoverSide, kCoverSide);
-    m_cover->addWidget(new NotePlaceholder);
+    // The note shown in place of a cover, as large as title 3 text.
+    m_cover->addWidget(new CoverPlaceholderView(kCoverRadius, TextStyle::Title3));
     m_coverView = new CoverView;
     m_coverView->setObjectName(QStringLiteral("coverView"));
     m_coverView->setCornerRadius(kCoverRadius);
@@ -155,9 +128,7 @@ QWidget *MiniPlayerView::buildCover()
 QWidget *MiniPlayerView::buildTitles()
 {
     auto *titles = new QWidget(this);
-    auto *column = new QVBoxLayout(titles);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto *column = bareColumn(titles, 2);
     m_title = line(12, TextStyles::Semibold, SystemColor::Primary, QStringLiteral("title"), titles);
     m_artist = line(11, {}, SystemColor::Secondary, QStringLiteral("artist"), titles);
     m_album = line(10, {}, SystemColor::Tertiary, QStringLiteral("album"), titles);
@@ -180,10 +151,10 @@ SymbolButton *MiniPlayerView::button(const char *name, const QString &symbol, qr
 QWidget *MiniPlayerView::buildControls()
 {
     auto *controls = new QWidget(this);
-    auto *layout = row(0);
+    auto *layout = bareRow(0);
     controls->setLayout(layout);
 
-    auto *transport = row(16);
+    auto *transport = bareRow(16);
     SymbolButton *previous =
         button("previous", QStringLiteral("backward.fill"), 11, QStringLiteral("Previous"));
     m_playPause = button("playPause", QStringLiteral("play.fill"), 13, QStringLiteral("Play/Pause"));
@@ -203,7 +174,7 @@ QWidget *MiniPlayerView::buildControls()
     layout->addWidget(m_time, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 
-    auto *toggles = row(12);
+    auto *toggles = bareRow(12);
     m_queueButton = button("queueToggle", QStringLiteral("list.bullet"), 10, QStringLiteral("Queue"));
     m_lyricsButton = button("lyricsToggle", QStringLiteral("quote.bubble"), 10, QStringLiteral("Lyrics"));
     connect(m_queueButton, &QAbstractButton::clicked, this, &MiniPlayerView::toggleQueue);

@@ -1,10 +1,11 @@
 #include "ui/nowplaying/MiniQueuePanel.h"
 
 #include "player/PlayerViewModel.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/QueueListModel.h"
+#include "ui/kit/QueueRowDelegate.h"
 #include "ui/nowplaying/HudScrollBar.h"
-#include "ui/nowplaying/MiniQueueRowDelegate.h"
-#include "ui/window/QueueListModel.h"
 
 #include <QListView>
 #include <QPropertyAnimation>
@@ -18,6 +19,22 @@ namespace {
 constexpr int kHeight = 200;
 constexpr int kScrollMillis = 350;
 
+// The mini player's queue rows: 12 px at the sides; the speaker white and 8 px; the title in 11 px
+// (semibold for the current entry) over the artist in 9 px; the length at the trailing edge; the current
+// entry's row tinted.
+QueueRowDelegate::Look rowLook()
+{
+    return {.sideMargin = 12,
+            .preferredWidth = 320,
+            .titleFont = [](TextStyles::FontOptions options) { return TextStyles::systemFont(11, options); },
+            .currentTitle = TextStyles::Semibold,
+            .smallFont = [](TextStyles::FontOptions options) { return TextStyles::systemFont(9, options); },
+            .speakerSide = 8,
+            .speakerColor = QColor(Qt::white),
+            .trailing = QueueRowDelegate::Trailing::Length,
+            .backdrop = QueueRowDelegate::Backdrop::Current};
+}
+
 } // namespace
 
 MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
@@ -28,7 +45,7 @@ MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent) : QWidget(p
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("miniQueueList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new MiniQueueRowDelegate(m_list));
+    m_list->setItemDelegate(new QueueRowDelegate(rowLook(), m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,8 +59,7 @@ MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent) : QWidget(p
     m_list->viewport()->installEventFilter(this);
     PointingHand::applyWhere(m_list->viewport(),
                              [this](const QPoint &position) { return m_list->indexAt(position).isValid(); });
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = bareColumn(this);
     column->addWidget(m_list);
 
     m_scroll = new QPropertyAnimation(m_list->verticalScrollBar(), "value", this);

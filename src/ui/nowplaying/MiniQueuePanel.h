@@ -11,7 +11,7 @@ class QListView;
 class QPropertyAnimation;
 class QueueListModel;
 
-// The queue panel of the mini player, 200 px high: MPD's queue in order, drawn by MiniQueueRowDelegate.
+// The queue panel of the mini player, 200 px high: MPD's queue in order, drawn by QueueRowDelegate.
 // A click anywhere on a row plays that entry as shown (by MPD's song id, so a queue changed meanwhile
 // never makes the click play another song).
 //

@@ -1,6 +1,7 @@
 #include "ui/nowplaying/NowPlayingFullView.h"
 #include "core/ReleaseOnPool.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "core/Album.h"
 #include "core/Text.h"
@@ -63,8 +64,7 @@ TextLabel *whiteLabel(const QString &text, TextStyle style, TextStyles::FontOpti
 QWidget *centred(QWidget *child)
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = bareColumn(page);
     column->addStretch(1);
     column->addWidget(child, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -197,9 +197,7 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     m_cycle.setInterval(kCycleMillis);
     connect(&m_cycle, &QTimer::timeout, this, &NowPlayingFullView::cycleTick);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     column->addWidget(buildCloseRow());
     column->addWidget(buildTopBar());
     column->addStretch(1);
@@ -362,9 +360,7 @@ QWidget *NowPlayingFullView::buildArtworkCentre()
 
     m_galleryRow = new QWidget(page);
     m_galleryRow->setObjectName(QStringLiteral("galleryRow"));
-    auto *row = new QHBoxLayout(m_galleryRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    auto *row = bareRow(m_galleryRow, 16);
     row->addStretch(1);
     auto *previous =
         new SymbolButton(QStringLiteral("chevron.left.circle.fill"), TextStyle::Title2, m_galleryRow);
@@ -420,8 +416,7 @@ QWidget *NowPlayingFullView::buildVisualizerCentre()
     picker->addStretch(1);
     column->addLayout(picker);
 
-    m_vizHolder = new QVBoxLayout;
-    m_vizHolder->setContentsMargins(0, 0, 0, 0);
+    m_vizHolder = bareColumn();
     column->addLayout(m_vizHolder, 1);
     makeVisualizer();
     return page;

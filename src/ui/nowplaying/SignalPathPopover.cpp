@@ -3,6 +3,7 @@
 #include "core/MPDConf.h"
 #include "platform/Symbols.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/BareLayouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,9 +114,7 @@ QWidget *SignalPathPopover::signalNode(const QString &icon, const QString &title
                                        SystemColor color)
 {
     auto *node = new QWidget;
-    auto *row = new QHBoxLayout(node);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = bareRow(node, 10);
     row->addWidget(new StageSymbol(icon, color), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);

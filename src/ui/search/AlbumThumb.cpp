@@ -4,6 +4,7 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "ui/albums/AlbumCoverLoader.h"
+#include "ui/kit/CoverPlaceholder.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -78,11 +79,8 @@ void AlbumThumb::paintEvent(QPaintEvent *)
         painter.drawPixmap(square, m_cover, QRectF(m_cover.rect()));
         return;
     }
-    QPainterPath rounded;
-    rounded.addRoundedRect(square, kCornerRadius, kCornerRadius);
-    painter.fillPath(rounded, SystemColors::color(SystemColor::Quaternary, palette()));
-    const qreal symbol = QFontMetricsF(TextStyles::font(TextStyle::Caption2)).height();
-    const QRectF symbolRect(square.center() - QPointF(symbol, symbol) / 2, QSizeF(symbol, symbol));
-    Symbols::paint(painter, symbolRect, QStringLiteral("music.note"),
-                   SystemColors::color(SystemColor::Tertiary, palette()));
+    CoverPlaceholder::paint(painter, square,
+                            {.cornerRadius = kCornerRadius,
+                             .symbolSide = QFontMetricsF(TextStyles::font(TextStyle::Caption2)).height()},
+                            palette());
 }

@@ -1,5 +1,7 @@
 #include "ui/search/SearchRowLayout.h"
 
+#include "ui/kit/BareLayouts.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -15,9 +17,7 @@ QHBoxLayout *row(QWidget *owner)
 
 QVBoxLayout *texts(QWidget *first, QWidget *second)
 {
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
+    auto *column = bareColumn(1);
     column->addWidget(first);
     column->addWidget(second);
     return column;

@@ -1,6 +1,7 @@
 #include "ui/search/SearchTrackRow.h"
 
 #include "core/Text.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolButton.h"
@@ -24,9 +25,7 @@ SearchTrackRow::SearchTrackRow(std::function<void(const Track &)> onPlay,
 
     m_title = new OneLineLabel({}, TextStyle::Body, {}, SystemColor::Primary, this);
     auto *credits = new QWidget(this);
-    auto *line = new QHBoxLayout(credits);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
+    auto *line = bareRow(credits, 4);
     m_artist = new OneLineLabel({}, TextStyle::Caption, {}, SystemColor::Secondary, credits);
     m_albumSeparator =
         new TextLabel(QStringLiteral("\u00b7"), TextStyle::Caption, {}, SystemColor::Tertiary, credits);

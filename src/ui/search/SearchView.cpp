@@ -1,5 +1,6 @@
 #include "ui/search/SearchView.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "platform/TextStyles.h"
 #include "ui/kit/Divider.h"
@@ -49,9 +50,7 @@ SearchView::SearchView(const QString &searchText, Callbacks callbacks, QWidget *
 {
     setObjectName(QStringLiteral("searchOverlay"));
     setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     column->addWidget(buildTopBar());
     auto *divider = new Divider(this);
     column->addWidget(divider);
@@ -148,9 +147,7 @@ QWidget *SearchView::buildResults()
     m_resultsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_resultsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_resultsPage = new QWidget(m_resultsArea);
-    auto *column = new QVBoxLayout(m_resultsPage);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(m_resultsPage, 0);
     m_artists = buildSection(QStringLiteral("Artists"), m_resultsPage);
     m_albums = buildSection(QStringLiteral("Albums"), m_resultsPage);
     m_tracks = buildSection(QStringLiteral("Tracks"), m_resultsPage);

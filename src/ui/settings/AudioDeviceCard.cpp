@@ -3,6 +3,7 @@
 #include "audio/AudioDevices.h"
 #include "core/MPDConf.h"
 #include "platform/Symbols.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -150,9 +151,7 @@ bool AudioDeviceCard::isConfigured(const AudioDeviceInfo &device, const QList<MP
 QWidget *AudioDeviceCard::header(const AudioDeviceInfo &device)
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = bareRow(box, 8);
     const SystemColor color = transportColor(device.transport);
     auto *symbol = new SymbolLabel(deviceIcon(device), TextStyle::Title2);
     symbol->setObjectName(QStringLiteral("deviceSymbol"));

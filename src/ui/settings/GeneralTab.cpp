@@ -7,6 +7,7 @@
 #include "core/MpdHost.h"
 #include "core/PortNumber.h"
 #include "platform/WebLink.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/OutcomeLine.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -137,9 +138,7 @@ void GeneralTab::buildConnectionSection()
 
     m_remoteNote = new QWidget;
     m_remoteNote->setObjectName(QStringLiteral("remoteNote"));
-    auto *note = new QHBoxLayout(m_remoteNote);
-    note->setContentsMargins(0, 0, 0, 0);
-    note->setSpacing(6);
+    auto *note = bareRow(m_remoteNote, 6);
     auto *info = new SymbolLabel(QStringLiteral("info.circle"), TextStyle::Caption);
     info->setColor(SystemColor::Blue);
     note->addWidget(info);

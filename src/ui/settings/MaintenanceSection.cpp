@@ -5,6 +5,7 @@
 #include "core/MpdHost.h"
 #include "player/DatabaseRebuild.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/OutcomeLine.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/GeneralTab.h"
@@ -42,9 +43,7 @@ QHBoxLayout *actionRow(const QString &title, TextLabel *caption)
 
 MaintenanceSection::MaintenanceSection(QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = bareColumn(this, 8);
     column->addWidget(buildRebuildRow());
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -60,9 +59,7 @@ MaintenanceSection::MaintenanceSection(QWidget *parent) : QWidget(parent)
 QWidget *MaintenanceSection::buildRebuildRow()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = bareColumn(box, 4);
     m_rebuildCaption =
         SettingsForm::caption(kStopCaption, SystemColor::Secondary, QStringLiteral("rebuildCaption"));
     QHBoxLayout *row = actionRow(QStringLiteral("Rebuild MPD Database"), m_rebuildCaption);

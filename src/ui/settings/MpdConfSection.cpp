@@ -2,6 +2,7 @@
 
 #include "core/MPDConf.h"
 #include "core/MPDConfHealth.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -17,9 +18,7 @@ constexpr int kLabelWidth = 170;
 
 MpdConfSection::MpdConfSection(QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = bareColumn(this, 8);
     m_path = new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary);
     m_path->setObjectName(QStringLiteral("mpdConfPath"));
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/MusicSources.h"
 #include "player/MusicSourceChanges.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
@@ -91,8 +92,7 @@ QWidget *MusicSourcesTab::sourceRow(const MusicSource &source)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("source-") + source.name);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareRow(row);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new OneLineLabel(source.name, TextStyle::Body, TextStyles::Medium));

@@ -1,6 +1,7 @@
 #include "ui/settings/SampleRateMatchingBox.h"
 
 #include "core/AppSettings.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/SettingsForm.h"
@@ -39,9 +40,7 @@ SampleRateMatchingBox::SampleRateMatchingBox(QWidget *parent)
 
     m_check = new QWidget;
     m_check->setObjectName(QStringLiteral("rateMatchingCheck"));
-    auto *check = new QVBoxLayout(m_check);
-    check->setContentsMargins(0, 0, 0, 0);
-    check->setSpacing(4);
+    auto *check = bareColumn(m_check, 4);
     auto *deviceLine = new QHBoxLayout;
     deviceLine->setSpacing(4);
     auto *mark = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), TextStyle::Caption);

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsForm.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QFrame>
@@ -21,9 +22,7 @@ QVBoxLayout *SettingsForm::addSection(const QString &title, const QString &name)
 {
     auto *box = new QWidget;
     box->setObjectName(name);
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
+    auto *outer = bareColumn(box, 4);
     if (!title.isEmpty())
         outer->addWidget(new TextLabel(title, TextStyle::Headline, {}, SystemColor::Secondary));
     auto *frame = new QFrame;

@@ -4,7 +4,9 @@
 #include "core/MusicSources.h"
 #include "core/PortNumber.h"
 #include "core/ProgramFinder.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/OutcomeLine.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -41,8 +43,7 @@ SymbolLabel *symbol(const QString &name, SystemColor color)
 QWidget *statusRow(SymbolLabel *mark, const QString &title, QWidget *trailing)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareRow(row);
     layout->addWidget(mark);
     layout->addWidget(new TextLabel(title, TextStyle::Body, TextStyles::Medium));
     layout->addStretch(1);
@@ -56,9 +57,7 @@ QWidget *section(const QString &title, const QString &name, QVBoxLayout **rows)
 {
     auto *box = new QWidget;
     box->setObjectName(name);
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
+    auto *outer = bareColumn(box, 4);
     outer->addWidget(new TextLabel(title, TextStyle::Headline, {}, SystemColor::Secondary));
     auto *frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);
@@ -118,9 +117,7 @@ void FirstRunSetupView::buildLayout()
     setMaximumSize(pageSide, pageSide);
     setMinimumSize(360, 320);
     resize(pageSide, pageSide);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    auto *page = bareColumn(this, 0);
     page->addWidget(buildHeader());
 
     auto *form = new QWidget;
@@ -168,9 +165,7 @@ QWidget *FirstRunSetupView::dependenciesSection()
 
     m_installHint = new QWidget;
     m_installHint->setObjectName(QStringLiteral("installHint"));
-    auto *hint = new QVBoxLayout(m_installHint);
-    hint->setContentsMargins(0, 0, 0, 0);
-    hint->setSpacing(6);
+    auto *hint = bareColumn(m_installHint, 6);
     hint->addWidget(
         caption(QStringLiteral("Install the missing programs with apt:"), SystemColor::Secondary));
     m_installCommand = new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Green);
@@ -249,16 +244,14 @@ QWidget *FirstRunSetupView::mpdConfSection()
     rows->addLayout(m_musicRowSlot2);
 
     m_generateRows = new QWidget;
-    auto *generate = new QVBoxLayout(m_generateRows);
-    generate->setContentsMargins(0, 0, 0, 0);
+    auto *generate = bareColumn(m_generateRows);
     auto *buttonRow = new QHBoxLayout;
     m_generateButton = new QPushButton(QStringLiteral("Generate mpd.conf"));
     m_generateButton->setObjectName(QStringLiteral("generateButton"));
     connect(m_generateButton, &QPushButton::clicked, m_setup, &FirstRunSetup::generateConf);
     buttonRow->addWidget(m_generateButton);
     m_confCreated = new QWidget;
-    auto *created = new QHBoxLayout(m_confCreated);
-    created->setContentsMargins(0, 0, 0, 0);
+    auto *created = bareRow(m_confCreated);
     created->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), SystemColor::Green));
     m_confCreatedLabel = caption({}, SystemColor::Green, QStringLiteral("confCreatedLabel"));
     created->addWidget(m_confCreatedLabel, 1);
@@ -278,8 +271,7 @@ QWidget *FirstRunSetupView::mpdConfSection()
 
     // The music folder's row, placed in this section or the next by updateView().
     m_musicRow = new QWidget;
-    auto *music = new QVBoxLayout(m_musicRow);
-    music->setContentsMargins(0, 0, 0, 0);
+    auto *music = bareColumn(m_musicRow);
     auto *fieldRow = new QHBoxLayout;
     m_musicField = new QLineEdit(m_setup->musicPath());
     m_musicField->setObjectName(QStringLiteral("musicPathField"));
@@ -370,9 +362,7 @@ void FirstRunSetupView::rebuildSourceRows()
     for (const MusicSource &source : m_setup->sources()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("source-") + source.id);
-        auto *stack = new QVBoxLayout(row);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(1);
+        auto *stack = bareColumn(row, 1);
         auto *name = new TextLabel(source.name, TextStyle::Callout, TextStyles::Medium);
         name->setTextFormat(Qt::PlainText);
         stack->addWidget(name);
@@ -389,13 +379,13 @@ QWidget *FirstRunSetupView::buildFooter()
     footer->setObjectName(QStringLiteral("setupFooter"));
     auto *layout = new QHBoxLayout(footer);
     layout->setSpacing(12);
-    m_outcomeSymbol = new SymbolLabel(QStringLiteral("checkmark.circle.fill"));
-    layout->addWidget(m_outcomeSymbol);
-    m_outcomeLabel = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Green);
-    m_outcomeLabel->setObjectName(QStringLiteral("testOutcomeLabel"));
     // A long outcome (the port rule) wraps beside the buttons rather than being cut.
-    m_outcomeLabel->setWordWrap(true);
-    layout->addWidget(m_outcomeLabel, 4);
+    m_outcome = new OutcomeLine({.failureSymbol = QStringLiteral("xmark.circle.fill"),
+                                 .failureColor = SystemColor::Red,
+                                 .spacing = layout->spacing(),
+                                 .markStyle = TextStyle::Body},
+                                QStringLiteral("testOutcomeLabel"));
+    layout->addWidget(m_outcome, 4);
     m_startMpdButton = new QPushButton(QStringLiteral("Start MPD"));
     m_startMpdButton->setObjectName(QStringLiteral("startMpdButton"));
     connect(m_startMpdButton, &QPushButton::clicked, m_setup, [this] { m_setup->startMpd(); });
@@ -403,8 +393,7 @@ QWidget *FirstRunSetupView::buildFooter()
     layout->addStretch(1);
     m_noSourcesNote = new QWidget;
     m_noSourcesNote->setObjectName(QStringLiteral("noSourcesNote"));
-    auto *note = new QHBoxLayout(m_noSourcesNote);
-    note->setContentsMargins(0, 0, 0, 0);
+    auto *note = bareRow(m_noSourcesNote);
     note->addWidget(symbol(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::Orange));
     note->addWidget(
         new TextLabel(QStringLiteral("No music sources added"), TextStyle::Caption, {}, SystemColor::Orange));
@@ -470,16 +459,11 @@ void FirstRunSetupView::updateView()
     showOptional(m_sourceErrorLabel, setup.sourceError());
 
     const std::optional<FirstRunSetup::TestResult> result = setup.testResult();
-    m_outcomeSymbol->setVisible(result.has_value());
-    m_outcomeLabel->setVisible(result.has_value());
-    if (result) {
-        const SystemColor color = result->success ? SystemColor::Green : SystemColor::Red;
-        m_outcomeSymbol->setSymbol(result->success ? QStringLiteral("checkmark.circle.fill")
-                                                   : QStringLiteral("xmark.circle.fill"));
-        m_outcomeSymbol->setColor(color);
-        m_outcomeLabel->setColor(color);
-        m_outcomeLabel->setText(result->success ? QStringLiteral("Connected") : result->message);
-    }
+    if (result)
+        m_outcome->showOutcome(result->success,
+                               result->success ? QStringLiteral("Connected") : result->message);
+    else
+        m_outcome->hide();
     m_startMpdButton->setVisible(setup.offersMpdStart());
     m_startMpdButton->setEnabled(!setup.isStartingMpd());
     m_noSourcesNote->setVisible(!blocked && noSources && userConf);

@@ -12,6 +12,7 @@ class QBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class OutcomeLine;
 class SymbolLabel;
 class TextLabel;
 
@@ -91,8 +92,7 @@ private:
     TextLabel *m_noSources = nullptr;
     QPushButton *m_addSourceButton = nullptr;
     TextLabel *m_sourceErrorLabel = nullptr;
-    SymbolLabel *m_outcomeSymbol = nullptr;
-    TextLabel *m_outcomeLabel = nullptr;
+    OutcomeLine *m_outcome = nullptr;
     QPushButton *m_startMpdButton = nullptr;
     QWidget *m_noSourcesNote = nullptr;
     QPushButton *m_testButton = nullptr;

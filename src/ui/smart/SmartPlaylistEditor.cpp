@@ -2,8 +2,8 @@
 #include "core/WorkPool.h"
 
 #include "core/ReleaseOnPool.h"
+#include "core/SmartPlaylistStore.h"
 #include "player/PlayerViewModel.h"
-#include "ui/smart/SmartPlaylistStore.h"
 
 #include <QCoroFuture>
 #include <QLocale>

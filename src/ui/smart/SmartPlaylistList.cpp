@@ -2,6 +2,7 @@
 
 #include "platform/Symbols.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/smart/SmartActionButton.h"
 #include "ui/smart/SmartPlaylistEditor.h"
@@ -46,9 +47,7 @@ SmartPlaylistList::SmartPlaylistList(SmartPlaylistEditor *editor, QWidget *paren
     setObjectName(QStringLiteral("smartPlaylistList"));
     setMinimumWidth(180);
     setMaximumWidth(220);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
 
     m_list = new PlaylistRows(this);
     m_list->setObjectName(QStringLiteral("playlists"));

@@ -1,11 +1,12 @@
 #include "ui/smart/SmartPlaylistView.h"
 
+#include "core/SmartPlaylistStore.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/smart/SmartPlaylistEditor.h"
 #include "ui/smart/SmartPlaylistList.h"
-#include "ui/smart/SmartPlaylistStore.h"
 #include "ui/smart/SmartResultsPane.h"
 #include "ui/smart/SmartRuleEditor.h"
 
@@ -19,8 +20,7 @@ SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(con
     : QWidget(parent), m_editor(new SmartPlaylistEditor(vm, SmartPlaylistStore::shared(), this))
 {
     setObjectName(QStringLiteral("smartPlaylistView"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareRow(this);
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
     layout->addWidget(split);
@@ -32,9 +32,7 @@ SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(con
     m_placeholder = buildPlaceholder();
     m_rightPane->addWidget(m_placeholder);
     m_editorPane = new QWidget(m_rightPane);
-    auto *column = new QVBoxLayout(m_editorPane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(m_editorPane, 0);
     m_ruleEditor = new SmartRuleEditor(m_editor, m_editorPane);
     column->addWidget(m_ruleEditor);
     auto *divider = new Divider(m_editorPane);

@@ -1,5 +1,6 @@
 #include "ui/smart/SmartResultsPane.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/smart/SmartResultsDelegate.h"
@@ -37,9 +38,7 @@ SmartResultsPane::SmartResultsPane(std::function<void(const QString &)> onPlayFi
     : QWidget(parent), m_onPlayFile(std::move(onPlayFile))
 {
     setObjectName(QStringLiteral("smartResults"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     column->addWidget(buildCountStrip());
 
     m_body = new QStackedWidget(this);

@@ -1,5 +1,6 @@
 #include "ui/smart/SmartRuleEditor.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/smart/SmartActionButton.h"
@@ -64,8 +65,7 @@ QString SmartRuleEditor::playAllText(qsizetype count)
 QWidget *SmartRuleEditor::buildHeader()
 {
     auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *row = bareRow(header);
     m_name = new TextLabel({}, TextStyle::Title2, TextStyles::Bold, SystemColor::Primary, header);
     m_name->setObjectName(QStringLiteral("playlistName"));
     row->addWidget(m_name, 1);
@@ -80,16 +80,12 @@ QWidget *SmartRuleEditor::buildHeader()
 QWidget *SmartRuleEditor::buildMatchRow()
 {
     auto *matchRow = new QWidget(this);
-    auto *row = new QHBoxLayout(matchRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(matchRow, 4);
     row->addWidget(
         new TextLabel(QStringLiteral("Match"), TextStyle::Caption, {}, SystemColor::Secondary, matchRow));
     auto *picker = new QWidget(matchRow);
     picker->setFixedWidth(100);
-    auto *segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    auto *segments = bareRow(picker, 0);
     m_all = segment(QStringLiteral("all"), picker);
     m_any = segment(QStringLiteral("any"), picker);
     auto *group = new QButtonGroup(picker);
@@ -109,9 +105,7 @@ QWidget *SmartRuleEditor::buildMatchRow()
 QWidget *SmartRuleEditor::buildLimitRow()
 {
     auto *limitRow = new QWidget(this);
-    auto *row = new QHBoxLayout(limitRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(limitRow, 4);
     m_limitBox = new QCheckBox(QStringLiteral("Limit to"), limitRow);
     m_limitBox->setObjectName(QStringLiteral("limitBox"));
     m_limitBox->setFont(TextStyles::font(TextStyle::Caption));

@@ -1,5 +1,6 @@
 #include "ui/smart/SmartRuleRow.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/smart/SmartPlaylistEditor.h"
@@ -14,9 +15,7 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
 {
     setObjectName(QStringLiteral("ruleRow"));
     const QFont caption = TextStyles::font(TextStyle::Caption);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = bareRow(this, 6);
 
     m_field = new QComboBox(this);
     m_field->setObjectName(QStringLiteral("field"));

@@ -1,5 +1,6 @@
 #include "ui/stats/DayOfWeekCard.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/ChartBar.h"
@@ -29,9 +30,7 @@ DayOfWeekCard::DayOfWeekCard(QWidget *parent) : StatsBlock(QStringLiteral("Day o
 DayOfWeekCard::Widgets DayOfWeekCard::makeColumn()
 {
     auto *holder = new TextPane(this);
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = bareColumn(holder, 4);
     // Every column is as high as the row, the bar standing on the labels: a new height moves the bar's
     // top and nothing else.
     layout->addStretch(1);

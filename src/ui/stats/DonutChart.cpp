@@ -1,5 +1,6 @@
 #include "ui/stats/DonutChart.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/StatsCharts.h"
@@ -12,9 +13,7 @@ DonutChart::DonutChart(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("donutChart"));
     setFixedSize(kSide, kSide);
-    auto *centre = new QVBoxLayout(this);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->setSpacing(0);
+    auto *centre = bareColumn(this, 0);
     centre->addStretch(1);
     m_count =
         new TextLabel(QStringLiteral("0"), TextStyle::Title2, TextStyles::Bold, SystemColor::Primary, this);

@@ -1,5 +1,6 @@
 #include "ui/stats/GenreCard.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/ChartBar.h"
 #include "ui/stats/DonutChart.h"
@@ -29,9 +30,7 @@ GenreCard::LegendRow GenreCard::makeLegendRow(int index)
 {
     auto *row = new TextPane(this);
     row->setObjectName(QStringLiteral("legendRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto *layout = bareRow(row, 6);
     auto *dot = new ChartBar([index](const AppTheme &theme) { return StatsCharts::chartColor(theme, index); },
                              kDotSide / 2.0, row);
     dot->setFixedSize(kDotSide, kDotSide);

@@ -1,5 +1,6 @@
 #include "ui/stats/PeriodPicker.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/stats/PeriodButton.h"
 
 #include <QHBoxLayout>
@@ -7,9 +8,7 @@
 PeriodPicker::PeriodPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("periodPicker"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(this, 4);
     for (ListeningStats::TimePeriod period : ListeningStats::allPeriods) {
         auto *button = new PeriodButton(period, this);
         connect(button, &QAbstractButton::clicked, this, [this, period] { Q_EMIT periodChosen(period); });

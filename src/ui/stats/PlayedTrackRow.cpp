@@ -1,5 +1,6 @@
 #include "ui/stats/PlayedTrackRow.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
 
 #include <QHBoxLayout>
@@ -12,9 +13,7 @@ PlayedTrackRow::PlayedTrackRow(const QString &file, const QString &title, const 
     : TextPane(parent), m_file(file), m_onClick(std::move(onClick))
 {
     setObjectName(QStringLiteral("trackRow"));
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(12);
+    m_row = bareRow(this, 12);
 
     m_titleColumn = new QVBoxLayout;
     m_titleColumn->setSpacing(2);

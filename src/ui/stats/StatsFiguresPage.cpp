@@ -1,6 +1,7 @@
 #include "ui/stats/StatsFiguresPage.h"
 
 #include "ui/kit/BandedScrollBar.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/stats/DayOfWeekCard.h"
 #include "ui/stats/GenreCard.h"
 #include "ui/stats/HourOfDayCard.h"
@@ -71,9 +72,7 @@ StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFi
     for (int index = 0; index < kCardRows; ++index) {
         auto *row = new QWidget(content);
         row->setObjectName(QStringLiteral("cardRow%1").arg(index + 1));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(16);
+        auto *layout = bareRow(row, 16);
         layout->setAlignment(Qt::AlignTop);
         m_cardRows.append(row);
         column->addWidget(row);

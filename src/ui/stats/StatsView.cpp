@@ -1,5 +1,6 @@
 #include "ui/stats/StatsView.h"
 #include "core/WorkPool.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "core/ReleaseOnPool.h"
 #include "player/PlayerViewModel.h"
@@ -40,8 +41,7 @@ StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> o
       m_now([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("statsView"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = bareColumn(this);
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(buildLoadingPage());
     m_pages->addWidget(buildNoDataPage());

@@ -1,6 +1,7 @@
 #include "ui/stats/TopListRow.h"
 
 #include "player/ListeningStats.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/ThemeManager.h"
@@ -36,9 +37,7 @@ TopListRow::TopListRow(Kind kind, const TopListEntry &entry, QWidget *parent)
     : TextPane(parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("topListRow"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = bareRow(this, 10);
     m_picture = makePicture(kind, entry);
     row->addWidget(m_picture, 0, Qt::AlignVCenter);
 

@@ -1,6 +1,7 @@
 #include "ui/tracks/TrackListView.h"
 
 #include "core/LibraryModel.h"
+#include "ui/kit/BareLayouts.h"
 
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/Divider.h"
@@ -42,9 +43,7 @@ TrackListView::TrackListView(Inputs inputs, QWidget *parent) : QWidget(parent), 
 QWidget *TrackListView::buildTable()
 {
     m_table = new QWidget(this);
-    auto *column = new QVBoxLayout(m_table);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(m_table, 0);
     column->addWidget(buildTopBar(m_table));
     column->addWidget(new Divider(m_table));
 

@@ -3,6 +3,8 @@
 #include "core/Text.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/editions/EditionViews.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PlainButton.h"
@@ -10,7 +12,6 @@
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/tracks/EditionViews.h"
 #include "ui/tracks/ShownDR.h"
 #include "ui/tracks/VersionsPopover.h"
 
@@ -194,9 +195,7 @@ void TrackRow::build()
 
     auto *stars = new QWidget(this);
     stars->setObjectName(QStringLiteral("stars"));
-    auto *starRow = new QHBoxLayout(stars);
-    starRow->setContentsMargins(0, 0, 0, 0);
-    starRow->setSpacing(1);
+    auto *starRow = bareRow(stars, 1);
     for (int n = 1; n <= starCount; ++n) {
         auto *star = new SymbolButton(QStringLiteral("star"), TextStyle::Caption, stars);
         star->setObjectName(QStringLiteral("star%1").arg(n));
@@ -227,9 +226,7 @@ QWidget *TrackRow::buildTitleColumn()
 {
     const Track &track = m_inputs.track;
     auto *column = new QWidget(this);
-    auto *lines = new QVBoxLayout(column);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(1);
+    auto *lines = bareColumn(column, 1);
     m_title = new OneLineLabel(track.title, TextStyle::Body, {}, SystemColor::Primary, column);
     m_title->setObjectName(QStringLiteral("title"));
     lines->addWidget(m_title);
@@ -266,8 +263,7 @@ void TrackRow::buildDRBadge(QHBoxLayout *row)
 {
     m_drSlot = new QWidget(this);
     m_drSlot->setObjectName(QStringLiteral("drSlot"));
-    auto *slot = new QHBoxLayout(m_drSlot);
-    slot->setContentsMargins(0, 0, 0, 0);
+    bareRow(m_drSlot);
     row->addWidget(m_drSlot);
     updateDRBadge();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/FormatBadge.h"
@@ -39,9 +40,7 @@ VersionEntry::VersionEntry(const AudioQualityScore::RankedVersion &version, bool
     row->setSpacing(entrySpacing);
     row->addWidget(buildLeading(actions), 0, Qt::AlignVCenter);
 
-    auto *lines = new QVBoxLayout;
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
+    auto *lines = bareColumn(2);
     lines->addWidget(buildTitleLine(version, actions));
     lines->addWidget(buildDetailLine(version));
     row->addLayout(lines);
@@ -64,8 +63,7 @@ QWidget *VersionEntry::buildLeading(const Actions &actions)
     if (m_isOwn) {
         auto *frame = new QWidget(this);
         frame->setFixedWidth(ownSymbolWidth);
-        auto *centred = new QHBoxLayout(frame);
-        centred->setContentsMargins(0, 0, 0, 0);
+        auto *centred = bareRow(frame);
         auto *speaker = new SymbolLabel(QStringLiteral("speaker.wave.2.fill"), TextStyle::Caption, frame);
         speaker->setObjectName(QStringLiteral("ownVersion"));
         speaker->setColor(palette().color(QPalette::Highlight));
@@ -85,9 +83,7 @@ QWidget *VersionEntry::buildLeading(const Actions &actions)
 QWidget *VersionEntry::buildTitleLine(const AudioQualityScore::RankedVersion &version, const Actions &actions)
 {
     auto *line = new QWidget(this);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(line, 4);
     const TextStyles::FontOptions weight = m_isBest ? TextStyles::Bold : TextStyles::FontOptions();
     auto *title = new TextLabel(version.album.title, TextStyle::Callout, weight, SystemColor::Primary);
     title->setObjectName(QStringLiteral("albumTitle"));
@@ -117,9 +113,7 @@ QWidget *VersionEntry::buildTitleLine(const AudioQualityScore::RankedVersion &ve
 QWidget *VersionEntry::buildDetailLine(const AudioQualityScore::RankedVersion &version)
 {
     auto *line = new QWidget(this);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = bareRow(line, 6);
     const QString format = version.album.format();
     if (!format.isEmpty()) {
         auto *chip = new FormatBadge(format, line);

@@ -1,6 +1,7 @@
 #include "ui/window/BackgroundTaskRow.h"
 
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 
@@ -20,21 +21,15 @@ constexpr int progressSteps = 1000;
 BackgroundTaskRow::BackgroundTaskRow(const QString &icon, const QString &title, QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = bareRow(this, 10);
 
     m_icon = new SymbolLabel(icon, TextStyle::Title3, this);
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setFixedWidth(24);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
 
-    auto *lines = new QVBoxLayout;
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
-    auto *titleLine = new QHBoxLayout;
-    titleLine->setContentsMargins(0, 0, 0, 0);
-    titleLine->setSpacing(6);
+    auto *lines = bareColumn(2);
+    auto *titleLine = bareRow(6);
     auto *titleLabel =
         new TextLabel(title, TextStyle::Callout, TextStyles::Medium, SystemColor::Primary, this);
     titleLabel->setObjectName(QStringLiteral("title"));

@@ -1,5 +1,6 @@
 #include "ui/window/BrowseTabBar.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -40,9 +41,7 @@ BrowseTabBar::BrowseTabBar(QWidget *parent) : MaterialBackground(parent)
 QWidget *BrowseTabBar::makeTabStrip()
 {
     auto *strip = new QWidget(this);
-    auto *layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    auto *layout = bareRow(strip, 2);
 
     m_scrollBack = new SymbolButton(QStringLiteral("chevron.left"), TextStyle::Caption, strip);
     m_scrollBack->setObjectName(QStringLiteral("scrollTabsBack"));
@@ -60,9 +59,7 @@ QWidget *BrowseTabBar::makeTabStrip()
 
     m_tabs = new QWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
-    auto *tabs = new QHBoxLayout(m_tabs);
-    tabs->setContentsMargins(0, 0, 0, 0);
-    tabs->setSpacing(2);
+    auto *tabs = bareRow(m_tabs, 2);
     tabs->setSizeConstraint(QLayout::SetFixedSize);
     for (BrowseMode mode : BrowseModes::allCases()) {
         auto *button = new BrowseTabButton(mode, m_tabs);
@@ -163,9 +160,7 @@ QWidget *BrowseTabBar::makeChip()
 {
     auto *chip = new QWidget(this);
     chip->setObjectName(QStringLiteral("filterChip"));
-    auto *layout = new QHBoxLayout(chip);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = bareRow(chip, 4);
     m_chipSymbol = new SymbolLabel(QStringLiteral("tag.fill"), TextStyle::Caption2, chip);
     m_chipSymbol->setColor(SystemColor::Secondary);
     m_chipText = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold, SystemColor::Secondary, chip);

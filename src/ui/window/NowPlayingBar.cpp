@@ -3,6 +3,7 @@
 #include "audio/AudioQualityScore.h"
 #include "core/Text.h"
 #include "player/PlayerViewModel.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/MaterialBackground.h"
@@ -54,14 +55,6 @@ bool isClick(QObject *watched, QEvent *event)
     const auto *widget = qobject_cast<QWidget *>(watched);
     return mouse->button() == Qt::LeftButton && widget &&
            widget->rect().contains(mouse->position().toPoint());
-}
-
-QHBoxLayout *row(int spacing)
-{
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 void keepRoomWhenHidden(QWidget *widget)
@@ -120,24 +113,21 @@ NowPlayingBar::NowPlayingBar(PlayerViewModel *vm, Panels panels, std::function<v
 QWidget *NowPlayingBar::buildTopRow()
 {
     auto *top = new QWidget(this);
-    auto *layout = row(12);
+    auto *layout = bareRow(12);
     top->setLayout(layout);
 
     m_coverHost = new QWidget(top);
     m_coverHost->setObjectName(QStringLiteral("cover"));
     m_coverHost->setFixedSize(coverSide, coverSide);
-    auto *coverLayout = new QVBoxLayout(m_coverHost);
-    coverLayout->setContentsMargins(0, 0, 0, 0);
+    bareColumn(m_coverHost);
     replaceCover();
     layout->addWidget(m_coverHost, 0, Qt::AlignTop);
 
-    auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
+    auto *texts = bareColumn(2);
     m_title = new OneLineLabel({}, TextStyle::Headline, {}, SystemColor::Primary, top);
     m_title->setObjectName(QStringLiteral("title"));
     texts->addWidget(m_title);
-    auto *artistLine = row(4);
+    auto *artistLine = bareRow(4);
     m_artist = new OneLineLabel({}, TextStyle::Caption, {}, SystemColor::Secondary, top);
     m_artist->setObjectName(QStringLiteral("artist"));
     m_albumSeparator =
@@ -159,9 +149,7 @@ QWidget *NowPlayingBar::buildTopRow()
     layout->addLayout(texts, 1);
     layout->setAlignment(texts, Qt::AlignTop);
 
-    auto *facts = new QVBoxLayout;
-    facts->setContentsMargins(0, 0, 0, 0);
-    facts->setSpacing(2);
+    auto *facts = bareColumn(2);
     m_audioFormat =
         new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, top);
     m_audioFormat->setObjectName(QStringLiteral("audioFormat"));
@@ -184,7 +172,7 @@ QWidget *NowPlayingBar::buildTopRow()
 QWidget *NowPlayingBar::buildTransportRow()
 {
     auto *transport = new QWidget(this);
-    auto *layout = row(20);
+    auto *layout = bareRow(20);
     transport->setLayout(layout);
     const auto add = [&](const char *name, const QString &symbol, auto action) {
         auto *button = new SymbolButton(symbol, TextStyle::Title3, transport);
@@ -224,7 +212,7 @@ SymbolButton *NowPlayingBar::toggleButton(const char *name, const QString &symbo
 QWidget *NowPlayingBar::buildToggleRow()
 {
     auto *toggles = new QWidget(this);
-    auto *layout = row(16);
+    auto *layout = bareRow(16);
     toggles->setLayout(layout);
     m_search =
         toggleButton("search", QStringLiteral("magnifyingglass"), QStringLiteral("Search"), m_panels.search);

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "player/PlayerViewModel.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/WaveformView.h"
@@ -38,17 +39,13 @@ NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent) : Q
     QSizePolicy policy = sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     setSizePolicy(policy);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto *column = bareColumn(this, 2);
 
     // The waveform and the thin bar that stands in for it until the peaks arrive share one strip of the
     // waveform's height, the bar centred in it.
     auto *strip = new QWidget(this);
     strip->setFixedHeight(waveformHeight);
-    auto *stripLayout = new QVBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->setSpacing(0);
+    auto *stripLayout = bareColumn(strip, 0);
     m_waveform = new WaveformView(strip);
     m_waveform->setObjectName(QStringLiteral("waveform"));
     m_waveform->setFixedHeight(waveformHeight);
@@ -62,8 +59,7 @@ NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent) : Q
     stripLayout->addWidget(m_progress, 0, Qt::AlignVCenter);
     column->addWidget(strip);
 
-    auto *times = new QHBoxLayout;
-    times->setContentsMargins(0, 0, 0, 0);
+    auto *times = bareRow();
     m_elapsed = timeLabel("elapsed", this);
     m_duration = timeLabel("duration", this);
     times->addWidget(m_elapsed);

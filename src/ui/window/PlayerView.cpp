@@ -9,6 +9,7 @@
 #include "ui/browsers/LabelListView.h"
 #include "ui/browsers/ProducerListView.h"
 #include "ui/home/HomeView.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
@@ -113,9 +114,7 @@ QString PlayerView::libraryStats(const QList<Album> &albums)
 
 void PlayerView::buildLayout()
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
 
     const auto bind = [this](bool PlayerView::*flag, void (PlayerView::*set)(bool)) {
         return NowPlayingBar::Binding{[this, flag] { return this->*flag; },
@@ -132,15 +131,12 @@ void PlayerView::buildLayout()
     auto *divider = new Divider(this);
     column->addWidget(divider);
 
-    auto *central = new QHBoxLayout;
-    central->setContentsMargins(0, 0, 0, 0);
-    central->setSpacing(0);
+    auto *central = bareRow(0);
     central->addWidget(buildContentStack(), 1);
     m_lyricsPanel = panelSlot(QStringLiteral("lyricsPanel"), lyricsPanelWidth, this);
     (new QVBoxLayout(m_lyricsPanel))->setContentsMargins(0, 0, 0, 0);
     m_queuePanel = panelSlot(QStringLiteral("queuePanel"), queuePanelWidth, this);
-    auto *queueLayout = new QVBoxLayout(m_queuePanel);
-    queueLayout->setContentsMargins(0, 0, 0, 0);
+    auto *queueLayout = bareColumn(m_queuePanel);
     queueLayout->addWidget(new QueueView(m_vm, m_queuePanel));
     central->addWidget(m_lyricsPanel);
     central->addWidget(m_queuePanel);
@@ -167,8 +163,7 @@ void PlayerView::buildLayout()
     // only add a copy of the whole window to every frame of its cross-fades.
     m_fullPlayerLayer->setAttribute(Qt::WA_OpaquePaintEvent);
     m_fullPlayerLayer->hide();
-    auto *fullPlayerColumn = new QVBoxLayout(m_fullPlayerLayer);
-    fullPlayerColumn->setContentsMargins(0, 0, 0, 0);
+    bareColumn(m_fullPlayerLayer);
     m_fullPlayerEnter = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
     m_fullPlayerExit = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
     for (QPropertyAnimation *move : {m_fullPlayerEnter, m_fullPlayerExit}) {
@@ -201,9 +196,7 @@ QWidget *PlayerView::buildContentStack()
 
     m_mainContent = new QWidget(m_contentStack);
     m_mainContent->setObjectName(QStringLiteral("mainContent"));
-    auto *main = new QVBoxLayout(m_mainContent);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
+    auto *main = bareColumn(m_mainContent, 0);
     m_tabBar = new BrowseTabBar(m_mainContent);
     connect(m_tabBar, &BrowseTabBar::modeClicked, this, &PlayerView::setBrowseMode);
     connect(m_tabBar, &BrowseTabBar::clearFilterClicked, this, [this] { setAlbumFilter(std::nullopt); });

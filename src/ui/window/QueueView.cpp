@@ -1,13 +1,14 @@
 #include "ui/window/QueueView.h"
 
 #include "player/PlayerViewModel.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/QueueListModel.h"
+#include "ui/kit/QueueRowDelegate.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/window/QueueListModel.h"
-#include "ui/window/QueueRowDelegate.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,12 +16,31 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+// The queue panel's rows: 10 px at the sides; the speaker in the accent colour; the title in the caption
+// size (bold for the current entry) over the artist in the smaller caption size; the remove button at the
+// trailing edge; the row under the pointer tinted.
+QueueRowDelegate::Look rowLook()
+{
+    return {
+        .sideMargin = 10,
+        .preferredWidth = 200,
+        .titleFont =
+            [](TextStyles::FontOptions options) { return TextStyles::font(TextStyle::Caption, options); },
+        .currentTitle = TextStyles::Bold,
+        .smallFont =
+            [](TextStyles::FontOptions options) { return TextStyles::font(TextStyle::Caption2, options); },
+        .trailing = QueueRowDelegate::Trailing::RemoveButton,
+        .backdrop = QueueRowDelegate::Backdrop::Hovered};
+}
+
+} // namespace
+
 QueueView::QueueView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("queueView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = bareColumn(this, 0);
     column->addWidget(buildHeader());
 
     auto *divider = new Divider(this);
@@ -30,7 +50,8 @@ QueueView::QueueView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("queueList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new QueueRowDelegate(m_list));
+    m_delegate = new QueueRowDelegate(rowLook(), m_list);
+    m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,8 +63,7 @@ QueueView::QueueView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_
     m_list->viewport()->installEventFilter(this);
     PointingHand::applyWhere(m_list->viewport(), [this](const QPoint &position) {
         const QModelIndex index = m_list->indexAt(position);
-        return index.isValid() &&
-               QueueRowDelegate::removeButtonRect(m_list->visualRect(index)).contains(position);
+        return index.isValid() && m_delegate->removeButtonRect(m_list->visualRect(index)).contains(position);
     });
     column->addWidget(m_list, 1);
 
@@ -101,7 +121,7 @@ void QueueView::activate(const QPoint &position)
     if (!index.isValid())
         return;
     const Track entry = m_model->trackAt(index.row());
-    if (QueueRowDelegate::removeButtonRect(m_list->visualRect(index)).contains(position))
+    if (m_delegate->removeButtonRect(m_list->visualRect(index)).contains(position))
         m_vm->removeQueueEntry(entry);
     else
         m_vm->playQueueEntry(entry);

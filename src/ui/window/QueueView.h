@@ -7,6 +7,7 @@
 class PlayerViewModel;
 class QListView;
 class QueueListModel;
+class QueueRowDelegate;
 class TextLabel;
 
 // The queue side panel: a header with "Queue", the number of entries and a button that clears the queue,
@@ -40,5 +41,6 @@ private:
     TextLabel *m_count = nullptr;
     QListView *m_list = nullptr;
     QueueListModel *m_model = nullptr;
+    QueueRowDelegate *m_delegate = nullptr;
     ViewportClick m_click;
 };

@@ -1,4 +1,4 @@
-#include "ui/smart/SmartPlaylistStore.h"
+#include "core/SmartPlaylistStore.h"
 #include "core/WorkPool.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/window/QueueListModel.h"
+#include "ui/kit/QueueListModel.h"
 
 int QueueListModel::rowCount(const QModelIndex &parent) const
 {

@@ -1,4 +1,4 @@
-#include "ui/tracks/EditionViews.h"
+#include "ui/editions/EditionViews.h"
 
 namespace EditionViews {
 
