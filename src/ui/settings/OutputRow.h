@@ -30,7 +30,6 @@ public:
     static bool isBitperfect(const MPDClient::AudioOutput &output,
                              const QList<AppSettings::MPDOutput> &configured);
 
-    qint64 outputId() const { return m_id; }
     SwitchToggle *toggle() const { return m_switch; }
 
 Q_SIGNALS:
