@@ -57,7 +57,6 @@ public:
     // The pipe the FIFO source reads, as found in MPD's configuration when a view last appeared.
     QString fifoPath() const { return m_fifoPath; }
     bool isReadingFifo() const { return m_fifo.isRunning(); }
-    int viewCount() const { return m_views; }
     FileAudioReader &fileReader() { return *m_fileReader; }
 
     // The "path" of the first "fifo" output of the detected MPD configuration, else "/tmp/mpd.fifo".

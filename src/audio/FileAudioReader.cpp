@@ -110,9 +110,3 @@ QString FileAudioReader::decodedFile() const
     QMutexLocker locker(&m_lock);
     return m_decodedFile;
 }
-
-bool FileAudioReader::isDecoding() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_decoding;
-}

@@ -37,7 +37,6 @@ public:
     void readWindowInto(QList<float> &into) const;
     // The resolved path of the decoded file; empty before the first decode.
     QString decodedFile() const;
-    bool isDecoding() const;
 
 private:
     // Runs ffmpeg on path; the decoded samples, or none on any failure.

@@ -42,7 +42,6 @@ public:
     bool hasCover() const;
 
     PlainButton *button() const { return m_button; }
-    QToolButton *menuButton() const { return m_menuButton; }
     // The menu as it is about to show (its analysis items follow the settings).
     QMenu *menu();
     // The texts of the row's second line, in order (format, date, DR, track count; those shown).

@@ -67,7 +67,6 @@ public:
     QColor backdrop() const;
 
     void setEmbedded(bool embedded);
-    bool isEmbedded() const { return m_embedded; }
     // Drops the waiting cover look-ups of tiles that are out of view (beyond a row's slack).
     void dropHiddenCoverRequests();
 

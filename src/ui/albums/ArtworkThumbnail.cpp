@@ -59,23 +59,6 @@ ArtworkThumbnail::ArtworkThumbnail(const QString &path, QWidget *parent) : QWidg
     PointingHand::applyWhere(this, [this](const QPoint &) { return hasImage(); });
 }
 
-void ArtworkThumbnail::setPath(const QString &path)
-{
-    if (path == m_path)
-        return;
-    m_path = path;
-    m_thumbnail = QPixmap();
-    m_full = QPixmap();
-    setShowFull(false);
-    m_loadStarted = false;
-    updateGeometry();
-    update();
-    if (isVisible()) {
-        m_loadStarted = true;
-        load(m_path, ++m_generation);
-    }
-}
-
 QSize ArtworkThumbnail::sizeHint() const
 {
     if (m_thumbnail.isNull())

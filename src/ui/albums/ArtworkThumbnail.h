@@ -27,8 +27,6 @@ public:
     explicit ArtworkThumbnail(const QString &path, QWidget *parent = nullptr);
 
     QString path() const { return m_path; }
-    // Starts over with another file.
-    void setPath(const QString &path);
 
     bool hasImage() const { return !m_thumbnail.isNull(); }
     bool showFull() const { return m_popover != nullptr; }

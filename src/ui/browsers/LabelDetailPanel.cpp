@@ -189,7 +189,6 @@ QCoro::Task<> LabelDetailPanel::lookUpSummary()
         Q_EMIT lookUpFinished();
         co_return;
     }
-    m_lookingUp = true;
     QPointer<LabelDetailPanel> self(this);
     const QString name = m_label.name;
     std::optional<WikiSummary> summary =
@@ -202,7 +201,6 @@ QCoro::Task<> LabelDetailPanel::lookUpSummary()
             co_return;
     }
     m_labelWiki = std::move(summary);
-    m_lookingUp = false;
     showSummary();
     Q_EMIT lookUpFinished();
 }

@@ -38,7 +38,6 @@ public:
 
     const LabelInfo &label() const { return m_label; }
     const std::optional<WikiSummary> &labelWiki() const { return m_labelWiki; }
-    bool isLookingUp() const { return m_lookingUp; }
     LabelAlbumList *albumList() const { return m_albums; }
     QScrollArea *scrollArea() const { return m_scroll; }
 
@@ -69,7 +68,6 @@ private:
     std::function<void(const QString &)> m_onPlayFile; // handed over, never called: the page plays nothing
     std::optional<WikiSummary> m_labelWiki;
     bool m_started = false;
-    bool m_lookingUp = false;
 
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_summarySlot = nullptr;

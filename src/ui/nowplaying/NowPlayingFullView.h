@@ -128,7 +128,6 @@ public:
 
     void setArtworkSource(ArtworkSource source) { m_source = std::move(source); }
     void setCycleInterval(int millis);
-    bool isCycling() const { return m_cycle.isActive(); }
     // True while the backdrop cross-fades.
     bool isFading() const;
 

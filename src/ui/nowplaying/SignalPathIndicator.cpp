@@ -36,15 +36,6 @@ SignalPathIndicator::SignalPathIndicator(bool compact, QWidget *parent)
     refresh();
 }
 
-void SignalPathIndicator::setCompact(bool compact)
-{
-    if (compact == m_compact)
-        return;
-    m_compact = compact;
-    updateGeometry();
-    update();
-}
-
 void SignalPathIndicator::setPathState(const SignalPathState &state)
 {
     if (state == m_state)

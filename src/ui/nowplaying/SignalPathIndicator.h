@@ -20,10 +20,6 @@ class SignalPathIndicator : public QAbstractButton {
 public:
     explicit SignalPathIndicator(bool compact = false, QWidget *parent = nullptr);
 
-    bool isCompact() const { return m_compact; }
-    void setCompact(bool compact);
-
-    SignalPathState pathState() const { return m_state; }
     // New values from the player state. MPD's configuration is read again when the outputs changed.
     void setPathState(const SignalPathState &state);
     // Follows a player state from now on (its fields are read at once and at every change).

@@ -18,8 +18,6 @@ public:
 
     QList<float> peaks() const { return m_peaks; }
     double progress() const { return m_progress; }
-    QColor playedColor() const { return m_playedColor; }
-    QColor unplayedColor() const { return m_unplayedColor; }
 
     void setPeaks(const QList<float> &peaks);
     // The played fraction of the track; values outside 0..1 (or NaN) are held to that range.

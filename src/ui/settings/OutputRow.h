@@ -29,7 +29,6 @@ public:
     // configured output of the same name. An output that reports nothing is no proof.
     static bool isBitperfect(const MPDClient::AudioOutput &output, const QList<MPDOutput> &configured);
 
-    qint64 outputId() const { return m_id; }
     SwitchToggle *toggle() const { return m_switch; }
 
 Q_SIGNALS:

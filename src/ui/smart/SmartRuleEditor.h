@@ -29,8 +29,6 @@ public:
     TextLabel *nameLabel() const { return m_name; }
     ProminentButton *playAllButton() const { return m_playAll; }
     QList<SmartRuleRow *> ruleRows() const { return m_rows; }
-    QAbstractButton *matchButton(bool any) const { return any ? m_any : m_all; }
-    QAbstractButton *addRuleButton() const { return m_addRule; }
     QCheckBox *limitBox() const { return m_limitBox; }
     QLineEdit *limitField() const { return m_limitField; }
 

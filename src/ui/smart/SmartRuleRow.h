@@ -27,7 +27,6 @@ public:
     void setRule(const SmartRule &rule, qsizetype index, bool removable);
     QUuid ruleId() const { return m_rule.id; }
 
-    QComboBox *fieldPicker() const { return m_field; }
     QComboBox *operatorPicker() const { return m_operator; }
     QLineEdit *valueField() const { return m_value; }
     QLineEdit *secondValueField() const { return m_value2; }

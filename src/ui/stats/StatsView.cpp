@@ -37,8 +37,7 @@ QWidget *centredColumn(const QString &name, int spacing)
 } // namespace
 
 StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : QWidget(parent), m_vm(vm), m_onPlayFile(std::move(onPlayFile)),
-      m_now([] { return QDateTime::currentDateTime(); })
+    : QWidget(parent), m_vm(vm), m_onPlayFile(std::move(onPlayFile))
 {
     setObjectName(QStringLiteral("statsView"));
     auto *layout = bareColumn(this);
@@ -167,7 +166,7 @@ QCoro::Task<> StatsView::reload()
     releaseOnPool(std::exchange(m_sources, std::move(sources)), std::exchange(m_allTime, std::move(allTime)),
                   std::exchange(m_index, std::move(index)));
     m_loading = false;
-    m_figuresPage->setPlayStats(m_sources->playStats, m_now());
+    m_figuresPage->setPlayStats(m_sources->playStats, QDateTime::currentDateTime());
     co_await recompute();
 }
 
@@ -191,7 +190,7 @@ QCoro::Task<> StatsView::recompute()
     std::shared_ptr<const ListeningStats::AllTime> allTime = m_allTime;
     std::shared_ptr<const ListeningStats::HistoryIndex> index = m_index;
     const TimePeriod period = m_period;
-    const QDateTime now = m_now();
+    const QDateTime now = QDateTime::currentDateTime();
     QFuture<Figures> computing = QtConcurrent::run(workPool(), [sources, allTime, index, period, now] {
         return ListeningStats::compute(*sources, *allTime, *index, period, now);
     });

@@ -70,9 +70,6 @@ public:
     const Figures &figures() const { return m_figures; }
     StatsFiguresPage *figuresPage() const { return m_figuresPage; }
 
-    // The clock the periods end at; the system clock in local time unless a test sets another.
-    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
-
 Q_SIGNALS:
     // New figures are on the figures page; the first ones bring that page up a turn of the event loop later.
     void figuresChanged();
@@ -89,7 +86,6 @@ private:
 
     PlayerViewModel *m_vm;
     std::function<void(const QString &)> m_onPlayFile;
-    std::function<QDateTime()> m_now;
     std::shared_ptr<const ListeningStats::Sources> m_sources;
     std::shared_ptr<const ListeningStats::AllTime> m_allTime;    // of m_sources
     std::shared_ptr<const ListeningStats::HistoryIndex> m_index; // of m_sources
