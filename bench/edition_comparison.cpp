@@ -184,6 +184,7 @@ int main(int argc, char **argv)
     settle(500);
 
     // Opening the comparison.
+    std::fprintf(stderr, "opening the comparison\n");
     const auto comparison = [&] { return page->findChild<EditionComparisonView *>(); };
     double openCpuMs = 0;
     const Measured opening = measure(
@@ -196,6 +197,7 @@ int main(int argc, char **argv)
         [&] { return comparison() && comparison()->isVisible() && comparison()->rows().size() == 4; });
 
     // Library changes with the page open.
+    std::fprintf(stderr, "changing the library with the comparison open\n");
     QList<qsizetype> editionIndexes;
     for (qsizetype i = 0; i < vm.albums().size(); ++i) {
         if (vm.albums().at(i).artist == pageAlbum.artist)
@@ -233,6 +235,7 @@ int main(int argc, char **argv)
     const bool followed = comparison() && comparison()->rows().size() == 4;
 
     // The same changes with the album page closed, for what the rest of the window costs.
+    std::fprintf(stderr, "changing the library with no album page\n");
     view.setSelectedAlbum(std::nullopt);
     settle(500);
     changed = 0;
@@ -243,6 +246,7 @@ int main(int argc, char **argv)
     const double closedChangeCpuMs = longestChangeCpuMs;
 
     // The page of the large artist.
+    std::fprintf(stderr, "opening the large artist's page\n");
     view.setBrowseMode(BrowseMode::Artists);
     ArtistListView *artists = nullptr;
     while (!(artists = view.findChild<ArtistListView *>()) || !artists->isReady())

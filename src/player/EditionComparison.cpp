@@ -63,32 +63,54 @@ AudioQualityScore::Score editionScore(const Album &edition)
 
 namespace {
 
-// The albums `isEdition` takes, highest total first, equal totals in library order.
-template <typename IsEdition> QList<Edition> ranked(const QList<Album> &allAlbums, IsEdition isEdition)
+// The positions of the albums `isEdition` takes, in library order.
+template <typename IsEdition> QList<qsizetype> placesWhere(const QList<Album> &allAlbums, IsEdition isEdition)
+{
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < allAlbums.size(); ++i) {
+        if (isEdition(allAlbums.at(i)))
+            places.append(i);
+    }
+    return places;
+}
+
+} // namespace
+
+QList<qsizetype> editionPlaces(const Album &album, const QList<Album> &allAlbums)
+{
+    const EditionMatch::EditionKey key = EditionMatch::editionKey(album);
+    return placesWhere(allAlbums,
+                       [&key](const Album &candidate) { return EditionMatch::editionKey(candidate) == key; });
+}
+
+QList<qsizetype> editionPlaces(const QList<Album> &allAlbums, const QSet<QString> &editionIds)
+{
+    return placesWhere(allAlbums,
+                       [&editionIds](const Album &candidate) { return editionIds.contains(candidate.id); });
+}
+
+// Highest total first, equal totals in library order.
+QList<Edition> rankPlaces(const QList<Album> &allAlbums, const QList<qsizetype> &places)
 {
     QList<Edition> editions;
-    for (const Album &candidate : allAlbums) {
-        if (isEdition(candidate))
-            editions.append({candidate, editionScore(candidate)});
+    editions.reserve(places.size());
+    for (const qsizetype place : places) {
+        const Album &edition = allAlbums.at(place);
+        editions.append({edition, editionScore(edition)});
     }
     std::stable_sort(editions.begin(), editions.end(),
                      [](const Edition &a, const Edition &b) { return a.score.total > b.score.total; });
     return editions;
 }
 
-} // namespace
-
 QList<Edition> myEditions(const Album &album, const QList<Album> &allAlbums)
 {
-    const EditionMatch::EditionKey key = EditionMatch::editionKey(album);
-    return ranked(allAlbums,
-                  [&key](const Album &candidate) { return EditionMatch::editionKey(candidate) == key; });
+    return rankPlaces(allAlbums, editionPlaces(album, allAlbums));
 }
 
 QList<Edition> rankEditions(const QList<Album> &allAlbums, const QSet<QString> &editionIds)
 {
-    return ranked(allAlbums,
-                  [&editionIds](const Album &candidate) { return editionIds.contains(candidate.id); });
+    return rankPlaces(allAlbums, editionPlaces(allAlbums, editionIds));
 }
 
 std::optional<int> displayedDR(const Album &edition, const QHash<QString, int> &computedDR)

@@ -43,6 +43,13 @@ QList<Edition> myEditions(const Album &album, const QList<Album> &allAlbums);
 // albums of `allAlbums` whose id is in `editionIds`, ranked alike. One pass of id look-ups.
 QList<Edition> rankEditions(const QList<Album> &allAlbums, const QSet<QString> &editionIds);
 
+// The positions in `allAlbums` of the albums myEditions and rankEditions take, ascending.
+QList<qsizetype> editionPlaces(const Album &album, const QList<Album> &allAlbums);
+QList<qsizetype> editionPlaces(const QList<Album> &allAlbums, const QSet<QString> &editionIds);
+// The albums at `places` (ascending positions in `allAlbums`), ranked as myEditions ranks: so a list
+// whose albums keep their places ranks anew without looking at the other albums.
+QList<Edition> rankPlaces(const QList<Album> &allAlbums, const QList<qsizetype> &places);
+
 // The DR an edition shows: its avgDR when present (whatever the value); else its entry in `computedDR`
 // (keyed by album id); else the truncated mean of its tracks' DRs of at least 1; else none.
 std::optional<int> displayedDR(const Album &edition, const QHash<QString, int> &computedDR);

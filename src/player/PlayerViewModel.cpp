@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -809,13 +811,58 @@ void PlayerViewModel::setAlbums(const QList<Album> &albums)
 
 // The library is shared with the views and indexes that keep it, so changing one album in place copies
 // every album. A DR scan changes them one after another: a copy of each new library is made ahead on a
-// thread of its own (not behind the pool's long tasks), and the next change, when that copy is ready and
-// the library has not been replaced meanwhile, is written into it.
+// thread of its own, and the next change, when the library has not been replaced meanwhile, is written
+// into it. A change that comes while that copy is still being made waits for it rather than making a
+// second one on the GUI thread, and the copying thread never waits behind the freeing of old libraries,
+// which another thread does.
 struct PlayerViewModel::SpareAlbums {
-    QList<Album> source; // keeps the copied albums alive, so that their address identifies them
-    QList<Album> copy;   // not shared; written before `ready`
-    std::atomic<bool> ready = false;
+    QList<Album> source;             // keeps the copied albums alive, so that their address identifies them
+    std::atomic<bool> wanted = true; // false once given up: a copy not begun by then is not made
+
+    // The copy, once made; waits for it. Empty when it was given up before it began.
+    QList<Album> take()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        madeOrSkipped.wait(hold, [this] { return done; });
+        return std::exchange(copy, {});
+    }
+    void make()
+    {
+        QList<Album> made;
+        if (wanted.load(std::memory_order_acquire)) {
+            made = source;
+            made.detach();
+        }
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            copy = std::move(made);
+            done = true;
+        }
+        madeOrSkipped.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable madeOrSkipped;
+    QList<Album> copy; // not shared
+    bool done = false;
 };
+
+namespace {
+
+// The thread that frees the libraries a change replaced, album by album, away from the GUI thread and
+// from the copying one.
+QThreadPool *libraryFreePool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
 
 QThreadPool *PlayerViewModel::libraryCopyPool()
 {
@@ -832,12 +879,13 @@ void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
     if (index < 0 || index >= m_albums.size() || m_albums.at(index) == album)
         return;
     // The listeners drop the library as it was for the new one, and the last of them would free it here,
-    // album by album; this reference outlives theirs and frees it on the copying thread instead.
+    // album by album; this reference outlives theirs and frees it on the freeing thread instead.
     QList<Album> previous = m_albums;
     std::shared_ptr<SpareAlbums> spare = std::exchange(m_spareAlbums, nullptr);
-    if (spare && spare->ready.load(std::memory_order_acquire) &&
-        spare->source.constData() == m_albums.constData())
-        m_albums = std::exchange(spare->copy, {});
+    if (spare && spare->source.constData() == m_albums.constData()) {
+        if (QList<Album> copy = spare->take(); copy.size() == m_albums.size())
+            m_albums = std::move(copy);
+    }
     m_albums[index] = album;
     Q_EMIT albumChanged(index);
     m_library->recountCaches(); // a scan's values are in the DR cache now
@@ -847,35 +895,30 @@ void PlayerViewModel::setAlbumAt(qsizetype index, const Album &album)
     });
 }
 
-// Starts the copy of the library as it is now, then runs `afterwards` (what is left to free) on the same
-// thread, once the copy is ready.
+// Starts the copy of the library as it is now, and hands `afterwards` (what is left to free) to the
+// freeing thread.
 void PlayerViewModel::prepareSpareAlbums(std::function<void()> afterwards)
 {
-    if (m_albums.isEmpty()) {
-        if (afterwards)
-            libraryCopyPool()->start(std::move(afterwards));
+    if (afterwards)
+        libraryFreePool()->start(std::move(afterwards));
+    if (m_albums.isEmpty())
         return;
-    }
     m_spareAlbums = std::make_shared<SpareAlbums>();
     m_spareAlbums->source = m_albums;
-    libraryCopyPool()->start([next = m_spareAlbums, afterwards = std::move(afterwards)]() mutable {
-        QList<Album> copy = next->source;
-        copy.detach();
-        next->copy = std::move(copy);
-        next->ready.store(true, std::memory_order_release);
+    libraryCopyPool()->start([next = m_spareAlbums]() mutable {
+        next->make();
         next.reset();
-        if (afterwards)
-            afterwards();
     });
 }
 
-// A new library makes the copy of the old one useless: it is freed on the copying thread, as it keeps the
-// old library alive.
+// A new library makes the copy of the old one useless: it is given up, and freed on the freeing thread, as
+// it keeps the old library alive.
 void PlayerViewModel::dropSpareAlbums()
 {
-    if (m_spareAlbums)
-        libraryCopyPool()->start(
-            [spare = std::exchange(m_spareAlbums, nullptr)]() mutable { spare.reset(); });
+    if (!m_spareAlbums)
+        return;
+    m_spareAlbums->wanted.store(false, std::memory_order_release);
+    libraryFreePool()->start([spare = std::exchange(m_spareAlbums, nullptr)]() mutable { spare.reset(); });
 }
 
 void PlayerViewModel::setLibraryLoading(bool loading)

@@ -359,8 +359,8 @@ public:
     // albumChanged(index) is emitted instead of albumsChanged, so listeners update that album alone (a DR
     // scan delivers one value at a time). An index out of range or an equal value changes nothing.
     void setAlbumAt(qsizetype index, const Album &album) override;
-    // The one thread that copies the library ahead of the next setAlbumAt and frees the libraries it
-    // replaced. Process-wide, never destroyed.
+    // The one thread that copies the library ahead of the next setAlbumAt (another one frees the
+    // libraries it replaced). Process-wide, never destroyed.
     static QThreadPool *libraryCopyPool();
     void setLibraryLoading(bool loading);
     void setLibraryLoaded(bool loaded);

@@ -315,6 +315,28 @@ private Q_SLOTS:
         QCOMPARE(calls->opened.first().id, remaster.id);
     }
 
+    void oneEditionsNewValuesMakeAgainOnlyItsRow()
+    {
+        const Album shown = album(nextFolder(), QStringLiteral("Northern Lights"), 2);
+        const Album remaster = album(nextFolder(), QStringLiteral("Northern Lights (Remaster)"), 2);
+        const Album deluxe = album(nextFolder(), QStringLiteral("Northern Lights (Deluxe Edition)"), 2);
+        const QList<Album> library{shown, remaster, deluxe};
+        auto page = openPage(shown, library);
+        const auto *section = page->findChild<OtherEditionsSection *>();
+        QTRY_COMPARE_WITH_TIMEOUT(section->rows().size(), 2, kWaitMs);
+        const QList<OtherEditionRow *> before = section->rows();
+        const qsizetype measuredRow = before.first()->edition().id == remaster.id ? 0 : 1;
+
+        QList<Album> measured = library;
+        measured[1].avgDR = 13;
+        page->setAlbumValuesAt(measured, 1);
+        const QList<OtherEditionRow *> after = section->rows();
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after.at(1 - measuredRow), before.at(1 - measuredRow));
+        QVERIFY(after.at(measuredRow) != before.at(measuredRow));
+        QVERIFY(after.at(measuredRow)->detailTexts().contains(QStringLiteral("DR13")));
+    }
+
     void theAnalysisItemsNeedAnAnalysisProgram()
     {
         const Album shown = album(nextFolder(), QStringLiteral("Northern Lights"), 1);

@@ -152,10 +152,31 @@ private Q_SLOTS:
         QCOMPARE(view->rows().last()->drText(), QStringLiteral("DR7"));
         QCOMPARE(rebuilt.size(), 1);
 
+        // One album's new values told by its place: another album's leave the rows; the page album
+        // measured above the best ranks the editions anew, and the header follows.
+        const QList<EditionRow *> ranked = view->rows();
+        Album otherRemeasured = otherMeasured;
+        otherRemeasured.tracks[0].dr = 9;
+        view->setAlbumValuesAt({remasterMeasured, otherRemeasured, flac}, 1);
+        QCOMPARE(view->rows(), ranked);
+        Album remasterBest = remasterMeasured;
+        remasterBest.tracks[0].dr = 16;
+        remasterBest.avgDR = 16;
+        view->setAlbumValuesAt({remasterBest, otherRemeasured, flac}, 0);
+        QCOMPARE(idsOf(*view), (QStringList{"A/remaster", "A/flac"}));
+        QCOMPARE(view->rows().first()->drText(), QStringLiteral("DR16"));
+        QCOMPARE(view->headerDR(), std::optional<int>(16));
+        // A list of another shape is taken whole.
+        view->setAlbumValuesAt({flac, remasterBest}, 1);
+        QCOMPARE(idsOf(*view), (QStringList{"A/remaster", "A/flac"}));
+        QCOMPARE(view->headerDR(), std::optional<int>(16));
+        view->setAllAlbums({remasterMeasured, otherMeasured, flac});
+        rebuilt.clear();
+
         // Editions known by id (as the album page finds them off the GUI thread) give the same rows.
         view->setEditionIds({"A/flac", "A/remaster"});
         QCOMPARE(idsOf(*view), (QStringList{"A/flac", "A/remaster"}));
-        QCOMPARE(rebuilt.size(), 1);
+        QCOMPARE(rebuilt.size(), 0);
         view->setEditionIds({"A/remaster"});
         QCOMPARE(idsOf(*view), QStringList{"A/remaster"});
     }

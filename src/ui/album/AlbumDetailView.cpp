@@ -284,7 +284,7 @@ void AlbumDetailView::setAlbumValuesAt(const QList<Album> &albums, qsizetype ind
     Q_EMIT liveAlbumChanged();
     if (editionChanged)
         Q_EMIT otherEditionsChanged();
-    followLibrary();
+    followLibrary(index);
 }
 
 bool AlbumDetailView::takeEditionValues(qsizetype index)
@@ -298,12 +298,16 @@ bool AlbumDetailView::takeEditionValues(qsizetype index)
     return true;
 }
 
-void AlbumDetailView::followLibrary()
+void AlbumDetailView::followLibrary(std::optional<qsizetype> changedIndex)
 {
     updateTrackList();
     // The comparison follows the library, so its rows show the DR values the owner records.
-    if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data()))
-        comparison->setAllAlbums(m_allAlbums);
+    if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data())) {
+        if (changedIndex)
+            comparison->setAlbumValuesAt(m_allAlbums, *changedIndex);
+        else
+            comparison->setAllAlbums(m_allAlbums);
+    }
     if (auto *detail = qobject_cast<TrackDetailView *>(m_otherFace.data()))
         detail->setAllAlbums(m_allAlbums);
 }

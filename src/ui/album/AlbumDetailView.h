@@ -168,8 +168,9 @@ private:
     void fillSlots();
     void updateGenres();
     void recomputeLive();
-    // Hands the library to the track list and the other face.
-    void followLibrary();
+    // Hands the library to the track list and the other face; `changedIndex` when only that album took
+    // new values (see setAlbumValuesAt).
+    void followLibrary(std::optional<qsizetype> changedIndex = std::nullopt);
     void updateTrackList();
     void updateFace();
     void startTasks();

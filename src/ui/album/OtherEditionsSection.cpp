@@ -43,6 +43,8 @@ void OtherEditionsSection::showEditions()
     const QList<Album> &editions = m_page->otherEditions();
     if (editions == m_shown)
         return;
+    if (replaceChangedRows(editions))
+        return;
     m_shown = editions;
     qDeleteAll(m_rows);
     m_rows.clear();
@@ -53,6 +55,28 @@ void OtherEditionsSection::showEditions()
         showCover(row);
     }
     m_slot->setVisible(!editions.isEmpty());
+}
+
+bool OtherEditionsSection::replaceChangedRows(const QList<Album> &editions)
+{
+    if (editions.size() != m_shown.size())
+        return false;
+    for (qsizetype i = 0; i < editions.size(); ++i) {
+        if (editions.at(i).id != m_shown.at(i).id)
+            return false;
+    }
+    for (qsizetype i = 0; i < editions.size(); ++i) {
+        if (editions.at(i) == m_shown.at(i))
+            continue;
+        OtherEditionRow *old = m_rows.at(i);
+        OtherEditionRow *row = makeRow(editions.at(i));
+        m_column->insertWidget(m_column->indexOf(old), row);
+        delete old;
+        m_rows.replace(i, row);
+        showCover(row);
+    }
+    m_shown = editions;
+    return true;
 }
 
 OtherEditionRow *OtherEditionsSection::makeRow(const Album &edition)

@@ -20,7 +20,8 @@ class QVBoxLayout;
 //
 // Covers come from AlbumCoverLoader::shared() at 40 px and are kept in the page state's
 // otherEditionCovers, which the rows show at once when they are rebuilt. The rows are rebuilt only when
-// the list of editions changes.
+// the list of editions changes, and only the rows of editions whose values changed when the list holds the
+// same editions in the same order.
 class OtherEditionsSection : public QWidget {
     Q_OBJECT
 
@@ -31,6 +32,9 @@ public:
 
 private:
     void showEditions();
+    // Makes again the rows whose edition's values changed, when `editions` are the shown ones in the same
+    // order; false, with nothing done, otherwise.
+    bool replaceChangedRows(const QList<Album> &editions);
     OtherEditionRow *makeRow(const Album &edition);
     void showCover(OtherEditionRow *row);
 

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int horizontalPadding = 16;
@@ -142,19 +144,40 @@ void EditionComparisonView::setEditionIds(const QSet<QString> &ids)
     recomputeEditions();
 }
 
+void EditionComparisonView::setAlbumValuesAt(const QList<Album> &albums, qsizetype index)
+{
+    const QList<Album> &before = m_inputs.allAlbums;
+    if (albums.size() != before.size() || index < 0 || index >= albums.size() ||
+        albums.at(index).id != before.at(index).id) {
+        setAllAlbums(albums);
+        return;
+    }
+    m_inputs.allAlbums = albums;
+    if (std::binary_search(m_editionPlaces.cbegin(), m_editionPlaces.cend(), index))
+        rankEditions();
+    else if (index == m_pageAlbumPlace)
+        updateHeaderDR();
+}
+
 void EditionComparisonView::recomputeEditions()
 {
-    m_editions = m_inputs.editionIds
-                     ? EditionComparison::rankEditions(m_inputs.allAlbums, *m_inputs.editionIds)
-                     : EditionComparison::myEditions(m_inputs.album, m_inputs.allAlbums);
+    m_editionPlaces = m_inputs.editionIds
+                          ? EditionComparison::editionPlaces(m_inputs.allAlbums, *m_inputs.editionIds)
+                          : EditionComparison::editionPlaces(m_inputs.album, m_inputs.allAlbums);
+    m_pageAlbumPlace = indexInAllAlbums(m_inputs.album.id);
+    rankEditions();
+}
+
+void EditionComparisonView::rankEditions()
+{
+    m_editions = EditionComparison::rankPlaces(m_inputs.allAlbums, m_editionPlaces);
     updateRows();
     updateHeaderDR();
 }
 
 std::optional<int> EditionComparisonView::headerDR() const
 {
-    const qsizetype index = indexInAllAlbums(m_inputs.album.id);
-    const Album &album = index >= 0 ? m_inputs.allAlbums.at(index) : m_inputs.album;
+    const Album &album = m_pageAlbumPlace >= 0 ? m_inputs.allAlbums.at(m_pageAlbumPlace) : m_inputs.album;
     return EditionComparison::displayedDR(album, m_computedDR);
 }
 

@@ -62,6 +62,10 @@ public:
     const Inputs &inputs() const { return m_inputs; }
     // A new album list (the library reloaded, DR values recorded): the editions and rows follow it.
     void setAllAlbums(const QList<Album> &albums);
+    // The album list once more with new analysis values in albums[index] (same id, texts and files): the
+    // editions keep their places, so only a change to one of them is ranked again. Any other change is
+    // taken as setAllAlbums does.
+    void setAlbumValuesAt(const QList<Album> &albums, qsizetype index);
     // The ids of the album's editions, found again by the owner after the album list changed.
     void setEditionIds(const QSet<QString> &ids);
 
@@ -123,6 +127,7 @@ private:
     QWidget *buildBackButton(QWidget *parent);
     QWidget *buildTitleLine(QWidget *parent);
     void recomputeEditions();
+    void rankEditions();
     void rebuildRows();
     // Brings the rows up to date with m_editions: when they stand for the same editions in the same order,
     // only the rows of editions whose values changed, or whose id is in `touched`, are made again.
@@ -140,6 +145,8 @@ private:
     Inputs m_inputs;
     EditionComparison::Analyse m_analyse;
     QList<EditionComparison::Edition> m_editions;
+    QList<qsizetype> m_editionPlaces; // of m_editions' albums in allAlbums, ascending
+    qsizetype m_pageAlbumPlace = -1;  // of the page's album in allAlbums, or -1
 
     QList<LoudnessWarEntry> m_loudnessWarEntries;
     bool m_loudnessWarLoading = false;
