@@ -6,10 +6,14 @@
 //   library_load <host> <port> [rounds]
 //
 // Prints one line: songs=<n> albums=<m> load_ms=<t> transfer_ms=<r> ratio=<t/r> listing_mb=<l> rss_mb=<s>
-// rss_ratio=<s/l> peak_rss_mb=<p> (times are medians over the rounds; rss_mb is what the process holds
-// once the first load has ended, the library in hand, and peak_rss_mb the most it held until then; MB are
-// 2^20 bytes).
+// rss_ratio=<s/l> peak_rss_mb=<p> best_load_ms=<b> best_transfer_ms=<c> best_ratio=<b/c>
+// load_gui_cpu_ms=<g> transfer_cpu_ms=<h> (times are medians over the rounds, and the best_ ones the fastest
+// round of each, the figures to read on a busy machine; rss_mb is what the process holds once the first
+// load has ended, the library in hand, and peak_rss_mb the most it held until then; MB are 2^20 bytes; the
+// cpu figures are the processor time of the thread that reads, medians too).
 // bench/big_library_mpd.sh makes a 100,000-song library with an MPD to read it.
+
+#include "ThreadCpuClock.h"
 
 #include "core/LibraryReader.h"
 #include "core/ListingPages.h"
@@ -125,7 +129,7 @@ int main(int argc, char *argv[])
     const int rounds = args.size() > 3 ? qMax(1, args[3].toInt()) : 5;
     const MPDClient mpd(host, port);
 
-    std::vector<double> loadMs, transferMs;
+    std::vector<double> loadMs, transferMs, loadCpuMs, transferCpuMs;
     std::optional<LibraryReader::Library> library;
     qint64 listingBytes = 0;
     double rssMb = 0;
@@ -134,8 +138,10 @@ int main(int argc, char *argv[])
         library.reset();
         QElapsedTimer timer;
         timer.start();
+        double cpu = threadCpuMs();
         library = QCoro::waitFor(LibraryReader::read(mpd));
         loadMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        loadCpuMs.push_back(threadCpuMs() - cpu);
         if (!library) {
             std::fprintf(stderr, "MPD at %s:%u did not give its library\n", qPrintable(host), unsigned(port));
             return 1;
@@ -146,7 +152,9 @@ int main(int argc, char *argv[])
         }
 
         timer.restart();
+        cpu = threadCpuMs();
         listingBytes = readListingBare(host, port);
+        transferCpuMs.push_back(threadCpuMs() - cpu);
         if (listingBytes < 0) {
             std::fprintf(stderr, "the bare read of the listing failed\n");
             return 1;
@@ -155,10 +163,15 @@ int main(int argc, char *argv[])
     }
     const double load = median(loadMs);
     const double transfer = median(transferMs);
+    // On a busy machine the fastest round of each is the one least held up by other programs.
+    const double bestLoad = *std::min_element(loadMs.begin(), loadMs.end());
+    const double bestTransfer = *std::min_element(transferMs.begin(), transferMs.end());
     const double listingMb = double(listingBytes) / (1024 * 1024);
     std::printf("songs=%lld albums=%lld load_ms=%.0f transfer_ms=%.0f ratio=%.2f listing_mb=%.1f rss_mb=%.1f "
-                "rss_ratio=%.2f peak_rss_mb=%.1f\n",
+                "rss_ratio=%.2f peak_rss_mb=%.1f best_load_ms=%.0f best_transfer_ms=%.0f best_ratio=%.2f "
+                "load_gui_cpu_ms=%.0f transfer_cpu_ms=%.0f\n",
                 static_cast<long long>(library->songCount), static_cast<long long>(library->albums.size()),
-                load, transfer, load / transfer, listingMb, rssMb, rssMb / listingMb, peakRssMb);
+                load, transfer, load / transfer, listingMb, rssMb, rssMb / listingMb, peakRssMb, bestLoad,
+                bestTransfer, bestLoad / bestTransfer, median(loadCpuMs), median(transferCpuMs));
     return 0;
 }

@@ -144,6 +144,12 @@ private:
     void convert(QByteArrayView bytes)
     {
         const qsizetype count = bytes.size() / 4;
+        // The decoder writes floats in this machine's order: aligned, they are measured where they are.
+        if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN &&
+            reinterpret_cast<quintptr>(bytes.data()) % alignof(float) == 0) {
+            m_meter->addSamples(std::span(reinterpret_cast<const float *>(bytes.data()), size_t(count)));
+            return;
+        }
         m_samples.resize(size_t(count));
         qFromLittleEndian<float>(bytes.data(), count, m_samples.data());
         m_meter->addSamples(m_samples);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -328,11 +329,11 @@ public:
                 m_runs.append(FolderRun{startAlbum(folder, tags), std::nullopt});
             }
         }
-        Album &album = m_runs.last().album;
-        const qsizetype pos = album.tracks.size();
-        const Track &track = album.tracks.emplace_back(trackFrom(trackId(album.folder, pos), pos, tags));
+        const QString &folder = m_runs.constLast().album.folder;
+        const auto pos = qsizetype(m_tracks.size());
+        const Track &track = m_tracks.emplace_back(trackFrom(trackId(folder, pos), pos, tags));
         // Neighbouring tracks mostly share their tags: a repeat of the previous track's is left out.
-        const Track *previous = pos > 0 ? &album.tracks.at(pos - 1) : nullptr;
+        const Track *previous = pos > 0 ? &m_tracks[size_t(pos - 1)] : nullptr;
         if (!track.genre.isEmpty() && !(previous && previous->genre == track.genre))
             m_genres.append(genresOf(track.genre));
         if (!track.composer.isEmpty() && !(previous && previous->composer == track.composer))
@@ -360,8 +361,11 @@ private:
         if (m_runs.isEmpty() || m_runs.constLast().titleKey)
             return;
         FolderRun &run = m_runs.last();
-        // A library's tracks are most of its memory: none is left unused at the end of a run's list.
-        run.album.tracks.squeeze();
+        // A library's tracks are most of its memory: the run's list is made once at its final size, from a
+        // scratch list that keeps its room for the next run.
+        run.album.tracks.reserve(qsizetype(m_tracks.size()));
+        std::move(m_tracks.begin(), m_tracks.end(), std::back_inserter(run.album.tracks));
+        m_tracks.clear();
         run.album.genres = Text::distinctInCodePointOrder(m_genres);
         run.album.composers = Text::distinctInCodePointOrder(m_composers);
         run.titleKey = Text::titleSortKey(run.album.title);
@@ -370,6 +374,7 @@ private:
     }
 
     QList<FolderRun> m_runs;
+    std::vector<Track> m_tracks; // the last run's tracks until the run is finished
     // The genre names and composers of the last run's tracks, repeats included.
     QStringList m_genres;
     QStringList m_composers;
@@ -378,25 +383,25 @@ private:
 
 // Adds the later runs of an album's folder to the album, in listing order: their tracks, numbered on, and
 // their genres and composers. The track list grows once, to its final size.
-void joinRuns(Album &album, const QList<Album *> &runs)
+void joinRuns(Album &album, QList<Album> &runs)
 {
     qsizetype size = album.tracks.size();
     QStringList genres = album.genres;
     QStringList composers = album.composers;
-    for (const Album *run : runs) {
-        size += run->tracks.size();
-        genres.append(run->genres);
-        composers.append(run->composers);
+    for (const Album &run : std::as_const(runs)) {
+        size += run.tracks.size();
+        genres.append(run.genres);
+        composers.append(run.composers);
     }
     album.tracks.reserve(size);
-    for (Album *run : runs) {
-        for (Track &track : run->tracks) {
+    for (Album &run : runs) {
+        for (Track &track : run.tracks) {
             track.pos = album.tracks.size();
             track.id = trackId(album.folder, track.pos);
             album.tracks.append(std::move(track));
         }
-        run->tracks.clear();
     }
+    runs.clear();
     album.genres = Text::distinctInCodePointOrder(genres);
     album.composers = Text::distinctInCodePointOrder(composers);
 }
@@ -431,7 +436,17 @@ QString trackTitle(const MPDRecord &record)
                      file == record.cend() ? nullptr : &file.value());
 }
 
-QList<FolderRun> readSongs(QByteArrayView listing)
+QString TextPool::intern(const QString &text)
+{
+    const QMutexLocker lock(&m_mutex);
+    const auto it = m_texts.constFind(text);
+    if (it != m_texts.cend())
+        return *it;
+    m_texts.insert(text);
+    return text;
+}
+
+QList<FolderRun> readSongs(QByteArrayView listing, TextPool *pool)
 {
     RunCollector runs;
     SongFields song;
@@ -444,10 +459,13 @@ QList<FolderRun> readSongs(QByteArrayView listing)
     // One text for each value the listing repeats (an artist, a genre, a label, a date), whichever songs it
     // belongs to. Paths are not repeated.
     QHash<QByteArrayView, QString> texts;
-    const auto textOf = [&texts](QByteArrayView value) {
+    // A song's own identifier repeats only within its listing; it stays out of the pool.
+    const auto textOf = [&texts, pool](QByteArrayView value, Tag tag) {
         auto it = texts.constFind(value);
-        if (it == texts.cend())
-            it = texts.insert(value, QString::fromUtf8(value));
+        if (it == texts.cend()) {
+            const QString text = QString::fromUtf8(value);
+            it = texts.insert(value, pool && tag != Tag::MusicbrainzTrackId ? pool->intern(text) : text);
+        }
         return it.value();
     };
     const auto directoryOf = [](QByteArrayView file) {
@@ -476,7 +494,7 @@ QList<FolderRun> readSongs(QByteArrayView listing)
         else if (*tag == Tag::File)
             song.values[index] = QString::fromUtf8(value);
         else
-            song.values[index] = textOf(value);
+            song.values[index] = textOf(value, *tag);
         song.present |= 1u << index;
         bytes[index] = value;
     });
@@ -529,28 +547,35 @@ QList<Album> groupIntoAlbums(const QList<MPDRecord> &records)
 
 QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts)
 {
-    QHash<QString, qsizetype> albumOfFolder;
-    QList<Album> albums;
-    std::vector<QCollatorSortKey> titleKeys;
-    // The later runs of each folder whose songs the listing does not name one after the other, by album.
-    QHash<qsizetype, QList<Album *>> laterRuns;
-    for (QList<FolderRun> &part : parts) {
-        for (FolderRun &run : part) {
-            const auto it = albumOfFolder.constFind(run.album.folder);
-            if (it != albumOfFolder.cend()) {
-                laterRuns[it.value()].append(&run.album);
-                continue;
-            }
-            albumOfFolder.insert(run.album.folder, albums.size());
-            albums.append(std::move(run.album));
-            titleKeys.push_back(std::move(*run.titleKey));
+    AlbumGrouping grouping;
+    for (QList<FolderRun> &part : parts)
+        grouping.add(std::move(part));
+    return grouping.take();
+}
+
+void AlbumGrouping::add(QList<FolderRun> part)
+{
+    for (FolderRun &run : part) {
+        const auto it = m_albumOfFolder.constFind(run.album.folder);
+        if (it != m_albumOfFolder.cend()) {
+            m_laterRuns[it.value()].append(std::move(run.album));
+            continue;
         }
+        m_albumOfFolder.insert(run.album.folder, m_albums.size());
+        m_albums.append(std::move(run.album));
+        m_titleKeys.push_back(std::move(*run.titleKey));
     }
-    for (auto it = laterRuns.cbegin(); it != laterRuns.cend(); ++it)
-        joinRuns(albums[it.key()], it.value());
-    Text::sortByTitleKeys(albums, titleKeys, [](const Album &a, const Album &b) {
+}
+
+QList<Album> AlbumGrouping::take()
+{
+    for (auto it = m_laterRuns.begin(); it != m_laterRuns.end(); ++it)
+        joinRuns(m_albums[it.key()], it.value());
+    QList<Album> albums = std::move(m_albums);
+    Text::sortByTitleKeys(albums, m_titleKeys, [](const Album &a, const Album &b) {
         return Text::codePointLess(a.folder, b.folder);
     });
+    *this = AlbumGrouping();
     return albums;
 }
 

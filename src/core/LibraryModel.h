@@ -7,11 +7,15 @@
 
 #include <QByteArrayView>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QList>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // Turns MPD's song records into tracks and albums, and the albums into the rows of the browsers.
 //
@@ -38,11 +42,23 @@ Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record);
 // The title a track made from the record gets.
 QString trackTitle(const MPDRecord &record);
 
+// One text for each tag value that a listing read in several parts repeats, shared by the parts' songs
+// whatever thread reads them. Kept for one load and dropped after it: the texts stay with the songs.
+class TextPool {
+public:
+    // The pool's text equal to `text`, which becomes it when the pool has none.
+    QString intern(const QString &text);
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_texts;
+};
+
 // The songs of a listing's raw reply (MPDClient::sendRaw): the records that have a "file", read as
 // MPDClient::parsePlaylist reads the same reply's lines, in runs of one folder. Equal tag values share one
-// text (an album's, an artist's, a genre's, a date's), so a large library costs little memory; each run's
-// track list holds no unused room.
-QList<FolderRun> readSongs(QByteArrayView listing);
+// text (an album's, an artist's, a genre's, a date's), so a large library costs little memory; with a pool,
+// they share it with the other parts read through that pool too. Each run's track list holds no unused room.
+QList<FolderRun> readSongs(QByteArrayView listing, TextPool *pool = nullptr);
 
 // The seconds of a duration tag: the whole text must be a number as the C library reads it in the C
 // locale; anything else, and a negative, non-finite or absurdly long duration, reads as 0.
@@ -64,6 +80,23 @@ QList<Album> groupIntoAlbums(const QList<MPDRecord> &records);
 // The same for a listing read in parts (readSongs), the parts in listing order; their tracks move into the
 // albums. Runs of one folder are joined in time linear in their tracks, however the folders take turns.
 QList<Album> groupIntoAlbums(QList<QList<FolderRun>> parts);
+
+// groupIntoAlbums for parts that come one after the other: each part is grouped as it comes, so that only
+// the joining of split folders and the sort are left once the last one has come.
+class AlbumGrouping {
+public:
+    // Adds the next part of the listing; its tracks move into the albums.
+    void add(QList<FolderRun> part);
+    // The albums of the parts added, as groupIntoAlbums gives them; the grouping is empty afterwards.
+    QList<Album> take();
+
+private:
+    QHash<QString, qsizetype> m_albumOfFolder;
+    QList<Album> m_albums;
+    std::vector<QCollatorSortKey> m_titleKeys;
+    // The later runs of each folder whose songs the listing does not name one after the other, by album.
+    QHash<qsizetype, QList<Album>> m_laterRuns;
+};
 
 // Splits a genre tag into genre names at " / ", ", ", "/" and ";" (in that order), trims each name of
 // white space and asterisks, drops empty ones and upper-cases the first letter of each word

@@ -12,6 +12,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
+#include <memory>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -63,11 +65,12 @@ QList<qsizetype> pieceEnds(const QByteArray &bytes)
     return ends;
 }
 
-// Parses the bytes of a page from `from` to `to`.
-ParsedPage parsePage(const QByteArray &bytes, qsizetype from, qsizetype to)
+// Parses the bytes of a page from `from` to `to`, its repeated texts taken from the load's pool.
+ParsedPage parsePage(const QByteArray &bytes, qsizetype from, qsizetype to,
+                     const std::shared_ptr<LibraryModel::TextPool> &texts)
 {
     ParsedPage page;
-    page.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(from, to - from));
+    page.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(from, to - from), texts.get());
     for (const LibraryModel::FolderRun &run : std::as_const(page.runs)) {
         for (const Track &track : run.album.tracks)
             ++page.keyCounts[TrackVersions::key(track.title, track.artist)];
@@ -83,25 +86,35 @@ qint64 songsIn(QByteArrayView bytes)
     return songs;
 }
 
-// Runs on the thread pool after every page's parsing was started there, so the pages it waits for are
-// taken by earlier workers. It takes the pages out of their futures, so what is left of them is freed here,
-// not on the GUI thread.
-Library groupLibrary(QList<QFuture<ParsedPage>> parsing, qint64 songCount)
+// The library as far as its pages have been grouped, and how often each version key occurs in them.
+struct Grouped {
+    LibraryModel::AlbumGrouping albums;
+    VersionIndex keyCounts;
+};
+
+// Groups the pieces of the next page, in order, once they are parsed. Runs on the thread pool as the
+// continuation of the page before, after the pieces' parsing was started there, so the pieces it waits for
+// are taken by earlier workers; what is left of them is freed here, not on the GUI thread.
+void groupPage(Grouped &grouped, QList<QFuture<ParsedPage>> &pieces)
 {
-    QList<QList<LibraryModel::FolderRun>> runs;
-    QList<VersionIndex> keyCounts;
-    for (QFuture<ParsedPage> &future : parsing) {
-        ParsedPage page = future.takeResult();
-        runs.append(std::move(page.runs));
-        keyCounts.append(std::move(page.keyCounts));
+    for (QFuture<ParsedPage> &piece : pieces) {
+        ParsedPage page = piece.takeResult();
+        grouped.albums.add(std::move(page.runs));
+        for (auto it = page.keyCounts.cbegin(); it != page.keyCounts.cend(); ++it)
+            grouped.keyCounts[it.key()] += it.value();
     }
-    parsing.clear();
-    // The counts are summed while the albums are grouped.
-    QFuture<VersionIndex> versionIndex =
-        QtConcurrent::run(workPool(), &TrackVersions::indexFromCounts, std::move(keyCounts));
+    pieces.clear();
+}
+
+// The library once every page is grouped: what is left is joining folders the listing split and sorting.
+Library finishLibrary(Grouped &grouped, qint64 songCount)
+{
     Library library;
-    library.albums = LibraryModel::groupIntoAlbums(std::move(runs));
-    library.versionIndex = versionIndex.takeResult();
+    library.albums = grouped.albums.take();
+    // Each key's count of other tracks: its occurrences but the track's own.
+    library.versionIndex = std::exchange(grouped.keyCounts, {});
+    for (qint64 &count : library.versionIndex)
+        --count;
     library.songCount = songCount;
 #ifdef __GLIBC__
     // The pages and the parsing's scratch leave free memory scattered through the heap, as much as a third of
@@ -138,7 +151,11 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
     const auto request = [&mpd, &filter](const ListingPages::Window &window) {
         return mpd.sendRaw(pageCommand(window.start, window.end, filter));
     };
-    QList<QFuture<ParsedPage>> parsing;
+    // Each page is parsed on the pool in pieces and grouped there, page after page, as soon as its pieces
+    // are parsed; the repeated texts of all pages come from one pool, dropped with the load.
+    const auto texts = std::make_shared<LibraryModel::TextPool>();
+    const auto grouped = std::make_shared<Grouped>();
+    QFuture<void> grouping = QtFuture::makeReadyFuture();
     qint64 songCount = 0;
     // Each page is asked for before the one before it is read, so MPD writes it while that one is decoded
     // here. A request that is no longer wanted (after the last page, or when the pages start again) is left
@@ -178,12 +195,14 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
                            .arg(announced.value_or(0));
                 co_return std::nullopt;
             }
-            // The texts the songs of a piece share are made once.
+            QList<QFuture<ParsedPage>> pieces;
             qsizetype from = 0;
             for (const qsizetype to : pieceEnds(page.bytes)) {
-                parsing.append(QtConcurrent::run(workPool(), &parsePage, page.bytes, from, to));
+                pieces.append(QtConcurrent::run(workPool(), &parsePage, page.bytes, from, to, texts));
                 from = to;
             }
+            grouping =
+                grouping.then(workPool(), [grouped, pieces]() mutable { groupPage(*grouped, pieces); });
             if (pages.read(window, songs, page.bytes.size()))
                 break;
             window = nextWindow;
@@ -197,9 +216,9 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
         nextWindow = pages.next();
         next = request(nextWindow);
     }
-    const QFuture<Library> grouping =
-        QtConcurrent::run(workPool(), &groupLibrary, std::move(parsing), songCount);
-    Library library = co_await grouping;
+    const QFuture<Library> finished =
+        grouping.then(workPool(), [grouped, songCount] { return finishLibrary(*grouped, songCount); });
+    Library library = co_await finished;
     library.statsLines = stats.lines;
     co_return library;
 }

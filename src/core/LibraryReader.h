@@ -20,9 +20,10 @@
 // under the buffer however richly the songs are tagged, and a page whose connection MPD closed is asked again
 // in halves. The filter matches every path with a regular expression; an MPD built without regular
 // expressions refuses it, and the listing then asks for every path that is not empty instead. Each page is
-// parsed on the thread pool, in pieces, while the next one is read; grouping and the version index are built
-// there too, so the GUI thread only moves bytes. Once the library is built, the heap the pages took is given
-// back to the system.
+// parsed on the thread pool, in pieces, while the next one is read, and grouped into the albums there as soon
+// as its pieces are parsed, so the GUI thread only moves bytes and little is left to do after the last page.
+// A page's bytes are freed once its pieces are parsed; the texts the songs repeat are shared across pages.
+// Once the library is built, the heap the pages took is given back to the system.
 //
 // Functions are QCoro tasks on the GUI thread that keep nothing between calls and never throw.
 namespace LibraryReader {

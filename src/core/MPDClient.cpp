@@ -143,7 +143,7 @@ Failure callOutlasted(const CallLimits &limits)
 }
 
 // Counts the bytes of one reply as they arrive and fails it once a line or the whole reply outgrows the
-// client's bounds. Every byte is looked at once, so the count stays linear in the reply's size.
+// client's bounds. No byte is looked at twice, so the count stays linear in the reply's size.
 class ReplyBounds {
 public:
     std::optional<Failure> take(QByteArrayView bytes)
@@ -151,6 +151,17 @@ public:
         m_total += bytes.size();
         if (m_total > MPDClient::kLargestReply)
             return tooLarge(QStringLiteral("a reply larger than %1 MiB").arg(MPDClient::kLargestReply >> 20));
+        // A line wholly inside bytes no longer than the limit keeps to it: only the line running on from
+        // before and the one running on after need measuring then.
+        if (bytes.size() <= MPDClient::kLongestLine) {
+            const qsizetype first = bytes.indexOf('\n');
+            if (first >= 0) {
+                if (m_line + first > MPDClient::kLongestLine)
+                    return lineTooLong();
+                m_line = 0;
+                bytes = bytes.sliced(bytes.lastIndexOf('\n') + 1);
+            }
+        }
         for (qsizetype feed = bytes.indexOf('\n'); feed >= 0; feed = bytes.indexOf('\n')) {
             if (m_line + feed > MPDClient::kLongestLine)
                 return lineTooLong();
@@ -181,8 +192,17 @@ private:
 // Reads what has arrived, within the reply's bounds.
 std::optional<Failure> readBounded(QTcpSocket &socket, ReplyBounds &bounds, QByteArray &into)
 {
+    // The socket's bytes are read straight into the reply, whose room doubles when it runs out: a large
+    // reply is copied once from the socket, not through a list of its own and again on each growth.
     const qsizetype before = into.size();
-    into += socket.readAll();
+    const qint64 available = socket.bytesAvailable();
+    if (available > 0) {
+        if (into.capacity() - before < available)
+            into.reserve(qMax(before + qsizetype(available), 2 * into.capacity()));
+        into.resize(before + qsizetype(available));
+        const qint64 read = socket.read(into.data() + before, available);
+        into.truncate(before + qsizetype(qMax<qint64>(read, 0)));
+    }
     return bounds.take(QByteArrayView(into).sliced(before));
 }
 

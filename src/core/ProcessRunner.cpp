@@ -4,12 +4,18 @@
 #include <QDir>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace ProcessRunner {
 
 namespace {
 
 // How long a killed program gets to be reaped.
 constexpr int kReapMs = 5000;
+
+// The room asked for the pipe of a program's output: Linux's default limit for an unprivileged process.
+constexpr int kPipeBytes = 1024 * 1024;
 
 Result finish(QProcess &process, Status stoppedAs)
 {
@@ -36,6 +42,11 @@ Result run(const QString &program, const QStringList &arguments, const OutputHan
     else
         process.setStandardErrorFile(QProcess::nullDevice());
     process.setReadChannel(QProcess::StandardOutput);
+#ifdef F_SETPIPE_SZ
+    // A program that writes fast (a decoder) would stop every 64 KiB, the pipe's usual room, until this
+    // side has read it: the pipe takes the most an unprivileged process may give it, where it may.
+    process.setChildProcessModifier([] { (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeBytes); });
+#endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)))) {
         if (process.state() != QProcess::NotRunning)

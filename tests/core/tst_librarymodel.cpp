@@ -1,6 +1,8 @@
 #include "core/LibraryModel.h"
+
 #include "core/MPDClient.h"
 #include "support/TestEnvironment.h"
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <limits>
@@ -421,6 +423,41 @@ private Q_SLOTS:
         QCOMPARE(tracks[1].album, QStringLiteral("Shared Title"));
         QCOMPARE(tracks[1].album.constData(), tracks[0].album.constData());
         QCOMPARE(tracks[1].artist.constData(), tracks[0].artist.constData());
+    }
+
+    // Parts of one listing read through one pool share the texts they repeat, whichever thread reads
+    // them; a part's own identifiers and paths stay its own.
+    void partsReadThroughOnePoolShareTheirTexts()
+    {
+        const auto part = [](const QByteArray &n) {
+            return "file: " + n +
+                   "/1.flac\nAlbum: Shared Title\nArtist: Shared Artist\nGenre: Rock\n"
+                   "Label: Shared Label\nMUSICBRAINZ_TRACKID: shared-id\nTitle: Song " +
+                   n + "\n";
+        };
+        LibraryModel::TextPool pool;
+        QList<QFuture<QList<LibraryModel::FolderRun>>> reading;
+        for (const QByteArray n : {"A", "B", "C", "D"})
+            reading.append(QtConcurrent::run(
+                [&pool, bytes = part(n)] { return LibraryModel::readSongs(bytes, &pool); }));
+        QList<Track> tracks;
+        for (QFuture<QList<LibraryModel::FolderRun>> &runs : reading)
+            tracks.append(runs.takeResult().value(0).album.tracks.value(0));
+        const QList<Track> alone{LibraryModel::readSongs(part("E")).value(0).album.tracks.value(0)};
+        QCOMPARE(tracks.size(), 4);
+        for (const Track &track : std::as_const(tracks)) {
+            QCOMPARE(track.album, QStringLiteral("Shared Title"));
+            QCOMPARE(track.album.constData(), tracks[0].album.constData());
+            QCOMPARE(track.artist.constData(), tracks[0].artist.constData());
+            QCOMPARE(track.genre.constData(), tracks[0].genre.constData());
+            QCOMPARE(track.label.constData(), tracks[0].label.constData());
+            QCOMPARE(track.musicbrainzTrackId, QStringLiteral("shared-id"));
+            if (&track != &tracks[0])
+                QVERIFY(track.musicbrainzTrackId.constData() != tracks[0].musicbrainzTrackId.constData());
+        }
+        // Without the pool, a part makes its own.
+        QCOMPARE(alone[0].album, tracks[0].album);
+        QVERIFY(alone[0].album.constData() != tracks[0].album.constData());
     }
 
     void albumFieldsComeFromTheFirstRecord()

@@ -76,6 +76,11 @@ private Q_SLOTS:
         const QByteArray longest = "Title: " + QByteArray(MPDClient::kLongestLine - 7, 'x');
         QTest::newRow("a line of the longest length") << longest + '\n' << true;
         QTest::newRow("a line one byte longer") << longest + "x\n" << false;
+        const QByteArray shortLines = taggedLines(100 * 1024);
+        QTest::newRow("the longest line between short ones")
+            << shortLines + longest + '\n' + shortLines << true;
+        QTest::newRow("one byte longer between short ones")
+            << shortLines + longest + "x\n" + shortLines << false;
         // With its "OK" line, exactly the largest reply.
         QByteArray largest = taggedLines(MPDClient::kLargestReply - 3 - 100);
         largest += "Title: " + QByteArray(MPDClient::kLargestReply - 3 - largest.size() - 8, 'y') + '\n';

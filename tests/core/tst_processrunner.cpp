@@ -86,6 +86,33 @@ private Q_SLOTS:
         QVERIFY2(largest <= 4 * 1024 * 1024, qPrintable(QString::number(largest)));
     }
 
+    // The output's pipe holds far more than its usual 64 KiB: a program writing half a MiB finishes its
+    // writing while the handler still holds the first chunk.
+    void aFastWriterIsNotHeldByASmallPipe()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString written = dir.filePath(QStringLiteral("written"));
+        bool first = true;
+        bool finishedMeanwhile = false;
+        const auto result = ProcessRunner::run(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("head -c 524288 /dev/zero && : > \"$1\""),
+             QStringLiteral("sh"), written},
+            [&](QByteArrayView) {
+                if (std::exchange(first, false)) {
+                    const QDeadlineTimer bound(30s);
+                    while (!QFileInfo::exists(written) && !bound.hasExpired())
+                        QThread::msleep(10);
+                    finishedMeanwhile = QFileInfo::exists(written);
+                }
+                return true;
+            },
+            60s);
+        QVERIFY(result.succeeded());
+        QVERIFY(finishedMeanwhile);
+    }
+
     void handlerCanStopTheProgram()
     {
         int chunks = 0;
