@@ -175,7 +175,7 @@ int main(int argc, char **argv)
     PlayerViewModel vm;
     QList<Album> albums = generateLibrary(albumCount, big);
     albums.append(scans);
-    vm.setAlbums(albums);
+    vm.library()->setAlbums(albums);
     PlayerView view(&vm);
     view.resize(1200, 900);
     view.show();
@@ -282,7 +282,7 @@ int main(int argc, char **argv)
     // The DR values of the 40 tracks arrive one at a time, every 20 ms, as the player state's album scan
     // delivers them: a copy of the album with one value changed, then setAlbumAt. `round` makes each
     // round's values new.
-    const qsizetype bigIndex = vm.albums().indexOf(big);
+    const qsizetype bigIndex = vm.library()->albums().indexOf(big);
     struct Deliveries {
         double longest = 0;
         double longestCpu = 0;
@@ -300,11 +300,11 @@ int main(int argc, char **argv)
         QObject::connect(&deliveries, &QTimer::timeout, [&] {
             QElapsedTimer step;
             step.start();
-            Album measured = vm.albums().at(bigIndex);
+            Album measured = vm.library()->albums().at(bigIndex);
             measured.tracks[delivered].dr = 8 + (delivered + round) % 7;
             result.longestCopy = std::max(result.longestCopy, msSince(step));
             step.restart();
-            vm.setAlbumAt(bigIndex, measured);
+            vm.library()->setAlbumAt(bigIndex, measured);
             result.longestHandling = std::max(result.longestHandling, msSince(step));
             ++delivered;
             if (delivered == kTracks)
@@ -356,7 +356,7 @@ int main(int argc, char **argv)
     const auto showTab = [&](BrowseMode mode) {
         view.setBrowseMode(mode);
         while (workPool()->activeThreadCount() > 0 ||
-               PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
+               LibraryStore::libraryCopyPool()->activeThreadCount() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QElapsedTimer layingOut;

@@ -105,8 +105,7 @@ void settle(int quietMs)
     QElapsedTimer quiet;
     quiet.start();
     while (quiet.elapsed() < quietMs) {
-        if (workPool()->activeThreadCount() > 0 ||
-            PlayerViewModel::libraryCopyPool()->activeThreadCount() > 0)
+        if (workPool()->activeThreadCount() > 0 || LibraryStore::libraryCopyPool()->activeThreadCount() > 0)
             quiet.restart();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -169,7 +168,7 @@ int main(int argc, char **argv)
 
     PlayerViewModel vm;
     const QList<Album> library = generateLibrary(albumCount, bigArtistAlbums);
-    vm.setAlbums(library);
+    vm.library()->setAlbums(library);
     PlayerView view(&vm);
     view.resize(1200, 900);
     view.show();
@@ -199,8 +198,8 @@ int main(int argc, char **argv)
     // Library changes with the page open.
     std::fprintf(stderr, "changing the library with the comparison open\n");
     QList<qsizetype> editionIndexes;
-    for (qsizetype i = 0; i < vm.albums().size(); ++i) {
-        if (vm.albums().at(i).artist == pageAlbum.artist)
+    for (qsizetype i = 0; i < vm.library()->albums().size(); ++i) {
+        if (vm.library()->albums().at(i).artist == pageAlbum.artist)
             editionIndexes.append(i);
     }
     int changed = 0;
@@ -211,19 +210,19 @@ int main(int argc, char **argv)
     changes.setInterval(50);
     QObject::connect(&changes, &QTimer::timeout, [&] {
         const qsizetype index = changed % 3 == 0 ? editionIndexes.at((changed / 3) % editionIndexes.size())
-                                                 : qsizetype(changed * 331 % vm.albums().size());
-        Album changedAlbum = vm.albums().at(index);
+                                                 : qsizetype(changed * 331 % vm.library()->albums().size());
+        Album changedAlbum = vm.library()->albums().at(index);
         changedAlbum.avgDR = 5 + (changed + round) % 10;
-        const QList<Album> previous = vm.albums();
+        const QList<Album> previous = vm.library()->albums();
         const double before = threadCpuMs();
-        vm.setAlbumAt(index, changedAlbum);
+        vm.library()->setAlbumAt(index, changedAlbum);
         longestChangeCpuMs = std::max(longestChangeCpuMs, threadCpuMs() - before);
         // The page's own part, apart from the player state's and the window's: the comparison takes the
         // change once more from the list before it.
         if (EditionComparisonView *open = comparison(); open && view.albumPage()) {
             open->setAllAlbums(previous);
             const double following = threadCpuMs();
-            open->setAllAlbums(vm.albums());
+            open->setAllAlbums(vm.library()->albums());
             longestFollowCpuMs = std::max(longestFollowCpuMs, threadCpuMs() - following);
         }
         if (++changed == kChanges)

@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     const QList<Album> albums = generateLibrary(albumCount);
     writeHistory(albums, plays);
     PlayerViewModel vm;
-    vm.setAlbums(albums);
+    vm.library()->setAlbums(albums);
 
     // The first text a process lays out loads the font database: that belongs to the program's start (its
     // window is up before a page is made), not to the page.

@@ -205,7 +205,7 @@ void viewStep(PlayerView *view, int step, std::mt19937 &random)
         view->setBrowseMode(modes[at]);
         return;
     }
-    const QList<Album> albums = view->vm()->albums();
+    const QList<Album> albums = view->vm()->library()->albums();
     switch (at - int(modes.size())) {
     case 0:
         view->setBrowseMode(BrowseMode::Albums);
@@ -263,19 +263,23 @@ int main(int argc, char **argv)
     app->launch();
     PlayerView *view = app->mainWindows().value(0)->playerView();
     view->window()->resize(1600, 1000);
-    if (!waitUntil([view] { return view->vm()->libraryLoaded() && !view->vm()->albums().isEmpty(); }, 180s)) {
+    if (!waitUntil(
+            [view] {
+                return view->vm()->library()->libraryLoaded() && !view->vm()->library()->albums().isEmpty();
+            },
+            180s)) {
         std::fprintf(stderr, "the library did not load\n");
         return 1;
     }
     const QString covers = home.filePath(QStringLiteral("covers"));
-    if (!makeCoverTree(covers, view->vm()->albums())) {
+    if (!makeCoverTree(covers, view->vm()->library()->albums())) {
         std::fprintf(stderr, "could not write the covers under %s\n", qPrintable(covers));
         return 1;
     }
     settings->setMusicLibraryPath(covers);
     std::printf("songs loaded: %lld albums, %lld queued; resident %.1f MB\n",
-                static_cast<long long>(view->vm()->albums().size()), static_cast<long long>(queued),
-                residentMb());
+                static_cast<long long>(view->vm()->library()->albums().size()),
+                static_cast<long long>(queued), residentMb());
     std::fflush(stdout);
 
     Recorder recorder;

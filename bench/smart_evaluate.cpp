@@ -233,7 +233,7 @@ int main(int argc, char *argv[])
         AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
         AppSettings::shared()->setMpdPort(1); // nothing listens: the play counts stay empty at once
         PlayerViewModel vm;
-        vm.setAlbums(library);
+        vm.library()->setAlbums(library);
         const double stall = longestStallWhileTyping(vm);
         std::printf("longest GUI-thread stall while typing a value: %.2f ms; goal %.0f ms, ratio %.2f\n",
                     stall, kStallGoalMs, stall / kStallGoalMs);

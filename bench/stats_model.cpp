@@ -287,7 +287,7 @@ int main(int argc, char *argv[])
     AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
     AppSettings::shared()->setMpdPort(mpd.port());
     PlayerViewModel vm;
-    vm.setAlbums(albums);
+    vm.library()->setAlbums(albums);
     {
         // The first text a process lays out loads the font database; that is the program's start, not the
         // page's.

@@ -34,7 +34,7 @@ bool StartupTrace::eventFilter(QObject *watched, QEvent *event)
         reportAfterThisEvent("window-painted");
     }
     const PlayerViewModel *player = PlayerViewModel::current();
-    if (!m_libraryPainted && player && !player->albums().isEmpty()) {
+    if (!m_libraryPainted && player && !player->library()->albums().isEmpty()) {
         m_libraryPainted = true;
         reportAfterThisEvent("library-painted");
     }

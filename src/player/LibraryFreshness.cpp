@@ -1,24 +1,25 @@
 #include "player/LibraryFreshness.h"
 
 #include "player/LibraryStore.h"
-#include "player/PlayerViewModel.h"
+#include "player/PlayerConnection.h"
+#include "player/PlayerPoll.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
 #include <utility>
 
-LibraryFreshness::LibraryFreshness(PlayerViewModel &player, LibraryStore &store)
-    : m_player(player), m_store(store)
+LibraryFreshness::LibraryFreshness(const PlayerConnection &connection, PlayerPoll &poll, LibraryStore &store)
+    : m_connection(connection), m_poll(poll), m_store(store)
 {
-    connect(&player, &PlayerViewModel::refreshFinished, this, &LibraryFreshness::followPoll);
+    connect(&poll, &PlayerPoll::refreshFinished, this, &LibraryFreshness::followPoll);
 }
 
 void LibraryFreshness::followPoll()
 {
-    if (!m_player.isPolling())
+    if (!m_poll.isPolling())
         return;
-    if (!m_player.connected()) {
+    if (!m_connection.connected()) {
         m_connected = false;
         return;
     }
@@ -33,9 +34,9 @@ void LibraryFreshness::followPoll()
 void LibraryFreshness::check()
 {
     const bool justConnected = std::exchange(m_justConnected, false);
-    if (!m_player.isPolling() || !m_player.connected() || m_store.isLoading() || m_checking)
+    if (!m_poll.isPolling() || !m_connection.connected() || m_store.isLoading() || m_checking)
         return;
-    if (!m_player.libraryLoaded()) {
+    if (!m_store.libraryLoaded()) {
         if (justConnected)
             m_store.load();
         return;
@@ -50,7 +51,7 @@ void LibraryFreshness::compareStamp()
 {
     m_checking = true;
     QPointer<LibraryFreshness> self(this);
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     [](QPointer<LibraryFreshness> self, MPDClient mpd) -> QCoro::Task<> {
         const QString command = QStringLiteral("stats");
         const MPDClient::Reply reply = co_await mpd.send(command);

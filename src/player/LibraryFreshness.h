@@ -3,10 +3,11 @@
 #include <QObject>
 
 class LibraryStore;
-class PlayerViewModel;
+class PlayerConnection;
+class PlayerPoll;
 
 // Keeps one player state's library in step with MPD's database, led by the player state's polls while
-// polling runs (between its start() and stop()).
+// polling runs (between its start() and stop()), reading whether MPD answered from its connection.
 //
 // - A library that no load has read yet is loaded when a poll reaches MPD after one that did not (so a
 //   window opened before MPD was started fills itself once MPD answers). While MPD stays reachable no
@@ -24,7 +25,7 @@ class LibraryFreshness : public QObject {
     Q_OBJECT
 
 public:
-    LibraryFreshness(PlayerViewModel &player, LibraryStore &store);
+    LibraryFreshness(const PlayerConnection &connection, PlayerPoll &poll, LibraryStore &store);
 
     // Connected polls between two looks at the stamp.
     static constexpr int checkInterval() { return 5; }
@@ -34,7 +35,8 @@ private:
     void check();
     void compareStamp();
 
-    PlayerViewModel &m_player;
+    const PlayerConnection &m_connection;
+    const PlayerPoll &m_poll;
     LibraryStore &m_store;
     bool m_connected = false;
     bool m_justConnected = false;

@@ -1,7 +1,11 @@
 #include "player/LibraryStore.h"
 #include "core/WorkPool.h"
 
-#include "player/PlayerViewModel.h"
+#include "player/LibraryTitleIndex.h"
+#include "player/NowPlaying.h"
+#include "player/PlayQueue.h"
+#include "player/PlayerConnection.h"
+#include "player/PlayerPoll.h"
 
 #include "services/GenreEnricher.h"
 
@@ -15,9 +19,13 @@
 #include <QDir>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -63,9 +71,19 @@ QStringList mergedGenres(QStringList genres, const QStringList &newNames)
 
 } // namespace
 
-LibraryStore::LibraryStore(PlayerViewModel &player) : m_player(player), m_genreLookup(GenreEnricher::lookup())
+LibraryStore::LibraryStore(PlayerConnection &connection, PlayerPoll &poll, PlayQueue &queue,
+                           const NowPlaying &nowPlaying)
+    : m_connection(connection), m_poll(poll), m_queue(queue), m_nowPlaying(nowPlaying),
+      m_titleIndex(std::make_unique<LibraryTitleIndex>()), m_genreLookup(GenreEnricher::lookup())
 {
+    connect(this, &LibraryStore::albumsChanged, m_titleIndex.get(),
+            [this] { m_titleIndex->rebuild(m_albums); });
+    connect(this, &LibraryStore::albumChanged, m_titleIndex.get(),
+            [this] { m_titleIndex->retarget(m_albums); });
+    connect(m_titleIndex.get(), &LibraryTitleIndex::indexChanged, this, &LibraryStore::titleIndexChanged);
 }
+
+LibraryStore::~LibraryStore() = default;
 
 QCoro::Task<> LibraryStore::load()
 {
@@ -95,19 +113,19 @@ std::optional<QString> LibraryStore::databaseStamp(const QStringList &statsLines
 LibraryStore::LoadRunning::LoadRunning(LibraryStore *store) : m_store(store)
 {
     if (store->m_loadsRunning++ == 0)
-        store->m_player.setLibraryLoading(true);
+        Q_EMIT store->libraryLoadingChanged();
 }
 
 LibraryStore::LoadRunning::~LoadRunning()
 {
     if (m_store && --m_store->m_loadsRunning == 0)
-        m_store->m_player.setLibraryLoading(false);
+        Q_EMIT m_store->libraryLoadingChanged();
 }
 
 QCoro::Task<> LibraryStore::read(Rescan rescan)
 {
     QPointer<LibraryStore> self(this);
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     const LibraryReader::UpdateWait updateWait = m_updateWait;
     const LoadRunning running(this);
     // A rescan takes about as long as the listing and seldom changes anything, so the listing is read and
@@ -136,34 +154,34 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
             co_return;
     }
     std::optional<QList<Track>> queue;
-    const quint64 queueWrites = m_queueWrites;
+    const quint64 queueWrites = m_queue.writes();
     if (library) {
         // A refused queue read is an empty queue, as for the poll.
-        QueueReader::Reading reading = co_await QueueReader::read(mpd, m_player.queueLengthSeen());
+        QueueReader::Reading reading = co_await QueueReader::read(mpd, m_poll.queueLengthSeen());
         if (!self)
             co_return;
         if (reading.queue)
             queue = std::move(reading.queue->tracks);
     }
     if (!library || !queue) {
-        m_player.setError(PlayerViewModel::libraryErrorText());
-        co_await m_player.refresh();
+        m_connection.setError(errorText());
+        co_await m_poll.refresh();
         co_return;
     }
     // The reader asks for "stats" before the listing: a change after it shows as a newer stamp.
     m_loadedStamp = databaseStamp(library->statsLines);
-    m_player.setAlbums(library->albums);
-    m_player.setLibraryLoaded(true);
+    setAlbums(library->albums);
+    setLibraryLoaded(true);
     // A queue that a poll or a queue command read meanwhile is newer than this one.
-    if (m_queueWrites == queueWrites)
-        m_player.setPlaylist(*queue);
-    m_player.setVersionIndex(library->versionIndex);
+    if (m_queue.writes() == queueWrites)
+        m_queue.setPlaylist(*queue);
+    setVersionIndex(library->versionIndex);
     library.reset();
     co_await loadPreferredStickers();
     if (!self)
         co_return;
     startGenrePass();
-    co_await m_player.refresh();
+    co_await m_poll.refresh();
     if (!self || !rescanning)
         co_return;
     co_await LibraryReader::waitForUpdate(mpd, updateWait);
@@ -183,7 +201,7 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
 QCoro::Task<> LibraryStore::updateDB(QString path)
 {
     QPointer<LibraryStore> self(this);
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     co_await LibraryReader::update(mpd, path, m_updateWait);
     if (!self)
         co_return;
@@ -192,14 +210,14 @@ QCoro::Task<> LibraryStore::updateDB(QString path)
         co_return;
     // The reader asks for "stats" before the listing: a change after it shows as a newer stamp.
     m_loadedStamp = databaseStamp(library->statsLines);
-    m_player.setAlbums(library->albums);
-    m_player.setVersionIndex(library->versionIndex);
+    setAlbums(library->albums);
+    setVersionIndex(library->versionIndex);
 }
 
 QCoro::Task<> LibraryStore::loadPreferredStickers()
 {
     QPointer<LibraryStore> self(this);
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     const MPDClient::Result<QMap<QString, QString>> found =
         co_await mpd.findSticker(QStringLiteral("preferred"));
     if (!self || !found.ok())
@@ -209,7 +227,7 @@ QCoro::Task<> LibraryStore::loadPreferredStickers()
         if (it.value() == QLatin1String("1"))
             files.insert(it.key());
     }
-    m_player.setPreferredFiles(files);
+    setPreferredFiles(files);
 }
 
 // --- the genre pass ---
@@ -228,10 +246,10 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
     const auto current = [&] { return self && m_genrePass == pass; };
     const std::shared_ptr<GenreLookup> lookup = m_genreLookup;
     const std::chrono::milliseconds pause = m_genreLookupPause;
-    const QList<Album> albums = m_player.albums();
+    const QList<Album> albums = m_albums;
     const qint64 total = albums.size();
-    m_player.setGenreEnrichRunning(true);
-    m_player.setGenreEnrichProgress({0, total});
+    setGenreEnrichRunning(true);
+    setGenreEnrichProgress({0, total});
 
     for (qint64 start = 0; start < total; start += kGenreChunk) {
         const qint64 end = qMin(start + kGenreChunk, total);
@@ -267,7 +285,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
             }
             applyGenres(fromCache);
             fromCache.clear();
-            m_player.setGenreEnrichProgress({i, total});
+            setGenreEnrichProgress({i, total});
             const QStringList found = co_await lookup->enrichGenres(album);
             if (!current())
                 co_return;
@@ -278,17 +296,16 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
                 co_return;
         }
         applyGenres(fromCache);
-        m_player.setGenreEnrichProgress({end, total});
+        setGenreEnrichProgress({end, total});
     }
 
     const QFuture<std::pair<qint64, qint64>> counting = countCaches();
     const std::pair<qint64, qint64> cacheCounts = co_await counting;
     if (!current())
         co_return;
-    m_player.setGenreEnrichProgress({total, total});
-    m_player.setGenreEnrichRunning(false);
-    m_player.setDr14CacheCount(cacheCounts.first);
-    m_player.setWaveformCacheCount(cacheCounts.second);
+    setGenreEnrichProgress({total, total});
+    setGenreEnrichRunning(false);
+    setCacheCounts(cacheCounts);
 }
 
 QCoro::Task<> LibraryStore::recountCaches()
@@ -305,8 +322,7 @@ QCoro::Task<> LibraryStore::recountCaches()
         const std::pair<qint64, qint64> counts = co_await counting;
         if (!self)
             co_return;
-        m_player.setDr14CacheCount(counts.first);
-        m_player.setWaveformCacheCount(counts.second);
+        setCacheCounts(counts);
     } while (m_recountAgain);
     m_recounting = false;
 }
@@ -315,7 +331,7 @@ void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
 {
     if (newGenres.isEmpty())
         return;
-    QList<Album> albums = m_player.albums();
+    QList<Album> albums = m_albums;
     bool changed = false;
     for (Album &album : albums) {
         const auto names = newGenres.constFind(album.id);
@@ -329,5 +345,209 @@ void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
     }
     if (!changed)
         return;
-    Q_EMIT genresAdded(albums);
+    replaceAlbumsWithGenres(albums);
+}
+
+// --- fields ---
+
+template <typename T> void LibraryStore::update(T &field, const T &value, void (LibraryStore::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*changed)();
+}
+
+std::shared_ptr<const TrackVersions::TitleIndex> LibraryStore::titleIndex() const
+{
+    return m_titleIndex->index();
+}
+
+qint64 LibraryStore::versionCount(const Track &track) const
+{
+    return m_versionIndex.value(TrackVersions::key(track.title, track.artist), 0);
+}
+
+std::optional<Album> LibraryStore::currentPlayingAlbum() const
+{
+    const auto first = [this](auto matches) -> std::optional<Album> {
+        const auto it = std::find_if(m_albums.cbegin(), m_albums.cend(), matches);
+        return it == m_albums.cend() ? std::nullopt : std::optional<Album>(*it);
+    };
+    if (!m_nowPlaying.currentFile().isEmpty()) {
+        const auto holdsFile = [this](const Album &album) {
+            return std::any_of(album.tracks.cbegin(), album.tracks.cend(), [this](const Track &track) {
+                return track.file == m_nowPlaying.currentFile();
+            });
+        };
+        if (std::optional<Album> album = first(holdsFile))
+            return album;
+    }
+    if (std::optional<Album> album = first([this](const Album &album) {
+            return album.title == m_nowPlaying.currentAlbum() && album.artist == m_nowPlaying.currentArtist();
+        }))
+        return album;
+    return first([this](const Album &album) { return album.title == m_nowPlaying.currentAlbum(); });
+}
+
+// Only genres changed: no need to compare the whole library with itself.
+void LibraryStore::replaceAlbumsWithGenres(const QList<Album> &albums)
+{
+    dropSpareAlbums();
+    m_albums = albums;
+    Q_EMIT albumsChanged();
+    prepareSpareAlbums({});
+}
+
+void LibraryStore::setAlbums(const QList<Album> &albums)
+{
+    if (m_albums == albums)
+        return;
+    dropSpareAlbums();
+    m_albums = albums;
+    Q_EMIT albumsChanged();
+    prepareSpareAlbums({});
+}
+
+// The library is shared with the views and indexes that keep it, so changing one album in place copies
+// every album. A DR scan changes them one after another: a copy of each new library is made ahead on a
+// thread of its own, and the next change, when the library has not been replaced meanwhile, is written
+// into it. A change that comes while that copy is still being made waits for it rather than making a
+// second one on the GUI thread, and the copying thread never waits behind the freeing of old libraries,
+// which another thread does.
+struct LibraryStore::SpareAlbums {
+    QList<Album> source;             // keeps the copied albums alive, so that their address identifies them
+    std::atomic<bool> wanted = true; // false once given up: a copy not begun by then is not made
+
+    // The copy, once made; waits for it. Empty when it was given up before it began.
+    QList<Album> take()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        madeOrSkipped.wait(hold, [this] { return done; });
+        return std::exchange(copy, {});
+    }
+    void make()
+    {
+        QList<Album> made;
+        if (wanted.load(std::memory_order_acquire)) {
+            made = source;
+            made.detach();
+        }
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            copy = std::move(made);
+            done = true;
+        }
+        madeOrSkipped.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable madeOrSkipped;
+    QList<Album> copy; // not shared
+    bool done = false;
+};
+
+namespace {
+
+// The thread that frees the libraries a change replaced, album by album, away from the GUI thread and
+// from the copying one.
+QThreadPool *libraryFreePool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
+QThreadPool *LibraryStore::libraryCopyPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
+void LibraryStore::setAlbumAt(qsizetype index, const Album &album)
+{
+    if (index < 0 || index >= m_albums.size() || m_albums.at(index) == album)
+        return;
+    // The listeners drop the library as it was for the new one, and the last of them would free it here,
+    // album by album; this reference outlives theirs and frees it on the freeing thread instead.
+    QList<Album> previous = m_albums;
+    std::shared_ptr<SpareAlbums> spare = std::exchange(m_spareAlbums, nullptr);
+    if (spare && spare->source.constData() == m_albums.constData()) {
+        if (QList<Album> copy = spare->take(); copy.size() == m_albums.size())
+            m_albums = std::move(copy);
+    }
+    m_albums[index] = album;
+    Q_EMIT albumChanged(index);
+    recountCaches(); // a scan's values are in the DR cache now
+    prepareSpareAlbums([previous = std::move(previous), spare = std::move(spare)]() mutable {
+        previous = {};
+        spare.reset(); // an unused copy is freed here too
+    });
+}
+
+// Starts the copy of the library as it is now, and hands `afterwards` (what is left to free) to the
+// freeing thread.
+void LibraryStore::prepareSpareAlbums(std::function<void()> afterwards)
+{
+    if (afterwards)
+        libraryFreePool()->start(std::move(afterwards));
+    if (m_albums.isEmpty())
+        return;
+    m_spareAlbums = std::make_shared<SpareAlbums>();
+    m_spareAlbums->source = m_albums;
+    libraryCopyPool()->start([next = m_spareAlbums]() mutable {
+        next->make();
+        next.reset();
+    });
+}
+
+// A new library makes the copy of the old one useless: it is given up, and freed on the freeing thread, as
+// it keeps the old library alive.
+void LibraryStore::dropSpareAlbums()
+{
+    if (!m_spareAlbums)
+        return;
+    m_spareAlbums->wanted.store(false, std::memory_order_release);
+    libraryFreePool()->start([spare = std::exchange(m_spareAlbums, nullptr)]() mutable { spare.reset(); });
+}
+
+void LibraryStore::setLibraryLoaded(bool loaded)
+{
+    update(m_libraryLoaded, loaded, &LibraryStore::libraryLoadedChanged);
+}
+
+void LibraryStore::setPreferredFiles(const QSet<QString> &files)
+{
+    update(m_preferredFiles, files, &LibraryStore::preferredFilesChanged);
+}
+
+void LibraryStore::setVersionIndex(const VersionIndex &index)
+{
+    update(m_versionIndex, index, &LibraryStore::versionIndexChanged);
+}
+
+void LibraryStore::setGenreEnrichProgress(GenreEnrichProgress progress)
+{
+    update(m_genreEnrichProgress, progress, &LibraryStore::genreEnrichProgressChanged);
+}
+
+void LibraryStore::setGenreEnrichRunning(bool running)
+{
+    update(m_genreEnrichRunning, running, &LibraryStore::genreEnrichRunningChanged);
+}
+
+void LibraryStore::setCacheCounts(std::pair<qint64, qint64> counts)
+{
+    update(m_dr14CacheCount, counts.first, &LibraryStore::dr14CacheCountChanged);
+    update(m_waveformCacheCount, counts.second, &LibraryStore::waveformCacheCountChanged);
 }

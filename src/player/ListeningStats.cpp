@@ -140,7 +140,7 @@ AllTime allTimeOf(const Sources &sources)
     Grouping<GenreStat> genres;
     Grouping<LabelStat> labels;
     QSet<QString> artistTexts;
-    for (const PlayerViewModel::PlayStats &song : sources.playStats) {
+    for (const PlayStatistics::PlayStats &song : sources.playStats) {
         const double time = sources.library.trackDurations.value(song.file) * double(song.playCount);
         bool created = false;
         const QString artist = artistKey(song.artist);

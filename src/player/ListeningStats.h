@@ -2,7 +2,7 @@
 
 #include "core/Album.h"
 #include "core/PlayHistory.h"
-#include "player/PlayerViewModel.h"
+#include "player/PlayStatistics.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -100,8 +100,8 @@ LibraryMaps libraryMaps(const QList<Album> &albums);
 // Everything the page loads.
 struct Sources {
     LibraryMaps library;
-    QList<PlayerViewModel::PlayStats> playStats; // most played first
-    QList<PlayHistory::Entry> history;           // log order, oldest first
+    QList<PlayStatistics::PlayStats> playStats; // most played first
+    QList<PlayHistory::Entry> history;          // log order, oldest first
 };
 
 // The five summary figures of the page for one period.

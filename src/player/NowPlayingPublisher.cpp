@@ -1,8 +1,7 @@
 #include "player/NowPlayingPublisher.h"
 
-#include "player/PlayerViewModel.h"
-
-#include "platform/NowPlayingBridge.h"
+#include "player/LibraryStore.h"
+#include "player/NowPlaying.h"
 
 #include <QPointer>
 
@@ -11,35 +10,11 @@ namespace {
 const QString kPlay = QStringLiteral("play");
 const QString kStop = QStringLiteral("stop");
 
-// Runs an operation on the player state that is current when a command arrives, so the commands keep
-// working after the window that set them up has closed.
-template <typename Operation> std::function<void()> onCurrent(Operation operation)
-{
-    return [operation] {
-        if (PlayerViewModel *model = PlayerViewModel::current())
-            (model->*operation)();
-    };
-}
-
 } // namespace
 
-NowPlayingPublisher::NowPlayingPublisher(const PlayerViewModel &player) : m_player(player) {}
-
-void NowPlayingPublisher::setUpRemoteCommands()
+NowPlayingPublisher::NowPlayingPublisher(const NowPlaying &nowPlaying, const LibraryStore &library)
+    : m_nowPlaying(nowPlaying), m_library(library)
 {
-    NowPlayingBridge::shared()->setup({
-        .play = onCurrent(&PlayerViewModel::play),
-        .pause = onCurrent(&PlayerViewModel::pause),
-        .playPause = onCurrent(&PlayerViewModel::togglePlayPause),
-        .next = onCurrent(&PlayerViewModel::next),
-        .previous = onCurrent(&PlayerViewModel::prev),
-        .stop = onCurrent(&PlayerViewModel::stopPlayback),
-        .seek =
-            [](double seconds) {
-                if (PlayerViewModel *model = PlayerViewModel::current())
-                    model->seek(seconds);
-            },
-    });
 }
 
 void NowPlayingPublisher::publish(const QString &state)
@@ -50,19 +25,19 @@ void NowPlayingPublisher::publish(const QString &state)
         m_lastFile.clear();
         return;
     }
-    const QString file = m_player.currentFile();
-    bridge->update({.title = m_player.currentTitle(),
-                    .artist = m_player.currentArtist(),
-                    .album = m_player.currentAlbum(),
-                    .duration = m_player.duration(),
-                    .elapsed = m_player.elapsed(),
+    const QString file = m_nowPlaying.currentFile();
+    bridge->update({.title = m_nowPlaying.currentTitle(),
+                    .artist = m_nowPlaying.currentArtist(),
+                    .album = m_nowPlaying.currentAlbum(),
+                    .duration = m_nowPlaying.duration(),
+                    .elapsed = m_nowPlaying.elapsed(),
                     .isPlaying = state == kPlay,
                     .file = file},
                    std::nullopt);
     // The cover may take a download: it is looked up beside the polling, not in its way.
     if (file != m_lastFile) {
         m_lastFile = file;
-        if (const std::optional<Album> album = m_player.currentPlayingAlbum())
+        if (const std::optional<Album> album = m_library.currentPlayingAlbum())
             lookUpCover(*album, file);
     }
 }
@@ -72,7 +47,7 @@ QCoro::Task<> NowPlayingPublisher::lookUpCover(Album album, QString file)
     QPointer<NowPlayingPublisher> self(this);
     const std::optional<QImage> cover = co_await album.coverImageAsync();
     // Published only if the song still plays: another song or a stop meanwhile drops it.
-    if (!self || !cover || m_player.currentFile() != file || m_lastFile != file)
+    if (!self || !cover || m_nowPlaying.currentFile() != file || m_lastFile != file)
         co_return;
     NowPlayingBridge::shared()->setCover(file, *cover);
 }

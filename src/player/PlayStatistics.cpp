@@ -1,8 +1,13 @@
 #include "player/PlayStatistics.h"
 #include "core/WorkPool.h"
 
+#include "player/LibraryStore.h"
+#include "player/NowPlaying.h"
+#include "player/PlayerConnection.h"
+
 #include "core/PlayHistory.h"
 #include "core/Text.h"
+#include "core/TrackVersions.h"
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
@@ -47,8 +52,7 @@ QStringList otherVersions(const QList<Album> &albums, const QString &key, const 
     QStringList files;
     for (const Album &album : albums) {
         for (const Track &track : album.tracks) {
-            if (track.file != chosen &&
-                PlayerViewModel::normalizeTrackTitle(track.title, track.artist) == key)
+            if (track.file != chosen && TrackVersions::key(track.title, track.artist) == key)
                 files.append(track.file);
         }
     }
@@ -87,9 +91,9 @@ void applyRating(Track &track, const QString &stored)
 
 // Every file with a count of at least 1, joined with its library track, most played first (files with
 // equal counts in file order).
-QList<PlayerViewModel::PlayStats> joinPlayStats(const QMap<QString, QString> &counts,
-                                                const QMap<QString, QString> &lastPlayed,
-                                                const QList<Album> &albums)
+QList<PlayStatistics::PlayStats> joinPlayStats(const QMap<QString, QString> &counts,
+                                               const QMap<QString, QString> &lastPlayed,
+                                               const QList<Album> &albums)
 {
     QHash<QString, const Track *> library;
     for (const Album &album : albums) {
@@ -97,12 +101,12 @@ QList<PlayerViewModel::PlayStats> joinPlayStats(const QMap<QString, QString> &co
             library.insert(track.file, &track);
     }
 
-    QList<PlayerViewModel::PlayStats> stats;
+    QList<PlayStatistics::PlayStats> stats;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         const std::optional<qint64> count = Text::toInt64(it.value());
         if (!count || *count < 1)
             continue;
-        PlayerViewModel::PlayStats song;
+        PlayStatistics::PlayStats song;
         song.file = it.key();
         song.playCount = *count;
         if (const Track *track = library.value(song.file)) {
@@ -120,7 +124,7 @@ QList<PlayerViewModel::PlayStats> joinPlayStats(const QMap<QString, QString> &co
         stats.append(std::move(song));
     }
     std::stable_sort(stats.begin(), stats.end(),
-                     [](const PlayerViewModel::PlayStats &a, const PlayerViewModel::PlayStats &b) {
+                     [](const PlayStatistics::PlayStats &a, const PlayStatistics::PlayStats &b) {
                          return a.playCount > b.playCount;
                      });
     return stats;
@@ -128,7 +132,11 @@ QList<PlayerViewModel::PlayStats> joinPlayStats(const QMap<QString, QString> &co
 
 } // namespace
 
-PlayStatistics::PlayStatistics(PlayerViewModel &player) : m_player(player) {}
+PlayStatistics::PlayStatistics(PlayerConnection &connection, const NowPlaying &nowPlaying,
+                               LibraryStore &library)
+    : m_connection(connection), m_nowPlaying(nowPlaying), m_library(library)
+{
+}
 
 void PlayStatistics::followPlayCount(const QString &file)
 {
@@ -140,8 +148,9 @@ void PlayStatistics::followPlayCount(const QString &file)
         m_playMarked = false;
         m_lastCountedFile = file;
     }
-    const double duration = m_player.duration();
-    if (!m_playMarked && duration > 0 && m_player.elapsed() > duration * 0.5 && m_player.state() == kPlay) {
+    const double duration = m_nowPlaying.duration();
+    if (!m_playMarked && duration > 0 && m_nowPlaying.elapsed() > duration * 0.5 &&
+        m_nowPlaying.state() == kPlay) {
         m_playMarked = true;
         recordPlay(file);
     }
@@ -151,11 +160,11 @@ QCoro::Task<> PlayStatistics::recordPlay(QString file)
 {
     // The tick starts this task inside the block that counted the play, and a task runs up to its first
     // wait at once: what is read here is the counted song, whatever plays by the time MPD has answered.
-    const QString artist = m_player.currentArtist();
-    const QString album = m_player.currentAlbum();
-    const QString title = m_player.currentTitle();
-    const double duration = m_player.duration();
-    const MPDClient mpd = m_player.mpd();
+    const QString artist = m_nowPlaying.currentArtist();
+    const QString album = m_nowPlaying.currentAlbum();
+    const QString title = m_nowPlaying.currentTitle();
+    const double duration = m_nowPlaying.duration();
+    const MPDClient mpd = m_connection.client();
 
     QPointer<PlayStatistics> self(this);
 
@@ -183,7 +192,7 @@ QCoro::Task<> PlayStatistics::recountUncounted()
 {
     QPointer<PlayStatistics> self(this);
     m_recounting = true;
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     const QStringList files = std::exchange(m_uncounted, {});
     QStringList still;
     for (const QString &file : files) {
@@ -199,13 +208,13 @@ QCoro::Task<> PlayStatistics::recountUncounted()
 QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)
 {
     QPointer<PlayStatistics> self(this);
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     rating = std::clamp<qint64>(rating, 0, kHighestRating);
     noteRefusedWrite(co_await mpd.setSticker(track.file, kRating, QString::number(rating)), kRating);
     if (!self)
         co_return;
 
-    const QList<Album> albums = m_player.albums();
+    const QList<Album> albums = m_library.albums();
     for (qsizetype index = 0; index < albums.size(); ++index) {
         const QList<Track> &tracks = albums.at(index).tracks;
         const auto rated = std::find_if(tracks.cbegin(), tracks.cend(),
@@ -214,14 +223,14 @@ QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)
             continue;
         Album album = albums.at(index);
         album.tracks[rated - tracks.cbegin()].rating = rating;
-        m_player.setAlbumAt(index, album);
+        m_library.setAlbumAt(index, album);
         co_return;
     }
 }
 
 QCoro::Task<Album> PlayStatistics::loadRatings(Album album)
 {
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     const QString folder = sharedFolder(album.tracks);
     if (!folder.isEmpty()) {
         const auto found = co_await mpd.findSticker(kRating, folder);
@@ -242,13 +251,13 @@ QCoro::Task<Album> PlayStatistics::loadRatings(Album album)
 QCoro::Task<> PlayStatistics::setPreferredVersion(QString file, QString title, QString artist)
 {
     QPointer<PlayStatistics> self(this);
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     noteRefusedWrite(co_await mpd.setSticker(file, kPreferred, QStringLiteral("1")), kPreferred);
     if (!self)
         co_return;
 
-    const QString key = PlayerViewModel::normalizeTrackTitle(title, artist);
-    const QList<Album> albums = m_player.albums();
+    const QString key = TrackVersions::key(title, artist);
+    const QList<Album> albums = m_library.albums();
     QFuture<QStringList> finding = QtConcurrent::run(workPool(), &otherVersions, albums, key, file);
     const QStringList others = co_await finding;
     // MPD refuses to delete a sticker a file does not have; that refusal means there was nothing to do.
@@ -260,10 +269,10 @@ QCoro::Task<> PlayStatistics::setPreferredVersion(QString file, QString title, Q
     }
 }
 
-QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayStatistics::loadPlayStats()
+QCoro::Task<QList<PlayStatistics::PlayStats>> PlayStatistics::loadPlayStats()
 {
     QPointer<PlayStatistics> self(this);
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     const auto counts = co_await mpd.findSticker(kPlayCount);
     if (!self || counts.failed())
         co_return {};
@@ -271,15 +280,15 @@ QCoro::Task<QList<PlayerViewModel::PlayStats>> PlayStatistics::loadPlayStats()
     if (!self)
         co_return {};
     // Joining tens of thousands of counts with a large library would stall the window: done on the pool.
-    QFuture<QList<PlayerViewModel::PlayStats>> joining =
-        QtConcurrent::run(workPool(), &joinPlayStats, counts.value, lastPlayed.value, m_player.albums());
-    QList<PlayerViewModel::PlayStats> stats = co_await joining;
+    QFuture<QList<PlayStatistics::PlayStats>> joining =
+        QtConcurrent::run(workPool(), &joinPlayStats, counts.value, lastPlayed.value, m_library.albums());
+    QList<PlayStatistics::PlayStats> stats = co_await joining;
     co_return stats;
 }
 
 QCoro::Task<QHash<QString, qint64>> PlayStatistics::loadAllPlayCounts()
 {
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     const auto counts = co_await mpd.findSticker(kPlayCount);
     QHash<QString, qint64> playCounts;
     for (auto it = counts.value.cbegin(); it != counts.value.cend(); ++it) {

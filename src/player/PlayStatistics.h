@@ -1,16 +1,26 @@
 #pragma once
 
-#include "player/PlayerViewModel.h"
+#include "core/Album.h"
+#include "core/MPDClient.h"
+#include "core/Track.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-// The per-song data of one player state, kept as MPD song stickers (see PlayerViewModel for the sticker
-// names and formats): counting plays as the poll reports the playing song, play counts and last-played
-// times, ratings and preferred versions; and the play history line of every counted play.
+#include <optional>
+
+class LibraryStore;
+class NowPlaying;
+class PlayerConnection;
+
+// The per-song data of one player state, kept as MPD song stickers: counting plays as the poll reports the
+// playing song, play counts and last-played times, ratings and preferred versions; and the play history line
+// of every counted play.
 //
 // The history line of a play is written before its count is sent, so a count in MPD always has its line
 // (a program stopped before the count reaches MPD leaves the line without the count).
@@ -19,23 +29,57 @@
 // write was sent) is remembered and counted again when MPD next answers the poll; a count whose write was
 // sent is never sent again, even unanswered, since MPD may have stored it.
 //
-// Owned by the player state whose client, fields and albums it reads (and whose albums a rating
-// updates); GUI thread only. An operation still running when this object goes away stops at its next
-// step and touches neither; a play already counted is still written to MPD and the history.
+// The stickers sit on the song's file (as MPD reports it in "file:" lines), so every client of the server
+// shares them: "play_count" (counted plays, decimal), "last_played" (seconds since 1970, UTC, decimal),
+// "rating" ("0" to "5") and "preferred" ("1" on the preferred version of a track, no sticker on the
+// others). A value that is not a decimal integer counts as absent. A write that MPD refuses (no sticker
+// database, no permission) is logged the first time in a run; otherwise failures read as no data, and
+// nothing here changes the connection's error or state.
+//
+// Owned by the player state, whose connection it reaches MPD through, whose playing song it counts and
+// whose library it reads (and whose albums a rating updates); GUI thread only. An operation still running
+// when this object goes away stops at its next step and touches neither; a play already counted is still
+// written to MPD and the history.
 class PlayStatistics : public QObject {
     Q_OBJECT
 public:
-    explicit PlayStatistics(PlayerViewModel &player);
+    // One song's play summary.
+    struct PlayStats {
+        QString file;
+        QString title;  // the library track's title; the file's last path component when not in the library
+        QString artist; // empty when not in the library
+        QString album;  // empty when not in the library
+        qint64 playCount = 0;                // at least 1
+        std::optional<QDateTime> lastPlayed; // UTC
+
+        bool operator==(const PlayStats &) const = default;
+    };
+
+    PlayStatistics(PlayerConnection &connection, const NowPlaying &nowPlaying, LibraryStore &library);
 
     // Counts one play per arrival of a file, once the player state shows it playing past half its length.
     // Called with every reading of MPD the poll publishes: the counts that did not reach MPD are sent then.
     void followPlayCount(const QString &file);
 
+    // Counts one play of the file (the poll calls it once per play past half the length): adds one to its
+    // "play_count", sets its "last_played" and appends a line to the play history with the playing
+    // song's artist, album, title and duration as they are at the call.
     QCoro::Task<> recordPlay(QString file);
+    // Stores the rating, held within 0 … 5, and sets it on the first track of the library's albums with
+    // that file, also when MPD refused the write.
     QCoro::Task<> setRating(Track track, qint64 rating);
+    // The album with each track's "rating" sticker read into its rating; a track without a readable rating
+    // keeps its own. The ratings of the folder that holds all the album's files are read in one exchange
+    // and only the album's own files take theirs; tracks at the top of the music folder, or in a folder MPD
+    // refuses to search, are read one exchange per track. The library is not touched.
     QCoro::Task<Album> loadRatings(Album album);
+    // Marks the file as the preferred version of its track and removes the mark from every other version
+    // of it in the library (same version key of title and artist). The library's preferredFiles follows
+    // with its next loadPreferredStickers().
     QCoro::Task<> setPreferredVersion(QString file, QString title, QString artist);
-    QCoro::Task<QList<PlayerViewModel::PlayStats>> loadPlayStats();
+    // Every song played at least once, most played first; empty when the counts cannot be read.
+    QCoro::Task<QList<PlayStats>> loadPlayStats();
+    // Every song's "play_count" that is a number (0 and below included); empty when it cannot be read.
     QCoro::Task<QHash<QString, qint64>> loadAllPlayCounts();
 
 private:
@@ -43,7 +87,9 @@ private:
     static QCoro::Task<bool> countPlay(MPDClient mpd, QString file);
     QCoro::Task<> recountUncounted();
 
-    PlayerViewModel &m_player;
+    PlayerConnection &m_connection;
+    const NowPlaying &m_nowPlaying;
+    LibraryStore &m_library;
     QStringList m_uncounted; // plays whose count did not reach MPD, oldest first
     bool m_recounting = false;
     QString m_lastCountedFile;

@@ -1,6 +1,6 @@
 #include "player/PlayerPoll.h"
 
-#include "player/PlayerViewModel.h"
+#include "player/PlayerConnection.h"
 
 #include "core/QueueReader.h"
 #include "core/Text.h"
@@ -114,7 +114,7 @@ QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString last
     const QList<MPDClient::Reply> replies = co_await mpd.sendList(commands);
     const MPDClient::Reply &status = replies.at(0);
     if (status.failed()) {
-        reading.failure = PlayerViewModel::noConnectionText();
+        reading.failure = PlayerConnection::noConnectionText();
         co_return reading;
     }
     if (status.ack && (status.ack->code == kAckPassword || status.ack->code == kAckPermission)) {
@@ -129,7 +129,7 @@ QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString last
     if (reading.queueVersion != lastQueueVersion) {
         QueueReader::Reading queue = co_await QueueReader::read(mpd, queueLengthOf(reading.status));
         if (queue.unreachable) {
-            reading.failure = PlayerViewModel::noConnectionText();
+            reading.failure = PlayerConnection::noConnectionText();
             co_return reading;
         }
         // A queue that kept changing while it was read is read again at the next tick.
@@ -225,4 +225,15 @@ PlayerPoll::LastEntry PlayerPoll::lastEntryAfter(LastEntry before, const MPDReco
     if (state == kStop && before == LastEntry::Playing)
         return LastEntry::JustStopped;
     return LastEntry::Elsewhere;
+}
+
+PlayerPoll::QueueFill::QueueFill(PlayerPoll &poll) : m_poll(&poll)
+{
+    poll.beginQueueFill();
+}
+
+PlayerPoll::QueueFill::~QueueFill()
+{
+    if (m_poll)
+        m_poll->endQueueFill();
 }

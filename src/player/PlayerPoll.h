@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -24,7 +25,7 @@
 // while MPD stands stopped with a queue that has not run out), whether the last entry was playing, and
 // which player state of the process continues a queue that ran out with radio.
 //
-// Contract (see PlayerViewModel): refreshes never overlap. A tick that finds a refresh running is
+// Contract: refreshes never overlap. A tick that finds a refresh running is
 // skipped; a refresh asked for while one runs makes the running one read MPD once more before it ends,
 // and the caller resumes when that reading has been published, except a step of the running tick itself,
 // which gets the extra reading without waiting for it. GUI thread only; a refresh still running when this
@@ -74,6 +75,19 @@ public:
 
     void beginQueueFill();
     void endQueueFill();
+    // A queue operation that adds songs and then starts playback holds one of these from before its
+    // first change to the queue until after its "play": meanwhile MPD stands stopped with a queue that
+    // has not run out, and the poll must not take that for the end of the queue.
+    class QueueFill {
+    public:
+        explicit QueueFill(PlayerPoll &poll);
+        ~QueueFill();
+        QueueFill(const QueueFill &) = delete;
+        QueueFill &operator=(const QueueFill &) = delete;
+
+    private:
+        QPointer<PlayerPoll> m_poll;
+    };
 
     // The user stopped playback; while set, MPD's stopped state does not start radio.
     bool userStopped() const { return m_userStopped; }

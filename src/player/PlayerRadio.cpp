@@ -1,8 +1,11 @@
 #include "player/PlayerRadio.h"
 #include "core/WorkPool.h"
 
+#include "player/LibraryStore.h"
+#include "player/NowPlaying.h"
+#include "player/PlayQueue.h"
+#include "player/PlayerConnection.h"
 #include "player/PlayerPoll.h"
-#include "player/PlayerViewModel.h"
 
 #include "services/LastFMService.h"
 
@@ -29,9 +32,26 @@ QStringList filesOf(const QList<Track> &tracks)
 
 } // namespace
 
-PlayerRadio::PlayerRadio(PlayerViewModel &player, PlayerPoll &poll, AppendAndPlay appendAndPlay)
-    : m_player(player), m_poll(poll), m_appendAndPlay(std::move(appendAndPlay))
+PlayerRadio::PlayerRadio(PlayerConnection &connection, PlayerPoll &poll, PlayQueue &queue,
+                         const LibraryStore &library, const NowPlaying &nowPlaying)
+    : m_connection(connection), m_poll(poll), m_queue(queue), m_library(library), m_nowPlaying(nowPlaying)
 {
+}
+
+void PlayerRadio::setRadioEnabled(bool enabled)
+{
+    if (m_radioEnabled == enabled)
+        return;
+    m_radioEnabled = enabled;
+    Q_EMIT radioEnabledChanged();
+}
+
+void PlayerRadio::setRadioContext(const std::optional<RadioEngine::SeedContext> &context)
+{
+    if (m_radioContext == context)
+        return;
+    m_radioContext = context;
+    Q_EMIT radioContextChanged();
 }
 
 QCoro::Task<> PlayerRadio::start(Album from)
@@ -39,44 +59,44 @@ QCoro::Task<> PlayerRadio::start(Album from)
     QPointer<PlayerRadio> self(this);
     const quint64 userStops = m_poll.userStops();
     m_poll.takeAutoRadio();
-    m_player.setRadioContext(RadioEngine::contextFromAlbum(from));
-    m_player.setRadioEnabled(true);
+    setRadioContext(RadioEngine::contextFromAlbum(from));
+    setRadioEnabled(true);
     // The queue read after the album is queued is what the radio tracks leave out.
     QStringList files = filesOf(from.tracks);
-    co_await m_player.enqueueAndPlayAll(std::move(files));
+    co_await m_queue.enqueueAndPlayAll(std::move(files));
     if (self)
         co_await generate(userStops);
 }
 
 QCoro::Task<> PlayerRadio::startFromCurrent()
 {
-    const QList<Track> queue = m_player.playlist();
+    const QList<Track> queue = m_queue.playlist();
     if (!queue.isEmpty()) {
-        m_player.setRadioContext(RadioEngine::contextFromPlaylist(queue, kSeedTracks));
+        setRadioContext(RadioEngine::contextFromPlaylist(queue, kSeedTracks));
     } else {
-        const QList<Album> albums = m_player.albums();
-        const QString playing = m_player.currentAlbum();
+        const QList<Album> albums = m_library.albums();
+        const QString playing = m_nowPlaying.currentAlbum();
         const auto album = std::find_if(albums.cbegin(), albums.cend(),
                                         [&](const Album &candidate) { return candidate.title == playing; });
         if (album != albums.cend())
-            m_player.setRadioContext(RadioEngine::contextFromAlbum(*album));
+            setRadioContext(RadioEngine::contextFromAlbum(*album));
     }
-    if (!m_player.radioContext())
+    if (!m_radioContext)
         co_return;
     m_poll.takeAutoRadio();
-    m_player.setRadioEnabled(true);
+    setRadioEnabled(true);
     co_await generate(m_poll.userStops());
 }
 
 void PlayerRadio::stop()
 {
-    m_player.setRadioEnabled(false);
-    m_player.setRadioContext(std::nullopt);
+    setRadioEnabled(false);
+    setRadioContext(std::nullopt);
 }
 
 QCoro::Task<QString> PlayerRadio::queueVersionNow()
 {
-    const MPDClient mpd = m_player.mpd();
+    const MPDClient mpd = m_connection.client();
     const QString command = QStringLiteral("status");
     const MPDClient::Reply status = co_await mpd.send(command);
     co_return MPDClient::parseResponse(status.lines).value(QStringLiteral("playlist"));
@@ -84,12 +104,12 @@ QCoro::Task<QString> PlayerRadio::queueVersionNow()
 
 QCoro::Task<> PlayerRadio::generate(quint64 userStops, std::optional<QString> queueVersion)
 {
-    const std::optional<RadioEngine::SeedContext> context = m_player.radioContext();
+    const std::optional<RadioEngine::SeedContext> context = m_radioContext;
     if (!context)
         co_return;
     QPointer<PlayerRadio> self(this);
     const RadioEngine::SeedContext seed = *context;
-    const QStringList queued = filesOf(m_player.playlist());
+    const QStringList queued = filesOf(m_queue.playlist());
     const QSet<QString> excluded(queued.cbegin(), queued.cend());
     if (!queueVersion) {
         queueVersion = co_await queueVersionNow();
@@ -105,10 +125,9 @@ QCoro::Task<> PlayerRadio::generate(quint64 userStops, std::optional<QString> qu
     // future is a named local: g++ 12 destroys some temporaries of an awaited expression twice.
     const quint32 randomSeed = m_random.generate();
     QFuture<QList<Track>> drawing =
-        QtConcurrent::run(workPool(), [seed, albums = m_player.albums(), excluded, similar, randomSeed] {
+        QtConcurrent::run(workPool(), [seed, albums = m_library.albums(), excluded, similar, randomSeed] {
             QRandomGenerator random(randomSeed);
-            return RadioEngine::generate(seed, albums, PlayerViewModel::radioTrackCount(), excluded, similar,
-                                         random);
+            return RadioEngine::generate(seed, albums, radioTrackCount(), excluded, similar, random);
         });
     const QList<Track> tracks = co_await drawing;
     if (!self)
@@ -116,24 +135,24 @@ QCoro::Task<> PlayerRadio::generate(quint64 userStops, std::optional<QString> qu
     // The look-up may take seconds: a stop pressed meanwhile is not undone by a "play", and tracks drawn
     // for a queue or a radio that changed since are not added.
     const QString versionNow = co_await queueVersionNow();
-    if (!self || m_poll.userStops() != userStops || versionNow != *queueVersion || !m_player.radioEnabled() ||
-        m_player.radioContext() != seed)
+    if (!self || m_poll.userStops() != userStops || versionNow != *queueVersion || !m_radioEnabled ||
+        m_radioContext != seed)
         co_return;
     QStringList files = filesOf(tracks);
-    co_await m_appendAndPlay(std::move(files));
+    co_await m_queue.appendAndPlay(std::move(files));
 }
 
 QCoro::Task<> PlayerRadio::continueAfterQueueRanOut()
 {
     QPointer<PlayerRadio> self(this);
     const quint64 userStops = m_poll.userStops();
-    if (!m_player.radioEnabled()) {
-        m_player.setRadioContext(RadioEngine::contextFromPlaylist(m_player.playlist(), kSeedTracks));
-        m_player.setRadioEnabled(true);
+    if (!m_radioEnabled) {
+        setRadioContext(RadioEngine::contextFromPlaylist(m_queue.playlist(), kSeedTracks));
+        setRadioEnabled(true);
     }
     // From the "clear" to the radio's "play" the queue is on its way in, not run out.
-    const PlayerViewModel::QueueFill fill(&m_player);
-    const MPDClient mpd = m_player.mpd();
+    const PlayerPoll::QueueFill fill(m_poll);
+    const MPDClient mpd = m_connection.client();
     // The version the "clear" left is the one the fill is for.
     const QStringList commands{QStringLiteral("clear"), QStringLiteral("status")};
     const QList<MPDClient::Reply> cleared = co_await mpd.sendList(commands);

@@ -2,24 +2,29 @@
 
 #include "core/Album.h"
 
+#include "core/RadioEngine.h"
 #include <QCoroTask>
 #include <QObject>
+
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
+class LibraryStore;
+class NowPlaying;
+class PlayQueue;
+class PlayerConnection;
 class PlayerPoll;
-class PlayerViewModel;
 
 // The radio of one player state: starting it from an album or from what plays, switching it off, taking
-// over a queue that ran out, and filling the queue with the radio engine's tracks for the seed (the
-// player state's radioContext), leaving out the files of the queue as last read.
+// over a queue that ran out, and filling the queue with the radio engine's tracks for the seed
+// (radioContext), leaving out the files of the queue as last read. It owns whether radio is on
+// (radioEnabled) and its seed; each change signal is emitted only when the value really changes.
 //
-// Owned by the player state whose fields it reads and writes (radioEnabled, radioContext) and whose
-// queue commands it uses; it asks the poll which player state continues a queue that ran out, and
-// whether the user stopped playback meanwhile. A generation draws from its own random source (tests make
+// Owned by the player state, whose connection, queue, library and playing song it reads and whose queue
+// commands it uses; it asks the poll which player state continues a queue that ran out, and whether the
+// user stopped playback meanwhile. A generation draws from its own random source (tests make
 // it repeatable). GUI thread only; scoring runs on the thread pool.
 //
 // A generation waits for Last.fm's similar artists, which may take seconds; the poll goes on meanwhile (a
@@ -30,21 +35,41 @@ class PlayerViewModel;
 // its next step and queues nothing.
 class PlayerRadio : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool radioEnabled READ radioEnabled NOTIFY radioEnabledChanged)
+    Q_PROPERTY(
+        std::optional<RadioEngine::SeedContext> radioContext READ radioContext NOTIFY radioContextChanged)
+
 public:
-    // Appends the files to the queue, plays, and re-reads the queue.
-    using AppendAndPlay = std::function<QCoro::Task<>(QStringList files)>;
+    // The number of tracks of each radio generation.
+    static constexpr qsizetype radioTrackCount() { return 20; }
 
-    PlayerRadio(PlayerViewModel &player, PlayerPoll &poll, AppendAndPlay appendAndPlay);
+    PlayerRadio(PlayerConnection &connection, PlayerPoll &poll, PlayQueue &queue, const LibraryStore &library,
+                const NowPlaying &nowPlaying);
 
-    // See PlayerViewModel::startRadio, startRadioFromCurrent and stopRadio.
+    bool radioEnabled() const { return m_radioEnabled; }
+    std::optional<RadioEngine::SeedContext> radioContext() const { return m_radioContext; }
+    void setRadioEnabled(bool enabled);
+    void setRadioContext(const std::optional<RadioEngine::SeedContext> &context);
+
+    // Seeds radio with the album, replaces the queue with the album's tracks, plays it and appends radio
+    // tracks.
     QCoro::Task<> start(Album from);
+    // Seeds radio with the last five queued tracks, or with the playing album when the queue is empty
+    // (keeping the old seed when neither gives one), and appends radio tracks; the queue stays. Does
+    // nothing when there is no seed at all.
     QCoro::Task<> startFromCurrent();
+    // Radio off; playback and the queue are left as they are.
     void stop();
     // MPD stopped by itself with tracks queued: seeds radio from the queue when it is off, clears the
     // queue and fills it with radio tracks. The caller need not wait for it.
     QCoro::Task<> continueAfterQueueRanOut();
 
+    // The random source of radio generations; tests make it repeatable.
     void setRandom(const QRandomGenerator &random) { m_random = random; }
+
+Q_SIGNALS:
+    void radioEnabledChanged();
+    void radioContextChanged();
 
 private:
     // `userStops`: the poll's count of user stops when the operation began. `queueVersion`: the queue
@@ -53,8 +78,12 @@ private:
     // The queue version MPD reports now (status "playlist"); empty when MPD did not tell.
     QCoro::Task<QString> queueVersionNow();
 
-    PlayerViewModel &m_player;
+    PlayerConnection &m_connection;
     PlayerPoll &m_poll;
-    AppendAndPlay m_appendAndPlay;
+    PlayQueue &m_queue;
+    const LibraryStore &m_library;
+    const NowPlaying &m_nowPlaying;
+    bool m_radioEnabled = false;
+    std::optional<RadioEngine::SeedContext> m_radioContext;
     QRandomGenerator m_random = QRandomGenerator::securelySeeded();
 };

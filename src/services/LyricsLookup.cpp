@@ -28,20 +28,6 @@ bool LyricsLookup::fetchIfNeeded()
     return true;
 }
 
-void LyricsLookup::fetchSoon()
-{
-    if (m_fetchQueued)
-        return;
-    m_fetchQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_fetchQueued = false;
-            fetchIfNeeded();
-        },
-        Qt::QueuedConnection);
-}
-
 QCoro::Task<> LyricsLookup::lookUp(QString key, LyricsSong song)
 {
     QPointer<LyricsLookup> self(this);

@@ -29,11 +29,6 @@ struct LyricsSong {
 // outcome is delivered only while its key is still the last one started, so a slow answer for an earlier
 // song never lands on a later one; an outcome for a destroyed lookup is dropped.
 //
-// fetchSoon() is for song changes announced field by field: the player state publishes a poll's title,
-// artist, album and length one after the other, so a look-up started at the first of them would pair the
-// new title with the previous song's artist. fetchSoon() runs fetchIfNeeded() once the event loop runs
-// again, once however often it was called meanwhile.
-//
 // GUI thread only.
 class LyricsLookup : public QObject {
     Q_OBJECT
@@ -55,8 +50,6 @@ public:
     // Starts a look-up of the song the source names now, unless the guard skips it: true when it started
     // (lookupStarted has then been emitted). Returns before the look-up ends.
     bool fetchIfNeeded();
-    // fetchIfNeeded() at the next turn of the event loop; calls before that turn make one.
-    void fetchSoon();
 
     // The key of the last look-up started; empty before the first.
     QString lastFetchedTrack() const { return m_lastFetchedTrack; }
@@ -72,5 +65,4 @@ private:
     KeyRule m_rule;
     SongSource m_song;
     QString m_lastFetchedTrack;
-    bool m_fetchQueued = false;
 };

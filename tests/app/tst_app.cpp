@@ -139,7 +139,8 @@ private Q_SLOTS:
         QVERIFY(controller->isShown());
         auto *view = controller->panel()->findChild<MiniPlayerView *>();
         QCOMPARE(view->vm(), second->playerView()->vm());
-        QTRY_COMPARE_WITH_TIMEOUT(view->vm()->currentTitle(), QStringLiteral("Morning Frost"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->vm()->nowPlaying()->currentTitle(), QStringLiteral("Morning Frost"),
+                                  10000);
         QVERIFY(first->isMinimized()); // the first window the application opened
         QVERIFY(!second->isMinimized());
 

@@ -195,14 +195,14 @@ private Q_SLOTS:
         QCOMPARE(settings->musicLibraryPath(), music);
         QCOMPARE(settings->mpdHost(), QStringLiteral("127.0.0.1"));
         QCOMPARE(settings->mpdPort(), qint64(port));
-        QTRY_VERIFY_WITH_TIMEOUT(player->connected(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->connection()->connected(), 30000);
         const auto trackCount = [player] {
             qsizetype tracks = 0;
-            for (const Album &album : player->albums())
+            for (const Album &album : player->library()->albums())
                 tracks += album.tracks.size();
             return tracks;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(player->albums().size(), 4, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->library()->albums().size(), 4, 60000);
         QCOMPARE(trackCount(), 11);
 
         // The server started from the generated file stops through it.
@@ -248,7 +248,7 @@ private Q_SLOTS:
         placeholder->startMpdButton()->click();
         QVERIFY(started.wait(30000));
         // Nobody clicks anything more: the library follows MPD's answer.
-        QTRY_COMPARE_WITH_TIMEOUT(player->albums().size(), 4, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->library()->albums().size(), 4, 60000);
         player->stop();
     }
 };

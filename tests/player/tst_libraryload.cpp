@@ -66,7 +66,7 @@ private Q_SLOTS:
     void init()
     {
         m_model = std::make_unique<PlayerViewModel>();
-        m_model->setUpdateWait({5s, 20ms});
+        m_model->library()->setUpdateWait({5s, 20ms});
     }
     void cleanup()
     {
@@ -85,32 +85,33 @@ private Q_SLOTS:
                  QStringLiteral("OK"));
         m_mpd->command(
             QStringLiteral("sticker set song \"%1/01 Morning Frost.flac\" preferred 0").arg(kNorthern));
-        model.setError(QStringLiteral("an earlier error"));
+        model.connection()->setError(QStringLiteral("an earlier error"));
 
         QCoro::waitFor(model.loadLibrary());
 
-        const QList<Album> albums = model.albums();
+        const QList<Album> albums = model.library()->albums();
         QCOMPARE(albums, m_reference);
         QCOMPARE(idsOf(albums), (QStringList{kCafe, kTransit, kNorthern, kRemaster}));
-        QCOMPARE(filesOf(model.playlist()), filesOf(albumWithId(albums, kTransit)->tracks));
+        QCOMPARE(filesOf(model.queue()->playlist()), filesOf(albumWithId(albums, kTransit)->tracks));
         const VersionIndex expectedIndex{
             {"aurora fields|morning frost", 1}, {"aurora fields|harbour lights", 1},
             {"aurora fields|slow thaw", 1},     {"the quiet hours|departure board", 0},
             {"the quiet hours|sodium glow", 0}, {"the quiet hours|last train home", 0},
             {"zoe martin|ete indien", 0},       {"bjorn ødegaard|naive song", 0},
         };
-        QCOMPARE(model.versionIndex(), expectedIndex);
-        QCOMPARE(model.versionCount(albumWithId(albums, kNorthern)->tracks.at(2)), 1); // "Slow Thaw (Live)"
-        QCOMPARE(model.versionCount(albumWithId(albums, kCafe)->tracks.at(0)), 0);
+        QCOMPARE(model.library()->versionIndex(), expectedIndex);
+        QCOMPARE(model.library()->versionCount(albumWithId(albums, kNorthern)->tracks.at(2)),
+                 1); // "Slow Thaw (Live)"
+        QCOMPARE(model.library()->versionCount(albumWithId(albums, kCafe)->tracks.at(0)), 0);
         Track unknown;
         unknown.title = QStringLiteral("Not In The Library");
-        QCOMPARE(model.versionCount(unknown), 0);
-        QCOMPARE(model.preferredFiles(), QSet<QString>{preferred});
+        QCOMPARE(model.library()->versionCount(unknown), 0);
+        QCOMPARE(model.library()->preferredFiles(), QSet<QString>{preferred});
         // The poll that ends the load cleared the old error.
-        QCOMPARE(model.error(), std::nullopt);
-        QVERIFY(model.connected());
-        QTRY_VERIFY(!model.genreEnrichRunning());
-        QCOMPARE(model.genreEnrichProgress(), (GenreEnrichProgress{4, 4}));
+        QCOMPARE(model.connection()->error(), std::nullopt);
+        QVERIFY(model.connection()->connected());
+        QTRY_VERIFY(!model.library()->genreEnrichRunning());
+        QCOMPARE(model.library()->genreEnrichProgress(), (GenreEnrichProgress{4, 4}));
 
         m_mpd->command(QStringLiteral("sticker delete song \"%1\" preferred").arg(preferred));
     }
@@ -138,18 +139,18 @@ private Q_SLOTS:
     {
         PlayerViewModel &model = *m_model;
         QCoro::waitFor(model.loadLibrary());
-        QCOMPARE(model.albums().size(), 4);
-        const VersionIndex index = model.versionIndex();
+        QCOMPARE(model.library()->albums().size(), 4);
+        const VersionIndex index = model.library()->versionIndex();
 
         m_mpd->stop();
-        QSignalSpy errors(&model, &PlayerViewModel::errorChanged);
+        QSignalSpy errors(model.connection(), &PlayerConnection::errorChanged);
         QCoro::waitFor(model.loadLibrary());
         QVERIFY(errors.size() >= 1);
         // The load says it failed; the poll that follows then says why.
-        QCOMPARE(model.albums(), m_reference);
-        QCOMPARE(model.versionIndex(), index);
-        QCOMPARE(model.error(), PlayerViewModel::noConnectionText());
-        QVERIFY(!model.connected());
+        QCOMPARE(model.library()->albums(), m_reference);
+        QCOMPARE(model.library()->versionIndex(), index);
+        QCOMPARE(model.connection()->error(), PlayerViewModel::noConnectionText());
+        QVERIFY(!model.connection()->connected());
     }
 
     void genrePassAddsGenresFromCacheAndWeb()
@@ -161,15 +162,15 @@ private Q_SLOTS:
         genres->setCached(QStringLiteral("Various Artists"), QString::fromUtf8("Café Sessions"), {});
         genres->setWebAnswer(kNorthern,
                              {QStringLiteral("rock"), QStringLiteral("Indie"), QStringLiteral("indie")});
-        model.setGenreLookup(genres);
-        model.setGenreLookupPause(150ms);
+        model.library()->setGenreLookup(genres);
+        model.library()->setGenreLookupPause(150ms);
         QList<GenreEnrichProgress> progress;
-        connect(&model, &PlayerViewModel::genreEnrichProgressChanged, this,
-                [&] { progress << model.genreEnrichProgress(); });
-        QSignalSpy running(&model, &PlayerViewModel::genreEnrichRunningChanged);
+        connect(model.library(), &LibraryStore::genreEnrichProgressChanged, this,
+                [&] { progress << model.library()->genreEnrichProgress(); });
+        QSignalSpy running(model.library(), &LibraryStore::genreEnrichRunningChanged);
 
         QCoro::waitFor(model.loadLibrary());
-        QTRY_VERIFY(!model.genreEnrichRunning());
+        QTRY_VERIFY(!model.library()->genreEnrichRunning());
 
         // The first edition is looked up on the web; the second shares its artist and title and finds
         // the answer in the cache.
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(running.size(), 2);
         QCOMPARE(progress.first(), (GenreEnrichProgress{0, 4}));
         QCOMPARE(progress.last(), (GenreEnrichProgress{4, 4}));
-        const QList<Album> albums = model.albums();
+        const QList<Album> albums = model.library()->albums();
         const QStringList northernGenres{QStringLiteral("Indie"), QStringLiteral("Pop"),
                                          QStringLiteral("Rock")};
         QCOMPARE(albumWithId(albums, kNorthern)->genres, northernGenres);
@@ -194,24 +195,24 @@ private Q_SLOTS:
     {
         PlayerViewModel &model = *m_model;
         QCoro::waitFor(model.loadLibrary());
-        const QList<Track> queue = model.playlist();
+        const QList<Track> queue = model.queue()->playlist();
         QVERIFY(test::copyFolder(m_music.path() + QLatin1Char('/') + kNorthern,
                                  m_music.path() + QStringLiteral("/Copies/Northern Lights")));
 
         QCoro::waitFor(model.updateDB(QStringLiteral("Copies")));
 
-        const QList<Album> albums = model.albums();
+        const QList<Album> albums = model.library()->albums();
         QCOMPARE(albums.size(), 5);
         QVERIFY(albumWithId(albums, QStringLiteral("Copies/Northern Lights")));
-        QCOMPARE(model.versionIndex().value(QStringLiteral("aurora fields|morning frost")), 2);
-        QCOMPARE(model.playlist(), queue);
+        QCOMPARE(model.library()->versionIndex().value(QStringLiteral("aurora fields|morning frost")), 2);
+        QCOMPARE(model.queue()->playlist(), queue);
     }
 
     void aLoadShowsWhatItsRescanFound()
     {
         PlayerViewModel &model = *m_model;
         QCoro::waitFor(model.loadLibrary());
-        const qsizetype before = model.albums().size();
+        const qsizetype before = model.library()->albums().size();
         const QString added = QStringLiteral("Found At Start/Northern Lights");
         QVERIFY(test::copyFolder(m_music.path() + QLatin1Char('/') + kNorthern,
                                  m_music.path() + QLatin1Char('/') + added));
@@ -219,9 +220,9 @@ private Q_SLOTS:
         // The listing may be read before the rescan finds the folder; the load ends with it read.
         QCoro::waitFor(model.loadLibrary());
 
-        QCOMPARE(model.albums().size(), before + 1);
-        QVERIFY(albumWithId(model.albums(), added));
-        QVERIFY(!model.libraryLoading());
+        QCOMPARE(model.library()->albums().size(), before + 1);
+        QVERIFY(albumWithId(model.library()->albums(), added));
+        QVERIFY(!model.library()->libraryLoading());
     }
 
 private:

@@ -44,9 +44,9 @@ public:
         fake.setReply(QStringLiteral("status"), kStopped);
         fake.setReply(QStringLiteral("playlistinfo"), "file: A/1.flac\nPos: 0\nId: 1\nOK\n");
         model = std::make_unique<PlayerViewModel>();
-        model->setUpdateWait({2s, 20ms});
-        model->setGenreLookup(genres);
-        model->setGenreLookupPause(100ms);
+        model->library()->setUpdateWait({2s, 20ms});
+        model->library()->setGenreLookup(genres);
+        model->library()->setGenreLookupPause(100ms);
     }
 
     void load() { QCoro::waitFor(model->loadLibrary()); }
@@ -115,9 +115,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(player.fake.allLines().count(QStringLiteral("status")) >= 4, 30000);
         QVERIFY(!done);
         QCOMPARE(player.fake.allLines().count(kFirstPage), 1);
-        QCOMPARE(player.model->albums().size(), 1);
-        QCOMPARE(player.model->albums().constFirst().title, QStringLiteral("A"));
-        QVERIFY(player.model->libraryLoading());
+        QCOMPARE(player.model->library()->albums().size(), 1);
+        QCOMPARE(player.model->library()->albums().constFirst().title, QStringLiteral("A"));
+        QVERIFY(player.model->library()->libraryLoading());
 
         // What the rescan left: the folder's album has another title now.
         player.fake.setReply(kFirstPage, song("A/1.flac", "B") + "OK\n");
@@ -134,9 +134,9 @@ private Q_SLOTS:
                                      QStringLiteral("command_list_ok_begin"), QStringLiteral("status"),
                                      QStringLiteral("currentsong"), QStringLiteral("command_list_end"),
                                      QStringLiteral("outputs")}));
-        QCOMPARE(player.model->albums().size(), 1);
-        QCOMPARE(player.model->albums().constFirst().title, album);
-        QCOMPARE(player.model->playlist().size(), 1);
+        QCOMPARE(player.model->library()->albums().size(), 1);
+        QCOMPARE(player.model->library()->albums().constFirst().title, album);
+        QCOMPARE(player.model->queue()->playlist().size(), 1);
     }
 
     void aListingThatFailsWhileMPDRescansIsReadAgainAfterTheRescan()
@@ -150,13 +150,13 @@ private Q_SLOTS:
         QCoro::connect(player.model->loadLibrary(), this, [&] { done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(player.fake.allLines().count(QStringLiteral("status")) >= 3, 30000);
         QVERIFY(!done);
-        QVERIFY(!player.model->error());
+        QVERIFY(!player.model->connection()->error());
 
         player.fake.setReply(kFirstPage, song("A/1.flac", "A") + "OK\n");
         player.fake.setReply(QStringLiteral("status"), kStopped);
         QTRY_VERIFY(done);
-        QVERIFY(!player.model->error());
-        QCOMPARE(player.model->albums().size(), 1);
+        QVERIFY(!player.model->connection()->error());
+        QCOMPARE(player.model->library()->albums().size(), 1);
     }
 
     void rescanWaitIsBounded()
@@ -204,26 +204,26 @@ private Q_SLOTS:
         QFETCH(Reply, reply);
         Player player;
         player.load();
-        const QList<Album> albums = player.model->albums();
-        const VersionIndex index = player.model->versionIndex();
-        QTRY_VERIFY(!player.model->genreEnrichRunning());
-        QCOMPARE(player.model->playlist().size(), 1);
+        const QList<Album> albums = player.model->library()->albums();
+        const VersionIndex index = player.model->library()->versionIndex();
+        QTRY_VERIFY(!player.model->library()->genreEnrichRunning());
+        QCOMPARE(player.model->queue()->playlist().size(), 1);
 
         player.fake.setReply(QStringLiteral("playlistinfo"), "OK\n");
         for (const QString &command : std::as_const(commands))
             player.fake.setReply(command, reply);
         QList<std::optional<QString>> errors;
-        connect(player.model.get(), &PlayerViewModel::errorChanged, this,
-                [&] { errors << player.model->error(); });
-        QSignalSpy passes(player.model.get(), &PlayerViewModel::genreEnrichRunningChanged);
+        connect(player.model.get()->connection(), &PlayerConnection::errorChanged, this,
+                [&] { errors << player.model->connection()->error(); });
+        QSignalSpy passes(player.model.get()->library(), &LibraryStore::genreEnrichRunningChanged);
         const qsizetype stickerReads = player.fake.allLines().count(kPreferredRead);
 
         player.load();
 
         // The failure shows until the poll that follows reaches MPD.
         QCOMPARE(errors, (QList<std::optional<QString>>{PlayerViewModel::libraryErrorText(), std::nullopt}));
-        QCOMPARE(player.model->albums(), albums);
-        QCOMPARE(player.model->versionIndex(), index);
+        QCOMPARE(player.model->library()->albums(), albums);
+        QCOMPARE(player.model->library()->versionIndex(), index);
         QCOMPARE(player.fake.allLines().count(kPreferredRead), stickerReads);
         QCOMPARE(passes.size(), 0);
     }
@@ -232,11 +232,11 @@ private Q_SLOTS:
     {
         Player player;
         player.fake.setReply(QStringLiteral("playlistinfo"), "ACK [4@0] {playlistinfo} no\n");
-        player.model->setPlaylist({Track()});
+        player.model->queue()->setPlaylist({Track()});
         player.load();
-        QCOMPARE(player.model->playlist(), QList<Track>());
-        QCOMPARE(player.model->albums().size(), 1);
-        QCOMPARE(player.model->error(), std::nullopt);
+        QCOMPARE(player.model->queue()->playlist(), QList<Track>());
+        QCOMPARE(player.model->library()->albums().size(), 1);
+        QCOMPARE(player.model->connection()->error(), std::nullopt);
     }
 
     void queueReadMeanwhileIsNotOverwritten()
@@ -251,11 +251,11 @@ private Q_SLOTS:
         QVERIFY(!done);
         Track newer;
         newer.file = QStringLiteral("B/1.flac");
-        player.model->setPlaylist({newer}); // e.g. a queue command's own read
+        player.model->queue()->setPlaylist({newer}); // e.g. a queue command's own read
 
         QTRY_VERIFY(done);
-        QCOMPARE(player.model->playlist(), QList<Track>{newer});
-        QCOMPARE(player.model->albums().size(), 1);
+        QCOMPARE(player.model->queue()->playlist(), QList<Track>{newer});
+        QCOMPARE(player.model->library()->albums().size(), 1);
     }
 
     void refusedPreferredReadKeepsTheSet()
@@ -265,32 +265,32 @@ private Q_SLOTS:
             kPreferredRead,
             "file: A/1.flac\nsticker: preferred=1\nfile: A/2.flac\nsticker: preferred=0\nOK\n");
         player.load();
-        QCOMPARE(player.model->preferredFiles(), QSet<QString>{QStringLiteral("A/1.flac")});
+        QCOMPARE(player.model->library()->preferredFiles(), QSet<QString>{QStringLiteral("A/1.flac")});
         player.fake.setReply(kPreferredRead, "ACK [50@0] {sticker} no such sticker\n");
         player.load();
-        QCOMPARE(player.model->preferredFiles(), QSet<QString>{QStringLiteral("A/1.flac")});
+        QCOMPARE(player.model->library()->preferredFiles(), QSet<QString>{QStringLiteral("A/1.flac")});
     }
 
     void updateDBRescansOnePathAndRegroups()
     {
         Player player;
         const QString update = QStringLiteral("update \"New \\\"Live\\\" Albums\"");
-        player.model->setPlaylist({Track()});
-        player.model->setError(QStringLiteral("kept"));
+        player.model->queue()->setPlaylist({Track()});
+        player.model->connection()->setError(QStringLiteral("kept"));
         QCoro::waitFor(player.model->updateDB(QStringLiteral("New \"Live\" Albums")));
         QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"),
                                                       QStringLiteral("stats"), kFirstPage, kSecondPage}));
-        QCOMPARE(player.model->albums().size(), 1);
-        QCOMPARE(player.model->versionIndex().size(), 1);
-        QCOMPARE(player.model->playlist().size(), 1); // untouched
-        QCOMPARE(player.model->error(), QStringLiteral("kept"));
+        QCOMPARE(player.model->library()->albums().size(), 1);
+        QCOMPARE(player.model->library()->versionIndex().size(), 1);
+        QCOMPARE(player.model->queue()->playlist().size(), 1); // untouched
+        QCOMPARE(player.model->connection()->error(), QStringLiteral("kept"));
 
         // A failed listing changes nothing and says nothing.
         player.fake.setReply(kFirstPage, "ACK [4@0] {find} no\n");
         player.fake.setReply(kFirstPlainPage, "ACK [4@0] {find} no\n");
         QCoro::waitFor(player.model->updateDB(QStringLiteral("x")));
-        QCOMPARE(player.model->albums().size(), 1);
-        QCOMPARE(player.model->error(), QStringLiteral("kept"));
+        QCOMPARE(player.model->library()->albums().size(), 1);
+        QCOMPARE(player.model->connection()->error(), QStringLiteral("kept"));
     }
 
     void genrePassAsksOnlyWhatItMust()
@@ -308,12 +308,12 @@ private Q_SLOTS:
         genres.setCached(QStringLiteral("Someone"), QStringLiteral("D cached"),
                          {QStringLiteral("soul"), QStringLiteral("Folk")});
         QList<GenreEnrichProgress> progress;
-        connect(player.model.get(), &PlayerViewModel::genreEnrichProgressChanged, this,
-                [&] { progress << player.model->genreEnrichProgress(); });
-        QSignalSpy running(player.model.get(), &PlayerViewModel::genreEnrichRunningChanged);
+        connect(player.model.get()->library(), &LibraryStore::genreEnrichProgressChanged, this,
+                [&] { progress << player.model->library()->genreEnrichProgress(); });
+        QSignalSpy running(player.model.get()->library(), &LibraryStore::genreEnrichRunningChanged);
 
         player.load();
-        QTRY_VERIFY(!player.model->genreEnrichRunning());
+        QTRY_VERIFY(!player.model->library()->genreEnrichRunning());
 
         QCOMPARE(genres.lookedUp(), (QStringList{QStringLiteral("B"), QStringLiteral("E")}));
         // The pause follows the look-up of B; the album with an empty entry costs none.
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(running.size(), 2);
         QCOMPARE(progress.first(), (GenreEnrichProgress{0, 5}));
         QCOMPARE(progress.last(), (GenreEnrichProgress{5, 5}));
-        const QList<Album> albums = player.model->albums();
+        const QList<Album> albums = player.model->library()->albums();
         QCOMPARE(albumWithId(albums, "A").genres, (QStringList{"Jazz", "Pop", "Rock"}));
         QCOMPARE(albumWithId(albums, "B").genres,
                  (QStringList{"Ambient", "Pop", "Rock", QString::fromUtf8("Électro")}));
@@ -335,13 +335,13 @@ private Q_SLOTS:
     {
         Player player("OK\n");
         QList<GenreEnrichProgress> progress;
-        connect(player.model.get(), &PlayerViewModel::genreEnrichProgressChanged, this,
-                [&] { progress << player.model->genreEnrichProgress(); });
+        connect(player.model.get()->library(), &LibraryStore::genreEnrichProgressChanged, this,
+                [&] { progress << player.model->library()->genreEnrichProgress(); });
         player.load();
-        QTRY_VERIFY(!player.model->genreEnrichRunning());
-        QCOMPARE(player.model->albums(), QList<Album>());
-        QCOMPARE(player.model->versionIndex(), VersionIndex());
-        QCOMPARE(player.model->genreEnrichProgress(), (GenreEnrichProgress{0, 0}));
+        QTRY_VERIFY(!player.model->library()->genreEnrichRunning());
+        QCOMPARE(player.model->library()->albums(), QList<Album>());
+        QCOMPARE(player.model->library()->versionIndex(), VersionIndex());
+        QCOMPARE(player.model->library()->genreEnrichProgress(), (GenreEnrichProgress{0, 0}));
         QVERIFY(player.genres->lookedUp().isEmpty());
     }
 
@@ -354,13 +354,13 @@ private Q_SLOTS:
         QTRY_COMPARE(player.genres->waiting(), 1); // A is being looked up
 
         // Meanwhile the list is replaced, B now first.
-        QList<Album> reordered = player.model->albums();
+        QList<Album> reordered = player.model->library()->albums();
         std::reverse(reordered.begin(), reordered.end());
-        player.model->setAlbums(reordered);
+        player.model->library()->setAlbums(reordered);
         player.genres->setHeld(false);
-        QTRY_VERIFY(!player.model->genreEnrichRunning());
+        QTRY_VERIFY(!player.model->library()->genreEnrichRunning());
 
-        const QList<Album> albums = player.model->albums();
+        const QList<Album> albums = player.model->library()->albums();
         QCOMPARE(albums.first().id, QStringLiteral("B"));
         QCOMPARE(albums.first().genres, QStringList());
         QCOMPARE(albumWithId(albums, "A").genres, QStringList{"Folk"});
@@ -370,19 +370,19 @@ private Q_SLOTS:
     {
         Player player;
         player.genres->setHeld(true);
-        QSignalSpy running(player.model.get(), &PlayerViewModel::genreEnrichRunningChanged);
+        QSignalSpy running(player.model.get()->library(), &LibraryStore::genreEnrichRunningChanged);
         player.load();
         QTRY_COMPARE(player.genres->waiting(), 1);
         player.load();
         QTRY_COMPARE(player.genres->waiting(), 2); // the new pass asks again
 
         player.genres->setHeld(false);
-        QTRY_VERIFY(!player.model->genreEnrichRunning());
+        QTRY_VERIFY(!player.model->library()->genreEnrichRunning());
         QTRY_COMPARE(player.genres->waiting(), 0); // both look-ups answered, so the older pass has ended
         // One pass ran at a time: the flag went up once and down once.
         QCOMPARE(running.size(), 2);
         QCOMPARE(player.genres->lookedUp().size(), 2);
-        QCOMPARE(player.model->genreEnrichProgress(), (GenreEnrichProgress{1, 1}));
+        QCOMPARE(player.model->library()->genreEnrichProgress(), (GenreEnrichProgress{1, 1}));
     }
 
     void playingAlbum_data()
@@ -406,12 +406,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, currentSong);
         QFETCH(QString, albumId);
         Player player;
-        player.model->setAlbums({namedAlbum("1", "Same", "Other", "1/a.flac"),
-                                 namedAlbum("2", "Same", "Artist", "2/a.flac"),
-                                 namedAlbum("3", "Solo", "Artist", "3/a.flac")});
+        player.model->library()->setAlbums({namedAlbum("1", "Same", "Other", "1/a.flac"),
+                                            namedAlbum("2", "Same", "Artist", "2/a.flac"),
+                                            namedAlbum("3", "Solo", "Artist", "3/a.flac")});
         player.fake.setReply(QStringLiteral("currentsong"), currentSong + "OK\n");
         QCoro::waitFor(player.model->refresh());
-        const std::optional<Album> playing = player.model->currentPlayingAlbum();
+        const std::optional<Album> playing = player.model->library()->currentPlayingAlbum();
         QCOMPARE(playing ? playing->id : QString(), albumId);
     }
 };

@@ -68,36 +68,37 @@ private Q_SLOTS:
     void thePlayerStateIndexesItsAlbums()
     {
         PlayerViewModel model;
-        QSignalSpy changed(&model, &PlayerViewModel::titleIndexChanged);
+        QSignalSpy changed(model.library(), &LibraryStore::titleIndexChanged);
         const QList<Album> library{album("a", {"Song"}), album("b", {"Song"})};
-        model.setAlbums(library);
-        QTRY_VERIFY(model.titleIndex()->indexes(model.albums()));
-        QCOMPARE(model.titleIndex()->places.value(QStringLiteral("song")).size(), 2);
+        model.library()->setAlbums(library);
+        QTRY_VERIFY(model.library()->titleIndex()->indexes(model.library()->albums()));
+        QCOMPARE(model.library()->titleIndex()->places.value(QStringLiteral("song")).size(), 2);
         QVERIFY(changed.count() >= 1);
     }
 
     void anAlbumsNewValuesKeepThePlacesAndIndexTheNewAlbums()
     {
         PlayerViewModel model;
-        model.setAlbums({album("a", {"Song"}), album("b", {"Song", "Other"})});
-        QTRY_VERIFY(model.titleIndex()->indexes(model.albums()));
-        const auto places = model.titleIndex()->places;
-        QSignalSpy albumsChanged(&model, &PlayerViewModel::albumsChanged);
-        QSignalSpy albumChanged(&model, &PlayerViewModel::albumChanged);
+        model.library()->setAlbums({album("a", {"Song"}), album("b", {"Song", "Other"})});
+        QTRY_VERIFY(model.library()->titleIndex()->indexes(model.library()->albums()));
+        const auto places = model.library()->titleIndex()->places;
+        QSignalSpy albumsChanged(model.library(), &LibraryStore::albumsChanged);
+        QSignalSpy albumChanged(model.library(), &LibraryStore::albumChanged);
 
-        Album measured = model.albums().at(1);
+        Album measured = model.library()->albums().at(1);
         measured.tracks[1].dr = 12;
         measured.avgDR = 12;
-        model.setAlbumAt(1, measured);
-        QCOMPARE(model.albums().at(1), measured);
+        model.library()->setAlbumAt(1, measured);
+        QCOMPARE(model.library()->albums().at(1), measured);
         QCOMPARE(albumChanged.size(), 1);
         QCOMPARE(albumChanged.first().first().value<qsizetype>(), qsizetype(1));
         QCOMPARE(albumsChanged.size(), 0);
-        QVERIFY(model.titleIndex()->indexes(model.albums())); // at once, with the places it had
-        QCOMPARE(model.titleIndex()->places, places);
+        QVERIFY(model.library()->titleIndex()->indexes(
+            model.library()->albums())); // at once, with the places it had
+        QCOMPARE(model.library()->titleIndex()->places, places);
 
-        model.setAlbumAt(1, measured); // the same value again
-        model.setAlbumAt(2, measured); // no such album
+        model.library()->setAlbumAt(1, measured); // the same value again
+        model.library()->setAlbumAt(2, measured); // no such album
         QCOMPARE(albumChanged.size(), 1);
 
         // While a build runs, the albums it indexes are already old: the new values are indexed anew.
@@ -117,7 +118,7 @@ private Q_SLOTS:
     void resultsOneAfterAnotherKeepEveryValueAndLeaveKeptLibrariesAlone()
     {
         PlayerViewModel model;
-        model.setAlbums({album("a", {"One", "Two"}), album("b", {"Three"})});
+        model.library()->setAlbums({album("a", {"One", "Two"}), album("b", {"Three"})});
         const struct {
             qsizetype album;
             int track;
@@ -126,24 +127,24 @@ private Q_SLOTS:
         int dr = 5;
         for (const auto &result : results) {
             if (result.copyReady)
-                PlayerViewModel::libraryCopyPool()->waitForDone();
-            const QList<Album> kept = model.albums();
+                LibraryStore::libraryCopyPool()->waitForDone();
+            const QList<Album> kept = model.library()->albums();
             const QList<Album> keptValues(kept.cbegin(), kept.cend()); // a deep copy to compare with
             QList<Album> expected = kept;
             Album measured = kept.at(result.album);
             measured.tracks[result.track].dr = ++dr;
             expected[result.album] = measured;
-            model.setAlbumAt(result.album, measured);
-            QCOMPARE(model.albums(), expected);
+            model.library()->setAlbumAt(result.album, measured);
+            QCOMPARE(model.library()->albums(), expected);
             QCOMPARE(kept, keptValues);
         }
 
-        PlayerViewModel::libraryCopyPool()->waitForDone();
-        model.setAlbums({album("c", {"Four"})});
-        Album measured = model.albums().at(0);
+        LibraryStore::libraryCopyPool()->waitForDone();
+        model.library()->setAlbums({album("c", {"Four"})});
+        Album measured = model.library()->albums().at(0);
         measured.tracks[0].dr = 14;
-        model.setAlbumAt(0, measured);
-        QCOMPARE(model.albums(), QList<Album>{measured});
+        model.library()->setAlbumAt(0, measured);
+        QCOMPARE(model.library()->albums(), QList<Album>{measured});
     }
 };
 

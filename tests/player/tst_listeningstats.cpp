@@ -1,4 +1,5 @@
 #include "player/ListeningStats.h"
+#include "player/PlayerViewModel.h"
 #include "support/TestEnvironment.h"
 
 #include <QTimeZone>

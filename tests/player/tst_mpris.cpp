@@ -84,7 +84,7 @@ private Q_SLOTS:
     void init()
     {
         m_model = makeModel();
-        QTRY_VERIFY(m_model->connected());
+        QTRY_VERIFY(m_model->connection()->connected());
         QVERIFY2(NowPlayingBridge::shared()->isOnBus(),
                  "needs a D-Bus session bus (scripts/test provides one)");
     }
@@ -120,18 +120,18 @@ private Q_SLOTS:
         // Play while playing goes on playing.
         playerctl({"play"});
         QVERIFY(test::passTicks(*m_model));
-        QCOMPARE(m_model->state(), QStringLiteral("play"));
+        QCOMPARE(m_model->nowPlaying()->state(), QStringLiteral("play"));
         QCOMPARE(playerctl({"status"}), QStringLiteral("Playing"));
 
         playerctl({"pause"});
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Paused"), kWait);
-        QCOMPARE(m_model->state(), QStringLiteral("pause"));
+        QCOMPARE(m_model->nowPlaying()->state(), QStringLiteral("pause"));
         QCOMPARE(metadata("{{title}}"), QStringLiteral("Morning Frost"));
 
         // Pause while paused stays paused; play resumes.
         playerctl({"pause"});
         QVERIFY(test::passTicks(*m_model));
-        QCOMPARE(m_model->state(), QStringLiteral("pause"));
+        QCOMPARE(m_model->nowPlaying()->state(), QStringLiteral("pause"));
         playerctl({"play"});
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Playing"), kWait);
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void playStartsAStoppedQueue()
     {
         m_model->playAlbum(albumOf(kAlbumFolder));
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->state(), QStringLiteral("play"), kWait);
         m_model->stopPlayback();
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Stopped"), kWait);
         QCOMPARE(metadata("{{title}}"), QString());
@@ -158,9 +158,9 @@ private Q_SLOTS:
         m_model->playAlbum(albumOf(kAlbumFolder));
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Playing"), kWait);
         playerctl({"stop"});
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("stop"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->state(), QStringLiteral("stop"), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Stopped"), kWait);
-        QVERIFY(!m_model->radioEnabled());
+        QVERIFY(!m_model->radio()->radioEnabled());
     }
 
     void nextAndPreviousSkip()
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(metadata("{{title}}"), QStringLiteral("Morning Frost"), kWait);
         playerctl({"next"});
         QTRY_COMPARE_WITH_TIMEOUT(metadata("{{title}}"), QStringLiteral("Harbour Lights"), kWait);
-        QCOMPARE(m_model->currentTitle(), QStringLiteral("Harbour Lights"));
+        QCOMPARE(m_model->nowPlaying()->currentTitle(), QStringLiteral("Harbour Lights"));
         playerctl({"previous"});
         QTRY_COMPARE_WITH_TIMEOUT(metadata("{{title}}"), QStringLiteral("Morning Frost"), kWait);
     }
@@ -179,13 +179,13 @@ private Q_SLOTS:
         m_model->playAlbum(albumOf(kAlbumFolder));
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Playing"), kWait);
         playerctl({"pause"});
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("pause"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->state(), QStringLiteral("pause"), kWait);
 
         playerctl({"position", "6"}); // SetPosition on the current track
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->elapsed(), 6.0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->elapsed(), 6.0, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"position"}).toDouble(), 6.0, kWait);
         playerctl({"position", "3-"}); // Seek by an offset
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->elapsed(), 3.0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->elapsed(), 3.0, kWait);
     }
 
     void commandsGoToTheCurrentPlayerState()
@@ -193,12 +193,12 @@ private Q_SLOTS:
         // The first window, whose player state set the commands up, closes; a second one is current.
         std::unique_ptr<PlayerViewModel> second = makeModel();
         m_model.reset();
-        QTRY_VERIFY(second->connected());
+        QTRY_VERIFY(second->connection()->connected());
         second->playAlbum(albumOf(kAlbumFolder));
-        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QStringLiteral("play"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(second->nowPlaying()->state(), QStringLiteral("play"), kWait);
 
         playerctl({"pause"});
-        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QStringLiteral("pause"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(second->nowPlaying()->state(), QStringLiteral("pause"), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({"status"}), QStringLiteral("Paused"), kWait);
     }
 
@@ -207,7 +207,7 @@ private:
     {
         auto model = std::make_unique<PlayerViewModel>();
         model->setTickInterval(kTick);
-        model->setAlbums({albumOf(kAlbumFolder)}); // the library as far as the tests need it
+        model->library()->setAlbums({albumOf(kAlbumFolder)}); // the library as far as the tests need it
         PlayerViewModel::setCurrent(model.get());
         model->start();
         return model;

@@ -78,14 +78,14 @@ private Q_SLOTS:
         // the six-second songs, and MPD would run off the end of the queue.
         QCoro::waitFor(model.playAlbum(measuredAlbum()));
         m_mpd->command(QStringLiteral("pause 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[0], kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), kFiles[0], kAnalysisWait);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentTrackDR(), std::optional<qint64>(12), kAnalysisWait);
         QCOMPARE(model.waveformFile(), kFiles[0]);
         QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks().size(), 400, kAnalysisWait);
 
         QCoro::waitFor(model.next());
         m_mpd->command(QStringLiteral("pause 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[1], kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), kFiles[1], kAnalysisWait);
         QTRY_COMPARE_WITH_TIMEOUT(model.currentTrackDR(), std::optional<qint64>(13), kAnalysisWait);
         QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks().size(), 400, kAnalysisWait);
         QCOMPARE(model.waveformFile(), kFiles[1]);
@@ -93,7 +93,7 @@ private Q_SLOTS:
         // Silence cannot be measured: the DR stays empty; its waveform is a flat band of zeros.
         QCoro::waitFor(model.next());
         m_mpd->command(QStringLiteral("pause 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), kFiles[2], kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), kFiles[2], kAnalysisWait);
         QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks(), QList<float>(400, 0.0f), kAnalysisWait);
         QCOMPARE(model.currentTrackDR(), std::nullopt);
     }
@@ -101,10 +101,11 @@ private Q_SLOTS:
     void albumScanWritesTracksAndAlbum()
     {
         PlayerViewModel &model = *m_model;
-        QTRY_COMPARE(model.albums().size(), 1); // the library that start() loads: the measured album
-        QCOMPARE(model.albums().value(0).id, kFolder);
+        QTRY_COMPARE(model.library()->albums().size(),
+                     1); // the library that start() loads: the measured album
+        QCOMPARE(model.library()->albums().value(0).id, kFolder);
         QCoro::waitFor(model.scanDR14ForAlbum(0));
-        const Album album = model.albums().value(0);
+        const Album album = model.library()->albums().value(0);
         QCOMPARE(album.tracks.size(), 3);
         QCOMPARE(album.tracks[0].dr, std::optional<qint64>(12));
         QCOMPARE(album.tracks[1].dr, std::optional<qint64>(13));

@@ -22,7 +22,7 @@ using test::libraryAlbum;
 QStringList queuedFiles(const PlayerViewModel &model)
 {
     QStringList files;
-    for (const Track &track : model.playlist())
+    for (const Track &track : model.queue()->playlist())
         files << track.file;
     return files;
 }
@@ -51,38 +51,41 @@ private Q_SLOTS:
         QCOMPARE(northern.tracks.size(), 3);
 
         model.playAlbum(northern);
-        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->state(), QStringLiteral("play"), kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model).size(), 3, kTwoTicks);
-        QCOMPARE(model.currentTitle(), QStringLiteral("Morning Frost"));
-        QCOMPARE(model.currentArtist(), QStringLiteral("Aurora Fields"));
-        QCOMPARE(model.currentAlbum(), QStringLiteral("Northern Lights"));
-        QCOMPARE(model.currentFile(), northern.tracks.at(0).file);
-        QCOMPARE(model.currentPos(), std::optional<qint64>(0));
+        QCOMPARE(model.nowPlaying()->currentTitle(), QStringLiteral("Morning Frost"));
+        QCOMPARE(model.nowPlaying()->currentArtist(), QStringLiteral("Aurora Fields"));
+        QCOMPARE(model.nowPlaying()->currentAlbum(), QStringLiteral("Northern Lights"));
+        QCOMPARE(model.nowPlaying()->currentFile(), northern.tracks.at(0).file);
+        QCOMPARE(model.nowPlaying()->currentPos(), std::optional<qint64>(0));
         // MPD reports "play" before the decoder has opened the file; the
         // format and bitrate follow on a later status.
-        QTRY_COMPARE_WITH_TIMEOUT(model.audioFormat(), QStringLiteral("44100:16:2"), kTwoTicks);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(model.duration() - 10.0) < 0.1, kTwoTicks);
-        QTRY_VERIFY_WITH_TIMEOUT(!model.bitrate().isEmpty(), kTwoTicks);
-        QTRY_VERIFY_WITH_TIMEOUT(!model.audioOutputs().isEmpty(), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->audioFormat(), QStringLiteral("44100:16:2"), kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(model.nowPlaying()->duration() - 10.0) < 0.1, kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.nowPlaying()->bitrate().isEmpty(), kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.connection()->audioOutputs().isEmpty(), kTwoTicks);
 
         model.togglePlayPause();
-        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("pause"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->state(), QStringLiteral("pause"), kTwoTicks);
         model.togglePlayPause();
-        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->state(), QStringLiteral("play"), kTwoTicks);
 
         model.seek(6.8);
-        QTRY_VERIFY_WITH_TIMEOUT(model.elapsed() >= 6.0 && model.elapsed() < 9.0, kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(model.nowPlaying()->elapsed() >= 6.0 && model.nowPlaying()->elapsed() < 9.0,
+                                 kTwoTicks);
 
         model.next();
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentTitle(), QStringLiteral("Harbour Lights"), kTwoTicks);
-        QCOMPARE(model.currentPos(), std::optional<qint64>(1));
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentTitle(), QStringLiteral("Harbour Lights"),
+                                  kTwoTicks);
+        QCOMPARE(model.nowPlaying()->currentPos(), std::optional<qint64>(1));
         model.prev();
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentTitle(), QStringLiteral("Morning Frost"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentTitle(), QStringLiteral("Morning Frost"),
+                                  kTwoTicks);
 
         model.stopPlayback();
-        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("stop"), kTwoTicks);
-        QCOMPARE(model.elapsed(), 0.0);
-        QCOMPARE(model.audioFormat(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->state(), QStringLiteral("stop"), kTwoTicks);
+        QCOMPARE(model.nowPlaying()->elapsed(), 0.0);
+        QCOMPARE(model.nowPlaying()->audioFormat(), QString());
         QCOMPARE(queuedFiles(model).size(), 3); // a stopped queue stays
     }
 
@@ -94,43 +97,43 @@ private Q_SLOTS:
 
         model.enqueueAlbum(transit);
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model).size(), 3, kTwoTicks);
-        QCOMPARE(model.state(), QStringLiteral("stop"));
+        QCOMPARE(model.nowPlaying()->state(), QStringLiteral("stop"));
         model.enqueueTrack(cafe);
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model).size(), 4, kTwoTicks);
         QCOMPARE(queuedFiles(model).last(), cafe);
-        QCOMPARE(model.playlist().last().title, QString::fromUtf8("Été indien"));
+        QCOMPARE(model.queue()->playlist().last().title, QString::fromUtf8("Été indien"));
 
         model.removeFromQueue(0);
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model).size(), 3, kTwoTicks);
         QCOMPARE(queuedFiles(model).first(), transit.tracks.at(1).file);
 
         model.playTrack(1);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(2).file, kTwoTicks);
-        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), transit.tracks.at(2).file, kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->state(), QStringLiteral("play"), kTwoTicks);
 
         model.enqueueAndPlay(transit.tracks.at(0).file);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(0).file, kTwoTicks);
-        QCOMPARE(model.currentPos(), std::optional<qint64>(3));
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), transit.tracks.at(0).file, kTwoTicks);
+        QCOMPARE(model.nowPlaying()->currentPos(), std::optional<qint64>(3));
 
         model.clearQueue();
-        QTRY_VERIFY_WITH_TIMEOUT(model.playlist().isEmpty(), kTwoTicks);
-        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("stop"), kTwoTicks);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentTitle(), QStringLiteral("---"), kTwoTicks);
-        QCOMPARE(model.currentPos(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(model.queue()->playlist().isEmpty(), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->state(), QStringLiteral("stop"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentTitle(), QStringLiteral("---"), kTwoTicks);
+        QCOMPARE(model.nowPlaying()->currentPos(), std::nullopt);
 
         model.enqueueAndPlayAll({transit.tracks.at(2).file, cafe});
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(model), (QStringList{transit.tracks.at(2).file, cafe}),
                                   kTwoTicks);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), transit.tracks.at(2).file, kTwoTicks);
-        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), transit.tracks.at(2).file, kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->state(), QStringLiteral("play"), kTwoTicks);
     }
 
     void queueChangedByAnotherClientIsFollowed()
     {
         m_mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights\""));
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->playlist().size(), 3, kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->queue()->playlist().size(), 3, kTwoTicks);
         m_mpd->command(QStringLiteral("clear"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->playlist().isEmpty(), kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->queue()->playlist().isEmpty(), kTwoTicks);
     }
 
     void refusedLoginIsNotAConnection_data()
@@ -156,8 +159,8 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdPort(m_mpd->port());
 
         QCoro::waitFor(model.refresh());
-        QCOMPARE(model.connected(), error.isEmpty());
-        QCOMPARE(model.error(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QCOMPARE(model.connection()->connected(), error.isEmpty());
+        QCOMPARE(model.connection()->error(), error.isEmpty() ? std::nullopt : std::optional(error));
         AppSettings::shared()->setMpdPassword(QString());
     }
 
@@ -167,15 +170,16 @@ private Q_SLOTS:
         // The real interval: the failure shows within two seconds of MPD going away.
         m_model = std::make_unique<PlayerViewModel>();
         m_model->start();
-        QTRY_VERIFY(m_model->connected());
+        QTRY_VERIFY(m_model->connection()->connected());
 
         m_mpd->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_model->connected(), 2000);
-        QCOMPARE(m_model->error(), std::optional<QString>(QStringLiteral("Sin conexion a MPD")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->connection()->connected(), 2000);
+        QCOMPARE(m_model->connection()->error(),
+                 std::optional<QString>(QStringLiteral("Sin conexion a MPD")));
 
         QVERIFY(m_mpd->restart());
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->connected(), 2000);
-        QCOMPARE(m_model->error(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->connection()->connected(), 2000);
+        QCOMPARE(m_model->connection()->error(), std::nullopt);
     }
 
 private:

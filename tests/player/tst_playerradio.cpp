@@ -73,8 +73,8 @@ QStringList listed(const QStringList &adds)
 struct Player : test::ScriptedPlayer {
     explicit Player(test::FakeMpd &fake) : ScriptedPlayer(fake, "OK\n", kSeedQueue)
     {
-        model->setAlbums(kLibrary);
-        model->setRadioRandom(QRandomGenerator(7));
+        model->library()->setAlbums(kLibrary);
+        model->radio()->setRandom(QRandomGenerator(7));
     }
 };
 
@@ -166,14 +166,14 @@ private Q_SLOTS:
         Player player(fake);
         player.script(kPlayingFirst, row.song, row.queue);
         player.refresh();
-        player.model->setRadioContext(row.radioBefore);
-        player.model->setRadioEnabled(row.radioBefore.has_value());
+        player.model->radio()->setRadioContext(row.radioBefore);
+        player.model->radio()->setRadioEnabled(row.radioBefore.has_value());
         player.newLines();
 
         QCoro::waitFor(row.run(*player.model));
         QCOMPARE(player.newLines(), row.wire);
-        QCOMPARE(player.model->radioContext(), row.radioAfter);
-        QCOMPARE(player.model->radioEnabled(), row.radioAfter.has_value());
+        QCOMPARE(player.model->radio()->radioContext(), row.radioAfter);
+        QCOMPARE(player.model->radio()->radioEnabled(), row.radioAfter.has_value());
     }
 
     void queueThatRanOutContinuesWithRadio()
@@ -182,7 +182,7 @@ private Q_SLOTS:
         Player player(fake);
         player.script(kPlayingLast, kLastSong);
         player.refresh();
-        QVERIFY(!player.model->radioEnabled());
+        QVERIFY(!player.model->radio()->radioEnabled());
         const qsizetype before = fake.allLines().size();
 
         player.script(kRanOut, "OK\n");
@@ -193,8 +193,8 @@ private Q_SLOTS:
                      (QStringList{"command_list_ok_begin", "status", "currentsong", "command_list_end",
                                   "command_list_ok_begin", "clear", "status", "command_list_end", "status"} +
                       listed({kAddKin}) + QStringList{"play", "playlistinfo"}));
-        QCOMPARE(player.model->radioContext(), std::optional(kSeedOfTheQueue));
-        QVERIFY(player.model->radioEnabled());
+        QCOMPARE(player.model->radio()->radioContext(), std::optional(kSeedOfTheQueue));
+        QVERIFY(player.model->radio()->radioEnabled());
     }
 
     void onlyAQueueThatRanOutStartsRadio_data()
@@ -230,7 +230,7 @@ private Q_SLOTS:
         }
         player.script(row.now, "OK\n");
         player.refresh();
-        QCOMPARE(player.model->radioEnabled(), row.refill);
+        QCOMPARE(player.model->radio()->radioEnabled(), row.refill);
         if (row.refill)
             QTRY_VERIFY(player.fake.allLines().contains("clear"));
         else
@@ -269,7 +269,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(fake.allLines().contains("play"));
         QCOMPARE(fake.allLines().count("clear"), 1);
-        QVERIFY(!second.model->radioEnabled());
+        QVERIFY(!second.model->radio()->radioEnabled());
     }
 
     void similarArtistsJoinTheRadio()

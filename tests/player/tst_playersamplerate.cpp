@@ -72,9 +72,9 @@ private Q_SLOTS:
     void rateChangeSeenByThePollCyclesTheDevicesOutput()
     {
         refreshWith(playing("44100:16:2"));
-        QVERIFY(m_model->sampleRateMatched());
-        QCOMPARE(m_model->matchedSampleRate(), 44100.0);
-        QCOMPARE(m_model->matchedDeviceName(), "DAC");
+        QVERIFY(m_model->sampleRate()->sampleRateMatched());
+        QCOMPARE(m_model->sampleRate()->matchedSampleRate(), 44100.0);
+        QCOMPARE(m_model->sampleRate()->matchedDeviceName(), "DAC");
         QCOMPARE(m_log, QStringList{"[SampleRate] 0 Hz → 44.1 kHz"});
         QVERIFY(!m_mpd->allLines().contains("disableoutput 1"));
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(disabled >= 0);
         QCOMPARE(lines.value(disabled + 1), "enableoutput 1");
         QCOMPARE(lines.value(disabled + 2), "outputs");
-        QCOMPARE(m_model->matchedSampleRate(), 96000.0);
+        QCOMPARE(m_model->sampleRate()->matchedSampleRate(), 96000.0);
         QCOMPARE(m_hardware->requests().size(), 2);
     }
 };

@@ -402,7 +402,7 @@ private Q_SLOTS:
         Player player;
         player.script(kPlaying);
         player.refresh();
-        QCOMPARE(player.model->playlist().size(), 1);
+        QCOMPARE(player.model->queue()->playlist().size(), 1);
         player.fake.setDefaultReply(Reply::thenClose({}));
         for (const char *command : {"status", "currentsong", "playlistinfo"})
             player.fake.setReply(QLatin1String(command), Reply::thenClose({}));
@@ -416,8 +416,8 @@ private Q_SLOTS:
                  QStringLiteral("playlistinfo 0:1"));
         QCOMPARE(lines.last(4),
                  (QStringList{"command_list_ok_begin", "status", "currentsong", "command_list_end"}));
-        QCOMPARE(player.model->playlist().size(), 1); // a failed queue read keeps the queue
-        QCOMPARE(player.model->connected(), false);
+        QCOMPARE(player.model->queue()->playlist().size(), 1); // a failed queue read keeps the queue
+        QCOMPARE(player.model->connection()->connected(), false);
     }
 
     void queueReadReplacesPlaylist()
@@ -425,13 +425,13 @@ private Q_SLOTS:
         Player player;
         player.script(kStopped, kNoSongs, "file: a.flac\nPos: 0\nfile: b.flac\nPos: 1\nOK\n");
         player.refresh();
-        QCOMPARE(player.model->playlist().size(), 2);
-        QCOMPARE(player.model->playlist().at(1).file, QStringLiteral("b.flac"));
+        QCOMPARE(player.model->queue()->playlist().size(), 2);
+        QCOMPARE(player.model->queue()->playlist().at(1).file, QStringLiteral("b.flac"));
 
         // Cleared by another client: the queue read empties it; so does a refused read.
         player.fake.setReply(QStringLiteral("playlistinfo"), kNoSongs);
         QCoro::waitFor(player.model->removeFromQueue(0));
-        QVERIFY(player.model->playlist().isEmpty());
+        QVERIFY(player.model->queue()->playlist().isEmpty());
     }
 
     void stopTurnsRadioOffAndKeepsTheQueueFromRadio()
@@ -440,14 +440,15 @@ private Q_SLOTS:
         player.script(kPlaying);
         player.refresh();
         QVERIFY(!player.model->userStopped());
-        player.model->setRadioEnabled(true);
-        player.model->setRadioContext(RadioEngine::SeedContext{{"rock"}, "Aurora Fields", "2010", ""});
+        player.model->radio()->setRadioEnabled(true);
+        player.model->radio()->setRadioContext(
+            RadioEngine::SeedContext{{"rock"}, "Aurora Fields", "2010", ""});
 
         player.script(kStopped);
         QCoro::waitFor(player.model->stopPlayback());
         QVERIFY(player.model->userStopped());
-        QCOMPARE(player.model->radioEnabled(), false);
-        QCOMPARE(player.model->radioContext(), std::nullopt);
+        QCOMPARE(player.model->radio()->radioEnabled(), false);
+        QCOMPARE(player.model->radio()->radioContext(), std::nullopt);
 
         // A tick that still finds MPD playing from before the stop does not undo it.
         player.refresh();
@@ -517,15 +518,17 @@ private Q_SLOTS:
         player.refresh();
 
         const PlayerViewModel &m = *player.model;
-        QCOMPARE((QStringList{m.currentTitle(), m.currentArtist(), m.currentAlbum(), m.currentFile(),
-                              m.state(), m.audioFormat(), m.bitrate()}),
-                 texts);
-        QCOMPARE(m.currentPos(), pos);
-        QCOMPARE(m.elapsed(), elapsed);
-        QCOMPARE(m.duration(), duration);
-        QCOMPARE(m.connected(), true);
-        QCOMPARE(m.error(), std::nullopt);
-        QCOMPARE(m.waveformFile(), m.currentFile());
+        QCOMPARE(
+            (QStringList{m.nowPlaying()->currentTitle(), m.nowPlaying()->currentArtist(),
+                         m.nowPlaying()->currentAlbum(), m.nowPlaying()->currentFile(),
+                         m.nowPlaying()->state(), m.nowPlaying()->audioFormat(), m.nowPlaying()->bitrate()}),
+            texts);
+        QCOMPARE(m.nowPlaying()->currentPos(), pos);
+        QCOMPARE(m.nowPlaying()->elapsed(), elapsed);
+        QCOMPARE(m.nowPlaying()->duration(), duration);
+        QCOMPARE(m.connection()->connected(), true);
+        QCOMPARE(m.connection()->error(), std::nullopt);
+        QCOMPARE(m.waveformFile(), m.nowPlaying()->currentFile());
     }
 
     void failedPollShowsNothingPlaying_data()
@@ -559,7 +562,7 @@ private Q_SLOTS:
         Player player;
         player.script(kPlaying, "file: a.flac\nTitle: A\nPos: 0\nOK\n", "file: a.flac\nPos: 0\nOK\n");
         player.refresh();
-        QVERIFY(player.model->connected());
+        QVERIFY(player.model->connection()->connected());
 
         AppSettings::shared()->setMpdPassword(password);
         player.fake.setReply(command, reply);
@@ -568,34 +571,34 @@ private Q_SLOTS:
         player.fake.setReply(QStringLiteral("status"), command == QLatin1String("status")
                                                            ? reply
                                                            : Reply::text("state: play\nplaylist: 5\nOK\n"));
-        QSignalSpy titleChanged(player.model.get(), &PlayerViewModel::currentTitleChanged);
+        QSignalSpy titleChanged(player.model.get()->nowPlaying(), &NowPlaying::currentTitleChanged);
         player.refresh();
-        QCOMPARE(player.model->connected(), false);
-        QCOMPARE(player.model->error(), std::optional<QString>(error));
+        QCOMPARE(player.model->connection()->connected(), false);
+        QCOMPARE(player.model->connection()->error(), std::optional<QString>(error));
         // Nothing that only a reachable MPD can tell stays: no song, nothing playing; the queue stays.
-        QCOMPARE(player.model->currentTitle(), QStringLiteral("---"));
-        QCOMPARE(player.model->state(), QStringLiteral("stop"));
-        QVERIFY(!player.model->currentPos());
-        QCOMPARE(player.model->elapsed(), 0.0);
-        QCOMPARE(player.model->duration(), 0.0);
-        QCOMPARE(player.model->playlist().size(), 1);
+        QCOMPARE(player.model->nowPlaying()->currentTitle(), QStringLiteral("---"));
+        QCOMPARE(player.model->nowPlaying()->state(), QStringLiteral("stop"));
+        QVERIFY(!player.model->nowPlaying()->currentPos());
+        QCOMPARE(player.model->nowPlaying()->elapsed(), 0.0);
+        QCOMPARE(player.model->nowPlaying()->duration(), 0.0);
+        QCOMPARE(player.model->queue()->playlist().size(), 1);
         QCOMPARE(titleChanged.count(), 1);
 
         // The next poll that gets through clears both.
         AppSettings::shared()->setMpdPassword(QString());
         player.script(kStopped);
         player.refresh();
-        QCOMPARE(player.model->connected(), true);
-        QCOMPARE(player.model->error(), std::nullopt);
+        QCOMPARE(player.model->connection()->connected(), true);
+        QCOMPARE(player.model->connection()->error(), std::nullopt);
     }
 
     void pollClearsLibraryLoadError()
     {
         Player player;
-        player.model->setError(QStringLiteral("Error cargando biblioteca"));
+        player.model->connection()->setError(QStringLiteral("Error cargando biblioteca"));
         player.script(kStopped);
         player.refresh();
-        QCOMPARE(player.model->error(), std::nullopt);
+        QCOMPARE(player.model->connection()->error(), std::nullopt);
     }
 
     void queueIsReadWhenItsVersionChanges()
@@ -666,13 +669,13 @@ private Q_SLOTS:
                              "outputid: 0\noutputname: Null\nplugin: null\noutputenabled: 1\n"
                              "outputid: 1\noutputname: FIFO\nplugin: fifo\noutputenabled: 0\nOK\n");
         QCoro::waitFor(player.model->refreshOutputs());
-        QCOMPARE(player.model->audioOutputs().size(), 2);
-        QCOMPARE(player.model->audioOutputs().at(1).name, QStringLiteral("FIFO"));
-        QCOMPARE(player.model->audioOutputs().at(1).enabled, false);
+        QCOMPARE(player.model->connection()->audioOutputs().size(), 2);
+        QCOMPARE(player.model->connection()->audioOutputs().at(1).name, QStringLiteral("FIFO"));
+        QCOMPARE(player.model->connection()->audioOutputs().at(1).enabled, false);
 
         player.fake.setReply(QStringLiteral("outputs"), Reply::thenClose({}));
         QCoro::waitFor(player.model->refreshOutputs());
-        QCOMPARE(player.model->audioOutputs().size(), 2); // a failed read keeps the list
+        QCOMPARE(player.model->connection()->audioOutputs().size(), 2); // a failed read keeps the list
     }
 
     void tickAnnouncesOnlyWhatChanged()
@@ -685,12 +688,18 @@ private Q_SLOTS:
         QTRY_COMPARE(player.model->waveformPeaks().size(), 400);
 
         QList<std::pair<QString, std::shared_ptr<QSignalSpy>>> spies;
-        const QMetaObject *meta = player.model->metaObject();
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            if (method.methodType() == QMetaMethod::Signal && method.name().endsWith("Changed"))
-                spies << std::pair{QString::fromLatin1(method.name()),
-                                   std::make_shared<QSignalSpy>(player.model.get(), method)};
+        PlayerViewModel *model = player.model.get();
+        const QList<QObject *> state{
+            model,          model->connection(), model->nowPlaying(), model->queue(), model->library(),
+            model->radio(), model->sampleRate()};
+        for (QObject *object : state) {
+            const QMetaObject *meta = object->metaObject();
+            for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+                const QMetaMethod method = meta->method(i);
+                if (method.methodType() == QMetaMethod::Signal && method.name().endsWith("Changed"))
+                    spies << std::pair{QString::fromLatin1(method.name()),
+                                       std::make_shared<QSignalSpy>(object, method)};
+            }
         }
         const auto announced = [&] {
             QStringList names;
@@ -724,19 +733,19 @@ private Q_SLOTS:
 
         player.script("state: play\nplaylist: 4\naudio: 96000:24:2\nOK\n");
         player.refresh();
-        QCOMPARE(player.model->sampleRateMatched(), true);
-        QCOMPARE(player.model->matchedSampleRate(), 96000.0);
-        QCOMPARE(player.model->matchedDeviceName(), QStringLiteral("DAC"));
+        QCOMPARE(player.model->sampleRate()->sampleRateMatched(), true);
+        QCOMPARE(player.model->sampleRate()->matchedSampleRate(), 96000.0);
+        QCOMPARE(player.model->sampleRate()->matchedDeviceName(), QStringLiteral("DAC"));
         QCOMPARE(hardware->requests().size(), 1);
 
         // Paused, nothing changes; stopped, the match is forgotten.
         player.script("state: pause\nplaylist: 4\naudio: 96000:24:2\nOK\n");
         player.refresh();
-        QCOMPARE(player.model->sampleRateMatched(), true);
+        QCOMPARE(player.model->sampleRate()->sampleRateMatched(), true);
         player.script(kStopped);
         player.refresh();
-        QCOMPARE(player.model->sampleRateMatched(), false);
-        QCOMPARE(player.model->matchedSampleRate(), 0.0);
+        QCOMPARE(player.model->sampleRate()->sampleRateMatched(), false);
+        QCOMPARE(player.model->sampleRate()->matchedSampleRate(), 0.0);
 
         AppSettings::shared()->setSampleRateDeviceUID(QString());
         test::FakeAudioHardware::uninstall();
@@ -787,13 +796,13 @@ private Q_SLOTS:
         player.script(kPlaying);
         player.model->setTickInterval(std::chrono::milliseconds(50));
         player.model->start();
-        QTRY_VERIFY(player.model->connected());
+        QTRY_VERIFY(player.model->connection()->connected());
         QCOMPARE(player.newLines().mid(0, 6),
                  (QStringList{"outputs", "command_list_ok_begin", "status", "currentsong", "command_list_end",
                               "playlistinfo"}));
         QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("status")) >= 3); // the timer's ticks
         // The start-up's library load talks to MPD too; it is not the timer's, so let it end first.
-        QTRY_VERIFY(player.model->libraryLoaded() && !player.model->libraryLoading());
+        QTRY_VERIFY(player.model->library()->libraryLoaded() && !player.model->library()->libraryLoading());
         player.model->stop();
         player.refresh(); // waits for a tick that was running, then reads once more
         player.newLines();
@@ -813,10 +822,10 @@ private Q_SLOTS:
     void databaseRebuildEmptiesTheLibrary()
     {
         Player player;
-        player.model->setAlbums({album("A", {"A/1.flac"})});
-        QSignalSpy albumsChanged(player.model.get(), &PlayerViewModel::albumsChanged);
+        player.model->library()->setAlbums({album("A", {"A/1.flac"})});
+        QSignalSpy albumsChanged(player.model.get()->library(), &LibraryStore::albumsChanged);
         Q_EMIT AppNotifications::shared()->mpdDatabaseRebuilt();
-        QTRY_VERIFY(player.model->albums().isEmpty());
+        QTRY_VERIFY(player.model->library()->albums().isEmpty());
         QCOMPARE(albumsChanged.count(), 1);
     }
 };

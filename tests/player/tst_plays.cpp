@@ -74,14 +74,14 @@ private Q_SLOTS:
         PlayerViewModel model;
         model.setTickInterval(kTick);
         model.start();
-        QTRY_VERIFY(model.connected());
+        QTRY_VERIFY(model.connection()->connected());
         const Album northern = test::libraryAlbum(kNorthern);
         const QString frost = northern.tracks.at(0).file;
 
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         model.playAlbum(northern);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), frost, kTwoTicks);
-        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QStringLiteral("play"), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), frost, kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->state(), QStringLiteral("play"), kTwoTicks);
         QVERIFY(test::passTicks(model));
         QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::nullopt); // not yet past half
 
@@ -104,18 +104,18 @@ private Q_SLOTS:
 
         // Seeking back and playing past half again, without another file in between, is the same play.
         model.seek(0);
-        QTRY_VERIFY_WITH_TIMEOUT(model.elapsed() < 3, kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(model.nowPlaying()->elapsed() < 3, kTwoTicks);
         model.seek(7);
-        QTRY_VERIFY_WITH_TIMEOUT(model.elapsed() >= 7, kTwoTicks);
+        QTRY_VERIFY_WITH_TIMEOUT(model.nowPlaying()->elapsed() >= 7, kTwoTicks);
         QVERIFY(test::passTicks(model, 3)); // the tick that saw it, and the write a count would have made
         QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
         QCOMPARE(historyLines().size(), 2);
 
         // Another file in between arms the count again.
         model.next();
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), northern.tracks.at(1).file, kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), northern.tracks.at(1).file, kTwoTicks);
         model.prev();
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), frost, kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), frost, kTwoTicks);
         model.seek(6);
         QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
                                   std::optional(QStringLiteral("2")), kTwoTicks);
@@ -135,7 +135,7 @@ private Q_SLOTS:
         setSticker(frost, QStringLiteral("play_count"), QStringLiteral("many"));
 
         model.enqueueAndPlay(frost);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentFile(), frost, kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), frost, kTwoTicks);
         model.seek(6);
         QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
                                   std::optional(QStringLiteral("1")), kTwoTicks);
@@ -156,33 +156,33 @@ private Q_SLOTS:
         PlayerViewModel model;
         const Album transit = test::libraryAlbum(kTransit);
         const Album remaster = test::libraryAlbum(kRemaster);
-        model.setAlbums({transit, remaster});
+        model.library()->setAlbums({transit, remaster});
         const Track track = transit.tracks.at(1);
 
         QCoro::waitFor(model.setRating(track, rating));
         QCOMPARE(sticker(track.file, QStringLiteral("rating")), std::optional(QString::number(stored)));
-        QCOMPARE(model.albums().at(0).tracks.at(1).rating, stored);
-        QCOMPARE(model.albums().at(0).tracks.at(0).rating, qint64(0));
-        QCOMPARE(model.albums().at(1), remaster);
+        QCOMPARE(model.library()->albums().at(0).tracks.at(1).rating, stored);
+        QCOMPARE(model.library()->albums().at(0).tracks.at(0).rating, qint64(0));
+        QCOMPARE(model.library()->albums().at(1), remaster);
     }
 
     void ratingOfAFileOutsideTheAlbumsIsOnlyStored()
     {
         PlayerViewModel model;
         const Album transit = test::libraryAlbum(kTransit);
-        model.setAlbums({transit});
+        model.library()->setAlbums({transit});
         const Track frost = test::libraryAlbum(kNorthern).tracks.at(0);
 
         QCoro::waitFor(model.setRating(frost, 4));
         QCOMPARE(sticker(frost.file, QStringLiteral("rating")), std::optional(QStringLiteral("4")));
-        QCOMPARE(model.albums(), QList<Album>{transit});
+        QCOMPARE(model.library()->albums(), QList<Album>{transit});
     }
 
     void ratingsLoadIntoTheAlbumGiven()
     {
         PlayerViewModel model;
         const Album northern = test::libraryAlbum(kNorthern);
-        model.setAlbums({northern});
+        model.library()->setAlbums({northern});
         setSticker(northern.tracks.at(0).file, QStringLiteral("rating"),
                    QStringLiteral("9")); // another client's
         setSticker(northern.tracks.at(1).file, QStringLiteral("rating"), QStringLiteral("four"));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(rated.tracks.at(2).rating, qint64(3));
         below.tracks[0].rating = 4;
         QCOMPARE(QCoro::waitFor(model.loadRatings(below)).tracks.at(0).rating, qint64(0));
-        QCOMPARE(model.albums(), QList<Album>{northern});
+        QCOMPARE(model.library()->albums(), QList<Album>{northern});
     }
 
     void anAlbumsRatingsComeInOneExchangeAndOnlyItsOwn()
@@ -238,7 +238,7 @@ private Q_SLOTS:
         others.tracks[0].artist = QStringLiteral("Another Band");
         others.tracks[1].title = QStringLiteral("Morning Frost (Live)"); // a third version, never marked
         others.tracks[1].artist = QStringLiteral("Aurora Fields");
-        model.setAlbums({northern, remaster, others});
+        model.library()->setAlbums({northern, remaster, others});
         const QString chosen = remaster.tracks.at(0).file;
         const QString formerlyPreferred = northern.tracks.at(0).file;
         const QString otherSong = northern.tracks.at(1).file;
@@ -253,17 +253,17 @@ private Q_SLOTS:
         QCOMPARE(sticker(others.tracks.at(1).file, QStringLiteral("preferred")), std::nullopt);
         QCOMPARE(sticker(otherSong, QStringLiteral("preferred")), std::optional(QStringLiteral("1")));
         QCOMPARE(sticker(otherArtist, QStringLiteral("preferred")), std::optional(QStringLiteral("1")));
-        QCOMPARE(model.preferredFiles(), QSet<QString>()); // follows with the next read
+        QCOMPARE(model.library()->preferredFiles(), QSet<QString>()); // follows with the next read
 
-        QCoro::waitFor(model.loadPreferredStickers());
-        QCOMPARE(model.preferredFiles(), (QSet<QString>{chosen, otherSong, otherArtist}));
+        QCoro::waitFor(model.library()->loadPreferredStickers());
+        QCOMPARE(model.library()->preferredFiles(), (QSet<QString>{chosen, otherSong, otherArtist}));
     }
 
     void playStatsListPlayedSongsMostPlayedFirst()
     {
         PlayerViewModel model;
         const Album northern = test::libraryAlbum(kNorthern);
-        model.setAlbums({northern});
+        model.library()->setAlbums({northern});
         const QList<test::LibraryTrack> &tracks = test::libraryTracks();
         const QString frost = northern.tracks.at(0).file;
         const QString harbour = northern.tracks.at(1).file;
@@ -290,7 +290,7 @@ private Q_SLOTS:
         // Equal counts come in no particular order.
         QVERIFY(stats.mid(1) == expected.mid(1) || stats.mid(1) == (QList{expected.at(2), expected.at(1)}));
 
-        const QHash<QString, qint64> counts = QCoro::waitFor(model.loadAllPlayCounts());
+        const QHash<QString, qint64> counts = QCoro::waitFor(model.plays()->loadAllPlayCounts());
         QCOMPARE(counts, (QHash<QString, qint64>{{frost, 2}, {harbour, 5}, {departure, 2}, {thaw, 0}}));
     }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
         // The next song shows before the count's exchanges are done; the line keeps the counted song.
         playing("b.flac", "Second", "1.0");
         QCoro::waitFor(model.refresh());
-        QCOMPARE(model.currentTitle(), QStringLiteral("Second"));
+        QCOMPARE(model.nowPlaying()->currentTitle(), QStringLiteral("Second"));
         QTRY_COMPARE_WITH_TIMEOUT(PlayHistory::loadAll().size(), 1, 2000);
         QCOMPARE(PlayHistory::loadAll().at(0).title, QStringLiteral("First"));
 

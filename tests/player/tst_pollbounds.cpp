@@ -20,16 +20,16 @@ private Q_SLOTS:
         PlayerViewModel model;
 
         QCoro::waitFor(model.refresh());
-        QCOMPARE(model.error(), std::optional<QString>(PlayerViewModel::noConnectionText()));
-        QVERIFY(!model.connected());
+        QCOMPARE(model.connection()->error(), std::optional<QString>(PlayerViewModel::noConnectionText()));
+        QVERIFY(!model.connection()->connected());
         QTRY_COMPARE(trickling.hangUps(), 1);
 
         test::FakeMpd sane;
         sane.setReply(QStringLiteral("status"), "state: stop\nplaylist: 1\nOK\n");
         AppSettings::shared()->setMpdPort(sane.port());
         model.reconnect();
-        QTRY_VERIFY(model.connected());
-        QCOMPARE(model.error(), std::nullopt);
+        QTRY_VERIFY(model.connection()->connected());
+        QCOMPARE(model.connection()->error(), std::nullopt);
     }
 };
 

@@ -40,24 +40,24 @@ private Q_SLOTS:
     {
         PlayerViewModel model;
         model.setTickInterval(100ms);
-        model.setUpdateWait({5s, 20ms});
+        model.library()->setUpdateWait({5s, 20ms});
         model.start();
-        QTRY_COMPARE_WITH_TIMEOUT(filesOf(model.playlist()), m_queue, 20000);
-        QVERIFY(model.connected());
-        QCOMPARE(model.error(), std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(!model.albums().isEmpty(), 20000); // the load read the queue too
+        QTRY_COMPARE_WITH_TIMEOUT(filesOf(model.queue()->playlist()), m_queue, 20000);
+        QVERIFY(model.connection()->connected());
+        QCOMPARE(model.connection()->error(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.library()->albums().isEmpty(), 20000); // the load read the queue too
 
         const qint64 far = kQueueLength - 7;
         QCoro::waitFor(model.playTrack(far));
-        QTRY_COMPARE(model.currentPos(), std::optional<qint64>(far));
-        QCOMPARE(model.currentFile(), m_queue.at(far));
-        QCOMPARE(model.state(), QStringLiteral("play"));
-        QCOMPARE(model.playlist().at(far).pos, far);
+        QTRY_COMPARE(model.nowPlaying()->currentPos(), std::optional<qint64>(far));
+        QCOMPARE(model.nowPlaying()->currentFile(), m_queue.at(far));
+        QCOMPARE(model.nowPlaying()->state(), QStringLiteral("play"));
+        QCOMPARE(model.queue()->playlist().at(far).pos, far);
 
         QCoro::waitFor(model.removeFromQueue(0)); // re-reads the queue by itself
-        QCOMPARE(filesOf(model.playlist()), m_queue.mid(1));
-        QTRY_COMPARE(model.currentPos(), std::optional<qint64>(far - 1));
-        QVERIFY(model.connected());
+        QCOMPARE(filesOf(model.queue()->playlist()), m_queue.mid(1));
+        QTRY_COMPARE(model.nowPlaying()->currentPos(), std::optional<qint64>(far - 1));
+        QVERIFY(model.connection()->connected());
         model.stop();
         m_mpd->command(QStringLiteral("stop"));
     }

@@ -55,18 +55,18 @@ private Q_SLOTS:
     {
         startModel();
         m_mpd->command(QStringLiteral("play 2"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->currentPos(), std::optional<qint64>(2), kFewTicks);
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->currentPos(), std::optional<qint64>(2), kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->state(), QStringLiteral("play"), kFewTicks);
         m_mpd->command(QStringLiteral("seekcur 9"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->radioEnabled(), kRefillTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kFewTicks);
-        const QStringList radio = filesOf(m_model->playlist());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->radio()->radioEnabled(), kRefillTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->state(), QStringLiteral("play"), kFewTicks);
+        const QStringList radio = filesOf(m_model->queue()->playlist());
         QVERIFY(!radio.isEmpty());
         for (const QString &file : radio)
             QVERIFY2(!m_queue.contains(file), qPrintable(file));
-        QCOMPARE(m_model->radioContext()->artist, QStringLiteral("Aurora Fields"));
-        QCOMPARE(m_model->radioContext()->genres, (QSet<QString>{"rock", "pop"}));
+        QCOMPARE(m_model->radio()->radioContext()->artist, QStringLiteral("Aurora Fields"));
+        QCOMPARE(m_model->radio()->radioContext()->genres, (QSet<QString>{"rock", "pop"}));
     }
 
     void queueStoppedElsewhereIsLeftAlone_data()
@@ -80,30 +80,31 @@ private Q_SLOTS:
         QFETCH(int, position);
         startModel();
         m_mpd->command(QStringLiteral("play ") + QString::number(position));
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->currentPos(), std::optional<qint64>(position), kFewTicks);
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("play"), kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->currentPos(), std::optional<qint64>(position),
+                                  kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->state(), QStringLiteral("play"), kFewTicks);
         m_mpd->command(QStringLiteral("stop"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->state(), QStringLiteral("stop"), kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->nowPlaying()->state(), QStringLiteral("stop"), kFewTicks);
         QVERIFY(test::passTicks(*m_model, 3));
-        QCOMPARE(filesOf(m_model->playlist()), m_queue);
-        QVERIFY(!m_model->radioEnabled());
+        QCOMPARE(filesOf(m_model->queue()->playlist()), m_queue);
+        QVERIFY(!m_model->radio()->radioEnabled());
     }
 
     void queueFoundStoppedIsLeftAlone()
     {
         startModel();
         QVERIFY(test::passTicks(*m_model, 3));
-        QCOMPARE(filesOf(m_model->playlist()), m_queue);
-        QVERIFY(!m_model->radioEnabled());
+        QCOMPARE(filesOf(m_model->queue()->playlist()), m_queue);
+        QVERIFY(!m_model->radio()->radioEnabled());
     }
 
 private:
     void startModel()
     {
         m_model = std::make_unique<PlayerViewModel>();
-        m_model->setAlbums(m_library);
+        m_model->library()->setAlbums(m_library);
         test::startConnected(*m_model, kTick);
-        QTRY_COMPARE_WITH_TIMEOUT(filesOf(m_model->playlist()), m_queue, kFewTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(filesOf(m_model->queue()->playlist()), m_queue, kFewTicks);
     }
 
     int indexOfNorthern() const

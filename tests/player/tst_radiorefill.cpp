@@ -117,18 +117,18 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdHost(fake.host());
         AppSettings::shared()->setMpdPort(fake.port());
         PlayerViewModel model;
-        model.setAlbums({makeAlbum("Seed", "LP", "1.flac"), makeAlbum("Kin", "EP", "a.flac")});
-        model.setLibraryLoaded(
+        model.library()->setAlbums({makeAlbum("Seed", "LP", "1.flac"), makeAlbum("Kin", "EP", "a.flac")});
+        model.library()->setLibraryLoaded(
             true); // as if loaded: polling would otherwise load the scripted server's empty library
-        model.setRadioRandom(QRandomGenerator(7));
+        model.radio()->setRandom(QRandomGenerator(7));
         model.setTickInterval(200ms);
         model.start();
-        QTRY_COMPARE(model.playlist().size(), 1);
-        QTRY_VERIFY(model.state() == QStringLiteral("play"));
+        QTRY_COMPARE(model.queue()->playlist().size(), 1);
+        QTRY_VERIFY(model.nowPlaying()->state() == QStringLiteral("play"));
 
         mpd.ranOut = true;
         QTRY_COMPARE(lastfm->requests().size(), 1); // the refill asks and waits
-        QVERIFY(model.radioEnabled());
+        QVERIFY(model.radio()->radioEnabled());
         const auto ticks = [&] { return fake.allLines().count(QStringLiteral("command_list_ok_begin")); };
         const int ticksAtLookUp = ticks();
         QTRY_VERIFY(ticks() >= ticksAtLookUp + 3);

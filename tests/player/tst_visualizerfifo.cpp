@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(m_mpd->command(QStringLiteral("play 0")).endsWith(QStringLiteral("OK")));
         PlayerViewModel model;
         QCoro::waitFor(model.refresh());
-        QCOMPARE(model.currentFile(), file);
+        QCOMPARE(model.nowPlaying()->currentFile(), file);
         QTRY_VERIFY_WITH_TIMEOUT(feed.fileReader().decodedFile().endsWith(file), 20000);
         QTRY_COMPARE(feed.getAccumulatedSamples().size(), 2048);
         feed.stop();

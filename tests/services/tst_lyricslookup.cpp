@@ -132,19 +132,6 @@ private Q_SLOTS:
         QCOMPARE(panel.state.plainLyrics, QStringLiteral("words"));
     }
 
-    void fetchSoonLooksUpOnceWithTheFieldsOfTheNextTurn()
-    {
-        server->serveJson("/api/get", "{}");
-        Panel panel({QStringLiteral("Old Artist"), QStringLiteral("New Title"), {}, 100});
-        panel.lookup.fetchSoon();
-        panel.lookup.fetchSoon();
-        panel.song.artist = QStringLiteral("New Artist"); // published after the title, in the same turn
-        QCOMPARE(panel.lookup.lastFetchedTrack(), QString());
-        QTRY_COMPARE(panel.lookup.lastFetchedTrack(), QStringLiteral("New Artist|New Title"));
-        QTRY_COMPARE(server->requestCount("/api/get"), 1);
-        QVERIFY(server->requests().first().target.contains("artist_name=New%20Artist"));
-    }
-
     void resultHandlingOfThePanel_data()
     {
         QTest::addColumn<Case>("row");

@@ -100,12 +100,12 @@ public:
         clearMetadataCache();
         vm = std::make_unique<PlayerViewModel>();
         vm->setTickInterval(100ms);
-        vm->setGenreLookup(std::make_shared<FakeGenreLookup>());
+        vm->library()->setGenreLookup(std::make_shared<FakeGenreLookup>());
         view = std::make_unique<PlayerView>(vm.get());
         view->resize(900, 700);
         view->show();
         vm->start();
-        QTRY_COMPARE_WITH_TIMEOUT(vm->albums().size(), 4, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(vm->library()->albums().size(), 4, 20000);
         view->setBrowseMode(tab);
     }
 

@@ -17,7 +17,7 @@ inline bool openLoadedWindow(std::unique_ptr<PlayerViewModel> &vm, std::unique_p
                              QSize size)
 {
     vm = loadedPlayer();
-    if (vm->albums().size() != 4)
+    if (vm->library()->albums().size() != 4)
         return false;
     view = std::make_unique<PlayerView>(vm.get());
     view->resize(size);

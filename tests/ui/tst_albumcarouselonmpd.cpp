@@ -134,7 +134,7 @@ private:
 
     AlbumDetailView *openPage(const QString &id)
     {
-        for (const Album &album : m_vm->albums()) {
+        for (const Album &album : m_vm->library()->albums()) {
             if (album.id == id)
                 m_view->openAlbum(album);
         }

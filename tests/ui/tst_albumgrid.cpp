@@ -79,20 +79,20 @@ private Q_SLOTS:
         AppSettings::shared()->setHasCompletedSetup(true);
         PlayerViewModel loader;
         QCoro::waitFor(loader.loadLibrary());
-        m_library = loader.albums();
+        m_library = loader.library()->albums();
         QCOMPARE(m_library.size(), 4);
     }
 
     void showsATileForEveryAlbumOfTheLibrary()
     {
         PlayerViewModel vm;
-        vm.setAlbums(m_library);
+        vm.library()->setAlbums(m_library);
         PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
-        QCOMPARE(grid->albumModel().albums(), vm.albums());
+        QCOMPARE(grid->albumModel().albums(), vm.library()->albums());
         QCOMPARE(grid->albumModel().rowCount(), 4);
-        for (const Album &album : vm.albums()) {
+        for (const Album &album : vm.library()->albums()) {
             const QRect tile = grid->tileRect(album.id);
             QVERIFY2(grid->viewport()->rect().contains(tile), qPrintable(album.id));
             QVERIFY(tile.width() >= AlbumGridView::kMinColumnWidth &&
@@ -104,7 +104,7 @@ private Q_SLOTS:
     void showsOnlyTheFilteredAlbums()
     {
         PlayerViewModel vm;
-        vm.setAlbums(m_library);
+        vm.library()->setAlbums(m_library);
         PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
@@ -118,7 +118,7 @@ private Q_SLOTS:
     void clickOnATileOpensItsAlbum()
     {
         PlayerViewModel vm;
-        vm.setAlbums(m_library);
+        vm.library()->setAlbums(m_library);
         PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void spacingBetweenTilesOpensNothing()
     {
         PlayerViewModel vm;
-        vm.setAlbums(m_library);
+        vm.library()->setAlbums(m_library);
         PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);

@@ -67,12 +67,12 @@ private Q_SLOTS:
         m_web->serveJson("/ws/2/release/0c8a2e4e-1f6b-4a57-9d3e-5b1a7c2d0001", release);
 
         PlayerViewModel vm;
-        vm.setGenreLookup(std::make_shared<test::FakeGenreLookup>());
-        vm.setUpdateWait({5s, 20ms});
+        vm.library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        vm.library()->setUpdateWait({5s, 20ms});
         vm.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!vm.albums().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.library()->albums().isEmpty(), 20000);
         Album shown;
-        for (const Album &album : vm.albums()) {
+        for (const Album &album : vm.library()->albums()) {
             if (album.folder == kFolder)
                 shown = album;
         }
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QStringList asked;
         AlbumDetailView::Inputs inputs;
         inputs.album = shown;
-        inputs.allAlbums = vm.albums();
+        inputs.allAlbums = vm.library()->albums();
         AlbumDetailView::Actions &actions = inputs.actions;
         actions.onPlayAlbum = [] {};
         actions.onEnqueueAlbum = [] {};

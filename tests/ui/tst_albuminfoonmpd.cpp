@@ -80,7 +80,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Album northern;
-        for (const Album &album : vm->albums()) {
+        for (const Album &album : vm->library()->albums()) {
             if (album.id == kNorthern)
                 northern = album;
         }

@@ -65,7 +65,7 @@ private:
 
     Album libraryAlbum(const QString &id) const
     {
-        for (const Album &album : m_vm->albums()) {
+        for (const Album &album : m_vm->library()->albums()) {
             if (album.id == id)
                 return album;
         }
@@ -373,7 +373,7 @@ private Q_SLOTS:
                                [](const TrackRow *r) { return r->inputs().track.dr.has_value(); });
         };
         QTRY_VERIFY_WITH_TIMEOUT(measured(), 60000);
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
         const QImage image = m_view->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("album-page.png")));

@@ -129,9 +129,9 @@ private Q_SLOTS:
     void theRowsFollowTheLibrary()
     {
         ArtistListView *list = artistList();
-        QList<Album> fewer = m_tabs.vm->albums();
+        QList<Album> fewer = m_tabs.vm->library()->albums();
         fewer.removeIf([](const Album &album) { return album.artist == kAurora; });
-        m_tabs.vm->setAlbums(fewer);
+        m_tabs.vm->library()->setAlbums(fewer);
         QTRY_COMPARE(test::textOf(list, QStringLiteral("browserCount")), QStringLiteral("2 artists"));
     }
 };

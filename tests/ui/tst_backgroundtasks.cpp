@@ -59,7 +59,7 @@ private Q_SLOTS:
         m_vm = std::make_unique<PlayerViewModel>();
         QCoro::waitFor(m_vm->refresh());
         QCoro::waitFor(m_vm->refreshOutputs());
-        QVERIFY(m_vm->connected());
+        QVERIFY(m_vm->connection()->connected());
     }
 
     void gearTurnsOrangeWithADotWhileGenresAreEnriched()
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(indicator.toolTip(), QStringLiteral("Background tasks"));
         QCOMPARE(indicator.gearColor(), SystemColors::color(SystemColor::Primary, indicator.palette()));
         QVERIFY(!indicator.showsDot());
-        m_vm->setGenreEnrichRunning(true);
+        m_vm->library()->setGenreEnrichRunning(true);
         QCOMPARE(indicator.gearColor(), SystemColors::color(SystemColor::Orange, indicator.palette()));
         QVERIFY(indicator.showsDot());
     }
@@ -119,8 +119,8 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(double, progress);
         BackgroundTasksPopover popover(m_vm.get());
-        m_vm->setGenreEnrichRunning(true);
-        m_vm->setGenreEnrichProgress({done, total});
+        m_vm->library()->setGenreEnrichRunning(true);
+        m_vm->library()->setGenreEnrichProgress({done, total});
         const BackgroundTaskRow &genre = *row(popover, "genres");
         QCOMPARE(genre.status(), status);
         QVERIFY(genre.isActive());
@@ -144,7 +144,7 @@ private Q_SLOTS:
         // MPD gone: the row goes quiet and keeps the last count.
         m_mpd.reset();
         QCoro::waitFor(m_vm->refresh());
-        QVERIFY(!m_vm->connected());
+        QVERIFY(!m_vm->connection()->connected());
         QVERIFY(!outputs.isActive());
         QVERIFY(!spins(outputs));
         QCOMPARE(outputs.status(), QString::fromUtf8("2 outputs · polling every 10s"));
@@ -156,7 +156,7 @@ private Q_SLOTS:
         const BackgroundTaskRow &radio = *row(popover, "radio");
         QVERIFY(!radio.isVisibleTo(&popover));
         QCOMPARE(visibleDividers(popover), 4);
-        m_vm->setRadioEnabled(true);
+        m_vm->radio()->setRadioEnabled(true);
         QVERIFY(radio.isVisibleTo(&popover));
         QCOMPARE(visibleDividers(popover), 5);
         QCOMPARE(radio.status(), QString::fromUtf8("Active · auto-continue when queue ends"));

@@ -122,10 +122,10 @@ private Q_SLOTS:
         const QRect button = rows->playButtonRect(4);
         panel->scrollArea()->ensureVisible(button.center().x(), rows->y() + button.center().y());
         QTest::mouseClick(rows, Qt::LeftButton, {}, button.center());
-        QTRY_COMPARE_WITH_TIMEOUT(m_tabs.vm->currentFile(), wanted.file, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_tabs.vm->nowPlaying()->currentFile(), wanted.file, 10000);
         // Stopped at once, so no later song takes its place while the test ends.
         m_tabs.mpd->command(QStringLiteral("pause 1"));
-        QCOMPARE(m_tabs.vm->currentFile(), wanted.file);
+        QCOMPARE(m_tabs.vm->nowPlaying()->currentFile(), wanted.file);
     }
 
     // DR values measured while the tab is open (an album scan writes them album by album) reach its page.
@@ -135,7 +135,7 @@ private Q_SLOTS:
         ComposerDetailPanel *panel = composerList()->detailPanel();
         QCOMPARE(panel->tracks().size(), 3);
         QCOMPARE(CompositionList::drText(panel->compositions()->tracks().at(0)), QString());
-        const QList<Album> albums = m_tabs.vm->albums();
+        const QList<Album> albums = m_tabs.vm->library()->albums();
         const qsizetype index =
             std::find_if(albums.cbegin(), albums.cend(),
                          [](const Album &album) { return album.title == QStringLiteral("Night Transit"); }) -
@@ -145,7 +145,7 @@ private Q_SLOTS:
         for (Track &track : measured.tracks)
             track.dr = 11;
         measured.avgDR = 11;
-        m_tabs.vm->setAlbumAt(index, measured);
+        m_tabs.vm->library()->setAlbumAt(index, measured);
         QTRY_VERIFY(composerList()->detailPanel() == panel && panel->tracks().size() == 3 &&
                     CompositionList::drText(panel->compositions()->tracks().at(0)) == QStringLiteral("DR11"));
         for (const Track &track : panel->compositions()->tracks().toList())
@@ -156,9 +156,9 @@ private Q_SLOTS:
     {
         pickComposer(QStringLiteral("Jon Halden"));
         ComposerDetailPanel *panel = composerList()->detailPanel();
-        QList<Album> fewer = m_tabs.vm->albums();
+        QList<Album> fewer = m_tabs.vm->library()->albums();
         fewer.removeIf([](const Album &album) { return album.title == QStringLiteral("Night Transit"); });
-        m_tabs.vm->setAlbums(fewer);
+        m_tabs.vm->library()->setAlbums(fewer);
         QTRY_VERIFY(panel->tracks().isEmpty());
         QCOMPARE(composerList()->detailPanel(), panel);
         QCOMPARE(test::textOf(panel, QStringLiteral("stat:Tracks")), QStringLiteral("0"));

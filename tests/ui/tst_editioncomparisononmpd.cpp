@@ -140,7 +140,7 @@ private:
 
     Album libraryAlbum(const QString &id) const
     {
-        const QList<Album> albums = m_vm->albums();
+        const QList<Album> albums = m_vm->library()->albums();
         const auto found =
             std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; });
         return found != albums.cend() ? *found : Album();
@@ -164,22 +164,24 @@ private:
     {
         EditionComparisonView::Inputs inputs;
         inputs.album = libraryAlbum(id);
-        inputs.allAlbums = m_vm->albums();
+        inputs.allAlbums = m_vm->library()->albums();
         inputs.onPlayFile = [](const QString &) {};
         inputs.onBack = [] {};
         QPointer<PlayerViewModel> vm(m_vm.get());
         inputs.onScanDR = [vm, asked](int index) -> QCoro::Task<> {
             if (!vm)
                 co_return;
-            const QList<Album> albums = vm->albums();
+            const QList<Album> albums = vm->library()->albums();
             *asked << QStringLiteral("%1 @%2").arg(albums.value(index).id).arg(index);
             co_await vm->scanDR14ForAlbum(index);
         };
         auto page = std::make_unique<EditionComparisonView>(std::move(inputs));
         // As the window does: a new library, or new values of one album (a DR the owner recorded).
-        const auto follow = [page = page.get(), vm = m_vm.get()] { page->setAllAlbums(vm->albums()); };
-        connect(m_vm.get(), &PlayerViewModel::albumsChanged, page.get(), follow);
-        connect(m_vm.get(), &PlayerViewModel::albumChanged, page.get(), follow);
+        const auto follow = [page = page.get(), vm = m_vm.get()] {
+            page->setAllAlbums(vm->library()->albums());
+        };
+        connect(m_vm.get()->library(), &LibraryStore::albumsChanged, page.get(), follow);
+        connect(m_vm.get()->library(), &LibraryStore::albumChanged, page.get(), follow);
         page->resize(900, 700);
         return page;
     }
@@ -301,7 +303,7 @@ private Q_SLOTS:
     void measuredValuesReachTheOtherViews()
     {
         // The load has counted the cache; it now holds three entries of other files and nothing else.
-        QTRY_VERIFY(!m_vm->genreEnrichRunning());
+        QTRY_VERIFY(!m_vm->library()->genreEnrichRunning());
         const QString cache = AppPaths::dataDir() + QStringLiteral("/dr14");
         QVERIFY(QDir(cache).removeRecursively() && QDir().mkpath(cache));
         for (const char *name : {"a.dr14", "b.dr14", "c.dr14"}) {
@@ -340,7 +342,7 @@ private Q_SLOTS:
 
         // Every file measured is in the cache by now, beside the three others.
         QCOMPARE(cacheEntries(), qint64(3 + 6));
-        QTRY_COMPARE(m_vm->dr14CacheCount(), cacheEntries());
+        QTRY_COMPARE(m_vm->library()->dr14CacheCount(), cacheEntries());
     }
 
     void aSingleEditionIsBoldWithoutBest()
@@ -378,9 +380,9 @@ private Q_SLOTS:
         QTRY_VERIFY(gate.began > 0); // the first edition is being measured
 
         // A reload that reverses the library's order while the measurement runs.
-        QList<Album> reversed = m_vm->albums();
+        QList<Album> reversed = m_vm->library()->albums();
         std::reverse(reversed.begin(), reversed.end());
-        m_vm->setAlbums(reversed);
+        m_vm->library()->setAlbums(reversed);
         const qsizetype northernAt = std::find_if(reversed.cbegin(), reversed.cend(),
                                                   [](const Album &a) { return a.id == kNorthern; }) -
                                      reversed.cbegin();
@@ -388,7 +390,7 @@ private Q_SLOTS:
         gate.open();
 
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kAnalysisWait);
-        const QList<Album> albums = m_vm->albums();
+        const QList<Album> albums = m_vm->library()->albums();
         const auto indexOf = [&](const QString &id) {
             return std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; }) -
                    albums.cbegin();
@@ -457,7 +459,7 @@ private Q_SLOTS:
         Endpoints::setOverride(Endpoints::Service::DrDatabase, web.baseUrl());
         QVERIFY(serveTaggedReleaseOfNorthern(web));
 
-        const QList<Album> albums = m_vm->albums();
+        const QList<Album> albums = m_vm->library()->albums();
         const qsizetype northern =
             std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) { return a.id == kNorthern; }) -
             albums.cbegin();

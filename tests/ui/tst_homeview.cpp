@@ -69,10 +69,10 @@ private Q_SLOTS:
             return;
         writeHistory();
         m_vm = std::make_unique<PlayerViewModel>();
-        m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
-        m_vm->setUpdateWait({5s, 20ms});
+        m_vm->library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        m_vm->library()->setUpdateWait({5s, 20ms});
         QCoro::waitFor(m_vm->loadLibrary());
-        QCOMPARE(m_vm->albums().size(), 4);
+        QCOMPARE(m_vm->library()->albums().size(), 4);
     }
 
     void rowsFromTheHistory()
@@ -98,8 +98,8 @@ private Q_SLOTS:
     void homeFollowsTheLibraryFromBeforeItsLoad()
     {
         PlayerViewModel vm;
-        vm.setGenreLookup(std::make_shared<test::FakeGenreLookup>());
-        vm.setUpdateWait({5s, 20ms});
+        vm.library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        vm.library()->setUpdateWait({5s, 20ms});
         PlayerView view(&vm);
         view.resize(900, 700);
         view.show();
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(home->rows().isEmpty());
 
         QCoro::waitFor(vm.loadLibrary());
-        QCOMPARE(vm.albums().size(), 4);
+        QCOMPARE(vm.library()->albums().size(), 4);
         QCOMPARE(view.findChild<HomeView *>(), home); // the same page, not one made by a change of tab
         QTRY_VERIFY(!home->isLoading() && !home->rows().isEmpty());
         const QString transit = QStringLiteral("The Quiet Hours/Night Transit");
@@ -118,10 +118,10 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*home).first(),
                  QStringLiteral("Recently Played: ") + northern + QStringLiteral(", ") + transit);
 
-        QList<Album> withoutNorthern = vm.albums();
+        QList<Album> withoutNorthern = vm.library()->albums();
         withoutNorthern.removeIf([&](const Album &album) { return album.id == northern; });
         QCOMPARE(withoutNorthern.size(), 3);
-        vm.setAlbums(withoutNorthern);
+        vm.library()->setAlbums(withoutNorthern);
         QTRY_VERIFY(!home->isLoading() && !rowsOf(*home).isEmpty() &&
                     rowsOf(*home).first() == QStringLiteral("Recently Played: ") + transit);
         for (const QString &row : rowsOf(*home))
@@ -135,7 +135,7 @@ private Q_SLOTS:
         HomeView home(m_vm.get(), {});
         QTRY_VERIFY(!home.isLoading());
         QCoro::waitFor(m_vm->refresh());
-        QCOMPARE(m_vm->currentAlbum(), QStringLiteral("Northern Lights"));
+        QCOMPARE(m_vm->nowPlaying()->currentAlbum(), QStringLiteral("Northern Lights"));
         // Both editions share the title: both carry the marker; Night Transit does not.
         for (const AlbumCell *cell : home.rows().first()->cells())
             QCOMPARE(cell->isPlaying(), cell->album().title == QLatin1String("Northern Lights"));

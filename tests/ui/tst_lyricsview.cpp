@@ -311,7 +311,7 @@ private Q_SLOTS:
     {
         PlayerViewModel vm;
         playPaused(vm, {kMorningFrost}, 1);
-        QCOMPARE(vm.currentTitle(), QStringLiteral("Morning Frost"));
+        QCOMPARE(vm.nowPlaying()->currentTitle(), QStringLiteral("Morning Frost"));
         PlayerView window(&vm);
         window.resize(900, 700);
         showAndWait(window);
@@ -373,7 +373,7 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("play 1"));
         m_mpd->command(QStringLiteral("pause 1"));
         run(vm.refresh());
-        QCOMPARE(vm.currentArtist(), QStringLiteral("The Quiet Hours"));
+        QCOMPARE(vm.nowPlaying()->currentArtist(), QStringLiteral("The Quiet Hours"));
         QTRY_COMPARE(exactTargets().size(), 2);
         QVERIFY2(
             exactTargets().last().contains("artist_name=The%20Quiet%20Hours&track_name=Departure%20Board"),

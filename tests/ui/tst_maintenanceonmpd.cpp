@@ -188,9 +188,9 @@ private Q_SLOTS:
         QVERIFY(m_decoy.waitForStarted());
 
         m_vm = std::make_unique<PlayerViewModel>();
-        m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        m_vm->library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
         QCoro::waitFor(m_vm->loadLibrary());
-        QCOMPARE(m_vm->albums().size(), 4);
+        QCOMPARE(m_vm->library()->albums().size(), 4);
         m_view = std::make_unique<SettingsView>();
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -223,11 +223,11 @@ private Q_SLOTS:
     {
         QCOMPARE(surveyedPlan().way, RebuildPlan::Way::Direct);
         QCOMPARE(command(QStringLiteral("sticker set song \"%1\" rating 4").arg(kRatedSong)), QStringList());
-        const QStringList albumsBefore = sortedIds(m_vm->albums());
+        const QStringList albumsBefore = sortedIds(m_vm->library()->albums());
         const QString pidBefore = readAll(pidFile());
         const qint64 startedAt = QDateTime::currentSecsSinceEpoch();
         QSignalSpy posted(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt);
-        QSignalSpy albumsChanged(m_vm.get(), &PlayerViewModel::albumsChanged);
+        QSignalSpy albumsChanged(m_vm.get()->library(), &LibraryStore::albumsChanged);
 
         confirmRebuild();
         QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), 60000);
@@ -246,8 +246,8 @@ private Q_SLOTS:
         QVERIFY(stats.value(QStringLiteral("db_update")).toLongLong() >= startedAt);
 
         QTRY_COMPARE(posted.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(albumsChanged.size() >= 2 && !m_vm->albums().isEmpty(), 20000);
-        QCOMPARE(sortedIds(m_vm->albums()), albumsBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(albumsChanged.size() >= 2 && !m_vm->library()->albums().isEmpty(), 20000);
+        QCOMPARE(sortedIds(m_vm->library()->albums()), albumsBefore);
         QCOMPARE(command(QStringLiteral("sticker get song \"%1\" rating").arg(kRatedSong)),
                  QStringList{QStringLiteral("sticker: rating=4")});
         QCOMPARE(m_decoy.state(), QProcess::Running);

@@ -266,7 +266,7 @@ private Q_SLOTS:
 
         // Whether the scroll is animated, seen right after the panel took up the change.
         std::optional<bool> animated;
-        connect(player.model.get(), &PlayerViewModel::currentPosChanged, panel,
+        connect(player.model.get()->nowPlaying(), &NowPlaying::currentPosChanged, panel,
                 [&] { animated = panel->isScrolling(); });
         player.script(kPlayingFrost, song(5));
         player.refresh();

@@ -75,7 +75,7 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("pause 1"));
         m_vm = std::make_unique<PlayerViewModel>();
         refresh();
-        QCOMPARE(m_vm->playlist().size(), 3);
+        QCOMPARE(m_vm->queue()->playlist().size(), 3);
     }
 
     void cleanup() { m_vm.reset(); }
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTRY_VERIFY(list->visualRect(model->index(2)).isValid());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(2)).center());
         QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("2"));
-        QTRY_COMPARE(m_vm->currentPos(), std::optional<qint64>(2));
+        QTRY_COMPARE(m_vm->nowPlaying()->currentPos(), std::optional<qint64>(2));
         QTRY_VERIFY(model->isCurrent(2));
     }
 
@@ -124,10 +124,10 @@ private Q_SLOTS:
         // told.
         m_mpd->command(QStringLiteral("pause 1"));
         refresh();
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("pause"));
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("pause"));
         click("playPause");
         QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("state")), QStringLiteral("play"));
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
         click("playPause");
         QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("state")), QStringLiteral("pause"));
     }

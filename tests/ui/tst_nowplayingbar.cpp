@@ -112,7 +112,7 @@ private Q_SLOTS:
         m_bar->resize(720, 170);
         m_bar->show();
         m_vm->start();
-        QTRY_VERIFY(m_vm->connected());
+        QTRY_VERIFY(m_vm->connection()->connected());
     }
 
     void cleanup()
@@ -167,8 +167,10 @@ private Q_SLOTS:
     void playingFlacShowsItsTextsFormatBitrateAndDR()
     {
         play({kHiResFlac});
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("play"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->bitrate().isEmpty() && m_vm->bitrate() != QLatin1String("0"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("play"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->nowPlaying()->bitrate().isEmpty() &&
+                                     m_vm->nowPlaying()->bitrate() != QLatin1String("0"),
+                                 kWait);
         const NowPlayingBar &bar = *m_bar;
 
         QCOMPARE(shown(bar, "title"), QStringLiteral("Morning Frost"));
@@ -176,10 +178,11 @@ private Q_SLOTS:
         QCOMPARE(shown(bar, "albumSeparator"), QString::fromUtf8("—"));
         QCOMPARE(shown(bar, "album"), QStringLiteral("Northern Lights"));
         QCOMPARE(shown(bar, "audioFormat"), QStringLiteral("96kHz/24bit stereo"));
-        QTRY_COMPARE_WITH_TIMEOUT(shown(bar, "bitrate"), m_vm->bitrate() + QStringLiteral(" kbps"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(bar, "bitrate"),
+                                  m_vm->nowPlaying()->bitrate() + QStringLiteral(" kbps"), kWait);
         QVERIFY(shown(bar, "bitrate").contains(QRegularExpression(QStringLiteral("^[1-9][0-9]* kbps$"))));
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_vm->elapsed() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->nowPlaying()->elapsed() > 0, kWait);
         QVERIFY(part(bar, "position")->isVisibleTo(&bar));
         QCOMPARE(shown(bar, "duration"), QStringLiteral("0:10"));
     }
@@ -200,8 +203,8 @@ private Q_SLOTS:
     {
         const QString mp3 = QStringLiteral("The Quiet Hours/Night Transit/1-01 Departure Board.mp3");
         play({mp3});
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentFile(), mp3, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->audioFormat().split(QLatin1Char(':')).size(), 3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentFile(), mp3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->audioFormat().split(QLatin1Char(':')).size(), 3, kWait);
         QCOMPARE(shown(*m_bar, "audioFormat"), QStringLiteral("44.1kHz stereo"));
         QCOMPARE(NowPlayingBar::formatAudio(QStringLiteral("44100:24:2"), true),
                  QStringLiteral("44.1kHz stereo"));
@@ -217,14 +220,14 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
         part<SymbolButton>(*m_bar, "stop")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("stop"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("stop"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!part(*m_bar, "audioFormat")->isVisibleTo(m_bar.get()), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()), kWait);
         QCOMPARE(m_vm->currentTrackDR(), std::nullopt);
 
         m_mpd->command(QStringLiteral("play"));
         m_mpd->command(QStringLiteral("pause 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("pause"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("pause"), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
 
         // MPD lost: the title falls back to "---" and no DR stays beside it.
@@ -232,7 +235,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "title"), QStringLiteral("---"), kWait);
         QVERIFY(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()));
         QVERIFY(m_mpd->restart());
-        QTRY_VERIFY_WITH_TIMEOUT(m_vm->connected(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->connection()->connected(), kWait);
     }
 
     void playPauseSymbolFollowsTheState()
@@ -248,7 +251,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(playPause->symbol(), QStringLiteral("play.fill"), kWait);
 
         part<SymbolButton>(*m_bar, "stop")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("stop"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("stop"), kWait);
         QCOMPARE(playPause->symbol(), QStringLiteral("play.fill"));
         QVERIFY(!part(*m_bar, "position")->isVisibleTo(m_bar.get()));
     }
@@ -314,11 +317,11 @@ private Q_SLOTS:
     {
         auto *radio = part<SymbolButton>(*m_bar, "radio");
         QCOMPARE(radio->toolTip(), QStringLiteral("Start radio based on current track"));
-        m_vm->setRadioEnabled(true);
+        m_vm->radio()->setRadioEnabled(true);
         QCOMPARE(radio->toolTip(), QString::fromUtf8("Radio active — click to disable"));
         QCOMPARE(radio->color(), SystemColors::color(SystemColor::Green, radio->palette()));
         radio->click();
-        QVERIFY(!m_vm->radioEnabled());
+        QVERIFY(!m_vm->radio()->radioEnabled());
         QCOMPARE(radio->color(), SystemColors::color(SystemColor::Secondary, radio->palette()));
     }
 
@@ -337,12 +340,12 @@ private Q_SLOTS:
 
         // Stopped with the song still current: its cover stays.
         m_mpd->command(QStringLiteral("stop"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), QStringLiteral("stop"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("stop"), kWait);
         QVERIFY(m_bar->coverView()->image().has_value());
 
         // No song at all: the placeholder, and no cover carried over to the next song.
         m_mpd->command(QStringLiteral("clear"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentTitle(), QStringLiteral("---"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentTitle(), QStringLiteral("---"), kWait);
         QVERIFY(!m_bar->coverView()->image().has_value());
 
         QTest::mouseClick(m_bar->coverView(), Qt::LeftButton);
@@ -355,7 +358,8 @@ private Q_SLOTS:
         NowPlayingBar linked(
             m_vm.get(), m_flags.panels(), [] {}, [&albumTaps] { ++albumTaps; });
         play({kHiResFlac});
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentAlbum(), QStringLiteral("Northern Lights"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentAlbum(), QStringLiteral("Northern Lights"),
+                                  kWait);
         QTest::mouseClick(part(linked, "album"), Qt::LeftButton);
         QCOMPARE(albumTaps, 1);
         QCOMPARE(part(linked, "album")->cursor().shape(), Qt::PointingHandCursor);
@@ -367,10 +371,11 @@ private Q_SLOTS:
         writeImage(m_library.filePath(QFileInfo(kHiResFlac).path() + QStringLiteral("/cover.png")),
                    QColor(40, 90, 140));
         play({kHiResFlac});
-        QTRY_VERIFY_WITH_TIMEOUT(m_vm->elapsed() > 1 && m_vm->currentTrackDR().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->nowPlaying()->elapsed() > 1 && m_vm->currentTrackDR().has_value(),
+                                 20000);
         m_vm->setCurrentTrackDR(12); // the tone itself measures DR0, which the bar leaves out
         QTRY_VERIFY_WITH_TIMEOUT(m_bar->coverView()->image().has_value(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->bitrate().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->nowPlaying()->bitrate().isEmpty(), kWait);
         QPalette dark;
         dark.setColor(QPalette::Window, QColor(30, 30, 32));
         dark.setColor(QPalette::WindowText, Qt::white);

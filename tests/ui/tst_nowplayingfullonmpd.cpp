@@ -182,15 +182,15 @@ private Q_SLOTS:
 
         m_vm = std::make_unique<PlayerViewModel>();
         m_vm->setTickInterval(100ms);
-        m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        m_vm->library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
         m_window = std::make_unique<PlayerView>(m_vm.get());
         m_window->resize(1100, 760);
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_vm->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentTitle(), QStringLiteral("Morning Frost"), 20000);
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("pause"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentTitle(), QStringLiteral("Morning Frost"), 20000);
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("pause"));
     }
 
     void cleanup()
@@ -296,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(m_window->grab().toImage(), QStringLiteral("full-screen-lyrics.png")));
 
         m_mpd->command(QStringLiteral("pause 0"));
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
         QTest::mouseClick(tab(*view, Mode::Visualizer), Qt::LeftButton);
         auto *spectrum = view->findChild<SpectrumAnalyzerView *>();
         QVERIFY(spectrum);

@@ -94,7 +94,7 @@ QList<Album> library()
 
 PlayerViewModel *holding(PlayerViewModel &vm, const QList<Album> &albums)
 {
-    vm.setAlbums(albums);
+    vm.library()->setAlbums(albums);
     return &vm;
 }
 
@@ -190,7 +190,7 @@ private Q_SLOTS:
         PlayerView view(&vm);
         QVERIFY(shownAt(view, QSize(900, 600)));
         QVERIFY(child(view, "libraryPlaceholder")->isVisible());
-        vm.setAlbums(library());
+        vm.library()->setAlbums(library());
         QVERIFY(!child(view, "libraryPlaceholder")->isVisible());
         auto *bar = view.findChild<BrowseTabBar *>();
         QVERIFY(bar->isVisible());
@@ -226,7 +226,7 @@ private Q_SLOTS:
         view.setBrowseMode(BrowseMode::Albums);
         QVERIFY(bar->filterChip()->isVisible());
         QCOMPARE(bar->chipText(), QStringLiteral("Polar Records"));
-        QCOMPARE(PlayerView::filteredAlbums(vm.albums(), view.albumFilter()).size(), 2);
+        QCOMPARE(PlayerView::filteredAlbums(vm.library()->albums(), view.albumFilter()).size(), 2);
         view.setBrowseMode(BrowseMode::Home);
         QVERIFY(!bar->filterChip()->isVisible());
         QVERIFY(view.albumFilter());
@@ -245,10 +245,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *line = qobject_cast<QLabel *>(child(view, "errorLine"));
         QVERIFY(!line->isVisible());
-        vm.setError(PlayerViewModel::noConnectionText());
+        vm.connection()->setError(PlayerViewModel::noConnectionText());
         QVERIFY(line->isVisible());
         QCOMPARE(line->text(), QStringLiteral("Sin conexion a MPD"));
-        vm.setError(std::nullopt);
+        vm.connection()->setError(std::nullopt);
         QVERIFY(!line->isVisible());
     }
 
@@ -303,12 +303,12 @@ private Q_SLOTS:
         QVERIFY(!strip->isVisible());
         m_mpd->setReply(QStringLiteral("status"), "state: play\nelapsed: 1.000\nduration: 10.000\nOK\n");
         QCoro::waitFor(vm.refresh());
-        QCOMPARE(vm.state(), QStringLiteral("play"));
+        QCOMPARE(vm.nowPlaying()->state(), QStringLiteral("play"));
         QVERIFY(strip->isVisible());
         QCOMPARE(strip->height(), 120);
         m_mpd->setReply(QStringLiteral("status"), "state: pause\nelapsed: 1.000\nduration: 10.000\nOK\n");
         QCoro::waitFor(vm.refresh());
-        QCOMPARE(vm.state(), QStringLiteral("pause"));
+        QCOMPARE(vm.nowPlaying()->state(), QStringLiteral("pause"));
         QVERIFY(!strip->isVisible());
         QVERIFY(view.showVisualizer());
     }
@@ -319,7 +319,7 @@ private Q_SLOTS:
         auto &[vm, view] = window;
         view.setBrowseMode(BrowseMode::Albums);
         QWidget *tab = child(view, "tab:Albums");
-        view.setSelectedAlbum(vm.albums().first());
+        view.setSelectedAlbum(vm.library()->albums().first());
         // Until a view exists to lie over it, the browse content stays in sight.
         QCOMPARE(child(view, "mainContent")->isVisible(), !WindowViews::albumPage);
         view.setSelectedAlbum(std::nullopt);
@@ -336,13 +336,13 @@ private Q_SLOTS:
         view.setBrowseMode(BrowseMode::Tracks);
         auto *tracks = view.findChild<TrackListView *>();
         QVERIFY(tracks);
-        view.setSelectedAlbum(vm.albums().first());
+        view.setSelectedAlbum(vm.library()->albums().first());
         AlbumDetailView *page = view.albumPage();
         QVERIFY(page);
 
-        Album measured = vm.albums().first();
+        Album measured = vm.library()->albums().first();
         measured.tracks[1].dr = 12;
-        vm.setAlbumAt(0, measured);
+        vm.library()->setAlbumAt(0, measured);
         QCOMPARE(page->trackList()->rows().at(1)->inputs().track.dr, std::optional<qint64>(12));
 
         view.setSelectedAlbum(std::nullopt);
@@ -368,7 +368,7 @@ private Q_SLOTS:
         auto *artists = view.findChild<ArtistListView *>();
         QVERIFY(artists);
         QTRY_VERIFY(artists->isReady());
-        const QString id = vm.albums().at(2).id;
+        const QString id = vm.library()->albums().at(2).id;
         const auto shownDR = [&]() -> std::optional<qint64> {
             for (int row = 0; row < artists->model().allCount(); ++row) {
                 for (const Album &album : artists->model().group(row).albums) {
@@ -380,11 +380,11 @@ private Q_SLOTS:
         };
         QSignalSpy rebuilt(artists, &ArtistListView::rowsReady);
 
-        Album measured = vm.albums().at(2);
+        Album measured = vm.library()->albums().at(2);
         measured.tracks[0].dr = 9;
-        vm.setAlbumAt(2, measured);
+        vm.library()->setAlbumAt(2, measured);
         measured.avgDR = 9;
-        vm.setAlbumAt(2, measured);
+        vm.library()->setAlbumAt(2, measured);
         QCOMPARE(shownDR(), std::nullopt); // not per value
         QTRY_COMPARE(shownDR(), std::optional<qint64>(9));
         QCOMPARE(rebuilt.size(), 1);
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, filter);
         PlayerViewModel vm;
-        vm.setAlbums(library());
+        vm.library()->setAlbums(library());
         PlayerView view(&vm);
         view.setShowQueue(true);
         view.setShowLyrics(width >= 0);
@@ -491,7 +491,7 @@ private Q_SLOTS:
     {
         LibraryWindow window;
         auto &[vm, view] = window;
-        const QList<Album> albums = vm.albums();
+        const QList<Album> albums = vm.library()->albums();
         LabelInfo polar;
         polar.id = QStringLiteral("polar records");
         polar.name = QStringLiteral("Polar Records");
@@ -515,7 +515,7 @@ private Q_SLOTS:
     {
         LibraryWindow window;
         auto &[vm, view] = window;
-        const Album album = vm.albums().first();
+        const Album album = vm.library()->albums().first();
         m_mpd->setReply(
             ratingsCommand(album),
             QStringLiteral("file: %1\nsticker: rating=4\nOK\n").arg(album.tracks.first().file).toUtf8());
@@ -535,13 +535,13 @@ private Q_SLOTS:
         QVERIFY(!view.selectedAlbum());
         QVERIFY(m_mpd->allLines().isEmpty());
 
-        const Album album = vm.albums().last();
+        const Album album = vm.library()->albums().last();
         m_mpd->setReply(QStringLiteral("status"), "state: play\nsong: 0\nsongid: 1\nOK\n");
         m_mpd->setReply(
             QStringLiteral("currentsong"),
             QStringLiteral("file: %1\nPos: 0\nId: 1\nOK\n").arg(album.tracks.first().file).toUtf8());
         QCoro::waitFor(vm.refresh());
-        QCOMPARE(vm.currentFile(), album.tracks.first().file);
+        QCOMPARE(vm.nowPlaying()->currentFile(), album.tracks.first().file);
         view.openPlayingAlbum();
         QTRY_VERIFY(view.selectedAlbum());
         QCOMPARE(view.selectedAlbum()->id, album.id);
@@ -552,7 +552,7 @@ private Q_SLOTS:
     {
         LibraryWindow window;
         auto &[vm, view] = window;
-        const QList<Album> albums = vm.albums();
+        const QList<Album> albums = vm.library()->albums();
         for (const Album &a : albums)
             view.openAlbum(a);
         QCOMPARE(view.lastAlbumId(), albums.last().id);
@@ -626,7 +626,7 @@ private Q_SLOTS:
     void screenshotWithLibrary()
     {
         PlayerViewModel vm;
-        vm.setAlbums(library());
+        vm.library()->setAlbums(library());
         PlayerView view(&vm);
         QVERIFY(shownAt(view, QSize(900, 700)));
         view.setAlbumFilter(AlbumFilter::genre(QStringLiteral("Rock")));

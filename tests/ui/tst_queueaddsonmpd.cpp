@@ -93,7 +93,7 @@ private Q_SLOTS:
     void init()
     {
         m_vm = test::loadedPlayer();
-        QCOMPARE(m_vm->albums().size(), 5);
+        QCOMPARE(m_vm->library()->albums().size(), 5);
         QCOMPARE(libraryAlbum(kDeluxe).tracks.size(), kDeluxeTracks);
         m_view = std::make_unique<PlayerView>(m_vm.get());
         m_view->resize(1000, 760);
@@ -136,8 +136,8 @@ private Q_SLOTS:
             QStringList{QStringLiteral("Various Artists/Café Sessions/01 Été indien.flac")} +
             filesOf(libraryAlbum(kDeluxe));
         QTRY_COMPARE(m_mpd->queuedFiles(), expected);
-        QTRY_COMPARE(m_vm->playlist().size(), expected.size());
-        QCOMPARE(m_vm->queueError(), std::nullopt);
+        QTRY_COMPARE(m_vm->queue()->playlist().size(), expected.size());
+        QCOMPARE(m_vm->queue()->queueError(), std::nullopt);
         QCOMPARE(errorLineText(), QString());
     }
 
@@ -148,16 +148,16 @@ private Q_SLOTS:
         QStringList files = filesOf(libraryAlbum(kDeluxe));
         files.insert(7, QStringLiteral("Nowhere/missing.flac"));
         m_vm->enqueueFiles(files);
-        QTRY_VERIFY(m_vm->queueError());
-        QVERIFY2(
-            m_vm->queueError()->startsWith(QStringLiteral("1 of 21 songs were not added to the queue: ")),
-            qPrintable(*m_vm->queueError()));
-        QTRY_COMPARE(errorLineText(), *m_vm->queueError());
+        QTRY_VERIFY(m_vm->queue()->queueError());
+        QVERIFY2(m_vm->queue()->queueError()->startsWith(
+                     QStringLiteral("1 of 21 songs were not added to the queue: ")),
+                 qPrintable(*m_vm->queue()->queueError()));
+        QTRY_COMPARE(errorLineText(), *m_vm->queue()->queueError());
         QCOMPARE(m_mpd->queuedFiles(), filesOf(libraryAlbum(kDeluxe)));
 
         // The next request that adds every song clears the message.
         m_vm->enqueueFiles({filesOf(libraryAlbum(kNorthern)).first()});
-        QTRY_COMPARE(m_vm->queueError(), std::nullopt);
+        QTRY_COMPARE(m_vm->queue()->queueError(), std::nullopt);
         QTRY_COMPARE(errorLineText(), QString());
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         m_vm->enqueueAndPlayAll(files);
         QTRY_COMPARE(m_mpd->queuedFiles(), files);
         QTRY_VERIFY(m_mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")));
-        QCOMPARE(m_vm->queueError(), std::nullopt);
+        QCOMPARE(m_vm->queue()->queueError(), std::nullopt);
     }
 
     // When MPD cannot be reached, each request that adds several songs says so; none is dropped quietly.
@@ -204,10 +204,10 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdPort(port);
         PlayerViewModel vm;
         request(vm, deluxe);
-        QTRY_VERIFY(vm.queueError().has_value());
+        QTRY_VERIFY(vm.queue()->queueError().has_value());
         AppSettings::shared()->setMpdPort(m_mpd->port());
-        QVERIFY2(vm.queueError()->contains(QStringLiteral("not added to the queue")),
-                 qPrintable(*vm.queueError()));
+        QVERIFY2(vm.queue()->queueError()->contains(QStringLiteral("not added to the queue")),
+                 qPrintable(*vm.queue()->queueError()));
     }
 };
 

@@ -45,7 +45,7 @@ private:
         for (const Track &track : northern().tracks)
             m_mpd->command(QStringLiteral("add \"%1\"").arg(track.file));
         QCoro::waitFor(m_vm->refresh());
-        QCOMPARE(m_vm->playlist().size(), 3);
+        QCOMPARE(m_vm->queue()->playlist().size(), 3);
     }
 
     void click(int row, bool onRemoveButton)
@@ -101,9 +101,9 @@ private Q_SLOTS:
     {
         queueNorthernLights();
         click(2, false);
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentPos(), std::optional<qint64>(2), kWait);
-        QCOMPARE(m_vm->state(), QStringLiteral("play"));
-        QCOMPARE(m_vm->currentFile(), northern().tracks.at(2).file);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentPos(), std::optional<qint64>(2), kWait);
+        QCOMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
+        QCOMPARE(m_vm->nowPlaying()->currentFile(), northern().tracks.at(2).file);
     }
 
     // A press, a move and a release (a drag over the list) is no click: no row plays.
@@ -122,11 +122,11 @@ private Q_SLOTS:
         // A command the release sent went out before this read, on an earlier connection.
         QCoro::waitFor(m_vm->refresh());
         QCoro::waitFor(m_vm->refresh());
-        QCOMPARE(m_vm->state(), QStringLiteral("stop"));
-        QCOMPARE(m_vm->currentPos(), std::nullopt);
+        QCOMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
+        QCOMPARE(m_vm->nowPlaying()->currentPos(), std::nullopt);
 
         click(1, false); // a click still plays
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentPos(), std::optional<qint64>(1), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentPos(), std::optional<qint64>(1), kWait);
     }
 
     void removeButtonRemovesOnlyThatEntry()
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(filesOf(m_view->model()->queue()), left);
         QCOMPARE(m_view->findChild<TextLabel *>(QStringLiteral("count"))->text(), QStringLiteral("2 tracks"));
         QCoro::waitFor(m_vm->refresh());
-        QCOMPARE(m_vm->state(), QStringLiteral("stop")); // removing starts nothing
+        QCOMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop")); // removing starts nothing
     }
 
     void aClickAfterTheQueueChangedStillHitsTheEntryShown()
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCoro::waitFor(m_vm->refresh());
         m_mpd->command(QStringLiteral("delete 0"));
         click(2, false); // shown at position 2: Slow Thaw, now at position 1 (position 2 is gone)
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentFile(), northern().tracks.at(2).file, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentFile(), northern().tracks.at(2).file, kWait);
     }
 
     void aClickOnAnEntryThatLeftTheQueueDoesNothing()
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_view->model()->rowCount(), 2, kWait);
         QCoro::waitFor(m_vm->refresh());
         QCOMPARE(m_mpd->queuedFiles().size(), 2);
-        QCOMPARE(m_vm->state(), QStringLiteral("stop"));
+        QCOMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
     }
 
     void clearButtonEmptiesTheQueue()

@@ -118,7 +118,7 @@ private Q_SLOTS:
     void albumPickOpensItsPageWithRatingsAndHidesTheOverlay()
     {
         PlayerView &view = *m_view;
-        const QList<Album> albums = m_vm->albums();
+        const QList<Album> albums = m_vm->library()->albums();
         const Album transit = *std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) {
             return a.title == QLatin1String("Night Transit");
         });
@@ -155,8 +155,8 @@ private Q_SLOTS:
         SearchTrackRow *first = search->trackRows().first();
         const QString file = first->track().file;
         QTest::mouseClick(first->playButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentFile(), file, 5000);
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentFile(), file, 5000);
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
 
         SearchTrackRow *second = search->trackRows().at(1);
         const QString other = second->track().file;

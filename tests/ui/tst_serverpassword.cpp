@@ -35,9 +35,9 @@ class ServerPasswordTest : public QObject {
     {
         PlayerViewModel model;
         QCoro::waitFor(model.refresh());
-        if (model.connected())
+        if (model.connection()->connected())
             return {};
-        return model.error().value_or(QStringLiteral("not connected"));
+        return model.connection()->error().value_or(QStringLiteral("not connected"));
     }
 
     // The settings name A, with its password stored for it.
@@ -109,7 +109,8 @@ private Q_SLOTS:
         // The settings move on to B; the player state still talks to A until it is made again.
         test::useMpd(*m_open);
         QCoro::waitFor(model.refresh());
-        QVERIFY2(model.connected(), qPrintable(model.error().value_or(QString())));
+        QVERIFY2(model.connection()->connected(),
+                 qPrintable(model.connection()->error().value_or(QString())));
     }
 };
 

@@ -86,9 +86,9 @@ private Q_SLOTS:
             return;
         AppSettings::shared()->setHasCompletedSetup(true);
         PlayerViewModel loader;
-        loader.setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        loader.library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
         QCoro::waitFor(loader.loadLibrary());
-        m_library = loader.albums();
+        m_library = loader.library()->albums();
         QCOMPARE(m_library.size(), 4);
     }
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QSettings().remove(QStringLiteral("smartPlaylists"));
         SmartPlaylistStore::shared()->reload();
         m_vm = std::make_unique<PlayerViewModel>();
-        m_vm->setAlbums(m_library);
+        m_vm->library()->setAlbums(m_library);
         m_window = std::make_unique<PlayerView>(m_vm.get());
         m_window->resize(1000, 700);
         m_window->show();

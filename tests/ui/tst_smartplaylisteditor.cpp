@@ -100,7 +100,7 @@ private Q_SLOTS:
         QSettings().remove(QStringLiteral("smartPlaylists"));
         SmartPlaylistStore::shared()->reload();
         m_vm = std::make_unique<PlayerViewModel>();
-        m_vm->setAlbums(library());
+        m_vm->library()->setAlbums(library());
         m_editor = std::make_unique<SmartPlaylistEditor>(m_vm.get(), SmartPlaylistStore::shared());
     }
 

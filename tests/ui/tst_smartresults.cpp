@@ -98,7 +98,7 @@ private Q_SLOTS:
         QSettings().remove(QStringLiteral("smartPlaylists"));
         SmartPlaylistStore::shared()->reload();
         PlayerViewModel vm;
-        vm.setAlbums({albumOf(80)});
+        vm.library()->setAlbums({albumOf(80)});
         QStringList played;
         SmartPlaylistView view(&vm, [&](const QString &file) { played << file; });
         view.resize(900, 600);

@@ -245,7 +245,7 @@ private Q_SLOTS:
     {
         writeHistory({historyLine(kFrost, "Aurora Fields", "Northern Lights", 1)});
         PlayerViewModel vm;
-        vm.setAlbums({test::libraryAlbum(kNorthern)});
+        vm.library()->setAlbums({test::libraryAlbum(kNorthern)});
         PlayerView window(&vm);
         window.resize(1000, 800);
         window.show();
@@ -324,7 +324,7 @@ private Q_SLOTS:
                       historyLine(kDeparture, "The Quiet Hours", "Night Transit", 1)});
         PlayerViewModel vm;
         QCoro::waitFor(vm.loadLibrary());
-        QVERIFY(!vm.albums().isEmpty());
+        QVERIFY(!vm.library()->albums().isEmpty());
         PlayerView window(&vm);
         window.resize(1100, 900);
         window.show();

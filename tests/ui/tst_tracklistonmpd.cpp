@@ -23,7 +23,7 @@ constexpr auto kTick = 100ms;
 QStringList queuedFiles(const PlayerViewModel &model)
 {
     QStringList files;
-    for (const Track &track : model.playlist())
+    for (const Track &track : model.queue()->playlist())
         files << track.file;
     return files;
 }
@@ -60,9 +60,9 @@ private Q_SLOTS:
     {
         PlayerViewModel vm;
         vm.setTickInterval(kTick);
-        vm.setUpdateWait({5s, 20ms});
+        vm.library()->setUpdateWait({5s, 20ms});
         vm.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!vm.albums().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.library()->albums().isEmpty(), 10000);
         PlayerView window(&vm);
         window.resize(1100, 700);
         window.show();
@@ -77,8 +77,8 @@ private Q_SLOTS:
         const Track first = view->model()->trackAt(0);
         QCOMPARE(first.title, QStringLiteral("Departure Board"));
         clickRow(*view, 0, true);
-        QTRY_COMPARE_WITH_TIMEOUT(vm.currentFile(), first.file, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(vm.state(), QStringLiteral("play"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(vm.nowPlaying()->currentFile(), first.file, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(vm.nowPlaying()->state(), QStringLiteral("play"), 5000);
         const QStringList before = queuedFiles(vm);
 
         const Track other = view->model()->trackAt(1);
@@ -87,15 +87,15 @@ private Q_SLOTS:
         QTest::mouseClick(view->detailPage()->findChild<QAbstractButton *>(QStringLiteral("addToQueue")),
                           Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(queuedFiles(vm), before + QStringList{other.file}, 5000);
-        QCOMPARE(vm.currentFile(), first.file);
-        QCOMPARE(vm.state(), QStringLiteral("play"));
+        QCOMPARE(vm.nowPlaying()->currentFile(), first.file);
+        QCOMPARE(vm.nowPlaying()->state(), QStringLiteral("play"));
 
         // The library read again while the tab shows: search, order and the open page stay.
         view->setSelectedTrack(std::nullopt);
         view->setSearchText(QStringLiteral("lights"));
         view->setSortKey(TrackSortKey::Duration);
         view->setSortAscending(false);
-        vm.setAlbums({});
+        vm.library()->setAlbums({});
         vm.loadLibrary();
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 6,
                                   10000); // the two editions' tracks on "Northern Lights"

@@ -70,7 +70,7 @@ private:
 
     AlbumDetailView *openFirstAlbum()
     {
-        m_view->openAlbum(m_vm->albums().first());
+        m_view->openAlbum(m_vm->library()->albums().first());
         if (!QTest::qWaitFor([this] { return m_view->albumPage() && m_view->albumPage()->isVisible(); },
                              10000))
             return nullptr;
@@ -153,25 +153,25 @@ private Q_SLOTS:
         QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(900, 700)));
         m_vm->start();
         QVERIFY(openFirstAlbum());
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("stop"));
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
         const PageTop stopped = pageTop();
         QVERIFY(stopped.playButton.isValid());
 
-        m_vm->playAlbum(m_vm->albums().first());
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
-        QTRY_VERIFY(m_vm->duration() > 0 && !m_vm->currentTitle().isEmpty());
+        m_vm->playAlbum(m_vm->library()->albums().first());
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
+        QTRY_VERIFY(m_vm->nowPlaying()->duration() > 0 && !m_vm->nowPlaying()->currentTitle().isEmpty());
         QTRY_COMPARE(pageTop(), stopped);
         // The waveform replaces the thin bar once its peaks are read.
         QTRY_VERIFY_WITH_TIMEOUT(!m_vm->waveformPeaks().isEmpty(), 30000);
         QTRY_COMPARE(pageTop(), stopped);
 
         m_vm->pause();
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("pause"));
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("pause"));
         QCOMPARE(pageTop(), stopped);
 
         m_vm->stopPlayback();
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("stop"));
-        QTRY_VERIFY(m_vm->duration() <= 0);
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
+        QTRY_VERIFY(m_vm->nowPlaying()->duration() <= 0);
         QCOMPARE(pageTop(), stopped);
         m_vm->stop();
     }

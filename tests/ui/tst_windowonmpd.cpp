@@ -67,7 +67,7 @@ private:
     {
         m_vm = std::make_unique<PlayerViewModel>();
         m_vm->setTickInterval(kTick);
-        m_vm->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+        m_vm->library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
         m_view = std::make_unique<PlayerView>(m_vm.get());
         m_view->resize(900, 700);
         m_view->show();
@@ -108,14 +108,14 @@ private Q_SLOTS:
         QCOMPARE(settingsAsked.size(), 1);
         QCOMPARE(qobject_cast<QLabel *>(child(*m_view, "errorLine"))->text(),
                  PlayerViewModel::noConnectionText());
-        QCOMPARE(m_vm->currentTitle(), QStringLiteral("---"));
-        QCOMPARE(m_vm->state(), QStringLiteral("stop"));
+        QCOMPARE(m_vm->nowPlaying()->currentTitle(), QStringLiteral("---"));
+        QCOMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
         snapshot(*m_view, QStringLiteral("no-mpd"));
 
         // Nobody clicks "Load library": MPD answering is enough.
         QVERIFY(m_mpd->restart());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->albums().isEmpty(), 20000);
-        QCOMPARE(m_vm->albums().size(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), 20000);
+        QCOMPARE(m_vm->library()->albums().size(), 4);
         QVERIFY(!placeholder()->isVisible());
         QTRY_VERIFY(!child(*m_view, "errorLine")->isVisible());
     }
@@ -123,35 +123,35 @@ private Q_SLOTS:
     void mpdLostWhilePlayingShowsNothingPlaying()
     {
         openWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->albums().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), 20000);
         m_view->setBrowseMode(BrowseMode::Albums);
-        const Album album = m_vm->albums().first();
+        const Album album = m_vm->library()->albums().first();
         m_vm->playAlbum(album);
-        QTRY_COMPARE(m_vm->state(), QStringLiteral("play"));
+        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
         auto *playPause = m_view->findChild<SymbolButton *>(QStringLiteral("playPause"));
         QTRY_COMPARE(playPause->symbol(), QStringLiteral("pause.fill"));
         QVERIFY(child(*m_view, "position")->isVisible());
-        QVERIFY(!m_vm->currentAlbum().isEmpty());
+        QVERIFY(!m_vm->nowPlaying()->currentAlbum().isEmpty());
 
         m_mpd->stop();
-        QTRY_VERIFY(!m_vm->connected());
-        QCOMPARE(m_vm->state(), QStringLiteral("stop"));
+        QTRY_VERIFY(!m_vm->connection()->connected());
+        QCOMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
         QCOMPARE(playPause->symbol(), QStringLiteral("play.fill"));
-        QVERIFY(!child(*m_view, "position")->isVisible()); // no running time
-        QVERIFY(m_vm->currentAlbum().isEmpty());           // no album carries the playing marker
-        QVERIFY(!m_vm->currentPos());                      // nor any queue entry
-        QCOMPARE(m_vm->albums().size(), 4);                // the library stays browsable
+        QVERIFY(!child(*m_view, "position")->isVisible());     // no running time
+        QVERIFY(m_vm->nowPlaying()->currentAlbum().isEmpty()); // no album carries the playing marker
+        QVERIFY(!m_vm->nowPlaying()->currentPos());            // nor any queue entry
+        QCOMPARE(m_vm->library()->albums().size(), 4);         // the library stays browsable
         snapshot(*m_view, QStringLiteral("mpd-lost-while-playing"));
 
         QVERIFY(m_mpd->restart());
-        QTRY_VERIFY(m_vm->connected());
+        QTRY_VERIFY(m_vm->connection()->connected());
         QTRY_VERIFY(!child(*m_view, "errorLine")->isVisible());
     }
 
     void songsAddedByAnotherClientAppearWithoutARestart()
     {
         openWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->albums().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), 20000);
         auto *bar = m_view->findChild<BrowseTabBar *>();
         QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
         if (!qEnvironmentVariableIsEmpty("QUENLARK_SCREENSHOT_DIR")) {

@@ -47,8 +47,8 @@ HomeView::HomeView(PlayerViewModel *vm, std::function<void(const Album &)> onSel
     m_nextSlice->setInterval(0);
     connect(m_nextSlice, &QTimer::timeout, this, &HomeView::addTileSlice);
 
-    connect(m_vm, &PlayerViewModel::currentAlbumChanged, this, &HomeView::updatePlayingMarkers);
-    connect(m_vm, &PlayerViewModel::albumsChanged, this, &HomeView::buildSections);
+    connect(m_vm->nowPlaying(), &NowPlaying::currentAlbumChanged, this, &HomeView::updatePlayingMarkers);
+    connect(m_vm->library(), &LibraryStore::albumsChanged, this, &HomeView::buildSections);
     buildSections();
 }
 
@@ -57,7 +57,7 @@ QCoro::Task<> HomeView::buildSections()
     QPointer<HomeView> self(this);
     const quint64 build = ++m_buildCount;
     m_loading = true;
-    const QList<Album> albums = m_vm->albums();
+    const QList<Album> albums = m_vm->library()->albums();
     const quint32 seed = QRandomGenerator::global()->generate();
     // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
     QFuture<HomeSections> building = QtConcurrent::run(workPool(), [albums, seed] {
@@ -97,7 +97,8 @@ void HomeView::addTileSlice()
             if (m_pendingRows.isEmpty())
                 break;
             const auto [title, albums] = m_pendingRows.takeFirst();
-            auto *row = new HomeAlbumRow(title, albums, m_vm->currentAlbum(), m_onSelectAlbum, m_page);
+            auto *row =
+                new HomeAlbumRow(title, albums, m_vm->nowPlaying()->currentAlbum(), m_onSelectAlbum, m_page);
             m_stack->insertWidget(m_stack->count() - 1, row); // above the trailing space
             if (isVisible())
                 row->show(); // now, so that its tiles are shown one by one as they are added
@@ -122,7 +123,7 @@ void HomeView::clearRows()
 
 void HomeView::updatePlayingMarkers()
 {
-    const QString current = m_vm->currentAlbum();
+    const QString current = m_vm->nowPlaying()->currentAlbum();
     for (HomeAlbumRow *row : std::as_const(m_rows))
         row->setCurrentAlbum(current);
 }

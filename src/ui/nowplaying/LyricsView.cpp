@@ -50,7 +50,8 @@ LyricsView::LyricsView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), 
     m_lookup = new LyricsLookup(
         LyricsLookup::panelKeys(),
         [vm] {
-            return LyricsSong{vm->currentArtist(), vm->currentTitle(), vm->currentAlbum(), vm->duration()};
+            return LyricsSong{vm->nowPlaying()->currentArtist(), vm->nowPlaying()->currentTitle(),
+                              vm->nowPlaying()->currentAlbum(), vm->nowPlaying()->duration()};
         },
         this);
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &LyricsView::lookupStarted);
@@ -62,10 +63,8 @@ LyricsView::LyricsView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), 
     column->addWidget(buildContent(), 1);
     updateContent();
 
-    // The player state publishes a poll's title before its artist, album and length: look the song up
-    // once all of them are in.
-    connect(vm, &PlayerViewModel::currentTitleChanged, m_lookup, &LyricsLookup::fetchSoon);
-    connect(vm, &PlayerViewModel::elapsedChanged, this, &LyricsView::updateCurrentLine);
+    connect(vm->nowPlaying(), &NowPlaying::songChanged, m_lookup, &LyricsLookup::fetchIfNeeded);
+    connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &LyricsView::updateCurrentLine);
 }
 
 QWidget *LyricsView::buildHeader()
@@ -144,7 +143,7 @@ void LyricsView::fetchIfNeeded()
 
 std::optional<int> LyricsView::currentLineIndex() const
 {
-    return LyricsSync::currentLineIndex(m_state.syncedLines, m_vm->elapsed());
+    return LyricsSync::currentLineIndex(m_state.syncedLines, m_vm->nowPlaying()->elapsed());
 }
 
 void LyricsView::lookupStarted()

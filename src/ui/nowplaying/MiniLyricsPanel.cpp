@@ -90,7 +90,8 @@ MiniLyricsPanel::MiniLyricsPanel(PlayerViewModel *vm, QWidget *parent) : QWidget
     m_lookup = new LyricsLookup(
         miniKeys(),
         [vm] {
-            return LyricsSong{vm->currentArtist(), vm->currentTitle(), vm->currentAlbum(), vm->duration()};
+            return LyricsSong{vm->nowPlaying()->currentArtist(), vm->nowPlaying()->currentTitle(),
+                              vm->nowPlaying()->currentAlbum(), vm->nowPlaying()->duration()};
         },
         this);
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &MiniLyricsPanel::lookupStarted);
@@ -120,7 +121,7 @@ MiniLyricsPanel::MiniLyricsPanel(PlayerViewModel *vm, QWidget *parent) : QWidget
     column->addWidget(m_pages);
     updateContent();
 
-    connect(vm, &PlayerViewModel::elapsedChanged, this, &MiniLyricsPanel::updateCurrentLine);
+    connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &MiniLyricsPanel::updateCurrentLine);
 }
 
 SyncedLyricsView::Look MiniLyricsPanel::miniLook()
@@ -161,11 +162,6 @@ void MiniLyricsPanel::fetchLyrics()
     m_lookup->fetchIfNeeded();
 }
 
-void MiniLyricsPanel::fetchLyricsSoon()
-{
-    m_lookup->fetchSoon();
-}
-
 QString MiniLyricsPanel::lastLyricsTrack() const
 {
     return m_lookup->lastFetchedTrack();
@@ -193,7 +189,8 @@ void MiniLyricsPanel::lookupFinished(const std::optional<LyricsResult> &result)
             m_syncedLines = parseSyncedLyrics(*result->syncedLyrics);
         m_plainLyrics = result->plainLyrics;
     }
-    m_synced->setLines(m_syncedLines, LyricsSync::currentLineIndex(m_syncedLines, m_vm->elapsed()));
+    m_synced->setLines(m_syncedLines,
+                       LyricsSync::currentLineIndex(m_syncedLines, m_vm->nowPlaying()->elapsed()));
     m_plain->setText(m_plainLyrics.value_or(QString()));
     updateContent();
 }
@@ -213,5 +210,5 @@ void MiniLyricsPanel::updateContent()
 void MiniLyricsPanel::updateCurrentLine()
 {
     if (!m_syncedLines.isEmpty())
-        m_synced->setCurrentIndex(LyricsSync::currentLineIndex(m_syncedLines, m_vm->elapsed()));
+        m_synced->setCurrentIndex(LyricsSync::currentLineIndex(m_syncedLines, m_vm->nowPlaying()->elapsed()));
 }

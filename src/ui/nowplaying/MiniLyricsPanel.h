@@ -36,9 +36,6 @@ public:
 
     // Looks the playing song up unless its key is the last one started; returns at once.
     void fetchLyrics();
-    // fetchLyrics() once the event loop turns again (after the player state has published the whole
-    // poll); calls before that turn make one.
-    void fetchLyricsSoon();
 
     // This panel's LRC reader. A line is used only when it begins with "[" (nothing is trimmed first) and
     // holds a "]"; the tag between them must split at ":" into exactly two non-empty parts that read as

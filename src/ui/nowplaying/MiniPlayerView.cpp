@@ -57,17 +57,17 @@ MiniPlayerView::MiniPlayerView(PlayerViewModel *vm, std::function<void()> onClos
     m_lyrics->hide();
     m_column->addWidget(m_lyrics);
 
-    connect(vm, &PlayerViewModel::stateChanged, this, &MiniPlayerView::updateCover);
-    connect(vm, &PlayerViewModel::currentTitleChanged, this, &MiniPlayerView::updateCover);
-    connect(vm, &PlayerViewModel::currentPosChanged, this, &MiniPlayerView::updateCover);
-    connect(vm, &PlayerViewModel::playlistChanged, this, &MiniPlayerView::updateCover);
-    connect(vm, &PlayerViewModel::currentTitleChanged, this, &MiniPlayerView::updateTitles);
-    connect(vm, &PlayerViewModel::currentArtistChanged, this, &MiniPlayerView::updateTitles);
-    connect(vm, &PlayerViewModel::currentAlbumChanged, this, &MiniPlayerView::updateTitles);
-    connect(vm, &PlayerViewModel::elapsedChanged, this, &MiniPlayerView::updateProgress);
-    connect(vm, &PlayerViewModel::durationChanged, this, &MiniPlayerView::updateProgress);
-    connect(vm, &PlayerViewModel::stateChanged, this, &MiniPlayerView::updatePlayPause);
-    connect(vm, &PlayerViewModel::currentFileChanged, this, &MiniPlayerView::songFileChanged);
+    connect(vm->nowPlaying(), &NowPlaying::stateChanged, this, &MiniPlayerView::updateCover);
+    connect(vm->nowPlaying(), &NowPlaying::currentTitleChanged, this, &MiniPlayerView::updateCover);
+    connect(vm->nowPlaying(), &NowPlaying::currentPosChanged, this, &MiniPlayerView::updateCover);
+    connect(vm->queue(), &PlayQueue::playlistChanged, this, &MiniPlayerView::updateCover);
+    connect(vm->nowPlaying(), &NowPlaying::currentTitleChanged, this, &MiniPlayerView::updateTitles);
+    connect(vm->nowPlaying(), &NowPlaying::currentArtistChanged, this, &MiniPlayerView::updateTitles);
+    connect(vm->nowPlaying(), &NowPlaying::currentAlbumChanged, this, &MiniPlayerView::updateTitles);
+    connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &MiniPlayerView::updateProgress);
+    connect(vm->nowPlaying(), &NowPlaying::durationChanged, this, &MiniPlayerView::updateProgress);
+    connect(vm->nowPlaying(), &NowPlaying::stateChanged, this, &MiniPlayerView::updatePlayPause);
+    connect(vm->nowPlaying(), &NowPlaying::songChanged, this, &MiniPlayerView::songChanged);
     updateCover();
     updateTitles();
     updateProgress();
@@ -229,23 +229,23 @@ void MiniPlayerView::updateToggles()
     m_lyricsDivider->setVisible(m_showLyrics);
 }
 
-void MiniPlayerView::songFileChanged()
+void MiniPlayerView::songChanged()
 {
-    // The player state publishes the file before the rest of the song: look it up once all is in.
     if (m_showLyrics)
-        m_lyrics->fetchLyricsSoon();
+        m_lyrics->fetchLyrics();
 }
 
 // Following the player state
 
 std::optional<QString> MiniPlayerView::coverFile() const
 {
-    if (m_vm->state() == QLatin1String("stop") && m_vm->currentTitle() == QLatin1String("---"))
+    if (m_vm->nowPlaying()->state() == QLatin1String("stop") &&
+        m_vm->nowPlaying()->currentTitle() == QLatin1String("---"))
         return std::nullopt;
-    const std::optional<qint64> pos = m_vm->currentPos();
+    const std::optional<qint64> pos = m_vm->nowPlaying()->currentPos();
     if (!pos)
         return std::nullopt;
-    const QList<Track> queue = m_vm->playlist();
+    const QList<Track> queue = m_vm->queue()->playlist();
     const auto entry =
         std::find_if(queue.cbegin(), queue.cend(), [&](const Track &t) { return t.pos == *pos; });
     if (entry == queue.cend() || entry->file.isEmpty())
@@ -265,9 +265,9 @@ void MiniPlayerView::updateCover()
 
 void MiniPlayerView::updateTitles()
 {
-    m_title->setText(m_vm->currentTitle());
-    const QString artist = m_vm->currentArtist();
-    const QString album = m_vm->currentAlbum();
+    m_title->setText(m_vm->nowPlaying()->currentTitle());
+    const QString artist = m_vm->nowPlaying()->currentArtist();
+    const QString album = m_vm->nowPlaying()->currentAlbum();
     m_artist->setText(artist);
     m_artist->setVisible(!artist.isEmpty());
     m_album->setText(album);
@@ -276,28 +276,30 @@ void MiniPlayerView::updateTitles()
 
 QString MiniPlayerView::timeText() const
 {
-    if (!(m_vm->duration() > 0))
+    if (!(m_vm->nowPlaying()->duration() > 0))
         return {};
-    return Text::durationText(m_vm->elapsed()) + QStringLiteral(" / ") + Text::durationText(m_vm->duration());
+    return Text::durationText(m_vm->nowPlaying()->elapsed()) + QStringLiteral(" / ") +
+           Text::durationText(m_vm->nowPlaying()->duration());
 }
 
 void MiniPlayerView::updateProgress()
 {
-    const double duration = m_vm->duration();
+    const double duration = m_vm->nowPlaying()->duration();
     const bool known = duration > 0;
     m_progress->setVisible(known);
     m_time->setVisible(known);
     if (!known)
         return;
-    const double fraction = m_vm->elapsed() / duration;
+    const double fraction = m_vm->nowPlaying()->elapsed() / duration;
     m_progress->setFraction(std::isfinite(fraction) && fraction > 0 ? fraction : 0);
     m_time->setText(timeText());
 }
 
 void MiniPlayerView::updatePlayPause()
 {
-    m_playPause->setSymbol(m_vm->state() == QLatin1String("play") ? QStringLiteral("pause.fill")
-                                                                  : QStringLiteral("play.fill"));
+    m_playPause->setSymbol(m_vm->nowPlaying()->state() == QLatin1String("play")
+                               ? QStringLiteral("pause.fill")
+                               : QStringLiteral("play.fill"));
 }
 
 void MiniPlayerView::paintEvent(QPaintEvent *)

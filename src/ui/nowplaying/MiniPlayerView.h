@@ -81,7 +81,7 @@ private:
     void updateProgress();
     void updatePlayPause();
     void updateToggles();
-    void songFileChanged();
+    void songChanged();
 
     PlayerViewModel *m_vm;
     std::function<void()> m_onClose;

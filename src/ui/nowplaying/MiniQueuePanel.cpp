@@ -66,10 +66,10 @@ MiniQueuePanel::MiniQueuePanel(PlayerViewModel *vm, QWidget *parent) : QWidget(p
     m_scroll->setDuration(kScrollMillis);
     m_scroll->setEasingCurve(QEasingCurve::InOutQuad);
 
-    connect(vm, &PlayerViewModel::playlistChanged, this, &MiniQueuePanel::updateQueue);
-    connect(vm, &PlayerViewModel::currentPosChanged, this, &MiniQueuePanel::updateCurrent);
+    connect(vm->queue(), &PlayQueue::playlistChanged, this, &MiniQueuePanel::updateQueue);
+    connect(vm->nowPlaying(), &NowPlaying::currentPosChanged, this, &MiniQueuePanel::updateCurrent);
     updateQueue();
-    m_model->setCurrentPos(vm->currentPos());
+    m_model->setCurrentPos(vm->nowPlaying()->currentPos());
 }
 
 std::optional<int> MiniQueuePanel::centredScrollValue(qint64 pos) const
@@ -114,19 +114,19 @@ bool MiniQueuePanel::eventFilter(QObject *watched, QEvent *event)
 
 void MiniQueuePanel::updateQueue()
 {
-    m_model->setQueue(m_vm->playlist());
+    m_model->setQueue(m_vm->queue()->playlist());
 }
 
 void MiniQueuePanel::updateCurrent()
 {
-    m_model->setCurrentPos(m_vm->currentPos());
+    m_model->setCurrentPos(m_vm->nowPlaying()->currentPos());
     if (m_placed)
         scrollToCurrent(true);
 }
 
 void MiniQueuePanel::scrollToCurrent(bool animated)
 {
-    const std::optional<qint64> pos = m_vm->currentPos();
+    const std::optional<qint64> pos = m_vm->nowPlaying()->currentPos();
     if (!pos)
         return;
     m_list->doItemsLayout();

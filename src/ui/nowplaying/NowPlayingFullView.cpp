@@ -185,7 +185,8 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     m_lookup = new LyricsLookup(
         LyricsLookup::panelKeys(),
         [vm] {
-            return LyricsSong{vm->currentArtist(), vm->currentTitle(), vm->currentAlbum(), vm->duration()};
+            return LyricsSong{vm->nowPlaying()->currentArtist(), vm->nowPlaying()->currentTitle(),
+                              vm->nowPlaying()->currentAlbum(), vm->nowPlaying()->duration()};
         },
         this);
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &NowPlayingFullView::lookupStarted);
@@ -217,21 +218,21 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     updatePlayButton();
     updateCentre();
 
-    connect(vm, &PlayerViewModel::audioFormatChanged, this, &NowPlayingFullView::updateFacts);
-    connect(vm, &PlayerViewModel::bitrateChanged, this, &NowPlayingFullView::updateFacts);
+    connect(vm->nowPlaying(), &NowPlaying::audioFormatChanged, this, &NowPlayingFullView::updateFacts);
+    connect(vm->nowPlaying(), &NowPlaying::bitrateChanged, this, &NowPlayingFullView::updateFacts);
     connect(vm, &PlayerViewModel::currentTrackDRChanged, this, &NowPlayingFullView::updateFacts);
-    connect(vm, &PlayerViewModel::elapsedChanged, this, &NowPlayingFullView::updateProgress);
-    connect(vm, &PlayerViewModel::durationChanged, this, &NowPlayingFullView::updateProgress);
+    connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &NowPlayingFullView::updateProgress);
+    connect(vm->nowPlaying(), &NowPlaying::durationChanged, this, &NowPlayingFullView::updateProgress);
     connect(vm, &PlayerViewModel::waveformPeaksChanged, this, &NowPlayingFullView::updateProgress);
-    connect(vm, &PlayerViewModel::elapsedChanged, this, &NowPlayingFullView::updateCurrentLine);
-    connect(vm, &PlayerViewModel::currentTitleChanged, this, &NowPlayingFullView::updateTitles);
-    connect(vm, &PlayerViewModel::currentArtistChanged, this, &NowPlayingFullView::updateTitles);
-    connect(vm, &PlayerViewModel::currentAlbumChanged, this, &NowPlayingFullView::updateTitles);
-    connect(vm, &PlayerViewModel::stateChanged, this, &NowPlayingFullView::updatePlayButton);
-    // The player state publishes a poll's fields one after the other: take a song change up once all of
-    // them are in, so the look-ups pair the new title with the new artist and the new queue position.
-    connect(vm, &PlayerViewModel::currentTitleChanged, m_lookup, &LyricsLookup::fetchSoon);
-    connect(vm, &PlayerViewModel::currentFileChanged, this, &NowPlayingFullView::playingFileChanged);
+    connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &NowPlayingFullView::updateCurrentLine);
+    connect(vm->nowPlaying(), &NowPlaying::currentTitleChanged, this, &NowPlayingFullView::updateTitles);
+    connect(vm->nowPlaying(), &NowPlaying::currentArtistChanged, this, &NowPlayingFullView::updateTitles);
+    connect(vm->nowPlaying(), &NowPlaying::currentAlbumChanged, this, &NowPlayingFullView::updateTitles);
+    connect(vm->nowPlaying(), &NowPlaying::stateChanged, this, &NowPlayingFullView::updatePlayButton);
+    // A song change arrives with the whole song and the queue it plays from: the look-ups pair the new
+    // title with the new artist and the new queue position.
+    connect(vm->nowPlaying(), &NowPlaying::songChanged, m_lookup, &LyricsLookup::fetchIfNeeded);
+    connect(vm->nowPlaying(), &NowPlaying::songChanged, this, &NowPlayingFullView::playingSongChanged);
 }
 
 NowPlayingFullView::~NowPlayingFullView() = default;
@@ -535,7 +536,7 @@ void NowPlayingFullView::setVizMode(VisualizerMode mode)
 
 std::optional<int> NowPlayingFullView::currentLineIndex() const
 {
-    return LyricsSync::currentLineIndex(m_lyrics.syncedLines, m_vm->elapsed());
+    return LyricsSync::currentLineIndex(m_lyrics.syncedLines, m_vm->nowPlaying()->elapsed());
 }
 
 void NowPlayingFullView::setCycleInterval(int millis)
@@ -548,23 +549,16 @@ bool NowPlayingFullView::isFading() const
     return m_fade->state() == QAbstractAnimation::Running;
 }
 
-void NowPlayingFullView::playingFileChanged()
+void NowPlayingFullView::playingSongChanged()
 {
-    if (m_fileChangeQueued || !m_appeared)
-        return;
-    m_fileChangeQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_fileChangeQueued = false;
-            loadArtwork();
-        },
-        Qt::QueuedConnection);
+    if (m_appeared)
+        loadArtwork();
 }
 
 void NowPlayingFullView::loadArtwork()
 {
-    const QString file = ArtworkGallery::playingFile(m_vm->playlist(), m_vm->currentPos());
+    const QString file =
+        ArtworkGallery::playingFile(m_vm->queue()->playlist(), m_vm->nowPlaying()->currentPos());
     if (file.isEmpty())
         return;
     const QString folder = ArtworkGallery::folderOf(file);
@@ -710,10 +704,12 @@ void NowPlayingFullView::lookupFinished(const std::optional<LyricsResult> &resul
 
 void NowPlayingFullView::updateFacts()
 {
-    const QList<Fact> facts = streamFacts(m_vm->audioFormat(), m_vm->bitrate(), m_vm->currentTrackDR());
+    const QList<Fact> facts =
+        streamFacts(m_vm->nowPlaying()->audioFormat(), m_vm->nowPlaying()->bitrate(), m_vm->currentTrackDR());
     // Each line keeps its own label (the DR line is bold); a missing line hides its label.
-    const bool present[3] = {!m_vm->audioFormat().isEmpty(),
-                             !m_vm->bitrate().isEmpty() && m_vm->bitrate() != QLatin1String("0"),
+    const bool present[3] = {!m_vm->nowPlaying()->audioFormat().isEmpty(),
+                             !m_vm->nowPlaying()->bitrate().isEmpty() &&
+                                 m_vm->nowPlaying()->bitrate() != QLatin1String("0"),
                              m_vm->currentTrackDR().value_or(0) > 0};
     qsizetype next = 0;
     for (int line = 0; line < 3; ++line) {
@@ -724,8 +720,8 @@ void NowPlayingFullView::updateFacts()
 
 void NowPlayingFullView::updateProgress()
 {
-    const double duration = m_vm->duration();
-    const double fraction = duration > 0 ? m_vm->elapsed() / duration : 0;
+    const double duration = m_vm->nowPlaying()->duration();
+    const double fraction = duration > 0 ? m_vm->nowPlaying()->elapsed() / duration : 0;
     const Progress progress = progressFor(m_vm->waveformPeaks(), duration);
     m_waveform->setVisible(progress == Progress::Waveform);
     m_bar->setVisible(progress == Progress::Bar);
@@ -734,20 +730,21 @@ void NowPlayingFullView::updateProgress()
         m_waveform->setProgress(fraction);
     }
     m_bar->setFraction(fraction);
-    m_elapsed->setText(formatTime(m_vm->elapsed()));
+    m_elapsed->setText(formatTime(m_vm->nowPlaying()->elapsed()));
     m_duration->setText(formatTime(duration));
 }
 
 void NowPlayingFullView::updateTitles()
 {
-    m_title->setText(m_vm->currentTitle());
-    m_subtitle->setText(subtitle(m_vm->currentArtist(), m_vm->currentAlbum()));
+    m_title->setText(m_vm->nowPlaying()->currentTitle());
+    m_subtitle->setText(subtitle(m_vm->nowPlaying()->currentArtist(), m_vm->nowPlaying()->currentAlbum()));
 }
 
 void NowPlayingFullView::updatePlayButton()
 {
-    m_playPause->setSymbol(m_vm->state() == QLatin1String("play") ? QStringLiteral("pause.fill")
-                                                                  : QStringLiteral("play.fill"));
+    m_playPause->setSymbol(m_vm->nowPlaying()->state() == QLatin1String("play")
+                               ? QStringLiteral("pause.fill")
+                               : QStringLiteral("play.fill"));
 }
 
 void NowPlayingFullView::updateCentre()

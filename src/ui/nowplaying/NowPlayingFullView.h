@@ -160,7 +160,7 @@ private:
     void applyImage(quint64 request, std::optional<FullScreenImage> image);
     void lookupStarted();
     void lookupFinished(const std::optional<LyricsResult> &result);
-    void playingFileChanged();
+    void playingSongChanged();
 
     void updateFacts();
     void updateProgress();
@@ -192,7 +192,6 @@ private:
     LyricsLookup *m_lookup = nullptr;
     quint64 m_scanGeneration = 0;
     quint64 m_imageRequest = 0;
-    bool m_fileChangeQueued = false;
     bool m_appeared = false;
     QTimer m_cycle;
 

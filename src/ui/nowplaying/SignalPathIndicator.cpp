@@ -50,14 +50,14 @@ void SignalPathIndicator::setPathState(const SignalPathState &state)
 SignalPathState SignalPathIndicator::pathStateOf(const PlayerViewModel &model)
 {
     SignalPathState state;
-    state.connected = model.connected();
-    state.state = model.state();
-    state.audioFormat = model.audioFormat();
-    state.bitrate = model.bitrate();
-    state.audioOutputs = model.audioOutputs();
-    state.sampleRateMatched = model.sampleRateMatched();
-    state.matchedSampleRate = model.matchedSampleRate();
-    state.matchedDeviceName = model.matchedDeviceName();
+    state.connected = model.connection()->connected();
+    state.state = model.nowPlaying()->state();
+    state.audioFormat = model.nowPlaying()->audioFormat();
+    state.bitrate = model.nowPlaying()->bitrate();
+    state.audioOutputs = model.connection()->audioOutputs();
+    state.sampleRateMatched = model.sampleRate()->sampleRateMatched();
+    state.matchedSampleRate = model.sampleRate()->matchedSampleRate();
+    state.matchedDeviceName = model.sampleRate()->matchedDeviceName();
     return state;
 }
 
@@ -68,12 +68,15 @@ void SignalPathIndicator::follow(PlayerViewModel *model)
         if (watched)
             setPathState(pathStateOf(*watched));
     };
+    for (auto signal : {&PlayerConnection::connectedChanged, &PlayerConnection::audioOutputsChanged})
+        connect(model->connection(), signal, this, reread);
     for (auto signal :
-         {&PlayerViewModel::connectedChanged, &PlayerViewModel::stateChanged,
-          &PlayerViewModel::audioFormatChanged, &PlayerViewModel::bitrateChanged,
-          &PlayerViewModel::audioOutputsChanged, &PlayerViewModel::sampleRateMatchedChanged,
-          &PlayerViewModel::matchedSampleRateChanged, &PlayerViewModel::matchedDeviceNameChanged})
-        connect(model, signal, this, reread);
+         {&NowPlaying::stateChanged, &NowPlaying::audioFormatChanged, &NowPlaying::bitrateChanged})
+        connect(model->nowPlaying(), signal, this, reread);
+    for (auto signal :
+         {&SampleRateMatcher::sampleRateMatchedChanged, &SampleRateMatcher::matchedSampleRateChanged,
+          &SampleRateMatcher::matchedDeviceNameChanged})
+        connect(model->sampleRate(), signal, this, reread);
     reread();
 }
 

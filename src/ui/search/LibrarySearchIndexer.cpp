@@ -9,8 +9,8 @@
 
 LibrarySearchIndexer::LibrarySearchIndexer(PlayerViewModel *vm, QObject *parent) : QObject(parent), m_vm(vm)
 {
-    connect(m_vm, &PlayerViewModel::albumsChanged, this, &LibrarySearchIndexer::rebuild);
-    connect(m_vm, &PlayerViewModel::albumChanged, this, &LibrarySearchIndexer::retarget);
+    connect(m_vm->library(), &LibraryStore::albumsChanged, this, &LibrarySearchIndexer::rebuild);
+    connect(m_vm->library(), &LibraryStore::albumChanged, this, &LibrarySearchIndexer::retarget);
     rebuild();
 }
 
@@ -18,7 +18,7 @@ QCoro::Task<> LibrarySearchIndexer::rebuild()
 {
     QPointer<LibrarySearchIndexer> self(this);
     const quint64 generation = ++m_generation;
-    QList<Album> albums = m_vm->albums();
+    QList<Album> albums = m_vm->library()->albums();
     // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
     QFuture<std::shared_ptr<const LibrarySearch>> building =
         QtConcurrent::run(workPool(), [albums = std::move(albums)]() mutable {
@@ -34,7 +34,7 @@ QCoro::Task<> LibrarySearchIndexer::rebuild()
 
 void LibrarySearchIndexer::retarget()
 {
-    const QList<Album> albums = m_vm->albums();
+    const QList<Album> albums = m_vm->library()->albums();
     if (!m_index || m_published != m_generation || m_index->albums().size() != albums.size()) {
         rebuild();
         return;

@@ -211,7 +211,7 @@ void SmartPlaylistEditor::evaluate()
 QCoro::Task<> SmartPlaylistEditor::evaluateOnPool(quint64 generation, SmartPlaylist playlist)
 {
     QPointer<SmartPlaylistEditor> self(this);
-    const QList<Album> albums = m_vm ? m_vm->albums() : QList<Album>();
+    const QList<Album> albums = m_vm ? m_vm->library()->albums() : QList<Album>();
     const QHash<QString, qint64> counts = m_playCounts;
     QFuture<QList<Track>> evaluation =
         QtConcurrent::run(workPool(), [playlist = std::move(playlist), albums, counts] {
@@ -244,7 +244,7 @@ QCoro::Task<> SmartPlaylistEditor::loadPlayCounts()
     if (!m_vm)
         co_return;
     QPointer<SmartPlaylistEditor> self(this);
-    QHash<QString, qint64> counts = co_await m_vm->loadAllPlayCounts();
+    QHash<QString, qint64> counts = co_await m_vm->plays()->loadAllPlayCounts();
     if (self)
         self->m_playCounts = std::move(counts);
 }

@@ -126,7 +126,7 @@ void StatsFiguresPage::setFigures(const ListeningStats::Figures &figures, Listen
     m_hourOfDayCard->setHours(figures.hourOfDayStats);
 }
 
-void StatsFiguresPage::setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now)
+void StatsFiguresPage::setPlayStats(const QList<PlayStatistics::PlayStats> &playStats, const QDateTime &now)
 {
     m_topTracks->setPlayStats(playStats);
     m_recent->setPlayStats(playStats, now);

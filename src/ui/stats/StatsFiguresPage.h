@@ -36,7 +36,7 @@ public:
 
     void setPeriod(ListeningStats::TimePeriod period);
     void setFigures(const ListeningStats::Figures &figures, ListeningStats::TimePeriod period);
-    void setPlayStats(const QList<PlayerViewModel::PlayStats> &playStats, const QDateTime &now);
+    void setPlayStats(const QList<PlayStatistics::PlayStats> &playStats, const QDateTime &now);
     // Lays the figures out at once, the scroll bar's showing or hiding included, which would otherwise
     // follow the first paint and make it paint everything again.
     void layOutNow();

@@ -129,7 +129,7 @@ QCoro::Task<> StatsView::reload()
     ++m_generation;
     updatePage();
 
-    const QList<Album> albums = m_vm->albums();
+    const QList<Album> albums = m_vm->library()->albums();
     QFuture<ListeningStats::LibraryMaps> maps =
         QtConcurrent::run(workPool(), &ListeningStats::libraryMaps, albums);
     QList<PlayerViewModel::PlayStats> playStats = co_await m_vm->loadPlayStats();

@@ -35,19 +35,19 @@ BackgroundTasksIndicator::BackgroundTasksIndicator(PlayerViewModel *vm, QWidget 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     PointingHand::apply(this);
-    connect(vm, &PlayerViewModel::genreEnrichRunningChanged, this, qOverload<>(&QWidget::update));
+    connect(vm->library(), &LibraryStore::genreEnrichRunningChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, &BackgroundTasksIndicator::togglePopover);
 }
 
 QColor BackgroundTasksIndicator::gearColor() const
 {
-    return SystemColors::color(m_vm->genreEnrichRunning() ? SystemColor::Orange : SystemColor::Primary,
-                               palette());
+    return SystemColors::color(
+        m_vm->library()->genreEnrichRunning() ? SystemColor::Orange : SystemColor::Primary, palette());
 }
 
 bool BackgroundTasksIndicator::showsDot() const
 {
-    return m_vm->genreEnrichRunning();
+    return m_vm->library()->genreEnrichRunning();
 }
 
 QSize BackgroundTasksIndicator::sizeHint() const

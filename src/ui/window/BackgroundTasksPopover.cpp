@@ -74,13 +74,18 @@ BackgroundTasksPopover::BackgroundTasksPopover(PlayerViewModel *vm, QWidget *par
         TextStyle::Caption2, {}, SystemColor::Tertiary, this));
     column->addLayout(note);
 
-    connect(vm, &PlayerViewModel::genreEnrichRunningChanged, this, &BackgroundTasksPopover::updateGenres);
-    connect(vm, &PlayerViewModel::genreEnrichProgressChanged, this, &BackgroundTasksPopover::updateGenres);
-    connect(vm, &PlayerViewModel::dr14CacheCountChanged, this, &BackgroundTasksPopover::updateCaches);
-    connect(vm, &PlayerViewModel::waveformCacheCountChanged, this, &BackgroundTasksPopover::updateCaches);
-    connect(vm, &PlayerViewModel::audioOutputsChanged, this, &BackgroundTasksPopover::updateOutputs);
-    connect(vm, &PlayerViewModel::connectedChanged, this, &BackgroundTasksPopover::updateOutputs);
-    connect(vm, &PlayerViewModel::radioEnabledChanged, this, &BackgroundTasksPopover::updateRadio);
+    connect(vm->library(), &LibraryStore::genreEnrichRunningChanged, this,
+            &BackgroundTasksPopover::updateGenres);
+    connect(vm->library(), &LibraryStore::genreEnrichProgressChanged, this,
+            &BackgroundTasksPopover::updateGenres);
+    connect(vm->library(), &LibraryStore::dr14CacheCountChanged, this, &BackgroundTasksPopover::updateCaches);
+    connect(vm->library(), &LibraryStore::waveformCacheCountChanged, this,
+            &BackgroundTasksPopover::updateCaches);
+    connect(vm->connection(), &PlayerConnection::audioOutputsChanged, this,
+            &BackgroundTasksPopover::updateOutputs);
+    connect(vm->connection(), &PlayerConnection::connectedChanged, this,
+            &BackgroundTasksPopover::updateOutputs);
+    connect(vm->radio(), &PlayerRadio::radioEnabledChanged, this, &BackgroundTasksPopover::updateRadio);
     updateGenres();
     updateCaches();
     updateOutputs();
@@ -89,16 +94,16 @@ BackgroundTasksPopover::BackgroundTasksPopover(PlayerViewModel *vm, QWidget *par
 
 QString BackgroundTasksPopover::genreStatus() const
 {
-    if (!m_vm->genreEnrichRunning())
+    if (!m_vm->library()->genreEnrichRunning())
         return QStringLiteral("Completed \u00b7 %1 albums cached").arg(GenreEnricher::cachedCount());
-    const GenreEnrichProgress progress = m_vm->genreEnrichProgress();
+    const GenreEnrichProgress progress = m_vm->library()->genreEnrichProgress();
     return QStringLiteral("Processing %1/%2 albums...").arg(progress.done).arg(progress.total);
 }
 
 std::optional<double> BackgroundTasksPopover::genreProgress() const
 {
-    const GenreEnrichProgress progress = m_vm->genreEnrichProgress();
-    if (!m_vm->genreEnrichRunning() || progress.total <= 0)
+    const GenreEnrichProgress progress = m_vm->library()->genreEnrichProgress();
+    if (!m_vm->library()->genreEnrichRunning() || progress.total <= 0)
         return std::nullopt;
     return double(progress.done) / double(progress.total);
 }
@@ -106,26 +111,26 @@ std::optional<double> BackgroundTasksPopover::genreProgress() const
 void BackgroundTasksPopover::updateGenres()
 {
     m_genres->setStatus(genreStatus());
-    m_genres->setActive(m_vm->genreEnrichRunning());
+    m_genres->setActive(m_vm->library()->genreEnrichRunning());
     m_genres->setProgress(genreProgress());
 }
 
 void BackgroundTasksPopover::updateCaches()
 {
-    m_dr14->setStatus(cachedTracksText(m_vm->dr14CacheCount()));
-    m_waveforms->setStatus(cachedTracksText(m_vm->waveformCacheCount()));
+    m_dr14->setStatus(cachedTracksText(m_vm->library()->dr14CacheCount()));
+    m_waveforms->setStatus(cachedTracksText(m_vm->library()->waveformCacheCount()));
 }
 
 void BackgroundTasksPopover::updateOutputs()
 {
     m_outputs->setStatus(
-        QStringLiteral("%1 outputs \u00b7 polling every 10s").arg(m_vm->audioOutputs().size()));
-    m_outputs->setActive(m_vm->connected());
+        QStringLiteral("%1 outputs \u00b7 polling every 10s").arg(m_vm->connection()->audioOutputs().size()));
+    m_outputs->setActive(m_vm->connection()->connected());
 }
 
 void BackgroundTasksPopover::updateRadio()
 {
-    const bool on = m_vm->radioEnabled();
+    const bool on = m_vm->radio()->radioEnabled();
     m_radioDivider->setVisible(on);
     m_radio->setVisible(on);
 }

@@ -84,9 +84,10 @@ LibraryPlaceholder::LibraryPlaceholder(PlayerViewModel *vm, QWidget *parent) : Q
     column->addWidget(m_startOutcome);
     column->addStretch(1);
 
-    for (auto changed : {&PlayerViewModel::connectedChanged, &PlayerViewModel::errorChanged,
-                         &PlayerViewModel::libraryLoadingChanged, &PlayerViewModel::libraryLoadedChanged})
-        connect(m_vm, changed, this, &LibraryPlaceholder::follow);
+    for (auto changed : {&PlayerConnection::connectedChanged, &PlayerConnection::errorChanged})
+        connect(m_vm->connection(), changed, this, &LibraryPlaceholder::follow);
+    for (auto changed : {&LibraryStore::libraryLoadingChanged, &LibraryStore::libraryLoadedChanged})
+        connect(m_vm->library(), changed, this, &LibraryPlaceholder::follow);
     follow();
 }
 
@@ -113,8 +114,9 @@ QString LibraryPlaceholder::settingsFile()
 void LibraryPlaceholder::follow()
 {
     const QString server = QStringLiteral("%1:%2").arg(m_vm->mpd().host()).arg(m_vm->mpd().port());
-    const bool loading = m_vm->libraryLoading();
-    const bool unreachable = !m_vm->connected() && m_vm->error() == PlayerViewModel::noConnectionText();
+    const bool loading = m_vm->library()->libraryLoading();
+    const bool unreachable = !m_vm->connection()->connected() &&
+                             m_vm->connection()->error() == PlayerViewModel::noConnectionText();
     m_load->setEnabled(!loading);
     m_spinner->setVisible(loading);
 
@@ -131,7 +133,7 @@ void LibraryPlaceholder::follow()
             tr("Start MPD %1: the library loads by itself as soon as MPD answers. To use another server, "
                "set its host and port in Settings (kept in %2) and start Quenlark again.")
                 .arg(startable ? tr("here") : tr("there"), settingsFile());
-    } else if (m_vm->libraryLoaded()) {
+    } else if (m_vm->library()->libraryLoaded()) {
         headline = tr("MPD's library at %1 has no songs").arg(server);
         message =
             tr("Add music to MPD's music folder and have MPD update its database: the library follows.");

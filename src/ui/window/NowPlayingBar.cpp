@@ -82,19 +82,20 @@ NowPlayingBar::NowPlayingBar(PlayerViewModel *vm, Panels panels, std::function<v
     column->addSpacing(2);
     column->addWidget(buildToggleRow(), 0, Qt::AlignHCenter);
 
-    connect(vm, &PlayerViewModel::currentTitleChanged, this, &NowPlayingBar::updateTitle);
-    connect(vm, &PlayerViewModel::currentArtistChanged, this, &NowPlayingBar::updateArtistLine);
-    connect(vm, &PlayerViewModel::currentAlbumChanged, this, &NowPlayingBar::updateArtistLine);
-    connect(vm, &PlayerViewModel::audioFormatChanged, this, &NowPlayingBar::updateAudioFormat);
-    connect(vm, &PlayerViewModel::currentFileChanged, this, &NowPlayingBar::updateAudioFormat);
-    connect(vm, &PlayerViewModel::bitrateChanged, this, &NowPlayingBar::updateBitrate);
+    connect(vm->nowPlaying(), &NowPlaying::currentTitleChanged, this, &NowPlayingBar::updateTitle);
+    connect(vm->nowPlaying(), &NowPlaying::currentArtistChanged, this, &NowPlayingBar::updateArtistLine);
+    connect(vm->nowPlaying(), &NowPlaying::currentAlbumChanged, this, &NowPlayingBar::updateArtistLine);
+    connect(vm->nowPlaying(), &NowPlaying::audioFormatChanged, this, &NowPlayingBar::updateAudioFormat);
+    connect(vm->nowPlaying(), &NowPlaying::currentFileChanged, this, &NowPlayingBar::updateAudioFormat);
+    connect(vm->nowPlaying(), &NowPlaying::bitrateChanged, this, &NowPlayingBar::updateBitrate);
     connect(vm, &PlayerViewModel::currentTrackDRChanged, this, &NowPlayingBar::updateDR);
-    connect(vm, &PlayerViewModel::stateChanged, this, &NowPlayingBar::updatePlayPause);
-    connect(vm, &PlayerViewModel::playlistChanged, this, &NowPlayingBar::updateQueueHelp);
-    connect(vm, &PlayerViewModel::radioEnabledChanged, this, &NowPlayingBar::updateRadio);
-    for (auto changed : {&PlayerViewModel::stateChanged, &PlayerViewModel::currentTitleChanged,
-                         &PlayerViewModel::playlistChanged, &PlayerViewModel::currentPosChanged})
-        connect(vm, changed, this, &NowPlayingBar::updateCover);
+    connect(vm->nowPlaying(), &NowPlaying::stateChanged, this, &NowPlayingBar::updatePlayPause);
+    connect(vm->queue(), &PlayQueue::playlistChanged, this, &NowPlayingBar::updateQueueHelp);
+    connect(vm->radio(), &PlayerRadio::radioEnabledChanged, this, &NowPlayingBar::updateRadio);
+    for (auto changed :
+         {&NowPlaying::stateChanged, &NowPlaying::currentTitleChanged, &NowPlaying::currentPosChanged})
+        connect(vm->nowPlaying(), changed, this, &NowPlayingBar::updateCover);
+    connect(vm->queue(), &PlayQueue::playlistChanged, this, &NowPlayingBar::updateCover);
     connect(ThemeManager::shared(), &ThemeManager::currentChanged, this, &NowPlayingBar::updateToggles);
 
     updateCover();
@@ -300,7 +301,8 @@ void NowPlayingBar::replaceCover()
 void NowPlayingBar::updateCover()
 {
     // Nothing at all to show: the placeholder, and the next song starts without the last one's cover.
-    if (m_vm->state() == QLatin1String("stop") && m_vm->currentTitle() == QLatin1String("---")) {
+    if (m_vm->nowPlaying()->state() == QLatin1String("stop") &&
+        m_vm->nowPlaying()->currentTitle() == QLatin1String("---")) {
         if (m_coverShowsSong)
             replaceCover();
         m_coverShowsSong = false;
@@ -308,8 +310,8 @@ void NowPlayingBar::updateCover()
     }
     // The cover follows the queue entry at the current position.
     QString file;
-    if (const std::optional<qint64> pos = m_vm->currentPos()) {
-        const QList<Track> queue = m_vm->playlist();
+    if (const std::optional<qint64> pos = m_vm->nowPlaying()->currentPos()) {
+        const QList<Track> queue = m_vm->queue()->playlist();
         const auto entry =
             std::find_if(queue.cbegin(), queue.cend(), [&](const Track &t) { return t.pos == *pos; });
         if (entry != queue.cend())
@@ -321,13 +323,13 @@ void NowPlayingBar::updateCover()
 
 void NowPlayingBar::updateTitle()
 {
-    m_title->setText(m_vm->currentTitle());
+    m_title->setText(m_vm->nowPlaying()->currentTitle());
 }
 
 void NowPlayingBar::updateArtistLine()
 {
-    const QString artist = m_vm->currentArtist();
-    const QString album = m_vm->currentAlbum();
+    const QString artist = m_vm->nowPlaying()->currentArtist();
+    const QString album = m_vm->nowPlaying()->currentAlbum();
     m_artist->setText(artist);
     m_artist->setVisible(!artist.isEmpty());
     m_album->setText(album);
@@ -337,8 +339,8 @@ void NowPlayingBar::updateArtistLine()
 
 void NowPlayingBar::updateAudioFormat()
 {
-    const QString format = m_vm->audioFormat();
-    const QString file = m_vm->currentFile();
+    const QString format = m_vm->nowPlaying()->audioFormat();
+    const QString file = m_vm->nowPlaying()->currentFile();
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot > file.lastIndexOf(QLatin1Char('/')) ? file.mid(dot + 1) : QString();
     const bool lossy = !extension.isEmpty() && AudioQualityScore::isLossyFormat(extension);
@@ -348,7 +350,7 @@ void NowPlayingBar::updateAudioFormat()
 
 void NowPlayingBar::updateBitrate()
 {
-    const QString bitrate = m_vm->bitrate();
+    const QString bitrate = m_vm->nowPlaying()->bitrate();
     const bool shown = !bitrate.isEmpty() && bitrate != QLatin1String("0");
     m_bitrate->setText(shown ? bitrate + QStringLiteral(" kbps") : QString());
     m_bitrate->setVisible(shown);
@@ -368,13 +370,14 @@ void NowPlayingBar::updateDR()
 
 void NowPlayingBar::updatePlayPause()
 {
-    m_playPause->setSymbol(m_vm->state() == QLatin1String("play") ? QStringLiteral("pause.fill")
-                                                                  : QStringLiteral("play.fill"));
+    m_playPause->setSymbol(m_vm->nowPlaying()->state() == QLatin1String("play")
+                               ? QStringLiteral("pause.fill")
+                               : QStringLiteral("play.fill"));
 }
 
 void NowPlayingBar::updateQueueHelp()
 {
-    m_queue->setToolTip(queueHelpText(m_vm->playlist().size()));
+    m_queue->setToolTip(queueHelpText(m_vm->queue()->playlist().size()));
 }
 
 void NowPlayingBar::updateToggles()
@@ -396,7 +399,7 @@ void NowPlayingBar::updateToggles()
 
 void NowPlayingBar::updateRadio()
 {
-    const bool on = m_vm->radioEnabled();
+    const bool on = m_vm->radio()->radioEnabled();
     m_radio->setColor(on ? SystemColor::Green : SystemColor::Secondary);
     m_radio->setToolTip(on ? QStringLiteral("Radio active \u2014 click to disable")
                            : QStringLiteral("Start radio based on current track"));
@@ -414,7 +417,7 @@ void NowPlayingBar::updateMiniPlayer()
 
 void NowPlayingBar::toggleRadio()
 {
-    if (m_vm->radioEnabled())
+    if (m_vm->radio()->radioEnabled())
         m_vm->stopRadio();
     else
         m_vm->startRadioFromCurrent();

@@ -67,8 +67,8 @@ NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent) : Q
     times->addWidget(m_duration);
     column->addLayout(times);
 
-    connect(vm, &PlayerViewModel::durationChanged, this, &NowPlayingPosition::updateDuration);
-    connect(vm, &PlayerViewModel::elapsedChanged, this, &NowPlayingPosition::updateElapsed);
+    connect(vm->nowPlaying(), &NowPlaying::durationChanged, this, &NowPlayingPosition::updateDuration);
+    connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &NowPlayingPosition::updateElapsed);
     connect(vm, &PlayerViewModel::waveformPeaksChanged, this, &NowPlayingPosition::updatePeaks);
     updatePeaks();
     updateDuration();
@@ -76,14 +76,14 @@ NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent) : Q
 
 double NowPlayingPosition::fraction() const
 {
-    const double duration = m_vm->duration();
-    return duration > 0 ? m_vm->elapsed() / duration : 0;
+    const double duration = m_vm->nowPlaying()->duration();
+    return duration > 0 ? m_vm->nowPlaying()->elapsed() / duration : 0;
 }
 
 void NowPlayingPosition::updateDuration()
 {
-    setVisible(m_vm->duration() > 0);
-    m_duration->setText(Text::durationText(m_vm->duration()));
+    setVisible(m_vm->nowPlaying()->duration() > 0);
+    m_duration->setText(Text::durationText(m_vm->nowPlaying()->duration()));
     updateElapsed();
 }
 
@@ -98,9 +98,9 @@ void NowPlayingPosition::updatePeaks()
 
 void NowPlayingPosition::updateElapsed()
 {
-    if (m_vm->duration() <= 0)
+    if (m_vm->nowPlaying()->duration() <= 0)
         return;
-    m_elapsed->setText(Text::durationText(m_vm->elapsed()));
+    m_elapsed->setText(Text::durationText(m_vm->nowPlaying()->elapsed()));
     // Only the one of the two that is shown repaints.
     m_waveform->setProgress(fraction());
     m_progress->setFraction(fraction());

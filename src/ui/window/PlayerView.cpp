@@ -222,7 +222,7 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
     // Each tab's view is built anew when the tab is selected, so it starts from its initial state.
     if (mode == BrowseMode::Albums) {
         m_albumGrid = new AlbumGridView(
-            filteredAlbums(m_vm->albums(), m_albumFilter), m_vm->currentAlbum(),
+            filteredAlbums(m_vm->library()->albums(), m_albumFilter), m_vm->nowPlaying()->currentAlbum(),
             [this](const Album &album) { openAlbum(album); }, m_lastAlbumId);
         m_albumGrid->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_albumGrid;
@@ -249,22 +249,23 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
     }
     if (mode == BrowseMode::Artists) {
         // Nothing in the artist browser plays a file; it gets no way to.
-        m_artistList = new ArtistListView(
-            m_vm->albums(), [this](const ArtistInfo &, const Album &album) { pickArtist(album); }, {});
+        m_artistList =
+            new ArtistListView(m_vm->library()->albums(),
+                               [this](const ArtistInfo &, const Album &album) { pickArtist(album); }, {});
         m_artistList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_artistList;
     }
     if (mode == BrowseMode::Labels) {
         // Nothing in the label browser plays a file; it gets no way to.
         m_labelList = new LabelListView(
-            m_vm->albums(), [this](const LabelInfo &label, const Album &album) { pickLabel(label, album); },
-            {});
+            m_vm->library()->albums(),
+            [this](const LabelInfo &label, const Album &album) { pickLabel(label, album); }, {});
         m_labelList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_labelList;
     }
     if (mode == BrowseMode::Composers) {
-        m_composerList =
-            new ComposerListView(m_vm->albums(), [this](const Track &track) { playFile(track.file); });
+        m_composerList = new ComposerListView(m_vm->library()->albums(),
+                                              [this](const Track &track) { playFile(track.file); });
         m_composerList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_composerList;
     }
@@ -272,7 +273,8 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         // The Producers tab takes the name once, when it comes on screen. Nothing in the producer
         // browser plays a file; it gets no way to.
         auto *producers = new ProducerListView(
-            m_vm->albums(), [this](const Album &album) { openAlbum(album); }, {}, m_navigateToProducer);
+            m_vm->library()->albums(), [this](const Album &album) { openAlbum(album); }, {},
+            m_navigateToProducer);
         m_navigateToProducer.reset();
         producers->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return producers;
@@ -284,7 +286,7 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
 
 TrackListView *PlayerView::makeTrackList()
 {
-    const QList<Album> albums = m_vm->albums();
+    const QList<Album> albums = m_vm->library()->albums();
     TrackListView::Inputs inputs;
     inputs.tracks = LibraryModel::allTracks(albums);
     inputs.allAlbums = albums;
@@ -310,29 +312,29 @@ void PlayerView::rebuildTabContent()
 
 void PlayerView::connectPlayerState()
 {
-    connect(m_vm, &PlayerViewModel::albumsChanged, this, &PlayerView::updateLibrary);
-    connect(m_vm, &PlayerViewModel::albumChanged, this, &PlayerView::updateAlbumValues);
-    connect(m_vm, &PlayerViewModel::currentAlbumChanged, this, [this] {
+    connect(m_vm->library(), &LibraryStore::albumsChanged, this, &PlayerView::updateLibrary);
+    connect(m_vm->library(), &LibraryStore::albumChanged, this, &PlayerView::updateAlbumValues);
+    connect(m_vm->nowPlaying(), &NowPlaying::currentAlbumChanged, this, [this] {
         if (m_albumGrid)
-            m_albumGrid->setCurrentAlbum(m_vm->currentAlbum());
+            m_albumGrid->setCurrentAlbum(m_vm->nowPlaying()->currentAlbum());
         if (m_albumPage)
-            m_albumPage->setCurrentAlbumTitle(m_vm->currentAlbum());
+            m_albumPage->setCurrentAlbumTitle(m_vm->nowPlaying()->currentAlbum());
     });
-    connect(m_vm, &PlayerViewModel::currentFileChanged, this, [this] {
+    connect(m_vm->nowPlaying(), &NowPlaying::currentFileChanged, this, [this] {
         if (m_albumPage)
-            m_albumPage->setCurrentFile(m_vm->currentFile());
+            m_albumPage->setCurrentFile(m_vm->nowPlaying()->currentFile());
     });
-    connect(m_vm, &PlayerViewModel::currentPosChanged, this, [this] {
+    connect(m_vm->nowPlaying(), &NowPlaying::currentPosChanged, this, [this] {
         if (m_albumPage)
-            m_albumPage->setCurrentPos(m_vm->currentPos());
+            m_albumPage->setCurrentPos(m_vm->nowPlaying()->currentPos());
     });
-    connect(m_vm, &PlayerViewModel::preferredFilesChanged, this, [this] {
+    connect(m_vm->library(), &LibraryStore::preferredFilesChanged, this, [this] {
         if (m_albumPage)
-            m_albumPage->setPreferredFiles(m_vm->preferredFiles());
+            m_albumPage->setPreferredFiles(m_vm->library()->preferredFiles());
     });
-    connect(m_vm, &PlayerViewModel::stateChanged, this, &PlayerView::updateOscilloscope);
-    connect(m_vm, &PlayerViewModel::errorChanged, this, &PlayerView::updateError);
-    connect(m_vm, &PlayerViewModel::queueErrorChanged, this, &PlayerView::updateError);
+    connect(m_vm->nowPlaying(), &NowPlaying::stateChanged, this, &PlayerView::updateOscilloscope);
+    connect(m_vm->connection(), &PlayerConnection::errorChanged, this, &PlayerView::updateError);
+    connect(m_vm->queue(), &PlayQueue::queueErrorChanged, this, &PlayerView::updateError);
 }
 
 void PlayerView::updateLibrary()
@@ -340,15 +342,16 @@ void PlayerView::updateLibrary()
     m_browseValuesStale = false;
     updateAlbumGrid();
     if (m_trackList)
-        m_trackList->setLibrary(LibraryModel::allTracks(m_vm->albums()), m_vm->albums());
+        m_trackList->setLibrary(LibraryModel::allTracks(m_vm->library()->albums()),
+                                m_vm->library()->albums());
     if (m_artistList)
-        m_artistList->setAlbums(m_vm->albums());
+        m_artistList->setAlbums(m_vm->library()->albums());
     if (m_composerList)
-        m_composerList->setAlbums(m_vm->albums());
+        m_composerList->setAlbums(m_vm->library()->albums());
     if (m_labelList)
-        m_labelList->setAlbums(m_vm->albums());
+        m_labelList->setAlbums(m_vm->library()->albums());
     if (m_albumPage)
-        m_albumPage->setAllAlbums(m_vm->albums());
+        m_albumPage->setAllAlbums(m_vm->library()->albums());
     updateTabBar();
     updateCentralVisibility();
 }
@@ -361,9 +364,9 @@ void PlayerView::updateLibrary()
 void PlayerView::updateAlbumValues(qsizetype index)
 {
     if (m_albumPage)
-        m_albumPage->setAlbumValuesAt(m_vm->albums(), index);
+        m_albumPage->setAlbumValuesAt(m_vm->library()->albums(), index);
     if (m_trackList)
-        m_trackList->setAlbumValuesAt(m_vm->albums(), index);
+        m_trackList->setAlbumValuesAt(m_vm->library()->albums(), index);
     m_browseValuesStale = true;
     m_browseValuesQuiet.start();
 }
@@ -374,28 +377,28 @@ void PlayerView::refreshBrowseValues()
         return;
     m_browseValuesStale = false;
     if (m_artistList)
-        m_artistList->setAlbums(m_vm->albums());
+        m_artistList->setAlbums(m_vm->library()->albums());
     if (m_composerList)
-        m_composerList->setAlbums(m_vm->albums());
+        m_composerList->setAlbums(m_vm->library()->albums());
 }
 
 void PlayerView::updateAlbumGrid()
 {
     if (m_albumGrid)
-        m_albumGrid->setAlbums(filteredAlbums(m_vm->albums(), m_albumFilter));
+        m_albumGrid->setAlbums(filteredAlbums(m_vm->library()->albums(), m_albumFilter));
 }
 
 void PlayerView::updateTabBar()
 {
     m_tabBar->setSelectedMode(m_browseMode);
-    m_tabBar->setComposersShown(hasComposers(m_vm->albums()));
+    m_tabBar->setComposersShown(hasComposers(m_vm->library()->albums()));
     m_tabBar->setFilterChip(m_browseMode == BrowseMode::Albums ? m_albumFilter : std::nullopt);
-    m_tabBar->setCaption(libraryStats(m_vm->albums()));
+    m_tabBar->setCaption(libraryStats(m_vm->library()->albums()));
 }
 
 void PlayerView::updateCentralVisibility()
 {
-    const bool empty = m_vm->albums().isEmpty();
+    const bool empty = m_vm->library()->albums().isEmpty();
     m_placeholder->setVisible(empty);
     // Hidden, not removed, under an album page or the search: the browse views keep their state.
     const bool covered =
@@ -408,13 +411,14 @@ void PlayerView::updateCentralVisibility()
 
 void PlayerView::updateOscilloscope()
 {
-    m_oscilloscopeSlot->setVisible(m_showVisualizer && m_vm->state() == QLatin1String("play"));
+    m_oscilloscopeSlot->setVisible(m_showVisualizer && m_vm->nowPlaying()->state() == QLatin1String("play"));
 }
 
 void PlayerView::updateError()
 {
     // MPD's own trouble first; a request that could not fill the queue stays until the next one.
-    const std::optional<QString> error = m_vm->error() ? m_vm->error() : m_vm->queueError();
+    const std::optional<QString> error =
+        m_vm->connection()->error() ? m_vm->connection()->error() : m_vm->queue()->queueError();
     m_errorLine->setText(error.value_or(QString()));
     m_errorLine->setVisible(error.has_value());
 }
@@ -551,7 +555,7 @@ void PlayerView::openAlbumFromSearch(const Album &album)
 
 void PlayerView::openPlayingAlbum()
 {
-    if (const std::optional<Album> playing = m_vm->currentPlayingAlbum())
+    if (const std::optional<Album> playing = m_vm->library()->currentPlayingAlbum())
         openAlbumAfterRatings(*playing, ++m_albumPicks);
 }
 
@@ -594,12 +598,12 @@ void PlayerView::updateAlbumPage()
     m_pageAlbum = std::make_shared<Album>(*m_selectedAlbum);
     AlbumDetailView::Inputs inputs;
     inputs.album = *m_selectedAlbum;
-    inputs.allAlbums = m_vm->albums();
-    inputs.currentPos = m_vm->currentPos();
-    inputs.currentAlbumTitle = m_vm->currentAlbum();
-    inputs.currentFile = m_vm->currentFile();
+    inputs.allAlbums = m_vm->library()->albums();
+    inputs.currentPos = m_vm->nowPlaying()->currentPos();
+    inputs.currentAlbumTitle = m_vm->nowPlaying()->currentAlbum();
+    inputs.currentFile = m_vm->nowPlaying()->currentFile();
     inputs.actions = albumPageActions(m_pageAlbum);
-    inputs.preferredFiles = m_vm->preferredFiles();
+    inputs.preferredFiles = m_vm->library()->preferredFiles();
     // Made in the content stack, where the search overlay stays above it.
     m_albumPage = new AlbumDetailView(std::move(inputs), m_contentStack);
     m_contentLayers->addWidget(m_albumPage);
@@ -621,7 +625,7 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
     actions.onStartRadio = [this, pageAlbum] { m_vm->startRadio(*pageAlbum); };
     actions.onPlayTrack = [this, pageAlbum](int position) {
         // Positions index the rows the page shows: the library's copy of the album, else the page album.
-        const QList<Album> albums = m_vm->albums();
+        const QList<Album> albums = m_vm->library()->albums();
         const auto live = std::find_if(albums.cbegin(), albums.cend(),
                                        [&](const Album &album) { return album.id == pageAlbum->id; });
         const QList<Track> &tracks = live != albums.cend() ? live->tracks : pageAlbum->tracks;
@@ -631,7 +635,7 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
     actions.onEnqueueTrack = [this](const Track &track) { enqueueFile(track.file); };
     actions.onEnqueueFiles = [this](const QStringList &files) { m_vm->enqueueFiles(files); };
     actions.onPlayFile = [this](const QString &file) { playFile(file); };
-    actions.versionCountFor = [this](const Track &track) { return m_vm->versionCount(track); };
+    actions.versionCountFor = [this](const Track &track) { return m_vm->library()->versionCount(track); };
     actions.onSetPreferred = [this](const QString &file) { setPreferredFile(file); };
     actions.onBack = [this] { setSelectedAlbum(std::nullopt); };
     actions.onSetRating = [this](const Track &track, int rating) { m_vm->setRating(track, rating); };
@@ -671,7 +675,7 @@ void PlayerView::closeAlbumPageWithFilter(const AlbumFilter &filter)
 
 QCoro::Task<> PlayerView::scanAlbumDR(int albumIdx)
 {
-    const QList<Album> albums = m_vm->albums();
+    const QList<Album> albums = m_vm->library()->albums();
     if (albumIdx < 0 || albumIdx >= albums.size())
         co_return;
     const QString id = albums.at(albumIdx).id;
@@ -693,7 +697,7 @@ QCoro::Task<> PlayerView::scanAlbumDR(int albumIdx)
 QCoro::Task<> PlayerView::setPreferredFile(QString file)
 {
     QPointer<PlayerView> self(this);
-    const QList<Album> albums = m_vm->albums();
+    const QList<Album> albums = m_vm->library()->albums();
     for (const Album &album : albums) {
         for (const Track &track : album.tracks) {
             if (track.file != file)
@@ -702,7 +706,7 @@ QCoro::Task<> PlayerView::setPreferredFile(QString file)
             const QString artist = track.artist;
             co_await m_vm->setPreferredVersion(file, title, artist);
             if (self)
-                co_await self->m_vm->loadPreferredStickers();
+                co_await self->m_vm->library()->loadPreferredStickers();
             co_return;
         }
     }
@@ -714,7 +718,7 @@ QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPoin
     co_await m_vm->updateDB(path);
     if (!self)
         co_return;
-    const QList<Album> albums = self->m_vm->albums();
+    const QList<Album> albums = self->m_vm->library()->albums();
     const auto reloaded = std::find_if(albums.cbegin(), albums.cend(),
                                        [&](const Album &album) { return album.folder == pageAlbum.folder; });
     if (reloaded == albums.cend())

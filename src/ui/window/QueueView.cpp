@@ -67,8 +67,8 @@ QueueView::QueueView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_
     });
     column->addWidget(m_list, 1);
 
-    connect(vm, &PlayerViewModel::playlistChanged, this, &QueueView::updateQueue);
-    connect(vm, &PlayerViewModel::currentPosChanged, this, &QueueView::updateCurrent);
+    connect(vm->queue(), &PlayQueue::playlistChanged, this, &QueueView::updateQueue);
+    connect(vm->nowPlaying(), &NowPlaying::currentPosChanged, this, &QueueView::updateCurrent);
     updateQueue();
     updateCurrent();
 }
@@ -129,12 +129,12 @@ void QueueView::activate(const QPoint &position)
 
 void QueueView::updateQueue()
 {
-    const QList<Track> queue = m_vm->playlist();
+    const QList<Track> queue = m_vm->queue()->playlist();
     m_count->setText(countText(queue.size()));
     m_model->setQueue(queue);
 }
 
 void QueueView::updateCurrent()
 {
-    m_model->setCurrentPos(m_vm->currentPos());
+    m_model->setCurrentPos(m_vm->nowPlaying()->currentPos());
 }

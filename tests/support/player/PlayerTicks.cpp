@@ -17,7 +17,7 @@ void startConnected(PlayerViewModel &model, std::chrono::milliseconds tick)
 {
     model.setTickInterval(tick);
     model.start();
-    QTRY_VERIFY(model.connected());
+    QTRY_VERIFY(model.connection()->connected());
 }
 
 } // namespace test

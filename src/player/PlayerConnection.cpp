@@ -1,0 +1,38 @@
+#include "player/PlayerConnection.h"
+
+#include <QPointer>
+
+PlayerConnection::PlayerConnection(MPDClient client, QObject *parent)
+    : QObject(parent), m_client(std::move(client))
+{
+}
+
+void PlayerConnection::setConnected(bool connected)
+{
+    if (m_connected == connected)
+        return;
+    m_connected = connected;
+    Q_EMIT connectedChanged();
+}
+
+void PlayerConnection::setError(const std::optional<QString> &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+QCoro::Task<> PlayerConnection::refreshOutputs()
+{
+    QPointer<PlayerConnection> self(this);
+    const MPDClient mpd = m_client;
+    const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("outputs"));
+    if (!self || reply.failed())
+        co_return;
+    const QList<MPDClient::AudioOutput> outputs = MPDClient::parseOutputs(reply.lines);
+    if (outputs == m_audioOutputs)
+        co_return;
+    m_audioOutputs = outputs;
+    Q_EMIT audioOutputsChanged();
+}

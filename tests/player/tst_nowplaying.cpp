@@ -1,0 +1,110 @@
+#include "player/NowPlaying.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+MPDRecord playing(const QString &title, const QString &artist, const QString &elapsed)
+{
+    return {
+        {QStringLiteral("Title"), title},
+        {QStringLiteral("Artist"), artist},
+        {QStringLiteral("Album"), QStringLiteral("Night Songs")},
+        {QStringLiteral("file"), QStringLiteral("Night Songs/") + title + QStringLiteral(".flac")},
+        {QStringLiteral("Pos"), elapsed == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1")}};
+}
+
+MPDRecord status(const QString &elapsed)
+{
+    return {{QStringLiteral("state"), QStringLiteral("play")},
+            {QStringLiteral("elapsed"), elapsed},
+            {QStringLiteral("duration"), QStringLiteral("200")}};
+}
+
+// What a listener of songChanged reads at the moment it is told.
+struct Seen {
+    QString title;
+    QString artist;
+    QString file;
+    std::optional<qint64> pos;
+    double duration = 0;
+
+    bool operator==(const Seen &) const = default;
+};
+
+struct Row {
+    MPDRecord song;
+    QString elapsed;
+    int songChanges;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Row)
+
+class TestNowPlaying : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void announcesEachSongOnceWithAllItsFields_data()
+    {
+        QTest::addColumn<Row>("row");
+        QTest::newRow("the same song playing on: no song change") << Row{
+            playing(QStringLiteral("Blue Owl"), QStringLiteral("Ada"), QStringLiteral("0")), "12.5", 0};
+        QTest::newRow("another title and artist: one change")
+            << Row{playing(QStringLiteral("Red Fox"), QStringLiteral("Bo"), QStringLiteral("1")), "0", 1};
+        QTest::newRow("only the artist differs: one change")
+            << Row{playing(QStringLiteral("Blue Owl"), QStringLiteral("Cy"), QStringLiteral("0")), "3", 1};
+        QTest::newRow("nothing plays any more: one change") << Row{MPDRecord{}, "0", 1};
+    }
+
+    void announcesEachSongOnceWithAllItsFields()
+    {
+        QFETCH(Row, row);
+        NowPlaying now;
+        now.publish(status("10"),
+                    playing(QStringLiteral("Blue Owl"), QStringLiteral("Ada"), QStringLiteral("0")));
+        QList<Seen> seen;
+        connect(&now, &NowPlaying::songChanged, this, [&] {
+            seen.append({now.currentTitle(), now.currentArtist(), now.currentFile(), now.currentPos(),
+                         now.duration()});
+        });
+        QSignalSpy elapsed(&now, &NowPlaying::elapsedChanged);
+
+        now.publish(status(row.elapsed), row.song);
+
+        QCOMPARE(elapsed.count(), 1);
+        QCOMPARE(seen.size(), row.songChanges);
+        if (row.songChanges > 0) {
+            const auto pos = row.song.constFind(QStringLiteral("Pos"));
+            const Seen expected{
+                row.song.value(QStringLiteral("Title"), QStringLiteral("---")),
+                row.song.value(QStringLiteral("Artist")), row.song.value(QStringLiteral("file")),
+                pos == row.song.cend() ? std::nullopt : std::optional<qint64>(pos->toLongLong()), 200};
+            QCOMPARE(seen.first(), expected);
+        }
+    }
+
+    void forgettingClearsTheSongInOneChange()
+    {
+        NowPlaying now;
+        now.publish(status("10"),
+                    playing(QStringLiteral("Blue Owl"), QStringLiteral("Ada"), QStringLiteral("0")));
+        QSignalSpy songChanged(&now, &NowPlaying::songChanged);
+
+        now.forget();
+
+        QCOMPARE(songChanged.count(), 1);
+        QCOMPARE(now.state(), QStringLiteral("stop"));
+        QCOMPARE(now.currentTitle(), QStringLiteral("---"));
+        QCOMPARE(now.currentFile(), QString());
+        QCOMPARE(now.currentPos(), std::nullopt);
+        QCOMPARE(now.elapsed(), 0.0);
+        now.forget();
+        QCOMPARE(songChanged.count(), 1);
+    }
+};
+
+QUENLARK_TEST_MAIN(TestNowPlaying)
+#include "tst_nowplaying.moc"
