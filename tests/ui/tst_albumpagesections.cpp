@@ -25,6 +25,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 #include <QThreadPool>
@@ -326,13 +327,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(section->rows().size(), 2, kWaitMs);
         const QList<OtherEditionRow *> before = section->rows();
         const qsizetype measuredRow = before.first()->edition().id == remaster.id ? 0 : 1;
+        const QPointer<OtherEditionRow> untouched = before.at(1 - measuredRow);
 
         QList<Album> measured = library;
         measured[1].avgDR = 13;
         page->setAlbumValuesAt(measured, 1);
         const QList<OtherEditionRow *> after = section->rows();
         QCOMPARE(after.size(), 2);
-        QCOMPARE(after.at(1 - measuredRow), before.at(1 - measuredRow));
+        QVERIFY(untouched);
+        QCOMPARE(after.at(1 - measuredRow), untouched.data());
         QVERIFY(after.at(measuredRow) != before.at(measuredRow));
         QVERIFY(after.at(measuredRow)->detailTexts().contains(QStringLiteral("DR13")));
     }
