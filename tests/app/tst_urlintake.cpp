@@ -4,9 +4,9 @@
 #include "player/UrlIntake.h"
 #include "services/Endpoints.h"
 #include "services/PressingCertification.h"
-#include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/RealMpd.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
@@ -91,10 +91,9 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        discogs = std::make_unique<HttpFixture>();
+        discogs = test::openServiceFixture({Endpoints::Service::Discogs});
         discogs->serveJson("/releases/1234567",
                            HttpFixture::readReplyFile("services/replies/discogs/release.json"));
-        Endpoints::setOverride(Endpoints::Service::Discogs, discogs->baseUrl());
         Diagnostics::setSink([this](const QString &line) { log << line; });
     }
     void cleanupTestCase() { Diagnostics::setSink({}); }

@@ -1,4 +1,5 @@
 #include "audio/AudioQualityScore.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <optional>
@@ -20,15 +21,9 @@ using AudioQualityScore::Version;
 // A version whose album holds one file of the given name, so the album's format is its extension.
 Version version(const QString &albumId, std::optional<qint64> dr, const QString &file)
 {
-    Track track;
-    track.id = albumId + QStringLiteral("-0");
-    track.file = albumId + QLatin1Char('/') + file;
-    track.dr = dr;
-    Album album;
-    album.id = albumId;
-    album.folder = albumId;
-    album.tracks = {track};
-    return {track, album};
+    const Album album = test::AlbumBuilder(albumId).numberedTracks(
+        {test::TrackBuilder(albumId + QLatin1Char('/') + file).dr(dr)});
+    return {album.tracks.first(), album};
 }
 
 QStringList albumIds(const QList<AudioQualityScore::RankedVersion> &ranked)

@@ -1,6 +1,7 @@
 #include "core/Album.h"
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -94,10 +95,7 @@ private:
 
 Album albumIn(const QString &folder)
 {
-    Album album;
-    album.id = folder;
-    album.folder = folder;
-    return album;
+    return test::AlbumBuilder(folder);
 }
 
 QStringList relativeTo(const QString &root, const QStringList &paths)

@@ -1,6 +1,7 @@
 #include "core/AppPaths.h"
 #include "core/HomeSections.h"
 #include "core/PlayHistory.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -11,11 +12,7 @@ namespace {
 
 Album album(const QString &folder, const QStringList &genres = {})
 {
-    Album a;
-    a.id = a.folder = folder;
-    a.title = folder;
-    a.genres = genres;
-    return a;
+    return test::AlbumBuilder(folder).title(folder).genres(genres);
 }
 
 // Albums "<prefix>00", "<prefix>01" … with the given genres.

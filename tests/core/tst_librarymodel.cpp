@@ -1,6 +1,7 @@
 #include "core/LibraryModel.h"
 
 #include "core/MPDClient.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -51,44 +52,28 @@ QStringList outline(const QList<Album> &albums)
 
 Album albumOf(const QString &id, const QString &artist, const QString &label, const QList<Track> &tracks)
 {
-    Album album;
-    album.id = id;
-    album.folder = id;
-    album.title = id;
-    album.artist = artist;
-    album.label = label;
-    album.tracks = tracks;
-    return album;
+    return test::AlbumBuilder(id).title(id).artist(artist).label(label).tracks(tracks);
 }
 
 Album albumOfLength(const QList<double> &durations)
 {
-    Album album;
-    for (const double duration : durations) {
-        Track track;
-        track.duration = duration;
-        album.tracks << track;
-    }
-    return album;
+    QList<Track> tracks;
+    for (const double duration : durations)
+        tracks << test::TrackBuilder().duration(duration);
+    return test::AlbumBuilder(QString()).tracks(tracks);
 }
 
 Album albumOfFiles(const QStringList &files)
 {
-    Album album;
-    for (const QString &file : files) {
-        Track track;
-        track.file = file;
-        album.tracks << track;
-    }
-    return album;
+    QList<Track> tracks;
+    for (const QString &file : files)
+        tracks << test::TrackBuilder(file);
+    return test::AlbumBuilder(QString()).tracks(tracks);
 }
 
 Track composedTrack(const QString &composer, const QString &genre)
 {
-    Track track;
-    track.composer = composer;
-    track.genre = genre;
-    return track;
+    return test::TrackBuilder().composer(composer).genre(genre);
 }
 
 // "name: albums/tracks [album ids]" per row of a label or artist list.

@@ -1,28 +1,18 @@
 #include "core/LibrarySearch.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
 Track track(const QString &title, const QString &artist = {})
 {
-    Track t;
-    t.title = title;
-    t.artist = artist;
-    return t;
+    return test::TrackBuilder().title(title).artist(artist);
 }
 
 Album album(const QString &id, const QString &title, const QString &artist, const QList<Track> &tracks,
             const QStringList &genres = {})
 {
-    Album a;
-    a.id = a.folder = id;
-    a.title = title;
-    a.artist = artist;
-    a.genres = genres;
-    a.tracks = tracks;
-    for (qsizetype n = 0; n < a.tracks.size(); ++n)
-        a.tracks[n].id = id + QStringLiteral("-%1").arg(n);
-    return a;
+    return test::AlbumBuilder(id).title(title).artist(artist).genres(genres).numberedTracks(tracks);
 }
 
 // A small library: an artist album, a compilation, and an album whose artist is spelled in capitals.

@@ -1,4 +1,5 @@
 #include "core/RadioEngine.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <limits>
@@ -9,25 +10,18 @@ namespace {
 
 Track track(const QString &file, const QString &composer = {}, qint64 rating = 0)
 {
-    Track t;
-    t.file = file;
-    t.title = file;
-    t.composer = composer;
-    t.rating = rating;
-    return t;
+    return test::TrackBuilder(file).title(file).composer(composer).rating(rating);
 }
 
 Album album(const QString &artist, const QString &title, const QString &date, const QStringList &genres,
             const QList<Track> &tracks)
 {
-    Album a;
-    a.id = a.folder = artist + QLatin1Char('/') + title;
-    a.artist = artist;
-    a.title = title;
-    a.date = date;
-    a.genres = genres;
-    a.tracks = tracks;
-    return a;
+    return test::AlbumBuilder(artist + QLatin1Char('/') + title)
+        .artist(artist)
+        .title(title)
+        .date(date)
+        .genres(genres)
+        .tracks(tracks);
 }
 
 // An album of `size` unrated tracks named "<artist>/<title>/<n>.flac".
@@ -44,11 +38,12 @@ Album albumOf(const QString &artist, const QString &title, int size, const QStri
 Track queued(const QString &artist, const QString &genre = {}, const QString &date = {},
              const QString &composer = {})
 {
-    Track t = track(artist + QStringLiteral(".flac"), composer);
-    t.artist = artist;
-    t.genre = genre;
-    t.date = date;
-    return t;
+    return test::TrackBuilder(artist + QStringLiteral(".flac"))
+        .title(artist + QStringLiteral(".flac"))
+        .composer(composer)
+        .artist(artist)
+        .genre(genre)
+        .date(date);
 }
 
 const SeedContext kRockSeed{{"rock"}, "Seed Artist", "1970", ""};

@@ -1,4 +1,5 @@
 #include "core/SmartPlaylist.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 
@@ -11,30 +12,26 @@ namespace {
 // under Jazz.
 Track songOf(const QString &file)
 {
-    Track track;
-    track.file = file;
-    track.genre = QStringLiteral("Rock / Pop");
-    track.artist = QStringLiteral("Guest");
-    track.albumArtist = QStringLiteral("Band");
-    track.composer = QStringLiteral("Ada Fields");
-    track.country = QStringLiteral("GB");
-    track.date = QStringLiteral("1979-12-31");
-    track.rating = 4;
-    return track;
+    return test::TrackBuilder(file)
+        .genre(QStringLiteral("Rock / Pop"))
+        .artist(QStringLiteral("Guest"))
+        .albumArtist(QStringLiteral("Band"))
+        .composer(QStringLiteral("Ada Fields"))
+        .country(QStringLiteral("GB"))
+        .date(QStringLiteral("1979-12-31"))
+        .rating(4);
 }
 
 const Track kSong = songOf(QStringLiteral("Band/LP/01 Song.flac"));
 
 Album albumOf(const QList<Track> &tracks)
 {
-    Album album;
-    album.id = album.folder = QStringLiteral("Band/LP");
-    album.artist = QStringLiteral("Band");
-    album.genres = QStringList{"Jazz"};
-    album.label = QStringLiteral("Polar");
-    album.country = QStringLiteral("US");
-    album.tracks = tracks;
-    return album;
+    return test::AlbumBuilder(QStringLiteral("Band/LP"))
+        .artist(QStringLiteral("Band"))
+        .genres(QStringList{"Jazz"})
+        .label(QStringLiteral("Polar"))
+        .country(QStringLiteral("US"))
+        .tracks(tracks);
 }
 
 SmartRule rule(SmartField field, SmartOperator op, const QString &value = {}, const QString &value2 = {})
@@ -47,12 +44,6 @@ struct RuleCase {
     Track track;
     bool holds;
 };
-
-Track with(Track track, const std::function<void(Track &)> &change)
-{
-    change(track);
-    return track;
-}
 
 bool holds(const SmartRule &r, const Track &track, const QHash<QString, qint64> &playCounts = {})
 {
@@ -152,10 +143,10 @@ private Q_SLOTS:
             << RuleCase{rule(F::Artist, O::Equals, "Guest"), kSong, true};
         QTest::newRow("canonically equal texts")
             << RuleCase{rule(F::Artist, O::Equals, QString::fromUtf16(u"Zoe\u0308")),
-                        with(kSong, [](Track &t) { t.artist = QString::fromUtf16(u"Zo\u00EB"); }), true};
-        QTest::newRow("upper case beyond ASCII") << RuleCase{
-            rule(F::Composer, O::Equals, QString::fromUtf16(u"\u00C9T\u00C9")),
-            with(kSong, [](Track &t) { t.composer = QString::fromUtf16(u"\u00E9t\u00E9"); }), true};
+                        test::TrackBuilder(kSong).artist(QString::fromUtf16(u"Zo\u00EB")), true};
+        QTest::newRow("upper case beyond ASCII")
+            << RuleCase{rule(F::Composer, O::Equals, QString::fromUtf16(u"\u00C9T\u00C9")),
+                        test::TrackBuilder(kSong).composer(QString::fromUtf16(u"\u00E9t\u00E9")), true};
         QTest::newRow("label of the album") << RuleCase{rule(F::Label, O::Equals, "polar"), kSong, true};
         QTest::newRow("country is the track's, not the album's")
             << RuleCase{rule(F::Country, O::Equals, "us"), kSong, false};
@@ -184,19 +175,19 @@ private Q_SLOTS:
         QTest::newRow("year between, last day included")
             << RuleCase{rule(F::Year, O::Between, "1970", "1979"), kSong, true};
         QTest::newRow("year between, first year included") << RuleCase{
-            rule(F::Year, O::Between, "1970", "1979"), with(kSong, [](Track &t) { t.date = "1970"; }), true};
+            rule(F::Year, O::Between, "1970", "1979"), test::TrackBuilder(kSong).date("1970"), true};
         QTest::newRow("year between reversed bounds")
             << RuleCase{rule(F::Year, O::Between, "1979", "1970"), kSong, false};
         QTest::newRow("year above a value that is no number")
             << RuleCase{rule(F::Year, O::GreaterThan, "abc"), kSong, true};
-        QTest::newRow("a date without a year is year 0") << RuleCase{
-            rule(F::Year, O::Equals, "0"), with(kSong, [](Track &t) { t.date = "unknown"; }), true};
+        QTest::newRow("a date without a year is year 0")
+            << RuleCase{rule(F::Year, O::Equals, "0"), test::TrackBuilder(kSong).date("unknown"), true};
         QTest::newRow("rating above 3") << RuleCase{rule(F::Rating, O::GreaterThan, "3"), kSong, true};
-        QTest::newRow("rating 3 is not above 3") << RuleCase{
-            rule(F::Rating, O::GreaterThan, "3"), with(kSong, [](Track &t) { t.rating = 3; }), false};
+        QTest::newRow("rating 3 is not above 3")
+            << RuleCase{rule(F::Rating, O::GreaterThan, "3"), test::TrackBuilder(kSong).rating(3), false};
         QTest::newRow("no DR counts as 0") << RuleCase{rule(F::DR, O::LessThan, "8"), kSong, true};
         QTest::newRow("DR 12 is not below 8")
-            << RuleCase{rule(F::DR, O::LessThan, "8"), with(kSong, [](Track &t) { t.dr = 12; }), false};
+            << RuleCase{rule(F::DR, O::LessThan, "8"), test::TrackBuilder(kSong).dr(12), false};
         QTest::newRow("number is not: never") << RuleCase{rule(F::DR, O::NotEquals, "10"), kSong, false};
         QTest::newRow("yes: never") << RuleCase{rule(F::Genre, O::IsTrue, "rock"), kSong, false};
         QTest::newRow("no: never") << RuleCase{rule(F::Rating, O::IsFalse, "4"), kSong, false};
@@ -234,20 +225,10 @@ private Q_SLOTS:
 
     void allAnyAndNoRules()
     {
-        const Track jazzOld = with(kSong, [](Track &t) {
-            t.file = "old";
-            t.date = "1955";
-        });
-        const Track rockNew = with(kSong, [](Track &t) {
-            t.file = "new";
-            t.date = "2001";
-        });
-        Album rockAlbum = albumOf({rockNew});
-        rockAlbum.genres = QStringList{"Rock"};
-        const Album jazzAlbum = albumOf({jazzOld, with(kSong, [](Track &t) {
-                                             t.file = "jazz";
-                                             t.date = "1990";
-                                         })});
+        const Track jazzOld = test::TrackBuilder(kSong).file("old").date("1955");
+        const Track rockNew = test::TrackBuilder(kSong).file("new").date("2001");
+        const Album rockAlbum = test::AlbumBuilder(albumOf({rockNew})).genres({"Rock"});
+        const Album jazzAlbum = albumOf({jazzOld, test::TrackBuilder(kSong).file("jazz").date("1990")});
         const QList<Album> library{jazzAlbum, rockAlbum};
 
         SmartPlaylist playlist;
@@ -255,11 +236,9 @@ private Q_SLOTS:
         playlist.match = SmartMatch::Any;
         QVERIFY(playlist.evaluate(library, {}).isEmpty());
 
-        Album oldRock = albumOf({with(kSong, [](Track &t) {
-            t.file = "oldrock";
-            t.date = "1959";
-        })});
-        oldRock.genres = QStringList{"Rock"};
+        const Album oldRock =
+            test::AlbumBuilder(albumOf({test::TrackBuilder(kSong).file("oldrock").date("1959")}))
+                .genres({"Rock"});
         playlist.rules = {rule(SmartField::Genre, SmartOperator::Equals, "jazz"),
                           rule(SmartField::Year, SmartOperator::LessThan, "1960")};
         const QList<Album> withOldRock = library + QList<Album>{oldRock};
@@ -289,10 +268,7 @@ private Q_SLOTS:
             QList<Track> tracks;
             for (int t = 0; t < 10; ++t)
                 tracks << songOf(QStringLiteral("%1/%2.flac").arg(a).arg(t));
-            tracks << with(kSong, [&](Track &x) {
-                x.file = QStringLiteral("%1/skip.flac").arg(a);
-                x.rating = 1;
-            });
+            tracks << test::TrackBuilder(kSong).file(QStringLiteral("%1/skip.flac").arg(a)).rating(1);
             library << albumOf(tracks);
         }
         SmartPlaylist playlist;

@@ -1,24 +1,17 @@
 #include "core/TrackVersions.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
 Track track(const QString &title, const QString &artist, const QString &albumArtist = QString())
 {
-    Track made;
-    made.title = title;
-    made.artist = artist;
-    made.albumArtist = albumArtist;
-    return made;
+    return test::TrackBuilder().title(title).artist(artist).albumArtist(albumArtist);
 }
 
 Album album(const QString &folder, const QList<Track> &tracks)
 {
-    Album made;
-    made.id = folder;
-    made.folder = folder;
-    made.tracks = tracks;
-    return made;
+    return test::AlbumBuilder(folder).tracks(tracks);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "player/EditionComparison.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <QHash>
@@ -15,21 +16,12 @@ namespace {
 // A track of `file` ("a.flac" gives format FLAC) with a DR or none.
 Track track(const QString &file, std::optional<qint64> dr = std::nullopt)
 {
-    Track t;
-    t.file = file;
-    t.dr = dr;
-    return t;
+    return test::TrackBuilder(file).dr(dr);
 }
 
 Album album(const QString &id, const QString &artist, const QString &title, const QList<Track> &tracks)
 {
-    Album a;
-    a.id = id;
-    a.folder = id;
-    a.artist = artist;
-    a.title = title;
-    a.tracks = tracks;
-    return a;
+    return test::AlbumBuilder(id).artist(artist).title(title).tracks(tracks);
 }
 
 QStringList idsOf(const QList<EditionComparison::Edition> &editions)

@@ -2,6 +2,7 @@
 #include "core/LibraryReader.h"
 #include "core/QueueReader.h"
 #include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/FakeGenreLookup.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
@@ -67,17 +68,10 @@ Album albumWithId(const QList<Album> &albums, const QString &id)
 
 Album namedAlbum(const QString &id, const QString &title, const QString &artist, const QString &file = {})
 {
-    Album album;
-    album.id = id;
-    album.folder = id;
-    album.title = title;
-    album.artist = artist;
-    if (!file.isEmpty()) {
-        Track track;
-        track.file = file;
-        album.tracks << track;
-    }
-    return album;
+    QList<Track> tracks;
+    if (!file.isEmpty())
+        tracks << test::TrackBuilder(file);
+    return test::AlbumBuilder(id).title(title).artist(artist).tracks(tracks);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/WorkPool.h"
 #include "player/LibraryTitleIndex.h"
 #include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -10,15 +11,10 @@ namespace {
 
 Album album(const QString &folder, const QStringList &titles)
 {
-    Album a;
-    a.id = a.folder = folder;
-    for (const QString &title : titles) {
-        Track t;
-        t.title = title;
-        t.file = folder + QLatin1Char('/') + title;
-        a.tracks.append(t);
-    }
-    return a;
+    QList<Track> tracks;
+    for (const QString &title : titles)
+        tracks << test::TrackBuilder(folder + QLatin1Char('/') + title).title(title);
+    return test::AlbumBuilder(folder).tracks(tracks);
 }
 
 } // namespace

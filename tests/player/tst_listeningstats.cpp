@@ -1,5 +1,6 @@
 #include "player/ListeningStats.h"
 #include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <QTimeZone>
@@ -36,22 +37,12 @@ PlayerViewModel::PlayStats counted(const QString &file, qint64 count,
 
 Track track(const QString &file, double duration, const QString &genre = {}, const QString &label = {})
 {
-    Track song;
-    song.file = file;
-    song.title = file;
-    song.duration = duration;
-    song.genre = genre;
-    song.label = label;
-    return song;
+    return test::TrackBuilder(file).title(file).duration(duration).genre(genre).label(label);
 }
 
 Album album(const QList<Track> &tracks, const QStringList &genres = {}, const QString &label = {})
 {
-    Album result;
-    result.tracks = tracks;
-    result.genres = genres;
-    result.label = label;
-    return result;
+    return test::AlbumBuilder(QString()).tracks(tracks).genres(genres).label(label);
 }
 
 template <typename Record> QStringList names(const QList<Record> &records)

@@ -4,6 +4,7 @@
 #include "core/CoverCache.h"
 #include "platform/NowPlayingBridge.h"
 #include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/Playerctl.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
@@ -53,20 +54,15 @@ QString musicFolderWithCover(const QTemporaryDir &dir, QSize coverSize)
 
 Album albumOf(const QString &folder)
 {
-    Album album;
-    album.id = folder;
-    album.folder = folder;
-    album.title = QStringLiteral("Northern Lights");
-    album.artist = QStringLiteral("Aurora Fields");
+    QList<Track> tracks;
     for (const test::LibraryTrack &libraryTrack : test::libraryTracks()) {
-        if (!libraryTrack.file.startsWith(folder + u'/'))
-            continue;
-        Track track;
-        track.file = libraryTrack.file;
-        track.title = libraryTrack.title;
-        album.tracks << track;
+        if (libraryTrack.file.startsWith(folder + u'/'))
+            tracks << test::TrackBuilder(libraryTrack.file).title(libraryTrack.title);
     }
-    return album;
+    return test::AlbumBuilder(folder)
+        .title(QStringLiteral("Northern Lights"))
+        .artist(QStringLiteral("Aurora Fields"))
+        .tracks(tracks);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "player/PlayerAnalysis.h"
+#include "support/AlbumBuilder.h"
 #include "support/AudioFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -78,15 +79,10 @@ public:
 // An album of the given files and known DR values, identified by its folder.
 Album album(const QString &folder, const QList<QPair<QString, std::optional<qint64>>> &tracks)
 {
-    Album a;
-    a.id = a.folder = folder;
-    for (const auto &[file, dr] : tracks) {
-        Track t;
-        t.file = file;
-        t.dr = dr;
-        a.tracks << t;
-    }
-    return a;
+    QList<Track> songs;
+    for (const auto &[file, dr] : tracks)
+        songs << test::TrackBuilder(file).dr(dr);
+    return test::AlbumBuilder(folder).tracks(songs);
 }
 
 const QString kTwelve = QStringLiteral("Album/01 twelve.wav");

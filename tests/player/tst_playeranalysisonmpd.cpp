@@ -1,6 +1,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/AudioFixture.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
@@ -26,14 +27,10 @@ const QStringList kFiles{QStringLiteral("Measured/01 twelve.flac"),
 
 Album measuredAlbum()
 {
-    Album album;
-    album.id = album.folder = kFolder;
-    for (const QString &file : kFiles) {
-        Track track;
-        track.file = file;
-        album.tracks << track;
-    }
-    return album;
+    QList<Track> tracks;
+    for (const QString &file : kFiles)
+        tracks << test::TrackBuilder(file);
+    return test::AlbumBuilder(kFolder).tracks(tracks);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
+#include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
-#include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/player/ScriptedPlayer.h"
 
@@ -21,22 +22,17 @@ namespace {
 Album makeAlbum(const QString &artist, const QString &title, const QString &date, const QString &genre,
                 const QStringList &files)
 {
-    Album album;
-    album.id = album.folder = artist + QLatin1Char('/') + title;
-    album.artist = artist;
-    album.title = title;
-    album.date = date;
-    album.genres = QStringList{genre};
+    const QString folder = artist + QLatin1Char('/') + title;
+    QList<Track> tracks;
     for (const QString &file : files) {
-        Track track;
-        track.file = album.folder + QLatin1Char('/') + file;
-        track.artist = track.albumArtist = artist;
-        track.album = title;
-        track.genre = genre;
-        track.date = date;
-        album.tracks << track;
+        tracks << test::TrackBuilder(folder + QLatin1Char('/') + file)
+                      .artist(artist)
+                      .albumArtist(artist)
+                      .album(title)
+                      .genre(genre)
+                      .date(date);
     }
-    return album;
+    return test::AlbumBuilder(folder).artist(artist).title(title).date(date).genres({genre}).tracks(tracks);
 }
 
 const Album kSeedAlbum = makeAlbum("Seed", "LP", "1975", "Rock", {"1.flac", "2 \"live\".flac"});
@@ -274,9 +270,8 @@ private Q_SLOTS:
 
     void similarArtistsJoinTheRadio()
     {
-        test::HttpFixture lastfm;
-        lastfm.serveJson("/2.0", R"({"similarartists":{"artist":[{"name":"FAR","match":"0.9"}]}})");
-        Endpoints::setOverride(Endpoints::Service::LastFm, lastfm.baseUrl());
+        const auto lastfm = test::openServiceFixture({Endpoints::Service::LastFm});
+        lastfm->serveJson("/2.0", R"({"similarartists":{"artist":[{"name":"FAR","match":"0.9"}]}})");
         AppSettings::shared()->setLastfmApiKey(QStringLiteral("key"));
 
         test::FakeMpd fake;
@@ -291,7 +286,7 @@ private Q_SLOTS:
                  (QStringList{"status", "status"} + listed({kAddKin, "add \"Far/Noise/x.flac\""}) +
                   QStringList{"play", "playlistinfo"}));
         QCOMPARE(
-            lastfm.targets(),
+            lastfm->targets(),
             QList<QByteArray>{
                 "/2.0?method=artist.getsimilar&artist=Seed&limit=50&autocorrect=1&api_key=key&format=json"});
     }

@@ -2,6 +2,7 @@
 #include "core/AppSettings.h"
 #include "core/TrackVersions.h"
 #include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/FakeAudioHardware.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
@@ -48,23 +49,15 @@ bool timerIntervalsPass(std::chrono::milliseconds interval, int count)
 // A queue entry at `pos`, with MPD's song id when it has one.
 Track queueEntry(qint64 pos, std::optional<qint64> songId)
 {
-    Track entry;
-    entry.pos = pos;
-    entry.songId = songId;
-    return entry;
+    return test::TrackBuilder().pos(pos).songId(songId);
 }
 
 Album album(const QString &folder, const QStringList &files)
 {
-    Album album;
-    album.id = folder;
-    album.folder = folder;
-    for (const QString &file : files) {
-        Track track;
-        track.file = file;
-        album.tracks << track;
-    }
-    return album;
+    QList<Track> tracks;
+    for (const QString &file : files)
+        tracks << test::TrackBuilder(file);
+    return test::AlbumBuilder(folder).tracks(tracks);
 }
 
 using Operation = std::function<QCoro::Task<>(PlayerViewModel &)>;

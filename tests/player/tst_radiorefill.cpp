@@ -1,9 +1,10 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
+#include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
-#include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <functional>
@@ -16,20 +17,19 @@ namespace {
 
 Album makeAlbum(const QString &artist, const QString &title, const QString &file)
 {
-    Album album;
-    album.id = album.folder = artist + QLatin1Char('/') + title;
-    album.artist = artist;
-    album.title = title;
-    album.date = QStringLiteral("1975");
-    album.genres = QStringList{QStringLiteral("Rock")};
-    Track track;
-    track.file = album.folder + QLatin1Char('/') + file;
-    track.artist = track.albumArtist = artist;
-    track.album = title;
-    track.genre = QStringLiteral("Rock");
-    track.date = album.date;
-    album.tracks << track;
-    return album;
+    const QString folder = artist + QLatin1Char('/') + title;
+    const Track track = test::TrackBuilder(folder + QLatin1Char('/') + file)
+                            .artist(artist)
+                            .albumArtist(artist)
+                            .album(title)
+                            .genre(QStringLiteral("Rock"))
+                            .date(QStringLiteral("1975"));
+    return test::AlbumBuilder(folder)
+        .artist(artist)
+        .title(title)
+        .date(QStringLiteral("1975"))
+        .genres({QStringLiteral("Rock")})
+        .tracks({track});
 }
 
 // An MPD that plays the last entry of a queue of one song until told it ran out, then stands stopped past
@@ -107,9 +107,8 @@ private Q_SLOTS:
         QFETCH(Meanwhile, meanwhile);
         QFETCH(bool, queued);
         test::clearMetadataCache();
-        auto lastfm = std::make_unique<test::HttpFixture>();
+        auto lastfm = test::openServiceFixture({Endpoints::Service::LastFm});
         lastfm->serve("/2.0", test::HttpFixture::Reply(200, "{}").never());
-        Endpoints::setOverride(Endpoints::Service::LastFm, lastfm->baseUrl());
         AppSettings::shared()->setLastfmApiKey(QStringLiteral("key"));
 
         test::FakeMpd fake;

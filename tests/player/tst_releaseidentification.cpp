@@ -6,6 +6,7 @@
 #include "services/MusicBrainzService.h"
 #include "services/ReleaseIdentifier.h"
 #include "services/RequestSpacing.h"
+#include "support/AlbumBuilder.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/ServiceFixture.h"
@@ -79,13 +80,10 @@ private Q_SLOTS:
                           reply("discogs/search-empty.json"));
         server->serveJson("/releases/1234567", reply("discogs/release.json"));
 
-        Album album;
-        album.id = album.folder = QStringLiteral("Miles Davis/Kind of Blue");
-        album.artist = QStringLiteral("Miles Davis");
-        album.title = QStringLiteral("Kind of Blue");
-        Track track;
-        track.file = kFile;
-        album.tracks = {track};
+        const Album album = test::AlbumBuilder(QStringLiteral("Miles Davis/Kind of Blue"))
+                                .artist(QStringLiteral("Miles Davis"))
+                                .title(QStringLiteral("Kind of Blue"))
+                                .tracks({test::TrackBuilder(kFile)});
 
         QStringList deliveries;
         FileTags fileTags;

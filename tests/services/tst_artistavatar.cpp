@@ -66,8 +66,7 @@ private Q_SLOTS:
         test::clearMetadataCache();
         QDir(ArtistAvatarService::cacheDir()).removeRecursively();
         AppSettings::shared()->setLastfmApiKey(QStringLiteral("k"));
-        server = test::openServiceFixture({Endpoints::Service::LastFm});
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
+        server = test::openServiceFixture({Endpoints::Service::LastFm, Endpoints::Service::Wikipedia});
         server->serveJson("/en/w/api.php", "{\"query\":{\"search\":[]}}");
         server->serveJson("/es/w/api.php", "{\"query\":{\"search\":[]}}");
         server->serve("/2.0",

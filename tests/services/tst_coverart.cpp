@@ -4,6 +4,7 @@
 #include "services/Endpoints.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
+#include "support/AlbumBuilder.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/ServiceFixture.h"
@@ -59,12 +60,10 @@ QByteArray pngOfSize(qsizetype size)
 
 Album album(const QString &title, const QString &mbid = {})
 {
-    Album album;
-    album.id = album.folder = QStringLiteral("Band/") + title;
-    album.artist = QStringLiteral("Band");
-    album.title = title;
-    album.musicbrainzAlbumId = mbid;
-    return album;
+    return test::AlbumBuilder(QStringLiteral("Band/") + title)
+        .artist(QStringLiteral("Band"))
+        .title(title)
+        .musicbrainzAlbumId(mbid);
 }
 
 QString coverFile(const Album &album, const char *suffix)

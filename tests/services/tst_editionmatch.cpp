@@ -1,5 +1,6 @@
 #include "services/EditionKeyCache.h"
 #include "services/EditionMatch.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -36,17 +37,10 @@ struct PanelRow {
 
 Album album(const QString &id, const QString &artist, const QString &title, const QStringList &files)
 {
-    Album a;
-    a.id = id;
-    a.folder = id;
-    a.artist = artist;
-    a.title = title;
-    for (const QString &file : files) {
-        Track track;
-        track.file = id + QLatin1Char('/') + file;
-        a.tracks.append(track);
-    }
-    return a;
+    QList<Track> tracks;
+    for (const QString &file : files)
+        tracks << test::TrackBuilder(id + QLatin1Char('/') + file);
+    return test::AlbumBuilder(id).artist(artist).title(title).tracks(tracks);
 }
 
 } // namespace

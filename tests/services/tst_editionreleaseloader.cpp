@@ -3,6 +3,7 @@
 #include "services/Endpoints.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
+#include "support/AlbumBuilder.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/ServiceFixture.h"
@@ -167,16 +168,13 @@ struct EditionSpec {
 
 Album editionOf(const EditionSpec &spec)
 {
-    Album album;
-    album.id = album.folder = spec.id;
-    album.artist = QStringLiteral("Aurora Fields");
-    album.title = spec.title;
-    album.label = spec.label;
-    album.catalogNumber = spec.catalogNumber;
-    album.country = QStringLiteral("DE");
-    if (!spec.releaseLetter.isEmpty())
-        album.musicbrainzAlbumId = idOf(spec.releaseLetter);
-    return album;
+    return test::AlbumBuilder(spec.id)
+        .artist(QStringLiteral("Aurora Fields"))
+        .title(spec.title)
+        .label(spec.label)
+        .catalogNumber(spec.catalogNumber)
+        .country(QStringLiteral("DE"))
+        .musicbrainzAlbumId(spec.releaseLetter.isEmpty() ? QString() : idOf(spec.releaseLetter));
 }
 
 struct PlanRow {

@@ -4,6 +4,7 @@
 #include "services/GenreEnricher.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
+#include "support/AlbumBuilder.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/ServiceFixture.h"
@@ -64,13 +65,11 @@ QByteArray artistTagsBody(const QStringList &tags)
 Album album(const QString &artist, const QString &title, const QString &mbid = {},
             const QStringList &genres = {})
 {
-    Album album;
-    album.id = album.folder = artist + QLatin1Char('/') + title;
-    album.artist = artist;
-    album.title = title;
-    album.musicbrainzAlbumId = mbid;
-    album.genres = genres;
-    return album;
+    return test::AlbumBuilder(artist + QLatin1Char('/') + title)
+        .artist(artist)
+        .title(title)
+        .musicbrainzAlbumId(mbid)
+        .genres(genres);
 }
 
 QString genreFilePath(const QString &key)

@@ -4,8 +4,8 @@
 #include "services/Endpoints.h"
 #include "services/PressingCertification.h"
 #include "services/PressingStore.h"
-#include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -89,10 +89,9 @@ class PressingStoreTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        discogs = std::make_unique<HttpFixture>();
+        discogs = test::openServiceFixture({Endpoints::Service::Discogs});
         discogs->serveJson("/releases/1234567",
                            HttpFixture::readReplyFile("services/replies/discogs/release.json"));
-        Endpoints::setOverride(Endpoints::Service::Discogs, discogs->baseUrl());
         AppSettings::shared()->setMusicLibraryPath(music.path());
     }
     void init() { test::clearMetadataCache(); }

@@ -1,6 +1,7 @@
 #include "core/WorkPool.h"
 #include "services/ProducerCredits.h"
 #include "services/ProducerScan.h"
+#include "support/AlbumBuilder.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -15,12 +16,7 @@ using Credits = QList<std::pair<QString, QString>>;
 Album album(const QString &id, const QString &musicbrainzId, const QString &artist = QStringLiteral("Artist"),
             const QString &title = QStringLiteral("Title"))
 {
-    Album made;
-    made.id = made.folder = id;
-    made.musicbrainzAlbumId = musicbrainzId;
-    made.artist = artist;
-    made.title = title;
-    return made;
+    return test::AlbumBuilder(id).musicbrainzAlbumId(musicbrainzId).artist(artist).title(title);
 }
 
 // The library of the scan tests: what each album's cached release credits.

@@ -1,4 +1,5 @@
 #include "services/ReleaseIdentifier.h"
+#include "support/AlbumBuilder.h"
 #include "support/ReadyTask.h"
 #include "support/ScriptedReleases.h"
 #include "support/TestEnvironment.h"
@@ -130,20 +131,17 @@ struct AlbumFields {
 
 Album makeAlbum(const AlbumFields &fields)
 {
-    Album album;
-    album.id = album.folder = QStringLiteral("Miles Davis/Kind of Blue");
-    album.artist = kArtist;
-    album.title = fields.title;
-    album.label = fields.label;
-    album.catalogNumber = fields.catalogNumber;
-    album.country = fields.country;
-    album.musicbrainzAlbumId = fields.musicbrainzAlbumId;
-    for (const QString &file : fields.files) {
-        Track track;
-        track.file = file;
-        album.tracks.append(track);
-    }
-    return album;
+    QList<Track> tracks;
+    for (const QString &file : fields.files)
+        tracks << test::TrackBuilder(file);
+    return test::AlbumBuilder(QStringLiteral("Miles Davis/Kind of Blue"))
+        .artist(kArtist)
+        .title(fields.title)
+        .label(fields.label)
+        .catalogNumber(fields.catalogNumber)
+        .country(fields.country)
+        .musicbrainzAlbumId(fields.musicbrainzAlbumId)
+        .tracks(tracks);
 }
 
 struct CascadeRow {

@@ -49,7 +49,7 @@ private Q_SLOTS:
     void init()
     {
         test::clearMetadataCache();
-        server = test::openServiceFixture({Endpoints::Service::Wikipedia}, QStringLiteral("/{lang}"));
+        server = test::openServiceFixture({Endpoints::Service::Wikipedia});
         server->serveJson("/en/w/api.php", reply("search-empty.json"));
         server->serveJson("/es/w/api.php", reply("search-empty.json"));
     }

@@ -7,9 +7,9 @@
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
 #include "support/FakeGenreLookup.h"
-#include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/RealMpd.h"
+#include "support/ServiceFixture.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "ui/browsers/BrowserListPage.h"
@@ -50,12 +50,10 @@ public:
         AppSettings::shared()->setMpdHost(mpd->host());
         AppSettings::shared()->setMpdPort(mpd->port());
         AppSettings::shared()->setMusicLibraryPath(musicLibrary());
-        web = std::make_unique<HttpFixture>();
-        for (auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm,
-                             Endpoints::Service::CoverArtArchive, Endpoints::Service::Discogs,
-                             Endpoints::Service::Lrclib, Endpoints::Service::DrDatabase})
-            Endpoints::setOverride(service, web->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, web->baseUrl() + QStringLiteral("/{lang}"));
+        web = openServiceFixture({Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm,
+                                  Endpoints::Service::CoverArtArchive, Endpoints::Service::Discogs,
+                                  Endpoints::Service::Lrclib, Endpoints::Service::DrDatabase,
+                                  Endpoints::Service::Wikipedia});
     }
 
     // Scripts MusicBrainz, Last.fm and Wikipedia to answer for `name` as their reply files answer for

@@ -13,14 +13,16 @@ namespace test {
 // The stand-in web server of one test function: a test program opens it in init() and closes it in
 // cleanup(), so every test starts with no routes and no recorded requests.
 
-// A fresh server with the given services' addresses pointing at it; `pathPrefix` goes after its base URL
-// (Wikipedia's address template takes "/{lang}").
-inline std::unique_ptr<HttpFixture> openServiceFixture(std::initializer_list<Endpoints::Service> services,
-                                                       const QString &pathPrefix = {})
+// A fresh server with the given services' addresses pointing at it. Wikipedia's address is a template of
+// the language, so its requests arrive under "/<lang>" ("/en/w/api.php").
+inline std::unique_ptr<HttpFixture> openServiceFixture(std::initializer_list<Endpoints::Service> services)
 {
     auto server = std::make_unique<HttpFixture>();
-    for (const Endpoints::Service service : services)
-        Endpoints::setOverride(service, server->baseUrl() + pathPrefix);
+    for (const Endpoints::Service service : services) {
+        const bool byLanguage = service == Endpoints::Service::Wikipedia;
+        Endpoints::setOverride(service,
+                               server->baseUrl() + (byLanguage ? QStringLiteral("/{lang}") : QString()));
+    }
     return server;
 }
 

@@ -1,5 +1,6 @@
 #include "support/TestLibrary.h"
 
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -213,21 +214,17 @@ const QList<LibraryTrack> &libraryTracks()
 
 Album libraryAlbum(const QString &folder)
 {
-    Album album;
-    album.id = folder;
-    album.folder = folder;
+    QList<Track> tracks;
     for (const LibraryTrack &libraryTrack : libraryTracks()) {
         if (!libraryTrack.file.startsWith(folder + QLatin1Char('/')))
             continue;
-        Track track;
-        track.file = libraryTrack.file;
-        track.title = libraryTrack.title;
-        track.artist = libraryTrack.artist;
-        track.albumArtist = libraryTrack.albumArtist;
-        track.album = libraryTrack.album;
-        album.tracks << track;
+        tracks << TrackBuilder(libraryTrack.file)
+                      .title(libraryTrack.title)
+                      .artist(libraryTrack.artist)
+                      .albumArtist(libraryTrack.albumArtist)
+                      .album(libraryTrack.album);
     }
-    return album;
+    return AlbumBuilder(folder).tracks(tracks);
 }
 
 QString musicLibrary()

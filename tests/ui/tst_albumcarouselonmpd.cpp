@@ -127,21 +127,19 @@ class AlbumCarouselOnMpdTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_library;
-    std::unique_ptr<test::RealMpd> m_mpd;
-    std::unique_ptr<PlayerViewModel> m_vm;
-    std::unique_ptr<PlayerView> m_view;
+    test::WindowOverMpd m_window;
 
     AlbumDetailView *openPage(const QString &id)
     {
-        for (const Album &album : m_vm->library()->albums()) {
+        for (const Album &album : m_window.vm->library()->albums()) {
             if (album.id == id)
-                m_view->openAlbum(album);
+                m_window.view->openAlbum(album);
         }
-        if (!QTest::qWaitFor([&] { return m_view->albumPage() && m_view->albumPage()->album().id == id; },
-                             kWaitMs))
+        if (!QTest::qWaitFor(
+                [&] { return m_window.view->albumPage() && m_window.view->albumPage()->album().id == id; },
+                kWaitMs))
             return nullptr;
-        return m_view->albumPage();
+        return m_window.view->albumPage();
     }
 
     static CoverCarousel *carouselOf(const AlbumDetailView *page)
@@ -158,19 +156,13 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(makeLibrary(m_library.path()));
-        test::RealMpd::Options options;
-        options.musicDirectory = m_library.path();
-        test::startMpdForWindows(m_mpd, options);
+        QVERIFY(makeLibrary(m_window.library.path()));
+        m_window.startMpd();
     }
 
-    void init() { QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(1100, 1000))); }
+    void init() { QVERIFY(test::openLoadedWindow(m_window.vm, m_window.view, QSize(1100, 1000))); }
 
-    void cleanup()
-    {
-        m_view.reset();
-        m_vm.reset();
-    }
+    void cleanup() { m_window.closeWindow(); }
 
     void theCarouselPagesThroughTheAlbumsArtwork()
     {
@@ -220,13 +212,13 @@ private Q_SLOTS:
         QCOMPARE(rows.first()->edition().id, kRemaster);
         QCOMPARE(rows.first()->detailTexts(), (QStringList{"FLAC", "2021-05-07", "3 tracks"}));
         rows.first()->button()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->albumPage() && m_view->albumPage()->album().id == kRemaster,
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_window.view->albumPage() && m_window.view->albumPage()->album().id == kRemaster, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!before, kWaitMs);
-        QCOMPARE(m_view->selectedAlbum()->id, kRemaster);
+        QCOMPARE(m_window.view->selectedAlbum()->id, kRemaster);
         // The remaster's page lists the original as its other edition.
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->albumPage()->findChild<OtherEditionsSection *>()->rows().size(), 1,
-                                  kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_window.view->albumPage()->findChild<OtherEditionsSection *>()->rows().size(), 1, kWaitMs);
     }
 
     // "Northern Lights" on its third image, with the badge of its pressing file, the artwork strip open and
@@ -252,7 +244,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<OtherEditionsSection *>()->isVisible(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<OtherEditionsSection *>()->rows().first()->hasCover(),
                                  kWaitMs);
-        const QImage image = m_view->grab().toImage();
+        const QImage image = m_window.view->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("album-carousel.png")));
     }

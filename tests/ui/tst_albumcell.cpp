@@ -3,6 +3,7 @@
 #include "core/WorkPool.h"
 #include "platform/BackgroundPriority.h"
 #include "platform/SystemColors.h"
+#include "support/AlbumBuilder.h"
 #include "support/BusyGlobalPool.h"
 #include "support/TestEnvironment.h"
 #include "ui/albums/AlbumCell.h"
@@ -26,11 +27,7 @@ constexpr int kInset = 10; // blank room around the tile, for the shadow
 
 Album makeAlbum(const QString &folder, const QString &title, const QString &artist)
 {
-    Album album;
-    album.id = album.folder = folder;
-    album.title = title;
-    album.artist = artist;
-    return album;
+    return test::AlbumBuilder(folder).title(title).artist(artist);
 }
 
 QPalette darkPalette()

@@ -1,4 +1,5 @@
 #include "core/WorkPool.h"
+#include "support/AlbumBuilder.h"
 #include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/player/NoReleaseFound.h"
@@ -30,24 +31,22 @@ namespace {
 
 Track track(const QString &folder, int index, qint64 rating = 0)
 {
-    Track t;
-    t.id = folder + QStringLiteral("-%1").arg(index);
-    t.file = folder + QStringLiteral("/%1.flac").arg(index + 1);
-    t.title = QStringLiteral("Song %1").arg(index + 1);
-    t.artist = QStringLiteral("Artist");
-    t.rating = rating;
-    return t;
+    return test::TrackBuilder(folder + QStringLiteral("/%1.flac").arg(index + 1))
+        .id(folder + QStringLiteral("-%1").arg(index))
+        .title(QStringLiteral("Song %1").arg(index + 1))
+        .artist(QStringLiteral("Artist"))
+        .rating(rating);
 }
 
 Album album(const QString &folder, int tracks = 3)
 {
-    Album a;
-    a.id = a.folder = folder;
-    a.title = QStringLiteral("Album ") + folder;
-    a.artist = QStringLiteral("Artist");
+    QList<Track> songs;
     for (int i = 0; i < tracks; ++i)
-        a.tracks.append(track(folder, i));
-    return a;
+        songs << track(folder, i);
+    return test::AlbumBuilder(folder)
+        .title(QStringLiteral("Album ") + folder)
+        .artist(QStringLiteral("Artist"))
+        .tracks(songs);
 }
 
 // How a page's tag reads went: the files asked for, and a hold that keeps every read waiting while set.

@@ -1,3 +1,4 @@
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "ui/album/AlbumFacts.h"
 
@@ -30,12 +31,7 @@ DiscogsRelease dg(const QString &label, const QString &catalog, const QString &c
 
 Album album(const QString &label = {}, const QString &catalog = {}, const QString &country = {})
 {
-    Album a;
-    a.id = a.folder = QStringLiteral("A/B");
-    a.label = label;
-    a.catalogNumber = catalog;
-    a.country = country;
-    return a;
+    return test::AlbumBuilder(QStringLiteral("A/B")).label(label).catalogNumber(catalog).country(country);
 }
 
 struct ResolverRow {
@@ -58,14 +54,10 @@ std::optional<QString> some(const char *text)
 // An album of tracks with the given extensions, each a minute long.
 Album albumWithFiles(const QStringList &extensions)
 {
-    Album a = album();
-    for (qsizetype i = 0; i < extensions.size(); ++i) {
-        Track t;
-        t.file = QStringLiteral("A/B/%1.%2").arg(i).arg(extensions.at(i));
-        t.duration = 60;
-        a.tracks.append(t);
-    }
-    return a;
+    QList<Track> tracks;
+    for (qsizetype i = 0; i < extensions.size(); ++i)
+        tracks << test::TrackBuilder(QStringLiteral("A/B/%1.%2").arg(i).arg(extensions.at(i))).duration(60);
+    return test::AlbumBuilder(QStringLiteral("A/B")).tracks(tracks);
 }
 
 MBRelease withCredits(const QList<MBRelease::Credit> &credits)

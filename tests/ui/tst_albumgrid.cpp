@@ -4,6 +4,7 @@
 #include "player/PlayerViewModel.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
+#include "support/AlbumBuilder.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -28,11 +29,9 @@ QList<Album> generatedAlbums(int count, const QString &folder = QStringLiteral("
 {
     QList<Album> albums;
     for (int n = 0; n < count; ++n) {
-        Album album;
-        album.id = album.folder = folder + QStringLiteral("/Album %1").arg(n);
-        album.title = QStringLiteral("Album %1").arg(n);
-        album.artist = QStringLiteral("Artist %1").arg(n / 3);
-        albums.append(album);
+        albums << test::AlbumBuilder(folder + QStringLiteral("/Album %1").arg(n))
+                      .title(QStringLiteral("Album %1").arg(n))
+                      .artist(QStringLiteral("Artist %1").arg(n / 3));
     }
     return albums;
 }

@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/CoverCache.h"
+#include "support/AlbumBuilder.h"
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
@@ -48,20 +49,18 @@ struct Recorder {
 
 Album album(const QString &folder)
 {
-    Album a;
-    a.id = a.folder = folder;
-    a.title = QStringLiteral("Northern Lights");
-    a.artist = QStringLiteral("Aurora Fields");
-    a.date = QStringLiteral("2015-03-02");
+    QList<Track> tracks;
     for (int i = 0; i < 2; ++i) {
-        Track t;
-        t.id = folder + QString::number(i);
-        t.file = folder + QStringLiteral("/%1.flac").arg(i + 1);
-        t.title = QStringLiteral("Song %1").arg(i + 1);
-        t.duration = 120;
-        a.tracks.append(t);
+        tracks << test::TrackBuilder(folder + QStringLiteral("/%1.flac").arg(i + 1))
+                      .id(folder + QString::number(i))
+                      .title(QStringLiteral("Song %1").arg(i + 1))
+                      .duration(120);
     }
-    return a;
+    return test::AlbumBuilder(folder)
+        .title(QStringLiteral("Northern Lights"))
+        .artist(QStringLiteral("Aurora Fields"))
+        .date(QStringLiteral("2015-03-02"))
+        .tracks(tracks);
 }
 
 // Look-ups that find no release; each identification is recorded when it reads the file's tags.

@@ -1,6 +1,7 @@
 #include "core/AppSettings.h"
 #include "core/WorkPool.h"
 #include "services/PressingStore.h"
+#include "support/AlbumBuilder.h"
 #include "support/EventLoop.h"
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
@@ -49,18 +50,13 @@ QString binDir()
 
 Album album(const QString &folder, const QString &title, int tracks)
 {
-    Album a;
-    a.id = a.folder = folder;
-    a.title = title;
-    a.artist = QStringLiteral("Aurora Fields");
+    QList<Track> songs;
     for (int i = 0; i < tracks; ++i) {
-        Track t;
-        t.id = t.file = folder + QStringLiteral("/%1.flac").arg(i + 1, 2, 10, QLatin1Char('0'));
-        t.title = QStringLiteral("Song %1").arg(i + 1);
-        a.tracks.append(t);
+        const QString file = folder + QStringLiteral("/%1.flac").arg(i + 1, 2, 10, QLatin1Char('0'));
+        songs << test::TrackBuilder(file).id(file).title(QStringLiteral("Song %1").arg(i + 1));
     }
     QDir().mkpath(library() + QLatin1Char('/') + folder);
-    return a;
+    return test::AlbumBuilder(folder).title(title).artist(QStringLiteral("Aurora Fields")).tracks(songs);
 }
 
 void writePictures(const Album &album, const QStringList &names)

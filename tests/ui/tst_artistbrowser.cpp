@@ -1,3 +1,4 @@
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/browsers/ArtistHeaderModel.h"
@@ -17,20 +18,17 @@ Album album(const QString &artist, const QString &date = {}, std::optional<qint6
             QStringList genres = {}, QStringList files = {}, QList<double> durations = {})
 {
     static int next = 0;
-    Album a;
-    a.id = a.folder = QStringLiteral("folder%1").arg(++next);
-    a.title = QStringLiteral("Album %1").arg(next);
-    a.artist = artist;
-    a.date = date;
-    a.avgDR = dr;
-    a.genres = std::move(genres);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        Track t;
-        t.file = files[i];
-        t.duration = i < durations.size() ? durations[i] : 0;
-        a.tracks.append(t);
-    }
-    return a;
+    ++next;
+    QList<Track> tracks;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        tracks << test::TrackBuilder(files[i]).duration(i < durations.size() ? durations[i] : 0);
+    return test::AlbumBuilder(QStringLiteral("folder%1").arg(next))
+        .title(QStringLiteral("Album %1").arg(next))
+        .artist(artist)
+        .date(date)
+        .avgDR(dr)
+        .genres(genres)
+        .tracks(tracks);
 }
 
 QStringList namesShown(const ArtistListModel &model)

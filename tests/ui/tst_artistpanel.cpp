@@ -4,8 +4,9 @@
 #include "services/Endpoints.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
-#include "support/HttpFixture.h"
+#include "support/AlbumBuilder.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/WidgetLookup.h"
@@ -40,11 +41,9 @@ ArtistInfo novaLux()
     ArtistInfo artist;
     artist.id = artist.name = QStringLiteral("Nova Lux");
     artist.albumCount = 1;
-    Album album;
-    album.id = album.folder = QStringLiteral("Nova Lux/First");
-    album.title = QStringLiteral("First");
-    album.artist = artist.name;
-    artist.albums = {album};
+    artist.albums = {test::AlbumBuilder(QStringLiteral("Nova Lux/First"))
+                         .title(QStringLiteral("First"))
+                         .artist(artist.name)};
     return artist;
 }
 
@@ -110,10 +109,8 @@ private Q_SLOTS:
     {
         test::clearMetadataCache();
         QDir(ArtistAvatarService::cacheDir()).removeRecursively();
-        server = std::make_unique<HttpFixture>();
-        for (auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm})
-            Endpoints::setOverride(service, server->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
+        server = test::openServiceFixture(
+            {Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm, Endpoints::Service::Wikipedia});
         server->serveJson("/ws/2/artist/", reply(QStringLiteral("musicbrainz/search-artist.json")));
         server->serveJson("/ws/2/artist/" + kArtistId, reply(QStringLiteral("musicbrainz/artist.json")));
         server->serveJson("/2.0", kLastfmQuery,
@@ -124,11 +121,7 @@ private Q_SLOTS:
                                                          {{"Content-Type", "image/png"}}));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void theSlugIsReadInEnglishAfterMusicBrainzAndLastFmAnsweredSideBySide()
     {

@@ -1,8 +1,8 @@
 #include "core/AppSettings.h"
 #include "services/ArtistAvatarService.h"
 #include "services/Endpoints.h"
-#include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "ui/kit/ArtistPictureLoader.h"
@@ -47,15 +47,10 @@ private Q_SLOTS:
         test::clearMetadataCache();
         QDir(ArtistAvatarService::cacheDir()).removeRecursively();
         AppSettings::shared()->setLastfmApiKey(QString());
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
+        server = test::openServiceFixture({Endpoints::Service::Wikipedia});
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void atMostFourAtOnceNewestFirstAndDroppedRequestsNeverStart()
     {

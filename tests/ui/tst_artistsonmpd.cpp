@@ -60,7 +60,7 @@ private Q_SLOTS:
 
     void cleanup() { m_tabs.closeWindow(); }
 
-    void cleanupTestCase() { Endpoints::clearOverrides(); }
+    void cleanupTestCase() { test::closeServiceFixture(m_tabs.web); }
 
     void theTabListsTheLibrarysArtists()
     {

@@ -1,3 +1,4 @@
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "ui/window/AlbumFilter.h"
 #include "ui/window/BrowseMode.h"
@@ -10,23 +11,13 @@ namespace {
 
 Track track(const QString &file, const QString &label = {}, const QString &country = {})
 {
-    Track t;
-    t.file = file;
-    t.label = label;
-    t.country = country;
-    return t;
+    return test::TrackBuilder(file).label(label).country(country);
 }
 
 Album album(const QString &folder, const QStringList &genres = {}, const QString &label = {},
             const QList<Track> &tracks = {})
 {
-    Album a;
-    a.id = a.folder = folder;
-    a.title = folder;
-    a.genres = genres;
-    a.label = label;
-    a.tracks = tracks;
-    return a;
+    return test::AlbumBuilder(folder).title(folder).genres(genres).label(label).tracks(tracks);
 }
 
 } // namespace

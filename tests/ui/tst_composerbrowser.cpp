@@ -1,4 +1,5 @@
 #include "core/LibraryModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/browsers/ArtistHeader.h"
@@ -18,24 +19,19 @@ namespace {
 Track track(const QString &composer, const QString &title, const QString &artist = {},
             const QString &album = {}, const QString &genre = {}, double duration = 0)
 {
-    Track t;
-    t.composer = composer;
-    t.title = title;
-    t.artist = artist;
-    t.album = album;
-    t.genre = genre;
-    t.duration = duration;
-    t.file = QStringLiteral("%1/%2.flac").arg(album.isEmpty() ? QStringLiteral("loose") : album, title);
-    return t;
+    return test::TrackBuilder(
+               QStringLiteral("%1/%2.flac").arg(album.isEmpty() ? QStringLiteral("loose") : album, title))
+        .composer(composer)
+        .title(title)
+        .artist(artist)
+        .album(album)
+        .genre(genre)
+        .duration(duration);
 }
 
 Album albumOf(const QString &folder, QList<Track> tracks)
 {
-    Album a;
-    a.id = a.folder = folder;
-    a.title = folder;
-    a.tracks = std::move(tracks);
-    return a;
+    return test::AlbumBuilder(folder).title(folder).tracks(tracks);
 }
 
 // Bach, Dvořák written two ways, a field naming two composers, and a name without a space.

@@ -3,8 +3,8 @@
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
 #include "services/WebClient.h"
-#include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/WidgetLookup.h"
@@ -75,10 +75,8 @@ private Q_SLOTS:
     void init()
     {
         test::clearMetadataCache();
-        server = std::make_unique<HttpFixture>();
-        for (auto service : {Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm})
-            Endpoints::setOverride(service, server->baseUrl());
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
+        server = test::openServiceFixture(
+            {Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm, Endpoints::Service::Wikipedia});
         server->serveJson("/ws/2/artist/", reply(QStringLiteral("musicbrainz/search-artist.json")));
         server->serveJson("/ws/2/artist/e95e044b-9dfe-482a-8037-bc8a55907913",
                           reply(QStringLiteral("musicbrainz/artist.json")));
@@ -88,12 +86,7 @@ private Q_SLOTS:
         server->serveJson("/es/w/api.php", reply(QStringLiteral("wikipedia/search-empty.json")));
     }
 
-    void cleanup()
-    {
-        WebClient::setTransferTimeout(60s);
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void thePictureIsTheSummarysThumbnailDownloaded_data()
     {

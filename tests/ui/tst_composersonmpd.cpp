@@ -64,7 +64,7 @@ private Q_SLOTS:
         m_tabs.mpd->command(QStringLiteral("clear"));
     }
 
-    void cleanupTestCase() { Endpoints::clearOverrides(); }
+    void cleanupTestCase() { test::closeServiceFixture(m_tabs.web); }
 
     void theTabListsTheLibrarysComposers()
     {

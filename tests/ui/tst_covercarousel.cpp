@@ -1,9 +1,10 @@
 #include "core/AppSettings.h"
 #include "platform/SchemeHandler.h"
 #include "services/ArtworkServer.h"
+#include "support/AlbumBuilder.h"
+#include "support/AlbumPageInputs.h"
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
-#include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -46,28 +47,17 @@ Album albumWithPictures(const QString &folder, int files)
         image.fill(QColor::fromHsv((i * 47) % 360, 200, 200));
         image.save(dir + QStringLiteral("/%1.png").arg(i + 1));
     }
-    Album album;
-    album.id = album.folder = folder;
-    album.title = folder.section(QLatin1Char('/'), -1);
-    album.artist = QStringLiteral("Aurora Fields");
-    Track track;
-    track.id = track.file = folder + QStringLiteral("/01.flac");
-    album.tracks = {track};
-    return album;
+    const QString file = folder + QStringLiteral("/01.flac");
+    return test::AlbumBuilder(folder)
+        .title(folder.section(QLatin1Char('/'), -1))
+        .artist(QStringLiteral("Aurora Fields"))
+        .tracks({test::TrackBuilder(file).id(file)});
 }
 
 std::unique_ptr<AlbumDetailView> openPage(const Album &album)
 {
-    AlbumDetailView::Inputs inputs;
-    inputs.album = album;
-    inputs.allAlbums = {album};
-    inputs.releaseLookUps =
-        test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
-    inputs.actions.onPlayTrack = [](int) {};
-    inputs.actions.onEnqueueTrack = [](const Track &) {};
-    inputs.actions.onPlayFile = [](const QString &) {};
+    AlbumDetailView::Inputs inputs = test::quietAlbumPageInputs(album);
     inputs.actions.onBack = [] {};
-    inputs.actions.onSetRating = [](const Track &, int) {};
     inputs.actions.onSearch = [](const QString &) {};
     inputs.actions.onSelectGenre = [](const QString &) {};
     auto page = std::make_unique<AlbumDetailView>(std::move(inputs));

@@ -1,11 +1,12 @@
 #include "platform/SystemColors.h"
 #include "services/Endpoints.h"
+#include "support/AlbumBuilder.h"
+#include "support/AlbumPageInputs.h"
 #include "support/DrDatabasePages.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/WidgetLookup.h"
-#include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/editions/DRComparisonPopover.h"
@@ -96,23 +97,16 @@ public Q_SLOTS:
 // An album of "Aurora Fields" whose tracks name only the album artist and carry DR 11, 9 and 12.
 Album measuredAlbum()
 {
-    Album a;
-    a.id = a.folder = QStringLiteral("Aurora Fields/Northern Lights");
-    a.artist = QStringLiteral("Aurora Fields");
-    a.title = QStringLiteral("Northern Lights");
+    const QString folder = QStringLiteral("Aurora Fields/Northern Lights");
+    const QString artist = QStringLiteral("Aurora Fields");
+    const QString title = QStringLiteral("Northern Lights");
     const QList<qint64> drs{11, 9, 12};
+    QList<Track> tracks;
     for (int i = 0; i < drs.size(); ++i) {
-        Track t;
-        t.id = t.file = a.folder + QStringLiteral("/%1.flac").arg(i + 1);
-        t.title = QStringLiteral("Song %1").arg(i + 1);
-        t.albumArtist = a.artist;
-        t.album = a.title;
-        t.trackNumber = QString::number(i + 1);
-        t.duration = 200;
-        t.dr = drs[i];
-        a.tracks << t;
+        tracks << test::measuredSong(folder + QStringLiteral("/%1.flac").arg(i + 1), i + 1, artist, title,
+                                     drs[i]);
     }
-    return a;
+    return test::AlbumBuilder(folder).artist(artist).title(title).tracks(tracks);
 }
 
 } // namespace
@@ -262,16 +256,7 @@ private Q_SLOTS:
         test::serveThreeEntries(*server);
         DRComparisonPopover::install();
         const Album album = measuredAlbum();
-        AlbumDetailView::Inputs inputs;
-        inputs.album = album;
-        inputs.allAlbums = {album};
-        inputs.releaseLookUps =
-            test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
-        inputs.actions.onPlayTrack = [](int) {};
-        inputs.actions.onEnqueueTrack = [](const Track &) {};
-        inputs.actions.onPlayFile = [](const QString &) {};
-        inputs.actions.onSetRating = [](const Track &, int) {};
-        AlbumDetailView page(std::move(inputs));
+        AlbumDetailView page(test::quietAlbumPageInputs(album));
         // Within the screen of the test platform, so the popover opens under the badge as on a desktop.
         page.setGeometry(page.screen()->availableGeometry().adjusted(0, 0, -4, -120));
         page.show();

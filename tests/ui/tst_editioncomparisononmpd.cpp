@@ -8,10 +8,10 @@
 #include "services/RequestSpacing.h"
 #include "support/AudioFixture.h"
 #include "support/DrDatabasePages.h"
-#include "support/HttpFixture.h"
 #include "support/LoadedWindow.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/RealMpd.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -133,14 +133,11 @@ class EditionComparisonOnMpdTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_library;
-    std::unique_ptr<test::RealMpd> m_mpd;
-    std::unique_ptr<PlayerViewModel> m_vm;
-    std::unique_ptr<PlayerView> m_view;
+    test::WindowOverMpd m_window;
 
     Album libraryAlbum(const QString &id) const
     {
-        const QList<Album> albums = m_vm->library()->albums();
+        const QList<Album> albums = m_window.vm->library()->albums();
         const auto found =
             std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; });
         return found != albums.cend() ? *found : Album();
@@ -149,10 +146,11 @@ private:
     // Opens the album's page in the window and its comparison with "Compare editions".
     EditionComparisonView *openComparison(const QString &id)
     {
-        m_view->openAlbum(libraryAlbum(id));
-        if (!QTest::qWaitFor([&] { return m_view->albumPage() && m_view->albumPage()->album().id == id; }))
+        m_window.view->openAlbum(libraryAlbum(id));
+        if (!QTest::qWaitFor(
+                [&] { return m_window.view->albumPage() && m_window.view->albumPage()->album().id == id; }))
             return nullptr;
-        AlbumDetailView *page = m_view->albumPage();
+        AlbumDetailView *page = m_window.view->albumPage();
         test::click(page->header()->actionRow(), QStringLiteral("arrow.triangle.swap"));
         return qobject_cast<EditionComparisonView *>(page->faceWidget());
     }
@@ -164,10 +162,10 @@ private:
     {
         EditionComparisonView::Inputs inputs;
         inputs.album = libraryAlbum(id);
-        inputs.allAlbums = m_vm->library()->albums();
+        inputs.allAlbums = m_window.vm->library()->albums();
         inputs.onPlayFile = [](const QString &) {};
         inputs.onBack = [] {};
-        QPointer<PlayerViewModel> vm(m_vm.get());
+        QPointer<PlayerViewModel> vm(m_window.vm.get());
         inputs.onScanDR = [vm, asked](int index) -> QCoro::Task<> {
             if (!vm)
                 co_return;
@@ -177,11 +175,11 @@ private:
         };
         auto page = std::make_unique<EditionComparisonView>(std::move(inputs));
         // As the window does: a new library, or new values of one album (a DR the owner recorded).
-        const auto follow = [page = page.get(), vm = m_vm.get()] {
+        const auto follow = [page = page.get(), vm = m_window.vm.get()] {
             page->setAllAlbums(vm->library()->albums());
         };
-        connect(m_vm.get()->library(), &LibraryStore::albumsChanged, page.get(), follow);
-        connect(m_vm.get()->library(), &LibraryStore::albumChanged, page.get(), follow);
+        connect(m_window.vm->library(), &LibraryStore::albumsChanged, page.get(), follow);
+        connect(m_window.vm->library(), &LibraryStore::albumChanged, page.get(), follow);
         page->resize(900, 700);
         return page;
     }
@@ -195,13 +193,12 @@ private:
         return nullptr;
     }
 
-    // Serves, through the MusicBrainz address, the fixture's release for the tagged id of "Northern Lights";
-    // every search finds nothing.
+    // Serves, through the MusicBrainz address the server stands in for, the fixture's release for the tagged
+    // id of "Northern Lights"; every search finds nothing.
     bool serveTaggedReleaseOfNorthern(test::HttpFixture &server)
     {
         test::clearMetadataCache();
         MusicBrainzService::requestSpacing().setInterval(std::chrono::milliseconds(0));
-        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server.baseUrl());
         const Album northern = libraryAlbum(kNorthern);
         if (northern.musicbrainzAlbumId.isEmpty())
             return false;
@@ -236,32 +233,29 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(test::copyFolder(test::musicLibrary(), m_library.path()));
+        QVERIFY(test::copyFolder(test::musicLibrary(), m_window.library.path()));
         const QList<QPair<QString, QList<QPair<double, double>>>> tones{
             {kNorthern, {{1.0, 0.25}, {0.9, 0.2}, {0.9, 0.2}}},
             {kRemaster, {{1.0, 0.3}, {1.0, 0.3}, {1.0, 0.3}}}};
         for (const auto &[folder, levels] : tones) {
             const QStringList files =
-                QDir(m_library.filePath(folder)).entryList({"*.flac"}, QDir::Files, QDir::Name);
+                QDir(m_window.library.filePath(folder)).entryList({"*.flac"}, QDir::Files, QDir::Name);
             QCOMPARE(files.size(), levels.size());
             for (qsizetype i = 0; i < files.size(); ++i)
-                QVERIFY(retone(m_library.filePath(folder + QLatin1Char('/') + files[i]), levels[i].first,
-                               levels[i].second));
+                QVERIFY(retone(m_window.library.filePath(folder + QLatin1Char('/') + files[i]),
+                               levels[i].first, levels[i].second));
         }
-        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpdForWindows(*m_mpd);
+        m_window.startMpd();
     }
 
-    void init() { QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(1000, 760))); }
+    void init() { QVERIFY(test::openLoadedWindow(m_window.vm, m_window.view, QSize(1000, 760))); }
 
     void cleanup()
     {
-        m_view.reset();
-        m_vm.reset();
+        m_window.closeWindow();
         Endpoints::clearOverrides();
-        m_mpd->command(QStringLiteral("stop"));
-        m_mpd->command(QStringLiteral("clear"));
+        m_window.mpd->command(QStringLiteral("stop"));
+        m_window.mpd->command(QStringLiteral("clear"));
         // Nothing of a test's scans may still run into the next.
         PlayerAnalysis::albumScanPool()->waitForDone();
     }
@@ -295,7 +289,7 @@ private Q_SLOTS:
 
         // Back: the album page's own face again.
         test::click(comparison, "backButton");
-        QTRY_COMPARE(m_view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
+        QTRY_COMPARE(m_window.view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
     }
 
     // The DR values the comparison measures are the library's: the album page's versions popover ranks
@@ -303,7 +297,7 @@ private Q_SLOTS:
     void measuredValuesReachTheOtherViews()
     {
         // The load has counted the cache; it now holds three entries of other files and nothing else.
-        QTRY_VERIFY(!m_vm->library()->genreEnrichRunning());
+        QTRY_VERIFY(!m_window.vm->library()->genreEnrichRunning());
         const QString cache = AppPaths::dataDir() + QStringLiteral("/dr14");
         QVERIFY(QDir(cache).removeRecursively() && QDir().mkpath(cache));
         for (const char *name : {"a.dr14", "b.dr14", "c.dr14"}) {
@@ -321,8 +315,8 @@ private Q_SLOTS:
                                  kAnalysisWait);
 
         test::click(comparison, "backButton");
-        QTRY_COMPARE(m_view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
-        TrackRow *row = m_view->albumPage()->trackList()->rows().value(0);
+        QTRY_COMPARE(m_window.view->albumPage()->face(), AlbumDetailView::Face::Scrolling);
+        TrackRow *row = m_window.view->albumPage()->trackList()->rows().value(0);
         QVERIFY(row);
         test::click(row, "versionsBadge");
         QTRY_VERIFY(row->versionsPopover());
@@ -342,7 +336,7 @@ private Q_SLOTS:
 
         // Every file measured is in the cache by now, beside the three others.
         QCOMPARE(cacheEntries(), qint64(3 + 6));
-        QTRY_COMPARE(m_vm->library()->dr14CacheCount(), cacheEntries());
+        QTRY_COMPARE(m_window.vm->library()->dr14CacheCount(), cacheEntries());
     }
 
     void aSingleEditionIsBoldWithoutBest()
@@ -364,8 +358,8 @@ private Q_SLOTS:
         QVERIFY(remaster);
         test::click(remaster, "playEdition");
         const QString first = libraryAlbum(kRemaster).tracks.first().file;
-        QTRY_COMPARE(currentFile(*m_mpd), first);
-        m_mpd->command(QStringLiteral("pause 1"));
+        QTRY_COMPARE(currentFile(*m_window.mpd), first);
+        m_window.mpd->command(QStringLiteral("pause 1"));
     }
 
     void theScanMeasuresAndAsksTheOwnerForTheAlbumWhereverItMoved()
@@ -380,9 +374,9 @@ private Q_SLOTS:
         QTRY_VERIFY(gate.began > 0); // the first edition is being measured
 
         // A reload that reverses the library's order while the measurement runs.
-        QList<Album> reversed = m_vm->library()->albums();
+        QList<Album> reversed = m_window.vm->library()->albums();
         std::reverse(reversed.begin(), reversed.end());
-        m_vm->library()->setAlbums(reversed);
+        m_window.vm->library()->setAlbums(reversed);
         const qsizetype northernAt = std::find_if(reversed.cbegin(), reversed.cend(),
                                                   [](const Album &a) { return a.id == kNorthern; }) -
                                      reversed.cbegin();
@@ -390,7 +384,7 @@ private Q_SLOTS:
         gate.open();
 
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kAnalysisWait);
-        const QList<Album> albums = m_vm->library()->albums();
+        const QList<Album> albums = m_window.vm->library()->albums();
         const auto indexOf = [&](const QString &id) {
             return std::find_if(albums.cbegin(), albums.cend(), [&](const Album &a) { return a.id == id; }) -
                    albums.cbegin();
@@ -426,14 +420,14 @@ private Q_SLOTS:
     void theTaggedReleaseFillsItsEditionsRow()
     {
         // The web service answers for the first edition's tagged release only: every search finds nothing.
-        test::HttpFixture server;
-        QVERIFY(serveTaggedReleaseOfNorthern(server));
+        const auto server = test::openServiceFixture({Endpoints::Service::MusicBrainz});
+        QVERIFY(serveTaggedReleaseOfNorthern(*server));
 
         EditionComparisonView *comparison = openComparison(kRemaster);
         QVERIFY(comparison);
         QVERIFY(northernShowsItsTaggedRelease(comparison));
         // The remaster's tagged release is unknown to the service: its row keeps its own tags.
-        QTRY_VERIFY(server.requestCount("/ws/2/release/") >= 1);
+        QTRY_VERIFY(server->requestCount("/ws/2/release/") >= 1);
         QVERIFY(!comparison->releaseInfo().contains(kRemaster));
 
         // With the DR values the scan measured, written to
@@ -454,17 +448,17 @@ private Q_SLOTS:
     void screenshotOfTheComparisonWithOnlineDetails()
     {
         // One web fixture answers every online look-up that the page makes and that the test serves.
-        test::HttpFixture web;
-        test::serveThreeEntries(web);
-        Endpoints::setOverride(Endpoints::Service::DrDatabase, web.baseUrl());
-        QVERIFY(serveTaggedReleaseOfNorthern(web));
+        const auto web =
+            test::openServiceFixture({Endpoints::Service::DrDatabase, Endpoints::Service::MusicBrainz});
+        test::serveThreeEntries(*web);
+        QVERIFY(serveTaggedReleaseOfNorthern(*web));
 
-        const QList<Album> albums = m_vm->library()->albums();
+        const QList<Album> albums = m_window.vm->library()->albums();
         const qsizetype northern =
             std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) { return a.id == kNorthern; }) -
             albums.cbegin();
         QVERIFY(northern < albums.size());
-        QCoro::waitFor(m_vm->scanDR14ForAlbum(int(northern)));
+        QCoro::waitFor(m_window.vm->scanDR14ForAlbum(int(northern)));
         QVERIFY(libraryAlbum(kNorthern).avgDR);
 
         EditionComparisonView *comparison = openComparison(kNorthern);

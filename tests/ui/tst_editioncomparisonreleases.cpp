@@ -1,9 +1,10 @@
 #include "services/Endpoints.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
+#include "support/AlbumBuilder.h"
 #include "support/EventLoop.h"
-#include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/EditionRow.h"
@@ -28,15 +29,11 @@ QByteArray releasePath(const QString &id)
 // An edition of "Northern Lights" by "Aurora Fields" in folder `id`, tagged with a MusicBrainz release id.
 Album edition(const QString &id, const QString &releaseId)
 {
-    Album a;
-    a.id = a.folder = id;
-    a.artist = QStringLiteral("Aurora Fields");
-    a.title = QStringLiteral("Northern Lights");
-    a.musicbrainzAlbumId = releaseId;
-    Track track;
-    track.file = id + QStringLiteral("/1.flac");
-    a.tracks = {track};
-    return a;
+    return test::AlbumBuilder(id)
+        .artist(QStringLiteral("Aurora Fields"))
+        .title(QStringLiteral("Northern Lights"))
+        .musicbrainzAlbumId(releaseId)
+        .tracks({test::TrackBuilder(id + QStringLiteral("/1.flac"))});
 }
 
 std::unique_ptr<EditionComparisonView> page(const Album &album, const QList<Album> &library)
@@ -76,16 +73,11 @@ private Q_SLOTS:
     void init()
     {
         test::clearMetadataCache();
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::MusicBrainz, server->baseUrl());
+        server = test::openServiceFixture({Endpoints::Service::MusicBrainz});
         server->serveJson("/ws/2/release/", R"({"releases": []})");
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void aRowShowsItsReleaseWhileLaterEditionsAreStillLookedUp()
     {

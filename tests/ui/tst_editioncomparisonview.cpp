@@ -1,3 +1,4 @@
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/editions/EditionComparisonView.h"
@@ -19,10 +20,7 @@ namespace {
 
 Track track(const QString &file, std::optional<qint64> dr = std::nullopt)
 {
-    Track t;
-    t.file = file;
-    t.dr = dr;
-    return t;
+    return test::TrackBuilder(file).dr(dr);
 }
 
 // An album of the artist "Aurora Fields" in folder `id`, titled `title`, with one track per DR given
@@ -30,14 +28,11 @@ Track track(const QString &file, std::optional<qint64> dr = std::nullopt)
 Album album(const QString &id, const QString &title, const QList<int> &drs,
             const QString &ext = QStringLiteral("flac"))
 {
-    Album a;
-    a.id = a.folder = id;
-    a.artist = QStringLiteral("Aurora Fields");
-    a.title = title;
+    QList<Track> tracks;
     for (qsizetype i = 0; i < drs.size(); ++i)
-        a.tracks << track(id + QStringLiteral("/%1.").arg(i + 1) + ext,
-                          drs[i] < 0 ? std::nullopt : std::optional<qint64>(drs[i]));
-    return a;
+        tracks << track(id + QStringLiteral("/%1.").arg(i + 1) + ext,
+                        drs[i] < 0 ? std::nullopt : std::optional<qint64>(drs[i]));
+    return test::AlbumBuilder(id).artist(QStringLiteral("Aurora Fields")).title(title).tracks(tracks);
 }
 
 struct Calls {

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
+#include "support/LoadedWindow.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -22,6 +23,16 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The size of the main windows the tests open.
+constexpr QSize kWindowSize(900, 700);
+
+// A player state's stand-ins for the web's genres and a short wait for MPD's rescans.
+void useStandIns(PlayerViewModel &vm)
+{
+    vm.library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
+    vm.library()->setUpdateWait({5s, 20ms});
+}
 
 // A row as "Title: album id, album id".
 QStringList rowsOf(const HomeView &home)
@@ -69,8 +80,7 @@ private Q_SLOTS:
             return;
         writeHistory();
         m_vm = std::make_unique<PlayerViewModel>();
-        m_vm->library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
-        m_vm->library()->setUpdateWait({5s, 20ms});
+        useStandIns(*m_vm);
         QCoro::waitFor(m_vm->loadLibrary());
         QCOMPARE(m_vm->library()->albums().size(), 4);
     }
@@ -98,20 +108,17 @@ private Q_SLOTS:
     void homeFollowsTheLibraryFromBeforeItsLoad()
     {
         PlayerViewModel vm;
-        vm.library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
-        vm.library()->setUpdateWait({5s, 20ms});
-        PlayerView view(&vm);
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto *home = view.findChild<HomeView *>();
+        useStandIns(vm);
+        std::unique_ptr<PlayerView> view;
+        QVERIFY(test::showViewOver(view, &vm, kWindowSize));
+        auto *home = view->findChild<HomeView *>();
         QVERIFY(home);
         QTRY_VERIFY(!home->isLoading());
         QVERIFY(home->rows().isEmpty());
 
         QCoro::waitFor(vm.loadLibrary());
         QCOMPARE(vm.library()->albums().size(), 4);
-        QCOMPARE(view.findChild<HomeView *>(), home); // the same page, not one made by a change of tab
+        QCOMPARE(view->findChild<HomeView *>(), home); // the same page, not one made by a change of tab
         QTRY_VERIFY(!home->isLoading() && !home->rows().isEmpty());
         const QString transit = QStringLiteral("The Quiet Hours/Night Transit");
         const QString northern = QStringLiteral("Aurora Fields/Northern Lights");
@@ -147,26 +154,24 @@ private Q_SLOTS:
 
     void tileOpensItsAlbumAndClosingShowsTheSameRows()
     {
-        PlayerView view(m_vm.get());
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto *home = view.findChild<HomeView *>();
+        std::unique_ptr<PlayerView> view;
+        QVERIFY(test::showViewOver(view, m_vm.get(), kWindowSize));
+        auto *home = view->findChild<HomeView *>();
         QVERIFY(home);
         QTRY_VERIFY(!home->isLoading());
         const QStringList rows = rowsOf(*home);
         AlbumCell *tile = home->rows().first()->cells().at(1);
         const QString id = tile->album().id;
         QTest::mouseClick(tile, Qt::LeftButton);
-        QCOMPARE(view.lastAlbumId(), id);
-        QTRY_VERIFY(view.selectedAlbum());
-        QCOMPARE(view.selectedAlbum()->id, id);
+        QCOMPARE(view->lastAlbumId(), id);
+        QTRY_VERIFY(view->selectedAlbum());
+        QCOMPARE(view->selectedAlbum()->id, id);
         QCOMPARE(home->isVisible(),
                  !WindowViews::albumPage); // the album page lies over the tabs once it exists
 
-        view.setSelectedAlbum(std::nullopt);
+        view->setSelectedAlbum(std::nullopt);
         QVERIFY(home->isVisible());
-        QCOMPARE(view.findChild<HomeView *>(), home);
+        QCOMPARE(view->findChild<HomeView *>(), home);
         QCOMPARE(rowsOf(*home), rows); // not built again: the same sample of unplayed albums
     }
 
@@ -174,16 +179,14 @@ private Q_SLOTS:
     // set.
     void screenshotOfTheHomeTab()
     {
-        PlayerView view(m_vm.get());
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto *home = view.findChild<HomeView *>();
+        std::unique_ptr<PlayerView> view;
+        QVERIFY(test::showViewOver(view, m_vm.get(), kWindowSize));
+        auto *home = view->findChild<HomeView *>();
         QTRY_VERIFY(!home->isLoading());
         // The covers come from the loader's workers: every look-up asked for has ended.
         const AlbumCoverLoader &covers = AlbumCoverLoader::shared();
         QTRY_VERIFY(covers.loadingCount() == 0 && covers.waitingCount() == 0);
-        const QImage image = view.grab().toImage();
+        const QImage image = view->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("home.png")));
     }

@@ -1,3 +1,4 @@
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/browsers/BrowserListPage.h"
@@ -19,18 +20,15 @@ Album album(const QString &label, const QString &artist = QStringLiteral("A"), c
             std::optional<qint64> dr = std::nullopt, QStringList genres = {})
 {
     static int next = 0;
-    Album a;
-    a.id = a.folder = QStringLiteral("folder%1").arg(++next);
-    a.title = QStringLiteral("Album %1").arg(next);
-    a.label = label;
-    a.artist = artist;
-    a.date = date;
-    a.avgDR = dr;
-    a.genres = std::move(genres);
-    Track t;
-    t.file = a.folder + QStringLiteral("/1.flac");
-    a.tracks = {t};
-    return a;
+    const QString folder = QStringLiteral("folder%1").arg(++next);
+    return test::AlbumBuilder(folder)
+        .title(QStringLiteral("Album %1").arg(next))
+        .label(label)
+        .artist(artist)
+        .date(date)
+        .avgDR(dr)
+        .genres(genres)
+        .tracks({test::TrackBuilder(folder + QStringLiteral("/1.flac"))});
 }
 
 LabelInfo labelOf(const QList<Album> &albums, const QString &name = QStringLiteral("Polar Records"))

@@ -1,6 +1,7 @@
 #include "services/Endpoints.h"
-#include "support/HttpFixture.h"
+#include "support/AlbumBuilder.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/browsers/LabelDetailPanel.h"
@@ -24,10 +25,9 @@ QByteArray summary()
 
 LabelInfo labelNamed(const QString &name)
 {
-    Album album;
-    album.id = album.folder = QStringLiteral("x/y");
-    album.title = QStringLiteral("Y");
-    album.label = name == QStringLiteral("Unknown") ? QString() : name;
+    const Album album = test::AlbumBuilder(QStringLiteral("x/y"))
+                            .title(QStringLiteral("Y"))
+                            .label(name == QStringLiteral("Unknown") ? QString() : name);
     LabelInfo label;
     label.id = name.toLower();
     label.name = name;
@@ -69,17 +69,12 @@ private Q_SLOTS:
     void init()
     {
         test::clearMetadataCache();
-        server = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, server->baseUrl() + QStringLiteral("/{lang}"));
+        server = test::openServiceFixture({Endpoints::Service::Wikipedia});
         server->serveJson("/en/w/api.php", HttpFixture::readReplyFile(QStringLiteral(
                                                "services/replies/wikipedia/search-empty.json")));
     }
 
-    void cleanup()
-    {
-        server.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanup() { test::closeServiceFixture(server); }
 
     void aHitForTheRecordLabelSparesTheBareName()
     {

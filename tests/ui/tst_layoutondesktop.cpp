@@ -4,6 +4,8 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
+#include "support/AlbumBuilder.h"
+#include "support/AlbumPageInputs.h"
 #include "support/AudioFixture.h"
 #include "support/LayoutChecks.h"
 #include "support/LoadedWindow.h"
@@ -11,7 +13,6 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
-#include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumTrackList.h"
@@ -114,36 +115,18 @@ const QString kLongArtist =
 // An album of `tracks` tracks of "Aurora Fields", each measured at DR 12, under `title`.
 Album measuredAlbum(const QString &title, const QString &artist, int tracks)
 {
-    Album a;
-    a.id = a.folder = QStringLiteral("Aurora Fields/") + title.left(40);
-    a.artist = artist;
-    a.title = title;
-    a.date = QStringLiteral("2015");
+    const QString folder = QStringLiteral("Aurora Fields/") + title.left(40);
+    QList<Track> songs;
     for (int i = 0; i < tracks; ++i) {
-        Track t;
-        t.id = t.file = a.folder + QStringLiteral("/%1.flac").arg(i + 1, 2, 10, QLatin1Char('0'));
-        t.title = QStringLiteral("Song %1").arg(i + 1);
-        t.albumArtist = a.artist;
-        t.album = a.title;
-        t.trackNumber = QString::number(i + 1);
-        t.duration = 200;
-        t.dr = 12;
-        a.tracks.append(t);
+        const QString file = folder + QStringLiteral("/%1.flac").arg(i + 1, 2, 10, QLatin1Char('0'));
+        songs << test::measuredSong(file, i + 1, artist, title, 12);
     }
-    return a;
+    return test::AlbumBuilder(folder).artist(artist).title(title).date(QStringLiteral("2015")).tracks(songs);
 }
 
 std::unique_ptr<AlbumDetailView> albumPage(const Album &album)
 {
-    AlbumDetailView::Inputs inputs;
-    inputs.album = album;
-    inputs.allAlbums = {album};
-    inputs.releaseLookUps =
-        test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
-    inputs.actions.onPlayTrack = [](int) {};
-    inputs.actions.onEnqueueTrack = [](const Track &) {};
-    inputs.actions.onPlayFile = [](const QString &) {};
-    inputs.actions.onSetRating = [](const Track &, int) {};
+    AlbumDetailView::Inputs inputs = test::quietAlbumPageInputs(album);
     inputs.actions.onBack = [] {};
     inputs.actions.onSearch = [](const QString &) {};
     return std::make_unique<AlbumDetailView>(std::move(inputs));

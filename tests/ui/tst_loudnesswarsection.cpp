@@ -1,5 +1,6 @@
 #include "platform/SystemColors.h"
 #include "services/Endpoints.h"
+#include "support/AlbumBuilder.h"
 #include "support/DrDatabasePages.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
@@ -24,15 +25,9 @@ namespace {
 // An album of the artist `artist` titled `title`, with one track without DR.
 Album album(const QString &artist, const QString &title, std::optional<qint64> avgDR = std::nullopt)
 {
-    Album a;
-    a.id = a.folder = artist + QLatin1Char('/') + title;
-    a.artist = artist;
-    a.title = title;
-    a.avgDR = avgDR;
-    Track t;
-    t.file = a.folder + QStringLiteral("/1.flac");
-    a.tracks << t;
-    return a;
+    const QString folder = artist + QLatin1Char('/') + title;
+    return test::AlbumBuilder(folder).artist(artist).title(title).avgDR(avgDR).tracks(
+        {test::TrackBuilder(folder + QStringLiteral("/1.flac"))});
 }
 
 std::unique_ptr<EditionComparisonView> page(const Album &shown)

@@ -5,8 +5,8 @@
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
 #include "services/LyricsLookup.h"
-#include "support/HttpFixture.h"
 #include "support/RealMpd.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "ui/kit/TextLabel.h"
@@ -131,8 +131,7 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdHost(m_mpd->host());
         AppSettings::shared()->setMpdPort(m_mpd->port());
         AppSettings::shared()->setHasCompletedSetup(true);
-        m_web = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Lrclib, m_web->baseUrl());
+        m_web = test::openServiceFixture({Endpoints::Service::Lrclib});
     }
 
     void init()
@@ -146,8 +145,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_mpd->command(QStringLiteral("stop"));
-        m_web.reset();
-        Endpoints::clearOverrides();
+        test::closeServiceFixture(m_web);
     }
 
     // --- the synced list ---

@@ -4,8 +4,8 @@
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
 #include "support/FakeGenreLookup.h"
-#include "support/HttpFixture.h"
 #include "support/RealMpd.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -162,10 +162,9 @@ private Q_SLOTS:
         QDir().mkpath(QFileInfo(confPath).absolutePath());
         QVERIFY(QFile::link(m_mpd->configPath(), confPath));
 
-        m_web = std::make_unique<test::HttpFixture>();
+        m_web = test::openServiceFixture({Endpoints::Service::Lrclib});
         m_web->serveJson("/api/get", test::HttpFixture::readReplyFile(
                                          QStringLiteral("services/replies/lrclib/get-morning-frost.json")));
-        Endpoints::setOverride(Endpoints::Service::Lrclib, m_web->baseUrl());
     }
 
     void init()
@@ -200,11 +199,7 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("stop"));
     }
 
-    void cleanupTestCase()
-    {
-        m_web.reset();
-        Endpoints::clearOverrides();
-    }
+    void cleanupTestCase() { test::closeServiceFixture(m_web); }
 
     // The gallery holds the folder's images in its order and, on a shortened cycle, shows each in turn
     // and then the first again; the counter and the picture agree at every step.

@@ -3,6 +3,7 @@
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
 #include "services/Endpoints.h"
+#include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -60,10 +61,7 @@ QWidget *child(const QWidget &root, const char *name)
 
 Album album(const QString &folder, qsizetype tracks = 0)
 {
-    Album a;
-    a.id = a.folder = a.title = folder;
-    a.tracks.resize(tracks);
-    return a;
+    return test::AlbumBuilder(folder).title(folder).tracks(QList<Track>(tracks));
 }
 
 // The test library's albums as a load groups them, with what the window reads of them: titles, labels,
@@ -81,12 +79,12 @@ QList<Album> library()
                         {"Various Artists/Café Sessions", "Rue Verte", "Jazz"}};
     QList<Album> albums;
     for (const Row &row : rows) {
-        Album a = test::libraryAlbum(QString::fromUtf8(row.folder));
-        a.title = a.tracks.first().album;
-        a.artist = a.tracks.first().albumArtist;
-        a.label = QString::fromUtf8(row.label);
-        a.genres = {QString::fromUtf8(row.genre)};
-        albums.append(a);
+        const Album a = test::libraryAlbum(QString::fromUtf8(row.folder));
+        albums << test::AlbumBuilder(a)
+                      .title(a.tracks.first().album)
+                      .artist(a.tracks.first().albumArtist)
+                      .label(QString::fromUtf8(row.label))
+                      .genres({QString::fromUtf8(row.genre)});
     }
     albums[2].tracks[0].composer = QStringLiteral("Jon Halden");
     return albums;

@@ -1,8 +1,9 @@
 #include "core/WorkPool.h"
 #include "services/Endpoints.h"
 #include "services/ProducerScan.h"
-#include "support/HttpFixture.h"
+#include "support/AlbumBuilder.h"
 #include "support/MetadataCacheFiles.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/albums/AlbumGridView.h"
@@ -33,9 +34,8 @@ using Roles = QList<QStringList>; // one list of roles per album
 
 ProducerAlbum record(int n, const QStringList &roles)
 {
-    Album album;
-    album.id = album.folder = QStringLiteral("album-%1").arg(n);
-    album.title = QStringLiteral("Album %1").arg(n);
+    const Album album =
+        test::AlbumBuilder(QStringLiteral("album-%1").arg(n)).title(QStringLiteral("Album %1").arg(n));
     return {album.id, album, roles};
 }
 
@@ -60,12 +60,10 @@ QStringList namesOf(const QList<ProducerListModel::Producer> &producers)
 
 Album libraryAlbum(int n, const QString &musicbrainzId)
 {
-    Album album;
-    album.id = album.folder = QStringLiteral("Artist/Album %1").arg(n);
-    album.artist = QStringLiteral("Artist");
-    album.title = QStringLiteral("Album %1").arg(n);
-    album.musicbrainzAlbumId = musicbrainzId;
-    return album;
+    return test::AlbumBuilder(QStringLiteral("Artist/Album %1").arg(n))
+        .artist(QStringLiteral("Artist"))
+        .title(QStringLiteral("Album %1").arg(n))
+        .musicbrainzAlbumId(musicbrainzId);
 }
 
 // Three albums whose releases credit Rudy (producer; executive producer and mastering), Ann (remixer)
@@ -128,9 +126,7 @@ class ProducerBrowserTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_web = std::make_unique<HttpFixture>();
-        Endpoints::setOverride(Endpoints::Service::Wikipedia, m_web->baseUrl() + QStringLiteral("/{lang}"));
-        Endpoints::setOverride(Endpoints::Service::LastFm, m_web->baseUrl());
+        m_web = test::openServiceFixture({Endpoints::Service::Wikipedia, Endpoints::Service::LastFm});
         QByteArray summary =
             HttpFixture::readReplyFile(QStringLiteral("services/replies/wikipedia/summary.json"));
         summary.replace("Nova Lux were a British dream pop band formed in London in 1994.",
@@ -149,7 +145,7 @@ private Q_SLOTS:
         ThemeManager::shared()->setCurrent(AppTheme::classic);
     }
 
-    void cleanupTestCase() { Endpoints::clearOverrides(); }
+    void cleanupTestCase() { test::closeServiceFixture(m_web); }
 
     void producersAreOrderedFilteredAndSearched_data()
     {

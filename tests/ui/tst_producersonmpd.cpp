@@ -107,7 +107,7 @@ private Q_SLOTS:
         workPool()->waitForDone();
     }
 
-    void cleanupTestCase() { Endpoints::clearOverrides(); }
+    void cleanupTestCase() { test::closeServiceFixture(m_tabs.web); }
 
     void theTabScansThenListsTheProducersWithTheirRoles()
     {

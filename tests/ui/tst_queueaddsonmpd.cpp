@@ -2,6 +2,7 @@
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "support/AudioFixture.h"
+#include "support/LoadedWindow.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
@@ -67,54 +68,45 @@ class QueueAddsOnMpdTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_library;
-    std::unique_ptr<test::RealMpd> m_mpd;
-    std::unique_ptr<PlayerViewModel> m_vm;
-    std::unique_ptr<PlayerView> m_view;
+    test::WindowOverMpd m_window;
 
-    Album libraryAlbum(const QString &id) const { return test::albumWithId(*m_vm, id); }
+    Album libraryAlbum(const QString &id) const { return test::albumWithId(*m_window.vm, id); }
 
     QString errorLineText() const
     {
-        const auto *line = m_view->findChild<TextLabel *>(QStringLiteral("errorLine"));
+        const auto *line = m_window.view->findChild<TextLabel *>(QStringLiteral("errorLine"));
         return line && line->isVisible() ? line->text() : QString();
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(test::copyFolder(test::musicLibrary(), m_library.path()));
-        QVERIFY(writeDeluxeEdition(m_library.path()));
-        m_mpd = std::make_unique<test::RealMpd>(test::RealMpd::Options{m_library.path(), {}});
-        QVERIFY2(m_mpd->isRunning(), qPrintable(m_mpd->startError()));
-        test::useMpdForWindows(*m_mpd);
+        QVERIFY(test::copyFolder(test::musicLibrary(), m_window.library.path()));
+        QVERIFY(writeDeluxeEdition(m_window.library.path()));
+        m_window.startMpd();
     }
 
     void init()
     {
-        m_vm = test::loadedPlayer();
-        QCOMPARE(m_vm->library()->albums().size(), 5);
+        m_window.vm = test::loadedPlayer();
+        QCOMPARE(m_window.vm->library()->albums().size(), 5);
         QCOMPARE(libraryAlbum(kDeluxe).tracks.size(), kDeluxeTracks);
-        m_view = std::make_unique<PlayerView>(m_vm.get());
-        m_view->resize(1000, 760);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(test::showViewOver(m_window.view, m_window.vm.get(), QSize(1000, 760)));
     }
 
     void cleanup()
     {
-        m_view.reset();
-        m_vm.reset();
-        m_mpd->stopAndClear();
+        m_window.closeWindow();
+        m_window.mpd->stopAndClear();
     }
 
     // The other-editions menu's "Add to queue" behind a song already queued: all 20 tracks, in order.
     void otherEditionAddsEveryTrackInOrder()
     {
-        m_mpd->command(QStringLiteral("add \"Various Artists/Café Sessions/01 Été indien.flac\""));
-        m_view->openAlbum(libraryAlbum(kNorthern));
-        QTRY_VERIFY(m_view->albumPage() && m_view->albumPage()->album().id == kNorthern);
-        const auto *section = m_view->albumPage()->findChild<OtherEditionsSection *>();
+        m_window.mpd->command(QStringLiteral("add \"Various Artists/Café Sessions/01 Été indien.flac\""));
+        m_window.view->openAlbum(libraryAlbum(kNorthern));
+        QTRY_VERIFY(m_window.view->albumPage() && m_window.view->albumPage()->album().id == kNorthern);
+        const auto *section = m_window.view->albumPage()->findChild<OtherEditionsSection *>();
         QVERIFY(section);
         OtherEditionRow *deluxe = nullptr;
         QTRY_VERIFY((deluxe = [&]() -> OtherEditionRow * {
@@ -135,9 +127,9 @@ private Q_SLOTS:
         const QStringList expected =
             QStringList{QStringLiteral("Various Artists/Café Sessions/01 Été indien.flac")} +
             filesOf(libraryAlbum(kDeluxe));
-        QTRY_COMPARE(m_mpd->queuedFiles(), expected);
-        QTRY_COMPARE(m_vm->queue()->playlist().size(), expected.size());
-        QCOMPARE(m_vm->queue()->queueError(), std::nullopt);
+        QTRY_COMPARE(m_window.mpd->queuedFiles(), expected);
+        QTRY_COMPARE(m_window.vm->queue()->playlist().size(), expected.size());
+        QCOMPARE(m_window.vm->queue()->queueError(), std::nullopt);
         QCOMPARE(errorLineText(), QString());
     }
 
@@ -147,29 +139,29 @@ private Q_SLOTS:
     {
         QStringList files = filesOf(libraryAlbum(kDeluxe));
         files.insert(7, QStringLiteral("Nowhere/missing.flac"));
-        m_vm->enqueueFiles(files);
-        QTRY_VERIFY(m_vm->queue()->queueError());
-        QVERIFY2(m_vm->queue()->queueError()->startsWith(
+        m_window.vm->enqueueFiles(files);
+        QTRY_VERIFY(m_window.vm->queue()->queueError());
+        QVERIFY2(m_window.vm->queue()->queueError()->startsWith(
                      QStringLiteral("1 of 21 songs were not added to the queue: ")),
-                 qPrintable(*m_vm->queue()->queueError()));
-        QTRY_COMPARE(errorLineText(), *m_vm->queue()->queueError());
-        QCOMPARE(m_mpd->queuedFiles(), filesOf(libraryAlbum(kDeluxe)));
+                 qPrintable(*m_window.vm->queue()->queueError()));
+        QTRY_COMPARE(errorLineText(), *m_window.vm->queue()->queueError());
+        QCOMPARE(m_window.mpd->queuedFiles(), filesOf(libraryAlbum(kDeluxe)));
 
         // The next request that adds every song clears the message.
-        m_vm->enqueueFiles({filesOf(libraryAlbum(kNorthern)).first()});
-        QTRY_COMPARE(m_vm->queue()->queueError(), std::nullopt);
+        m_window.vm->enqueueFiles({filesOf(libraryAlbum(kNorthern)).first()});
+        QTRY_COMPARE(m_window.vm->queue()->queueError(), std::nullopt);
         QTRY_COMPARE(errorLineText(), QString());
     }
 
     void playAllReplacesTheQueueInOrder()
     {
-        m_mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights\""));
+        m_window.mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights\""));
         QStringList files = filesOf(libraryAlbum(kDeluxe));
         std::reverse(files.begin(), files.end());
-        m_vm->enqueueAndPlayAll(files);
-        QTRY_COMPARE(m_mpd->queuedFiles(), files);
-        QTRY_VERIFY(m_mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")));
-        QCOMPARE(m_vm->queue()->queueError(), std::nullopt);
+        m_window.vm->enqueueAndPlayAll(files);
+        QTRY_COMPARE(m_window.mpd->queuedFiles(), files);
+        QTRY_VERIFY(m_window.mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")));
+        QCOMPARE(m_window.vm->queue()->queueError(), std::nullopt);
     }
 
     // When MPD cannot be reached, each request that adds several songs says so; none is dropped quietly.
@@ -192,8 +184,7 @@ private Q_SLOTS:
     {
         QFETCH(Request, request);
         const Album deluxe = libraryAlbum(kDeluxe);
-        m_view.reset();
-        m_vm.reset();
+        m_window.closeWindow();
         // A port that was taken a moment ago and that nothing listens on now.
         quint16 port = 0;
         {
@@ -205,7 +196,7 @@ private Q_SLOTS:
         PlayerViewModel vm;
         request(vm, deluxe);
         QTRY_VERIFY(vm.queue()->queueError().has_value());
-        AppSettings::shared()->setMpdPort(m_mpd->port());
+        AppSettings::shared()->setMpdPort(m_window.mpd->port());
         QVERIFY2(vm.queue()->queueError()->contains(QStringLiteral("not added to the queue")),
                  qPrintable(*vm.queue()->queueError()));
     }

@@ -1,6 +1,7 @@
 // ctest-timeout: 120
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
+#include "support/LoadedWindow.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
@@ -65,10 +66,7 @@ private Q_SLOTS:
     void init()
     {
         m_vm = std::make_unique<PlayerViewModel>();
-        m_view = std::make_unique<QueueView>(m_vm.get());
-        m_view->resize(300, 400);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(test::showViewOver(m_view, m_vm.get(), QSize(300, 400)));
     }
 
     void cleanup()

@@ -1,4 +1,5 @@
 #include "core/LibrarySearch.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/SymbolButton.h"
@@ -18,27 +19,19 @@ namespace {
 Track track(const QString &id, const QString &title, const QString &artist, double duration = 0,
             std::optional<qint64> dr = std::nullopt)
 {
-    Track t;
-    t.id = id;
-    t.title = title;
-    t.artist = artist;
-    t.album = QStringLiteral("Album");
-    t.file = id + QStringLiteral(".flac");
-    t.duration = duration;
-    t.dr = dr;
-    return t;
+    return test::TrackBuilder(id + QStringLiteral(".flac"))
+        .id(id)
+        .title(title)
+        .artist(artist)
+        .album(QStringLiteral("Album"))
+        .duration(duration)
+        .dr(dr);
 }
 
 Album album(const QString &id, const QString &title, const QString &artist, const QList<Track> &tracks,
             std::optional<qint64> avgDR = std::nullopt)
 {
-    Album a;
-    a.id = a.folder = id;
-    a.title = title;
-    a.artist = artist;
-    a.tracks = tracks;
-    a.avgDR = avgDR;
-    return a;
+    return test::AlbumBuilder(id).title(title).artist(artist).tracks(tracks).avgDR(avgDR);
 }
 
 // 45 tracks called "Take n" in three albums, an album with DR 0 and one with tracks of DR 0, 0 s and 59.9 s.

@@ -2,6 +2,7 @@
 #include "core/SmartPlaylist.h"
 #include "core/SmartPlaylistStore.h"
 #include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/SymbolButton.h"
@@ -26,27 +27,21 @@ namespace {
 
 Track track(const QString &file, const QString &genre, const QString &date)
 {
-    Track t;
-    t.file = file;
-    t.title = file.section(QLatin1Char('/'), -1);
-    t.genre = genre;
-    t.date = date;
-    return t;
+    return test::TrackBuilder(file).title(file.section(QLatin1Char('/'), -1)).genre(genre).date(date);
 }
 
 // 60 rock tracks of 1999, then two jazz tracks of 2005.
 QList<Album> library()
 {
-    Album rock;
-    rock.id = rock.folder = QStringLiteral("Rock/Long");
+    QList<Track> rock;
     for (int i = 1; i <= 60; ++i)
-        rock.tracks << track(QStringLiteral("Rock/Long/%1.flac").arg(i, 2, 10, QLatin1Char('0')),
-                             QStringLiteral("Rock"), QStringLiteral("1999"));
-    Album jazz;
-    jazz.id = jazz.folder = QStringLiteral("Jazz/Short");
-    jazz.tracks << track(QStringLiteral("Jazz/Short/1.flac"), QStringLiteral("Jazz"), QStringLiteral("2005"))
-                << track(QStringLiteral("Jazz/Short/2.flac"), QStringLiteral("Jazz"), QStringLiteral("2005"));
-    return {rock, jazz};
+        rock << track(QStringLiteral("Rock/Long/%1.flac").arg(i, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("Rock"), QStringLiteral("1999"));
+    const QList<Track> jazz{
+        track(QStringLiteral("Jazz/Short/1.flac"), QStringLiteral("Jazz"), QStringLiteral("2005")),
+        track(QStringLiteral("Jazz/Short/2.flac"), QStringLiteral("Jazz"), QStringLiteral("2005"))};
+    return {test::AlbumBuilder(QStringLiteral("Rock/Long")).tracks(rock),
+            test::AlbumBuilder(QStringLiteral("Jazz/Short")).tracks(jazz)};
 }
 
 struct FieldCase {

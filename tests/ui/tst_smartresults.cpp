@@ -1,6 +1,7 @@
 #include "core/AppSettings.h"
 #include "core/SmartPlaylistStore.h"
 #include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/ProminentButton.h"
@@ -28,17 +29,14 @@ struct CellCase {
 
 Album albumOf(int tracks)
 {
-    Album album;
-    album.id = album.folder = QStringLiteral("A/B");
+    QList<Track> songs;
     for (int i = 0; i < tracks; ++i) {
-        Track t;
-        t.file = QStringLiteral("A/B/%1.flac").arg(i);
-        t.title = QStringLiteral("Song %1").arg(i);
-        t.genre = QStringLiteral("Rock");
-        t.duration = 200 + i;
-        album.tracks << t;
+        songs << test::TrackBuilder(QStringLiteral("A/B/%1.flac").arg(i))
+                     .title(QStringLiteral("Song %1").arg(i))
+                     .genre(QStringLiteral("Rock"))
+                     .duration(200 + i);
     }
-    return album;
+    return test::AlbumBuilder(QStringLiteral("A/B")).tracks(songs);
 }
 
 } // namespace

@@ -159,7 +159,7 @@ private Q_SLOTS:
     {
         ThemeManager::shared()->setCurrent(AppTheme::classic);
         AppSettings::shared()->setLastfmApiKey(QString());
-        m_web = test::openServiceFixture({Endpoints::Service::Wikipedia}, QStringLiteral("/{lang}"));
+        m_web = test::openServiceFixture({Endpoints::Service::Wikipedia});
         test::serveBandPicture(*m_web, Qt::darkRed);
     }
     void init()

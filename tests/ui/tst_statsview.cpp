@@ -137,7 +137,7 @@ private Q_SLOTS:
         // The artist pictures: one for Aurora Fields, none for anyone else.
         QDir(ArtistAvatarService::cacheDir()).removeRecursively();
         AppSettings::shared()->setLastfmApiKey(QString());
-        m_web = test::openServiceFixture({Endpoints::Service::Wikipedia}, QStringLiteral("/{lang}"));
+        m_web = test::openServiceFixture({Endpoints::Service::Wikipedia});
         test::serveBandPicture(*m_web, QColor(0x4a, 0x6f, 0x8c));
     }
     void cleanupTestCase() { test::closeServiceFixture(m_web); }

@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "ui/editions/OtherVersionRow.h"
@@ -31,19 +32,17 @@ QList<Album> fixtureAlbums()
 {
     QList<Album> albums;
     for (const QString &folder : {kNorthern, kRemaster, kNight}) {
-        Album album = test::libraryAlbum(folder);
         const test::LibraryTrack &first = *std::find_if(
             test::libraryTracks().cbegin(), test::libraryTracks().cend(),
             [&](const test::LibraryTrack &t) { return t.file.startsWith(folder + QLatin1Char('/')); });
-        album.title = first.album;
-        album.artist = first.albumArtist;
-        album.date = first.date;
-        album.originalDate = first.originalDate;
-        album.label = first.label;
-        albums.append(album);
+        albums << test::AlbumBuilder(test::libraryAlbum(folder))
+                      .title(first.album)
+                      .artist(first.albumArtist)
+                      .date(first.date)
+                      .originalDate(first.originalDate)
+                      .label(first.label);
     }
-    albums[1].tracks[0].dr = 12;
-    albums[1].tracks[0].duration = 10;
+    albums[1].tracks[0] = test::TrackBuilder(albums[1].tracks[0]).dr(12).duration(10);
     return albums;
 }
 

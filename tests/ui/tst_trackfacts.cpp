@@ -1,3 +1,4 @@
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "ui/editions/OtherVersions.h"
 #include "ui/editions/TrackFacts.h"
@@ -12,21 +13,12 @@ using Rows = QList<TrackFacts::Row>;
 
 Track trackOf(const QString &title, const QString &artist, const QString &file)
 {
-    Track track;
-    track.title = title;
-    track.artist = artist;
-    track.file = file;
-    return track;
+    return test::TrackBuilder(file).title(title).artist(artist);
 }
 
 Album albumOf(const QString &folder, const QString &title, const QString &artist, const QList<Track> &tracks)
 {
-    Album album;
-    album.id = album.folder = folder;
-    album.title = title;
-    album.artist = artist;
-    album.tracks = tracks;
-    return album;
+    return test::AlbumBuilder(folder).title(title).artist(artist).tracks(tracks);
 }
 
 QStringList filesOf(const QList<OtherVersions::TrackVersion> &versions)

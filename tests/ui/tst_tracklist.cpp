@@ -1,6 +1,7 @@
 #include "core/LibraryModel.h"
 #include "core/Text.h"
 #include "core/WorkPool.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/SymbolButton.h"
@@ -54,18 +55,16 @@ QList<Track> tracks()
     QList<Track> out;
     int n = 0;
     for (const Fields &f : rows) {
-        Track t;
-        t.id = QString::number(n++);
-        t.title = QString::fromUtf8(f.title);
-        t.artist = QString::fromUtf8(f.artist);
-        t.album = QString::fromUtf8(f.album);
-        t.composer = QString::fromUtf8(f.composer);
-        t.label = QString::fromUtf8(f.label);
-        t.genre = QString::fromUtf8(f.genre);
-        t.date = QString::fromUtf8(f.date);
-        t.file = QString::fromUtf8(f.file);
-        t.duration = f.duration;
-        out.append(t);
+        out << test::TrackBuilder(QString::fromUtf8(f.file))
+                   .id(QString::number(n++))
+                   .title(QString::fromUtf8(f.title))
+                   .artist(QString::fromUtf8(f.artist))
+                   .album(QString::fromUtf8(f.album))
+                   .composer(QString::fromUtf8(f.composer))
+                   .label(QString::fromUtf8(f.label))
+                   .genre(QString::fromUtf8(f.genre))
+                   .date(QString::fromUtf8(f.date))
+                   .duration(f.duration);
     }
     return out;
 }
@@ -74,13 +73,9 @@ QList<Track> tracks()
 QList<Album> albumsOfTracks()
 {
     const QList<Track> all = tracks();
-    QList<Album> albums(3);
-    for (qsizetype a = 0; a < albums.size(); ++a)
-        albums[a].id = albums[a].folder = QStringLiteral("album %1").arg(a);
-    albums[0].tracks = all.mid(0, 2);
-    albums[1].tracks = all.mid(2, 1);
-    albums[2].tracks = all.mid(3, 2);
-    return albums;
+    return {test::AlbumBuilder(QStringLiteral("album 0")).tracks(all.mid(0, 2)),
+            test::AlbumBuilder(QStringLiteral("album 1")).tracks(all.mid(2, 1)),
+            test::AlbumBuilder(QStringLiteral("album 2")).tracks(all.mid(3, 2))};
 }
 
 QStringList titles(const QList<Track> &list)

@@ -1,6 +1,7 @@
 #include "core/Text.h"
 #include "core/TrackVersions.h"
 #include "platform/Symbols.h"
+#include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
@@ -24,22 +25,12 @@ namespace {
 
 Track track(const QString &file, const QString &title, const QString &artist, std::optional<qint64> dr = {})
 {
-    Track t;
-    t.file = file;
-    t.title = title;
-    t.artist = artist;
-    t.dr = dr;
-    return t;
+    return test::TrackBuilder(file).title(title).artist(artist).dr(dr);
 }
 
 Album album(const QString &folder, const QString &title, QList<Track> tracks, const QString &date = {})
 {
-    Album a;
-    a.id = a.folder = folder;
-    a.title = title;
-    a.date = date;
-    a.tracks = std::move(tracks);
-    return a;
+    return test::AlbumBuilder(folder).title(title).date(date).tracks(tracks);
 }
 
 QStringList files(const QList<TrackRow::TrackVersion> &versions)
@@ -65,23 +56,22 @@ QString utf8(const char *text)
 // The test library's "Northern Lights" in both editions, as a load groups them, with DRs and formats.
 QList<Album> northernLights()
 {
-    QList<Album> albums;
-    for (const char *folder :
-         {"Aurora Fields/Northern Lights", "Aurora Fields/Northern Lights (2021 Remaster)"}) {
-        Album a = test::libraryAlbum(QString::fromUtf8(folder));
-        a.title = a.tracks.first().album;
-        a.artist = a.tracks.first().albumArtist;
-        albums.append(a);
-    }
-    albums[0].date = QStringLiteral("2015-03-02");
-    albums[1].date = QStringLiteral("2021-05-07");
+    const char *folders[2] = {"Aurora Fields/Northern Lights",
+                              "Aurora Fields/Northern Lights (2021 Remaster)"};
+    const QString dates[2] = {QStringLiteral("2015-03-02"), QStringLiteral("2021-05-07")};
     const qint64 drs[2][3] = {{13, 12, 11}, {9, 8, 7}};
+    QList<Album> albums;
     for (int a = 0; a < 2; ++a) {
-        for (int t = 0; t < 3; ++t) {
-            albums[a].tracks[t].dr = drs[a][t];
-            albums[a].tracks[t].duration = 10;
-            albums[a].tracks[t].trackNumber = QString::number(t + 1);
-        }
+        const Album loaded = test::libraryAlbum(QString::fromUtf8(folders[a]));
+        QList<Track> tracks = loaded.tracks;
+        for (int t = 0; t < 3; ++t)
+            tracks[t] =
+                test::TrackBuilder(tracks[t]).dr(drs[a][t]).duration(10).trackNumber(QString::number(t + 1));
+        albums << test::AlbumBuilder(loaded)
+                      .title(loaded.tracks.first().album)
+                      .artist(loaded.tracks.first().albumArtist)
+                      .date(dates[a])
+                      .tracks(tracks);
     }
     return albums;
 }
