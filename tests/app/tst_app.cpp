@@ -187,7 +187,7 @@ private Q_SLOTS:
         auto *bar = window->findChild<BrowseTabBar *>();
         QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
         QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
-        QVERIFY(window->playerView()->vm()->connected());
+        QVERIFY(window->playerView()->vm()->connection()->connected());
     }
 
     void oneSettingsWindow()

@@ -1,3 +1,4 @@
+#include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
@@ -131,8 +132,18 @@ private Q_SLOTS:
     void cacheAndOutputRowsShowTheirCounts()
     {
         BackgroundTasksPopover popover(m_vm.get());
-        m_vm->setDr14CacheCount(1);
-        m_vm->setWaveformCacheCount(25);
+        // The counts are read from the caches themselves: one DR entry and 25 waveforms.
+        for (const auto &[folder, entries] :
+             {std::pair{QStringLiteral("/dr14"), 1}, {QStringLiteral("/waveforms"), 25}}) {
+            const QString path = AppPaths::dataDir() + folder;
+            QDir(path).removeRecursively();
+            QVERIFY(QDir().mkpath(path));
+            for (int i = 0; i < entries; ++i) {
+                QFile entry(path + QStringLiteral("/%1").arg(i));
+                QVERIFY(entry.open(QIODevice::WriteOnly));
+            }
+        }
+        QCoro::waitFor(m_vm->library()->recountCaches());
         QCOMPARE(row(popover, "dr14")->status(), QString::fromUtf8("On demand · 1 tracks cached"));
         QCOMPARE(row(popover, "waveforms")->status(), QString::fromUtf8("On demand · 25 tracks cached"));
         QVERIFY(!row(popover, "dr14")->isActive());

@@ -271,7 +271,7 @@ private Q_SLOTS:
         const QImage shown = scene.view->currentImage()->sharp;
         scene.player.script("state: stop\nplaylist: 2\nOK\n", QByteArray("OK\n"));
         scene.player.refresh();
-        QCOMPARE(scene.player.model->currentPos(), std::nullopt);
+        QCOMPARE(scene.player.model->nowPlaying()->currentPos(), std::nullopt);
         QSignalSpy loaded(scene.view.get(), &NowPlayingFullView::galleryLoaded);
         scene.view->loadArtwork();
         QVERIFY(test::queuedCallsDelivered());
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QSignalSpy loaded(scene.view.get(), &NowPlayingFullView::galleryLoaded);
         scene.player.script(kPlayingSecond, kSecond);
         scene.player.refresh();
-        QCOMPARE(scene.player.model->currentTitle(), QStringLiteral("Song"));
+        QCOMPARE(scene.player.model->nowPlaying()->currentTitle(), QStringLiteral("Song"));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
         QCOMPARE(scene.artwork.scanned().last(), QStringLiteral("B/Two"));
         QCOMPARE(scene.view->gallery().index(), 0);
