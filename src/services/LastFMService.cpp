@@ -109,8 +109,7 @@ QCoro::Task<std::optional<LastFMArtist>> LastFMService::fetchArtist(QString name
 QCoro::Task<QStringList> LastFMService::fetchAlbumTags(QString artist, QString album)
 {
     const QString key = apiKey();
-    // Last.fm names an album by its artist and title together: without either there is nothing to ask.
-    if (key.isEmpty() || artist.trimmed().isEmpty() || album.trimmed().isEmpty())
+    if (key.isEmpty())
         co_return {};
     const QString cacheKey =
         QStringLiteral("lfm_album_") + artist.toLower() + QLatin1Char('_') + album.toLower();

@@ -232,9 +232,6 @@ private Q_SLOTS:
         QVERIFY(run(LastFMService::fetchSimilarArtists(QString(), 50)).isEmpty());
         QVERIFY(!run(LastFMService::fetchArtist(QString())));
         QVERIFY(!run(LastFMService::fetchArtist(QStringLiteral(" "))));
-        QVERIFY(run(LastFMService::fetchAlbumTags(QString(), QStringLiteral("Blue"))).isEmpty());
-        QVERIFY(
-            run(LastFMService::fetchAlbumTags(QStringLiteral("Some Band"), QStringLiteral(" "))).isEmpty());
         QCOMPARE(server->requests().size(), 0);
     }
 

@@ -66,8 +66,9 @@ private Q_SLOTS:
         for (const QByteArray id : {"1234567", "7000001", "7000003"})
             m_web->serveJson("/releases/" + id, reply("discogs/release.json"));
         // The release group's page (the last one MusicBrainz lists) and the band's.
-        m_web->serveJson("/api/rest_v1/page/summary/Northern_Lights_(%C3%A1lbum)", kAlbumSummary);
-        m_web->serveJson("/api/rest_v1/page/summary/Aurora_Fields_(band)", reply("wikipedia/summary.json"));
+        m_web->serveJson("/es/api/rest_v1/page/summary/Northern_Lights_(%C3%A1lbum)", kAlbumSummary);
+        m_web->serveJson("/en/api/rest_v1/page/summary/Aurora_Fields_(band)",
+                         reply("wikipedia/summary.json"));
     }
 
     void cleanupTestCase() { test::closeServiceFixture(m_web); }
