@@ -85,7 +85,10 @@ bool Sheet::eventFilter(QObject *watched, QEvent *event)
     QWidget *owner = parentWidget();
     if (m_waitingForOwner && owner && watched == owner->windowHandle() && event->type() == QEvent::Expose &&
         owner->windowHandle()->isExposed()) {
-        // Opened from the event loop, after whatever the window's own showing still does (raising it).
+        // Opened once from the event loop, after whatever the window's own showing still does (raising
+        // it); a second exposure before then would size the shown sheet afresh, past the screen's room.
+        m_waitingForOwner = false;
+        owner->windowHandle()->removeEventFilter(this);
         QMetaObject::invokeMethod(this, &Sheet::openWhenOwnerShows, Qt::QueuedConnection);
     } else if (watched == owner && isVisible() &&
                (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
