@@ -3,6 +3,7 @@
 
 #include "audio/AudioDevices.h"
 #include "core/AppSettings.h"
+#include "core/ChangeNotice.h"
 #include "core/Diagnostics.h"
 
 #include <QElapsedTimer>
@@ -230,22 +231,13 @@ QCoro::Task<bool> SampleRateMatcher::deviceRunsAt(quint32 deviceId, double rate,
 void SampleRateMatcher::publish(bool matched, double rate)
 {
     const double shownRate = matched ? rate : 0;
-    if (m_matched != matched) {
-        m_matched = matched;
-        Q_EMIT sampleRateMatchedChanged();
-    }
-    if (m_matchedRate != shownRate) {
-        m_matchedRate = shownRate;
-        Q_EMIT matchedSampleRateChanged();
-    }
+    assignAndNotify(this, m_matched, matched, &SampleRateMatcher::sampleRateMatchedChanged);
+    assignAndNotify(this, m_matchedRate, shownRate, &SampleRateMatcher::matchedSampleRateChanged);
 }
 
 void SampleRateMatcher::setDeviceName(const QString &name)
 {
-    if (m_deviceName == name)
-        return;
-    m_deviceName = name;
-    Q_EMIT matchedDeviceNameChanged();
+    assignAndNotify(this, m_deviceName, name, &SampleRateMatcher::matchedDeviceNameChanged);
 }
 
 void SampleRateMatcher::matchingSwitchedOff()

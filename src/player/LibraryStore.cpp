@@ -10,6 +10,7 @@
 #include "services/GenreEnricher.h"
 
 #include "core/AppPaths.h"
+#include "core/ChangeNotice.h"
 #include "core/LibraryModel.h"
 #include "core/QueueReader.h"
 #include "core/Text.h"
@@ -350,14 +351,6 @@ void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
 
 // --- fields ---
 
-template <typename T> void LibraryStore::update(T &field, const T &value, void (LibraryStore::*changed)())
-{
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(this->*changed)();
-}
-
 std::shared_ptr<const TrackVersions::TitleIndex> LibraryStore::titleIndex() const
 {
     return m_titleIndex->index();
@@ -523,31 +516,31 @@ void LibraryStore::dropSpareAlbums()
 
 void LibraryStore::setLibraryLoaded(bool loaded)
 {
-    update(m_libraryLoaded, loaded, &LibraryStore::libraryLoadedChanged);
+    assignAndNotify(this, m_libraryLoaded, loaded, &LibraryStore::libraryLoadedChanged);
 }
 
 void LibraryStore::setPreferredFiles(const QSet<QString> &files)
 {
-    update(m_preferredFiles, files, &LibraryStore::preferredFilesChanged);
+    assignAndNotify(this, m_preferredFiles, files, &LibraryStore::preferredFilesChanged);
 }
 
 void LibraryStore::setVersionIndex(const VersionIndex &index)
 {
-    update(m_versionIndex, index, &LibraryStore::versionIndexChanged);
+    assignAndNotify(this, m_versionIndex, index, &LibraryStore::versionIndexChanged);
 }
 
 void LibraryStore::setGenreEnrichProgress(GenreEnrichProgress progress)
 {
-    update(m_genreEnrichProgress, progress, &LibraryStore::genreEnrichProgressChanged);
+    assignAndNotify(this, m_genreEnrichProgress, progress, &LibraryStore::genreEnrichProgressChanged);
 }
 
 void LibraryStore::setGenreEnrichRunning(bool running)
 {
-    update(m_genreEnrichRunning, running, &LibraryStore::genreEnrichRunningChanged);
+    assignAndNotify(this, m_genreEnrichRunning, running, &LibraryStore::genreEnrichRunningChanged);
 }
 
 void LibraryStore::setCacheCounts(std::pair<qint64, qint64> counts)
 {
-    update(m_dr14CacheCount, counts.first, &LibraryStore::dr14CacheCountChanged);
-    update(m_waveformCacheCount, counts.second, &LibraryStore::waveformCacheCountChanged);
+    assignAndNotify(this, m_dr14CacheCount, counts.first, &LibraryStore::dr14CacheCountChanged);
+    assignAndNotify(this, m_waveformCacheCount, counts.second, &LibraryStore::waveformCacheCountChanged);
 }

@@ -194,7 +194,6 @@ private:
     // Only genres changed: no need to compare the whole library with itself.
     void replaceAlbumsWithGenres(const QList<Album> &albums);
     void setCacheCounts(std::pair<qint64, qint64> counts);
-    template <typename T> void update(T &field, const T &value, void (LibraryStore::*changed)());
     void prepareSpareAlbums(std::function<void()> afterwards);
     void dropSpareAlbums();
 

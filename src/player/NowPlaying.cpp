@@ -1,18 +1,10 @@
 #include "player/NowPlaying.h"
 
+#include "core/ChangeNotice.h"
 #include "core/LibraryModel.h"
 #include "core/Text.h"
 
 NowPlaying::NowPlaying(QObject *parent) : QObject(parent) {}
-
-template <typename T> bool NowPlaying::update(T &field, const T &value, void (NowPlaying::*changed)())
-{
-    if (field == value)
-        return false;
-    field = value;
-    Q_EMIT(this->*changed)();
-    return true;
-}
 
 void NowPlaying::publish(const MPDRecord &status, const MPDRecord &song)
 {
@@ -41,16 +33,16 @@ void NowPlaying::forget()
 
 void NowPlaying::set(const Fields &fields)
 {
-    update(m_state, fields.state, &NowPlaying::stateChanged);
-    bool song = update(m_currentTitle, fields.title, &NowPlaying::currentTitleChanged);
-    song |= update(m_currentArtist, fields.artist, &NowPlaying::currentArtistChanged);
-    song |= update(m_currentAlbum, fields.album, &NowPlaying::currentAlbumChanged);
-    song |= update(m_currentFile, fields.file, &NowPlaying::currentFileChanged);
-    update(m_currentPos, fields.pos, &NowPlaying::currentPosChanged);
-    update(m_audioFormat, fields.audioFormat, &NowPlaying::audioFormatChanged);
-    update(m_elapsed, fields.elapsed, &NowPlaying::elapsedChanged);
-    update(m_duration, fields.duration, &NowPlaying::durationChanged);
-    update(m_bitrate, fields.bitrate, &NowPlaying::bitrateChanged);
+    assignAndNotify(this, m_state, fields.state, &NowPlaying::stateChanged);
+    bool song = assignAndNotify(this, m_currentTitle, fields.title, &NowPlaying::currentTitleChanged);
+    song |= assignAndNotify(this, m_currentArtist, fields.artist, &NowPlaying::currentArtistChanged);
+    song |= assignAndNotify(this, m_currentAlbum, fields.album, &NowPlaying::currentAlbumChanged);
+    song |= assignAndNotify(this, m_currentFile, fields.file, &NowPlaying::currentFileChanged);
+    assignAndNotify(this, m_currentPos, fields.pos, &NowPlaying::currentPosChanged);
+    assignAndNotify(this, m_audioFormat, fields.audioFormat, &NowPlaying::audioFormatChanged);
+    assignAndNotify(this, m_elapsed, fields.elapsed, &NowPlaying::elapsedChanged);
+    assignAndNotify(this, m_duration, fields.duration, &NowPlaying::durationChanged);
+    assignAndNotify(this, m_bitrate, fields.bitrate, &NowPlaying::bitrateChanged);
     if (song)
         Q_EMIT songChanged();
 }

@@ -78,7 +78,6 @@ private:
         QString bitrate;
     };
     void set(const Fields &fields);
-    template <typename T> bool update(T &field, const T &value, void (NowPlaying::*changed)());
 
     QString m_currentTitle = QStringLiteral("---");
     QString m_currentArtist;

@@ -3,6 +3,7 @@
 #include "player/NowPlaying.h"
 #include "player/PlayerConnection.h"
 
+#include "core/ChangeNotice.h"
 #include "core/QueueReader.h"
 #include "core/Text.h"
 
@@ -86,18 +87,12 @@ PlayQueue::PlayQueue(PlayerConnection &connection, PlayerPoll &poll, const NowPl
 void PlayQueue::setPlaylist(const QList<Track> &playlist)
 {
     ++m_writes;
-    if (m_playlist == playlist)
-        return;
-    m_playlist = playlist;
-    Q_EMIT playlistChanged();
+    assignAndNotify(this, m_playlist, playlist, &PlayQueue::playlistChanged);
 }
 
 void PlayQueue::setQueueError(const std::optional<QString> &error)
 {
-    if (m_queueError == error)
-        return;
-    m_queueError = error;
-    Q_EMIT queueErrorChanged();
+    assignAndNotify(this, m_queueError, error, &PlayQueue::queueErrorChanged);
 }
 
 QCoro::Task<> PlayQueue::refreshPlaylist()
@@ -108,6 +103,14 @@ QCoro::Task<> PlayQueue::refreshPlaylist()
     if (!self || !reading.queue)
         co_return;
     setPlaylist(reading.queue->tracks);
+}
+
+QCoro::Task<> PlayQueue::rereadQueueAndState()
+{
+    QPointer<PlayQueue> self(this);
+    co_await refreshPlaylist();
+    if (self)
+        co_await m_poll.refresh();
 }
 
 QCoro::Task<> PlayQueue::sendIgnoringErrors(QString command)
@@ -164,9 +167,7 @@ QCoro::Task<> PlayQueue::playAlbum(Album album)
         if (!self)
             co_return;
     }
-    co_await refreshPlaylist();
-    if (self)
-        co_await m_poll.refresh();
+    co_await rereadQueueAndState();
 }
 
 QCoro::Task<> PlayQueue::enqueueAlbum(Album album)
@@ -200,9 +201,7 @@ QCoro::Task<> PlayQueue::enqueueAndPlay(QString file)
                 co_return;
         }
     }
-    co_await refreshPlaylist();
-    if (self)
-        co_await m_poll.refresh();
+    co_await rereadQueueAndState();
 }
 
 QCoro::Task<> PlayQueue::removeFromQueue(qint64 pos)

@@ -91,6 +91,8 @@ public:
     // Sends one such command, then reads back what it changed: the whole state or only the queue.
     enum class Reread { State, Queue };
     QCoro::Task<> sendAndReread(QString command, Reread reread);
+    // Reads the queue back, then the whole state (what plays now): the end of a fill that starts playback.
+    QCoro::Task<> rereadQueueAndState();
 
 Q_SIGNALS:
     void playlistChanged();

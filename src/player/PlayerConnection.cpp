@@ -1,5 +1,7 @@
 #include "player/PlayerConnection.h"
 
+#include "core/ChangeNotice.h"
+
 #include <QPointer>
 
 PlayerConnection::PlayerConnection(MPDClient client, QObject *parent)
@@ -9,18 +11,12 @@ PlayerConnection::PlayerConnection(MPDClient client, QObject *parent)
 
 void PlayerConnection::setConnected(bool connected)
 {
-    if (m_connected == connected)
-        return;
-    m_connected = connected;
-    Q_EMIT connectedChanged();
+    assignAndNotify(this, m_connected, connected, &PlayerConnection::connectedChanged);
 }
 
 void PlayerConnection::setError(const std::optional<QString> &error)
 {
-    if (m_error == error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
+    assignAndNotify(this, m_error, error, &PlayerConnection::errorChanged);
 }
 
 QCoro::Task<> PlayerConnection::refreshOutputs()

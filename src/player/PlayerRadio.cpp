@@ -1,4 +1,6 @@
 #include "player/PlayerRadio.h"
+
+#include "core/ChangeNotice.h"
 #include "core/WorkPool.h"
 
 #include "player/LibraryStore.h"
@@ -40,18 +42,12 @@ PlayerRadio::PlayerRadio(PlayerConnection &connection, PlayerPoll &poll, PlayQue
 
 void PlayerRadio::setRadioEnabled(bool enabled)
 {
-    if (m_radioEnabled == enabled)
-        return;
-    m_radioEnabled = enabled;
-    Q_EMIT radioEnabledChanged();
+    assignAndNotify(this, m_radioEnabled, enabled, &PlayerRadio::radioEnabledChanged);
 }
 
 void PlayerRadio::setRadioContext(const std::optional<RadioEngine::SeedContext> &context)
 {
-    if (m_radioContext == context)
-        return;
-    m_radioContext = context;
-    Q_EMIT radioContextChanged();
+    assignAndNotify(this, m_radioContext, context, &PlayerRadio::radioContextChanged);
 }
 
 QCoro::Task<> PlayerRadio::start(Album from)
