@@ -1,4 +1,8 @@
 #include "player/NowPlaying.h"
+#include "services/Endpoints.h"
+#include "services/LyricsLookup.h"
+#include "support/HttpFixture.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -103,6 +107,30 @@ private Q_SLOTS:
         QCOMPARE(now.elapsed(), 0.0);
         now.forget();
         QCOMPARE(songChanged.count(), 1);
+    }
+
+    void lyricsFollowingTheSongLookUpOnceWithItsNewArtist()
+    {
+        std::unique_ptr<test::HttpFixture> server = test::openServiceFixture({Endpoints::Service::Lrclib});
+        const auto close = qScopeGuard([&server] { test::closeServiceFixture(server); });
+        server->serveJson("/api/get", "{}");
+        NowPlaying now;
+        now.publish(status("10"),
+                    playing(QStringLiteral("Old Title"), QStringLiteral("Old Artist"), QStringLiteral("0")));
+        // As a lyrics view follows the playing song.
+        LyricsLookup lookup(LyricsLookup::panelKeys(), [&now] {
+            return LyricsSong{now.currentArtist(), now.currentTitle(), now.currentAlbum(), now.duration()};
+        });
+        connect(&now, &NowPlaying::songChanged, &lookup, &LyricsLookup::fetchIfNeeded);
+        QCOMPARE(lookup.lastFetchedTrack(), QString());
+
+        // One poll brings a new title and a new artist.
+        now.publish(status("0"),
+                    playing(QStringLiteral("New Title"), QStringLiteral("New Artist"), QStringLiteral("1")));
+
+        QCOMPARE(lookup.lastFetchedTrack(), QStringLiteral("New Artist|New Title"));
+        QTRY_COMPARE(server->requestCount("/api/get"), 1);
+        QVERIFY(server->requests().first().target.contains("artist_name=New%20Artist"));
     }
 };
 
