@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -179,12 +180,13 @@ int main(int argc, char **argv)
     view.openAlbum(pageAlbum);
     while (!view.albumPage())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    AlbumDetailView *page = view.albumPage();
+    // The page is deleted when it is closed, before the changes with no album page.
+    const QPointer<AlbumDetailView> page = view.albumPage();
     settle(500);
 
     // Opening the comparison.
     std::fprintf(stderr, "opening the comparison\n");
-    const auto comparison = [&] { return page->findChild<EditionComparisonView *>(); };
+    const auto comparison = [&] { return page ? page->findChild<EditionComparisonView *>() : nullptr; };
     double openCpuMs = 0;
     const Measured opening = measure(
         app, stalls,
