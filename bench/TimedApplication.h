@@ -36,8 +36,8 @@ public:
         int paintRects = 0;
 
         double wallMs = 0;
-        double cpuMs = 0;
-        int depth = 0; // 0 for a step, 1 for a delivery within it, and so on
+        double cpuMs = 0; // -1 when not measured (a nested delivery, with setNestedCpu(false))
+        int depth = 0;    // 0 for a step, 1 for a delivery within it, and so on
 
         // "<receiver class> <event type>": what deliveries of one kind share, to add them up by.
         QString kind() const { return QString::fromLatin1(className) + QLatin1Char(' ') + typeName(); }
@@ -73,6 +73,10 @@ public:
     using QApplication::QApplication;
 
     double nestedFromMs() const { return m_nestedFromMs; }
+    // Whether nested deliveries take the thread's processor time too (the default). Reading it is a system
+    // call of a microsecond or more, so a step of thousands of nested deliveries (a page built) takes
+    // milliseconds longer under the meter than without it; without, they take the wall clock alone.
+    void setNestedCpu(bool measured) { m_nestedCpu = measured; }
     void setNestedFromMs(double ms) { m_nestedFromMs = ms; }
 
     const std::vector<Step> &steps() const { return m_steps; }
@@ -92,12 +96,15 @@ public:
             return QStringLiteral("    (nothing)\n");
         QString text = line(step.top, {});
         double nestedCpu = 0;
+        bool nestedCpuKnown = true;
         for (const Delivery &inner : step.nested) {
             text += line(inner, QString(inner.depth * 2, QLatin1Char(' ')));
-            if (inner.depth == 1)
+            if (inner.depth == 1) {
                 nestedCpu += inner.cpuMs;
+                nestedCpuKnown = nestedCpuKnown && inner.cpuMs >= 0;
+            }
         }
-        if (!step.nested.empty())
+        if (!step.nested.empty() && nestedCpuKnown)
             text += QString::asprintf("    rest of the step: cpu %.2f ms\n", step.top.cpuMs - nestedCpu);
         return text;
     }
@@ -140,9 +147,10 @@ public:
         const std::size_t firstNested = m_nested.size();
         QElapsedTimer wall;
         wall.start();
-        const double cpuStart = threadCpuMs();
+        const bool cpuMeasured = delivery.depth == 0 || m_nestedCpu;
+        const double cpuStart = cpuMeasured ? threadCpuMs() : 0;
         const bool result = QApplication::notify(receiver, event);
-        delivery.cpuMs = threadCpuMs() - cpuStart;
+        delivery.cpuMs = cpuMeasured ? threadCpuMs() - cpuStart : -1;
         delivery.wallMs = double(wall.nsecsElapsed()) / 1e6;
         --m_depth;
         if (delivery.depth > 0) {
@@ -191,11 +199,15 @@ private:
 
     static QString line(const Delivery &delivery, const QString &lead)
     {
+        if (delivery.cpuMs < 0)
+            return QString::asprintf("    %7.2f ms (cpu      -   )  %s%s\n", delivery.wallMs,
+                                     qPrintable(lead), qPrintable(delivery.what()));
         return QString::asprintf("    %7.2f ms (cpu %6.2f ms)  %s%s\n", delivery.wallMs, delivery.cpuMs,
                                  qPrintable(lead), qPrintable(delivery.what()));
     }
 
     double m_nestedFromMs = nestedFromEnvironment();
+    bool m_nestedCpu = true;
     int m_depth = 0;
     std::vector<Delivery> m_nested; // of the step being delivered
     std::vector<Step> m_steps;

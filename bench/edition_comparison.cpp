@@ -7,7 +7,9 @@
 //   - while the page of an artist with very many albums (1,500 by default) opens in the Artists tab, until
 //     its discography is in place.
 // Goal for each: one frame at 60 Hz, 16 ms. Stalls are the gaps between the ticks of a 1 ms timer; beside
-// each the GUI thread's processor time in its longest gap, and the events that ran in the longest one.
+// each the GUI thread's processor time in its longest gap, and the events that ran in the longest one
+// (the events nested in another with their wall time only: taking the processor time of each would add
+// milliseconds to a page's construction).
 //
 //   edition_comparison [albums] [albums of the large artist]
 
@@ -29,6 +31,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -133,7 +137,8 @@ Measured measure(TimedApplication &app, StallMeter &stalls, const std::function<
     });
     app.clear();
     stalls.start();
-    work();
+    // From the event loop, as a press is delivered: one step, with what it sends nested in it.
+    QTimer::singleShot(0, work);
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle(300);
@@ -159,6 +164,7 @@ int main(int argc, char **argv)
 {
     const bench::PrivateHome home;
     TimedApplication app(argc, argv);
+    app.setNestedCpu(false);
     QCoreApplication::setApplicationName(QStringLiteral("QuenlarkBench"));
     const int albumCount = argc > 1 ? std::max(100, atoi(argv[1])) : 10000;
     const int bigArtistAlbums = argc > 2 ? std::clamp(atoi(argv[2]), 1, albumCount / 2) : 1500;
@@ -179,12 +185,13 @@ int main(int argc, char **argv)
     view.openAlbum(pageAlbum);
     while (!view.albumPage())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    AlbumDetailView *page = view.albumPage();
+    // The page is deleted when it is closed, before the changes with no album page.
+    const QPointer<AlbumDetailView> page = view.albumPage();
     settle(500);
 
     // Opening the comparison.
     std::fprintf(stderr, "opening the comparison\n");
-    const auto comparison = [&] { return page->findChild<EditionComparisonView *>(); };
+    const auto comparison = [&] { return page ? page->findChild<EditionComparisonView *>() : nullptr; };
     double openCpuMs = 0;
     const Measured opening = measure(
         app, stalls,
@@ -213,7 +220,7 @@ int main(int argc, char **argv)
                                                  : qsizetype(changed * 331 % vm.library()->albums().size());
         Album changedAlbum = vm.library()->albums().at(index);
         changedAlbum.avgDR = 5 + (changed + round) % 10;
-        const QList<Album> previous = vm.library()->albums();
+        QList<Album> previous = vm.library()->albums();
         const double before = threadCpuMs();
         vm.library()->setAlbumAt(index, changedAlbum);
         longestChangeCpuMs = std::max(longestChangeCpuMs, threadCpuMs() - before);
@@ -225,6 +232,9 @@ int main(int argc, char **argv)
             open->setAllAlbums(vm.library()->albums());
             longestFollowCpuMs = std::max(longestFollowCpuMs, threadCpuMs() - following);
         }
+        // The library before the change is this copy's alone by now: freed here, it would hold the GUI
+        // thread for a millisecond or more, which the program itself does on another thread.
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
         if (++changed == kChanges)
             changes.stop();
     });

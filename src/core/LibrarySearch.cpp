@@ -94,22 +94,24 @@ LibrarySearch LibrarySearch::withAlbums(QList<Album> albums) const
 
 LibrarySearch::LibrarySearch(QList<Album> albums) : m_albums(std::move(albums))
 {
-    TextNumbers numbers(m_texts, m_starts);
-    m_albumTexts.reserve(m_albums.size());
+    auto index = std::make_shared<Index>();
+    TextNumbers numbers(index->texts, index->starts);
+    index->albumTexts.reserve(m_albums.size());
     for (const Album &album : std::as_const(m_albums)) {
         AlbumTexts texts;
         texts.title = numbers.number(album.title);
         texts.artist = numbers.number(album.artist);
-        texts.firstGenre = qsizetype(m_genreTexts.size());
+        texts.firstGenre = qsizetype(index->genreTexts.size());
         texts.genreCount = album.genres.size();
         for (const QString &genre : album.genres)
-            m_genreTexts.push_back(numbers.number(genre));
-        texts.firstTrack = qsizetype(m_trackTexts.size());
+            index->genreTexts.push_back(numbers.number(genre));
+        texts.firstTrack = qsizetype(index->trackTexts.size());
         for (const Track &track : album.tracks)
-            m_trackTexts.push_back({numbers.number(track.title), numbers.number(track.artist)});
-        m_albumTexts.push_back(texts);
+            index->trackTexts.push_back({numbers.number(track.title), numbers.number(track.artist)});
+        index->albumTexts.push_back(texts);
     }
-    m_starts.push_back(m_texts.size());
+    index->starts.push_back(index->texts.size());
+    m_index = std::move(index);
 }
 
 QString LibrarySearch::comparable(const QString &text)
@@ -129,21 +131,22 @@ QString LibrarySearch::queryOf(const QString &text)
 
 std::vector<char> LibrarySearch::matchingTexts(const QString &query) const
 {
-    const qsizetype texts = qsizetype(m_starts.size()) - 1;
+    const std::vector<qsizetype> &starts = m_index->starts;
+    const qsizetype texts = qsizetype(starts.size()) - 1;
     std::vector<char> matching(size_t(std::max<qsizetype>(texts, 0)), 0);
     const QStringMatcher matcher(query, Qt::CaseSensitive);
     const qsizetype length = query.size();
     qsizetype from = 0;
-    auto text = m_starts.cbegin();
+    auto text = starts.cbegin();
     while (true) {
-        const qsizetype at = matcher.indexIn(QStringView(m_texts), from);
+        const qsizetype at = matcher.indexIn(QStringView(m_index->texts), from);
         if (at < 0)
             break;
         // The text the match starts in, then whether the match ends before that text's separator.
-        text = std::upper_bound(text, m_starts.cend(), at) - 1;
+        text = std::upper_bound(text, starts.cend(), at) - 1;
         const qsizetype end = *(text + 1) - 1;
         if (at + length <= end) {
-            matching[size_t(text - m_starts.cbegin())] = 1;
+            matching[size_t(text - starts.cbegin())] = 1;
             from = end + 1;
         } else {
             from = at + 1;
@@ -165,18 +168,18 @@ SearchResult LibrarySearch::search(const QString &text) const
     ArtistTable artists;
     for (qsizetype a = 0; a < m_albums.size(); ++a) {
         const Album &album = m_albums[a];
-        const AlbumTexts &texts = m_albumTexts[size_t(a)];
+        const AlbumTexts &texts = m_index->albumTexts[size_t(a)];
         const bool artistMatches = matches(texts.artist);
         bool albumMatches = artistMatches || matches(texts.title);
         for (qsizetype g = 0; !albumMatches && g < texts.genreCount; ++g)
-            albumMatches = matches(m_genreTexts[size_t(texts.firstGenre + g)]);
+            albumMatches = matches(m_index->genreTexts[size_t(texts.firstGenre + g)]);
         if (albumMatches)
             result.albums.append(a);
         if (artistMatches)
             artists.add(album.artist, album.id, album.tracks.size());
 
         for (qsizetype t = 0; t < album.tracks.size(); ++t) {
-            const TrackTexts &track = m_trackTexts[size_t(texts.firstTrack + t)];
+            const TrackTexts &track = m_index->trackTexts[size_t(texts.firstTrack + t)];
             if (!matches(track.title) && !matches(track.artist))
                 continue;
             result.tracks.append({a, t});

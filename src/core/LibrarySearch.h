@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The search of the library's artists, albums and tracks, over an index of their texts made once per
@@ -32,7 +33,7 @@ public:
     const QList<Album> &albums() const { return m_albums; }
     // The same index over another value of the same albums: the same albums in the same order, with the
     // same texts and tracks, and other analysis values (DR, ratings) that results carry. Nothing is indexed
-    // again.
+    // or copied again: the two share their index.
     LibrarySearch withAlbums(QList<Album> albums) const;
 
     SearchResult search(const QString &text) const;
@@ -58,10 +59,15 @@ private:
     // The distinct texts that contain the query, as flags by text number.
     std::vector<char> matchingTexts(const QString &query) const;
 
+    // The texts of the albums, shared by every value of the same albums (withAlbums).
+    struct Index {
+        QString texts;                 // every distinct comparable text, each followed by a separator
+        std::vector<qsizetype> starts; // where text n starts in texts; one more entry for the end
+        std::vector<AlbumTexts> albumTexts;
+        std::vector<int> genreTexts;
+        std::vector<TrackTexts> trackTexts;
+    };
+
     QList<Album> m_albums;
-    QString m_texts;                 // every distinct comparable text, each followed by a separator
-    std::vector<qsizetype> m_starts; // where text n starts in m_texts; one more entry for the end
-    std::vector<AlbumTexts> m_albumTexts;
-    std::vector<int> m_genreTexts;
-    std::vector<TrackTexts> m_trackTexts;
+    std::shared_ptr<const Index> m_index;
 };

@@ -85,8 +85,14 @@ QList<qsizetype> editionPlaces(const Album &album, const QList<Album> &allAlbums
 
 QList<qsizetype> editionPlaces(const QList<Album> &allAlbums, const QSet<QString> &editionIds)
 {
-    return placesWhere(allAlbums,
-                       [&editionIds](const Album &candidate) { return editionIds.contains(candidate.id); });
+    // An album has a few editions: comparing each id with theirs, which mostly stops at the length,
+    // costs less than hashing every id of a large library.
+    constexpr qsizetype kFewIds = 16;
+    if (editionIds.size() > kFewIds)
+        return placesWhere(
+            allAlbums, [&editionIds](const Album &candidate) { return editionIds.contains(candidate.id); });
+    const QList<QString> ids = editionIds.values();
+    return placesWhere(allAlbums, [&ids](const Album &candidate) { return ids.contains(candidate.id); });
 }
 
 // Highest total first, equal totals in library order.

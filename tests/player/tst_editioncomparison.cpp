@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStringList>
 
 #include <QCoroTask>
@@ -142,11 +143,22 @@ private Q_SLOTS:
         QTest::newRow("an edition without tracks ranks on its format alone")
             << EditionsRow{page, {album("e", QString::fromUtf8("Björk"), "Homogenic", {}), page}, {"p", "e"}};
         QTest::newRow("an empty library") << EditionsRow{page, {}, {}};
+        EditionsRow many{page, {page}, {"p"}};
+        for (int e = 0; e < 20; ++e) {
+            const QString id = QStringLiteral("e%1").arg(e);
+            many.library << album(id, QString::fromUtf8("Björk"), "Homogenic", {track("1.flac")})
+                         << album(QStringLiteral("o%1").arg(e), QString::fromUtf8("Björk"), "Post", {});
+            many.ids << id;
+        }
+        QTest::newRow("twenty editions") << many;
     }
     void myEditionsMatchesArtistAndTitleAndRanksThem()
     {
         QFETCH(EditionsRow, row);
         QCOMPARE(idsOf(EditionComparison::myEditions(row.page, row.library)), row.ids);
+        // Known by id, as the album page finds them, the editions rank alike.
+        const QSet<QString> ids(row.ids.cbegin(), row.ids.cend());
+        QCOMPARE(idsOf(EditionComparison::rankEditions(row.library, ids)), row.ids);
     }
 
     void theDisplayedDRPrefersAvgDRThenTheScanThenTheTracks_data()

@@ -9,6 +9,7 @@
 #include "ui/kit/TextLabel.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -73,6 +74,23 @@ QStringList idsOf(const EditionComparisonView &view)
     QStringList ids;
     for (EditionRow *row : view.rows())
         ids << row->edition().id;
+    return ids;
+}
+
+// The ids of the rows in the order the page lays them out.
+QStringList laidOutIds(const EditionComparisonView &view)
+{
+    QStringList ids;
+    if (view.rows().isEmpty())
+        return ids;
+    for (QBoxLayout *column : view.findChildren<QBoxLayout *>()) {
+        if (column->indexOf(view.rows().first()) < 0)
+            continue;
+        for (int i = 0; i < column->count(); ++i) {
+            if (auto *row = qobject_cast<EditionRow *>(column->itemAt(i)->widget()))
+                ids << row->edition().id;
+        }
+    }
     return ids;
 }
 
@@ -174,6 +192,38 @@ private Q_SLOTS:
         QCOMPARE(rebuilt.size(), 0);
         view->setEditionIds({"A/remaster"});
         QCOMPARE(idsOf(*view), QStringList{"A/remaster"});
+    }
+
+    void aNewRankingMovesTheRowsOfEditionsThatKeptTheirValues()
+    {
+        const Album first = album("A/first", "Northern Lights", {12});
+        const Album second = album("A/second", "Northern Lights (Remaster)", {10});
+        const Album third = album("A/third", "Northern Lights [Deluxe]", {8});
+        auto view = page(first, {first, second, third}, std::make_shared<Calls>());
+        EditionRow *firstRow = rowOf(*view, "A/first");
+        EditionRow *secondRow = rowOf(*view, "A/second");
+
+        // The third measured above the second: its row is made again, the others move or stay.
+        Album thirdLouder = third;
+        thirdLouder.tracks[0].dr = 11;
+        view->setAlbumValuesAt({first, second, thirdLouder}, 2);
+        QCOMPARE(idsOf(*view), (QStringList{"A/first", "A/third", "A/second"}));
+        QCOMPARE(laidOutIds(*view), idsOf(*view));
+        QCOMPARE(rowOf(*view, "A/first"), firstRow);
+        QCOMPARE(rowOf(*view, "A/second"), secondRow);
+        QCOMPARE(rowOf(*view, "A/third")->drText(), QStringLiteral("DR11"));
+
+        // A new best: the rows of the old and the new best change their markers and are made again.
+        EditionRow *thirdRow = rowOf(*view, "A/third");
+        Album secondBest = second;
+        secondBest.tracks[0].dr = 13;
+        view->setAlbumValuesAt({first, secondBest, thirdLouder}, 1);
+        QCOMPARE(idsOf(*view), (QStringList{"A/second", "A/first", "A/third"}));
+        QCOMPARE(laidOutIds(*view), idsOf(*view));
+        QCOMPARE(rowOf(*view, "A/third"), thirdRow);
+        QVERIFY(rowOf(*view, "A/first") != firstRow);
+        QCOMPARE(rowOf(*view, "A/first")->markers(), QStringList{"CURRENT"});
+        QCOMPARE(rowOf(*view, "A/second")->markers(), QStringList{"BEST"});
     }
 
     void aSingleEditionIsBoldWithoutBestAndALossyOneIsTintedRed()

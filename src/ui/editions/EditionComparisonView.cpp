@@ -192,29 +192,45 @@ void EditionComparisonView::updateHeaderDR()
 
 void EditionComparisonView::rebuildRows()
 {
+    QList<EditionRow *> rows;
+    const QString bestId = m_editions.isEmpty() ? QString() : m_editions.first().album.id;
+    for (const EditionComparison::Edition &edition : std::as_const(m_editions))
+        rows.append(makeRow(edition, bestId, m_rowsColumn->parentWidget()));
+    placeRows(rows);
+    Q_EMIT rowsRebuilt();
+}
+
+void EditionComparisonView::placeRows(const QList<EditionRow *> &rows)
+{
+    QList<QWidget *> dividers;
     for (QWidget *widget : std::as_const(m_rowWidgets)) {
         m_rowsColumn->removeWidget(widget);
-        widget->hide();
-        widget->deleteLater(); // a row's own button may be what led here
+        auto *row = qobject_cast<EditionRow *>(widget);
+        if (!row)
+            dividers.append(widget);
+        else if (!rows.contains(row)) {
+            row->hide();
+            row->deleteLater(); // a row's own button may be what led here
+        }
     }
     m_rowWidgets.clear();
-    m_rows.clear();
     QWidget *content = m_rowsColumn->parentWidget();
-    const QString bestId = m_editions.isEmpty() ? QString() : m_editions.first().album.id;
-    for (const EditionComparison::Edition &edition : std::as_const(m_editions)) {
-        if (!m_rows.isEmpty()) {
-            QWidget *divider = indentedDivider(content);
+    for (EditionRow *row : rows) {
+        if (!m_rowWidgets.isEmpty()) {
+            QWidget *divider = dividers.isEmpty() ? indentedDivider(content) : dividers.takeFirst();
             m_rowsColumn->addWidget(divider);
             divider->show();
             m_rowWidgets.append(divider);
         }
-        EditionRow *row = makeRow(edition, bestId, content);
         m_rowsColumn->addWidget(row);
         row->show(); // at once, not after the layout's queued show: a picture taken now has its rows
         m_rowWidgets.append(row);
-        m_rows.append(row);
     }
-    Q_EMIT rowsRebuilt();
+    for (QWidget *divider : std::as_const(dividers)) {
+        divider->hide();
+        divider->deleteLater();
+    }
+    m_rows = rows;
 }
 
 EditionRow *EditionComparisonView::makeRow(const EditionComparison::Edition &edition, const QString &bestId,
@@ -237,34 +253,30 @@ EditionRow *EditionComparisonView::makeRow(const EditionComparison::Edition &edi
 
 void EditionComparisonView::updateRows(const QSet<QString> &touched)
 {
-    // The same editions in the same order keep their best edition, count and places: a row depends then
-    // only on its own edition's values and page state.
-    bool sameEditions = m_rows.size() == m_editions.size();
-    for (qsizetype i = 0; sameEditions && i < m_rows.size(); ++i)
-        sameEditions = m_rows.at(i)->edition().id == m_editions.at(i).album.id;
-    if (!sameEditions) {
-        rebuildRows();
-        return;
-    }
-    bool replaced = false;
+    // A row shows its edition's values and page state, and whether it is the best of several: a row whose
+    // edition kept all three is kept, in its new place when the ranking moved it.
+    QHash<QString, EditionRow *> kept;
+    for (EditionRow *row : std::as_const(m_rows))
+        kept.insert(row->edition().id, row);
     const QString bestId = m_editions.isEmpty() ? QString() : m_editions.first().album.id;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        EditionRow *old = m_rows.at(i);
-        const EditionComparison::Edition &edition = m_editions.at(i);
-        if (!touched.contains(edition.album.id) && old->edition() == edition.album)
-            continue;
-        EditionRow *row = makeRow(edition, bestId, old->parentWidget());
-        m_rowsColumn->insertWidget(m_rowsColumn->indexOf(old), row);
-        row->show();
-        m_rowsColumn->removeWidget(old);
-        old->hide();
-        old->deleteLater(); // a row's own button may be what led here
-        m_rows.replace(i, row);
-        m_rowWidgets.replace(m_rowWidgets.indexOf(old), row);
-        replaced = true;
+    const qsizetype count = m_editions.size();
+    QList<EditionRow *> rows;
+    bool madeAny = false;
+    for (const EditionComparison::Edition &edition : std::as_const(m_editions)) {
+        const QString &id = edition.album.id;
+        EditionRow *row = kept.take(id);
+        const bool same = row && !touched.contains(id) && row->edition() == edition.album &&
+                          row->isBest() == (id == bestId) && (row->editionCount() >= 2) == (count >= 2);
+        if (!same) {
+            row = makeRow(edition, bestId, m_rowsColumn->parentWidget());
+            madeAny = true;
+        }
+        rows.append(row);
     }
-    if (replaced)
-        Q_EMIT rowsRebuilt();
+    if (!madeAny && rows == m_rows)
+        return;
+    placeRows(rows);
+    Q_EMIT rowsRebuilt();
 }
 
 // Page state

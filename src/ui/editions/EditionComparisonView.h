@@ -129,9 +129,12 @@ private:
     void recomputeEditions();
     void rankEditions();
     void rebuildRows();
-    // Brings the rows up to date with m_editions: when they stand for the same editions in the same order,
-    // only the rows of editions whose values changed, or whose id is in `touched`, are made again.
+    // Brings the rows up to date with m_editions: only the rows of editions whose values or rank changed,
+    // or whose id is in `touched`, are made again; the others keep their rows.
     void updateRows(const QSet<QString> &touched = {});
+    // Puts `rows` in the column in that order, between dividers; the rows it held that are not among them
+    // are deleted.
+    void placeRows(const QList<EditionRow *> &rows);
     EditionRow *makeRow(const EditionComparison::Edition &edition, const QString &bestId, QWidget *parent);
     void updateHeaderDR();
     void resetPageState();

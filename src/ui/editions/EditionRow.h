@@ -40,6 +40,8 @@ public:
 
     const Album &edition() const { return m_inputs.edition.album; }
     bool isBest() const;
+    // Of the page's list when the row was made.
+    qsizetype editionCount() const { return m_inputs.editionCount; }
     bool isCurrent() const;
     // The markers shown, in order ("BEST", "CURRENT").
     QStringList markers() const;
