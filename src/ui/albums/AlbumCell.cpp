@@ -467,9 +467,10 @@ QRegion AlbumCell::opaquePart(const QRect &rect, bool isPlaying, const QPixmap &
                               const QColor &backdrop, qreal ratio)
 {
     const QRect square = coverRect(rect);
-    // Whole logical pixels at a whole ratio fall on whole device pixels, where the pictures are copied as
-    // they are.
-    if (!isWhole(ratio))
+    // Whole logical pixels at a ratio of 1 fall on whole device pixels, where the pictures are copied as
+    // they are. At other ratios the main window's grid was seen to draw some placeholders clear, over ground
+    // left unfilled, so that the page shown before showed through them: there the ground is filled too.
+    if (ratio != 1.0)
         return {};
     if (cover.isNull()) {
         if (isPlaying || !backdrop.isValid() || backdrop.alpha() != 255)
