@@ -48,7 +48,7 @@ FirstRunSetup::FirstRunSetup(QObject *parent) : QObject(parent)
     }
     m_mpdHost = detected.host.value_or(settings->mpdHost());
     m_mpdPort = QString::number(detected.port.value_or(settings->mpdPort()));
-    readDependencies();
+    readDependencies(detected.confPath);
     if (systemWide) {
         const QString host = detected.host.value_or(QStringLiteral("localhost"));
         const auto systemPort = static_cast<quint16>(detected.port.value_or(6600));
@@ -89,10 +89,9 @@ bool FirstRunSetup::canComplete() const
     return !m_musicPath.isEmpty() && musicPathUsable() && port().has_value();
 }
 
-void FirstRunSetup::readDependencies()
+void FirstRunSetup::readDependencies(const std::optional<QString> &confPath)
 {
-    m_deps = {ProgramFinder::mpdPath(), ProgramFinder::ffmpegPath(), ProgramFinder::ffprobePath(),
-              MPDConfFile::detectFromMPDConf().confPath};
+    m_deps = {ProgramFinder::mpdPath(), ProgramFinder::ffmpegPath(), ProgramFinder::ffprobePath(), confPath};
 }
 
 void FirstRunSetup::setMusicPath(const QString &path)
@@ -141,9 +140,8 @@ void FirstRunSetup::generateConf()
     m_confGenerated = true;
     if (installed.value().backupPath)
         m_backupNote = QStringLiteral("The earlier file was kept as %1").arg(*installed.value().backupPath);
-    const std::optional<QString> found = MPDConfFile::detectFromMPDConf().confPath;
-    if (found && inHome(*found))
-        m_detectedConf = found;
+    if (const std::optional<QString> own = MpdService::usersOwnConf())
+        m_detectedConf = own;
     refreshSources();
     startMpd();
 }
@@ -233,12 +231,16 @@ QCoro::Task<> FirstRunSetup::verifyAgain()
     QPointer<FirstRunSetup> self(this);
     m_verifying = true;
     Q_EMIT changed();
-    QFuture<void> lookUp = QtConcurrent::run(workPool(), [] { ProgramFinder::refreshToolPaths(); });
-    co_await lookUp;
+    // The programs and the configuration file are looked up off the GUI thread.
+    QFuture<std::optional<QString>> lookUp = QtConcurrent::run(workPool(), [] {
+        ProgramFinder::refreshToolPaths();
+        return MPDConfFile::detectFromMPDConf().confPath;
+    });
+    const std::optional<QString> confPath = co_await lookUp;
     if (!self)
         co_return;
     self->m_verifying = false;
-    self->readDependencies();
+    self->readDependencies(confPath);
     Q_EMIT self->dependenciesChanged();
     Q_EMIT self->changed();
     Q_EMIT self->dependenciesChecked();

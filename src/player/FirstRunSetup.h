@@ -100,7 +100,8 @@ Q_SIGNALS:
     void dependenciesChecked();
 
 private:
-    void readDependencies();
+    // The prerequisites as the programs' paths are known now, with the configuration file found.
+    void readDependencies(const std::optional<QString> &confPath);
     QCoro::Task<> runConnectionTest(QString host, quint16 port);
     QCoro::Task<> checkSystemInstance(QString host, quint16 port);
 

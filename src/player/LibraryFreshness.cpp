@@ -34,7 +34,7 @@ void LibraryFreshness::followPoll()
 void LibraryFreshness::check()
 {
     const bool justConnected = std::exchange(m_justConnected, false);
-    if (!m_poll.isPolling() || !m_connection.connected() || m_store.isLoading() || m_checking)
+    if (!m_poll.isPolling() || !m_connection.connected() || m_store.libraryLoading() || m_checking)
         return;
     if (!m_store.libraryLoaded()) {
         if (justConnected)
@@ -58,7 +58,7 @@ void LibraryFreshness::compareStamp()
         if (!self)
             co_return;
         self->m_checking = false;
-        if (reply.failed() || self->m_store.isLoading())
+        if (reply.failed() || self->m_store.libraryLoading())
             co_return;
         const std::optional<QString> stamp = LibraryStore::databaseStamp(reply.lines);
         if (stamp && stamp != self->m_store.loadedStamp())

@@ -346,7 +346,7 @@ void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
     }
     if (!changed)
         return;
-    replaceAlbumsWithGenres(albums);
+    replaceAlbums(albums); // only genres changed: no need to compare the whole library with itself
 }
 
 // --- fields ---
@@ -383,8 +383,7 @@ std::optional<Album> LibraryStore::currentPlayingAlbum() const
     return first([this](const Album &album) { return album.title == m_nowPlaying.currentAlbum(); });
 }
 
-// Only genres changed: no need to compare the whole library with itself.
-void LibraryStore::replaceAlbumsWithGenres(const QList<Album> &albums)
+void LibraryStore::replaceAlbums(const QList<Album> &albums)
 {
     dropSpareAlbums();
     m_albums = albums;
@@ -394,12 +393,8 @@ void LibraryStore::replaceAlbumsWithGenres(const QList<Album> &albums)
 
 void LibraryStore::setAlbums(const QList<Album> &albums)
 {
-    if (m_albums == albums)
-        return;
-    dropSpareAlbums();
-    m_albums = albums;
-    Q_EMIT albumsChanged();
-    prepareSpareAlbums({});
+    if (m_albums != albums)
+        replaceAlbums(albums);
 }
 
 // The library is shared with the views and indexes that keep it, so changing one album in place copies

@@ -136,8 +136,6 @@ public:
     // Reads which files carry the "preferred" sticker into preferredFiles; a failed read keeps the set.
     QCoro::Task<> loadPreferredStickers();
 
-    // A load or reload runs.
-    bool isLoading() const { return m_loadsRunning > 0; }
     // MPD's database stamp that the albums were last read at; none before a successful read, or when
     // MPD did not tell it.
     std::optional<QString> loadedStamp() const { return m_loadedStamp; }
@@ -191,8 +189,8 @@ private:
     // Adds new genre names to the albums with those ids (album id to names), in one change of albums.
     void applyGenres(const QHash<QString, QStringList> &newGenres);
 
-    // Only genres changed: no need to compare the whole library with itself.
-    void replaceAlbumsWithGenres(const QList<Album> &albums);
+    // Puts `albums` in place of the library, without comparing the two, and announces the change.
+    void replaceAlbums(const QList<Album> &albums);
     void setCacheCounts(std::pair<qint64, qint64> counts);
     void prepareSpareAlbums(std::function<void()> afterwards);
     void dropSpareAlbums();

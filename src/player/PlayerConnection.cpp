@@ -26,9 +26,6 @@ QCoro::Task<> PlayerConnection::refreshOutputs()
     const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("outputs"));
     if (!self || reply.failed())
         co_return;
-    const QList<MPDClient::AudioOutput> outputs = MPDClient::parseOutputs(reply.lines);
-    if (outputs == m_audioOutputs)
-        co_return;
-    m_audioOutputs = outputs;
-    Q_EMIT audioOutputsChanged();
+    assignAndNotify(this, m_audioOutputs, MPDClient::parseOutputs(reply.lines),
+                    &PlayerConnection::audioOutputsChanged);
 }

@@ -7,6 +7,7 @@
 
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
+#include "core/ChangeNotice.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -170,16 +171,14 @@ QCoro::Task<> PlayerViewModel::stopPlayback()
 
 void PlayerViewModel::setCurrentTrackDR(std::optional<qint64> dr)
 {
-    if (std::exchange(m_currentTrackDR, dr) != dr)
-        Q_EMIT currentTrackDRChanged();
+    assignAndNotify(this, m_currentTrackDR, dr, &PlayerViewModel::currentTrackDRChanged);
     if (dr)
         m_library->recountCaches(); // a measured file is in the DR cache now
 }
 
 void PlayerViewModel::setWaveformPeaks(const QList<float> &peaks)
 {
-    if (std::exchange(m_waveformPeaks, peaks) != peaks)
-        Q_EMIT waveformPeaksChanged();
+    assignAndNotify(this, m_waveformPeaks, peaks, &PlayerViewModel::waveformPeaksChanged);
     if (!peaks.isEmpty())
         m_library->recountCaches(); // a new waveform is in its cache now
 }
