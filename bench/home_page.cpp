@@ -64,7 +64,7 @@ void writeHistory(const QList<Album> &albums, int plays)
         const Album &album = albums[(n * 7919 % (albums.size() / 3 + 1)) % albums.size()];
         lines += QStringLiteral("%1\t%2\tArtist\tAlbum\tTitle\t%3\n")
                      .arg(1700000000 + n)
-                     .arg(album.tracks[n % kTracksPerAlbum].file)
+                     .arg(album.tracks[n % kTracksPerAlbum].file.text())
                      .arg(120 + n % 240)
                      .toUtf8();
     }

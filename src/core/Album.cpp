@@ -8,10 +8,10 @@ QString Album::format() const
 {
     QStringList extensions;
     for (const Track &track : tracks) {
-        const qsizetype slash = track.file.lastIndexOf(QLatin1Char('/'));
-        const qsizetype dot = track.file.lastIndexOf(QLatin1Char('.'));
-        if (dot > slash && dot + 1 < track.file.size())
-            extensions.append(track.file.mid(dot + 1).toUpper());
+        const qsizetype slash = track.file.text().lastIndexOf(QLatin1Char('/'));
+        const qsizetype dot = track.file.text().lastIndexOf(QLatin1Char('.'));
+        if (dot > slash && dot + 1 < track.file.text().size())
+            extensions.append(track.file.text().mid(dot + 1).toUpper());
     }
     return Text::distinctInCodePointOrder(extensions).join(QStringLiteral(" / "));
 }

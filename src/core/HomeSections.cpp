@@ -126,13 +126,16 @@ HomeSections HomeSections::build(const QList<Album> &albums, const QList<PlayHis
     }
     sections.genreSections = genreRows(albums, std::move(weights), playCounts);
 
-    QList<Album> unplayed;
-    for (const Album &album : albums) {
-        if (!playCounts.contains(album.folder))
-            unplayed.append(album);
+    // Shuffled by their places, so that only the albums shown are copied.
+    std::vector<qsizetype> unplayed;
+    for (qsizetype n = 0; n < albums.size(); ++n) {
+        if (!playCounts.contains(albums[n].folder))
+            unplayed.push_back(n);
     }
     std::shuffle(unplayed.begin(), unplayed.end(), random);
-    unplayed.resize(std::min(unplayed.size(), kUnplayedAlbums));
-    sections.unplayedAlbums = std::move(unplayed);
+    unplayed.resize(std::min(unplayed.size(), size_t(kUnplayedAlbums)));
+    sections.unplayedAlbums.reserve(qsizetype(unplayed.size()));
+    for (const qsizetype n : unplayed)
+        sections.unplayedAlbums.append(albums[n]);
     return sections;
 }

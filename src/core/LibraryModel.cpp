@@ -50,7 +50,7 @@ constexpr int kTagCount = int(Tag::Pos) + 1;
 
 // The values of the tags of one record read from a reply's bytes.
 struct SongFields {
-    std::array<QString, kTagCount> values; // the empty text for a tag the record does not have
+    std::array<SharedText, kTagCount> values; // the empty text for a tag the record does not have
     quint32 present = 0; // bit n is set when the record has tag n (maybe with an empty value)
 
     bool has(Tag tag) const { return present & (1u << int(tag)); }
@@ -141,27 +141,25 @@ public:
         for (auto it = record.cbegin(); it != record.cend(); ++it) {
             const QString &key = it.key();
             if (const std::optional<Tag> tag = tagOf(std::u16string_view(
-                    reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size()))))
-                m_values[size_t(*tag)] = &it.value();
+                    reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size())))) {
+                m_song.values[size_t(*tag)] = it.value();
+                m_song.present |= 1u << int(*tag);
+            }
         }
     }
 
-    explicit SongTags(const SongFields &song)
-    {
-        for (int tag = 0; tag < kTagCount; ++tag)
-            m_values[size_t(tag)] = song.has(Tag(tag)) ? &song.values[size_t(tag)] : nullptr;
-    }
+    explicit SongTags(const SongFields &song) : m_song(song) {}
 
     // The value, or null when the record has no such key.
-    const QString *find(Tag tag) const { return m_values[size_t(tag)]; }
+    const SharedText *find(Tag tag) const { return m_song.has(tag) ? &m_song.values[size_t(tag)] : nullptr; }
 
-    QString value(Tag tag) const { return m_values[size_t(tag)] ? *m_values[size_t(tag)] : QString(); }
+    SharedText value(Tag tag) const { return m_song.values[size_t(tag)]; }
 
     // The value of tag, else of fallback; a present but empty value counts as present.
-    QString value(Tag tag, Tag fallback) const { return find(tag) ? *find(tag) : value(fallback); }
+    SharedText value(Tag tag, Tag fallback) const { return find(tag) ? *find(tag) : value(fallback); }
 
 private:
-    std::array<const QString *, kTagCount> m_values{};
+    SongFields m_song;
 };
 
 // No real recording lasts this long (about 115 days); a longer duration is a corrupt tag.
@@ -258,11 +256,11 @@ template <typename Row, typename NameOf> QList<Row> albumsGroupedBy(const QList<
 }
 
 // The title tag, else the file, else "?".
-QString titleFrom(const QString *title, const QString *file)
+SharedText titleFrom(const SharedText *title, const SharedText *file)
 {
     if (title)
         return *title;
-    return file ? *file : QStringLiteral("?");
+    return file ? *file : SharedText("?");
 }
 
 Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
@@ -275,7 +273,7 @@ Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
     track.albumArtist = tags.value(Tag::AlbumArtist);
     track.album = tags.value(Tag::Album);
     track.file = tags.value(Tag::File);
-    track.duration = readDuration(tags.value(Tag::Duration, Tag::Time));
+    track.duration = readDuration(tags.value(Tag::Duration, Tag::Time).text());
     track.genre = tags.value(Tag::Genre);
     track.date = tags.value(Tag::Date);
     track.trackNumber = tags.value(Tag::TrackNumber);
@@ -297,8 +295,8 @@ Album startAlbum(const QString &folder, const SongTags &first)
     Album album;
     album.id = folder;
     album.folder = folder;
-    const QString *title = first.find(Tag::Album);
-    album.title = title ? *title : folder;
+    const SharedText *title = first.find(Tag::Album);
+    album.title = title ? title->text() : folder;
     album.artist = first.value(Tag::AlbumArtist, Tag::Artist);
     album.date = first.value(Tag::Date);
     album.originalDate = first.value(Tag::OriginalDate);
@@ -430,23 +428,15 @@ Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record)
 
 QString trackTitle(const MPDRecord &record)
 {
-    const auto title = record.constFind(QStringLiteral("Title"));
-    const auto file = record.constFind(QStringLiteral("file"));
-    return titleFrom(title == record.cend() ? nullptr : &title.value(),
-                     file == record.cend() ? nullptr : &file.value());
+    for (const QString &key : {QStringLiteral("Title"), QStringLiteral("file")}) {
+        const auto value = record.constFind(key);
+        if (value != record.cend())
+            return value.value();
+    }
+    return QStringLiteral("?");
 }
 
-QString TextPool::intern(const QString &text)
-{
-    const QMutexLocker lock(&m_mutex);
-    const auto it = m_texts.constFind(text);
-    if (it != m_texts.cend())
-        return *it;
-    m_texts.insert(text);
-    return text;
-}
-
-QList<FolderRun> readSongs(QByteArrayView listing, TextPool *pool)
+QList<FolderRun> readSongs(QByteArrayView listing)
 {
     RunCollector runs;
     SongFields song;
@@ -456,16 +446,13 @@ QList<FolderRun> readSongs(QByteArrayView listing, TextPool *pool)
     std::array<QByteArrayView, kTagCount> bytes{};
     SongFields previous;
     std::array<QByteArrayView, kTagCount> previousBytes{};
-    // One text for each value the listing repeats (an artist, a genre, a label, a date), whichever songs it
-    // belongs to. Paths are not repeated.
-    QHash<QByteArrayView, QString> texts;
-    // A song's own identifier repeats only within its listing; it stays out of the pool.
-    const auto textOf = [&texts, pool](QByteArrayView value, Tag tag) {
+    // The shared text of each value the listing repeats (an artist, a genre, a label, a date), found by its
+    // bytes without decoding them again. Paths are not repeated.
+    QHash<QByteArrayView, SharedText> texts;
+    const auto textOf = [&texts](QByteArrayView value) {
         auto it = texts.constFind(value);
-        if (it == texts.cend()) {
-            const QString text = QString::fromUtf8(value);
-            it = texts.insert(value, pool && tag != Tag::MusicbrainzTrackId ? pool->intern(text) : text);
-        }
+        if (it == texts.cend())
+            it = texts.insert(value, SharedText(QString::fromUtf8(value)));
         return it.value();
     };
     const auto directoryOf = [](QByteArrayView file) {
@@ -492,9 +479,9 @@ QList<FolderRun> readSongs(QByteArrayView listing, TextPool *pool)
         if (previous.has(*tag) && previousBytes[index] == value)
             song.values[index] = previous.values[index];
         else if (*tag == Tag::File)
-            song.values[index] = QString::fromUtf8(value);
+            song.values[index] = SharedText(QString::fromUtf8(value));
         else
-            song.values[index] = textOf(value, *tag);
+            song.values[index] = textOf(value);
         song.present |= 1u << index;
         bytes[index] = value;
     });
@@ -507,7 +494,7 @@ QList<Track> parseTracks(const QList<MPDRecord> &records)
     QList<Track> tracks;
     tracks.reserve(records.size());
     for (const MPDRecord &record : records) {
-        const QString *posText = SongTags(record).find(Tag::Pos);
+        const SharedText *posText = SongTags(record).find(Tag::Pos);
         if (!posText)
             continue;
         const std::optional<qint64> pos = Text::toInt64(*posText);

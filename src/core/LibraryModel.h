@@ -9,8 +9,6 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QList>
-#include <QMutex>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,23 +40,11 @@ Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record);
 // The title a track made from the record gets.
 QString trackTitle(const MPDRecord &record);
 
-// One text for each tag value that a listing read in several parts repeats, shared by the parts' songs
-// whatever thread reads them. Kept for one load and dropped after it: the texts stay with the songs.
-class TextPool {
-public:
-    // The pool's text equal to `text`, which becomes it when the pool has none.
-    QString intern(const QString &text);
-
-private:
-    QMutex m_mutex;
-    QSet<QString> m_texts;
-};
-
 // The songs of a listing's raw reply (MPDClient::sendRaw): the records that have a "file", read as
-// MPDClient::parsePlaylist reads the same reply's lines, in runs of one folder. Equal tag values share one
-// text (an album's, an artist's, a genre's, a date's), so a large library costs little memory; with a pool,
-// they share it with the other parts read through that pool too. Each run's track list holds no unused room.
-QList<FolderRun> readSongs(QByteArrayView listing, TextPool *pool = nullptr);
+// MPDClient::parsePlaylist reads the same reply's lines, in runs of one folder. Tag values are SharedTexts,
+// so equal values share one text whatever part of the listing they come from. Each run's track list holds no
+// unused room.
+QList<FolderRun> readSongs(QByteArrayView listing);
 
 // The seconds of a duration tag: the whole text must be a number as the C library reads it in the C
 // locale; anything else, and a negative, non-finite or absurdly long duration, reads as 0.

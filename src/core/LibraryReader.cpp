@@ -65,12 +65,11 @@ QList<qsizetype> pieceEnds(const QByteArray &bytes)
     return ends;
 }
 
-// Parses the bytes of a page from `from` to `to`, its repeated texts taken from the load's pool.
-ParsedPage parsePage(const QByteArray &bytes, qsizetype from, qsizetype to,
-                     const std::shared_ptr<LibraryModel::TextPool> &texts)
+// Parses the bytes of a page from `from` to `to`.
+ParsedPage parsePage(const QByteArray &bytes, qsizetype from, qsizetype to)
 {
     ParsedPage page;
-    page.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(from, to - from), texts.get());
+    page.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(from, to - from));
     for (const LibraryModel::FolderRun &run : std::as_const(page.runs)) {
         for (const Track &track : run.album.tracks)
             ++page.keyCounts[TrackVersions::key(track.title, track.artist)];
@@ -152,8 +151,7 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
         return mpd.sendRaw(pageCommand(window.start, window.end, filter));
     };
     // Each page is parsed on the pool in pieces and grouped there, page after page, as soon as its pieces
-    // are parsed; the repeated texts of all pages come from one pool, dropped with the load.
-    const auto texts = std::make_shared<LibraryModel::TextPool>();
+    // are parsed.
     const auto grouped = std::make_shared<Grouped>();
     QFuture<void> grouping = QtFuture::makeReadyFuture();
     qint64 songCount = 0;
@@ -198,7 +196,7 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
             QList<QFuture<ParsedPage>> pieces;
             qsizetype from = 0;
             for (const qsizetype to : pieceEnds(page.bytes)) {
-                pieces.append(QtConcurrent::run(workPool(), &parsePage, page.bytes, from, to, texts));
+                pieces.append(QtConcurrent::run(workPool(), &parsePage, page.bytes, from, to));
                 from = to;
             }
             grouping =

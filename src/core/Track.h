@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SharedText.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,35 +10,35 @@
 // One song: a song of the library or an entry of MPD's queue, as MPD describes it in a reply record.
 // A plain value; lists identify their tracks by `id`.
 //
-// Texts are the tags exactly as MPD reports them (an absent tag is the empty text); `trackNumber` and
-// `disc` keep any total after a slash and are never parsed. `duration` is in seconds, never negative
-// nor infinite.
+// Texts are the tags exactly as MPD reports them (an absent tag is the empty text), each a SharedText, so
+// that the songs of a library share their repeated names; `trackNumber` and `disc` keep any total after a
+// slash and are never parsed. `duration` is in seconds, never negative nor infinite.
 struct Track {
     // In the library: the album's folder key, "-" and the track's index within the album.
     // In the queue: the entry's "Pos" text.
-    QString id;
-    QString title; // the file path when the song has no title tag
-    QString artist;
-    QString albumArtist;
-    QString album;
-    QString file;   // relative to MPD's music folder
-    qint64 pos = 0; // queue position, or the index within the album (from 0)
+    SharedText id;
+    SharedText title; // the file path when the song has no title tag
+    SharedText artist;
+    SharedText albumArtist;
+    SharedText album;
+    SharedText file; // relative to MPD's music folder
+    qint64 pos = 0;  // queue position, or the index within the album (from 0)
     // MPD's "Id" of a queue entry: it names the entry for as long as it stays queued, wherever it moves.
     // None for library tracks.
     std::optional<qint64> songId;
     double duration = 0;
-    QString genre; // the whole tag, not split
-    QString date;
-    QString trackNumber;
-    QString disc;
-    QString composer;
-    QString performer;
-    QString conductor;
-    QString label;
-    QString originalDate;
-    QString musicbrainzTrackId;
-    QString musicbrainzAlbumId;
-    QString country;
+    SharedText genre; // the whole tag, not split
+    SharedText date;
+    SharedText trackNumber;
+    SharedText disc;
+    SharedText composer;
+    SharedText performer;
+    SharedText conductor;
+    SharedText label;
+    SharedText originalDate;
+    SharedText musicbrainzTrackId;
+    SharedText musicbrainzAlbumId;
+    SharedText country;
     qint64 rating = 0; // 0 to 5
     std::optional<qint64> dr;
 

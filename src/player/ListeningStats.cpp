@@ -336,8 +336,8 @@ LibraryMaps libraryMaps(const QList<Album> &albums)
         const QString albumGenre = album.genres.isEmpty() ? QString() : album.genres.first();
         for (const Track &track : album.tracks) {
             maps.trackDurations.insert(track.file, track.duration);
-            maps.trackGenres.insert(track.file, track.genre.isEmpty() ? albumGenre : track.genre);
-            maps.trackLabels.insert(track.file, track.label.isEmpty() ? album.label : track.label);
+            maps.trackGenres.insert(track.file, track.genre.isEmpty() ? albumGenre : track.genre.text());
+            maps.trackLabels.insert(track.file, track.label.isEmpty() ? album.label : track.label.text());
         }
     }
     return maps;

@@ -69,10 +69,10 @@ QString sharedFolder(const QList<Track> &tracks)
 {
     if (tracks.isEmpty())
         return {};
-    QStringList shared = tracks.first().file.split(QLatin1Char('/'));
+    QStringList shared = tracks.first().file.text().split(QLatin1Char('/'));
     shared.removeLast();
     for (const Track &track : tracks) {
-        const QStringList parts = track.file.split(QLatin1Char('/'));
+        const QStringList parts = track.file.text().split(QLatin1Char('/'));
         qsizetype same = 0;
         while (same < shared.size() && same + 1 < parts.size() && parts[same] == shared[same])
             ++same;

@@ -224,7 +224,7 @@ AlbumInfoLoader::Inputs AlbumInfoLoader::Inputs::fromAlbum(const Album &album)
             .fileLabel = album.label,
             .fileCatalog = album.catalogNumber,
             .fileCountry = album.country,
-            .firstTrackFile = album.tracks.isEmpty() ? QString() : album.tracks.first().file};
+            .firstTrackFile = album.tracks.isEmpty() ? QString() : album.tracks.first().file.text()};
 }
 
 AlbumInfoLoader::LookUps AlbumInfoLoader::standardLookUps()

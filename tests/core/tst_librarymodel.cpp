@@ -406,13 +406,13 @@ private Q_SLOTS:
         const QList<Track> &tracks = runs[0].album.tracks;
         QCOMPARE(tracks.size(), 2);
         QCOMPARE(tracks[1].album, QStringLiteral("Shared Title"));
-        QCOMPARE(tracks[1].album.constData(), tracks[0].album.constData());
-        QCOMPARE(tracks[1].artist.constData(), tracks[0].artist.constData());
+        QCOMPARE(tracks[1].album.text().constData(), tracks[0].album.text().constData());
+        QCOMPARE(tracks[1].artist.text().constData(), tracks[0].artist.text().constData());
     }
 
-    // Parts of one listing read through one pool share the texts they repeat, whichever thread reads
-    // them; a part's own identifiers and paths stay its own.
-    void partsReadThroughOnePoolShareTheirTexts()
+    // Parts of one listing read on several threads at once share the texts they repeat; each song keeps its
+    // own path and title.
+    void partsReadOnSeveralThreadsShareTheirTexts()
     {
         const auto part = [](const QByteArray &n) {
             return "file: " + n +
@@ -420,29 +420,23 @@ private Q_SLOTS:
                    "Label: Shared Label\nMUSICBRAINZ_TRACKID: shared-id\nTitle: Song " +
                    n + "\n";
         };
-        LibraryModel::TextPool pool;
         QList<QFuture<QList<LibraryModel::FolderRun>>> reading;
         for (const QByteArray n : {"A", "B", "C", "D"})
-            reading.append(QtConcurrent::run(
-                [&pool, bytes = part(n)] { return LibraryModel::readSongs(bytes, &pool); }));
+            reading.append(QtConcurrent::run([bytes = part(n)] { return LibraryModel::readSongs(bytes); }));
         QList<Track> tracks;
         for (QFuture<QList<LibraryModel::FolderRun>> &runs : reading)
             tracks.append(runs.takeResult().value(0).album.tracks.value(0));
-        const QList<Track> alone{LibraryModel::readSongs(part("E")).value(0).album.tracks.value(0)};
         QCOMPARE(tracks.size(), 4);
         for (const Track &track : std::as_const(tracks)) {
             QCOMPARE(track.album, QStringLiteral("Shared Title"));
-            QCOMPARE(track.album.constData(), tracks[0].album.constData());
-            QCOMPARE(track.artist.constData(), tracks[0].artist.constData());
-            QCOMPARE(track.genre.constData(), tracks[0].genre.constData());
-            QCOMPARE(track.label.constData(), tracks[0].label.constData());
-            QCOMPARE(track.musicbrainzTrackId, QStringLiteral("shared-id"));
-            if (&track != &tracks[0])
-                QVERIFY(track.musicbrainzTrackId.constData() != tracks[0].musicbrainzTrackId.constData());
+            for (SharedText Track::*field :
+                 {&Track::album, &Track::artist, &Track::genre, &Track::label, &Track::musicbrainzTrackId})
+                QCOMPARE((track.*field).text().constData(), (tracks[0].*field).text().constData());
+            if (&track != &tracks[0]) {
+                QVERIFY(track.title != tracks[0].title);
+                QVERIFY(track.file != tracks[0].file);
+            }
         }
-        // Without the pool, a part makes its own.
-        QCOMPARE(alone[0].album, tracks[0].album);
-        QVERIFY(alone[0].album.constData() != tracks[0].album.constData());
     }
 
     void albumFieldsComeFromTheFirstRecord()

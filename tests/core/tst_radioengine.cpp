@@ -61,12 +61,12 @@ QList<Album> fittingLibrary(int artists)
 
 QString artistOf(const Track &t)
 {
-    return t.file.section(QLatin1Char('/'), 0, 0);
+    return t.file.text().section(QLatin1Char('/'), 0, 0);
 }
 
 QString albumOf(const Track &t)
 {
-    return t.file.section(QLatin1Char('/'), 0, 1);
+    return t.file.text().section(QLatin1Char('/'), 0, 1);
 }
 
 template <typename Key> qsizetype mostPerKey(const QList<Track> &tracks, Key key)

@@ -201,7 +201,7 @@ private Q_SLOTS:
     void trackWithoutGenreInAlbumWithout()
     {
         Track bare = kSong;
-        bare.genre.clear();
+        bare.genre = {};
         Album album = albumOf({bare});
         album.genres.clear();
         const auto result = [&](SmartOperator op) {

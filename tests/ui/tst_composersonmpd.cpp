@@ -118,7 +118,7 @@ private Q_SLOTS:
         ComposerDetailPanel *panel = composerList()->detailPanel();
         CompositionList *rows = panel->compositions();
         const Track wanted = rows->tracks().at(4);
-        QVERIFY(wanted.file.contains(QStringLiteral("Remaster")));
+        QVERIFY(wanted.file.text().contains(QStringLiteral("Remaster")));
         const QRect button = rows->playButtonRect(4);
         panel->scrollArea()->ensureVisible(button.center().x(), rows->y() + button.center().y());
         QTest::mouseClick(rows, Qt::LeftButton, {}, button.center());

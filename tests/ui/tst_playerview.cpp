@@ -514,9 +514,9 @@ private Q_SLOTS:
         LibraryWindow window;
         auto &[vm, view] = window;
         const Album album = vm.library()->albums().first();
-        m_mpd->setReply(
-            ratingsCommand(album),
-            QStringLiteral("file: %1\nsticker: rating=4\nOK\n").arg(album.tracks.first().file).toUtf8());
+        m_mpd->setReply(ratingsCommand(album), QStringLiteral("file: %1\nsticker: rating=4\nOK\n")
+                                                   .arg(album.tracks.first().file.text())
+                                                   .toUtf8());
         view.openAlbum(album);
         QCOMPARE(view.lastAlbumId(), album.id);
         QVERIFY(!view.selectedAlbum()); // not before the ratings are read
@@ -537,7 +537,7 @@ private Q_SLOTS:
         m_mpd->setReply(QStringLiteral("status"), "state: play\nsong: 0\nsongid: 1\nOK\n");
         m_mpd->setReply(
             QStringLiteral("currentsong"),
-            QStringLiteral("file: %1\nPos: 0\nId: 1\nOK\n").arg(album.tracks.first().file).toUtf8());
+            QStringLiteral("file: %1\nPos: 0\nId: 1\nOK\n").arg(album.tracks.first().file.text()).toUtf8());
         QCoro::waitFor(vm.refresh());
         QCOMPARE(vm.nowPlaying()->currentFile(), album.tracks.first().file);
         view.openPlayingAlbum();

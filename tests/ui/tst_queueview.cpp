@@ -44,7 +44,7 @@ private:
     void queueNorthernLights()
     {
         for (const Track &track : northern().tracks)
-            m_mpd->command(QStringLiteral("add \"%1\"").arg(track.file));
+            m_mpd->command(QStringLiteral("add \"%1\"").arg(track.file.text()));
         QCoro::waitFor(m_vm->refresh());
         QCOMPARE(m_vm->queue()->playlist().size(), 3);
     }
@@ -150,7 +150,7 @@ private Q_SLOTS:
 
         m_mpd->command(QStringLiteral("clear"));
         for (const Track &track : northern().tracks)
-            m_mpd->command(QStringLiteral("add \"%1\"").arg(track.file));
+            m_mpd->command(QStringLiteral("add \"%1\"").arg(track.file.text()));
         QCoro::waitFor(m_vm->refresh());
         m_mpd->command(QStringLiteral("delete 0"));
         click(2, false); // shown at position 2: Slow Thaw, now at position 1 (position 2 is gone)

@@ -237,7 +237,7 @@ private Q_SLOTS:
         const std::optional<Album> found = TrackFacts::albumLink(track, library);
         QCOMPARE(found ? found->folder : QString(), linked);
 
-        track.album.clear();
+        track.album = {};
         QVERIFY(!TrackFacts::albumLink(track, library));
     }
 

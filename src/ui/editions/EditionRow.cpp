@@ -118,7 +118,7 @@ QWidget *EditionRow::buildHeaderLine()
     // Without tracks there is nothing to play.
     play->setEnabled(!edition.tracks.isEmpty());
     connect(play, &QAbstractButton::clicked, this,
-            [file = edition.tracks.isEmpty() ? QString() : edition.tracks.first().file,
+            [file = edition.tracks.isEmpty() ? QString() : edition.tracks.first().file.text(),
              playFile = m_inputs.onPlayFile] {
                 if (!file.isEmpty() && playFile)
                     playFile(file);

@@ -13,7 +13,7 @@ namespace {
 
 // Dense ranks of values that repeat (artists, albums, labels): each distinct value is keyed and ranked
 // once.
-std::vector<int> textRanks(const QList<Track> &tracks, QString Track::*field)
+std::vector<int> textRanks(const QList<Track> &tracks, SharedText Track::*field)
 {
     QHash<QString, int> distinctIndex;
     QStringList distinct;

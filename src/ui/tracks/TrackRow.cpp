@@ -129,7 +129,7 @@ QList<AudioQualityScore::RankedVersion> TrackRow::rankedVersions(const Track &tr
 
 QString TrackRow::numberText(const Track &track, int index)
 {
-    return track.trackNumber.isEmpty() ? QString::number(qint64(index) + 1) : track.trackNumber;
+    return track.trackNumber.isEmpty() ? QString::number(qint64(index) + 1) : track.trackNumber.text();
 }
 
 int TrackRow::ratingForStar(qint64 rating, int star)

@@ -30,7 +30,7 @@ bool AlbumFilter::matches(const Album &album) const
     }
     case Kind::Country: {
         const QString wanted = value.toUpper();
-        return anyTrack(album, [&](const Track &track) { return track.country.toUpper() == wanted; });
+        return anyTrack(album, [&](const Track &track) { return track.country.text().toUpper() == wanted; });
     }
     case Kind::Format:
         return album.format().toUpper().contains(value.toUpper());
