@@ -4,7 +4,8 @@
 //
 //   queue_read <host> <port> [rounds]
 //
-// Prints one line: entries=<n> read_ms=<t> (the median over the rounds) version=<v> single_read=<ok|dropped>.
+// Prints one line: entries=<n> read_ms=<t> (the median over the rounds) peak_rss_mb=<m> (the most memory the
+// reading held, before the bare read) version=<v> single_read=<ok|dropped>.
 // Fill the queue first, e.g. with bench/big_library_mpd.sh and "add \"\"" sent to its MPD.
 
 #include "core/MPDClient.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
 
 int main(int argc, char **argv)
 {
@@ -46,9 +49,12 @@ int main(int argc, char **argv)
         }
     }
     std::sort(times.begin(), times.end());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakMb = double(usage.ru_maxrss) / 1024;
     const MPDClient::Reply single = QCoro::waitFor(mpd.send(QStringLiteral("playlistinfo")));
-    std::printf("entries=%lld read_ms=%lld version=%s single_read=%s\n",
-                qlonglong(reading.queue->tracks.size()), qlonglong(times[times.size() / 2]),
+    std::printf("entries=%lld read_ms=%lld peak_rss_mb=%.1f version=%s single_read=%s\n",
+                qlonglong(reading.queue->tracks.size()), qlonglong(times[times.size() / 2]), peakMb,
                 qPrintable(reading.queue->version), single.failed() ? "dropped" : "ok");
     return 0;
 }

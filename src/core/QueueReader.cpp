@@ -45,7 +45,9 @@ std::pair<qint64, qint64> entriesAndSize(const QStringList &lines)
 QCoro::Task<std::optional<Reading>> readWindows(MPDClient mpd, Paging paging)
 {
     ListingPages pages(paging.firstSongs, paging.pageBytes);
-    QStringList lines;
+    // Each window is made into tracks as it comes, so a long queue's reply lines are held one window at a
+    // time.
+    QList<Track> tracks;
     std::optional<QString> version;
     for (;;) {
         const ListingPages::Window window = pages.next();
@@ -66,13 +68,12 @@ QCoro::Task<std::optional<Reading>> readWindows(MPDClient mpd, Paging paging)
         if (entries.refused())
             break;
         const auto [count, size] = entriesAndSize(entries.lines);
-        lines += entries.lines;
+        tracks += co_await tracksOf(entries.lines);
         const bool lastPage = pages.read(window, count, size);
         const std::optional<qint64> length = Text::toInt64(state.value(QStringLiteral("playlistlength")));
         if (lastPage || (length && window.end >= *length))
             break;
     }
-    QList<Track> tracks = co_await tracksOf(std::move(lines));
     co_return Reading{Queue{std::move(tracks), version.value_or(QString())}, false};
 }
 
