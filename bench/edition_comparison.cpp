@@ -5,7 +5,7 @@
 //     third of the changes to an edition of the page, the rest to other albums; then the same with no album
 //     page, for what the rest of the window costs; beside each the longest processor time of one change;
 //   - while the page of an artist with very many albums (1,500 by default) opens in the Artists tab, until
-//     its discography is in place.
+//     its discography and its figures are in place.
 // Goal for each: one frame at 60 Hz, 16 ms. Stalls are the gaps between the ticks of a 1 ms timer; beside
 // each the GUI thread's processor time in its longest gap, and the events that ran in the longest one
 // (the events nested in another with their wall time only: taking the processor time of each would add
@@ -268,7 +268,10 @@ int main(int argc, char **argv)
     }
     const Measured artistPage = measure(
         app, stalls, [&] { artists->selectRow(bigRow); },
-        [&] { return artists->detailPanel() && artists->detailPanel()->isVisible(); });
+        [&] {
+            ArtistDetailPanel *panel = artists->detailPanel();
+            return panel && panel->isVisible() && panel->stats();
+        });
 
     std::printf("library: %d albums; the page's album has 4 editions; the large artist has %d albums\n",
                 int(library.size()), bigArtistAlbums);

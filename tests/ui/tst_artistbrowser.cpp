@@ -1,6 +1,9 @@
+#include "core/WorkPool.h"
 #include "support/AlbumBuilder.h"
+#include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
+#include "ui/browsers/ArtistDetailPanel.h"
 #include "ui/browsers/ArtistHeaderModel.h"
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/ArtistListView.h"
@@ -8,9 +11,11 @@
 #include "ui/browsers/BrowserListPage.h"
 #include "ui/browsers/BrowserRowsLoader.h"
 #include "ui/browsers/LibraryFigures.h"
+#include "ui/browsers/LibraryStatsSection.h"
 
 #include <QListView>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 namespace {
 
@@ -29,6 +34,27 @@ Album album(const QString &artist, const QString &date = {}, std::optional<qint6
         .avgDR(dr)
         .genres(genres)
         .tracks(tracks);
+}
+
+// An artist of `albumCount` albums of ten 90-second tracks: FLAC and MP3 albums in turn, dated 1990 to
+// 1999 in turn, with DR 10 and 11 in turn.
+ArtistInfo prolificArtist(int albumCount)
+{
+    ArtistInfo artist;
+    artist.id = artist.name = QStringLiteral("Prolific Ensemble");
+    for (int i = 0; i < albumCount; ++i) {
+        QStringList files;
+        for (int t = 0; t < 10; ++t)
+            files << QStringLiteral("p%1/%2.%3")
+                         .arg(i)
+                         .arg(t)
+                         .arg(i % 2 ? QStringLiteral("mp3") : QStringLiteral("flac"));
+        artist.albums << album(artist.name, QString::number(1990 + i % 10), 10 + i % 2, {}, files,
+                               QList<double>(10, 90.0));
+    }
+    artist.albumCount = albumCount;
+    artist.trackCount = albumCount * 10;
+    return artist;
 }
 
 QStringList namesShown(const ArtistListModel &model)
@@ -137,6 +163,51 @@ private Q_SLOTS:
         QVERIFY(ready.wait(20000));
         QCOMPARE(view.model().rowCount(), 7);
         QVERIFY(view.model().artist(0).name.startsWith(QLatin1String("Second")));
+    }
+
+    void theArtistPageShowsItsFiguresAtOnceOrWhenThePoolHasWorkedThemOut_data()
+    {
+        QTest::addColumn<int>("albums");
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("period");
+        QTest::newRow("a few tracks: at once")
+            << 2 << true << QStringLiteral("30 min") << QStringLiteral("1990 \u2013 1991");
+        QTest::newRow("many tracks: from the pool")
+            << int(ArtistDetailPanel::kPoolThreshold / 10 + 20) << false << QStringLiteral("30h 0min")
+            << QStringLiteral("1990 \u2013 1999");
+    }
+
+    void theArtistPageShowsItsFiguresAtOnceOrWhenThePoolHasWorkedThemOut()
+    {
+        QFETCH(int, albums);
+        QFETCH(bool, atOnce);
+        QFETCH(QString, duration);
+        QFETCH(QString, period);
+        ArtistDetailPanel panel(
+            prolificArtist(albums), [] {}, [](const Album &) {});
+        QSignalSpy shown(&panel, &ArtistDetailPanel::statsShown);
+        QCOMPARE(panel.stats() != nullptr, atOnce);
+        QTRY_VERIFY(panel.stats());
+        QCOMPARE(shown.size(), atOnce ? 0 : 1);
+        LibraryStatsSection *stats = panel.stats();
+        QCOMPARE(test::textOf(stats, QStringLiteral("stat:Albums")), QString::number(albums));
+        QCOMPARE(test::textOf(stats, QStringLiteral("stat:Tracks")), QString::number(albums * 10));
+        QCOMPARE(test::textOf(stats, QStringLiteral("stat:Total duration")), duration);
+        QCOMPARE(test::textOf(stats, QStringLiteral("stat:Period")), period);
+        QCOMPARE(test::textOf(stats, QStringLiteral("stat:Formats")), QStringLiteral("FLAC, MP3"));
+        QCOMPARE(test::textOf(stats, QStringLiteral("drText")), QStringLiteral("DR10"));
+    }
+
+    void anArtistPageClosedBeforeItsFiguresComeIsLeftAlone()
+    {
+        auto panel = std::make_unique<ArtistDetailPanel>(
+            prolificArtist(int(ArtistDetailPanel::kPoolThreshold / 10 + 20)), [] {}, [](const Album &) {});
+        QVERIFY(!panel->stats());
+        panel.reset();
+        // The figures are worked out and their delivery has passed.
+        workPool()->waitForDone();
+        QVERIFY(test::queuedCallsDelivered());
     }
 
     void libraryFigures()

@@ -152,7 +152,11 @@ private:
             return nullptr;
         AlbumDetailView *page = m_window.view->albumPage();
         test::click(page->header()->actionRow(), QStringLiteral("arrow.triangle.swap"));
-        return qobject_cast<EditionComparisonView *>(page->faceWidget());
+        auto *comparison = qobject_cast<EditionComparisonView *>(page->faceWidget());
+        // The rows come a turn after the page.
+        if (!comparison || !QTest::qWaitFor([comparison] { return comparison->rowsPlaced(); }))
+            return nullptr;
+        return comparison;
     }
 
     // A page on its own over the player state's library, as the album page makes it; the owner's scan

@@ -15,6 +15,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -36,14 +37,16 @@ Album album(const QString &id, const QString &title, const QList<int> &drs,
     return test::AlbumBuilder(id).artist(QStringLiteral("Aurora Fields")).title(title).tracks(tracks);
 }
 
+constexpr int kRowsWaitMs = 30000;
+
 struct Calls {
     QStringList played;
     QStringList labels;
     QList<int> scanned; // indexes asked for
 };
 
-std::unique_ptr<EditionComparisonView> page(const Album &pageAlbum, const QList<Album> &library,
-                                            std::shared_ptr<Calls> calls, bool withOptionals = true)
+EditionComparisonView::Inputs inputsFor(const Album &pageAlbum, const QList<Album> &library,
+                                        std::shared_ptr<Calls> calls, bool withOptionals = true)
 {
     EditionComparisonView::Inputs inputs;
     inputs.album = pageAlbum;
@@ -57,7 +60,18 @@ std::unique_ptr<EditionComparisonView> page(const Album &pageAlbum, const QList<
             co_return;
         };
     }
-    return std::make_unique<EditionComparisonView>(std::move(inputs));
+    return inputs;
+}
+
+std::unique_ptr<EditionComparisonView> page(const Album &pageAlbum, const QList<Album> &library,
+                                            std::shared_ptr<Calls> calls, bool withOptionals = true)
+{
+    auto view = std::make_unique<EditionComparisonView>(
+        inputsFor(pageAlbum, library, std::move(calls), withOptionals));
+    // The rows come a turn after the page.
+    if (!QTest::qWaitFor([&view] { return view->rowsPlaced(); }, kRowsWaitMs))
+        qWarning("The comparison's rows never came");
+    return view;
 }
 
 EditionRow *rowOf(const EditionComparisonView &view, const QString &id)
@@ -104,7 +118,16 @@ EditionComparison::Analyse measuringAs(int dr)
     };
 }
 
+// What changes on a page between its making and its rows, and the rows it then shows.
+struct RowsMeanwhileCase {
+    std::function<void(EditionComparisonView &)> change;
+    QStringList ids;
+    QStringList drTexts;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(RowsMeanwhileCase)
 
 // The edition comparison page over albums made in the test: its rows, header and scan, without MPD.
 class EditionComparisonViewTest : public QObject {
@@ -192,6 +215,88 @@ private Q_SLOTS:
         QCOMPARE(rebuilt.size(), 0);
         view->setEditionIds({"A/remaster"});
         QCOMPARE(idsOf(*view), QStringList{"A/remaster"});
+    }
+
+    void theRowsComeAfterThePageAndShowWhatChangedMeanwhile_data()
+    {
+        const Album flac = album("A/flac", "Northern Lights", {12, 12});
+        const Album remaster = album("A/remaster", "Northern Lights (Remaster)", {-1});
+        const Album other = album("A/other", "Southern Lights", {14});
+        Album remasterMeasured = remaster;
+        remasterMeasured.avgDR = 7;
+        Album remasterBest = remaster;
+        remasterBest.tracks[0].dr = 16;
+        remasterBest.avgDR = 16;
+        QTest::addColumn<RowsMeanwhileCase>("row");
+        QTest::newRow("nothing") << RowsMeanwhileCase{
+            [](EditionComparisonView &) {}, {"A/flac", "A/remaster"}, {"DR12", "DR \u2026"}};
+        QTest::newRow("the library replaced")
+            << RowsMeanwhileCase{[=](EditionComparisonView &view) {
+                                     view.setAllAlbums({flac, remasterBest});
+                                 },
+                                 {"A/remaster", "A/flac"},
+                                 {"DR16", "DR12"}};
+        QTest::newRow("an edition measured in its place")
+            << RowsMeanwhileCase{[=](EditionComparisonView &view) {
+                                     view.setAlbumValuesAt({remasterMeasured, other, flac}, 0);
+                                 },
+                                 {"A/flac", "A/remaster"},
+                                 {"DR12", "DR7"}};
+        QTest::newRow("the editions found by id")
+            << RowsMeanwhileCase{[](EditionComparisonView &view) { view.setEditionIds({"A/remaster"}); },
+                                 {"A/remaster"},
+                                 {"DR \u2026"}};
+    }
+
+    void theRowsComeAfterThePageAndShowWhatChangedMeanwhile()
+    {
+        QFETCH(RowsMeanwhileCase, row);
+        const Album flac = album("A/flac", "Northern Lights", {12, 12});
+        const Album remaster = album("A/remaster", "Northern Lights (Remaster)", {-1});
+        const Album other = album("A/other", "Southern Lights", {14});
+        EditionComparisonView view(inputsFor(remaster, {remaster, other, flac}, std::make_shared<Calls>()));
+        QCOMPARE(test::textOf(&view, "artistAndTitle"),
+                 QStringLiteral("Aurora Fields \u2014 Northern Lights (Remaster)"));
+        QVERIFY(view.rows().isEmpty());
+
+        row.change(view);
+        QVERIFY(!view.rowsPlaced());
+        QVERIFY(view.rows().isEmpty());
+        QTRY_VERIFY(view.rowsPlaced());
+        QCOMPARE(idsOf(view), row.ids);
+        QCOMPARE(laidOutIds(view), row.ids);
+        QStringList drTexts;
+        for (const EditionRow *made : view.rows())
+            drTexts << made->drText();
+        QCOMPARE(drTexts, row.drTexts);
+    }
+
+    void aPageOfManyEditionsGetsEveryRowInRankOrder()
+    {
+        QList<Album> library;
+        for (int dr = 1; dr <= 16; ++dr)
+            library << album(QStringLiteral("A/dr%1").arg(dr), "Northern Lights", {dr});
+        auto view = page(library.first(), library, std::make_shared<Calls>());
+        QStringList ranked;
+        for (const EditionComparison::Edition &edition : view->myEditions())
+            ranked << edition.album.id;
+        QCOMPARE(ranked.size(), 16);
+        QCOMPARE(idsOf(*view), ranked);
+        QCOMPARE(laidOutIds(*view), ranked);
+        QCOMPARE(view->rows().first()->markers(), QStringList{"BEST"});
+    }
+
+    void aPageClosedBeforeItsRowsIsLeftAlone()
+    {
+        const Album one = album("A/one", "Northern Lights", {9});
+        auto closed =
+            std::make_unique<EditionComparisonView>(inputsFor(one, {one}, std::make_shared<Calls>()));
+        QVERIFY(!closed->rowsPlaced());
+        closed.reset();
+        // A page made after it has its rows: the turn the closed page's rows waited for has passed.
+        auto open = page(one, {one}, std::make_shared<Calls>());
+        QVERIFY(open->rowsPlaced());
+        QCOMPARE(idsOf(*open), QStringList{"A/one"});
     }
 
     void aNewRankingMovesTheRowsOfEditionsThatKeptTheirValues()

@@ -9,7 +9,7 @@ void AlbumGridModel::setAlbums(const QList<Album> &albums)
     m_rows.clear();
     m_rows.reserve(m_albums.size());
     for (int row = int(m_albums.size()) - 1; row >= 0; --row)
-        m_rows.insert(m_albums[row].id, row); // the first of equal ids wins
+        m_rows.insert(m_albums.at(row).id, row); // the first of equal ids wins
     endResetModel();
 }
 

@@ -1,16 +1,22 @@
 #include "ui/browsers/ArtistDetailPanel.h"
 
+#include "core/WorkPool.h"
 #include "services/ArtistAvatarService.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/browsers/LibraryStatsSection.h"
 #include "ui/browsers/PanelParts.h"
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/TextLabel.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 using PanelParts::padded;
 
@@ -23,6 +29,7 @@ ArtistDetailPanel::ArtistDetailPanel(const ArtistInfo &artist, std::function<voi
 {
     setObjectName(QStringLiteral("artistPanel"));
     addLibraryParts(std::move(onSelectAlbum));
+    showStats();
     connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, m_discography,
             &AlbumGridView::dropHiddenCoverRequests);
     showInfo();
@@ -33,8 +40,8 @@ void ArtistDetailPanel::addLibraryParts(std::function<void(const Album &)> onSel
     QVBoxLayout *column = this->column();
     QWidget *content = scrollArea()->widget();
     column->addWidget(padded(new Divider, 12, 0));
-    column->addWidget(
-        new LibraryStatsSection(m_artist.albumCount, m_artist.trackCount, m_artist.albums, content));
+    m_statsSlot = bareColumn();
+    column->addLayout(m_statsSlot);
     column->addWidget(padded(new Divider, 12, 0));
     auto *title = new TextLabel(QStringLiteral("Discography (%1 albums)").arg(m_artist.albumCount),
                                 TextStyle::Headline, {}, SystemColor::Primary, content);
@@ -47,6 +54,32 @@ void ArtistDetailPanel::addLibraryParts(std::function<void(const Album &)> onSel
     m_discography->setEmbedded(true);
     column->addWidget(m_discography);
     column->addStretch(1);
+}
+
+void ArtistDetailPanel::showStats()
+{
+    if (m_artist.trackCount <= kPoolThreshold) {
+        fillStats(LibraryFigures::figuresOf(m_artist.albums));
+        return;
+    }
+    computeStats();
+}
+
+QCoro::Task<> ArtistDetailPanel::computeStats()
+{
+    QPointer<ArtistDetailPanel> self(this);
+    QFuture<LibraryFigures::AlbumFigures> computing = QtConcurrent::run(
+        workPool(), [albums = m_artist.albums] { return LibraryFigures::figuresOf(albums); });
+    const LibraryFigures::AlbumFigures figures = co_await computing;
+    if (self)
+        self->fillStats(figures);
+}
+
+void ArtistDetailPanel::fillStats(const LibraryFigures::AlbumFigures &figures)
+{
+    m_stats = new LibraryStatsSection(m_artist.albumCount, m_artist.trackCount, figures);
+    m_statsSlot->addWidget(m_stats);
+    Q_EMIT statsShown();
 }
 
 ArtistHeaderModel ArtistDetailPanel::headerModel() const

@@ -109,6 +109,11 @@ QString dateRange(const QList<Album> &albums)
     return *first + QStringLiteral(" \u2013 ") + *last;
 }
 
+AlbumFigures figuresOf(const QList<Album> &albums)
+{
+    return {totalDuration(albums), dateRange(albums), formats(albums), avgDR(albums)};
+}
+
 QString formatNumber(const QString &count)
 {
     const std::optional<qint64> n = Text::toInt64(count);

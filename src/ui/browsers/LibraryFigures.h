@@ -27,6 +27,16 @@ std::optional<int> avgDR(const QList<Album> &albums);
 // when they are equal, empty when no album is dated.
 QString dateRange(const QList<Album> &albums);
 
+// What the library holds of a set of albums (an artist's): the figures above, together.
+struct AlbumFigures {
+    double duration = 0;      // seconds, as totalDuration
+    QString period;           // as dateRange
+    QStringList formats;      // as formats
+    std::optional<int> avgDR; // as avgDR
+};
+// The figures of the albums. Pure; runs on any thread.
+AlbumFigures figuresOf(const QList<Album> &albums);
+
 // What the library holds of a set of tracks (a composer's).
 struct TrackFigures {
     qsizetype tracks = 0;

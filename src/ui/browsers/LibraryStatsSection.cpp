@@ -1,6 +1,5 @@
 #include "ui/browsers/LibraryStatsSection.h"
 
-#include "ui/browsers/LibraryFigures.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/DisplayRules.h"
@@ -25,20 +24,19 @@ LibraryStatsSection::LibraryStatsSection(QWidget *parent) : QWidget(parent)
     column->addLayout(m_grid);
 }
 
-LibraryStatsSection::LibraryStatsSection(qint64 albumCount, qint64 trackCount, const QList<Album> &albums,
-                                         QWidget *parent)
+LibraryStatsSection::LibraryStatsSection(qint64 albumCount, qint64 trackCount,
+                                         const LibraryFigures::AlbumFigures &figures, QWidget *parent)
     : LibraryStatsSection(parent)
 {
     addTextRow(QStringLiteral("Albums"), QString::number(albumCount));
     addTextRow(QStringLiteral("Tracks"), QString::number(trackCount));
-    addTextRow(QStringLiteral("Total duration"),
-               LibraryFigures::formatDuration(LibraryFigures::totalDuration(albums)));
-    if (const QString period = LibraryFigures::dateRange(albums); !period.isEmpty())
-        addTextRow(QStringLiteral("Period"), period);
-    if (const QStringList formats = LibraryFigures::formats(albums); !formats.isEmpty())
-        addTextRow(QStringLiteral("Formats"), formats.join(QStringLiteral(", ")), true);
-    if (const std::optional<int> dr = LibraryFigures::avgDR(albums))
-        addRow(QStringLiteral("Average DR"), drValue(*dr, this));
+    addTextRow(QStringLiteral("Total duration"), LibraryFigures::formatDuration(figures.duration));
+    if (!figures.period.isEmpty())
+        addTextRow(QStringLiteral("Period"), figures.period);
+    if (!figures.formats.isEmpty())
+        addTextRow(QStringLiteral("Formats"), figures.formats.join(QStringLiteral(", ")), true);
+    if (figures.avgDR)
+        addRow(QStringLiteral("Average DR"), drValue(*figures.avgDR, this));
 }
 
 QWidget *LibraryStatsSection::statLabel(const QString &text, QWidget *parent)

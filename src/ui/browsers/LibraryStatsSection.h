@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "ui/browsers/LibraryFigures.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ public:
     // "In your library" over an empty grid, for the rows the caller adds.
     explicit LibraryStatsSection(QWidget *parent = nullptr);
     // The figures of an artist's albums.
-    LibraryStatsSection(qint64 albumCount, qint64 trackCount, const QList<Album> &albums,
+    LibraryStatsSection(qint64 albumCount, qint64 trackCount, const LibraryFigures::AlbumFigures &figures,
                         QWidget *parent = nullptr);
 
     // A row of the grid: the label, then the value widget.

@@ -14,6 +14,7 @@
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/TextLabel.h"
 
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -60,7 +61,14 @@ EditionComparisonView::EditionComparisonView(Inputs inputs, QWidget *parent)
     scroll->setWidget(buildContent());
     auto *layout = bareColumn(this);
     layout->addWidget(scroll);
+    // A zero timer, as the home page's tiles use: each slice of rows is then a turn of the event loop of
+    // its own, not one with the page's first paint.
+    m_nextRowSlice = new QTimer(this);
+    m_nextRowSlice->setSingleShot(true);
+    m_nextRowSlice->setInterval(0);
+    connect(m_nextRowSlice, &QTimer::timeout, this, &EditionComparisonView::addRowSlice);
     recomputeEditions();
+    m_nextRowSlice->start();
 }
 
 EditionComparisonView::~EditionComparisonView() = default;
@@ -190,12 +198,23 @@ void EditionComparisonView::updateHeaderDR()
     m_headerBadge->setVisible(shown);
 }
 
+void EditionComparisonView::addRowSlice()
+{
+    const QDeadlineTimer slice(kRowSliceMs);
+    do {
+        m_rowCap = m_rowCap + 1 >= m_editions.size() ? kEveryRow : m_rowCap + 1;
+        updateRows();
+    } while (m_rowCap != kEveryRow && !slice.hasExpired());
+    if (m_rowCap != kEveryRow)
+        m_nextRowSlice->start();
+}
+
 void EditionComparisonView::rebuildRows()
 {
     QList<EditionRow *> rows;
     const QString bestId = m_editions.isEmpty() ? QString() : m_editions.first().album.id;
-    for (const EditionComparison::Edition &edition : std::as_const(m_editions))
-        rows.append(makeRow(edition, bestId, m_rowsColumn->parentWidget()));
+    for (qsizetype i = 0; i < rowsWanted(); ++i)
+        rows.append(makeRow(m_editions.at(i), bestId, m_rowsColumn->parentWidget()));
     placeRows(rows);
     Q_EMIT rowsRebuilt();
 }
@@ -262,7 +281,8 @@ void EditionComparisonView::updateRows(const QSet<QString> &touched)
     const qsizetype count = m_editions.size();
     QList<EditionRow *> rows;
     bool madeAny = false;
-    for (const EditionComparison::Edition &edition : std::as_const(m_editions)) {
+    for (qsizetype i = 0; i < rowsWanted(); ++i) {
+        const EditionComparison::Edition &edition = m_editions.at(i);
         const QString &id = edition.album.id;
         EditionRow *row = kept.take(id);
         const bool same = row && !touched.contains(id) && row->edition() == edition.album &&

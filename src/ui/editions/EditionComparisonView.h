@@ -15,12 +15,15 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 class DRBadge;
 class EditionRow;
 class LoudnessWarSection;
+class QTimer;
 class QVBoxLayout;
 
 // The page on which every local edition of one album is compared: a back button, "Compare editions",
@@ -31,6 +34,10 @@ class QVBoxLayout;
 // inputs' callbacks. The owner keeps the album list current (setAllAlbums), so the rows pick up the DR
 // values the owner records.
 //
+// The rows are made after the page, a few milliseconds' worth on each turn of the event loop (best first),
+// so that the page paints and the window answers while they come: a row takes about as long to make as
+// the rest of the page. What changes meanwhile reaches the rows made and those still to come alike.
+//
 // Each time it is shown it starts afresh (empty page state) and scans the editions' DR one after another
 // (scanAllDR). Hiding or destroying it stops the scan after the measurement in progress: nothing more is
 // measured, written or asked of the owner for that showing.
@@ -38,6 +45,9 @@ class EditionComparisonView : public QWidget {
     Q_OBJECT
 
 public:
+    // The most time given to making rows on one turn of the event loop, in milliseconds.
+    static constexpr int kRowSliceMs = 4;
+
     // What the page is built with. An optional callback is an empty function.
     struct Inputs {
         Album album; // the album page's album
@@ -86,6 +96,8 @@ public:
     void setDiscogsInfo(const QString &albumId, const DiscogsRelease &release);
 
     QList<EditionRow *> rows() const { return m_rows; }
+    // Whether every edition has its row (the rows come after the page is made; rowsRebuilt tells of each).
+    bool rowsPlaced() const { return m_rowCap == kEveryRow; }
     // The DR database's section, below its heading.
     LoudnessWarSection *loudnessWarSection() const { return m_loudnessWarSection; }
     // The DR the DR database's entries are compared with: the page album's avgDR, 0 without one.
@@ -128,6 +140,9 @@ private:
     QWidget *buildTitleLine(QWidget *parent);
     void recomputeEditions();
     void rankEditions();
+    void addRowSlice();
+    // How many of the ranked editions have rows: a growing number while the rows are made, then all.
+    qsizetype rowsWanted() const { return std::min(m_rowCap, m_editions.size()); }
     void rebuildRows();
     // Brings the rows up to date with m_editions: only the rows of editions whose values or rank changed,
     // or whose id is in `touched`, are made again; the others keep their rows.
@@ -160,6 +175,9 @@ private:
     quint64 m_showing = 0; // renewed when the page is shown and when it is hidden
     bool m_shown = false;
 
+    static constexpr qsizetype kEveryRow = std::numeric_limits<qsizetype>::max();
+    qsizetype m_rowCap = 0; // editions beyond this many have no row yet
+    QTimer *m_nextRowSlice = nullptr;
     QVBoxLayout *m_rowsColumn = nullptr;
     QList<EditionRow *> m_rows;
     QList<QWidget *> m_rowWidgets; // rows and the dividers between them
