@@ -17,6 +17,7 @@
 #include <QtConcurrent>
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 
 using PanelParts::padded;
 
@@ -70,6 +71,9 @@ QCoro::Task<> ArtistDetailPanel::computeStats()
     QPointer<ArtistDetailPanel> self(this);
     QFuture<LibraryFigures::AlbumFigures> computing = QtConcurrent::run(
         workPool(), [albums = m_artist.albums] { return LibraryFigures::figuresOf(albums); });
+    // The figures come on a later turn of the event loop even when the pool is done first, so that they are
+    // never shown while the page is still being made, before anyone can follow statsShown.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     const LibraryFigures::AlbumFigures figures = co_await computing;
     if (self)
         self->fillStats(figures);
