@@ -49,7 +49,7 @@ bool HomeAlbumRow::addTiles(const QDeadlineTimer &deadline)
 {
     const int tileHeight = AlbumCell::heightFor(kTileWidth);
     while (!isComplete()) {
-        const Album &album = m_albums[m_cells.size()];
+        const Album &album = m_albums.at(m_cells.size());
         auto *cell = new AlbumCell(album, album.title == m_currentAlbum, m_strip);
         cell->setFixedSize(kTileWidth, tileHeight);
         cell->installEventFilter(this);
