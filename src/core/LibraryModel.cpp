@@ -494,7 +494,8 @@ QList<Track> parseTracks(const QList<MPDRecord> &records)
     QList<Track> tracks;
     tracks.reserve(records.size());
     for (const MPDRecord &record : records) {
-        const SharedText *posText = SongTags(record).find(Tag::Pos);
+        const SongTags tags(record);
+        const SharedText *posText = tags.find(Tag::Pos);
         if (!posText)
             continue;
         const std::optional<qint64> pos = Text::toInt64(*posText);
