@@ -144,6 +144,8 @@ private:
     void convert(QByteArrayView bytes)
     {
         const qsizetype count = bytes.size() / 4;
+        if (count == 0)
+            return; // nothing to copy (and no buffer to copy into)
         // The decoder writes floats in this machine's order: aligned, they are measured where they are.
         if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN &&
             reinterpret_cast<quintptr>(bytes.data()) % alignof(float) == 0) {
