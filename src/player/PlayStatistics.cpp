@@ -210,16 +210,29 @@ QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> p
     pending->sending = false;
 }
 
+// The pending plays of the process: every player state (one per window) shares them, so that each play is
+// counted once. Read from the disk when no player state, and no counting, holds them.
+std::shared_ptr<PlayStatistics::PendingCounts> processPendingCounts()
+{
+    static std::weak_ptr<PlayStatistics::PendingCounts> shared;
+    std::shared_ptr<PlayStatistics::PendingCounts> pending = shared.lock();
+    if (pending)
+        return pending;
+    pending = std::make_shared<PlayStatistics::PendingCounts>();
+    pending->plays = PendingPlayCounts::load();
+    for (const PendingPlayCounts::Play &play : std::as_const(pending->plays))
+        pending->unchecked.append(play.entry);
+    shared = pending;
+    return pending;
+}
+
 } // namespace
 
 PlayStatistics::PlayStatistics(PlayerConnection &connection, const NowPlaying &nowPlaying,
                                LibraryStore &library)
     : m_connection(connection), m_nowPlaying(nowPlaying), m_library(library),
-      m_pending(std::make_shared<PendingCounts>())
+      m_pending(processPendingCounts())
 {
-    m_pending->plays = PendingPlayCounts::load();
-    for (const PendingPlayCounts::Play &play : std::as_const(m_pending->plays))
-        m_pending->unchecked.append(play.entry);
 }
 
 void PlayStatistics::followPlayCount(const QString &file)

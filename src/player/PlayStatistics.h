@@ -93,7 +93,8 @@ private:
     PlayerConnection &m_connection;
     const NowPlaying &m_nowPlaying;
     LibraryStore &m_library;
-    // Shared with the counting that runs on after this object is gone.
+    // The process's, shared with every other player state and with the counting that runs on after this
+    // object is gone.
     std::shared_ptr<PendingCounts> m_pending;
     QString m_lastCountedFile;
     bool m_playMarked = false; // the play of m_lastCountedFile has been counted

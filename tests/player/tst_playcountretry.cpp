@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/PendingPlayCounts.h"
 #include "core/PlayHistory.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeMpd.h"
@@ -80,6 +81,43 @@ private Q_SLOTS:
         QCOMPARE(sent(kRead), row.reads);
         QCOMPARE(sent(kWrite), row.writes);
         QCOMPARE(PlayHistory::loadAll().size(), historyBefore + 1);
+    }
+
+    // A play an earlier run left pending (stopped after keeping it, before or after its history line) is
+    // counted at the first reading, and its line written when the history lacks it, once.
+    void aPlayLeftPendingByAnEarlierRunIsCountedWithItsLine_data()
+    {
+        QTest::addColumn<bool>("lineWritten");
+        QTest::newRow("its line written") << true;
+        QTest::newRow("its line missing") << false;
+    }
+    void aPlayLeftPendingByAnEarlierRunIsCountedWithItsLine()
+    {
+        QFETCH(bool, lineWritten);
+        const PlayHistory::Entry play =
+            PlayHistory::entryNow(QStringLiteral("a.flac"), QStringLiteral("Artist"), QStringLiteral("Album"),
+                                  QString::fromLatin1(QTest::currentDataTag()), 245);
+        const qsizetype historyBefore = PlayHistory::loadAll().size();
+        if (lineWritten)
+            PlayHistory::append(play);
+        PendingPlayCounts::save({{play, play.file, std::nullopt}});
+
+        test::FakeMpd fake;
+        AppSettings::shared()->setMpdHost(fake.host());
+        AppSettings::shared()->setMpdPort(fake.port());
+        fake.setReply(QStringLiteral("status"), "state: stop\nplaylist: 4\nOK\n");
+        fake.setReply(kRead, "sticker: play_count=4\nOK\n");
+        PlayerViewModel model;
+        QCoro::waitFor(model.refresh());
+
+        const QString lastPlayed = QStringLiteral("sticker set song \"a.flac\" \"last_played\" \"%1\"")
+                                       .arg(play.timestamp.toSecsSinceEpoch());
+        QTRY_VERIFY(fake.allLines().contains(lastPlayed));
+        QCOMPARE(fake.allLines().count(kWrite), 1);
+        QCOMPARE(PendingPlayCounts::load(), QList<PendingPlayCounts::Play>());
+        const QList<PlayHistory::Entry> history = PlayHistory::loadAll();
+        QCOMPARE(history.size(), historyBefore + 1);
+        QCOMPARE(history.constLast(), play);
     }
 };
 
