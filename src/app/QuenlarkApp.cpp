@@ -74,6 +74,7 @@ void QuenlarkApp::configure(QApplication &application)
     application.setApplicationDisplayName(QStringLiteral("Quenlark"));
     application.setApplicationVersion(QStringLiteral(QUENLARK_VERSION));
     application.setDesktopFileName(QStringLiteral("quenlark"));
+    SettingsFile::install();
 }
 
 void QuenlarkApp::launch()

@@ -347,8 +347,8 @@ std::optional<Result> parseCacheEntry(const QByteArray &text)
     const auto dr = parseDecimal(pieces[0]);
     const auto peak = parseFloat(pieces[1]);
     const auto rms = parseFloat(pieces[2]);
-    if (!dr || *dr > std::numeric_limits<int>::max() || *dr < std::numeric_limits<int>::min() || !peak ||
-        !rms)
+    // A value the meter cannot give (a DR outside 0 to 99, a level that is not a number) is no value.
+    if (!dr || *dr < 0 || *dr > 99 || !peak || !rms || !std::isfinite(*peak) || !std::isfinite(*rms))
         return std::nullopt;
     return Result{int(*dr), *peak, *rms};
 }

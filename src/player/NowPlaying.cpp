@@ -20,6 +20,8 @@ void NowPlaying::publish(const MPDRecord &status, const MPDRecord &song)
          .audioFormat = status.value(QStringLiteral("audio")),
          .elapsed = LibraryModel::readDuration(status.value(QStringLiteral("elapsed"))),
          .duration = LibraryModel::readDuration(status.value(QStringLiteral("duration"))),
+         .songDuration = LibraryModel::readDuration(
+             song.value(QStringLiteral("duration"), song.value(QStringLiteral("Time")))),
          .bitrate = status.value(QStringLiteral("bitrate"))});
 }
 
@@ -42,6 +44,7 @@ void NowPlaying::set(const Fields &fields)
     assignAndNotify(this, m_audioFormat, fields.audioFormat, &NowPlaying::audioFormatChanged);
     assignAndNotify(this, m_elapsed, fields.elapsed, &NowPlaying::elapsedChanged);
     assignAndNotify(this, m_duration, fields.duration, &NowPlaying::durationChanged);
+    m_songDuration = fields.songDuration;
     assignAndNotify(this, m_bitrate, fields.bitrate, &NowPlaying::bitrateChanged);
     if (song)
         Q_EMIT songChanged();

@@ -41,6 +41,10 @@ public:
     QString audioFormat() const { return m_audioFormat; }
     double elapsed() const { return m_elapsed; }
     double duration() const { return m_duration; }
+    // The current song's own length in seconds, from its "currentsong" record ("duration", else "Time");
+    // 0 when the record gives none (a stream). Unlike duration(), which MPD's status gives, this is never
+    // another song's: around a change of audio format MPD's status can give the next song's length.
+    double songDuration() const { return m_songDuration; }
     QString bitrate() const { return m_bitrate; }
     bool isPlaying() const { return m_state == QLatin1String("play"); }
     bool isStopped() const { return m_state == QLatin1String("stop"); }
@@ -75,6 +79,7 @@ private:
         QString audioFormat;
         double elapsed = 0;
         double duration = 0;
+        double songDuration = 0;
         QString bitrate;
     };
     void set(const Fields &fields);
@@ -88,5 +93,6 @@ private:
     QString m_audioFormat;
     double m_elapsed = 0;
     double m_duration = 0;
+    double m_songDuration = 0;
     QString m_bitrate;
 };

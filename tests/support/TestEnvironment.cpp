@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "core/SettingsFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,6 +41,8 @@ TestEnvironment::TestEnvironment()
     // for under the private folder (none there unless a test puts one: test::systemMpdConf()).
     if (!qEnvironmentVariableIsSet("QUENLARK_SYSTEM_MPD_CONFS"))
         qputenv("QUENLARK_SYSTEM_MPD_CONFS", QFile::encodeName(root + QStringLiteral("/etc/mpd.conf")));
+    // The preferences file is written as the program writes it.
+    SettingsFile::install();
     // Test programs share one secret service; each keeps its credentials under a service of its own.
     qputenv("QUENLARK_CREDENTIAL_SERVICE",
             "Quenlark-test-" + QByteArray::number(QCoreApplication::applicationPid()));
