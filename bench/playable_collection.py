@@ -91,33 +91,46 @@ def albums(rng, songs):
 def write(root, songs, sources):
     rng = random.Random(songs)
     music = os.path.join(root, "music")
-    lines = ["info_begin", "format: 2", "mpd_version: 0.23.12", "fs_charset: UTF-8"]
-    lines += ["tag: " + tag for tag in HEADER_TAGS] + ["info_end"]
     by_artist = {}
     for release in albums(rng, songs):
         by_artist.setdefault(release[0], []).append(release)
-    mtime = 1700000000
+    # The tree first, then the database: it must give each file and folder its time of change on disk, or
+    # MPD's next update (the program asks for one when it loads) scans the whole tree again.
+    tree = []
     song = 0
     for artist in sorted(by_artist):
-        artist_dir = safe(artist)
-        lines += ["directory: " + artist_dir, "mtime: %d" % mtime, "begin: " + artist_dir]
+        folders = []
         for _, year, album, edition, tracks, genre, label, ids in by_artist[artist]:
             folder = "%d - %s" % (year, safe(album)) + (" (%s)" % edition if edition else "")
-            path = artist_dir + "/" + folder
+            path = safe(artist) + "/" + folder
             os.makedirs(os.path.join(music, path), exist_ok=True)
-            lines += ["directory: " + folder, "mtime: %d" % mtime, "begin: " + path]
-            album_id = mbid(rng)
+            files = []
             for number, text in enumerate(tracks, 1):
                 file = "%02d - %s.flac" % (number, safe(text))
                 os.link(sources[song % len(sources)], os.path.join(music, path, file))
                 song += 1
+                files.append((file, number, text))
+            folders.append((folder, path, files, artist, album, year, genre, label, ids))
+        tree.append((safe(artist), folders))
+
+    def mtime(path):
+        return "mtime: %d" % int(os.stat(os.path.join(music, path)).st_mtime)
+
+    lines = ["info_begin", "format: 2", "mpd_version: 0.23.12", "fs_charset: UTF-8"]
+    lines += ["tag: " + tag for tag in HEADER_TAGS] + ["info_end"]
+    for artist_dir, folders in tree:
+        lines += ["directory: " + artist_dir, mtime(artist_dir), "begin: " + artist_dir]
+        for folder, path, files, artist, album, year, genre, label, ids in folders:
+            lines += ["directory: " + folder, mtime(path), "begin: " + path]
+            album_id = mbid(rng)
+            for file, number, text in files:
                 lines += ["song_begin: " + file, "Time: %d.%03d" % (rng.randint(90, 480), rng.randint(0, 999)),
                           "Title: " + text, "Artist: " + artist, "AlbumArtist: " + artist, "Album: " + album,
                           "Date: %d" % year, "Genre: " + genre, "Track: %d" % number, "Disc: 1",
                           "Label: " + label]
                 if ids:
                     lines += ["MUSICBRAINZ_ALBUMID: " + album_id, "MUSICBRAINZ_TRACKID: " + mbid(rng)]
-                lines += ["Format: 44100:16:2", "mtime: %d" % mtime, "song_end"]
+                lines += ["Format: 44100:16:2", mtime(path + "/" + file), "song_end"]
             lines.append("end: " + path)
         lines.append("end: " + artist_dir)
     with gzip.open(os.path.join(root, "database"), "wt", encoding="utf-8") as out:
