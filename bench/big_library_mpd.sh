@@ -8,8 +8,13 @@
 # hard links to 100 short tagged FLAC files (ten album variants of ten tracks), so it costs little disk.
 # TAGS "full" tags the songs as a carefully kept collection is (MusicBrainz ids, sort names, composer,
 # conductor, label, dates and more: about 1.2 KB a song in MPD's listing); "plain", the default,
-# gives about 500 bytes. MPD runs with its default output buffer on a free loopback port; its database stays
+# gives about 500 bytes. TAGS "collection" makes a library like a real collection instead (every song its
+# own title and path, diacritics, "Artist/Year - Album (Edition)/NN - Title.flac" folders, MusicBrainz ids on
+# 60 % of the albums; about 360 bytes a song in the listing): see bench/collection_library.py. MPD runs with its default output buffer on a free loopback port; its database stays
 # in DIR, so a second start does not scan again (use one DIR per size and tag weight).
+# TAGS "playable" makes a library of the same shape whose songs really play, for three minutes each (hard
+# links to ten FLAC files of that length), with MPD's database written rather than scanned, so that its
+# tags are the collection's: see bench/playable_collection.py.
 set -euo pipefail
 
 command=${1:?start or stop}
@@ -24,8 +29,32 @@ if [ "$command" = stop ]; then
 fi
 
 mkdir -p "$dir/sources" "$dir/music"
+python=$(PATH=$(getconf PATH) command -v python3)
+
+if [ "$tags" = collection ]; then
+  if [ "$(find "$dir/music" -type f | wc -l)" -ne "$songs" ]; then
+    rm -rf "$dir/music" "$dir/database"
+    mkdir -p "$dir/music"
+    template="$dir/sources/silence.flac"
+    [ -f "$template" ] || ffmpeg -loglevel error -f lavfi -i "anullsrc=r=44100:cl=stereo" -t 0.01 -c:a flac "$template"
+    "$python" "$(dirname "$0")/collection_library.py" "$template" "$dir/music" "$songs"
+  fi
+fi
+
+if [ "$tags" = playable ]; then
+  for v in $(seq 0 9); do
+    src="$dir/sources/long${v}.flac"
+    [ -f "$src" ] || ffmpeg -loglevel error -f lavfi -i "sine=frequency=$((220 + 55 * v)):duration=180" -ac 2 -c:a flac "$src"
+  done
+  if [ "$(find "$dir/music" -type f | wc -l)" -ne "$songs" ] || [ ! -f "$dir/database" ]; then
+    rm -rf "$dir/music" "$dir/database"
+    "$python" "$(dirname "$0")/playable_collection.py" "$dir" "$songs" "$dir"/sources/long*.flac
+  fi
+fi
+
 # The tagged sources: variant v, track t.
 for v in $(seq 0 9); do
+  [ "$tags" = collection ] || [ "$tags" = playable ] && break
   for t in $(seq 1 10); do
     src="$dir/sources/v${v}t${t}.flac"
     [ -f "$src" ] && continue
@@ -57,12 +86,10 @@ for v in $(seq 0 9); do
   done
 done
 
-python=$(PATH=$(getconf PATH) command -v python3)
-
 # Albums of ten tracks, a hundred albums per artist folder, linked in one process (a process per link takes
 # minutes for a large library).
 made=$(find "$dir/music" -type f | wc -l)
-if [ "$made" -ne "$songs" ]; then
+if [ "$tags" != collection ] && [ "$tags" != playable ] && [ "$made" -ne "$songs" ]; then
   rm -rf "$dir/music" "$dir/database"
   "$python" - "$dir" "$songs" <<'PY'
 import os, sys

@@ -23,6 +23,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -332,19 +334,22 @@ void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
 {
     if (newGenres.isEmpty())
         return;
-    QList<Album> albums = m_albums;
-    bool changed = false;
-    for (Album &album : albums) {
+    // The library is copied only once a genre really changes: most look-ups bring nothing new, and a copy
+    // of every album each time would cost a large library more than the look-up.
+    QList<Album> albums;
+    for (qsizetype i = 0; i < m_albums.size(); ++i) {
+        const Album &album = std::as_const(m_albums)[i];
         const auto names = newGenres.constFind(album.id);
         if (names == newGenres.cend())
             continue;
         QStringList merged = mergedGenres(album.genres, *names);
-        if (merged != album.genres) {
-            album.genres = std::move(merged);
-            changed = true;
-        }
+        if (merged == album.genres)
+            continue;
+        if (albums.isEmpty())
+            albums = m_albums;
+        albums[i].genres = std::move(merged);
     }
-    if (!changed)
+    if (albums.isEmpty())
         return;
     replaceAlbums(albums); // only genres changed: no need to compare the whole library with itself
 }

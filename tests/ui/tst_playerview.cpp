@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/FreedMemory.h"
 #include "core/LibraryReader.h"
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
@@ -111,6 +112,13 @@ struct LibraryWindow {
     LibraryWindow() { view.show(); }
 };
 
+// A view of the window that comes and goes: how to bring it up, find it, and leave it.
+struct PassingView {
+    std::function<void(PlayerView &)> open;
+    std::function<QWidget *(PlayerView &)> find;
+    std::function<void(PlayerView &)> leave;
+};
+
 // The one exchange that reads an album's ratings: the "rating" stickers under its folder.
 QString ratingsCommand(const Album &album)
 {
@@ -119,6 +127,8 @@ QString ratingsCommand(const Album &album)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PassingView)
 
 // The root of a main window over a player state that never polls: the tests set the fields the window
 // reads, and where the window's requests must reach MPD, a scripted server answers them (by default with
@@ -325,6 +335,41 @@ private Q_SLOTS:
         QCOMPARE(child(view, "tab:Albums"), tab);
         view.setShowSearch(true);
         QCOMPARE(child(view, "mainContent")->isVisible(), !WindowViews::searchOverlay);
+    }
+
+    // A view left is deleted, and what the heap then holds free goes back to the system rather than staying
+    // with the program: the Tracks tab's list and index of a whole library are not kept between visits.
+    void aViewLeftIsDeletedAndItsMemoryGivenBack_data()
+    {
+        QTest::addColumn<PassingView>("row");
+        QTest::newRow("the Tracks tab, for Home")
+            << PassingView{[](PlayerView &view) { view.setBrowseMode(BrowseMode::Tracks); },
+                           [](PlayerView &view) -> QWidget * { return view.findChild<TrackListView *>(); },
+                           [](PlayerView &view) { view.setBrowseMode(BrowseMode::Home); }};
+        QTest::newRow("an album page, closed") << PassingView{
+            [](PlayerView &view) { view.setSelectedAlbum(view.vm()->library()->albums().first()); },
+            [](PlayerView &view) -> QWidget * { return view.albumPage(); },
+            [](PlayerView &view) { view.setSelectedAlbum(std::nullopt); }};
+        QTest::newRow("the search, closed")
+            << PassingView{[](PlayerView &view) { view.openSearch(QStringLiteral("night")); },
+                           [](PlayerView &view) { return view.searchOverlay(); },
+                           [](PlayerView &view) {
+                               view.setShowSearch(false);
+                               view.setSearchText(QString());
+                           }};
+    }
+
+    void aViewLeftIsDeletedAndItsMemoryGivenBack()
+    {
+        QFETCH(PassingView, row);
+        LibraryWindow window;
+        row.open(window.view);
+        const QPointer<QWidget> shown = row.find(window.view);
+        QVERIFY(shown);
+        const quint64 before = FreedMemory::timesGivenBack();
+        row.leave(window.view);
+        QTRY_VERIFY(!shown);
+        QTRY_VERIFY(FreedMemory::timesGivenBack() > before);
     }
 
     void anAlbumsNewDRReachesThePageAtOnceAndTheCoveredTracksTabWhenItShows()

@@ -1,6 +1,7 @@
 #include "ui/window/PlayerView.h"
 
 #include "core/AppSettings.h"
+#include "core/FreedMemory.h"
 #include "core/LibraryModel.h"
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
@@ -173,6 +174,7 @@ void PlayerView::buildLayout()
     connect(m_fullPlayerExit, &QPropertyAnimation::finished, this, [this] {
         m_fullPlayerLayer->hide();
         delete m_fullPlayerView;
+        FreedMemory::giveBackSoon();
     });
     m_exitFullPlayer = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_exitFullPlayer->setEnabled(false);
@@ -304,6 +306,7 @@ void PlayerView::rebuildTabContent()
         QWidget *old = m_tabContent->widget(0);
         m_tabContent->removeWidget(old);
         old->deleteLater();
+        FreedMemory::giveBackSoon();
     }
     m_tabContent->addWidget(makeTabContent(m_browseMode));
 }
@@ -579,6 +582,7 @@ void PlayerView::updateAlbumPage()
             m_contentLayers->removeWidget(m_albumPage);
             m_albumPage->hide();
             m_albumPage->deleteLater(); // the request may come from the page itself
+            FreedMemory::giveBackSoon();
         }
         m_albumPage = nullptr;
         m_pageAlbum.reset();
@@ -594,6 +598,7 @@ void PlayerView::updateAlbumPage()
         m_contentLayers->removeWidget(m_albumPage);
         m_albumPage->hide();
         m_albumPage->deleteLater();
+        FreedMemory::giveBackSoon();
     }
     m_pageAlbum = std::make_shared<Album>(*m_selectedAlbum);
     AlbumDetailView::Inputs inputs;
