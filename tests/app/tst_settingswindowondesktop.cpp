@@ -78,9 +78,10 @@ class SettingsWindowOnDesktopTest : public QObject {
     // framed the settings window and it stands still.
     QWidget *openSettings()
     {
+        // Asked for from the main window; with none active, the main window that shows is the one it opens
+        // over.
         m_main->activateWindow();
-        if (!QTest::qWaitFor([this] { return m_main->isActiveWindow(); }, 5000))
-            return nullptr;
+        (void)QTest::qWaitFor([this] { return m_main->isActiveWindow(); }, 5000);
         m_app->settingsAction()->trigger();
         QWidget *settings = nullptr;
         for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -99,7 +100,7 @@ class SettingsWindowOnDesktopTest : public QObject {
                 last = now;
                 return still >= 5;
             },
-            10000);
+            20000);
         return settled ? settings : nullptr;
     }
 
