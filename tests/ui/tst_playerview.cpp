@@ -27,6 +27,7 @@
 #include "ui/window/PlayerView.h"
 #include "ui/window/QueueView.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -491,6 +492,7 @@ private Q_SLOTS:
                 continue;
             QCOMPARE(button->width(), button->sizeHint().width()); // never squeezed
             const QRect rect(button->mapTo(bar, QPoint(0, 0)), button->size());
+            QVERIFY2(viewport.contains(rect), qPrintable(BrowseModes::rawValue(mode))); // never cut off
             for (const QRect &other : std::as_const(shown))
                 QVERIFY2(!rect.intersects(other), qPrintable(BrowseModes::rawValue(mode)));
             shown.append(rect);
@@ -510,6 +512,26 @@ private Q_SLOTS:
                               bar->button(BrowseMode::Stats)->size());
         const QRect viewportNow(bar->tabViewport()->mapTo(bar, QPoint(0, 0)), bar->tabViewport()->size());
         QVERIFY(viewportNow.contains(statsRect));
+
+        // The arrows bring every tab into view, whole, and back again.
+        auto *back = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsBack"));
+        auto *on = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsOn"));
+        if (!back->isVisible())
+            return;
+        const auto wholeInView = [bar](BrowseMode mode) {
+            const QWidget *tabs = bar->tabViewport();
+            const BrowseTabButton *button = bar->button(mode);
+            return button->isVisibleTo(bar) &&
+                   QRect(tabs->mapTo(bar, QPoint(0, 0)), tabs->size())
+                       .contains(QRect(button->mapTo(bar, QPoint(0, 0)), button->size()));
+        };
+        for (int i = 0; i < 10 && back->isEnabled(); ++i)
+            back->click();
+        QVERIFY(wholeInView(BrowseMode::Home));
+        for (int i = 0; i < 10 && on->isEnabled(); ++i)
+            on->click();
+        QVERIFY(wholeInView(BrowseMode::Stats));
+        QVERIFY(!wholeInView(BrowseMode::Home));
     }
 
     void loadLibraryShowsThatItWorks()
