@@ -26,18 +26,13 @@ QString systemPortText(quint16 port)
         .arg(port);
 }
 
-bool inHome(const QString &path)
-{
-    return path.startsWith(QDir::homePath() + u'/');
-}
-
 } // namespace
 
 FirstRunSetup::FirstRunSetup(QObject *parent) : QObject(parent)
 {
     const MPDConf detected = MPDConfFile::detectFromMPDConf();
     const AppSettings *settings = AppSettings::shared();
-    const bool systemWide = detected.confPath && !inHome(*detected.confPath);
+    const bool systemWide = detected.confPath && !MPDConfFile::isUsersOwn(*detected.confPath);
     if (systemWide) {
         // The system instance's folder belongs to its own user; the user's music starts at their own.
         m_systemConf = detected.confPath;
@@ -51,7 +46,7 @@ FirstRunSetup::FirstRunSetup(QObject *parent) : QObject(parent)
     readDependencies(detected.confPath);
     if (systemWide) {
         const QString host = detected.host.value_or(QStringLiteral("localhost"));
-        const auto systemPort = static_cast<quint16>(detected.port.value_or(6600));
+        const auto systemPort = static_cast<quint16>(MPDConfFile::listeningPort(detected));
         checkSystemInstance(host, systemPort);
     }
 }
