@@ -183,13 +183,12 @@ QCoro::Task<> FirstRunSetup::runConnectionTest(QString host, quint16 port)
     QPointer<FirstRunSetup> self(this);
     m_testing = true;
     Q_EMIT changed();
-    const MPDConnectionTest::Outcome outcome =
+    const MPDConnectionTest::Report report =
         co_await MPDConnectionTest::run(host, port, *AppSettings::shared());
     if (!self)
         co_return;
     self->m_testing = false;
-    const bool success = outcome == MPDConnectionTest::Outcome::Connected;
-    self->m_testResult = TestResult{success, MPDConnectionTest::text(outcome), outcome};
+    self->m_testResult = TestResult{report.connected(), report.text, report.outcome};
     Q_EMIT self->changed();
     Q_EMIT self->testFinished();
 }
