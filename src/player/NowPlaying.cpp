@@ -25,6 +25,13 @@ void NowPlaying::publish(const MPDRecord &status, const MPDRecord &song)
          .bitrate = status.value(QStringLiteral("bitrate"))});
 }
 
+std::optional<LyricsSong> NowPlaying::lyricsSong() const
+{
+    if (m_currentFile.isEmpty())
+        return std::nullopt;
+    return LyricsSong{m_currentArtist, m_currentTitle, m_currentAlbum, m_duration};
+}
+
 void NowPlaying::forget()
 {
     Fields nothing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MPDRecord.h"
+#include "services/LyricsSong.h"
 
 #include <QObject>
 #include <QString>
@@ -48,6 +49,9 @@ public:
     QString bitrate() const { return m_bitrate; }
     bool isPlaying() const { return m_state == QLatin1String("play"); }
     bool isStopped() const { return m_state == QLatin1String("stop"); }
+    // The current song as the lyrics views look it up; none while MPD has none (every song has a file,
+    // and "---" is then no song's title).
+    std::optional<LyricsSong> lyricsSong() const;
 
     // Mirrors MPD's "status" and "currentsong" replies into the fields. A song without a title shows its
     // file, and no song at all shows "---".

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTest>
 
 namespace test {
 
@@ -51,6 +53,15 @@ TestEnvironment::TestEnvironment()
 QString systemMpdConf()
 {
     return qEnvironmentVariable("QUENLARK_SYSTEM_MPD_CONFS").section(u':', 0, 0);
+}
+
+void writeSystemMpdConf(const QByteArray &text)
+{
+    const QString path = systemMpdConf();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text), text.size());
 }
 
 QString dataDir()

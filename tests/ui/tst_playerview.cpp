@@ -259,6 +259,13 @@ private Q_SLOTS:
         QCOMPARE(line->text(), QStringLiteral("Sin conexion a MPD"));
         vm.connection()->setError(std::nullopt);
         QVERIFY(!line->isVisible());
+
+        // A long error wraps rather than widen the window.
+        const int narrowest = view.minimumSizeHint().width();
+        vm.connection()->setError(
+            QStringLiteral("A long refusal of access that says what to do").repeated(8));
+        QVERIFY(line->isVisible());
+        QCOMPARE(view.minimumSizeHint().width(), narrowest);
     }
 
     void sidePanelsTakeTheirWidths()

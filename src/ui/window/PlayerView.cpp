@@ -152,6 +152,8 @@ void PlayerView::buildLayout()
     m_errorLine = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Red, this);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_errorLine->setContentsMargins(4, 4, 4, 4);
+    // A refusal says what to do, which can take more than one line of a narrow window.
+    m_errorLine->setWordWrap(true);
     m_errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorLine->hide();
     column->addWidget(m_errorLine);
