@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/RequestOrigin.h"
 #include "services/EditionKeyCache.h"
 #include "services/ReleaseIdentifier.h"
 
@@ -43,7 +44,9 @@ class QVBoxLayout;
 // folder's artwork listed on the thread pool, reconciled as reconcileCovers() says), the release look-up
 // (ReleaseIdentifier, writing fileTags, mbRelease and dgRelease) and a DR-scan request (onScanDR with the
 // album's index in allAlbums). A generation number, renewed when the face is left and when the album value
-// changes, keeps late results of superseded runs from landing.
+// changes, keeps late results of superseded runs from landing; the web requests of those runs that have
+// not gone out yet are withdrawn then, and when the page closes. The page's requests go ahead of
+// background ones (RequestOrigin).
 class AlbumDetailView : public QWidget {
     Q_OBJECT
 
@@ -173,6 +176,9 @@ private:
     void followLibrary(std::optional<qsizetype> changedIndex = std::nullopt);
     void updateTrackList();
     void updateFace();
+    // Leaves the running tasks behind: their late results are dropped, their web requests not yet sent
+    // are withdrawn.
+    void supersedeRuns();
     void startTasks();
     void setRatingFromRow(const Track &track, int stars);
     void playSelectedTrack();
@@ -206,6 +212,7 @@ private:
     bool m_editionSearchRunning = false;
     QList<qsizetype> m_valuesChangedDuringSearch; // albums setAlbumValuesAt renewed while a search ran
     quint64 m_generation = 0;
+    RequestHold m_requests; // the web requests of this generation's tasks
     bool m_coverLoadDone = false;
     bool m_firstPaintDone = false; // the tasks first start after it
     QSize m_coverDisplaySize{600, 600};
