@@ -387,8 +387,23 @@ QCoro::Task<> AlbumDetailView::runEditionSearch(quint64 search)
     m_valuesChangedDuringSearch.clear();
     if (m_otherEditions != before)
         Q_EMIT otherEditionsChanged();
+    recallEditionDRs();
     if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data()))
         comparison->setEditionIds(editionIds());
+}
+
+void AlbumDetailView::recallEditionDRs()
+{
+    if (!m_actions.onRecallDR)
+        return;
+    for (const Album &edition : std::as_const(m_otherEditions)) {
+        if (edition.avgDR)
+            continue;
+        const auto place = std::find_if(m_allAlbums.cbegin(), m_allAlbums.cend(),
+                                        [&edition](const Album &album) { return album.id == edition.id; });
+        if (place != m_allAlbums.cend())
+            m_actions.onRecallDR(int(place - m_allAlbums.cbegin()));
+    }
 }
 
 QSet<QString> AlbumDetailView::editionIds() const

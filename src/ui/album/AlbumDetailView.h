@@ -71,6 +71,9 @@ public:
         std::function<void(const QString &)> onSelectFormat;   // optional
         std::function<void(const QString &)> onSelectProducer; // optional
         std::function<QCoro::Task<>(int albumIndex)> onScanDR; // optional; returns when the scan is done
+        // Optional: records the DR values already measured of an album (an other edition's), measuring
+        // nothing; returns when they are recorded.
+        std::function<QCoro::Task<>(int albumIndex)> onRecallDR;
         std::function<QCoro::Task<>(QString path)> onUpdateDB; // optional; returns after the reload
         // Opens another album in the window (a new page): a track's or a version's album.
         std::function<void(const Album &)> onOpenAlbum;
@@ -135,7 +138,8 @@ public:
     // The other local editions of the album (EditionMatch::findOtherEditions). The library is searched on
     // the work pool when the page is built and again after each new album value or library, so the list
     // is empty until the first search lands, and the earlier list stays until a later one lands;
-    // otherEditionsChanged() announces each change.
+    // otherEditionsChanged() announces each change. When a search lands, the DR values already measured
+    // of the editions without a DR are asked for (onRecallDR), and reach the list with the library.
     const QList<Album> &otherEditions() const { return m_otherEditions; }
 
     // Starts decoding artwork file `index` on the thread pool, at the size it is shown; does nothing for a
@@ -190,6 +194,7 @@ private:
     QCoro::Task<> runEditionSearch(quint64 search);
     // Takes up the new values of the library's album `index` in the other editions; true when one changed.
     bool takeEditionValues(qsizetype index);
+    void recallEditionDRs();
     // The ids of the album and its other editions, as the last search found them.
     QSet<QString> editionIds() const;
 
