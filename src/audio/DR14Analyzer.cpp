@@ -292,6 +292,14 @@ QCoro::Task<std::optional<Result>> analyze(QString filePath, QThreadPool *pool)
     co_return co_await running;
 }
 
+std::optional<Result> cachedResult(const QString &filePath)
+{
+    const QString resolved = QFileInfo(filePath).canonicalFilePath();
+    if (resolved.isEmpty())
+        return std::nullopt;
+    return loadCache(resolved);
+}
+
 std::optional<Result> analyzeBlocking(const QString &filePath)
 {
     const Answer first = answer(filePath);

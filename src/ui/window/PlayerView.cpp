@@ -666,6 +666,7 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
     };
     // Member coroutines, so that nothing they use lives in a callback that may go away while they wait.
     actions.onScanDR = [this](int albumIdx) { return scanAlbumDR(albumIdx); };
+    actions.onRecallDR = [this](int albumIdx) { return m_vm->recallDR14ForAlbum(albumIdx); };
     actions.onUpdateDB = [this, pageAlbum](QString path) {
         return updateDBAndReload(std::move(path), *pageAlbum, m_albumPage);
     };
