@@ -173,8 +173,6 @@ private Q_SLOTS:
     void everyPageFitsBesideBothPanels()
     {
         QFETCH(PageRow, row);
-        if (row.tab == BrowseMode::Tracks)
-            QSKIP("The track table's columns do not fit beside both panels yet");
         QVERIFY(test::openLoadedWindow(m_vm, m_view, row.window));
         m_view->setShowLyrics(true);
         m_view->setShowQueue(true);
