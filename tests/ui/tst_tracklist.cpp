@@ -263,10 +263,14 @@ private Q_SLOTS:
         using namespace TrackListColumns;
         QFETCH(int, width);
         QFETCH(QStringList, shown);
-        TrackListHeader header;
-        header.resize(width, 30);
-        header.show();
-        header.layout()->activate();
+        // Inside a window, as in the list, so that the header's own minimum does not widen it.
+        QWidget window;
+        window.resize(1000, 60);
+        auto *shownHeader = new TrackListHeader(&window);
+        window.show();
+        shownHeader->setGeometry(0, 0, width, 30);
+        shownHeader->layout()->activate();
+        TrackListHeader &header = *shownHeader;
         const QRect row(0, 0, width, 20);
         const QList<std::pair<TrackSortKey, Column>> optional{{TrackSortKey::Artist, Column::Artist},
                                                               {TrackSortKey::Album, Column::Album},
