@@ -200,7 +200,7 @@ int main(int argc, char **argv)
     firstPaint.onPaint = [&] { paintedMs = msSince(sincePick); };
     app.installEventFilter(&firstPaint);
     sincePick.start();
-    view.openAlbum(big);
+    view.navigation()->openAlbum(big);
     while (!view.albumPage())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double builtMs = msSince(sincePick);
@@ -222,7 +222,7 @@ int main(int argc, char **argv)
     // runs before the DR deliveries below, whose library copies keep the thread pool busy for a while.
     while (workPool()->activeThreadCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    view.openAlbum(scans);
+    view.navigation()->openAlbum(scans);
     while (!view.albumPage() || view.albumPage()->album().id != scans.id)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     CoverCarousel *carousel = view.albumPage()->findChild<CoverCarousel *>();
@@ -268,7 +268,7 @@ int main(int argc, char **argv)
     // decoding after the page opened; the opening's own cost is measured above.
     paintedMs = coverMs = -1;
     firstPaint.onPaint = [&] { paintedMs = msSince(sincePick); };
-    view.openAlbum(big);
+    view.navigation()->openAlbum(big);
     while (!view.albumPage() || view.albumPage()->album().id != big.id)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     page = view.albumPage();
@@ -352,9 +352,9 @@ int main(int argc, char **argv)
     // The same with the page closed and the Tracks tab showing, which lists every track with its DR, and
     // with the Artists tab showing. The tab has built its rows and laid them out (the track list a batch a
     // turn) before the first result.
-    view.setSelectedAlbum(std::nullopt);
+    view.navigation()->setSelectedAlbum(std::nullopt);
     const auto showTab = [&](BrowseMode mode) {
-        view.setBrowseMode(mode);
+        view.navigation()->setBrowseMode(mode);
         while (workPool()->activeThreadCount() > 0 ||
                LibraryStore::libraryCopyPool()->activeThreadCount() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -182,7 +182,7 @@ int main(int argc, char **argv)
 
     StallMeter stalls;
     const Album pageAlbum = editions().first();
-    view.openAlbum(pageAlbum);
+    view.navigation()->openAlbum(pageAlbum);
     while (!view.albumPage())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The page is deleted when it is closed, before the changes with no album page.
@@ -245,7 +245,7 @@ int main(int argc, char **argv)
 
     // The same changes with the album page closed, for what the rest of the window costs.
     std::fprintf(stderr, "changing the library with no album page\n");
-    view.setSelectedAlbum(std::nullopt);
+    view.navigation()->setSelectedAlbum(std::nullopt);
     settle(500);
     changed = 0;
     ++round;
@@ -256,7 +256,7 @@ int main(int argc, char **argv)
 
     // The page of the large artist.
     std::fprintf(stderr, "opening the large artist's page\n");
-    view.setBrowseMode(BrowseMode::Artists);
+    view.navigation()->setBrowseMode(BrowseMode::Artists);
     ArtistListView *artists = nullptr;
     while (!(artists = view.findChild<ArtistListView *>()) || !artists->isReady())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -202,32 +202,33 @@ void viewStep(PlayerView *view, int step, std::mt19937 &random)
     const int cycle = int(modes.size()) + 6;
     const int at = step % cycle;
     if (at < modes.size()) {
-        view->setBrowseMode(modes[at]);
+        view->navigation()->setBrowseMode(modes[at]);
         return;
     }
     const QList<Album> albums = view->vm()->library()->albums();
     switch (at - int(modes.size())) {
     case 0:
-        view->setBrowseMode(BrowseMode::Albums);
+        view->navigation()->setBrowseMode(BrowseMode::Albums);
         if (!albums.isEmpty())
-            view->openAlbum(albums[std::uniform_int_distribution<qsizetype>(0, albums.size() - 1)(random)]);
+            view->navigation()->openAlbum(
+                albums[std::uniform_int_distribution<qsizetype>(0, albums.size() - 1)(random)]);
         break;
     case 1:
-        view->setSelectedAlbum(std::nullopt);
+        view->navigation()->setSelectedAlbum(std::nullopt);
         break;
     case 2:
-        view->setShowQueue(!view->showQueue());
+        view->navigation()->setShowQueue(!view->navigation()->showQueue());
         break;
     case 3:
-        view->setShowSearch(true);
-        view->setSearchText(QStringLiteral("Song Number %1").arg(step % 10));
+        view->navigation()->setShowSearch(true);
+        view->navigation()->setSearchText(QStringLiteral("Song Number %1").arg(step % 10));
         break;
     case 4:
-        view->setShowSearch(false);
-        view->setShowFullPlayer(true);
+        view->navigation()->setShowSearch(false);
+        view->navigation()->setShowFullPlayer(true);
         break;
     default:
-        view->setShowFullPlayer(false);
+        view->navigation()->setShowFullPlayer(false);
         break;
     }
 }

@@ -104,7 +104,7 @@ public:
         view->show();
         vm->start();
         QTRY_COMPARE_WITH_TIMEOUT(vm->library()->albums().size(), 4, 20000);
-        view->setBrowseMode(tab);
+        view->navigation()->setBrowseMode(tab);
     }
 
     void closeWindow()

@@ -133,7 +133,7 @@ private:
     {
         for (const Album &album : m_window.vm->library()->albums()) {
             if (album.id == id)
-                m_window.view->openAlbum(album);
+                m_window.view->navigation()->openAlbum(album);
         }
         if (!QTest::qWaitFor(
                 [&] { return m_window.view->albumPage() && m_window.view->albumPage()->album().id == id; },
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             m_window.view->albumPage() && m_window.view->albumPage()->album().id == kRemaster, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!before, kWaitMs);
-        QCOMPARE(m_window.view->selectedAlbum()->id, kRemaster);
+        QCOMPARE(m_window.view->navigation()->selectedAlbum()->id, kRemaster);
         // The remaster's page lists the original as its other edition.
         QTRY_COMPARE_WITH_TIMEOUT(
             m_window.view->albumPage()->findChild<OtherEditionsSection *>()->rows().size(), 1, kWaitMs);

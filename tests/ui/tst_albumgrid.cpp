@@ -59,7 +59,7 @@ private:
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
             return nullptr;
-        view.setBrowseMode(BrowseMode::Albums);
+        view.navigation()->setBrowseMode(BrowseMode::Albums);
         auto *grid = view.findChild<AlbumGridView *>(QStringLiteral("tab:Albums"));
         if (grid)
             QTest::qWait(0);
@@ -107,10 +107,10 @@ private Q_SLOTS:
         PlayerView view(&vm);
         AlbumGridView *grid = showAlbums(view);
         QVERIFY(grid);
-        view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Driftwood")));
+        view.navigation()->setAlbumFilter(AlbumFilter::label(QStringLiteral("Driftwood")));
         QCOMPARE(grid->albumModel().rowCount(), 1);
         QCOMPARE(grid->albumModel().album(0).id, QStringLiteral("The Quiet Hours/Night Transit"));
-        view.setAlbumFilter(std::nullopt);
+        view.navigation()->setAlbumFilter(std::nullopt);
         QCOMPARE(grid->albumModel().rowCount(), 4);
     }
 
@@ -126,9 +126,9 @@ private Q_SLOTS:
         QVERIFY(!tile.isEmpty());
         // Below the cover, on the title: anywhere on the tile counts.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(tile.center().x(), tile.bottom() - 4));
-        QCOMPARE(view.lastAlbumId(), std::optional<QString>(id));
-        QTRY_VERIFY_WITH_TIMEOUT(view.selectedAlbum().has_value(), 10000);
-        QCOMPARE(view.selectedAlbum()->id, id);
+        QCOMPARE(view.navigation()->lastAlbumId(), std::optional<QString>(id));
+        QTRY_VERIFY_WITH_TIMEOUT(view.navigation()->selectedAlbum().has_value(), 10000);
+        QCOMPARE(view.navigation()->selectedAlbum()->id, id);
     }
 
     void spacingBetweenTilesOpensNothing()
@@ -141,7 +141,7 @@ private Q_SLOTS:
         const QRect first = grid->tileRect(grid->albumModel().album(0).id);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           QPoint(first.right() + AlbumGridView::kSpacing / 2, first.center().y()));
-        QVERIFY(!view.lastAlbumId());
+        QVERIFY(!view.navigation()->lastAlbumId());
     }
 
     void marksEveryAlbumWhoseTitleIsPlaying_data()

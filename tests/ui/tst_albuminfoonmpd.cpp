@@ -86,7 +86,7 @@ private Q_SLOTS:
                 northern = album;
         }
         QCOMPARE(northern.musicbrainzAlbumId, QString::fromLatin1(kReleaseId));
-        window.openAlbum(northern);
+        window.navigation()->openAlbum(northern);
         QTRY_VERIFY(window.albumPage());
         AlbumDetailView *page = window.albumPage();
         AlbumInfoView *panel = page->header()->infoView();

@@ -75,7 +75,7 @@ private:
     // Opens the album as a browse list's pick does and waits for its page.
     AlbumDetailView *openPage(const QString &id)
     {
-        m_view->openAlbum(libraryAlbum(id));
+        m_view->navigation()->openAlbum(libraryAlbum(id));
         if (!QTest::qWaitFor([&] { return m_view->albumPage() && m_view->albumPage()->album().id == id; }))
             return nullptr;
         return m_view->albumPage();
@@ -177,7 +177,7 @@ private Q_SLOTS:
     {
         const Album northern = libraryAlbum(kNorthern);
         QVERIFY(m_mpd->setSticker(northern.tracks.at(1).file, QStringLiteral("rating"), QStringLiteral("4")));
-        m_view->setBrowseMode(BrowseMode::Albums);
+        m_view->navigation()->setBrowseMode(BrowseMode::Albums);
         auto *grid = m_view->findChild<AlbumGridView *>(QStringLiteral("tab:Albums"));
         QVERIFY(grid);
         QTRY_VERIFY(!grid->tileRect(kNorthern).isEmpty());
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_view->albumPage() && m_view->albumPage()->album().id == kRemaster);
         QTRY_VERIFY(!before); // a new page for another album
         AlbumDetailView *page = m_view->albumPage();
-        QCOMPARE(m_view->selectedAlbum()->id, kRemaster);
+        QCOMPARE(m_view->navigation()->selectedAlbum()->id, kRemaster);
         QCOMPARE(page->face(), AlbumDetailView::Face::Scrolling);
 
         page->actions().onPlayAlbum();
@@ -239,19 +239,19 @@ private Q_SLOTS:
 
     void aGenrePickFromHomeShowsHomeAndTheAlbumsTabShowsTheChip()
     {
-        m_view->setBrowseMode(BrowseMode::Home);
+        m_view->navigation()->setBrowseMode(BrowseMode::Home);
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
         QVERIFY(!m_view->findChild<HomeView *>()->isVisible());
 
         page->actions().onSelectGenre(QStringLiteral("Rock / Pop"));
-        QVERIFY(!m_view->selectedAlbum());
+        QVERIFY(!m_view->navigation()->selectedAlbum());
         QTRY_VERIFY(!m_view->albumPage());
-        QCOMPARE(m_view->browseMode(), BrowseMode::Home);
+        QCOMPARE(m_view->navigation()->browseMode(), BrowseMode::Home);
         QVERIFY(m_view->findChild<HomeView *>()->isVisible());
-        QCOMPARE(m_view->albumFilter(), AlbumFilter::genre(QStringLiteral("Rock / Pop")));
+        QCOMPARE(m_view->navigation()->albumFilter(), AlbumFilter::genre(QStringLiteral("Rock / Pop")));
 
-        m_view->setBrowseMode(BrowseMode::Albums);
+        m_view->navigation()->setBrowseMode(BrowseMode::Albums);
         auto *bar = m_view->findChild<BrowseTabBar *>();
         QVERIFY(bar->filterChip() && bar->filterChip()->isVisible());
         QVERIFY(bar->chipText().contains(QStringLiteral("Rock / Pop"), Qt::CaseInsensitive));
@@ -265,13 +265,13 @@ private Q_SLOTS:
         const QList<TrackRow *> rows = page->trackList()->rows();
 
         page->actions().onSearch(QStringLiteral("Aurora Fields"));
-        QVERIFY(m_view->showSearch());
-        QCOMPARE(m_view->searchText(), QStringLiteral("Aurora Fields"));
+        QVERIFY(m_view->navigation()->showSearch());
+        QCOMPARE(m_view->navigation()->searchText(), QStringLiteral("Aurora Fields"));
         QVERIFY(m_view->searchOverlay() && m_view->searchOverlay()->isVisible());
         QVERIFY(!page->isVisible());
 
         QVERIFY(clickChild<QWidget>(m_view->searchOverlay(), "back"));
-        QVERIFY(!m_view->showSearch());
+        QVERIFY(!m_view->navigation()->showSearch());
         QCOMPARE(m_view->albumPage(), kept.data());
         QVERIFY(page->isVisible());
         QCOMPARE(page->face(), AlbumDetailView::Face::Scrolling);
@@ -284,15 +284,15 @@ private Q_SLOTS:
         QVERIFY(page);
         page->actions().onSelectProducer(QStringLiteral("Ada Fields"));
         QTRY_VERIFY(!m_view->albumPage());
-        QVERIFY(!m_view->selectedAlbum());
-        QCOMPARE(m_view->browseMode(), BrowseMode::Producers);
-        QVERIFY(!m_view->navigateToProducer());
+        QVERIFY(!m_view->navigation()->selectedAlbum());
+        QCOMPARE(m_view->navigation()->browseMode(), BrowseMode::Producers);
+        QVERIFY(!m_view->navigation()->navigateToProducer());
         auto *tab = m_view->findChild<ProducerListView *>(QStringLiteral("tab:Producers"));
         QVERIFY(tab);
         QTRY_COMPARE(tab->selectedProducer(), std::optional(QStringLiteral("Ada Fields")));
 
-        m_view->setBrowseMode(BrowseMode::Albums);
-        m_view->setBrowseMode(BrowseMode::Producers);
+        m_view->navigation()->setBrowseMode(BrowseMode::Albums);
+        m_view->navigation()->setBrowseMode(BrowseMode::Producers);
         QTRY_COMPARE(m_view->findChildren<QWidget *>(QStringLiteral("tab:Producers")).size(),
                      1); // the old tab is gone
         tab = m_view->findChild<ProducerListView *>(QStringLiteral("tab:Producers"));
@@ -339,10 +339,10 @@ private Q_SLOTS:
         QCOMPARE(page->album().tracks.at(2).rating, 5); // read again with the reload
         QCOMPARE(row(page, 2)->inputs().track.rating, 5);
 
-        m_view->setSelectedAlbum(std::nullopt);
+        m_view->navigation()->setSelectedAlbum(std::nullopt);
         QTRY_VERIFY(!m_view->albumPage());
         QCoro::waitFor(actions.onUpdateDB(kNorthern));
-        QVERIFY(!m_view->selectedAlbum());
+        QVERIFY(!m_view->navigation()->selectedAlbum());
         QVERIFY(!m_view->albumPage());
     }
 
@@ -400,7 +400,7 @@ private Q_SLOTS:
 
     void aTrackPageFromTheTracksTabPlaysQueuesAndOpensVersions()
     {
-        m_view->setBrowseMode(BrowseMode::Tracks);
+        m_view->navigation()->setBrowseMode(BrowseMode::Tracks);
         auto *list = m_view->findChild<TrackListView *>();
         QVERIFY(list);
         QTRY_COMPARE(list->model()->rowCount(), 11);

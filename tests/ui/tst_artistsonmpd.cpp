@@ -104,10 +104,10 @@ private Q_SLOTS:
 
     void anAlbumPickedInTheDiscographyOpensThatAlbum()
     {
-        m_tabs.view->setAlbumFilter(AlbumFilter::label(QStringLiteral("Driftwood")));
-        m_tabs.view->setBrowseMode(BrowseMode::Artists);
+        m_tabs.view->navigation()->setAlbumFilter(AlbumFilter::label(QStringLiteral("Driftwood")));
+        m_tabs.view->navigation()->setBrowseMode(BrowseMode::Artists);
         QTRY_VERIFY(artistList());
-        QCOMPARE(m_tabs.view->browseMode(), BrowseMode::Artists);
+        QCOMPARE(m_tabs.view->navigation()->browseMode(), BrowseMode::Artists);
         pickArtist(kAurora);
         ArtistDetailPanel *panel = artistList()->detailPanel();
         AlbumGridView *grid = panel->discography();
@@ -120,10 +120,10 @@ private Q_SLOTS:
         panel->scrollArea()->ensureWidgetVisible(grid);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
 
-        QTRY_VERIFY(m_tabs.view->selectedAlbum());
-        QCOMPARE(m_tabs.view->selectedAlbum()->id, second.id);
-        QVERIFY(!m_tabs.view->albumFilter());
-        QCOMPARE(m_tabs.view->browseMode(), BrowseMode::Albums);
+        QTRY_VERIFY(m_tabs.view->navigation()->selectedAlbum());
+        QCOMPARE(m_tabs.view->navigation()->selectedAlbum()->id, second.id);
+        QVERIFY(!m_tabs.view->navigation()->albumFilter());
+        QCOMPARE(m_tabs.view->navigation()->browseMode(), BrowseMode::Albums);
     }
 
     void theRowsFollowTheLibrary()

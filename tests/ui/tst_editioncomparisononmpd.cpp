@@ -151,7 +151,7 @@ private:
     // Opens the album's page in the window and its comparison with "Compare editions".
     EditionComparisonView *openComparison(const QString &id)
     {
-        m_window.view->openAlbum(libraryAlbum(id));
+        m_window.view->navigation()->openAlbum(libraryAlbum(id));
         if (!QTest::qWaitFor(
                 [&] { return m_window.view->albumPage() && m_window.view->albumPage()->album().id == id; }))
             return nullptr;
@@ -538,7 +538,7 @@ private Q_SLOTS:
                 QFile::remove(entry);
         });
 
-        m_window.view->openAlbum(libraryAlbum(kNorthern));
+        m_window.view->navigation()->openAlbum(libraryAlbum(kNorthern));
         QTRY_VERIFY(m_window.view->albumPage() && m_window.view->albumPage()->album().id == kNorthern);
         const auto remasterDetails = [this] {
             auto *section = m_window.view->albumPage()->findChild<OtherEditionsSection *>();

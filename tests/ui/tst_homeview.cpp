@@ -163,13 +163,13 @@ private Q_SLOTS:
         AlbumCell *tile = home->rows().first()->cells().at(1);
         const QString id = tile->album().id;
         QTest::mouseClick(tile, Qt::LeftButton);
-        QCOMPARE(view->lastAlbumId(), id);
-        QTRY_VERIFY(view->selectedAlbum());
-        QCOMPARE(view->selectedAlbum()->id, id);
+        QCOMPARE(view->navigation()->lastAlbumId(), id);
+        QTRY_VERIFY(view->navigation()->selectedAlbum());
+        QCOMPARE(view->navigation()->selectedAlbum()->id, id);
         QCOMPARE(home->isVisible(),
                  !WindowViews::albumPage); // the album page lies over the tabs once it exists
 
-        view->setSelectedAlbum(std::nullopt);
+        view->navigation()->setSelectedAlbum(std::nullopt);
         QVERIFY(home->isVisible());
         QCOMPARE(view->findChild<HomeView *>(), home);
         QCOMPARE(rowsOf(*home), rows); // not built again: the same sample of unplayed albums

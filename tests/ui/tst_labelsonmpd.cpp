@@ -98,10 +98,10 @@ private Q_SLOTS:
         const QRect row = panel->albumList()->rowRect(1);
         QTest::mouseClick(panel->albumList(), Qt::LeftButton, {}, row.center());
 
-        QTRY_VERIFY(m_tabs.view->selectedAlbum());
-        QCOMPARE(m_tabs.view->selectedAlbum()->id, second.id);
-        QCOMPARE(m_tabs.view->browseMode(), BrowseMode::Albums);
-        QCOMPARE(m_tabs.view->albumFilter(), AlbumFilter::labelRow(kPolar));
+        QTRY_VERIFY(m_tabs.view->navigation()->selectedAlbum());
+        QCOMPARE(m_tabs.view->navigation()->selectedAlbum()->id, second.id);
+        QCOMPARE(m_tabs.view->navigation()->browseMode(), BrowseMode::Albums);
+        QCOMPARE(m_tabs.view->navigation()->albumFilter(), AlbumFilter::labelRow(kPolar));
         auto *grid = m_tabs.view->findChild<AlbumGridView *>(QStringLiteral("tab:Albums"));
         QVERIFY(grid);
         QStringList shown;

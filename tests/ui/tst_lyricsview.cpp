@@ -313,7 +313,7 @@ private Q_SLOTS:
         PlayerView window(&vm);
         window.resize(900, 700);
         showAndWait(window);
-        window.setShowLyrics(true);
+        window.navigation()->setShowLyrics(true);
         auto *lyrics = window.findChild<LyricsView *>();
         QVERIFY(lyrics);
         QTRY_COMPARE(lyrics->width(), 320);
@@ -347,13 +347,13 @@ private Q_SLOTS:
         playPaused(vm, {kMorningFrost}, 1);
         PlayerView window(&vm);
         showAndWait(window);
-        window.setShowLyrics(true);
+        window.navigation()->setShowLyrics(true);
         QPointer<LyricsView> first = window.findChild<LyricsView *>();
         QTRY_COMPARE(pageOf(*first), QStringLiteral("syncedLyrics"));
 
-        window.setShowLyrics(false);
+        window.navigation()->setShowLyrics(false);
         QVERIFY(first.isNull());
-        window.setShowLyrics(true);
+        window.navigation()->setShowLyrics(true);
         auto *second = window.findChild<LyricsView *>();
         QVERIFY(second);
         QTRY_COMPARE(exactTargets().size(), 2);

@@ -117,7 +117,7 @@ private:
     // showing the first image.
     NowPlayingFullView *openFullPlayer()
     {
-        m_window->setShowFullPlayer(true);
+        m_window->navigation()->setShowFullPlayer(true);
         auto *view = m_window->findChild<NowPlayingFullView *>();
         if (!view)
             return nullptr;
@@ -251,7 +251,7 @@ private Q_SLOTS:
 
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : m_window.get(), Qt::Key_Escape);
-        QVERIFY(!m_window->showFullPlayer());
+        QVERIFY(!m_window->navigation()->showFullPlayer());
         QTRY_VERIFY(view.isNull());
         QVERIFY(!layer->isVisible());
         QCOMPARE(statusValue(*m_mpd, QStringLiteral("state")), QStringLiteral("pause"));

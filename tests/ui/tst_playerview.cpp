@@ -168,14 +168,16 @@ private Q_SLOTS:
         PlayerViewModel vm;
         PlayerView view(&vm);
         // Albums stands in for Home until the home page exists.
-        QCOMPARE(view.browseMode(), WindowViews::homePage ? BrowseMode::Home : BrowseMode::Albums);
-        QVERIFY(!view.selectedAlbum());
-        QVERIFY(!view.albumFilter());
-        QVERIFY(!view.lastAlbumId());
-        QVERIFY(!view.showQueue() && !view.showLyrics() && !view.showSearch() && !view.showFullPlayer() &&
-                !view.showVisualizer() && !view.showSetup());
-        QVERIFY(view.searchText().isEmpty());
-        QVERIFY(!view.navigateToProducer());
+        QCOMPARE(view.navigation()->browseMode(),
+                 WindowViews::homePage ? BrowseMode::Home : BrowseMode::Albums);
+        QVERIFY(!view.navigation()->selectedAlbum());
+        QVERIFY(!view.navigation()->albumFilter());
+        QVERIFY(!view.navigation()->lastAlbumId());
+        QVERIFY(!view.navigation()->showQueue() && !view.navigation()->showLyrics() &&
+                !view.navigation()->showSearch() && !view.navigation()->showFullPlayer() &&
+                !view.navigation()->showVisualizer() && !view.navigation()->showSetup());
+        QVERIFY(view.navigation()->searchText().isEmpty());
+        QVERIFY(!view.navigation()->navigateToProducer());
     }
 
     void emptyLibraryShowsOnlyThePlaceholder()
@@ -188,8 +190,8 @@ private Q_SLOTS:
         QCOMPARE(view.findChild<LibraryPlaceholder *>()->loadButton()->text(),
                  QStringLiteral("Load library"));
         // A filter or a browse mode never brings the main content up without albums.
-        view.setAlbumFilter(AlbumFilter::genre(QStringLiteral("Rock")));
-        view.setBrowseMode(BrowseMode::Albums);
+        view.navigation()->setAlbumFilter(AlbumFilter::genre(QStringLiteral("Rock")));
+        view.navigation()->setBrowseMode(BrowseMode::Albums);
         QVERIFY(child(view, "libraryPlaceholder")->isVisible());
     }
 
@@ -206,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
         QVERIFY(bar->button(BrowseMode::Composers)->isVisible());
         QTest::mouseClick(bar->button(BrowseMode::Tracks), Qt::LeftButton);
-        QCOMPARE(view.browseMode(), BrowseMode::Tracks);
+        QCOMPARE(view.navigation()->browseMode(), BrowseMode::Tracks);
         QVERIFY(bar->button(BrowseMode::Tracks)->isSelected());
     }
 
@@ -229,19 +231,20 @@ private Q_SLOTS:
         LibraryWindow window;
         auto &[vm, view] = window;
         auto *bar = view.findChild<BrowseTabBar *>();
-        view.setBrowseMode(BrowseMode::Artists);
-        view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Polar Records")));
+        view.navigation()->setBrowseMode(BrowseMode::Artists);
+        view.navigation()->setAlbumFilter(AlbumFilter::label(QStringLiteral("Polar Records")));
         QVERIFY(!bar->filterChip()->isVisible());
-        view.setBrowseMode(BrowseMode::Albums);
+        view.navigation()->setBrowseMode(BrowseMode::Albums);
         QVERIFY(bar->filterChip()->isVisible());
         QCOMPARE(bar->chipText(), QStringLiteral("Polar Records"));
-        QCOMPARE(PlayerView::filteredAlbums(vm.library()->albums(), view.albumFilter()).size(), 2);
-        view.setBrowseMode(BrowseMode::Home);
+        QCOMPARE(PlayerView::filteredAlbums(vm.library()->albums(), view.navigation()->albumFilter()).size(),
+                 2);
+        view.navigation()->setBrowseMode(BrowseMode::Home);
         QVERIFY(!bar->filterChip()->isVisible());
-        QVERIFY(view.albumFilter());
-        view.setBrowseMode(BrowseMode::Albums);
+        QVERIFY(view.navigation()->albumFilter());
+        view.navigation()->setBrowseMode(BrowseMode::Albums);
         QTest::mouseClick(bar->findChild<QWidget *>(QStringLiteral("clearFilter")), Qt::LeftButton);
-        QVERIFY(!view.albumFilter());
+        QVERIFY(!view.navigation()->albumFilter());
         QVERIFY(!bar->filterChip()->isVisible());
         QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
     }
@@ -273,15 +276,15 @@ private Q_SLOTS:
         PlayerViewModel vm;
         PlayerView view(&vm);
         QVERIFY(shownAt(view, QSize(1200, 700)));
-        view.setShowLyrics(true);
-        view.setShowQueue(true);
+        view.navigation()->setShowLyrics(true);
+        view.navigation()->setShowQueue(true);
         QTRY_COMPARE(child(view, "contentStack")->width(), view.width() - 620);
         QWidget *lyrics = child(view, "lyricsPanel");
         QWidget *queue = child(view, "queuePanel");
         QCOMPARE(lyrics->width(), 320);
         QCOMPARE(queue->width(), 300);
         QVERIFY(lyrics->x() < queue->x());
-        view.setShowLyrics(false);
+        view.navigation()->setShowLyrics(false);
         QTRY_COMPARE(child(view, "contentStack")->width(), view.width() - 300);
     }
 
@@ -294,19 +297,19 @@ private Q_SLOTS:
         QVERIFY(bar);
         auto *queueButton = bar->findChild<SymbolButton *>(QStringLiteral("queue"));
         queueButton->click();
-        QVERIFY(view.showQueue());
+        QVERIFY(view.navigation()->showQueue());
         QVERIFY(child(view, "queuePanel")->isVisible());
         QVERIFY(child(view, "queuePanel")->findChild<QueueView *>()->isVisible());
         QCOMPARE(queueButton->color(), ThemeManager::shared()->current().accent);
 
         // The window closes the panel by itself: the button follows.
-        view.setShowQueue(false);
+        view.navigation()->setShowQueue(false);
         QCOMPARE(queueButton->color(), SystemColors::color(SystemColor::Secondary, queueButton->palette()));
 
         bar->findChild<SymbolButton *>(QStringLiteral("search"))->click();
-        QVERIFY(view.showSearch());
+        QVERIFY(view.navigation()->showSearch());
         QTest::mouseClick(bar->coverView(), Qt::LeftButton);
-        QVERIFY(view.showFullPlayer());
+        QVERIFY(view.navigation()->showFullPlayer());
     }
 
     void oscilloscopeOnlyWhileMpdPlays()
@@ -315,7 +318,7 @@ private Q_SLOTS:
         auto &[vm, view] = window;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QWidget *strip = child(view, "oscilloscope");
-        view.setShowVisualizer(true);
+        view.navigation()->setShowVisualizer(true);
         QVERIFY(!strip->isVisible());
         m_mpd->setReply(QStringLiteral("status"), "state: play\nelapsed: 1.000\nduration: 10.000\nOK\n");
         QCoro::waitFor(vm.refresh());
@@ -326,22 +329,22 @@ private Q_SLOTS:
         QCoro::waitFor(vm.refresh());
         QCOMPARE(vm.nowPlaying()->state(), QStringLiteral("pause"));
         QVERIFY(!strip->isVisible());
-        QVERIFY(view.showVisualizer());
+        QVERIFY(view.navigation()->showVisualizer());
     }
 
     void albumPageHidesButKeepsTheBrowseContent()
     {
         LibraryWindow window;
         auto &[vm, view] = window;
-        view.setBrowseMode(BrowseMode::Albums);
+        view.navigation()->setBrowseMode(BrowseMode::Albums);
         QWidget *tab = child(view, "tab:Albums");
-        view.setSelectedAlbum(vm.library()->albums().first());
+        view.navigation()->setSelectedAlbum(vm.library()->albums().first());
         // Until a view exists to lie over it, the browse content stays in sight.
         QCOMPARE(child(view, "mainContent")->isVisible(), !WindowViews::albumPage);
-        view.setSelectedAlbum(std::nullopt);
+        view.navigation()->setSelectedAlbum(std::nullopt);
         QVERIFY(child(view, "mainContent")->isVisible());
         QCOMPARE(child(view, "tab:Albums"), tab);
-        view.setShowSearch(true);
+        view.navigation()->setShowSearch(true);
         QCOMPARE(child(view, "mainContent")->isVisible(), !WindowViews::searchOverlay);
     }
 
@@ -351,19 +354,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<PassingView>("row");
         QTest::newRow("the Tracks tab, for Home")
-            << PassingView{[](PlayerView &view) { view.setBrowseMode(BrowseMode::Tracks); },
+            << PassingView{[](PlayerView &view) { view.navigation()->setBrowseMode(BrowseMode::Tracks); },
                            [](PlayerView &view) -> QWidget * { return view.findChild<TrackListView *>(); },
-                           [](PlayerView &view) { view.setBrowseMode(BrowseMode::Home); }};
-        QTest::newRow("an album page, closed") << PassingView{
-            [](PlayerView &view) { view.setSelectedAlbum(view.vm()->library()->albums().first()); },
-            [](PlayerView &view) -> QWidget * { return view.albumPage(); },
-            [](PlayerView &view) { view.setSelectedAlbum(std::nullopt); }};
+                           [](PlayerView &view) { view.navigation()->setBrowseMode(BrowseMode::Home); }};
+        QTest::newRow("an album page, closed")
+            << PassingView{[](PlayerView &view) {
+                               view.navigation()->setSelectedAlbum(view.vm()->library()->albums().first());
+                           },
+                           [](PlayerView &view) -> QWidget * { return view.albumPage(); },
+                           [](PlayerView &view) { view.navigation()->setSelectedAlbum(std::nullopt); }};
         QTest::newRow("the search, closed")
-            << PassingView{[](PlayerView &view) { view.openSearch(QStringLiteral("night")); },
+            << PassingView{[](PlayerView &view) { view.navigation()->openSearch(QStringLiteral("night")); },
                            [](PlayerView &view) { return view.searchOverlay(); },
                            [](PlayerView &view) {
-                               view.setShowSearch(false);
-                               view.setSearchText(QString());
+                               view.navigation()->setShowSearch(false);
+                               view.navigation()->setSearchText(QString());
                            }};
     }
 
@@ -384,10 +389,10 @@ private Q_SLOTS:
     {
         LibraryWindow window;
         auto &[vm, view] = window;
-        view.setBrowseMode(BrowseMode::Tracks);
+        view.navigation()->setBrowseMode(BrowseMode::Tracks);
         auto *tracks = view.findChild<TrackListView *>();
         QVERIFY(tracks);
-        view.setSelectedAlbum(vm.library()->albums().first());
+        view.navigation()->setSelectedAlbum(vm.library()->albums().first());
         AlbumDetailView *page = view.albumPage();
         QVERIFY(page);
 
@@ -396,7 +401,7 @@ private Q_SLOTS:
         vm.library()->setAlbumAt(0, measured);
         QCOMPARE(page->trackList()->rows().at(1)->inputs().track.dr, std::optional<qint64>(12));
 
-        view.setSelectedAlbum(std::nullopt);
+        view.navigation()->setSelectedAlbum(std::nullopt);
         QCOMPARE(view.findChild<TrackListView *>(), tracks); // the same tab, with its state
         const QString file = measured.tracks[1].file;
         const auto shownDR = [&]() -> std::optional<qint64> {
@@ -415,7 +420,7 @@ private Q_SLOTS:
     {
         LibraryWindow window;
         auto &[vm, view] = window;
-        view.setBrowseMode(BrowseMode::Artists);
+        view.navigation()->setBrowseMode(BrowseMode::Artists);
         auto *artists = view.findChild<ArtistListView *>();
         QVERIFY(artists);
         QTRY_VERIFY(artists->isReady());
@@ -472,13 +477,13 @@ private Q_SLOTS:
         PlayerViewModel vm;
         vm.library()->setAlbums(library());
         PlayerView view(&vm);
-        view.setShowQueue(true);
-        view.setShowLyrics(width >= 0);
+        view.navigation()->setShowQueue(true);
+        view.navigation()->setShowLyrics(width >= 0);
         view.resize(std::max(std::abs(width), view.minimumSizeHint().width()), 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         if (filter)
-            view.setAlbumFilter(AlbumFilter::label(QStringLiteral("Polar Records")));
+            view.navigation()->setAlbumFilter(AlbumFilter::label(QStringLiteral("Polar Records")));
         QWidget *content = child(view, "contentStack");
         // Panels that do not fit beside the browse area's least width give way; the window keeps its width.
         const int panels =
@@ -510,10 +515,10 @@ private Q_SLOTS:
                 QVERIFY(!QRect(beside->mapTo(bar, QPoint(0, 0)), beside->size()).intersects(viewport));
         }
         // The selected tab is in sight.
-        BrowseTabButton *selected = bar->button(view.browseMode());
+        BrowseTabButton *selected = bar->button(view.navigation()->browseMode());
         const QRect selectedRect(selected->mapTo(bar, QPoint(0, 0)), selected->size());
         QVERIFY(viewport.contains(selectedRect));
-        view.setBrowseMode(BrowseMode::Stats);
+        view.navigation()->setBrowseMode(BrowseMode::Stats);
         QCoreApplication::processEvents();
         const QRect statsRect(bar->button(BrowseMode::Stats)->mapTo(bar, QPoint(0, 0)),
                               bar->button(BrowseMode::Stats)->size());
@@ -569,18 +574,19 @@ private Q_SLOTS:
         polar.name = QStringLiteral("Polar Records");
         polar.albums = {albums[0], albums[1]};
         // The album that was clicked opens, not the label's first.
-        view.pickLabel(polar, albums[1]);
-        QCOMPARE(view.browseMode(), BrowseMode::Albums);
-        QCOMPARE(view.albumFilter(), AlbumFilter::labelRow(QStringLiteral("Polar Records")));
-        QCOMPARE(view.lastAlbumId(), albums[1].id);
-        QTRY_VERIFY(view.selectedAlbum());
-        QCOMPARE(view.selectedAlbum()->id, albums[1].id);
-        view.setSelectedAlbum(std::nullopt);
+        view.navigation()->pickLabel(polar.name, albums[1]);
+        QCOMPARE(view.navigation()->browseMode(), BrowseMode::Albums);
+        QCOMPARE(view.navigation()->albumFilter(), AlbumFilter::labelRow(QStringLiteral("Polar Records")));
+        QCOMPARE(view.navigation()->lastAlbumId(), albums[1].id);
+        QTRY_VERIFY(view.navigation()->selectedAlbum());
+        QCOMPARE(view.navigation()->selectedAlbum()->id, albums[1].id);
+        view.navigation()->setSelectedAlbum(std::nullopt);
 
-        view.pickArtist(albums[2]);
-        QVERIFY(!view.albumFilter());
-        QCOMPARE(view.lastAlbumId(), albums[2].id);
-        QTRY_COMPARE(view.selectedAlbum() ? view.selectedAlbum()->id : QString(), albums[2].id);
+        view.navigation()->pickArtist(albums[2]);
+        QVERIFY(!view.navigation()->albumFilter());
+        QCOMPARE(view.navigation()->lastAlbumId(), albums[2].id);
+        QTRY_COMPARE(view.navigation()->selectedAlbum() ? view.navigation()->selectedAlbum()->id : QString(),
+                     albums[2].id);
     }
 
     void albumPageOpensWithItsRatingsRead()
@@ -591,11 +597,11 @@ private Q_SLOTS:
         m_mpd->setReply(ratingsCommand(album), QStringLiteral("file: %1\nsticker: rating=4\nOK\n")
                                                    .arg(album.tracks.first().file.text())
                                                    .toUtf8());
-        view.openAlbum(album);
-        QCOMPARE(view.lastAlbumId(), album.id);
-        QVERIFY(!view.selectedAlbum()); // not before the ratings are read
-        QTRY_VERIFY(view.selectedAlbum());
-        QCOMPARE(view.selectedAlbum()->tracks.first().rating, 4);
+        view.navigation()->openAlbum(album);
+        QCOMPARE(view.navigation()->lastAlbumId(), album.id);
+        QVERIFY(!view.navigation()->selectedAlbum()); // not before the ratings are read
+        QTRY_VERIFY(view.navigation()->selectedAlbum());
+        QCOMPARE(view.navigation()->selectedAlbum()->tracks.first().rating, 4);
         QCOMPARE(m_mpd->allLines(), QStringList{ratingsCommand(album)});
     }
 
@@ -604,7 +610,7 @@ private Q_SLOTS:
         LibraryWindow window;
         auto &[vm, view] = window;
         view.openPlayingAlbum(); // nothing plays: nothing opens, nothing is read
-        QVERIFY(!view.selectedAlbum());
+        QVERIFY(!view.navigation()->selectedAlbum());
         QVERIFY(m_mpd->allLines().isEmpty());
 
         const Album album = vm.library()->albums().last();
@@ -615,9 +621,9 @@ private Q_SLOTS:
         QCoro::waitFor(vm.refresh());
         QCOMPARE(vm.nowPlaying()->currentFile(), album.tracks.first().file);
         view.openPlayingAlbum();
-        QTRY_VERIFY(view.selectedAlbum());
-        QCOMPARE(view.selectedAlbum()->id, album.id);
-        QVERIFY(!view.lastAlbumId());
+        QTRY_VERIFY(view.navigation()->selectedAlbum());
+        QCOMPARE(view.navigation()->selectedAlbum()->id, album.id);
+        QVERIFY(!view.navigation()->lastAlbumId());
     }
 
     void laterAlbumPickWins()
@@ -626,22 +632,22 @@ private Q_SLOTS:
         auto &[vm, view] = window;
         const QList<Album> albums = vm.library()->albums();
         for (const Album &a : albums)
-            view.openAlbum(a);
-        QCOMPARE(view.lastAlbumId(), albums.last().id);
-        QTRY_VERIFY(view.selectedAlbum());
+            view.navigation()->openAlbum(a);
+        QCOMPARE(view.navigation()->lastAlbumId(), albums.last().id);
+        QTRY_VERIFY(view.navigation()->selectedAlbum());
         // Every pick's ratings have been answered, and a later exchange has come back after them.
         QTRY_COMPARE(m_mpd->allLines().size(), albums.size()); // one exchange per album
         QCoro::waitFor(vm.loadRatings(albums.first()));
-        QCOMPARE(view.selectedAlbum()->id, albums.last().id);
+        QCOMPARE(view.navigation()->selectedAlbum()->id, albums.last().id);
     }
 
     void producersTabTakesTheNameOnce()
     {
         PlayerViewModel vm;
         PlayerView view(&vm);
-        view.setNavigateToProducer(QStringLiteral("Rudy Van Gelder"));
-        view.setBrowseMode(BrowseMode::Producers);
-        QVERIFY(!view.navigateToProducer());
+        view.navigation()->setNavigateToProducer(QStringLiteral("Rudy Van Gelder"));
+        view.navigation()->setBrowseMode(BrowseMode::Producers);
+        QVERIFY(!view.navigation()->navigateToProducer());
     }
 
     void escapeClosesTheFullPlayer()
@@ -652,17 +658,17 @@ private Q_SLOTS:
         PlayerView view(&vm);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setShowFullPlayer(true);
+        view.navigation()->setShowFullPlayer(true);
         QVERIFY(child(view, "fullPlayer")->isVisible());
         // It comes in from the bottom edge.
         QVERIFY(child(view, "fullPlayer")->y() > 0);
         QTRY_COMPARE(child(view, "fullPlayer")->geometry(), view.rect());
         QTest::keyClick(&view, Qt::Key_Escape);
-        QVERIFY(!view.showFullPlayer());
+        QVERIFY(!view.navigation()->showFullPlayer());
         // It leaves by moving down past the bottom edge.
         QTRY_VERIFY(child(view, "fullPlayer")->y() > 0);
         QTRY_VERIFY(!child(view, "fullPlayer")->isVisible());
-        view.setShowFullPlayer(true);
+        view.navigation()->setShowFullPlayer(true);
         QTRY_COMPARE(child(view, "fullPlayer")->geometry(), view.rect());
     }
 
@@ -679,7 +685,7 @@ private Q_SLOTS:
         PlayerViewModel vm;
         PlayerViewWithWizard view(&vm);
         AppSettings::shared()->setHasCompletedSetup(true); // read once, at creation
-        QCOMPARE(view.showSetup(), !setupDone);
+        QCOMPARE(view.navigation()->showSetup(), !setupDone);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         if (setupDone) {
@@ -690,7 +696,7 @@ private Q_SLOTS:
         QTest::keyClick(view.wizard->window(), Qt::Key_Escape);
         QVERIFY(view.wizard->isVisible());
         view.complete();
-        QVERIFY(!view.showSetup());
+        QVERIFY(!view.navigation()->showSetup());
         QTRY_VERIFY(view.wizard.isNull());
     }
 
@@ -701,8 +707,8 @@ private Q_SLOTS:
         vm.library()->setAlbums(library());
         PlayerView view(&vm);
         QVERIFY(shownAt(view, QSize(900, 700)));
-        view.setAlbumFilter(AlbumFilter::genre(QStringLiteral("Rock")));
-        view.setBrowseMode(BrowseMode::Albums);
+        view.navigation()->setAlbumFilter(AlbumFilter::genre(QStringLiteral("Rock")));
+        view.navigation()->setBrowseMode(BrowseMode::Albums);
         const QImage image = view.grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("main-window.png")));

@@ -63,7 +63,7 @@ class TestProducersOnMpd : public QObject {
 
     void openTab()
     {
-        m_tabs.view->setBrowseMode(BrowseMode::Producers);
+        m_tabs.view->navigation()->setBrowseMode(BrowseMode::Producers);
         QTRY_VERIFY(producers());
     }
 
@@ -165,8 +165,8 @@ private Q_SLOTS:
         page->scrollArea()->ensureWidgetVisible(page->albumGrid());
         QTest::mouseClick(page->albumGrid()->viewport(), Qt::LeftButton, {},
                           page->albumGrid()->tileRect(first.id).center());
-        QTRY_VERIFY(m_tabs.view->selectedAlbum());
-        QCOMPARE(m_tabs.view->selectedAlbum()->id, first.id);
+        QTRY_VERIFY(m_tabs.view->navigation()->selectedAlbum());
+        QCOMPARE(m_tabs.view->navigation()->selectedAlbum()->id, first.id);
     }
 
     void theWayBackStartsANewScan()
@@ -184,9 +184,9 @@ private Q_SLOTS:
 
     void aProducerLinkOpensThePageAtOnce()
     {
-        m_tabs.view->setNavigateToProducer(QStringLiteral("Sam Ortiz"));
+        m_tabs.view->navigation()->setNavigateToProducer(QStringLiteral("Sam Ortiz"));
         openTab();
-        QVERIFY(!m_tabs.view->navigateToProducer());
+        QVERIFY(!m_tabs.view->navigation()->navigateToProducer());
         ProducerListView *list = producers();
         ProducerDetailView *page = list->detailView();
         QVERIFY(page);
@@ -202,11 +202,11 @@ private Q_SLOTS:
         openTab();
         QPointer<ProducerListView> list = producers();
         QVERIFY(list->scan().isLoading());
-        m_tabs.view->setBrowseMode(BrowseMode::Albums);
+        m_tabs.view->navigation()->setBrowseMode(BrowseMode::Albums);
         QTRY_VERIFY(!list);
         workPool()->waitForDone();
         QCoreApplication::processEvents();
-        QCOMPARE(m_tabs.view->browseMode(), BrowseMode::Albums);
+        QCOMPARE(m_tabs.view->navigation()->browseMode(), BrowseMode::Albums);
     }
 };
 

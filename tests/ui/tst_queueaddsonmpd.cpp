@@ -104,7 +104,7 @@ private Q_SLOTS:
     void otherEditionAddsEveryTrackInOrder()
     {
         m_window.mpd->command(QStringLiteral("add \"Various Artists/Café Sessions/01 Été indien.flac\""));
-        m_window.view->openAlbum(libraryAlbum(kNorthern));
+        m_window.view->navigation()->openAlbum(libraryAlbum(kNorthern));
         QTRY_VERIFY(m_window.view->albumPage() && m_window.view->albumPage()->album().id == kNorthern);
         const auto *section = m_window.view->albumPage()->findChild<OtherEditionsSection *>();
         QVERIFY(section);

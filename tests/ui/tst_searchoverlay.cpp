@@ -66,25 +66,25 @@ private Q_SLOTS:
         PlayerView &view = *m_view;
         QVERIFY(!view.searchOverlay());
         clickSearchToggle();
-        QVERIFY(view.showSearch());
+        QVERIFY(view.navigation()->showSearch());
         SearchView *search = overlay(view);
         QVERIFY(search && search->isVisible());
         QVERIFY(!child(view, "mainContent")->isVisible());
         QTRY_VERIFY(search->searchField()->hasFocus());
 
         QTest::keyClicks(search->searchField(), QStringLiteral("aurora"));
-        QCOMPARE(view.searchText(), QStringLiteral("aurora"));
+        QCOMPARE(view.navigation()->searchText(), QStringLiteral("aurora"));
         QTRY_COMPARE(search->content(), SearchView::Content::Results);
         const QStringList headers = search->sectionHeaders();
         QCOMPARE(headers, (QStringList{QStringLiteral("Artists (1)"), QStringLiteral("Albums (2)"),
                                        QStringLiteral("Tracks (6)")}));
 
         QTest::mouseClick(child(*search, "back"), Qt::LeftButton);
-        QVERIFY(!view.showSearch());
+        QVERIFY(!view.navigation()->showSearch());
         QCOMPARE(overlay(view), search); // kept, hidden, with its text
         QVERIFY(!search->isVisible());
         QVERIFY(child(view, "mainContent")->isVisible());
-        QCOMPARE(view.searchText(), QStringLiteral("aurora"));
+        QCOMPARE(view.navigation()->searchText(), QStringLiteral("aurora"));
 
         clickSearchToggle();
         QCOMPARE(overlay(view), search);
@@ -93,24 +93,24 @@ private Q_SLOTS:
         QCOMPARE(search->sectionHeaders(), headers); // at once, not searched again
         QTRY_VERIFY(search->searchField()->hasFocus());
 
-        view.setShowSearch(false);
-        view.setSearchText(QString());
+        view.navigation()->setShowSearch(false);
+        view.navigation()->setSearchText(QString());
         QVERIFY(!view.searchOverlay());
     }
 
     void windowTextIsTheFieldsText()
     {
         PlayerView &view = *m_view;
-        view.openSearch(QStringLiteral("night"));
+        view.navigation()->openSearch(QStringLiteral("night"));
         SearchView *search = overlay(view);
         QVERIFY(search);
         QCOMPARE(search->searchText(), QStringLiteral("night"));
         QTRY_COMPARE(search->content(), SearchView::Content::Results);
-        view.setSearchText(QStringLiteral("café"));
+        view.navigation()->setSearchText(QStringLiteral("café"));
         QCOMPARE(search->searchText(), QStringLiteral("café"));
         QCOMPARE(search->albumRows().size(), 1);
         search->findChild<SymbolButton *>(QStringLiteral("clear"))->click();
-        QCOMPARE(view.searchText(), QString());
+        QCOMPARE(view.navigation()->searchText(), QString());
         QCOMPARE(overlay(view), search); // shown: stays while empty
         QCOMPARE(search->content(), SearchView::Content::Prompt);
     }
@@ -125,17 +125,17 @@ private Q_SLOTS:
         const QString rated = transit.tracks.at(1).file;
         m_mpd->command(QStringLiteral("sticker set song %1 rating 4").arg(MPDClient::quoteArgument(rated)));
 
-        view.openSearch(QStringLiteral("night transit"));
+        view.navigation()->openSearch(QStringLiteral("night transit"));
         SearchView *search = overlay(view);
         QTRY_COMPARE(search->albumRows().size(), 1);
         QTest::mouseClick(search->albumRows().first(), Qt::LeftButton);
-        QTRY_VERIFY(view.selectedAlbum());
-        QCOMPARE(view.selectedAlbum()->id, transit.id);
-        QCOMPARE(view.selectedAlbum()->tracks.at(1).rating, 4);
-        QVERIFY(!view.showSearch());
+        QTRY_VERIFY(view.navigation()->selectedAlbum());
+        QCOMPARE(view.navigation()->selectedAlbum()->id, transit.id);
+        QCOMPARE(view.navigation()->selectedAlbum()->tracks.at(1).rating, 4);
+        QVERIFY(!view.navigation()->showSearch());
         QVERIFY(!search->isVisible());
-        QCOMPARE(view.searchText(), QStringLiteral("night transit"));
-        QVERIFY(!view.lastAlbumId());
+        QCOMPARE(view.navigation()->searchText(), QStringLiteral("night transit"));
+        QVERIFY(!view.navigation()->lastAlbumId());
 
         // Opening the search again shows it over the page, with the same text and results.
         clickSearchToggle();
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         PlayerView &view = *m_view;
         m_vm->start();
-        view.openSearch(QStringLiteral("harbour"));
+        view.navigation()->openSearch(QStringLiteral("harbour"));
         SearchView *search = overlay(view);
         QTRY_COMPARE(search->trackRows().size(), 2);
         SearchTrackRow *first = search->trackRows().first();
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTest::mouseClick(second->enqueueButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles().size(), before + 1, 5000);
         QCOMPARE(m_mpd->queuedFiles().last(), other);
-        QVERIFY(view.showSearch()); // play and enqueue leave the overlay open
+        QVERIFY(view.navigation()->showSearch()); // play and enqueue leave the overlay open
     }
 
     // The overlay over the fixture's library with a text that fills all three sections; written to
@@ -173,7 +173,7 @@ private Q_SLOTS:
     void screenshotOfTheOverlay()
     {
         PlayerView &view = *m_view;
-        view.openSearch(QStringLiteral("ra"));
+        view.navigation()->openSearch(QStringLiteral("ra"));
         SearchView *search = overlay(view);
         QTRY_COMPARE(search->sectionHeaders().size(), 3);
         // The covers come from the loader's workers: every look-up asked for has ended.

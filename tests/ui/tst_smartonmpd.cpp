@@ -63,7 +63,7 @@ private:
     // A "Rock" playlist on the Smart tab, evaluated.
     SmartPlaylistView *showRockPlaylist()
     {
-        m_window->setBrowseMode(BrowseMode::Smart);
+        m_window->navigation()->setBrowseMode(BrowseMode::Smart);
         SmartPlaylistView *tab = smartTab();
         if (!tab)
             return nullptr;
@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         const QString played = northernLights().at(1);
         m_mpd->command(QStringLiteral("sticker set song \"%1\" play_count 3").arg(played));
-        m_window->setBrowseMode(BrowseMode::Smart);
+        m_window->navigation()->setBrowseMode(BrowseMode::Smart);
         SmartPlaylistEditor *editor = smartTab()->editor();
         QTRY_COMPARE(editor->playCounts().value(played), 3);
         editor->newPlaylist();

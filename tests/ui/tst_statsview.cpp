@@ -250,14 +250,14 @@ private Q_SLOTS:
         window.resize(1000, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setBrowseMode(BrowseMode::Stats);
+        window.navigation()->setBrowseMode(BrowseMode::Stats);
         QPointer<StatsView> first = window.findChild<StatsView *>();
         QVERIFY(first);
         QTRY_COMPARE(first->page(), Page::Figures);
         first->setPeriod(TimePeriod::Week);
 
-        window.setBrowseMode(BrowseMode::Albums);
-        window.setBrowseMode(BrowseMode::Stats);
+        window.navigation()->setBrowseMode(BrowseMode::Albums);
+        window.navigation()->setBrowseMode(BrowseMode::Stats);
         // Checked before the event loop runs again: a small log loads within a turn or two.
         StatsView *second = nullptr;
         for (StatsView *view : window.findChildren<StatsView *>()) {
@@ -329,7 +329,7 @@ private Q_SLOTS:
         window.resize(1100, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setBrowseMode(BrowseMode::Stats);
+        window.navigation()->setBrowseMode(BrowseMode::Stats);
         StatsView *view = window.findChild<StatsView *>();
         QVERIFY(view);
         QTRY_COMPARE(view->page(), Page::Figures);

@@ -67,7 +67,7 @@ private Q_SLOTS:
         window.resize(1100, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setBrowseMode(BrowseMode::Tracks);
+        window.navigation()->setBrowseMode(BrowseMode::Tracks);
         auto *view = window.findChild<TrackListView *>();
         QVERIFY(view);
         QTRY_COMPARE(view->model()->rowCount(), 11);

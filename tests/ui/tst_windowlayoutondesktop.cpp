@@ -80,7 +80,7 @@ private:
 
     AlbumDetailView *openFirstAlbum()
     {
-        m_view->openAlbum(m_vm->library()->albums().first());
+        m_view->navigation()->openAlbum(m_vm->library()->albums().first());
         if (!QTest::qWaitFor([this] { return m_view->albumPage() && m_view->albumPage()->isVisible(); },
                              10000))
             return nullptr;
@@ -125,8 +125,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_view->size(), row.window);
         AlbumDetailView *page = openFirstAlbum();
         QVERIFY(page);
-        m_view->setShowLyrics(row.lyrics);
-        m_view->setShowQueue(row.queue);
+        m_view->navigation()->setShowLyrics(row.lyrics);
+        m_view->navigation()->setShowQueue(row.queue);
         QWidget *lyrics = child(*m_view, "lyricsPanel");
         QWidget *queue = child(*m_view, "queuePanel");
         QTRY_VERIFY(lyrics->isVisible() == row.lyrics && queue->isVisible() == row.queue);
@@ -174,10 +174,10 @@ private Q_SLOTS:
     {
         QFETCH(PageRow, row);
         QVERIFY(test::openLoadedWindow(m_vm, m_view, row.window));
-        m_view->setShowLyrics(true);
-        m_view->setShowQueue(true);
+        m_view->navigation()->setShowLyrics(true);
+        m_view->navigation()->setShowQueue(true);
         if (row.tab)
-            m_view->setBrowseMode(*row.tab);
+            m_view->navigation()->setBrowseMode(*row.tab);
         else
             QVERIFY(openFirstAlbum());
         const test::XDesktop x;

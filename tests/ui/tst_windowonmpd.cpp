@@ -124,7 +124,7 @@ private Q_SLOTS:
     {
         openWindow();
         QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), 20000);
-        m_view->setBrowseMode(BrowseMode::Albums);
+        m_view->navigation()->setBrowseMode(BrowseMode::Albums);
         const Album album = m_vm->library()->albums().first();
         m_vm->playAlbum(album);
         QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
@@ -155,8 +155,8 @@ private Q_SLOTS:
         auto *bar = m_view->findChild<BrowseTabBar *>();
         QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
         if (!qEnvironmentVariableIsEmpty("QUENLARK_SCREENSHOT_DIR")) {
-            m_view->setShowLyrics(true);
-            m_view->setShowQueue(true);
+            m_view->navigation()->setShowLyrics(true);
+            m_view->navigation()->setShowQueue(true);
             m_view->resize(m_view->minimumSizeHint().width(), 700);
             QTRY_COMPARE(child(*m_view, "contentStack")->width(), m_view->width() - 620);
             snapshot(*m_view, QStringLiteral("narrowest-with-both-panels"));

@@ -15,7 +15,6 @@
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/LyricsView.h"
-#include "ui/nowplaying/NowPlayingFullView.h"
 #include "ui/nowplaying/OscilloscopeView.h"
 #include "ui/search/SearchOverlayLayer.h"
 #include "ui/setup/FirstRunSetupView.h"
@@ -23,13 +22,13 @@
 #include "ui/stats/StatsView.h"
 #include "ui/tracks/TrackListView.h"
 #include "ui/window/BrowseTabBar.h"
+#include "ui/window/FullPlayerLayer.h"
 #include "ui/window/LibraryPlaceholder.h"
 #include "ui/window/NowPlayingBar.h"
 #include "ui/window/QueueView.h"
+#include "ui/window/SidePanel.h"
 
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -46,34 +45,6 @@ constexpr int oscilloscopeHeight = 120;
 // How long one-album value changes must stop before the Artists tab builds its rows again.
 constexpr int browseValuesQuietMs = 1000;
 
-// A side panel of the central row: it asks for its own width and never takes more, but gives way (down to
-// minimumPanelWidth) when the window is too narrow for it beside the browse area, so that opening a panel
-// never makes the window grow.
-class SidePanel : public QWidget {
-public:
-    SidePanel(int width, QWidget *parent) : QWidget(parent), m_width(width)
-    {
-        setMaximumWidth(width);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override { return QSize(m_width, QWidget::sizeHint().height()); }
-    QSize minimumSizeHint() const override
-    {
-        return QSize(PlayerView::minimumPanelWidth(), QWidget::minimumSizeHint().height());
-    }
-
-private:
-    int m_width;
-};
-
-QWidget *panelSlot(const QString &name, int width, QWidget *parent)
-{
-    auto *panel = new SidePanel(width, parent);
-    panel->setObjectName(name);
-    panel->hide();
-    return panel;
-}
-
 // Whether the composer browser would list anyone: some track carries a composer.
 bool hasComposers(const QList<Album> &albums)
 {
@@ -86,12 +57,15 @@ bool hasComposers(const QList<Album> &albums)
 } // namespace
 
 PlayerView::PlayerView(PlayerViewModel *vm, QWidget *parent)
-    : QWidget(parent), m_vm(vm), m_showSetup(!AppSettings::shared()->hasCompletedSetup())
+    : QWidget(parent), m_vm(vm), m_navigation(new WindowNavigation(
+                                     [vm](Album album) { return vm->loadRatings(std::move(album)); }, this))
 {
+    m_navigation->setShowSetup(!AppSettings::shared()->hasCompletedSetup());
     m_browseValuesQuiet.setSingleShot(true);
     m_browseValuesQuiet.setInterval(browseValuesQuietMs);
     connect(&m_browseValuesQuiet, &QTimer::timeout, this, &PlayerView::refreshBrowseValues);
     buildLayout();
+    followNavigation();
     connectPlayerState();
     updateLibrary();
     updateOscilloscope();
@@ -117,16 +91,18 @@ void PlayerView::buildLayout()
 {
     auto *column = bareColumn(this, 0);
 
-    const auto bind = [this](bool PlayerView::*flag, void (PlayerView::*set)(bool)) {
-        return NowPlayingBar::Binding{[this, flag] { return this->*flag; },
-                                      [this, set](bool on) { (this->*set)(on); }};
+    WindowNavigation *nav = m_navigation;
+    const auto bind = [nav](bool (WindowNavigation::*shown)() const, void (WindowNavigation::*set)(bool)) {
+        return NowPlayingBar::Binding{[nav, shown] { return (nav->*shown)(); },
+                                      [nav, set](bool on) { (nav->*set)(on); }};
     };
-    const NowPlayingBar::Panels panels{bind(&PlayerView::m_showSearch, &PlayerView::setShowSearch),
-                                       bind(&PlayerView::m_showLyrics, &PlayerView::setShowLyrics),
-                                       bind(&PlayerView::m_showQueue, &PlayerView::setShowQueue),
-                                       bind(&PlayerView::m_showVisualizer, &PlayerView::setShowVisualizer)};
+    const NowPlayingBar::Panels panels{
+        bind(&WindowNavigation::showSearch, &WindowNavigation::setShowSearch),
+        bind(&WindowNavigation::showLyrics, &WindowNavigation::setShowLyrics),
+        bind(&WindowNavigation::showQueue, &WindowNavigation::setShowQueue),
+        bind(&WindowNavigation::showVisualizer, &WindowNavigation::setShowVisualizer)};
     m_nowPlayingBar = new NowPlayingBar(
-        m_vm, panels, [this] { setShowFullPlayer(true); }, [this] { openPlayingAlbum(); }, this);
+        m_vm, panels, [nav] { nav->setShowFullPlayer(true); }, [this] { openPlayingAlbum(); }, this);
     column->addWidget(m_nowPlayingBar);
 
     auto *divider = new Divider(this);
@@ -134,11 +110,9 @@ void PlayerView::buildLayout()
 
     auto *central = bareRow(0);
     central->addWidget(buildContentStack(), 1);
-    m_lyricsPanel = panelSlot(QStringLiteral("lyricsPanel"), lyricsPanelWidth, this);
-    (new QVBoxLayout(m_lyricsPanel))->setContentsMargins(0, 0, 0, 0);
-    m_queuePanel = panelSlot(QStringLiteral("queuePanel"), queuePanelWidth, this);
-    auto *queueLayout = bareColumn(m_queuePanel);
-    queueLayout->addWidget(new QueueView(m_vm, m_queuePanel));
+    m_lyricsPanel = new SidePanel(QStringLiteral("lyricsPanel"), lyricsPanelWidth, minimumPanelWidth(), this);
+    m_queuePanel = new SidePanel(QStringLiteral("queuePanel"), queuePanelWidth, minimumPanelWidth(), this);
+    m_queuePanel->layout()->addWidget(new QueueView(m_vm, m_queuePanel));
     central->addWidget(m_lyricsPanel);
     central->addWidget(m_queuePanel);
     column->addLayout(central, 1);
@@ -159,28 +133,8 @@ void PlayerView::buildLayout()
     column->addWidget(m_errorLine);
 
     // The full-screen player lies over the whole column, above everything else.
-    m_fullPlayerLayer = new QWidget(this);
-    m_fullPlayerLayer->setObjectName(QStringLiteral("fullPlayer"));
-    m_fullPlayerLayer->setAutoFillBackground(true);
-    // The full-screen player covers the layer and paints every pixel of it: filling the layer first would
-    // only add a copy of the whole window to every frame of its cross-fades.
-    m_fullPlayerLayer->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_fullPlayerLayer->hide();
-    bareColumn(m_fullPlayerLayer);
-    m_fullPlayerEnter = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
-    m_fullPlayerExit = new QPropertyAnimation(m_fullPlayerLayer, "pos", this);
-    for (QPropertyAnimation *move : {m_fullPlayerEnter, m_fullPlayerExit}) {
-        move->setDuration(250);
-        move->setEasingCurve(QEasingCurve::InOutQuad);
-    }
-    connect(m_fullPlayerExit, &QPropertyAnimation::finished, this, [this] {
-        m_fullPlayerLayer->hide();
-        delete m_fullPlayerView;
-        FreedMemory::giveBackSoon();
-    });
-    m_exitFullPlayer = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_exitFullPlayer->setEnabled(false);
-    connect(m_exitFullPlayer, &QShortcut::activated, this, [this] { setShowFullPlayer(false); });
+    m_fullPlayer = new FullPlayerLayer(
+        m_vm, [nav] { nav->setShowFullPlayer(false); }, this);
 }
 
 QWidget *PlayerView::buildContentStack()
@@ -202,19 +156,21 @@ QWidget *PlayerView::buildContentStack()
     m_mainContent->setObjectName(QStringLiteral("mainContent"));
     auto *main = bareColumn(m_mainContent, 0);
     m_tabBar = new BrowseTabBar(m_mainContent);
-    connect(m_tabBar, &BrowseTabBar::modeClicked, this, &PlayerView::setBrowseMode);
-    connect(m_tabBar, &BrowseTabBar::clearFilterClicked, this, [this] { setAlbumFilter(std::nullopt); });
+    connect(m_tabBar, &BrowseTabBar::modeClicked, m_navigation, &WindowNavigation::setBrowseMode);
+    connect(m_tabBar, &BrowseTabBar::clearFilterClicked, m_navigation,
+            [nav = m_navigation] { nav->setAlbumFilter(std::nullopt); });
     main->addWidget(m_tabBar);
     m_tabContent = new QStackedWidget(m_mainContent);
     main->addWidget(m_tabContent, 1);
     m_contentLayers->addWidget(m_mainContent);
 
     SearchView::Callbacks search;
-    search.onSelectAlbum = [this](const Album &album) { openAlbumFromSearch(album); };
+    WindowNavigation *nav = m_navigation;
+    search.onSelectAlbum = [nav](const Album &album) { nav->openAlbumFromSearch(album); };
     search.onPlayTrack = [this](const Track &track) { playFile(track.file); };
     search.onEnqueueTrack = [this](const Track &track) { enqueueFile(track.file); };
-    search.onDismiss = [this] { setShowSearch(false); };
-    search.onSearchTextEdited = [this](const QString &text) { setSearchText(text); };
+    search.onDismiss = [nav] { nav->setShowSearch(false); };
+    search.onSearchTextEdited = [nav](const QString &text) { nav->setSearchText(text); };
     m_searchLayer = new SearchOverlayLayer(m_vm, m_contentLayers, std::move(search), this);
 
     rebuildTabContent();
@@ -224,68 +180,51 @@ QWidget *PlayerView::buildContentStack()
 QWidget *PlayerView::makeTabContent(BrowseMode mode)
 {
     // Each tab's view is built anew when the tab is selected, so it starts from its initial state.
+    WindowNavigation *nav = m_navigation;
+    const auto openAlbum = [nav](const Album &album) { nav->openAlbum(album); };
     if (mode == BrowseMode::Albums) {
-        m_albumGrid = new AlbumGridView(
-            filteredAlbums(m_vm->library()->albums(), m_albumFilter), m_vm->nowPlaying()->currentAlbum(),
-            [this](const Album &album) { openAlbum(album); }, m_lastAlbumId);
-        m_albumGrid->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+        m_albumGrid = new AlbumGridView(filteredAlbums(m_vm->library()->albums(), nav->albumFilter()),
+                                        m_vm->nowPlaying()->currentAlbum(), openAlbum, nav->lastAlbumId());
         return m_albumGrid;
     }
     if (mode == BrowseMode::Smart) {
-        auto *smart = new SmartPlaylistView(m_vm, [this](const QString &file) { playFile(file); });
-        smart->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
-        return smart;
+        return new SmartPlaylistView(m_vm, [this](const QString &file) { playFile(file); });
     }
     if (mode == BrowseMode::Home) {
-        auto *home = new HomeView(m_vm, [this](const Album &album) { openAlbum(album); });
-        home->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
-        return home;
+        return new HomeView(m_vm, openAlbum);
     }
     if (mode == BrowseMode::Tracks) {
         m_trackList = makeTrackList();
-        m_trackList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_trackList;
     }
     if (mode == BrowseMode::Stats) {
-        auto *stats = new StatsView(m_vm, [this](const QString &file) { playFile(file); });
-        stats->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
-        return stats;
+        return new StatsView(m_vm, [this](const QString &file) { playFile(file); });
     }
     if (mode == BrowseMode::Artists) {
         // Nothing in the artist browser plays a file; it gets no way to.
         m_artistList =
             new ArtistListView(m_vm->library()->albums(),
-                               [this](const ArtistInfo &, const Album &album) { pickArtist(album); }, {});
-        m_artistList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+                               [nav](const ArtistInfo &, const Album &album) { nav->pickArtist(album); }, {});
         return m_artistList;
     }
     if (mode == BrowseMode::Labels) {
         // Nothing in the label browser plays a file; it gets no way to.
         m_labelList = new LabelListView(
             m_vm->library()->albums(),
-            [this](const LabelInfo &label, const Album &album) { pickLabel(label, album); }, {});
-        m_labelList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+            [nav](const LabelInfo &label, const Album &album) { nav->pickLabel(label.name, album); }, {});
         return m_labelList;
     }
     if (mode == BrowseMode::Composers) {
         m_composerList = new ComposerListView(m_vm->library()->albums(),
                                               [this](const Track &track) { playFile(track.file); });
-        m_composerList->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
         return m_composerList;
     }
     if (mode == BrowseMode::Producers) {
         // The Producers tab takes the name once, when it comes on screen. Nothing in the producer
         // browser plays a file; it gets no way to.
-        auto *producers = new ProducerListView(
-            m_vm->library()->albums(), [this](const Album &album) { openAlbum(album); }, {},
-            m_navigateToProducer);
-        m_navigateToProducer.reset();
-        producers->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
-        return producers;
+        return new ProducerListView(m_vm->library()->albums(), openAlbum, {}, nav->takeProducerToShow());
     }
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
-    return content;
+    return new QWidget;
 }
 
 TrackListView *PlayerView::makeTrackList()
@@ -296,7 +235,7 @@ TrackListView *PlayerView::makeTrackList()
     inputs.allAlbums = albums;
     inputs.onPlay = [this](const Track &track) { playFile(track.file); };
     inputs.onPlayFile = [this](const QString &file) { playFile(file); };
-    inputs.onSelectAlbum = [this](const Album &album) { openAlbum(album); };
+    inputs.onSelectAlbum = [nav = m_navigation](const Album &album) { nav->openAlbum(album); };
     inputs.onEnqueue = [this](const Track &track) { enqueueFile(track.file); };
     return new TrackListView(std::move(inputs));
 }
@@ -310,7 +249,10 @@ void PlayerView::rebuildTabContent()
         old->deleteLater();
         FreedMemory::giveBackSoon();
     }
-    m_tabContent->addWidget(makeTabContent(m_browseMode));
+    const BrowseMode mode = m_navigation->browseMode();
+    QWidget *content = makeTabContent(mode);
+    content->setObjectName(QStringLiteral("tab:") + BrowseModes::rawValue(mode));
+    m_tabContent->addWidget(content);
 }
 
 // Player state
@@ -390,14 +332,15 @@ void PlayerView::refreshBrowseValues()
 void PlayerView::updateAlbumGrid()
 {
     if (m_albumGrid)
-        m_albumGrid->setAlbums(filteredAlbums(m_vm->library()->albums(), m_albumFilter));
+        m_albumGrid->setAlbums(filteredAlbums(m_vm->library()->albums(), m_navigation->albumFilter()));
 }
 
 void PlayerView::updateTabBar()
 {
-    m_tabBar->setSelectedMode(m_browseMode);
+    const BrowseMode mode = m_navigation->browseMode();
+    m_tabBar->setSelectedMode(mode);
     m_tabBar->setComposersShown(hasComposers(m_vm->library()->albums()));
-    m_tabBar->setFilterChip(m_browseMode == BrowseMode::Albums ? m_albumFilter : std::nullopt);
+    m_tabBar->setFilterChip(mode == BrowseMode::Albums ? m_navigation->albumFilter() : std::nullopt);
     m_tabBar->setCaption(libraryStats(m_vm->library()->albums()));
 }
 
@@ -406,17 +349,18 @@ void PlayerView::updateCentralVisibility()
     const bool empty = m_vm->library()->albums().isEmpty();
     m_placeholder->setVisible(empty);
     // Hidden, not removed, under an album page or the search: the browse views keep their state.
-    const bool covered =
-        (m_selectedAlbum && WindowViews::albumPage) || (m_showSearch && WindowViews::searchOverlay);
+    const bool covered = (m_navigation->selectedAlbum() && WindowViews::albumPage) ||
+                         (m_navigation->showSearch() && WindowViews::searchOverlay);
     m_mainContent->setVisible(!empty && !covered);
-    m_lyricsPanel->setVisible(m_showLyrics);
-    m_queuePanel->setVisible(m_showQueue);
+    m_lyricsPanel->setVisible(m_navigation->showLyrics());
+    m_queuePanel->setVisible(m_navigation->showQueue());
     refreshBrowseValues();
 }
 
 void PlayerView::updateOscilloscope()
 {
-    m_oscilloscopeSlot->setVisible(m_showVisualizer && m_vm->nowPlaying()->state() == QLatin1String("play"));
+    m_oscilloscopeSlot->setVisible(m_navigation->showVisualizer() &&
+                                   m_vm->nowPlaying()->state() == QLatin1String("play"));
 }
 
 void PlayerView::updateError()
@@ -428,39 +372,43 @@ void PlayerView::updateError()
     m_errorLine->setVisible(error.has_value());
 }
 
-// Navigation state
+// Navigation
 
-void PlayerView::setBrowseMode(BrowseMode mode)
+void PlayerView::followNavigation()
 {
-    m_browseMode = mode;
-    updateTabBar();
-    rebuildTabContent();
+    WindowNavigation *nav = m_navigation;
+    const auto toggles = [this] { m_nowPlayingBar->updateToggles(); };
+    connect(nav, &WindowNavigation::browseModeChanged, this, [this] {
+        updateTabBar();
+        rebuildTabContent();
+    });
+    connect(nav, &WindowNavigation::albumFilterChanged, this, [this] {
+        updateAlbumGrid();
+        updateTabBar();
+    });
+    connect(nav, &WindowNavigation::lastAlbumIdChanged, this, [this] {
+        if (m_albumGrid)
+            m_albumGrid->setScrollToAlbumId(m_navigation->lastAlbumId());
+    });
+    connect(nav, &WindowNavigation::selectedAlbumChanged, this, [this] {
+        updateAlbumPage();
+        updateCentralVisibility();
+    });
+    connect(nav, &WindowNavigation::showQueueChanged, this, &PlayerView::updateCentralVisibility);
+    connect(nav, &WindowNavigation::showLyricsChanged, this, &PlayerView::followLyrics);
+    connect(nav, &WindowNavigation::showVisualizerChanged, this, &PlayerView::updateOscilloscope);
+    connect(nav, &WindowNavigation::showSearchChanged, this, &PlayerView::followSearch);
+    connect(nav, &WindowNavigation::searchTextChanged, this,
+            [this] { m_searchLayer->update(m_navigation->showSearch(), m_navigation->searchText()); });
+    connect(nav, &WindowNavigation::showFullPlayerChanged, this, &PlayerView::followFullPlayer);
+    for (const auto panel : {&WindowNavigation::showQueueChanged, &WindowNavigation::showLyricsChanged,
+                             &WindowNavigation::showVisualizerChanged, &WindowNavigation::showSearchChanged})
+        connect(nav, panel, this, toggles);
 }
 
-void PlayerView::setAlbumFilter(const std::optional<AlbumFilter> &filter)
+void PlayerView::followLyrics()
 {
-    m_albumFilter = filter;
-    updateAlbumGrid();
-    updateTabBar();
-}
-
-void PlayerView::setSelectedAlbum(const std::optional<Album> &album)
-{
-    m_selectedAlbum = album;
-    updateAlbumPage();
-    updateCentralVisibility();
-}
-
-void PlayerView::setShowQueue(bool show)
-{
-    m_showQueue = show;
-    updateCentralVisibility();
-    m_nowPlayingBar->updateToggles();
-}
-
-void PlayerView::setShowLyrics(bool show)
-{
-    m_showLyrics = show;
+    const bool show = m_navigation->showLyrics();
     // Each showing is a new panel, which looks the lyrics up again.
     if (show && !m_lyricsView) {
         m_lyricsView = new LyricsView(m_vm, m_lyricsPanel);
@@ -469,35 +417,13 @@ void PlayerView::setShowLyrics(bool show)
         delete m_lyricsView;
     }
     updateCentralVisibility();
-    m_nowPlayingBar->updateToggles();
 }
 
-void PlayerView::setShowVisualizer(bool show)
+void PlayerView::followSearch()
 {
-    m_showVisualizer = show;
-    updateOscilloscope();
-    m_nowPlayingBar->updateToggles();
-}
-
-void PlayerView::setShowSearch(bool show)
-{
-    m_showSearch = show;
     updateAlbumPageVisibility();
     updateCentralVisibility();
-    m_searchLayer->update(m_showSearch, m_searchText);
-    m_nowPlayingBar->updateToggles();
-}
-
-void PlayerView::setSearchText(const QString &text)
-{
-    m_searchText = text;
-    m_searchLayer->update(m_showSearch, m_searchText);
-}
-
-void PlayerView::openSearch(const QString &text)
-{
-    setSearchText(text);
-    setShowSearch(true);
+    m_searchLayer->update(m_navigation->showSearch(), m_navigation->searchText());
 }
 
 QWidget *PlayerView::searchOverlay() const
@@ -505,81 +431,26 @@ QWidget *PlayerView::searchOverlay() const
     return m_searchLayer->view();
 }
 
-void PlayerView::setShowFullPlayer(bool show)
+void PlayerView::followFullPlayer()
 {
-    m_showFullPlayer = show;
-    if (!WindowViews::fullPlayer)
-        return;
-    const bool open = m_fullPlayerView && m_fullPlayerExit->state() != QAbstractAnimation::Running;
-    m_exitFullPlayer->setEnabled(show);
-    if (show && open)
-        return;
-    m_fullPlayerExit->stop();
-    if (show) {
-        // Opening moves a new full-screen player in from the bottom edge; closing moves it down past that
-        // edge and then removes it, so each opening starts afresh.
-        delete m_fullPlayerView;
-        m_fullPlayerView = new NowPlayingFullView(
-            m_vm, [this] { setShowFullPlayer(false); }, m_fullPlayerLayer);
-        m_fullPlayerLayer->layout()->addWidget(m_fullPlayerView);
-        m_fullPlayerLayer->setGeometry(rect().translated(0, height()));
-        m_fullPlayerLayer->show();
-        m_fullPlayerLayer->raise();
-        m_fullPlayerEnter->setStartValue(m_fullPlayerLayer->pos());
-        m_fullPlayerEnter->setEndValue(QPoint(0, 0));
-        m_fullPlayerEnter->start();
-        return;
-    }
-    m_fullPlayerEnter->stop();
-    if (!m_fullPlayerLayer->isVisible())
-        return;
-    m_fullPlayerExit->setStartValue(m_fullPlayerLayer->pos());
-    m_fullPlayerExit->setEndValue(QPoint(0, height()));
-    m_fullPlayerExit->start();
-}
-
-void PlayerView::setNavigateToProducer(const std::optional<QString> &name)
-{
-    m_navigateToProducer = name;
+    if (WindowViews::fullPlayer)
+        m_fullPlayer->setOpen(m_navigation->showFullPlayer());
 }
 
 // Album pages
 
-void PlayerView::openAlbum(const Album &album)
-{
-    m_lastAlbumId = album.id;
-    if (m_albumGrid)
-        m_albumGrid->setScrollToAlbumId(m_lastAlbumId);
-    openAlbumAfterRatings(album, ++m_albumPicks);
-}
-
-void PlayerView::openAlbumFromSearch(const Album &album)
-{
-    openAlbumAfterRatings(album, ++m_albumPicks, AfterOpening::HideSearch);
-}
-
 void PlayerView::openPlayingAlbum()
 {
     if (const std::optional<Album> playing = m_vm->library()->currentPlayingAlbum())
-        openAlbumAfterRatings(*playing, ++m_albumPicks);
-}
-
-QCoro::Task<> PlayerView::openAlbumAfterRatings(Album album, quint64 pick, AfterOpening after)
-{
-    QPointer<PlayerView> self(this);
-    Album rated = co_await m_vm->loadRatings(std::move(album));
-    if (!self || pick != self->m_albumPicks)
-        co_return;
-    self->setSelectedAlbum(rated);
-    if (after == AfterOpening::HideSearch)
-        self->setShowSearch(false);
+        m_navigation->showAlbum(*playing);
 }
 
 void PlayerView::updateAlbumPage()
 {
     if (!WindowViews::albumPage)
         return;
-    if (!m_selectedAlbum) {
+    const std::optional<Album> selected = m_navigation->selectedAlbum();
+    if (!selected) {
         if (m_albumPage) {
             m_contentLayers->removeWidget(m_albumPage);
             m_albumPage->hide();
@@ -590,10 +461,10 @@ void PlayerView::updateAlbumPage()
         m_pageAlbum.reset();
         return;
     }
-    if (m_albumPage && m_albumPage->album().id == m_selectedAlbum->id) {
+    if (m_albumPage && m_albumPage->album().id == selected->id) {
         // The same album again (the reload after a database update): the same page takes the new value.
-        *m_pageAlbum = *m_selectedAlbum;
-        m_albumPage->setAlbum(*m_selectedAlbum);
+        *m_pageAlbum = *selected;
+        m_albumPage->setAlbum(*selected);
         return;
     }
     if (m_albumPage) {
@@ -602,9 +473,9 @@ void PlayerView::updateAlbumPage()
         m_albumPage->deleteLater();
         FreedMemory::giveBackSoon();
     }
-    m_pageAlbum = std::make_shared<Album>(*m_selectedAlbum);
+    m_pageAlbum = std::make_shared<Album>(*selected);
     AlbumDetailView::Inputs inputs;
-    inputs.album = *m_selectedAlbum;
+    inputs.album = *selected;
     inputs.allAlbums = m_vm->library()->albums();
     inputs.currentPos = m_vm->nowPlaying()->currentPos();
     inputs.currentAlbumTitle = m_vm->nowPlaying()->currentAlbum();
@@ -621,7 +492,7 @@ void PlayerView::updateAlbumPageVisibility()
 {
     // Under a shown search the page stays in place, hidden and inert.
     if (m_albumPage)
-        m_albumPage->setVisible(!m_showSearch);
+        m_albumPage->setVisible(!m_navigation->showSearch());
 }
 
 AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Album> pageAlbum)
@@ -644,41 +515,26 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
     actions.onPlayFile = [this](const QString &file) { playFile(file); };
     actions.versionCountFor = [this](const Track &track) { return m_vm->library()->versionCount(track); };
     actions.onSetPreferred = [this](const QString &file) { setPreferredFile(file); };
-    actions.onBack = [this] { setSelectedAlbum(std::nullopt); };
+    WindowNavigation *nav = m_navigation;
+    actions.onBack = [nav] { nav->setSelectedAlbum(std::nullopt); };
     actions.onSetRating = [this](const Track &track, int rating) { m_vm->setRating(track, rating); };
-    actions.onSelectGenre = [this](const QString &genre) {
-        closeAlbumPageWithFilter(AlbumFilter::genre(genre));
+    const auto filterBy = [nav](AlbumFilter (*filter)(const QString &)) {
+        return [nav, filter](const QString &value) { nav->closeAlbumPageWithFilter(filter(value)); };
     };
-    actions.onSearch = [this](const QString &text) { openSearch(text); };
-    actions.onSelectLabel = [this](const QString &label) {
-        closeAlbumPageWithFilter(AlbumFilter::label(label));
-    };
-    actions.onSelectCountry = [this](const QString &country) {
-        closeAlbumPageWithFilter(AlbumFilter::country(country));
-    };
-    actions.onSelectFormat = [this](const QString &format) {
-        closeAlbumPageWithFilter(AlbumFilter::format(format));
-    };
-    actions.onSelectProducer = [this](const QString &name) {
-        setSelectedAlbum(std::nullopt);
-        setNavigateToProducer(name);
-        setBrowseMode(BrowseMode::Producers);
-    };
+    actions.onSelectGenre = filterBy(&AlbumFilter::genre);
+    actions.onSearch = [nav](const QString &text) { nav->openSearch(text); };
+    actions.onSelectLabel = filterBy(&AlbumFilter::label);
+    actions.onSelectCountry = filterBy(&AlbumFilter::country);
+    actions.onSelectFormat = filterBy(&AlbumFilter::format);
+    actions.onSelectProducer = [nav](const QString &name) { nav->showProducer(name); };
     // Member coroutines, so that nothing they use lives in a callback that may go away while they wait.
     actions.onScanDR = [this](int albumIdx) { return scanAlbumDR(albumIdx); };
     actions.onRecallDR = [this](int albumIdx) { return m_vm->recallDR14ForAlbum(albumIdx); };
     actions.onUpdateDB = [this, pageAlbum](QString path) {
         return updateDBAndReload(std::move(path), *pageAlbum, m_albumPage);
     };
-    actions.onOpenAlbum = [this](const Album &album) { openAlbumAfterRatings(album, ++m_albumPicks); };
+    actions.onOpenAlbum = [nav](const Album &album) { nav->showAlbum(album); };
     return actions;
-}
-
-void PlayerView::closeAlbumPageWithFilter(const AlbumFilter &filter)
-{
-    // The filter shows in the Albums tab; the tab shown stays.
-    setAlbumFilter(filter);
-    setSelectedAlbum(std::nullopt);
 }
 
 QCoro::Task<> PlayerView::scanAlbumDR(int albumIdx)
@@ -735,21 +591,7 @@ QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPoin
     // Only while the window still shows this album's page: a closed or replaced page opens nothing.
     if (!self || !page || self->m_albumPage != page)
         co_return;
-    self->setSelectedAlbum(rated);
-}
-
-void PlayerView::pickLabel(const LabelInfo &label, const Album &album)
-{
-    setAlbumFilter(AlbumFilter::labelRow(label.name));
-    setBrowseMode(BrowseMode::Albums);
-    openAlbum(album);
-}
-
-void PlayerView::pickArtist(const Album &album)
-{
-    setAlbumFilter(std::nullopt);
-    setBrowseMode(BrowseMode::Albums);
-    openAlbum(album);
+    self->m_navigation->setSelectedAlbum(rated);
 }
 
 // Requests
@@ -777,7 +619,7 @@ void PlayerView::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (m_showSetup)
+    if (m_navigation->showSetup())
         presentFirstRunSheet();
 }
 
@@ -791,10 +633,7 @@ QSize PlayerView::minimumSizeHint() const
 void PlayerView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_showFullPlayer) {
-        m_fullPlayerEnter->stop();
-        m_fullPlayerLayer->setGeometry(rect());
-    }
+    m_fullPlayer->followWindowSize();
 }
 
 // First run
@@ -817,7 +656,7 @@ void PlayerView::presentFirstRunSheet()
 
 void PlayerView::finishFirstRun()
 {
-    m_showSetup = false;
+    m_navigation->setShowSetup(false);
     if (m_setupSheet)
         m_setupSheet->dismiss();
     m_vm->reconnect();

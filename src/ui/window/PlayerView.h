@@ -5,6 +5,7 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/window/AlbumFilter.h"
 #include "ui/window/BrowseMode.h"
+#include "ui/window/WindowNavigation.h"
 #include "ui/window/WindowViews.h"
 
 #include <QCoroTask>
@@ -21,14 +22,12 @@ class AlbumGridView;
 class ArtistListView;
 class BrowseTabBar;
 class ComposerListView;
+class FullPlayerLayer;
 class LabelListView;
 class LibraryPlaceholder;
 class LyricsView;
 class NowPlayingBar;
-class NowPlayingFullView;
 class PlayerViewModel;
-class QPropertyAnimation;
-class QShortcut;
 class QStackedLayout;
 class QStackedWidget;
 class SearchOverlayLayer;
@@ -36,10 +35,10 @@ class Sheet;
 class TextLabel;
 class TrackListView;
 
-// The root of a main window. It shows the player state it is given and owns all of the window's
-// navigation state (tab, open album page, album filter, open panels and overlays), lays the window out,
-// and turns every request of the views it embeds into a call of the player state. It never talks to
-// MPD itself.
+// The root of a main window. It shows the player state it is given, lays the window out, makes each
+// tab's and page's view, and follows where the window stands (WindowNavigation: tab, open album page,
+// album filter, open panels and overlays), which it owns and its views change. Every request of the
+// views it embeds goes to the player state. It never talks to MPD itself.
 //
 // Layout, top to bottom: the now-playing bar, a divider, the central row (the content stack, then the
 // lyrics panel of 320 px and the queue panel of 300 px while they are open, narrower only in a window
@@ -68,39 +67,10 @@ public:
     // "<n> albums · <m> tracks" over the whole library.
     static QString libraryStats(const QList<Album> &albums);
 
-    // Navigation state, as the embedded views change it through their callbacks.
-    BrowseMode browseMode() const { return m_browseMode; }
-    void setBrowseMode(BrowseMode mode);
-    std::optional<AlbumFilter> albumFilter() const { return m_albumFilter; }
-    void setAlbumFilter(const std::optional<AlbumFilter> &filter);
-    std::optional<Album> selectedAlbum() const { return m_selectedAlbum; }
-    void setSelectedAlbum(const std::optional<Album> &album);
-    std::optional<QString> lastAlbumId() const { return m_lastAlbumId; }
-    bool showQueue() const { return m_showQueue; }
-    void setShowQueue(bool show);
-    bool showLyrics() const { return m_showLyrics; }
-    void setShowLyrics(bool show);
-    bool showVisualizer() const { return m_showVisualizer; }
-    void setShowVisualizer(bool show);
-    bool showSearch() const { return m_showSearch; }
-    void setShowSearch(bool show);
-    QString searchText() const { return m_searchText; }
-    void setSearchText(const QString &text);
-    bool showFullPlayer() const { return m_showFullPlayer; }
-    void setShowFullPlayer(bool show);
-    bool showSetup() const { return m_showSetup; }
-    std::optional<QString> navigateToProducer() const { return m_navigateToProducer; }
-    void setNavigateToProducer(const std::optional<QString> &name);
+    // Where the window stands (tab, album page, filter, search, panels, full-screen player); the window
+    // follows it, and its views change it.
+    WindowNavigation *navigation() const { return m_navigation; }
 
-    // Opening an album page from a browse list: remembers the album for the Albums tab's scroll
-    // position at once, reads its ratings, then opens its page. A later pick always wins over an
-    // earlier one whose ratings arrive late.
-    void openAlbum(const Album &album);
-    // Opening an album picked in the search overlay: reads its ratings, opens its page and hides the
-    // overlay, which keeps its text; the Albums tab's scroll position stays. A later pick wins here too.
-    void openAlbumFromSearch(const Album &album);
-    // Opens the search overlay with a text (an album page's search for a name); a page stays beneath it.
-    void openSearch(const QString &text);
     // The search overlay while it exists (shown, or hidden with text in its field).
     QWidget *searchOverlay() const;
     // The album page while one is open.
@@ -108,12 +78,6 @@ public:
     // Opening the album that is playing (the now-playing bar's album title); the Albums tab's scroll
     // position stays. Does nothing when no library album matches.
     void openPlayingAlbum();
-    // The label browser's pick of an album on a label's page: filter by that label row (its albums and
-    // no others), go to Albums and open that album.
-    void pickLabel(const LabelInfo &label, const Album &album);
-    // The artist browser's pick of an album in an artist's discography: clear the filter, go to Albums
-    // and open that album.
-    void pickArtist(const Album &album);
 
     // Requests of the embedded views, sent to the player state without waiting.
     void playFile(const QString &file);
@@ -157,33 +121,19 @@ private:
     TrackListView *makeTrackList();
     void presentFirstRunSheet();
     void finishFirstRun();
-    enum class AfterOpening { Nothing, HideSearch };
-    QCoro::Task<> openAlbumAfterRatings(Album album, quint64 pick,
-                                        AfterOpening after = AfterOpening::Nothing);
+    void followNavigation();
+    void followLyrics();
+    void followSearch();
+    void followFullPlayer();
     void updateAlbumPage();
     void updateAlbumPageVisibility();
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
-    void closeAlbumPageWithFilter(const AlbumFilter &filter);
     QCoro::Task<> scanAlbumDR(int albumIdx);
     QCoro::Task<> setPreferredFile(QString file);
     QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
 
-    // Fields of the window, created with it and never persisted.
     PlayerViewModel *m_vm;
-    std::optional<Album> m_selectedAlbum;
-    bool m_showQueue = false;
-    bool m_showLyrics = false;
-    std::optional<AlbumFilter> m_albumFilter;
-    std::optional<QString> m_lastAlbumId;
-    bool m_showSearch = false;
-    QString m_searchText;
-    bool m_showFullPlayer = false;
-    bool m_showVisualizer = false;
-    bool m_showSetup;
-    BrowseMode m_browseMode = WindowViews::homePage ? BrowseMode::Home : BrowseMode::Albums;
-    std::optional<QString> m_navigateToProducer;
-
-    quint64 m_albumPicks = 0; // numbers album picks, so a late one never replaces a newer one
+    WindowNavigation *m_navigation;
     bool m_shown = false;
     bool m_browseValuesStale =
         false;                  // an album's DR or ratings changed since the Artists tab took the library
@@ -210,10 +160,6 @@ private:
     QWidget *m_queuePanel = nullptr;
     QWidget *m_oscilloscopeSlot = nullptr;
     TextLabel *m_errorLine = nullptr;
-    QWidget *m_fullPlayerLayer = nullptr;
-    QPointer<NowPlayingFullView> m_fullPlayerView; // while the full-screen player is open or closing
-    QShortcut *m_exitFullPlayer = nullptr;
-    QPropertyAnimation *m_fullPlayerEnter = nullptr;
-    QPropertyAnimation *m_fullPlayerExit = nullptr;
+    FullPlayerLayer *m_fullPlayer = nullptr;
     QPointer<Sheet> m_setupSheet;
 };
