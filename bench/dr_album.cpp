@@ -16,6 +16,7 @@
 #include "core/ProgramFinder.h"
 #include "core/WorkPool.h"
 #include "player/PlayerAnalysis.h"
+#include "player/PlayerViewModel.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -122,18 +123,6 @@ Outcome cached(const QStringList &paths, std::optional<int> albumDR)
     return outcome;
 }
 
-// The player state's album list, as the scan reads and writes it.
-class Player : public PlayerAnalysis::PlayerState {
-public:
-    QList<Album> list;
-    QString waveformFile() const override { return {}; }
-    void setCurrentTrackDR(std::optional<qint64>) override {}
-    void setWaveformPeaks(const QList<float> &) override {}
-    QList<Album> albums() const override { return list; }
-    void setAlbums(const QList<Album> &albums) override { list = albums; }
-    void setAlbumAt(qsizetype index, const Album &album) override { list[index] = album; }
-};
-
 struct Timed {
     double ms = 0;
     double childCpu = 0; // the decoders'
@@ -222,11 +211,12 @@ int main(int argc, char *argv[])
         return DR14Analyzer::albumDR(drs);
     };
     const auto albumScan = [&] {
-        Player player;
-        player.list = {album};
-        PlayerAnalysis analysis(&player);
-        QCoro::waitFor(analysis.scanDR14ForAlbum(0));
-        return player.list[0].avgDR ? std::optional<int>(int(*player.list[0].avgDR)) : std::nullopt;
+        // A player state that is not started: it holds the library the scan reads and writes.
+        PlayerViewModel player;
+        player.library()->setAlbums({album});
+        QCoro::waitFor(player.analysis()->scanDR14ForAlbum(0));
+        const Album scanned = player.library()->albums().at(0);
+        return scanned.avgDR ? std::optional<int>(int(*scanned.avgDR)) : std::nullopt;
     };
 
     std::printf("pool threads=%d cores=%d\n", PlayerAnalysis::albumScanPool()->maxThreadCount(),

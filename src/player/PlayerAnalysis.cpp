@@ -3,8 +3,11 @@
 #include "audio/DR14Analyzer.h"
 #include "audio/WaveformGenerator.h"
 #include "core/AppSettings.h"
+#include "core/ChangeNotice.h"
+#include "player/LibraryStore.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -74,31 +77,52 @@ QThreadPool *PlayerAnalysis::albumScanPool()
     return pool;
 }
 
-PlayerAnalysis::PlayerAnalysis(PlayerState *player, QObject *parent) : QObject(parent), m_player(player) {}
+PlayerAnalysis::PlayerAnalysis(LibraryStore &library, QObject *parent) : QObject(parent), m_library(library)
+{
+}
+
+void PlayerAnalysis::setCurrentTrackDR(std::optional<qint64> dr)
+{
+    assignAndNotify(this, m_currentTrackDR, dr, &PlayerAnalysis::currentTrackDRChanged);
+    if (dr)
+        m_library.recountCaches(); // a measured file is in the DR cache now
+}
+
+void PlayerAnalysis::setWaveformPeaks(const QList<float> &peaks)
+{
+    assignAndNotify(this, m_waveformPeaks, peaks, &PlayerAnalysis::waveformPeaksChanged);
+    if (!peaks.isEmpty())
+        m_library.recountCaches(); // a new waveform is in its cache now
+}
 
 QCoro::Task<> PlayerAnalysis::analyzeDR14(const QString &file)
 {
     if (file.isEmpty() || file == m_dr14File)
         return nothingToDo();
     m_dr14File = file;
-    m_player->setCurrentTrackDR(std::nullopt);
+    setCurrentTrackDR(std::nullopt);
     return measurePlayingFile(this, file);
 }
 
 void PlayerAnalysis::forgetPlayingFile()
 {
     m_dr14File.clear();
-    m_player->setCurrentTrackDR(std::nullopt);
+    setCurrentTrackDR(std::nullopt);
 }
 
-QCoro::Task<> PlayerAnalysis::generateWaveform(const QString &file)
+QCoro::Task<> PlayerAnalysis::followWaveform(const QString &file)
 {
+    if (file.isEmpty() || file == m_waveformFile)
+        return nothingToDo();
+    m_waveformFile = file;
+    Q_EMIT waveformFileChanged();
+    setWaveformPeaks({});
     return makeWaveform(this, file);
 }
 
 QCoro::Task<> PlayerAnalysis::scanDR14ForAlbum(int albumIdx)
 {
-    return scanAlbum(this, albumIdx);
+    return scanOnce(this, albumIdx);
 }
 
 QCoro::Task<> PlayerAnalysis::recallDR14ForAlbum(int albumIdx)
@@ -111,26 +135,42 @@ QCoro::Task<> PlayerAnalysis::measurePlayingFile(QPointer<PlayerAnalysis> self, 
     const auto result =
         co_await DR14Analyzer::analyze(libraryFile(AppSettings::shared()->musicLibraryPath(), file));
     if (self && self->m_dr14File == file && result)
-        self->m_player->setCurrentTrackDR(result->dr);
+        self->setCurrentTrackDR(result->dr);
 }
 
 QCoro::Task<> PlayerAnalysis::makeWaveform(QPointer<PlayerAnalysis> self, QString file)
 {
     const QList<float> peaks = co_await WaveformGenerator::generatePeaks(
         libraryFile(AppSettings::shared()->musicLibraryPath(), file));
-    if (self && self->m_player->waveformFile() == file)
-        self->m_player->setWaveformPeaks(peaks);
+    if (self && self->m_waveformFile == file)
+        self->setWaveformPeaks(peaks);
 }
 
-QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, int albumIdx)
+QCoro::Task<> PlayerAnalysis::scanOnce(QPointer<PlayerAnalysis> self, int albumIdx)
+{
+    const QList<Album> albums = self->m_library.albums();
+    if (albumIdx < 0 || albumIdx >= albums.size())
+        co_return;
+    const Album album = albums[albumIdx];
+    if (const QPointer<QObject> running = self->m_albumScans.value(album.id)) {
+        co_await qCoro(running.data(), &QObject::destroyed);
+        co_return;
+    }
+    // The token is this object's child: it goes, and lets the waiting requests go, with it.
+    const QPointer<QObject> token = new QObject(self);
+    self->m_albumScans.insert(album.id, token);
+    co_await scanAlbum(self, album, albumIdx);
+    if (!self)
+        co_return;
+    self->m_albumScans.remove(album.id);
+    delete token.data();
+}
+
+QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, Album album, int albumIdx)
 {
     const QString libraryPath = AppSettings::shared()->musicLibraryPath();
     if (!self)
         co_return;
-    const QList<Album> albums = self->m_player->albums();
-    if (albumIdx < 0 || albumIdx >= albums.size())
-        co_return;
-    const Album album = albums[albumIdx];
     const QList<Track> &tracks = album.tracks;
     if (std::all_of(tracks.begin(), tracks.end(), [](const Track &t) { return t.dr.has_value(); }))
         co_return;
@@ -179,7 +219,7 @@ QCoro::Task<> PlayerAnalysis::recallAlbum(QPointer<PlayerAnalysis> self, int alb
     const QString libraryPath = AppSettings::shared()->musicLibraryPath();
     if (!self)
         co_return;
-    const QList<Album> albums = self->m_player->albums();
+    const QList<Album> albums = self->m_library.albums();
     if (albumIdx < 0 || albumIdx >= albums.size() || albums[albumIdx].avgDR)
         co_return;
     const Album album = albums[albumIdx];
@@ -195,7 +235,7 @@ QCoro::Task<> PlayerAnalysis::recallAlbum(QPointer<PlayerAnalysis> self, int alb
 void PlayerAnalysis::writeValues(int albumIdx, const Album &scanned, const QList<QPair<int, int>> &trackDRs,
                                  std::optional<int> albumDR)
 {
-    const QList<Album> current = m_player->albums();
+    const QList<Album> current = m_library.albums();
     if (!holdsAlbum(current, albumIdx, scanned.id))
         return;
     Album measured = current.at(albumIdx);
@@ -206,5 +246,5 @@ void PlayerAnalysis::writeValues(int albumIdx, const Album &scanned, const QList
     if (albumDR)
         measured.avgDR = *albumDR;
     if (measured != current.at(albumIdx))
-        m_player->setAlbumAt(albumIdx, measured);
+        m_library.setAlbumAt(albumIdx, measured);
 }

@@ -3,6 +3,7 @@
 #include "core/Album.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,40 +11,45 @@
 
 #include <optional>
 
+class LibraryStore;
 class QThreadPool;
 
-// The player state's analysis of what it plays: the DR value and the waveform of the playing file, and
-// on request the DR values of all tracks of one album with the album's DR. The player state owns one
-// (as a member or child, so it never outlives it) and calls its triggers from its poll.
+// The analysis of what the player plays: the DR value and the waveform of the playing file, which it
+// holds as its own fields with their change signals, and on request the DR values of all tracks of one
+// library album with the album's DR, which it writes into the library. The player state owns one and
+// hands it what plays from its poll.
 //
 // Files are MPD paths; each is analysed at the music library path (AppSettings), "/", the MPD path.
-// The work runs on thread pools; every result is applied on the GUI thread through PlayerState, and
-// only while it is still current: a DR value only while its file is still the one taken last
-// (dr14File), peaks only while their file is still the player state's waveformFile, and an album
-// scan's values only while the album at that index is still the album scanned (same id) and, for a
-// track's value, the track at that position is still the file measured. Results that arrive after
-// this object is gone are dropped. Nothing is reported: a file that cannot be measured leaves the DR
-// empty, and a waveform that cannot be made arrives as 400 zeros.
+// The work runs on thread pools; every result is applied on the GUI thread, and only while it is still
+// current: a DR value only while its file is still the one taken last (dr14File), peaks only while their
+// file is still waveformFile, and an album scan's values only while the album at that index is still the
+// album scanned (same id) and, for a track's value, the track at that position is still the file measured.
+// Results that arrive after this object is gone are dropped. Nothing is reported: a file that cannot be
+// measured leaves the DR empty, and a waveform that cannot be made arrives as 400 zeros.
+//
+// Lives on the GUI thread; each field's change signal is emitted only when its value really changes.
 class PlayerAnalysis : public QObject {
     Q_OBJECT
+    Q_PROPERTY(std::optional<qint64> currentTrackDR READ currentTrackDR NOTIFY currentTrackDRChanged)
+    Q_PROPERTY(QList<float> waveformPeaks READ waveformPeaks NOTIFY waveformPeaksChanged)
+    Q_PROPERTY(QString waveformFile READ waveformFile NOTIFY waveformFileChanged)
+
 public:
-    // What the analyses read and write of the player state; the player state's own fields.
-    class PlayerState {
-    public:
-        virtual ~PlayerState() = default;
-        virtual QString waveformFile() const = 0;
-        virtual void setCurrentTrackDR(std::optional<qint64> dr) = 0;
-        virtual void setWaveformPeaks(const QList<float> &peaks) = 0;
-        virtual QList<Album> albums() const = 0;
-        virtual void setAlbums(const QList<Album> &albums) = 0;
-        // albums[index] replaced by a value of the same album with other analysis values only.
-        virtual void setAlbumAt(qsizetype index, const Album &album) = 0;
-    };
+    // The library whose albums the scans read and write; it outlives this object.
+    explicit PlayerAnalysis(LibraryStore &library, QObject *parent = nullptr);
 
-    explicit PlayerAnalysis(PlayerState *player, QObject *parent = nullptr);
+    // --- fields: the playing file's analysis ---
 
+    std::optional<qint64> currentTrackDR() const { return m_currentTrackDR; }
+    QList<float> waveformPeaks() const { return m_waveformPeaks; }
+    // The file the waveform is of (or is being made of); empty until a file played.
+    QString waveformFile() const { return m_waveformFile; }
     // The file whose DR analysis was started last; empty at first.
     QString dr14File() const { return m_dr14File; }
+    // Writers for the analyses (and tests); a value or waveform put in a cache has the library count its
+    // caches again.
+    void setCurrentTrackDR(std::optional<qint64> dr);
+    void setWaveformPeaks(const QList<float> &peaks);
 
     // The triggers return at once and the work goes on by itself. The task they return finishes when
     // the result has been applied or dropped; callers may ignore it.
@@ -54,18 +60,20 @@ public:
     // Nothing plays (stopped, no current song, MPD lost): the current DR is cleared with the other live
     // values, and the next file played is measured again, even the one measured last (from the cache).
     void forgetPlayingFile();
-    // Waveform of the playing file; the poll calls it after setting waveformFile and emptying the peaks.
-    QCoro::Task<> generateWaveform(const QString &file);
+    // Waveform of the playing file, handed over on every successful poll: for a file other than
+    // waveformFile (and not empty), takes it as waveformFile, empties the peaks and makes its waveform.
+    QCoro::Task<> followWaveform(const QString &file);
 
-    // Measures the tracks of album albumIdx that have no DR yet, several at once on a pool of about
+    // Measures the tracks of library album albumIdx that have no DR yet, several at once on a pool of about
     // half the cores, writes each value to its track as it is known, and then the album's DR (the mean
-    // of its tracks' values above 0). Each write replaces that one album (setAlbumAt), never the library.
-    // Does nothing for an index out of range or an album whose tracks all have a DR. Finishes when the whole
-    // album is done.
+    // of its tracks' values above 0). Each write replaces that one album (LibraryStore::setAlbumAt), never
+    // the library. Does nothing for an index out of range or an album whose tracks all have a DR. One scan
+    // per album at a time: a request for an album being scanned waits for that scan and starts none.
+    // Finishes when the whole album is done.
     QCoro::Task<> scanDR14ForAlbum(int albumIdx);
 
-    // The DR values the analyser's cache already holds for the tracks of album albumIdx that have none,
-    // written to their tracks, and the album's DR once every track has one; nothing is measured. Does
+    // The DR values the analyser's cache already holds for the tracks of library album albumIdx that have
+    // none, written to their tracks, and the album's DR once every track has one; nothing is measured. Does
     // nothing for an index out of range or an album that has its DR. Finishes when the values are written.
     QCoro::Task<> recallDR14ForAlbum(int albumIdx);
 
@@ -73,16 +81,26 @@ public:
     // room on the work pool for the playing file's analyses. Process-wide, never destroyed.
     static QThreadPool *albumScanPool();
 
+Q_SIGNALS:
+    void currentTrackDRChanged();
+    void waveformPeaksChanged();
+    void waveformFileChanged();
+
 private:
     static QCoro::Task<> measurePlayingFile(QPointer<PlayerAnalysis> self, QString file);
     static QCoro::Task<> makeWaveform(QPointer<PlayerAnalysis> self, QString file);
-    static QCoro::Task<> scanAlbum(QPointer<PlayerAnalysis> self, int albumIdx);
+    static QCoro::Task<> scanOnce(QPointer<PlayerAnalysis> self, int albumIdx);
+    static QCoro::Task<> scanAlbum(QPointer<PlayerAnalysis> self, Album album, int albumIdx);
     static QCoro::Task<> recallAlbum(QPointer<PlayerAnalysis> self, int albumIdx);
     // Writes to album albumIdx, while it is still the album `scanned` was taken from, the track values
     // (track position, DR) where the track there is still the file scanned, and the album's DR when given.
     void writeValues(int albumIdx, const Album &scanned, const QList<QPair<int, int>> &trackDRs,
                      std::optional<int> albumDR);
 
-    PlayerState *m_player;
+    LibraryStore &m_library;
+    std::optional<qint64> m_currentTrackDR;
+    QList<float> m_waveformPeaks;
+    QString m_waveformFile;
     QString m_dr14File;
+    QHash<QString, QPointer<QObject>> m_albumScans; // album id -> a token that lives while its scan runs
 };

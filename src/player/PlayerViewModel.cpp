@@ -25,6 +25,7 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
       m_nowPlaying(std::make_unique<NowPlaying>()),
       m_queue(std::make_unique<PlayQueue>(*m_connection, *m_poll, *m_nowPlaying)),
       m_library(std::make_unique<LibraryStore>(*m_connection, *m_poll, *m_queue, *m_nowPlaying)),
+      m_analysis(std::make_unique<PlayerAnalysis>(*m_library)),
       m_publisher(std::make_unique<NowPlayingPublisher>(*m_nowPlaying, *m_library)),
       m_plays(std::make_unique<PlayStatistics>(*m_connection, *m_nowPlaying, *m_library)),
       m_libraryFreshness(std::make_unique<LibraryFreshness>(*m_connection, *m_poll, *m_library)),
@@ -131,7 +132,7 @@ void PlayerViewModel::publishFailure(const QString &error)
     m_connection->setConnected(false);
     m_connection->setError(error);
     m_nowPlaying->forget();
-    m_analysis.forgetPlayingFile();
+    m_analysis->forgetPlayingFile();
     // MPD may come back with another queue under the same version number.
     m_poll->forgetQueueVersion();
     m_publisher->publish(QStringLiteral("stop"));
@@ -145,18 +146,13 @@ void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
     m_nowPlaying->publish(reading.status, reading.song);
     const QString file = m_nowPlaying->currentFile();
     if (file.isEmpty() || m_nowPlaying->isStopped())
-        m_analysis.forgetPlayingFile();
+        m_analysis->forgetPlayingFile();
     else
-        m_analysis.analyzeDR14(file);
+        m_analysis->analyzeDR14(file);
     m_connection->setConnected(true);
     m_connection->setError(std::nullopt);
     m_plays->followPlayCount(file);
-    if (!file.isEmpty() && file != m_waveformFile) {
-        m_waveformFile = file;
-        Q_EMIT waveformFileChanged();
-        setWaveformPeaks({});
-        m_analysis.generateWaveform(file);
-    }
+    m_analysis->followWaveform(file);
     AudioSampleProvider::shared()->update(file, m_nowPlaying->elapsed(), m_nowPlaying->isPlaying());
 }
 
@@ -165,20 +161,4 @@ QCoro::Task<> PlayerViewModel::stopPlayback()
     m_poll->noteUserStop();
     m_radio->stop();
     co_await m_queue->sendAndReread(QStringLiteral("stop"), PlayQueue::Reread::State);
-}
-
-// --- the analysis's fields ---
-
-void PlayerViewModel::setCurrentTrackDR(std::optional<qint64> dr)
-{
-    assignAndNotify(this, m_currentTrackDR, dr, &PlayerViewModel::currentTrackDRChanged);
-    if (dr)
-        m_library->recountCaches(); // a measured file is in the DR cache now
-}
-
-void PlayerViewModel::setWaveformPeaks(const QList<float> &peaks)
-{
-    assignAndNotify(this, m_waveformPeaks, peaks, &PlayerViewModel::waveformPeaksChanged);
-    if (!peaks.isEmpty())
-        m_library->recountCaches(); // a new waveform is in its cache now
 }

@@ -28,9 +28,9 @@ class NowPlayingPublisher;
 // owns one object per concern, each holding its own fields with their change signals, which the views
 // read: the connection (the client, `connected`, `error`, the outputs), what plays (NowPlaying), the queue
 // (PlayQueue), the library (LibraryStore), radio (PlayerRadio), plays, ratings and preferred versions
-// (PlayStatistics), sample-rate matching (SampleRateMatcher); the playing file's analysis (PlayerAnalysis)
-// writes its fields here. Those objects reach one another and the client by reference, never through this
-// one. It keeps the commands and hands the ones a concern's object does on to it.
+// (PlayStatistics), sample-rate matching (SampleRateMatcher), the playing file's DR and waveform and the
+// album scans (PlayerAnalysis). Those objects reach one another and the client by reference, never through
+// this one. It keeps the commands and hands the ones a concern's object does on to it.
 //
 // While polling runs (start() to stop()), a tick every second (refresh) reads MPD's "status" and
 // "currentsong" (in one command list) and, when the queue version changed, the queue (PlayerPoll), and
@@ -49,11 +49,8 @@ class NowPlayingPublisher;
 //   which becomes "stop"); the next successful poll reads all of it, the queue included, anew.
 // - The library follows MPD's database (LibraryFreshness): loaded when MPD first answers, re-read when
 //   MPD's database changed, and emptied and loaded anew when MPD's database was rebuilt.
-class PlayerViewModel : public QObject, private PlayerAnalysis::PlayerState {
+class PlayerViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(std::optional<qint64> currentTrackDR READ currentTrackDR NOTIFY currentTrackDRChanged)
-    Q_PROPERTY(QList<float> waveformPeaks READ waveformPeaks NOTIFY waveformPeaksChanged)
-    Q_PROPERTY(QString waveformFile READ waveformFile NOTIFY waveformFileChanged)
 
 public:
     using PlayStats = PlayStatistics::PlayStats;
@@ -83,6 +80,7 @@ public:
     PlayerRadio *radio() const { return m_radio.get(); }
     PlayStatistics *plays() const { return m_plays.get(); }
     SampleRateMatcher *sampleRate() const { return m_sampleRate.get(); }
+    PlayerAnalysis *analysis() const { return m_analysis.get(); }
     // The client every MPD command of this player state goes through.
     MPDClient mpd() const { return m_connection->client(); }
 
@@ -148,23 +146,8 @@ public:
         return m_plays->setPreferredVersion(std::move(file), std::move(title), std::move(artist));
     }
     QCoro::Task<QList<PlayStats>> loadPlayStats() { return m_plays->loadPlayStats(); }
-    // Measures the DR of the tracks of the library's album at albumIdx that have none, then the album's DR.
-    QCoro::Task<> scanDR14ForAlbum(int albumIdx) { return m_analysis.scanDR14ForAlbum(albumIdx); }
-    QCoro::Task<> recallDR14ForAlbum(int albumIdx) { return m_analysis.recallDR14ForAlbum(albumIdx); }
-
-    // --- fields: the playing file's analysis ---
-
-    std::optional<qint64> currentTrackDR() const { return m_currentTrackDR; }
-    QList<float> waveformPeaks() const { return m_waveformPeaks; }
-    QString waveformFile() const override { return m_waveformFile; }
-    // Writers for the analysis (and tests). GUI thread only.
-    void setCurrentTrackDR(std::optional<qint64> dr) override;
-    void setWaveformPeaks(const QList<float> &peaks) override;
 
 Q_SIGNALS:
-    void currentTrackDRChanged();
-    void waveformPeaksChanged();
-    void waveformFileChanged();
     // A refresh (with any reading asked for while it ran) has finished, successful or not.
     void refreshFinished();
 
@@ -176,22 +159,15 @@ private:
     void publishFailure(const QString &error);
     // The steps that follow a published reading, in order.
     QCoro::Task<> followPoll(PlayerPoll::Reading reading);
-    // The analysis reads and writes the library through the player state.
-    QList<Album> albums() const override { return m_library->albums(); }
-    void setAlbums(const QList<Album> &albums) override { m_library->setAlbums(albums); }
-    void setAlbumAt(qsizetype index, const Album &album) override { m_library->setAlbumAt(index, album); }
 
     static inline QPointer<PlayerViewModel> s_current;
-    std::optional<qint64> m_currentTrackDR;
-    QList<float> m_waveformPeaks;
-    QString m_waveformFile;
 
     std::unique_ptr<PlayerConnection> m_connection;
     std::unique_ptr<PlayerPoll> m_poll;
     std::unique_ptr<NowPlaying> m_nowPlaying;
     std::unique_ptr<PlayQueue> m_queue;
     std::unique_ptr<LibraryStore> m_library;
-    PlayerAnalysis m_analysis{this};
+    std::unique_ptr<PlayerAnalysis> m_analysis;
     std::unique_ptr<NowPlayingPublisher> m_publisher;
     std::unique_ptr<PlayStatistics> m_plays;
     std::unique_ptr<LibraryFreshness> m_libraryFreshness;

@@ -2,54 +2,64 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "player/PlayerAnalysis.h"
+#include "player/PlayerViewModel.h"
 #include "support/AlbumBuilder.h"
 #include "support/AudioFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoroTask>
 #include <QDir>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 namespace {
 
-// The player state's fields that the analyses use, recording every write.
-class FakePlayer : public PlayerAnalysis::PlayerState {
+// A library and an analysis over it, recording what the analysis announces: each new DR and waveform of
+// the playing file, and each album it writes.
+class FakePlayer : public QObject {
 public:
-    QString m_waveformFile;
-    std::optional<qint64> currentTrackDR;
+    PlayerViewModel model; // not started: it holds the library, and sends nothing to MPD
+    LibraryStore &library = *model.library();
     QList<std::optional<qint64>> drValues; // every value set, in order
-    QList<float> waveformPeaks;
-    QList<QList<float>> peaksSet; // every waveform set, in order
-    QList<Album> m_albums;
+    QList<QList<float>> peaksSet;          // every waveform set, in order
     QStringList albumWrites;
-    int libraryWrites = 0;  // setAlbums calls: the whole library replaced
-    int oneAlbumWrites = 0; // setAlbumAt calls
+    int libraryWrites = 0;  // albumsChanged: the whole library replaced
+    int oneAlbumWrites = 0; // albumChanged: one album replaced
+    QList<Album> m_albums;  // the library as last recorded
 
-    QString waveformFile() const override { return m_waveformFile; }
-    void setCurrentTrackDR(std::optional<qint64> dr) override
+    // The DR the analysis shows before it is handed a file: what played before.
+    static constexpr qint64 kEarlierDR = 7;
+
+    FakePlayer()
     {
-        currentTrackDR = dr;
-        drValues << dr;
+        connect(&library, &LibraryStore::albumsChanged, this, [this] {
+            ++libraryWrites;
+            record(library.albums());
+        });
+        connect(&library, &LibraryStore::albumChanged, this, [this] {
+            ++oneAlbumWrites;
+            record(library.albums());
+        });
     }
-    void setWaveformPeaks(const QList<float> &peaks) override
+    // The library the analysis starts from, and the one a reload replaces it by.
+    void setAlbums(const QList<Album> &albums)
     {
-        waveformPeaks = peaks;
-        peaksSet << peaks;
+        const QSignalBlocker quiet(&library);
+        library.setAlbums(albums);
+        m_albums = albums;
     }
-    QList<Album> albums() const override { return m_albums; }
-    void setAlbums(const QList<Album> &albums) override
+    // Follows `analysis`, which starts with the DR of an earlier file: a clear of it is announced.
+    void follow(PlayerAnalysis &analysis)
     {
-        ++libraryWrites;
-        record(albums);
-    }
-    void setAlbumAt(qsizetype index, const Album &album) override
-    {
-        ++oneAlbumWrites;
-        QList<Album> albums = m_albums;
-        albums[index] = album;
-        record(albums);
+        analysis.setCurrentTrackDR(kEarlierDR);
+        connect(&analysis, &PlayerAnalysis::currentTrackDRChanged, this,
+                [this, &analysis] { drValues << analysis.currentTrackDR(); });
+        connect(&analysis, &PlayerAnalysis::waveformPeaksChanged, this, [this, &analysis] {
+            if (!analysis.waveformPeaks().isEmpty())
+                peaksSet << analysis.waveformPeaks();
+        });
     }
     // Records what changed, as "track <album>/<pos> = <dr>" and "album <album> = <dr>"; an album's DR
     // after its tracks' written with it.
@@ -65,14 +75,6 @@ public:
                 albumWrites << QStringLiteral("album %1 = %2").arg(a).arg(*albums[a].avgDR);
         }
         m_albums = albums;
-    }
-
-    // The poll's waveform step: a new file empties the peaks and asks for them.
-    QCoro::Task<> followWaveform(PlayerAnalysis &analysis, const QString &file)
-    {
-        m_waveformFile = file;
-        waveformPeaks.clear();
-        return analysis.generateWaveform(file);
     }
 };
 
@@ -123,9 +125,10 @@ private Q_SLOTS:
     void playingFileIsMeasuredOnce()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(&player);
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
         QCoro::waitFor(analysis.analyzeDR14(kTwelve));
-        QCOMPARE(player.currentTrackDR, std::optional<qint64>(12));
+        QCOMPARE(analysis.currentTrackDR(), std::optional<qint64>(12));
         QCOMPARE(analysis.dr14File(), kTwelve);
 
         // The next polls hand over the same file: nothing is cleared or started.
@@ -137,13 +140,16 @@ private Q_SLOTS:
     void newFileClearsAtOnceAndDropsTheLateResult()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(&player);
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
         auto first = analysis.analyzeDR14(kTwelve);
+        QCOMPARE(analysis.currentTrackDR(), std::nullopt);
         auto second = analysis.analyzeDR14(kThirteen);
-        QCOMPARE(player.currentTrackDR, std::nullopt);
+        QCOMPARE(analysis.currentTrackDR(), std::nullopt);
         QCoro::waitFor(first);
         QCoro::waitFor(second);
-        QCOMPARE(player.drValues, (QList<std::optional<qint64>>{std::nullopt, std::nullopt, 13}));
+        // The second clear leaves the DR as empty as it was: only real changes are announced.
+        QCOMPARE(player.drValues, (QList<std::optional<qint64>>{std::nullopt, 13}));
     }
 
     void unmeasurableFileLeavesNoDR_data()
@@ -157,10 +163,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         FakePlayer player;
-        PlayerAnalysis analysis(&player);
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
         QCoro::waitFor(analysis.analyzeDR14(kTwelve));
         QCoro::waitFor(analysis.analyzeDR14(file));
-        QCOMPARE(player.currentTrackDR, std::nullopt);
+        QCOMPARE(analysis.currentTrackDR(), std::nullopt);
         QCOMPARE(analysis.dr14File(), file);
     }
 
@@ -169,18 +176,20 @@ private Q_SLOTS:
     void waveformArrivesForTheCurrentFile()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(&player);
-        QCoro::waitFor(player.followWaveform(analysis, kTwelve));
-        QCOMPARE(player.waveformPeaks.size(), 400);
-        QCOMPARE(player.waveformPeaks, peaksOf(kTwelve));
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
+        QCoro::waitFor(analysis.followWaveform(kTwelve));
+        QCOMPARE(analysis.waveformPeaks().size(), 400);
+        QCOMPARE(analysis.waveformPeaks(), peaksOf(kTwelve));
     }
 
     void waveformOfAnEarlierFileIsDropped()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(&player);
-        auto first = player.followWaveform(analysis, kTwelve);
-        auto second = player.followWaveform(analysis, kSilence);
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
+        auto first = analysis.followWaveform(kTwelve);
+        auto second = analysis.followWaveform(kSilence);
         QCoro::waitFor(first);
         QCoro::waitFor(second);
         QCOMPARE(player.peaksSet, QList<QList<float>>{QList<float>(400, 0.0f)});
@@ -189,9 +198,10 @@ private Q_SLOTS:
     void failedWaveformIsPublishedAsZeros()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(&player);
-        QCoro::waitFor(player.followWaveform(analysis, kMissing));
-        QCOMPARE(player.waveformPeaks, QList<float>(400, 0.0f));
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
+        QCoro::waitFor(analysis.followWaveform(kMissing));
+        QCOMPARE(analysis.waveformPeaks(), QList<float>(400, 0.0f));
     }
 
     // --- album scans -----------------------------------------------------------------------------
@@ -222,8 +232,9 @@ private Q_SLOTS:
         QFETCH(int, albumIdx);
         QFETCH(QStringList, writes);
         FakePlayer player;
-        player.m_albums = {scanned};
-        PlayerAnalysis analysis(&player);
+        player.setAlbums({scanned});
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
         QCoro::waitFor(analysis.scanDR14ForAlbum(albumIdx));
         if (!writes.isEmpty())
             QCOMPARE(player.albumWrites.value(player.albumWrites.size() - 1), writes.last()); // album last
@@ -238,8 +249,9 @@ private Q_SLOTS:
     {
         using Tracks = QList<QPair<QString, std::optional<qint64>>>;
         FakePlayer player;
-        player.m_albums = {album("Album", Tracks{{kTwelve, {}}, {kSilence, {}}, {kThirteen, {}}})};
-        PlayerAnalysis analysis(&player);
+        player.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kSilence, {}}, {kThirteen, {}}})});
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
         auto scan = analysis.scanDR14ForAlbum(0);
         PlayerAnalysis::albumScanPool()->waitForDone(); // before the scan is resumed by the event loop
         QCoro::waitFor(scan);
@@ -265,10 +277,11 @@ private Q_SLOTS:
         QFETCH(QList<Album>, reloaded);
         QFETCH(QStringList, writes);
         FakePlayer player;
-        player.m_albums = {album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})};
-        PlayerAnalysis analysis(&player);
+        player.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})});
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
         auto scan = analysis.scanDR14ForAlbum(0);
-        player.m_albums = reloaded;
+        player.library.setAlbums(reloaded);
         QCoro::waitFor(scan);
         player.albumWrites.sort();
         QCOMPARE(player.albumWrites, writes);
@@ -278,10 +291,11 @@ private Q_SLOTS:
     {
         using Tracks = QList<QPair<QString, std::optional<qint64>>>;
         FakePlayer player;
-        player.m_albums = {album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})};
-        auto *analysis = new PlayerAnalysis(&player);
+        player.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})});
+        auto *analysis = new PlayerAnalysis(player.library);
+        player.follow(*analysis);
         auto dr = analysis->analyzeDR14(kTwelve);
-        auto waveform = player.followWaveform(*analysis, kTwelve);
+        auto waveform = analysis->followWaveform(kTwelve);
         auto scan = analysis->scanDR14ForAlbum(0);
         delete analysis;
         QCoro::waitFor(dr);

@@ -76,23 +76,25 @@ private Q_SLOTS:
         QCoro::waitFor(model.playAlbum(measuredAlbum()));
         m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), kFiles[0], kAnalysisWait);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentTrackDR(), std::optional<qint64>(12), kAnalysisWait);
-        QCOMPARE(model.waveformFile(), kFiles[0]);
-        QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks().size(), 400, kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.analysis()->currentTrackDR(), std::optional<qint64>(12),
+                                  kAnalysisWait);
+        QCOMPARE(model.analysis()->waveformFile(), kFiles[0]);
+        QTRY_COMPARE_WITH_TIMEOUT(model.analysis()->waveformPeaks().size(), 400, kAnalysisWait);
 
         QCoro::waitFor(model.next());
         m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), kFiles[1], kAnalysisWait);
-        QTRY_COMPARE_WITH_TIMEOUT(model.currentTrackDR(), std::optional<qint64>(13), kAnalysisWait);
-        QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks().size(), 400, kAnalysisWait);
-        QCOMPARE(model.waveformFile(), kFiles[1]);
+        QTRY_COMPARE_WITH_TIMEOUT(model.analysis()->currentTrackDR(), std::optional<qint64>(13),
+                                  kAnalysisWait);
+        QTRY_COMPARE_WITH_TIMEOUT(model.analysis()->waveformPeaks().size(), 400, kAnalysisWait);
+        QCOMPARE(model.analysis()->waveformFile(), kFiles[1]);
 
         // Silence cannot be measured: the DR stays empty; its waveform is a flat band of zeros.
         QCoro::waitFor(model.next());
         m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentFile(), kFiles[2], kAnalysisWait);
-        QTRY_COMPARE_WITH_TIMEOUT(model.waveformPeaks(), QList<float>(400, 0.0f), kAnalysisWait);
-        QCOMPARE(model.currentTrackDR(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(model.analysis()->waveformPeaks(), QList<float>(400, 0.0f), kAnalysisWait);
+        QCOMPARE(model.analysis()->currentTrackDR(), std::nullopt);
     }
 
     void albumScanWritesTracksAndAlbum()
@@ -101,7 +103,7 @@ private Q_SLOTS:
         QTRY_COMPARE(model.library()->albums().size(),
                      1); // the library that start() loads: the measured album
         QCOMPARE(model.library()->albums().value(0).id, kFolder);
-        QCoro::waitFor(model.scanDR14ForAlbum(0));
+        QCoro::waitFor(model.analysis()->scanDR14ForAlbum(0));
         const Album album = model.library()->albums().value(0);
         QCOMPARE(album.tracks.size(), 3);
         QCOMPARE(album.tracks[0].dr, std::optional<qint64>(12));

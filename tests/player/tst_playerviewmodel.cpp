@@ -521,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(m.nowPlaying()->duration(), duration);
         QCOMPARE(m.connection()->connected(), true);
         QCOMPARE(m.connection()->error(), std::nullopt);
-        QCOMPARE(m.waveformFile(), m.nowPlaying()->currentFile());
+        QCOMPARE(m.analysis()->waveformFile(), m.nowPlaying()->currentFile());
     }
 
     void failedPollShowsNothingPlaying_data()
@@ -682,13 +682,13 @@ private Q_SLOTS:
         player.refresh();
         // The new file's waveform arrives in the background (400 zeros: the file is not on this disk);
         // let it land before counting what the next ticks announce.
-        QTRY_COMPARE(player.model->waveformPeaks().size(), 400);
+        QTRY_COMPARE(player.model->analysis()->waveformPeaks().size(), 400);
 
         QList<std::pair<QString, std::shared_ptr<QSignalSpy>>> spies;
         PlayerViewModel *model = player.model.get();
         const QList<QObject *> state{
             model,          model->connection(), model->nowPlaying(), model->queue(), model->library(),
-            model->radio(), model->sampleRate()};
+            model->radio(), model->sampleRate(), model->analysis()};
         for (QObject *object : state) {
             const QMetaObject *meta = object->metaObject();
             for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {

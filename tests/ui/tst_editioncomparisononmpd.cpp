@@ -180,7 +180,7 @@ private:
                 co_return;
             const QList<Album> albums = vm->library()->albums();
             *asked << QStringLiteral("%1 @%2").arg(albums.value(index).id).arg(index);
-            co_await vm->scanDR14ForAlbum(index);
+            co_await vm->analysis()->scanDR14ForAlbum(index);
         };
         auto page = std::make_unique<EditionComparisonView>(std::move(inputs));
         // As the window does: a new library, or new values of one album (a DR the owner recorded).
@@ -467,7 +467,7 @@ private Q_SLOTS:
             std::find_if(albums.cbegin(), albums.cend(), [](const Album &a) { return a.id == kNorthern; }) -
             albums.cbegin();
         QVERIFY(northern < albums.size());
-        QCoro::waitFor(m_window.vm->scanDR14ForAlbum(int(northern)));
+        QCoro::waitFor(m_window.vm->analysis()->scanDR14ForAlbum(int(northern)));
         QVERIFY(libraryAlbum(kNorthern).avgDR);
 
         EditionComparisonView *comparison = openComparison(kNorthern);

@@ -223,7 +223,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("stop"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!part(*m_bar, "audioFormat")->isVisibleTo(m_bar.get()), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()), kWait);
-        QCOMPARE(m_vm->currentTrackDR(), std::nullopt);
+        QCOMPARE(m_vm->analysis()->currentTrackDR(), std::nullopt);
 
         m_mpd->command(QStringLiteral("play"));
         m_mpd->command(QStringLiteral("pause 1"));
@@ -371,9 +371,9 @@ private Q_SLOTS:
         writeImage(m_library.filePath(QFileInfo(kHiResFlac).path() + QStringLiteral("/cover.png")),
                    QColor(40, 90, 140));
         play({kHiResFlac});
-        QTRY_VERIFY_WITH_TIMEOUT(m_vm->nowPlaying()->elapsed() > 1 && m_vm->currentTrackDR().has_value(),
-                                 20000);
-        m_vm->setCurrentTrackDR(12); // the tone itself measures DR0, which the bar leaves out
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_vm->nowPlaying()->elapsed() > 1 && m_vm->analysis()->currentTrackDR().has_value(), 20000);
+        m_vm->analysis()->setCurrentTrackDR(12); // the tone itself measures DR0, which the bar leaves out
         QTRY_VERIFY_WITH_TIMEOUT(m_bar->coverView()->image().has_value(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_vm->nowPlaying()->bitrate().isEmpty(), kWait);
         QPalette dark;

@@ -683,7 +683,8 @@ private Q_SLOTS:
         QCOMPARE(labelText(view, QStringLiteral("elapsed")), QStringLiteral("0:01"));
         QCOMPARE(labelText(view, QStringLiteral("duration")), QStringLiteral("0:10"));
         QCOMPARE(labelText(view, QStringLiteral("subtitle")), QStringLiteral("Art — "));
-        const auto progress = NowPlayingFullView::progressFor(scene.player.model->waveformPeaks(), 10.0);
+        const auto progress =
+            NowPlayingFullView::progressFor(scene.player.model->analysis()->waveformPeaks(), 10.0);
         QVERIFY(progress != NowPlayingFullView::Progress::Nothing);
         QCOMPARE(view.findChild<CapsuleProgressBar *>()->isVisibleTo(&view),
                  progress == NowPlayingFullView::Progress::Bar);

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_vm->nowPlaying()->duration() > 0 && !m_vm->nowPlaying()->currentTitle().isEmpty());
         QTRY_COMPARE(pageTop(), stopped);
         // The waveform replaces the thin bar once its peaks are read.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->waveformPeaks().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->analysis()->waveformPeaks().isEmpty(), 30000);
         QTRY_COMPARE(pageTop(), stopped);
 
         m_vm->pause();

@@ -215,10 +215,10 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
 
     connect(vm->nowPlaying(), &NowPlaying::audioFormatChanged, this, &NowPlayingFullView::updateFacts);
     connect(vm->nowPlaying(), &NowPlaying::bitrateChanged, this, &NowPlayingFullView::updateFacts);
-    connect(vm, &PlayerViewModel::currentTrackDRChanged, this, &NowPlayingFullView::updateFacts);
+    connect(vm->analysis(), &PlayerAnalysis::currentTrackDRChanged, this, &NowPlayingFullView::updateFacts);
     connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &NowPlayingFullView::updateProgress);
     connect(vm->nowPlaying(), &NowPlaying::durationChanged, this, &NowPlayingFullView::updateProgress);
-    connect(vm, &PlayerViewModel::waveformPeaksChanged, this, &NowPlayingFullView::updateProgress);
+    connect(vm->analysis(), &PlayerAnalysis::waveformPeaksChanged, this, &NowPlayingFullView::updateProgress);
     connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &NowPlayingFullView::updateCurrentLine);
     connect(vm->nowPlaying(), &NowPlaying::currentTitleChanged, this, &NowPlayingFullView::updateTitles);
     connect(vm->nowPlaying(), &NowPlaying::currentArtistChanged, this, &NowPlayingFullView::updateTitles);
@@ -699,13 +699,13 @@ void NowPlayingFullView::lookupFinished(const std::optional<LyricsResult> &resul
 
 void NowPlayingFullView::updateFacts()
 {
-    const QList<Fact> facts =
-        streamFacts(m_vm->nowPlaying()->audioFormat(), m_vm->nowPlaying()->bitrate(), m_vm->currentTrackDR());
+    const QList<Fact> facts = streamFacts(m_vm->nowPlaying()->audioFormat(), m_vm->nowPlaying()->bitrate(),
+                                          m_vm->analysis()->currentTrackDR());
     // Each line keeps its own label (the DR line is bold); a missing line hides its label.
     const bool present[3] = {!m_vm->nowPlaying()->audioFormat().isEmpty(),
                              !m_vm->nowPlaying()->bitrate().isEmpty() &&
                                  m_vm->nowPlaying()->bitrate() != QLatin1String("0"),
-                             m_vm->currentTrackDR().value_or(0) > 0};
+                             m_vm->analysis()->currentTrackDR().value_or(0) > 0};
     qsizetype next = 0;
     for (int line = 0; line < 3; ++line) {
         m_facts[line]->setVisible(present[line]);
@@ -717,11 +717,11 @@ void NowPlayingFullView::updateProgress()
 {
     const double duration = m_vm->nowPlaying()->duration();
     const double fraction = duration > 0 ? m_vm->nowPlaying()->elapsed() / duration : 0;
-    const Progress progress = progressFor(m_vm->waveformPeaks(), duration);
+    const Progress progress = progressFor(m_vm->analysis()->waveformPeaks(), duration);
     m_waveform->setVisible(progress == Progress::Waveform);
     m_bar->setVisible(progress == Progress::Bar);
     if (progress == Progress::Waveform) {
-        m_waveform->setPeaks(m_vm->waveformPeaks());
+        m_waveform->setPeaks(m_vm->analysis()->waveformPeaks());
         m_waveform->setProgress(fraction);
     }
     m_bar->setFraction(fraction);

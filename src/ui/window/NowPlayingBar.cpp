@@ -88,7 +88,7 @@ NowPlayingBar::NowPlayingBar(PlayerViewModel *vm, Panels panels, std::function<v
     connect(vm->nowPlaying(), &NowPlaying::audioFormatChanged, this, &NowPlayingBar::updateAudioFormat);
     connect(vm->nowPlaying(), &NowPlaying::currentFileChanged, this, &NowPlayingBar::updateAudioFormat);
     connect(vm->nowPlaying(), &NowPlaying::bitrateChanged, this, &NowPlayingBar::updateBitrate);
-    connect(vm, &PlayerViewModel::currentTrackDRChanged, this, &NowPlayingBar::updateDR);
+    connect(vm->analysis(), &PlayerAnalysis::currentTrackDRChanged, this, &NowPlayingBar::updateDR);
     connect(vm->nowPlaying(), &NowPlaying::stateChanged, this, &NowPlayingBar::updatePlayPause);
     connect(vm->queue(), &PlayQueue::playlistChanged, this, &NowPlayingBar::updateQueueHelp);
     connect(vm->radio(), &PlayerRadio::radioEnabledChanged, this, &NowPlayingBar::updateRadio);
@@ -358,7 +358,7 @@ void NowPlayingBar::updateBitrate()
 
 void NowPlayingBar::updateDR()
 {
-    const std::optional<qint64> dr = m_vm->currentTrackDR();
+    const std::optional<qint64> dr = m_vm->analysis()->currentTrackDR();
     const bool shown = dr && *dr > 0;
     if (shown) {
         const int value = int(std::min<qint64>(*dr, std::numeric_limits<int>::max()));

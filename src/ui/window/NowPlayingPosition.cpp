@@ -69,7 +69,7 @@ NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent) : Q
 
     connect(vm->nowPlaying(), &NowPlaying::durationChanged, this, &NowPlayingPosition::updateDuration);
     connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &NowPlayingPosition::updateElapsed);
-    connect(vm, &PlayerViewModel::waveformPeaksChanged, this, &NowPlayingPosition::updatePeaks);
+    connect(vm->analysis(), &PlayerAnalysis::waveformPeaksChanged, this, &NowPlayingPosition::updatePeaks);
     updatePeaks();
     updateDuration();
 }
@@ -89,7 +89,7 @@ void NowPlayingPosition::updateDuration()
 
 void NowPlayingPosition::updatePeaks()
 {
-    const QList<float> peaks = m_vm->waveformPeaks();
+    const QList<float> peaks = m_vm->analysis()->waveformPeaks();
     m_waveform->setPeaks(peaks);
     m_waveform->setVisible(!peaks.isEmpty());
     m_progress->setVisible(peaks.isEmpty());

@@ -33,8 +33,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <QCoroSignal>
-
 #include <algorithm>
 
 namespace {
@@ -527,35 +525,16 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
     actions.onSelectCountry = filterBy(&AlbumFilter::country);
     actions.onSelectFormat = filterBy(&AlbumFilter::format);
     actions.onSelectProducer = [nav](const QString &name) { nav->showProducer(name); };
-    // Member coroutines, so that nothing they use lives in a callback that may go away while they wait.
-    actions.onScanDR = [this](int albumIdx) { return scanAlbumDR(albumIdx); };
-    actions.onRecallDR = [this](int albumIdx) { return m_vm->recallDR14ForAlbum(albumIdx); };
+    // Coroutines of objects that outlive the page, so that nothing they use lives in a callback that may go
+    // away while they wait.
+    PlayerAnalysis *analysis = m_vm->analysis();
+    actions.onScanDR = [analysis](int albumIdx) { return analysis->scanDR14ForAlbum(albumIdx); };
+    actions.onRecallDR = [analysis](int albumIdx) { return analysis->recallDR14ForAlbum(albumIdx); };
     actions.onUpdateDB = [this, pageAlbum](QString path) {
         return updateDBAndReload(std::move(path), *pageAlbum, m_albumPage);
     };
     actions.onOpenAlbum = [nav](const Album &album) { nav->showAlbum(album); };
     return actions;
-}
-
-QCoro::Task<> PlayerView::scanAlbumDR(int albumIdx)
-{
-    const QList<Album> albums = m_vm->library()->albums();
-    if (albumIdx < 0 || albumIdx >= albums.size())
-        co_return;
-    const QString id = albums.at(albumIdx).id;
-    // One scan per album at a time: a second request waits for the running one.
-    if (const QPointer<QObject> running = m_drScans.value(id)) {
-        co_await qCoro(running.data(), &QObject::destroyed);
-        co_return;
-    }
-    QPointer<PlayerView> self(this);
-    QPointer<QObject> token = new QObject(this);
-    m_drScans.insert(id, token);
-    co_await m_vm->scanDR14ForAlbum(albumIdx);
-    if (!self)
-        co_return;
-    self->m_drScans.remove(id);
-    delete token.data();
 }
 
 QCoro::Task<> PlayerView::setPreferredFile(QString file)

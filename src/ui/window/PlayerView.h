@@ -9,7 +9,6 @@
 #include "ui/window/WindowViews.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -128,7 +127,6 @@ private:
     void updateAlbumPage();
     void updateAlbumPageVisibility();
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
-    QCoro::Task<> scanAlbumDR(int albumIdx);
     QCoro::Task<> setPreferredFile(QString file);
     QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
 
@@ -150,7 +148,6 @@ private:
     SearchOverlayLayer *m_searchLayer = nullptr; // the top layer of the content stack
     QPointer<AlbumDetailView> m_albumPage;       // while selectedAlbum holds an album
     std::shared_ptr<Album> m_pageAlbum;          // the album the page's actions act on
-    QHash<QString, QPointer<QObject>> m_drScans; // album id -> a token that lives while its DR scan runs
     QPointer<TrackListView> m_trackList;         // while the Tracks tab shows
     QPointer<ArtistListView> m_artistList;       // while the Artists tab shows
     QPointer<ComposerListView> m_composerList;   // while the Composers tab shows
