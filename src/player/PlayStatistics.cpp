@@ -336,6 +336,24 @@ QCoro::Task<> PlayStatistics::setPreferredVersion(QString file, QString title, Q
     }
 }
 
+QCoro::Task<> PlayStatistics::preferFile(QString file)
+{
+    QPointer<PlayStatistics> self(this);
+    const QList<Album> albums = m_library.albums();
+    for (const Album &album : albums) {
+        for (const Track &track : album.tracks) {
+            if (track.file != file)
+                continue;
+            const QString title = track.title;
+            const QString artist = track.artist;
+            co_await setPreferredVersion(file, title, artist);
+            if (self)
+                co_await self->m_library.loadPreferredStickers();
+            co_return;
+        }
+    }
+}
+
 QCoro::Task<QList<PlayStatistics::PlayStats>> PlayStatistics::loadPlayStats()
 {
     QPointer<PlayStatistics> self(this);

@@ -82,6 +82,10 @@ public:
     // of it in the library (same version key of title and artist). The library's preferredFiles follows
     // with its next loadPreferredStickers().
     QCoro::Task<> setPreferredVersion(QString file, QString title, QString artist);
+    // The library's track of `file` becomes the preferred version of its song (setPreferredVersion with
+    // the track's title and artist), then the library reads the preferred files again. Does nothing for a
+    // file the library does not hold.
+    QCoro::Task<> preferFile(QString file);
     // Every song played at least once, most played first; empty when the counts cannot be read.
     QCoro::Task<QList<PlayStats>> loadPlayStats();
     // Every song's "play_count" that is a number (0 and below included); empty when it cannot be read.

@@ -21,7 +21,6 @@ inline AlbumDetailView::Inputs quietAlbumPageInputs(const Album &album)
     inputs.releaseLookUps =
         lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
     inputs.actions.onPlayTrack = [](int) {};
-    inputs.actions.onEnqueueTrack = [](const Track &) {};
     inputs.actions.onPlayFile = [](const QString &) {};
     inputs.actions.onSetRating = [](const Track &, int) {};
     return inputs;

@@ -87,7 +87,6 @@ std::unique_ptr<AlbumDetailView> page(const Album &shown, const QList<Album> &li
     inputs.releaseLookUps = slowLookUps(recorder->tagReads);
     AlbumDetailView::Actions &actions = inputs.actions;
     actions.onPlayTrack = [recorder](int position) { recorder->playedPositions.append(position); };
-    actions.onEnqueueTrack = [](const Track &) {};
     actions.onPlayFile = [](const QString &) {};
     actions.onSetRating = [recorder](const Track &t, int stars) { recorder->ratings.append({t.id, stars}); };
     actions.onScanDR = [recorder](int index) -> QCoro::Task<> {

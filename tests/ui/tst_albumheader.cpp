@@ -84,7 +84,6 @@ AlbumDetailView::Actions recordingActions(const std::shared_ptr<Recorder> &recor
     actions.onEnqueueAlbum = record(QStringLiteral("enqueue"));
     actions.onStartRadio = record(QStringLiteral("radio"));
     actions.onPlayTrack = [](int) {};
-    actions.onEnqueueTrack = [](const Track &) {};
     actions.onPlayFile = [](const QString &) {};
     actions.onBack = [] {};
     actions.onSetRating = [](const Track &, int) {};

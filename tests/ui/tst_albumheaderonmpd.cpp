@@ -87,7 +87,6 @@ private Q_SLOTS:
         actions.onEnqueueAlbum = [] {};
         actions.onStartRadio = [] {};
         actions.onPlayTrack = [](int) {};
-        actions.onEnqueueTrack = [](const Track &) {};
         actions.onPlayFile = [](const QString &) {};
         actions.onBack = [] {};
         actions.onSetRating = [](const Track &, int) {};

@@ -18,6 +18,7 @@
 #include "ui/albums/ArtworkThumbnail.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/PlainButton.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QAction>
@@ -83,7 +84,6 @@ std::unique_ptr<AlbumDetailView> openPage(const Album &shown, const QList<Album>
     inputs.releaseLookUps =
         test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
     inputs.actions.onPlayTrack = [](int) {};
-    inputs.actions.onEnqueueFiles = [calls](const QStringList &files) { calls->queued << files; };
     inputs.actions.onPlayFile = [calls](const QString &file) { calls->played << file; };
     inputs.actions.onBack = [] {};
     inputs.actions.onSetRating = [](const Track &, int) {};
@@ -91,6 +91,9 @@ std::unique_ptr<AlbumDetailView> openPage(const Album &shown, const QList<Album>
     inputs.actions.onSelectGenre = [](const QString &) {};
     inputs.actions.onOpenAlbum = [calls](const Album &album) { calls->opened << album; };
     auto page = std::make_unique<AlbumDetailView>(std::move(inputs));
+    // The window's queue, as the page's views ask it for songs.
+    QObject::connect(new QueueRequests(page.get()), &QueueRequests::filesRequested, page.get(),
+                     [calls](const QStringList &files) { calls->queued << files; });
     page->resize(1000, 800);
     page->show();
     return page;

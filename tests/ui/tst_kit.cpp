@@ -11,6 +11,7 @@
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/ProminentButton.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
@@ -374,6 +375,31 @@ private Q_SLOTS:
         QTest::keyClick(popover.data(), Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
         QTRY_VERIFY(popover.isNull());
+    }
+
+    void queueRequestsGoToTheNearestHostAbove()
+    {
+        QWidget window;
+        auto *page = new QWidget(&window);
+        auto *row = new QWidget(page);
+        QStringList windowFiles;
+        QStringList pageFiles;
+        QObject::connect(new QueueRequests(&window), &QueueRequests::fileRequested,
+                         [&](const QString &file) { windowFiles << file; });
+        QueueRequests::enqueueFile(row, QStringLiteral("a.flac"));
+        QCOMPARE(windowFiles, QStringList{"a.flac"});
+
+        QObject::connect(new QueueRequests(page), &QueueRequests::filesRequested,
+                         [&](const QStringList &files) { pageFiles << files; });
+        QueueRequests::enqueueFiles(row, {QStringLiteral("b.flac"), QStringLiteral("c.flac")});
+        QCOMPARE(pageFiles, (QStringList{"b.flac", "c.flac"}));
+        QCOMPARE(windowFiles, QStringList{"a.flac"});
+
+        // A view outside any window asks nothing of anyone.
+        QWidget alone;
+        QueueRequests::enqueueFile(&alone, QStringLiteral("d.flac"));
+        QCOMPARE(windowFiles, QStringList{"a.flac"});
+        QVERIFY(!QueueRequests::of(&alone));
     }
 
     void sheetDismissal_data()

@@ -2,6 +2,7 @@
 #include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/search/SearchAlbumRow.h"
@@ -79,8 +80,13 @@ struct Callbacks {
     SearchView::Callbacks make()
     {
         return {[this](const Album &a) { selected.append(a); }, [this](const Track &t) { played.append(t); },
-                [this](const Track &t) { enqueued.append(t); }, [this] { ++dismissed; },
-                [this](const QString &text) { edits.append(text); }};
+                [this] { ++dismissed; }, [this](const QString &text) { edits.append(text); }};
+    }
+    // The window's queue, as the view asks it for songs.
+    void queueFor(QWidget *view)
+    {
+        QObject::connect(new QueueRequests(view), &QueueRequests::fileRequested, view,
+                         [this](const QString &file) { enqueued.append(test::TrackBuilder(file)); });
     }
 };
 
@@ -181,6 +187,7 @@ private Q_SLOTS:
     {
         Callbacks calls;
         SearchView view(QString(), calls.make());
+        calls.queueFor(&view);
         view.setIndex(m_index);
         view.resize(700, 600);
         view.show();

@@ -4,6 +4,7 @@
 #include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "ui/editions/TrackDetailView.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/tracks/ColumnHeaderButton.h"
 #include "ui/tracks/TrackListColumns.h"
@@ -90,14 +91,12 @@ QStringList titles(const QList<Track> &list)
 
 // The view's inputs: the tracks and the callbacks given, no albums.
 TrackListView::Inputs listOf(const QList<Track> &list, std::function<void(const Track &)> onPlay = {},
-                             std::function<void(const QString &)> onPlayFile = {},
-                             std::function<void(const Track &)> onEnqueue = {})
+                             std::function<void(const QString &)> onPlayFile = {})
 {
     TrackListView::Inputs inputs;
     inputs.tracks = list;
     inputs.onPlay = std::move(onPlay);
     inputs.onPlayFile = std::move(onPlayFile);
-    inputs.onEnqueue = std::move(onEnqueue);
     return inputs;
 }
 
@@ -372,8 +371,16 @@ private Q_SLOTS:
         QStringList playedFiles;
         QList<Track> enqueued;
         TrackListView view(listOf(
-            tracks(), [&](const Track &t) { played << t; }, [&](const QString &file) { playedFiles << file; },
-            [&](const Track &t) { enqueued << t; }));
+            tracks(), [&](const Track &t) { played << t; },
+            [&](const QString &file) { playedFiles << file; }));
+        // The window's queue, as the view asks it for songs.
+        QObject::connect(new QueueRequests(&view), &QueueRequests::fileRequested, &view,
+                         [&](const QString &file) {
+                             for (const Track &t : tracks()) {
+                                 if (t.file == file)
+                                     enqueued << t;
+                             }
+                         });
         view.resize(900, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

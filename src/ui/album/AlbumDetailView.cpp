@@ -1,6 +1,7 @@
 #include "ui/album/AlbumDetailView.h"
 #include "core/WorkPool.h"
 #include "ui/kit/BareLayouts.h"
+#include "ui/kit/QueueRequests.h"
 
 #include "core/AppSettings.h"
 #include "services/EditionMatch.h"
@@ -175,7 +176,6 @@ QWidget *AlbumDetailView::buildScrollingFace()
     rows.onPlayFile = [this](const QString &file) { m_actions.onPlayFile(file); };
     if (m_actions.onSetPreferred)
         rows.onSetPreferred = [this](const QString &file) { m_actions.onSetPreferred(file); };
-    rows.onEnqueue = [this](const Track &track) { m_actions.onEnqueueTrack(track); };
     if (m_actions.onOpenAlbum)
         rows.onSelectAlbum = [this](const Album &album) { m_actions.onOpenAlbum(album); };
     rows.versionCountFor = [this](const Track &track) {
@@ -463,7 +463,7 @@ void AlbumDetailView::updateFace()
         detail.onPlay = [this] { playSelectedTrack(); };
         detail.onEnqueue = [this] {
             if (const std::optional<Track> track = m_state->selectedTrack())
-                m_actions.onEnqueueTrack(*track);
+                QueueRequests::enqueueFile(this, track->file);
         };
         detail.onPlayFile = m_actions.onPlayFile;
         detail.onDismiss = [this] { m_state->setSelectedTrack(std::nullopt); };

@@ -29,7 +29,8 @@ class QStackedWidget;
 class QVBoxLayout;
 
 // The album page: one album of the library over the main window's browser. It never talks to MPD or to
-// the player state: every play, queue, rating, DR-scan, database-update, search and filter request leaves
+// the player state: its songs go to the queue through the window's QueueRequests, and every play, album
+// queue, rating, DR-scan, database-update, search and filter request leaves
 // through its Actions, and the window pushes its later inputs (the library, what plays, the preferred
 // files) through the setters.
 //
@@ -57,8 +58,6 @@ public:
         std::function<void()> onEnqueueAlbum;
         std::function<void()> onStartRadio;
         std::function<void(int)> onPlayTrack; // a position in the rows the page shows
-        std::function<void(const Track &)> onEnqueueTrack;
-        std::function<void(const QStringList &)> onEnqueueFiles; // several songs, appended in order
         std::function<void(const QString &)> onPlayFile;
         std::function<qint64(const Track &)> versionCountFor;
         std::function<void(const QString &)> onSetPreferred; // optional

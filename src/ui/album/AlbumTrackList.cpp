@@ -1,6 +1,7 @@
 #include "ui/album/AlbumTrackList.h"
 
 #include "ui/kit/Divider.h"
+#include "ui/kit/QueueRequests.h"
 
 #include <QVBoxLayout>
 
@@ -113,7 +114,7 @@ void AlbumTrackList::rebuild()
         inputs.onSetRating = [this, track](int stars) { m_actions.onSetRating(track, stars); };
         inputs.onPlayFile = m_actions.onPlayFile;
         inputs.onSetPreferred = m_actions.onSetPreferred;
-        inputs.onEnqueue = [this, track] { m_actions.onEnqueue(track); };
+        inputs.onEnqueue = [this, file = track.file] { QueueRequests::enqueueFile(this, file); };
         inputs.onSelectAlbum = m_actions.onSelectAlbum;
         auto *row = new TrackRow(std::move(inputs), this);
         m_column->addWidget(row);

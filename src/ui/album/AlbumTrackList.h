@@ -30,7 +30,6 @@ public:
         std::function<void(const Track &, int)> onSetRating;
         std::function<void(const QString &)> onPlayFile;
         std::function<void(const QString &)> onSetPreferred; // optional
-        std::function<void(const Track &)> onEnqueue;
         std::function<void(const Album &)> onSelectAlbum;
         std::function<qint64(const Track &)> versionCountFor;
     };

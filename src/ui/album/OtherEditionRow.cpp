@@ -11,6 +11,7 @@
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QGridLayout>
@@ -136,7 +137,7 @@ void OtherEditionRow::buildMenu()
                           files.reserve(m_edition.tracks.size());
                           for (const Track &track : std::as_const(m_edition.tracks))
                               files.append(track.file);
-                          m_actions.onEnqueueFiles(files);
+                          QueueRequests::enqueueFiles(this, files);
                       });
     m_analysisSeparator = m_menu->addSeparator();
     m_analyze = m_menu->addAction(Symbols::icon(QStringLiteral("waveform.badge.magnifyingglass")), QString(),

@@ -27,7 +27,6 @@ class OtherEditionRow : public QWidget {
 public:
     struct Actions {
         std::function<void(const QString &file)> onPlayFile;
-        std::function<void(const QStringList &files)> onEnqueueFiles;
         std::function<void()> onAnalyze;
         std::function<void()> onCompare;
     };

@@ -83,7 +83,6 @@ OtherEditionRow *OtherEditionsSection::makeRow(const Album &edition)
 {
     OtherEditionRow::Actions actions;
     actions.onPlayFile = [this](const QString &file) { m_page->actions().onPlayFile(file); };
-    actions.onEnqueueFiles = [this](const QStringList &files) { m_page->actions().onEnqueueFiles(files); };
     actions.onAnalyze = [this, edition] {
         m_page->header()->actionRow()->openInAnalysisApplication({AlbumActionRow::folderPathOf(edition)});
     };

@@ -14,7 +14,7 @@ class QVBoxLayout;
 // one OtherEditionRow per edition, in the list's order, 8 px apart.
 //
 // A click on a row opens that edition through the window (the page's onOpenAlbum). The rows' menus play
-// the first file (onPlayFile), queue every track in one request (onEnqueueFiles), and open the edition's
+// the first file (onPlayFile), queue every track in one request (QueueRequests), and open the edition's
 // folder, or the page album's folder and then the edition's, in the analysis program (the header's
 // launcher, whose failure line reports a program that cannot be started).
 //

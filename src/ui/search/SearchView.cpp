@@ -1,6 +1,7 @@
 #include "ui/search/SearchView.h"
 #include "core/WorkPool.h"
 #include "ui/kit/BareLayouts.h"
+#include "ui/kit/QueueRequests.h"
 
 #include "platform/TextStyles.h"
 #include "ui/kit/Divider.h"
@@ -356,10 +357,7 @@ void SearchView::fillRows(const QDeadlineTimer &deadline)
                         if (m_callbacks.onPlayTrack)
                             m_callbacks.onPlayTrack(track);
                     },
-                    [this](const Track &track) {
-                        if (m_callbacks.onEnqueueTrack)
-                            m_callbacks.onEnqueueTrack(track);
-                    },
+                    [this](const Track &track) { QueueRequests::enqueueFile(this, track.file); },
                     m_tracks.box);
             },
             [&found](SearchTrackRow *row, qsizetype n) { row->setTrack(found.track(n)); });

@@ -54,7 +54,6 @@ public:
     struct Callbacks {
         std::function<void(const Album &)> onSelectAlbum;
         std::function<void(const Track &)> onPlayTrack;
-        std::function<void(const Track &)> onEnqueueTrack;
         std::function<void()> onDismiss;
         std::function<void(const QString &)> onSearchTextEdited;
     };

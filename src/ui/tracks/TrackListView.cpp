@@ -2,6 +2,7 @@
 
 #include "core/LibraryModel.h"
 #include "ui/kit/BareLayouts.h"
+#include "ui/kit/QueueRequests.h"
 
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/Divider.h"
@@ -286,9 +287,9 @@ QWidget *TrackListView::makeDetailPage(const Track &track)
         if (onPlay)
             onPlay(track);
     };
-    detail.onEnqueue = [onEnqueue = m_inputs.onEnqueue, track] {
-        if (onEnqueue)
-            onEnqueue(track);
+    detail.onEnqueue = [self, file = track.file] {
+        if (self)
+            QueueRequests::enqueueFile(self, file);
     };
     detail.onPlayFile = m_inputs.onPlayFile;
     detail.onDismiss = [self] {

@@ -44,7 +44,6 @@ public:
         std::function<void(const Track &)> onPlay;
         std::function<void(const QString &)> onPlayFile;
         std::function<void(const Album &)> onSelectAlbum; // optional
-        std::function<void(const Track &)> onEnqueue;     // the detail page's "Add to queue"
     };
 
     explicit TrackListView(Inputs inputs, QWidget *parent = nullptr);

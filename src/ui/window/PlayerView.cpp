@@ -12,6 +12,7 @@
 #include "ui/home/HomeView.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/LyricsView.h"
@@ -88,6 +89,12 @@ QString PlayerView::libraryStats(const QList<Album> &albums)
 void PlayerView::buildLayout()
 {
     auto *column = bareColumn(this, 0);
+    // Every view's "Add to queue" comes here.
+    auto *queue = new QueueRequests(this);
+    connect(queue, &QueueRequests::fileRequested, this,
+            [this](const QString &file) { m_vm->queue()->enqueueTrack(file); });
+    connect(queue, &QueueRequests::filesRequested, this,
+            [this](const QStringList &files) { m_vm->queue()->enqueueFiles(files); });
 
     WindowNavigation *nav = m_navigation;
     const auto bind = [nav](bool (WindowNavigation::*shown)() const, void (WindowNavigation::*set)(bool)) {
@@ -103,8 +110,7 @@ void PlayerView::buildLayout()
         m_vm, panels, [nav] { nav->setShowFullPlayer(true); }, [this] { openPlayingAlbum(); }, this);
     column->addWidget(m_nowPlayingBar);
 
-    auto *divider = new Divider(this);
-    column->addWidget(divider);
+    column->addWidget(new Divider(this));
 
     auto *central = bareRow(0);
     central->addWidget(buildContentStack(), 1);
@@ -146,7 +152,7 @@ QWidget *PlayerView::buildContentStack()
     m_contentLayers->setStackingMode(QStackedLayout::StackAll);
 
     m_placeholder = new LibraryPlaceholder(m_vm, m_contentStack);
-    connect(m_placeholder, &LibraryPlaceholder::loadRequested, this, &PlayerView::loadLibrary);
+    connect(m_placeholder, &LibraryPlaceholder::loadRequested, this, [this] { m_vm->loadLibrary(); });
     connect(m_placeholder, &LibraryPlaceholder::settingsRequested, this, &PlayerView::settingsRequested);
     m_contentLayers->addWidget(m_placeholder);
 
@@ -165,8 +171,7 @@ QWidget *PlayerView::buildContentStack()
     SearchView::Callbacks search;
     WindowNavigation *nav = m_navigation;
     search.onSelectAlbum = [nav](const Album &album) { nav->openAlbumFromSearch(album); };
-    search.onPlayTrack = [this](const Track &track) { playFile(track.file); };
-    search.onEnqueueTrack = [this](const Track &track) { enqueueFile(track.file); };
+    search.onPlayTrack = [this](const Track &track) { m_vm->enqueueAndPlay(track.file); };
     search.onDismiss = [nav] { nav->setShowSearch(false); };
     search.onSearchTextEdited = [nav](const QString &text) { nav->setSearchText(text); };
     m_searchLayer = new SearchOverlayLayer(m_vm, m_contentLayers, std::move(search), this);
@@ -185,19 +190,16 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
                                         m_vm->nowPlaying()->currentAlbum(), openAlbum, nav->lastAlbumId());
         return m_albumGrid;
     }
-    if (mode == BrowseMode::Smart) {
-        return new SmartPlaylistView(m_vm, [this](const QString &file) { playFile(file); });
-    }
-    if (mode == BrowseMode::Home) {
+    if (mode == BrowseMode::Smart)
+        return new SmartPlaylistView(m_vm, [this](const QString &file) { m_vm->enqueueAndPlay(file); });
+    if (mode == BrowseMode::Home)
         return new HomeView(m_vm, openAlbum);
-    }
     if (mode == BrowseMode::Tracks) {
         m_trackList = makeTrackList();
         return m_trackList;
     }
-    if (mode == BrowseMode::Stats) {
-        return new StatsView(m_vm, [this](const QString &file) { playFile(file); });
-    }
+    if (mode == BrowseMode::Stats)
+        return new StatsView(m_vm, [this](const QString &file) { m_vm->enqueueAndPlay(file); });
     if (mode == BrowseMode::Artists) {
         // Nothing in the artist browser plays a file; it gets no way to.
         m_artistList =
@@ -213,8 +215,8 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         return m_labelList;
     }
     if (mode == BrowseMode::Composers) {
-        m_composerList = new ComposerListView(m_vm->library()->albums(),
-                                              [this](const Track &track) { playFile(track.file); });
+        m_composerList = new ComposerListView(
+            m_vm->library()->albums(), [this](const Track &track) { m_vm->enqueueAndPlay(track.file); });
         return m_composerList;
     }
     if (mode == BrowseMode::Producers) {
@@ -231,10 +233,9 @@ TrackListView *PlayerView::makeTrackList()
     TrackListView::Inputs inputs;
     inputs.tracks = LibraryModel::allTracks(albums);
     inputs.allAlbums = albums;
-    inputs.onPlay = [this](const Track &track) { playFile(track.file); };
-    inputs.onPlayFile = [this](const QString &file) { playFile(file); };
+    inputs.onPlay = [this](const Track &track) { m_vm->enqueueAndPlay(track.file); };
+    inputs.onPlayFile = [this](const QString &file) { m_vm->enqueueAndPlay(file); };
     inputs.onSelectAlbum = [nav = m_navigation](const Album &album) { nav->openAlbum(album); };
-    inputs.onEnqueue = [this](const Track &track) { enqueueFile(track.file); };
     return new TrackListView(std::move(inputs));
 }
 
@@ -448,18 +449,7 @@ void PlayerView::updateAlbumPage()
     if (!WindowViews::albumPage)
         return;
     const std::optional<Album> selected = m_navigation->selectedAlbum();
-    if (!selected) {
-        if (m_albumPage) {
-            m_contentLayers->removeWidget(m_albumPage);
-            m_albumPage->hide();
-            m_albumPage->deleteLater(); // the request may come from the page itself
-            FreedMemory::giveBackSoon();
-        }
-        m_albumPage = nullptr;
-        m_pageAlbum.reset();
-        return;
-    }
-    if (m_albumPage && m_albumPage->album().id == selected->id) {
+    if (selected && m_albumPage && m_albumPage->album().id == selected->id) {
         // The same album again (the reload after a database update): the same page takes the new value.
         *m_pageAlbum = *selected;
         m_albumPage->setAlbum(*selected);
@@ -468,9 +458,13 @@ void PlayerView::updateAlbumPage()
     if (m_albumPage) {
         m_contentLayers->removeWidget(m_albumPage);
         m_albumPage->hide();
-        m_albumPage->deleteLater();
+        m_albumPage->deleteLater(); // the request may come from the page itself
         FreedMemory::giveBackSoon();
     }
+    m_albumPage = nullptr;
+    m_pageAlbum.reset();
+    if (!selected)
+        return;
     m_pageAlbum = std::make_shared<Album>(*selected);
     AlbumDetailView::Inputs inputs;
     inputs.album = *selected;
@@ -506,13 +500,11 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
                                        [&](const Album &album) { return album.id == pageAlbum->id; });
         const QList<Track> &tracks = live != albums.cend() ? live->tracks : pageAlbum->tracks;
         if (position >= 0 && position < tracks.size())
-            playFile(tracks.at(position).file);
+            m_vm->enqueueAndPlay(tracks.at(position).file);
     };
-    actions.onEnqueueTrack = [this](const Track &track) { enqueueFile(track.file); };
-    actions.onEnqueueFiles = [this](const QStringList &files) { m_vm->enqueueFiles(files); };
-    actions.onPlayFile = [this](const QString &file) { playFile(file); };
+    actions.onPlayFile = [this](const QString &file) { m_vm->enqueueAndPlay(file); };
     actions.versionCountFor = [this](const Track &track) { return m_vm->library()->versionCount(track); };
-    actions.onSetPreferred = [this](const QString &file) { setPreferredFile(file); };
+    actions.onSetPreferred = [this](const QString &file) { m_vm->plays()->preferFile(file); };
     WindowNavigation *nav = m_navigation;
     actions.onBack = [nav] { nav->setSelectedAlbum(std::nullopt); };
     actions.onSetRating = [this](const Track &track, int rating) { m_vm->setRating(track, rating); };
@@ -537,24 +529,6 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
     return actions;
 }
 
-QCoro::Task<> PlayerView::setPreferredFile(QString file)
-{
-    QPointer<PlayerView> self(this);
-    const QList<Album> albums = m_vm->library()->albums();
-    for (const Album &album : albums) {
-        for (const Track &track : album.tracks) {
-            if (track.file != file)
-                continue;
-            const QString title = track.title;
-            const QString artist = track.artist;
-            co_await m_vm->setPreferredVersion(file, title, artist);
-            if (self)
-                co_await self->m_vm->library()->loadPreferredStickers();
-            co_return;
-        }
-    }
-}
-
 QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page)
 {
     QPointer<PlayerView> self(this);
@@ -571,23 +545,6 @@ QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPoin
     if (!self || !page || self->m_albumPage != page)
         co_return;
     self->m_navigation->setSelectedAlbum(rated);
-}
-
-// Requests
-
-void PlayerView::playFile(const QString &file)
-{
-    m_vm->enqueueAndPlay(file);
-}
-
-void PlayerView::enqueueFile(const QString &file)
-{
-    m_vm->enqueueTrack(file);
-}
-
-void PlayerView::loadLibrary()
-{
-    m_vm->loadLibrary();
 }
 
 // Showing

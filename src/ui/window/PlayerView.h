@@ -78,11 +78,6 @@ public:
     // position stays. Does nothing when no library album matches.
     void openPlayingAlbum();
 
-    // Requests of the embedded views, sent to the player state without waiting.
-    void playFile(const QString &file);
-    void enqueueFile(const QString &file);
-    void loadLibrary();
-
     // The browse area is never narrower than this. Open side panels keep their widths (320 px for the
     // lyrics, 300 px for the queue) while the window has room for them beside it; in a narrower window
     // they give way, down to minimumPanelWidth() each, and the window itself never grows.
@@ -127,7 +122,6 @@ private:
     void updateAlbumPage();
     void updateAlbumPageVisibility();
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
-    QCoro::Task<> setPreferredFile(QString file);
     QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
 
     PlayerViewModel *m_vm;
