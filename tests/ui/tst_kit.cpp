@@ -10,6 +10,7 @@
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/PopoverToggle.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/QueueRequests.h"
 #include "ui/kit/Sheet.h"
@@ -375,6 +376,31 @@ private Q_SLOTS:
         QTest::keyClick(popover.data(), Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
         QTRY_VERIFY(popover.isNull());
+    }
+
+    void popoverToggleOpensClosesAndForgets()
+    {
+        QWidget window;
+        auto *anchor = new QLabel(QStringLiteral("anchor"), &window);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PopoverToggle<QLabel> toggle(&window);
+        toggle.toggle(anchor, []() -> QLabel * { return nullptr; });
+        QVERIFY(!toggle.isOpen()); // no content, no popover
+
+        toggle.toggle(anchor, [] { return new QLabel(QStringLiteral("inside")); });
+        QVERIFY(toggle.isOpen());
+        QCOMPARE(toggle.content()->text(), QStringLiteral("inside"));
+        QVERIFY(toggle.popover()->isVisible());
+        toggle.toggle(anchor, [] { return new QLabel(QStringLiteral("again")); });
+        // Closed, and forgotten at once, before the popover itself goes away.
+        QVERIFY(!toggle.isOpen());
+        QVERIFY(!toggle.content());
+
+        toggle.toggle(anchor, [] { return new QLabel(QStringLiteral("again")); });
+        QTest::keyClick(toggle.popover(), Qt::Key_Escape);
+        QVERIFY(!toggle.isOpen());
     }
 
     void queueRequestsGoToTheNearestHostAbove()

@@ -148,13 +148,11 @@ void ArtworkThumbnail::setShowFull(bool show)
     if (show == showFull())
         return;
     if (!show) {
-        m_popover->close();
+        m_popover.close();
         return;
     }
-    if (!hasImage())
-        return;
-    m_popover = Popover::open(this, makePopoverContent());
-    connect(m_popover, &Popover::closed, this, [this] { m_popover.clear(); });
+    if (hasImage())
+        m_popover.open(this, makePopoverContent());
 }
 
 QWidget *ArtworkThumbnail::makePopoverContent() const

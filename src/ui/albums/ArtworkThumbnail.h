@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/Popover.h"
+#include "ui/kit/PopoverToggle.h"
 
 #include <QCoroTask>
 #include <QPixmap>
@@ -29,7 +29,7 @@ public:
     QString path() const { return m_path; }
 
     bool hasImage() const { return !m_thumbnail.isNull(); }
-    bool showFull() const { return m_popover != nullptr; }
+    bool showFull() const { return m_popover.isOpen(); }
     void setShowFull(bool show);
 
     QSize sizeHint() const override;
@@ -57,7 +57,7 @@ private:
     bool m_loadStarted = false;
     QPixmap m_thumbnail;
     QPixmap m_full;
-    QPointer<Popover> m_popover;
+    PopoverToggle<> m_popover{this};
     QTimer m_spinner;
     int m_spinnerStep = 0;
 };

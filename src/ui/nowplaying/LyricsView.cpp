@@ -1,7 +1,6 @@
 #include "ui/nowplaying/LyricsView.h"
 
 #include "player/PlayerViewModel.h"
-#include "services/LyricsLookup.h"
 #include "services/LyricsSync.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/BareLayouts.h"
@@ -9,6 +8,7 @@
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/nowplaying/PlayingLyrics.h"
 #include "ui/nowplaying/SyncedLyricsView.h"
 
 #include <QFrame>
@@ -47,10 +47,8 @@ QWidget *centred(QWidget *child, const QString &name)
 LyricsView::LyricsView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("lyricsView"));
-    m_lookup = new LyricsLookup(
-        LyricsLookup::panelKeys(), [vm] { return vm->nowPlaying()->lyricsSong(); }, this);
-    connect(m_lookup, &LyricsLookup::lookupStarted, this, &LyricsView::lookupStarted);
-    connect(m_lookup, &LyricsLookup::lookupFinished, this, &LyricsView::lookupFinished);
+    m_lookup = PlayingLyrics::lookUp(vm, LyricsLookup::panelKeys(), this, &LyricsView::lookupStarted,
+                                     &LyricsView::lookupFinished, PlayingLyrics::FollowSong::Yes);
 
     auto *column = bareColumn(this, 0);
     column->addWidget(buildHeader());
@@ -58,7 +56,6 @@ LyricsView::LyricsView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), 
     column->addWidget(buildContent(), 1);
     updateContent();
 
-    connect(vm->nowPlaying(), &NowPlaying::songChanged, m_lookup, &LyricsLookup::fetchIfNeeded);
     connect(vm->nowPlaying(), &NowPlaying::elapsedChanged, this, &LyricsView::updateCurrentLine);
 }
 

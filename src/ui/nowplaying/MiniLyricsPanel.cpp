@@ -2,12 +2,12 @@
 
 #include "core/Text.h"
 #include "player/PlayerViewModel.h"
-#include "services/LyricsLookup.h"
 #include "services/LyricsSync.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/nowplaying/HudScrollBar.h"
+#include "ui/nowplaying/PlayingLyrics.h"
 
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -87,10 +87,9 @@ MiniLyricsPanel::MiniLyricsPanel(PlayerViewModel *vm, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("miniLyrics"));
     setFixedHeight(kHeight);
-    m_lookup = new LyricsLookup(
-        miniKeys(), [vm] { return vm->nowPlaying()->lyricsSong(); }, this);
-    connect(m_lookup, &LyricsLookup::lookupStarted, this, &MiniLyricsPanel::lookupStarted);
-    connect(m_lookup, &LyricsLookup::lookupFinished, this, &MiniLyricsPanel::lookupFinished);
+    // The mini player asks for look-ups (fetchLyrics) while its lyrics show.
+    m_lookup = PlayingLyrics::lookUp(vm, miniKeys(), this, &MiniLyricsPanel::lookupStarted,
+                                     &MiniLyricsPanel::lookupFinished, PlayingLyrics::FollowSong::No);
 
     m_pages = new QStackedWidget(this);
     auto *spinnerPage = new QWidget;

@@ -6,7 +6,6 @@
 #include "core/Album.h"
 #include "core/Text.h"
 #include "player/PlayerViewModel.h"
-#include "services/LyricsLookup.h"
 #include "services/LyricsService.h"
 #include "services/LyricsSync.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -21,6 +20,7 @@
 #include "ui/nowplaying/GalleryImageView.h"
 #include "ui/nowplaying/OscilloscopeView.h"
 #include "ui/nowplaying/OverlayButton.h"
+#include "ui/nowplaying/PlayingLyrics.h"
 #include "ui/nowplaying/SpectrumAnalyzerView.h"
 #include "ui/nowplaying/SyncedLyricsView.h"
 #include "ui/nowplaying/WaveformView.h"
@@ -182,10 +182,10 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     setPalette(dark);
     setAutoFillBackground(false);
 
-    m_lookup = new LyricsLookup(
-        LyricsLookup::panelKeys(), [vm] { return vm->nowPlaying()->lyricsSong(); }, this);
-    connect(m_lookup, &LyricsLookup::lookupStarted, this, &NowPlayingFullView::lookupStarted);
-    connect(m_lookup, &LyricsLookup::lookupFinished, this, &NowPlayingFullView::lookupFinished);
+    // A song change arrives with the whole song and the queue it plays from: the look-ups pair the new
+    // title with the new artist and the new queue position.
+    m_lookup = PlayingLyrics::lookUp(vm, LyricsLookup::panelKeys(), this, &NowPlayingFullView::lookupStarted,
+                                     &NowPlayingFullView::lookupFinished, PlayingLyrics::FollowSong::Yes);
 
     m_fade =
         newCrossFade(this, m_fadeProgress, [this] { releaseOnPool(std::exchange(m_fadeFrom, QImage())); });
@@ -224,9 +224,6 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     connect(vm->nowPlaying(), &NowPlaying::currentArtistChanged, this, &NowPlayingFullView::updateTitles);
     connect(vm->nowPlaying(), &NowPlaying::currentAlbumChanged, this, &NowPlayingFullView::updateTitles);
     connect(vm->nowPlaying(), &NowPlaying::stateChanged, this, &NowPlayingFullView::updatePlayButton);
-    // A song change arrives with the whole song and the queue it plays from: the look-ups pair the new
-    // title with the new artist and the new queue position.
-    connect(vm->nowPlaying(), &NowPlaying::songChanged, m_lookup, &LyricsLookup::fetchIfNeeded);
     connect(vm->nowPlaying(), &NowPlaying::songChanged, this, &NowPlayingFullView::playingSongChanged);
 }
 

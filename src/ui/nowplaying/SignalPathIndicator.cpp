@@ -93,8 +93,8 @@ QColor SignalPathIndicator::signalColor() const
 void SignalPathIndicator::refresh()
 {
     setToolTip(SignalPath::helpText(m_state.sampleRateMatched, isBitperfect()));
-    if (m_content) {
-        m_content->setContent(m_state, isBitperfect(), m_configuredOutputs);
+    if (SignalPathPopover *content = m_popover.content()) {
+        content->setContent(m_state, isBitperfect(), m_configuredOutputs);
         placePopover();
     }
     update();
@@ -102,11 +102,12 @@ void SignalPathIndicator::refresh()
 
 void SignalPathIndicator::placePopover()
 {
-    m_popover->adjustSize();
+    Popover *popover = m_popover.popover();
+    popover->adjustSize();
     const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
     const QRect available =
         screen() ? screen()->availableGeometry() : QRect(anchor.topLeft(), QSize(4096, 4096));
-    m_popover->setGeometry(Popover::placement(anchor, m_popover->sizeHint(), available, Qt::TopEdge));
+    popover->setGeometry(Popover::placement(anchor, popover->sizeHint(), available, Qt::TopEdge));
 }
 
 QSize SignalPathIndicator::sizeHint() const
@@ -146,14 +147,7 @@ void SignalPathIndicator::paintEvent(QPaintEvent *)
 
 void SignalPathIndicator::togglePopover()
 {
-    if (m_popover) {
-        m_popover->close();
-        return;
-    }
-    m_content = new SignalPathPopover(m_state, isBitperfect(), m_configuredOutputs);
-    m_popover = Popover::open(this, m_content, Qt::TopEdge);
-    connect(m_popover, &Popover::closed, this, [this] {
-        m_popover = nullptr;
-        m_content = nullptr;
-    });
+    m_popover.toggle(
+        this, [this] { return new SignalPathPopover(m_state, isBitperfect(), m_configuredOutputs); },
+        Qt::TopEdge);
 }

@@ -2,7 +2,7 @@
 
 #include "audio/SignalPath.h"
 #include "core/MPDConf.h"
-#include "ui/kit/Popover.h"
+#include "ui/kit/PopoverToggle.h"
 #include "ui/nowplaying/SignalPathPopover.h"
 
 #include <QAbstractButton>
@@ -28,8 +28,8 @@ public:
 
     bool isBitperfect() const;
     QColor signalColor() const;
-    bool isPopoverShown() const { return m_popover != nullptr; }
-    SignalPathPopover *popoverContent() const { return m_content; }
+    bool isPopoverShown() const { return m_popover.isOpen(); }
+    SignalPathPopover *popoverContent() const { return m_popover.content(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -46,6 +46,5 @@ private:
     bool m_compact;
     SignalPathState m_state;
     QList<MPDOutput> m_configuredOutputs;
-    QPointer<Popover> m_popover;
-    QPointer<SignalPathPopover> m_content;
+    PopoverToggle<SignalPathPopover> m_popover{this};
 };

@@ -148,10 +148,8 @@ TrackRow::TrackRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_inputs(s
 TrackRow::~TrackRow()
 {
     // The popovers are windows of their own; they go with the row.
-    if (m_versionsPopover)
-        m_versionsPopover->close();
-    if (m_drPopover)
-        m_drPopover->close();
+    m_versions.close();
+    m_drComparison.close();
 }
 
 void TrackRow::build()
@@ -333,8 +331,8 @@ void TrackRow::setCurrentTrack(bool current)
 void TrackRow::setPreferredFiles(const QSet<QString> &files)
 {
     m_inputs.preferredFiles = files;
-    if (m_versionsContent)
-        m_versionsContent->setPreferredFiles(files);
+    if (VersionsPopover *versions = m_versions.content())
+        versions->setPreferredFiles(files);
 }
 
 void TrackRow::setRating(qint64 rating)
@@ -350,8 +348,7 @@ void TrackRow::setDr(std::optional<qint64> dr)
     if (m_inputs.track.dr == dr)
         return;
     m_inputs.track.dr = dr;
-    if (m_drPopover)
-        m_drPopover->close();
+    m_drComparison.close();
     updateDRBadge();
 }
 
@@ -366,15 +363,16 @@ void TrackRow::setAllAlbums(const QList<Album> &albums)
 
 VersionsPopover *TrackRow::versionsPopover() const
 {
-    return m_versionsContent;
+    return m_versions.content();
 }
 
 void TrackRow::toggleVersions()
 {
-    if (m_versionsPopover) {
-        m_versionsPopover->close();
-        return;
-    }
+    m_versions.toggle(m_versionsBadge, [this] { return makeVersions(); });
+}
+
+VersionsPopover *TrackRow::makeVersions()
+{
     const Inputs &in = m_inputs;
     const TrackVersions::TitleIndex *index = in.titleIndex.get();
     const QList<TrackVersion> versions = findOtherVersions(in.track, in.allAlbums, index);
@@ -383,36 +381,28 @@ void TrackRow::toggleVersions()
         // The popover closes first; the album is opened after.
         actions.onSelectAlbum = [self = QPointer<TrackRow>(this),
                                  select = in.onSelectAlbum](const Album &album) {
-            if (self && self->m_versionsPopover)
-                self->m_versionsPopover->close();
+            if (self)
+                self->m_versions.close();
             select(album);
         };
     }
-    m_versionsContent = new VersionsPopover(rankedVersions(in.track, versions, in.allAlbums), in.track.file,
-                                            in.preferredFiles, actions);
-    m_versionsPopover = Popover::open(m_versionsBadge, m_versionsContent, Qt::BottomEdge);
-    connect(m_versionsPopover, &Popover::closed, this, [this] {
-        m_versionsPopover = nullptr;
-        m_versionsContent = nullptr;
-    });
+    return new VersionsPopover(rankedVersions(in.track, versions, in.allAlbums), in.track.file,
+                               in.preferredFiles, actions);
 }
 
 void TrackRow::toggleDRComparison()
 {
-    if (m_drPopover) {
-        m_drPopover->close();
-        return;
-    }
+    m_drComparison.toggle(m_drSlot, [this] { return makeDRComparison(); });
+}
+
+QWidget *TrackRow::makeDRComparison() const
+{
     const EditionViews::DRComparisonMaker &maker = EditionViews::drComparisonMaker();
     const Track &track = m_inputs.track;
     if (!maker || !ShownDR::isShown(track.dr))
-        return;
+        return nullptr;
     const QString artist = track.artist.isEmpty() ? track.albumArtist : track.artist;
-    QWidget *content = maker(artist, track.album, ShownDR::value(track.dr));
-    if (!content)
-        return;
-    m_drPopover = Popover::open(m_drSlot, content, Qt::BottomEdge);
-    connect(m_drPopover, &Popover::closed, this, [this] { m_drPopover = nullptr; });
+    return maker(artist, track.album, ShownDR::value(track.dr));
 }
 
 // --- the row as one button ---

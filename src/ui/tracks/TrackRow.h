@@ -4,7 +4,7 @@
 #include "core/Album.h"
 #include "core/Track.h"
 #include "core/TrackVersions.h"
-#include "ui/kit/Popover.h"
+#include "ui/kit/PopoverToggle.h"
 
 #include <QList>
 #include <QPointer>
@@ -102,7 +102,7 @@ public:
 
     // The open versions popover's content, or null.
     VersionsPopover *versionsPopover() const;
-    bool isDRComparisonShown() const { return m_drPopover != nullptr; }
+    bool isDRComparisonShown() const { return m_drComparison.isOpen(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -119,6 +119,9 @@ private:
     void updateDRBadge();
     void toggleVersions();
     void toggleDRComparison();
+    VersionsPopover *makeVersions();
+    // The DR comparison of the row's track; none while the editions views make none or the DR is not shown.
+    QWidget *makeDRComparison() const;
 
     Inputs m_inputs;
     bool m_pressed = false;
@@ -129,7 +132,6 @@ private:
     QWidget *m_drSlot = nullptr; // holds the DR badge, plain or clickable
     DRBadge *m_drBadge = nullptr;
     QAbstractButton *m_versionsBadge = nullptr;
-    QPointer<Popover> m_versionsPopover;
-    QPointer<VersionsPopover> m_versionsContent;
-    QPointer<Popover> m_drPopover;
+    PopoverToggle<VersionsPopover> m_versions{this};
+    PopoverToggle<> m_drComparison{this};
 };

@@ -77,14 +77,5 @@ void BackgroundTasksIndicator::paintEvent(QPaintEvent *)
 
 void BackgroundTasksIndicator::togglePopover()
 {
-    if (m_popover) {
-        m_popover->close();
-        return;
-    }
-    m_content = new BackgroundTasksPopover(m_vm);
-    m_popover = Popover::open(this, m_content, Qt::BottomEdge);
-    connect(m_popover, &Popover::closed, this, [this] {
-        m_popover = nullptr;
-        m_content = nullptr;
-    });
+    m_popover.toggle(this, [this] { return new BackgroundTasksPopover(m_vm); });
 }

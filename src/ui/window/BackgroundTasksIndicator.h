@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/Popover.h"
+#include "ui/kit/PopoverToggle.h"
 #include "ui/window/BackgroundTasksPopover.h"
 
 #include <QAbstractButton>
@@ -17,8 +17,8 @@ class BackgroundTasksIndicator : public QAbstractButton {
 public:
     explicit BackgroundTasksIndicator(PlayerViewModel *vm, QWidget *parent = nullptr);
 
-    bool isPopoverShown() const { return m_popover != nullptr; }
-    BackgroundTasksPopover *popoverContent() const { return m_content; }
+    bool isPopoverShown() const { return m_popover.isOpen(); }
+    BackgroundTasksPopover *popoverContent() const { return m_popover.content(); }
     // The gear's colour and whether the dot shows.
     QColor gearColor() const;
     bool showsDot() const;
@@ -33,6 +33,5 @@ private:
     void togglePopover();
 
     PlayerViewModel *m_vm;
-    QPointer<Popover> m_popover;
-    QPointer<BackgroundTasksPopover> m_content;
+    PopoverToggle<BackgroundTasksPopover> m_popover{this};
 };
