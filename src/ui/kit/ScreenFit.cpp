@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
+
 namespace {
 
 QMargins frameOf(const QWidget *window)
@@ -49,22 +51,13 @@ QScreen *screenOf(const QWidget *window)
     return QGuiApplication::primaryScreen();
 }
 
-} // namespace
-
-namespace ScreenFit {
-
-void fit(QWidget *window)
+// Shrinks the window where it is larger than the room `frame` leaves in `area`; false when there is no room.
+bool shrinkInto(QWidget *window, const QMargins &frame, const QRect &area)
 {
-    const QScreen *screen = screenOf(window);
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QMargins frame = likelyFrame(window);
     const QSize room(area.width() - frame.left() - frame.right(),
                      area.height() - frame.top() - frame.bottom());
     if (room.width() <= 0 || room.height() <= 0)
-        return;
-
+        return false;
     QSize size = window->size();
     if (size.width() > room.width() || size.height() > room.height()) {
         const QSize lowest = window->minimumSize();
@@ -77,9 +70,13 @@ void fit(QWidget *window)
         window->resize(size);
         window->setMaximumSize(highest);
     }
+    return true;
+}
 
-    QRect outer(window->pos(), QSize(window->width() + frame.left() + frame.right(),
-                                     window->height() + frame.top() + frame.bottom()));
+// The top-left of a frame of `frame` round the window, its top-left at `place`, moved into `area`.
+QPoint placeInside(const QWidget *window, QPoint place, const QMargins &frame, const QRect &area)
+{
+    QRect outer(place, window->size().grownBy(frame));
     if (outer.right() > area.right())
         outer.moveRight(area.right());
     if (outer.bottom() > area.bottom())
@@ -88,8 +85,84 @@ void fit(QWidget *window)
         outer.moveLeft(area.left());
     if (outer.top() < area.top())
         outer.moveTop(area.top());
-    if (outer.topLeft() != window->pos())
-        window->move(outer.topLeft()); // a top-level's position is its frame's
+    return outer.topLeft();
+}
+
+// Keeps a window the program placed at its place while the window manager frames it, on one showing.
+//
+// The window manager puts the frame's top-left where the program asked; only the frame's size was
+// guessed. Once the real frame is known, the place is fitted again with it, and the window is moved there
+// wherever it is reported meanwhile: while framing a window, a window manager may report it for a moment
+// at another place (openbox: the screen's corner). Done once the window stands at its place, when it is
+// hidden, or after a few moves, so that the user's own moves are never undone.
+class PlaceKeeper : public QObject {
+public:
+    PlaceKeeper(QWidget *window, QPoint place) : QObject(window), m_window(window), m_place(place)
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(3000, this, [this] { finish(); });
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            finish(); // the next showing is another window to the window manager
+        else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_window->isVisible())
+            QMetaObject::invokeMethod(this, &PlaceKeeper::keep, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void keep()
+    {
+        const QWindow *handle = m_window->windowHandle();
+        if (m_done || !m_window->isVisible() || !handle)
+            return;
+        // The frame as the window manager has it now; Qt's own idea of a recreated window's frame may lag.
+        const QMargins frame = handle->frameMargins();
+        if (frame.isNull())
+            return; // not framed yet
+        const QScreen *screen =
+            QGuiApplication::screenAt(QRect(m_place, m_window->size().grownBy(frame)).center());
+        if (!screen)
+            screen = screenOf(m_window);
+        if (!screen || !shrinkInto(m_window, frame, screen->availableGeometry()))
+            return finish();
+        const QPoint off =
+            placeInside(m_window, m_place, frame, screen->availableGeometry()) - handle->framePosition();
+        // A pixel of leeway: a frame placed at a scale rounds its position.
+        if ((std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) || m_moves++ >= 3)
+            return finish();
+        m_window->move(m_window->pos() + off);
+    }
+
+    void finish()
+    {
+        m_done = true;
+        deleteLater();
+    }
+
+    QWidget *m_window;
+    QPoint m_place; // the frame's top-left the program asked for
+    int m_moves = 0;
+    bool m_done = false;
+};
+
+} // namespace
+
+namespace ScreenFit {
+
+void fit(QWidget *window)
+{
+    const QScreen *screen = screenOf(window);
+    if (!screen)
+        return;
+    const QMargins frame = likelyFrame(window);
+    if (!shrinkInto(window, frame, screen->availableGeometry()))
+        return;
+    const QPoint place = placeInside(window, window->pos(), frame, screen->availableGeometry());
+    if (place != window->pos())
+        window->move(place); // a top-level's position is its frame's
 }
 
 void fitWhenFramed(QWidget *window)
@@ -109,8 +182,14 @@ void fitWhenFramed(QWidget *window)
             if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible() &&
                 m_fits < 4) {
                 ++m_fits;
+                // Not once hidden meanwhile: a hidden window's frame is not known.
                 QMetaObject::invokeMethod(
-                    window, [window] { fit(window); }, Qt::QueuedConnection);
+                    window,
+                    [window] {
+                        if (window->isVisible())
+                            fit(window);
+                    },
+                    Qt::QueuedConnection);
             }
             return false;
         }
@@ -119,6 +198,11 @@ void fitWhenFramed(QWidget *window)
         int m_fits = 0;
     };
     new Watcher(window);
+}
+
+void keepPlaceWhenFramed(QWidget *window, QPoint place)
+{
+    new PlaceKeeper(window, place);
 }
 
 } // namespace ScreenFit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 
 class QWidget;
 
@@ -14,8 +15,13 @@ namespace ScreenFit {
 // window) stands in for it.
 void fit(QWidget *window);
 
-// Fits the window again once the window manager has framed it, on its first showing.
+// Fits the window again once the window manager has framed it, on its first showing, where the manager
+// put it.
 void fitWhenFramed(QWidget *window);
+
+// For a window the program has placed, the frame's top-left at `place`, about to be shown: once the window
+// manager has framed it, fits that place with the real frame and keeps the window there.
+void keepPlaceWhenFramed(QWidget *window, QPoint place);
 
 // The window's frame, as the window manager draws it round the window; before the window is shown, the
 // frame of its parent or of any shown top-level window stands in for it (none when there is none).

@@ -45,9 +45,8 @@ void WindowPlacement::showOver(const QWidget *anchor)
             placeOver(anchor);
         // Where the user left it, or where it was placed, may lie off a screen that has changed since.
         ScreenFit::fit(m_window);
-        if (!m_shownBefore)
-            ScreenFit::fitWhenFramed(m_window);
-        m_shownBefore = true;
+        // Closed, the window was given up by the window manager; it is framed anew at each showing.
+        ScreenFit::keepPlaceWhenFramed(m_window, m_window->pos());
     }
     m_window->show();
     m_window->raise();

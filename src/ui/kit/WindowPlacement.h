@@ -38,6 +38,5 @@ private:
 
     QWidget *m_window;
     QRect m_anchor; // the frame it was last centred on; null once the user has placed it
-    bool m_shownBefore = false;
     bool m_userPlaced = false;
 };
