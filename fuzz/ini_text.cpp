@@ -1,0 +1,31 @@
+// The preferences file, read as QSettings hands it over; what it reads is written and read again, and reads
+// as the same keys and values. A value read from a data stream may come back in another spelling that
+// means the same (a time at offset zero as a time in UTC), and some such values never equal themselves (a
+// NaN, a time in a zone that does not exist): a value passes when it reads back equal, or when it is
+// written again the same.
+
+#include "FuzzTarget.h"
+
+#include "core/IniText.h"
+
+#include <cstdio>
+
+QUENLARK_FUZZ_SET_UP
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const IniText::Map values = IniText::read(QByteArrayView(data, qsizetype(size)));
+    const IniText::Map reread = IniText::read(IniText::write(values));
+    bool same = reread.keys() == values.keys();
+    for (auto it = values.cbegin(); same && it != values.cend(); ++it) {
+        const QVariant &back = reread.value(it.key());
+        same = back == it.value() ||
+               IniText::write({{it.key(), back}}) == IniText::write({{it.key(), it.value()}});
+    }
+    if (!same) {
+        fprintf(stderr, "written:\n%s\nread and written again:\n%s\n", IniText::write(values).constData(),
+                IniText::write(reread).constData());
+        abort();
+    }
+    return 0;
+}
