@@ -2,10 +2,10 @@
 #include "core/WorkPool.h"
 
 #include "core/LibraryModel.h"
+#include "core/Teardown.h"
 #include "core/Text.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFuture>
 #include <QLoggingCategory>
@@ -216,7 +216,7 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
     }
     const QFuture<Library> finished =
         grouping.then(workPool(), [grouped, songCount] { return finishLibrary(*grouped, songCount); });
-    Library library = co_await finished;
+    Library library = co_await Teardown::FutureWait(finished);
     library.statsLines = stats.lines;
     co_return library;
 }
@@ -237,8 +237,9 @@ QCoro::Task<> waitForUpdate(MPDClient mpd, UpdateWait wait)
             co_return;
         if (deadline.hasExpired())
             co_return;
-        co_await QCoro::sleepFor(
-            qMin(wait.interval, std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0))));
+        if (!co_await Teardown::sleepFor(
+                qMin(wait.interval, std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0)))))
+            co_return;
     }
 }
 

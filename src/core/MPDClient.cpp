@@ -1,5 +1,6 @@
 #include "core/MPDClient.h"
 #include "core/AppSettings.h"
+#include "core/Teardown.h"
 #include "core/WorkPool.h"
 
 #include "core/Text.h"
@@ -33,7 +34,7 @@ class SocketNews {
 public:
     SocketNews(QTcpSocket &socket, milliseconds limit) : m_socket(socket), m_limit(limit) {}
 
-    bool await_ready() const noexcept { return false; }
+    bool await_ready() const noexcept { return Teardown::started(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
         m_handle = handle;
@@ -44,25 +45,37 @@ public:
             QObject::connect(&m_socket, &QTcpSocket::errorOccurred, news),
             QObject::connect(m_timer.get(), &QTimer::timeout, [this] { wake(true); }),
         };
+        // The teardown resumes at once: no event loop would run the deferred resume.
+        m_teardown = Teardown::whenStarted(m_timer.get(), [this] { resume(); });
         m_timer->setSingleShot(true);
         m_timer->start(m_limit);
     }
     bool await_resume() const noexcept { return !m_timedOut; }
 
 private:
+    // Resumed from the event loop, not from inside the socket's signal.
     void wake(bool timedOut)
     {
         for (const auto &connection : m_connections)
             QObject::disconnect(connection);
-        m_timer->stop();
         m_timedOut = timedOut;
-        QTimer::singleShot(0, [handle = m_handle] { handle.resume(); });
+        m_connections[0] = QObject::connect(m_timer.get(), &QTimer::timeout, [this] { resume(); });
+        m_timer->start(0);
+    }
+    void resume()
+    {
+        for (const auto &connection : m_connections)
+            QObject::disconnect(connection);
+        QObject::disconnect(m_teardown);
+        m_timer->stop();
+        m_handle.resume();
     }
 
     QTcpSocket &m_socket;
     milliseconds m_limit;
     std::unique_ptr<QTimer> m_timer = std::make_unique<QTimer>();
     std::array<QMetaObject::Connection, 4> m_connections;
+    QMetaObject::Connection m_teardown;
     std::coroutine_handle<> m_handle;
     bool m_timedOut = false;
 };
@@ -142,6 +155,11 @@ Failure callOutlasted(const CallLimits &limits)
         QStringLiteral("MPD did not complete its reply within %1 s").arg(limits.call.count() / 1000.0)};
 }
 
+Failure closing()
+{
+    return Failure{Failure::Kind::Closed, QStringLiteral("The program is closing")};
+}
+
 // Counts the bytes of one reply as they arrive and fails it once a line or the whole reply outgrows the
 // client's bounds. No byte is looked at twice, so the count stays linear in the reply's size.
 class ReplyBounds {
@@ -212,6 +230,8 @@ QCoro::Task<std::optional<Failure>> awaitMore(QTcpSocket &socket, const CallLimi
 {
     if (limits.deadline.hasExpired())
         co_return callOutlasted(limits);
+    if (Teardown::started())
+        co_return closing();
     if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
         co_return Failure{Failure::Kind::Closed,
                           QStringLiteral("MPD closed the connection before the end of its reply")};
@@ -287,6 +307,8 @@ QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString ho
     socket.connectToHost(host, port);
     const QDeadlineTimer deadline(limit);
     while (socket.state() != QAbstractSocket::ConnectedState) {
+        if (Teardown::started())
+            co_return closing();
         if (socket.state() == QAbstractSocket::UnconnectedState)
             co_return Failure{Failure::Kind::Unreachable, socket.errorString()};
         if (deadline.hasExpired())
@@ -482,7 +504,7 @@ QCoro::Task<MPDClient::Result<QMap<QString, QString>>> findStickerOf(MPDClient c
     // A search over a large library answers with tens of thousands of lines: they are decoded on the pool.
     QFuture<QMap<QString, QString>> decoding =
         QtConcurrent::run(workPool(), &stickerValuesByFile, std::move(reply.bytes));
-    result.value = co_await decoding;
+    result.value = co_await Teardown::FutureWait(std::move(decoding));
     co_return result;
 }
 

@@ -3,6 +3,7 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/MPDConfFile.h"
+#include "core/Teardown.h"
 #include "core/WorkPool.h"
 #include "platform/MpdOwnership.h"
 #include "platform/MpdService.h"
@@ -183,6 +184,6 @@ QCoro::Task<Outcome> DatabaseRebuild::waitForScan(MPDClient client, std::optiona
         if (clock.elapsed() >= m_scanBound.count())
             co_return failure(
                 QStringLiteral("MPD had not finished scanning after %1 s.").arg(m_scanBound.count() / 1000));
-        co_await QCoro::sleepFor(m_pollInterval);
+        co_await Teardown::sleepFor(m_pollInterval); // the next look fails once the program is closing
     }
 }

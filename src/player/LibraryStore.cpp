@@ -13,10 +13,10 @@
 #include "core/ChangeNotice.h"
 #include "core/LibraryModel.h"
 #include "core/QueueReader.h"
+#include "core/Teardown.h"
 #include "core/Text.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QDir>
 #include <QPointer>
 #include <QSet>
@@ -246,7 +246,8 @@ void LibraryStore::startGenrePass()
 QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
 {
     QPointer<LibraryStore> self(this);
-    const auto current = [&] { return self && m_genrePass == pass; };
+    // The pass stops with the program too: its waits end early then.
+    const auto current = [&] { return self && m_genrePass == pass && !Teardown::started(); };
     const std::shared_ptr<GenreLookup> lookup = m_genreLookup;
     const std::chrono::milliseconds pause = m_genreLookupPause;
     const QList<Album> albums = m_albums;
@@ -264,7 +265,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
                                                                         : std::nullopt);
                 return read;
             });
-        const QList<std::optional<QStringList>> entries = co_await reading;
+        const QList<std::optional<QStringList>> entries = co_await Teardown::FutureWait(reading);
         if (!current())
             co_return;
         QHash<QString, QStringList> fromCache;
@@ -277,7 +278,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
             if (!entry && lookedUp) {
                 const QFuture<std::optional<QStringList>> rereading =
                     QtConcurrent::run(workPool(), [lookup, album] { return lookup->cachedGenres(album); });
-                entry = co_await rereading;
+                entry = co_await Teardown::FutureWait(rereading);
                 if (!current())
                     co_return;
             }
@@ -294,7 +295,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
                 co_return;
             applyGenres({{album.id, found}});
             lookedUp = true;
-            co_await QCoro::sleepFor(pause);
+            co_await Teardown::sleepFor(pause);
             if (!current())
                 co_return;
         }
@@ -303,7 +304,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
     }
 
     const QFuture<std::pair<qint64, qint64>> counting = countCaches();
-    const std::pair<qint64, qint64> cacheCounts = co_await counting;
+    const std::pair<qint64, qint64> cacheCounts = co_await Teardown::FutureWait(counting);
     if (!current())
         co_return;
     setGenreEnrichProgress({total, total});
@@ -322,7 +323,7 @@ QCoro::Task<> LibraryStore::recountCaches()
     do {
         m_recountAgain = false;
         const QFuture<std::pair<qint64, qint64>> counting = countCaches();
-        const std::pair<qint64, qint64> counts = co_await counting;
+        const std::pair<qint64, qint64> counts = co_await Teardown::FutureWait(counting);
         if (!self)
             co_return;
         setCacheCounts(counts);

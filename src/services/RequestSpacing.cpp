@@ -1,6 +1,7 @@
 #include "services/RequestSpacing.h"
 
-#include <QCoroTimer>
+#include "core/Teardown.h"
+
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QTimer>
@@ -18,7 +19,7 @@ RequestSpacing::RequestSpacing(std::chrono::milliseconds interval) : m_interval(
 
 QCoro::Task<bool> RequestSpacing::wait(RequestOrigin origin)
 {
-    if (origin.withdrawn())
+    if (origin.withdrawn() || Teardown::started())
         co_return false;
     QTimer alarm;
     alarm.setSingleShot(true);
@@ -48,7 +49,8 @@ QCoro::Task<bool> RequestSpacing::wait(RequestOrigin origin)
         const Clock::duration sleep = until ? *until - Clock::now() : Clock::duration(kLookAgain);
         alarm.start(
             std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(sleep)));
-        co_await qCoro(alarm).waitForTimeout();
+        if (!co_await Teardown::TimerWait(alarm))
+            co_return false; // the program is closing
     }
 }
 

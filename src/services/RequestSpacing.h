@@ -25,8 +25,8 @@ class RequestSpacing {
 public:
     explicit RequestSpacing(std::chrono::milliseconds interval);
 
-    // Resumes when this caller's turn has come (true), or once its origin is withdrawn before then (false:
-    // send nothing).
+    // Resumes when this caller's turn has come (true), or once its origin is withdrawn or the program's
+    // teardown (Teardown) starts before then (false: send nothing).
     QCoro::Task<bool> wait(RequestOrigin origin = {});
 
     std::chrono::milliseconds interval() const;

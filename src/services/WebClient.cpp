@@ -1,4 +1,5 @@
 #include "services/WebClient.h"
+#include "core/Teardown.h"
 #include "core/WorkPool.h"
 
 #include <QCoreApplication>
@@ -148,12 +149,20 @@ void prepareOnPool()
 
 thread_local QPointer<QNetworkAccessManager> t_manager;
 
-// Deletes the GUI thread's manager while the application still stands. As the application's child it
-// would go after the application had let go of itself, while the manager's own thread may still be
-// delivering an event (a keep-alive connection closing), and that delivery needs the application.
-void deleteGuiManager()
+// Deletes a thread's manager. Each of its replies still running is ended first, so that its caller is told
+// it failed instead of waiting for an answer that would never come; a caller that asks again at once has its
+// new request ended too.
+void endManager(QNetworkAccessManager *manager)
 {
-    delete t_manager.data();
+    for (;;) {
+        QList<QNetworkReply *> running = manager->findChildren<QNetworkReply *>();
+        running.removeIf([](const QNetworkReply *reply) { return reply->isFinished(); });
+        if (running.isEmpty())
+            break;
+        for (QNetworkReply *reply : std::as_const(running))
+            reply->abort();
+    }
+    delete manager;
 }
 
 QNetworkAccessManager *network()
@@ -162,15 +171,19 @@ QNetworkAccessManager *network()
     if (manager)
         return manager;
     manager = new QNetworkAccessManager;
+    QNetworkAccessManager *owned = manager;
     QThread *thread = QThread::currentThread();
     QCoreApplication *app = QCoreApplication::instance();
     if (app && app->thread() == thread) {
+        // The GUI thread's manager goes at the start of the application's teardown, while the application
+        // still stands. As the application's child it would go after the application had let go of itself,
+        // while the manager's own thread may still be delivering an event (a keep-alive connection closing),
+        // and that delivery needs the application.
         manager->setParent(app);
-        qAddPostRoutine(deleteGuiManager);
+        Teardown::whenStarted(owned, [owned] { endManager(owned); });
     } else {
-        QNetworkAccessManager *owned = manager;
         QObject::connect(
-            thread, &QThread::finished, owned, [owned] { delete owned; }, Qt::DirectConnection);
+            thread, &QThread::finished, owned, [owned] { endManager(owned); }, Qt::DirectConnection);
     }
     return manager;
 }
@@ -227,7 +240,8 @@ static bool isRedirect(const WebReply &reply)
 QCoro::Task<WebReply> get(WebRequest request)
 {
     WebReply result;
-    if (!request.url.isValid() || !isWebScheme(request.url) || request.url.host().isEmpty())
+    if (!request.url.isValid() || !isWebScheme(request.url) || request.url.host().isEmpty() ||
+        Teardown::started())
         co_return result;
 
     // Redirects are followed here, each judged by redirectRefusal(): Qt's own policies keep every
@@ -237,6 +251,11 @@ QCoro::Task<WebReply> get(WebRequest request)
     QString error;
     for (int hop = 0;; ++hop) {
         result = co_await exchange(request, url, &error);
+        if (Teardown::started()) {
+            result = WebReply{};
+            error = QStringLiteral("the program is closing");
+            break;
+        }
         if (request.maxRedirects <= 0 || !isRedirect(result))
             break;
         const QUrl next = url.resolved(QUrl::fromEncoded(result.header("Location")));

@@ -439,11 +439,14 @@ private Q_SLOTS:
         // Each run waits at its own gate while it reads the tags.
         Gate gates[3];
         int runs = 0;
+        // Runs that went on past their gate: a gate's signal reaches its run from the event loop.
+        int passed = 0;
         QStringList searched;
         AlbumInfoLoader::LookUps lookUps = findNothing();
         lookUps.releases.readFileTags = [&](QString) -> QCoro::Task<QMap<QString, QString>> {
             Gate *gate = &gates[runs++];
             co_await qCoro(gate, &Gate::opened);
+            ++passed;
             co_return QMap<QString, QString>();
         };
         lookUps.releases.mbSearchRelease = [&](QString artist, QString, std::optional<QString>,
@@ -463,7 +466,8 @@ private Q_SLOTS:
         Q_EMIT gates[1].opened();
         QTRY_VERIFY(!panel->loading());
         QCOMPARE(panel->release()->id, QStringLiteral("Ada Fields"));
-        Q_EMIT gates[0].opened(); // the scripted look-ups answer at once: the run is over when this returns
+        Q_EMIT gates[0].opened();
+        QTRY_COMPARE(passed, 2); // the scripted look-ups answer at once: the run is over then
         QCOMPARE(searched, QStringList{"Ada Fields"});
         QCOMPARE(panel->release()->id, QStringLiteral("Ada Fields"));
 
@@ -472,6 +476,7 @@ private Q_SLOTS:
         QCOMPARE(runs, 3);
         panel.reset();
         Q_EMIT gates[2].opened();
+        QTRY_COMPARE(passed, 3);
         QCOMPARE(searched, QStringList{"Ada Fields"});
     }
 };

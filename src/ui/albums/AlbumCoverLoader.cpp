@@ -56,7 +56,6 @@ AlbumCoverLoader::AlbumCoverLoader(QObject *parent) : QObject(parent), m_covers(
         worker.thread->setObjectName(QStringLiteral("album covers %1").arg(n + 1));
         worker.context = new QObject;
         worker.context->moveToThread(worker.thread);
-        connect(worker.thread, &QThread::finished, worker.context, &QObject::deleteLater);
         worker.thread->start();
         // Before any look-up: the search pool's threads are started from the workers' look-ups, and so
         // inherit the lowered priority too.
@@ -109,6 +108,10 @@ AlbumCoverLoader::~AlbumCoverLoader()
     for (const Worker &worker : std::as_const(m_workers)) {
         worker.thread->quit();
         worker.thread->wait();
+        // Its thread has ended, so nothing runs on it any more. (A deferred delete at the thread's end is not
+        // delivered when the loader goes with the application object, after the application let go of
+        // itself.)
+        delete worker.context;
     }
     m_searchPool.waitForDone();
 }

@@ -1,5 +1,6 @@
 #include "ui/browsers/ArtistDetailPanel.h"
 
+#include "core/Teardown.h"
 #include "core/WorkPool.h"
 #include "services/ArtistAvatarService.h"
 #include "ui/albums/AlbumGridView.h"
@@ -17,7 +18,6 @@
 #include <QtConcurrent>
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 
 using PanelParts::padded;
 
@@ -73,8 +73,8 @@ QCoro::Task<> ArtistDetailPanel::computeStats()
         workPool(), [albums = m_artist.albums] { return LibraryFigures::figuresOf(albums); });
     // The figures come on a later turn of the event loop even when the pool is done first, so that they are
     // never shown while the page is still being made, before anyone can follow statsShown.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    const LibraryFigures::AlbumFigures figures = co_await computing;
+    co_await Teardown::sleepFor(std::chrono::milliseconds(0));
+    const LibraryFigures::AlbumFigures figures = co_await Teardown::FutureWait(computing);
     if (self)
         self->fillStats(figures);
 }

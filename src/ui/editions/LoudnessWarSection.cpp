@@ -70,7 +70,7 @@ void LoudnessWarSection::replaceRow(qsizetype index, const LoudnessWarEntry &ent
         return;
     LoudnessWarRow *old = m_rows.at(index);
     auto *row = new LoudnessWarRow(entry, m_inputs.myDR, this);
-    m_column->replaceWidget(old, row);
+    delete m_column->replaceWidget(old, row); // the old item, which the layout gives up
     m_shown.replace(m_shown.indexOf(old), row);
     m_rows.replace(index, row);
     old->hide();

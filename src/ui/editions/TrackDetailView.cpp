@@ -337,7 +337,7 @@ void TrackDetailView::showOtherVersions()
     m_versionsSlot = new QWidget(old->parentWidget());
     m_versionsSlot->setObjectName(QStringLiteral("otherVersions"));
     auto *column = bareColumn(m_versionsSlot, 0);
-    m_sections->replaceWidget(old, m_versionsSlot);
+    delete m_sections->replaceWidget(old, m_versionsSlot); // the old item, which the layout gives up
     delete old;
     if (m_versions.isEmpty()) {
         m_versionsSlot->hide();
