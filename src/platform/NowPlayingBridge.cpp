@@ -89,14 +89,16 @@ void NowPlayingBridge::update(const Info &info, const std::optional<QImage> &cov
     m_info = info;
     m_hasSong = true;
     m_sinceUpdate.start();
+    // Where the update put playback, taken before the announcement, which may take a while on a busy bus.
+    const qint64 reached = position();
     if (!sameSong) {
         forgetArt();
         if (coverImage)
             setCover(info.file, *coverImage);
     }
     announce();
-    if (sameSong && std::abs(position() - expected) > kSeekJump)
-        Q_EMIT seeked(position());
+    if (sameSong && std::abs(reached - expected) > kSeekJump)
+        Q_EMIT seeked(reached);
 }
 
 void NowPlayingBridge::setCover(const QString &file, const QImage &cover)
