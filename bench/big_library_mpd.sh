@@ -8,7 +8,9 @@
 # hard links to 100 short tagged FLAC files (ten album variants of ten tracks), so it costs little disk.
 # TAGS "full" tags the songs as a carefully kept collection is (MusicBrainz ids, sort names, composer,
 # conductor, label, dates and more: about 1.2 KB a song in MPD's listing); "plain", the default,
-# gives about 500 bytes. MPD runs with its default output buffer on a free loopback port; its database stays
+# gives about 500 bytes. TAGS "collection" makes a library like a real collection instead (every song its
+# own title and path, diacritics, "Artist/Year - Album (Edition)/NN - Title.flac" folders, MusicBrainz ids on
+# 60 % of the albums; about 360 bytes a song in the listing): see bench/collection_library.py. MPD runs with its default output buffer on a free loopback port; its database stays
 # in DIR, so a second start does not scan again (use one DIR per size and tag weight).
 set -euo pipefail
 
@@ -24,8 +26,21 @@ if [ "$command" = stop ]; then
 fi
 
 mkdir -p "$dir/sources" "$dir/music"
+python=$(PATH=$(getconf PATH) command -v python3)
+
+if [ "$tags" = collection ]; then
+  if [ "$(find "$dir/music" -type f | wc -l)" -ne "$songs" ]; then
+    rm -rf "$dir/music" "$dir/database"
+    mkdir -p "$dir/music"
+    template="$dir/sources/silence.flac"
+    [ -f "$template" ] || ffmpeg -loglevel error -f lavfi -i "anullsrc=r=44100:cl=stereo" -t 0.01 -c:a flac "$template"
+    "$python" "$(dirname "$0")/collection_library.py" "$template" "$dir/music" "$songs"
+  fi
+fi
+
 # The tagged sources: variant v, track t.
 for v in $(seq 0 9); do
+  [ "$tags" = collection ] && break
   for t in $(seq 1 10); do
     src="$dir/sources/v${v}t${t}.flac"
     [ -f "$src" ] && continue
@@ -57,12 +72,10 @@ for v in $(seq 0 9); do
   done
 done
 
-python=$(PATH=$(getconf PATH) command -v python3)
-
 # Albums of ten tracks, a hundred albums per artist folder, linked in one process (a process per link takes
 # minutes for a large library).
 made=$(find "$dir/music" -type f | wc -l)
-if [ "$made" -ne "$songs" ]; then
+if [ "$tags" != collection ] && [ "$made" -ne "$songs" ]; then
   rm -rf "$dir/music" "$dir/database"
   "$python" - "$dir" "$songs" <<'PY'
 import os, sys
