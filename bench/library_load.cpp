@@ -13,6 +13,7 @@
 // cpu figures are the processor time of the thread that reads, medians too).
 // bench/big_library_mpd.sh makes a 100,000-song library with an MPD to read it.
 
+#include "BareMpd.h"
 #include "ThreadCpuClock.h"
 
 #include "core/LibraryReader.h"
@@ -20,47 +21,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTcpSocket>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-// One command on a fresh connection, reading until MPD's end line; the reply's bytes, the end line included.
-// None when the connection failed or MPD closed it first.
-std::optional<QByteArray> readBare(const QString &host, quint16 port, const QByteArray &command)
-{
-    QTcpSocket socket;
-    socket.connectToHost(host, port);
-    if (!socket.waitForConnected(5000))
-        return std::nullopt;
-    QByteArray reply;
-    const auto readUntilEnd = [&] {
-        reply.clear();
-        for (;;) {
-            reply += socket.readAll();
-            if (reply.startsWith("OK MPD ") && reply.endsWith('\n')) // the greeting
-                return true;
-            // The end line is the last line of a reply: "OK" alone, or an ACK line.
-            if (reply.endsWith("OK\n") && (reply.size() == 3 || reply.endsWith("\nOK\n")))
-                return true;
-            const qsizetype lastLine = reply.lastIndexOf('\n', reply.size() - 2) + 1;
-            if (reply.endsWith('\n') && reply.mid(lastLine).startsWith("ACK"))
-                return true;
-            if (!socket.waitForReadyRead(15000))
-                return false;
-        }
-    };
-    if (!readUntilEnd()) // the greeting
-        return std::nullopt;
-    socket.write(command + '\n');
-    if (!readUntilEnd())
-        return std::nullopt;
-    return reply;
-}
 
 qint64 songsIn(const QByteArray &reply)
 {
@@ -93,19 +59,6 @@ qint64 readListingBare(const QString &host, quint16 port)
         if (pages.read(window, songsIn(*reply), pageBytes))
             return bytes;
     }
-}
-
-// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
-double statusMb(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024; // in kB
-    }
-    return 0;
 }
 
 double median(std::vector<double> values)
