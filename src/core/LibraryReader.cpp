@@ -1,4 +1,6 @@
 #include "core/LibraryReader.h"
+
+#include "core/FreeMemory.h"
 #include "core/WorkPool.h"
 
 #include "core/LibraryModel.h"
@@ -14,10 +16,6 @@
 #include <limits>
 #include <memory>
 #include <utility>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace LibraryReader {
 
@@ -115,11 +113,9 @@ Library finishLibrary(Grouped &grouped, qint64 songCount)
     for (qint64 &count : library.versionIndex)
         --count;
     library.songCount = songCount;
-#ifdef __GLIBC__
     // The pages and the parsing's scratch leave free memory scattered through the heap, as much as a third of
     // what the library holds: it goes back to the system rather than staying with the process.
-    malloc_trim(0);
-#endif
+    returnFreeMemory();
     return library;
 }
 

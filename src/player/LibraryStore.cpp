@@ -1,4 +1,5 @@
 #include "player/LibraryStore.h"
+#include "core/FreeMemory.h"
 #include "core/WorkPool.h"
 
 #include "player/LibraryTitleIndex.h"
@@ -178,6 +179,8 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
         m_queue.setPlaylist(*queue);
     setVersionIndex(library->versionIndex);
     library.reset();
+    // The library this one replaced is let go now, but for copies the views still hold.
+    workPool()->start(returnFreeMemory);
     co_await loadPreferredStickers();
     if (!self)
         co_return;
@@ -213,6 +216,7 @@ QCoro::Task<> LibraryStore::updateDB(QString path)
     m_loadedStamp = databaseStamp(library->statsLines);
     setAlbums(library->albums);
     setVersionIndex(library->versionIndex);
+    workPool()->start(returnFreeMemory);
 }
 
 QCoro::Task<> LibraryStore::loadPreferredStickers()
