@@ -27,7 +27,8 @@ private slots:
     {
         QFETCH(QString, path);
         const SongPath fromText(path);
-        const SongPath fromBytes(path.toUtf8());
+        const QByteArray utf8 = path.toUtf8();
+        const SongPath fromBytes{QByteArrayView(utf8)};
         for (const SongPath &made : {fromText, fromBytes}) {
             QCOMPARE(made.text(), path);
             QCOMPARE(made.isEmpty(), path.isEmpty());
