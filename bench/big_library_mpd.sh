@@ -12,6 +12,9 @@
 # own title and path, diacritics, "Artist/Year - Album (Edition)/NN - Title.flac" folders, MusicBrainz ids on
 # 60 % of the albums; about 360 bytes a song in the listing): see bench/collection_library.py. MPD runs with its default output buffer on a free loopback port; its database stays
 # in DIR, so a second start does not scan again (use one DIR per size and tag weight).
+# TAGS "playable" makes a library of the same shape whose songs really play, for three minutes each (hard
+# links to ten FLAC files of that length), with MPD's database written rather than scanned, so that its
+# tags are the collection's: see bench/playable_collection.py.
 set -euo pipefail
 
 command=${1:?start or stop}
@@ -38,9 +41,20 @@ if [ "$tags" = collection ]; then
   fi
 fi
 
+if [ "$tags" = playable ]; then
+  for v in $(seq 0 9); do
+    src="$dir/sources/long${v}.flac"
+    [ -f "$src" ] || ffmpeg -loglevel error -f lavfi -i "sine=frequency=$((220 + 55 * v)):duration=180" -ac 2 -c:a flac "$src"
+  done
+  if [ "$(find "$dir/music" -type f | wc -l)" -ne "$songs" ] || [ ! -f "$dir/database" ]; then
+    rm -rf "$dir/music" "$dir/database"
+    "$python" "$(dirname "$0")/playable_collection.py" "$dir" "$songs" "$dir"/sources/long*.flac
+  fi
+fi
+
 # The tagged sources: variant v, track t.
 for v in $(seq 0 9); do
-  [ "$tags" = collection ] && break
+  [ "$tags" = collection ] || [ "$tags" = playable ] && break
   for t in $(seq 1 10); do
     src="$dir/sources/v${v}t${t}.flac"
     [ -f "$src" ] && continue
@@ -75,7 +89,7 @@ done
 # Albums of ten tracks, a hundred albums per artist folder, linked in one process (a process per link takes
 # minutes for a large library).
 made=$(find "$dir/music" -type f | wc -l)
-if [ "$tags" != collection ] && [ "$made" -ne "$songs" ]; then
+if [ "$tags" != collection ] && [ "$tags" != playable ] && [ "$made" -ne "$songs" ]; then
   rm -rf "$dir/music" "$dir/database"
   "$python" - "$dir" "$songs" <<'PY'
 import os, sys

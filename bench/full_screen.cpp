@@ -23,6 +23,7 @@
 
 #include "MachineHolds.h"
 #include "PrivateHome.h"
+#include "ProcessMemory.h"
 #include "StallMeter.h"
 #include "TimedApplication.h"
 #include "core/AppSettings.h"
@@ -119,18 +120,6 @@ QString prepareLibrary(int count)
             QFile::rename(path + QStringLiteral(".part"), path);
     });
     return library;
-}
-
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // The stalls of a phase: the longest gap between the ticks of a 1 ms timer on the GUI thread, the
@@ -316,11 +305,7 @@ int main(int argc, char **argv)
     std::printf("screen: %d × %d at %.1f device pixels per point; %d images of %d × %d px\n", screen.width(),
                 screen.height(), ratio, count, kSide, kSide);
     // The peak counts from here, not from making the images.
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-    clearRefs.close();
-    const qint64 baseKiB = statusKiB("VmRSS:");
+    const qint64 baseKiB = bench::restartPeak();
 
     StallMeter meter;
     const MachineHolds holds;
@@ -426,6 +411,7 @@ int main(int argc, char **argv)
                 double(shown.bytes()) / 1e6, shown.sharp.width(), shown.sharp.height(), shown.blurred.width(),
                 shown.blurred.height(), double(largestBytes) / 1e6);
     std::printf("resident memory: %.1f MB above the start at the end, %.1f MB above it at the peak\n",
-                double(statusKiB("VmRSS:") - baseKiB) / 1024, double(statusKiB("VmHWM:") - baseKiB) / 1024);
+                double(bench::statusKiB("VmRSS:") - baseKiB) / 1024,
+                double(bench::statusKiB("VmHWM:") - baseKiB) / 1024);
     return 0;
 }

@@ -13,7 +13,7 @@
 
 #include "BareMpd.h"
 
-#include "core/FreeMemory.h"
+#include "core/FreedMemory.h"
 #include "core/LibraryReader.h"
 
 #include <QCoreApplication>
@@ -135,7 +135,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         library = std::move(next);
-        returnFreeMemory(); // as the player does once it has let the older library go
+        FreedMemory::giveBack(); // what the older library held goes back to the system
         rss.push_back(statusMb("VmRSS"));
     }
     server.kill();

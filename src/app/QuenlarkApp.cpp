@@ -5,7 +5,7 @@
 #include "player/PlayerViewModel.h"
 #include "services/WebClient.h"
 #include "ui/editions/DRComparisonPopover.h"
-#include "ui/kit/ScreenFit.h"
+#include "ui/kit/WindowPlacement.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/window/PlayerView.h"
@@ -74,6 +74,7 @@ void QuenlarkApp::configure(QApplication &application)
     application.setApplicationDisplayName(QStringLiteral("Quenlark"));
     application.setApplicationVersion(QStringLiteral(QUENLARK_VERSION));
     application.setDesktopFileName(QStringLiteral("quenlark"));
+    SettingsFile::install();
 }
 
 void QuenlarkApp::launch()
@@ -129,13 +130,25 @@ QWidget *QuenlarkApp::showSettings()
         m_settingsWindow->setObjectName(QStringLiteral("settingsWindow"));
         m_settingsWindow->setWindowTitle(tr("Settings"));
         m_settingsWindow->adjustSize();
-        ScreenFit::fit(m_settingsWindow);
-        ScreenFit::fitWhenFramed(m_settingsWindow);
+        m_settingsPlacement = new WindowPlacement(m_settingsWindow);
     }
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->activateWindow();
+    m_settingsPlacement->showOver(settingsAnchor());
     return m_settingsWindow;
+}
+
+MainWindow *QuenlarkApp::settingsAnchor() const
+{
+    // The main window it was asked from: the active one, else the last one opened that shows.
+    const QList<MainWindow *> windows = mainWindows();
+    for (MainWindow *window : windows) {
+        if (window->isActiveWindow())
+            return window;
+    }
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if ((*it)->isVisible() && !(*it)->isMinimized())
+            return *it;
+    }
+    return nullptr;
 }
 
 QuenlarkApp::AboutOptions QuenlarkApp::aboutOptions()

@@ -11,6 +11,7 @@
 class QAction;
 class QApplication;
 class QMessageBox;
+class WindowPlacement;
 
 // The application: its main windows, the settings window, the application-wide commands and the
 // "quenlark:" URLs handed to it. Runs on the GUI thread of an existing QApplication; main() creates both
@@ -45,7 +46,8 @@ public:
     MainWindow *newMainWindow();
     QList<MainWindow *> mainWindows() const;
 
-    // Shows the one settings window, creating it when needed.
+    // Shows the one settings window, creating it when needed: over the main window it was asked from,
+    // centred on it, unless the user has moved it elsewhere before (see WindowPlacement).
     QWidget *showSettings();
 
     // Shows the About box (not modal).
@@ -71,7 +73,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    MainWindow *settingsAnchor() const;
+
     MainWindow::Actions m_actions;
     QList<QPointer<MainWindow>> m_windows;
     QPointer<QWidget> m_settingsWindow;
+    WindowPlacement *m_settingsPlacement = nullptr; // owned by the settings window
 };

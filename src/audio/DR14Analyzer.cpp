@@ -144,6 +144,8 @@ private:
     void convert(QByteArrayView bytes)
     {
         const qsizetype count = bytes.size() / 4;
+        if (count == 0)
+            return; // nothing to copy (and no buffer to copy into)
         // The decoder writes floats in this machine's order: aligned, they are measured where they are.
         if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN &&
             reinterpret_cast<quintptr>(bytes.data()) % alignof(float) == 0) {
@@ -290,6 +292,14 @@ QCoro::Task<std::optional<Result>> analyze(QString filePath, QThreadPool *pool)
     co_return co_await running;
 }
 
+std::optional<Result> cachedResult(const QString &filePath)
+{
+    const QString resolved = QFileInfo(filePath).canonicalFilePath();
+    if (resolved.isEmpty())
+        return std::nullopt;
+    return loadCache(resolved);
+}
+
 std::optional<Result> analyzeBlocking(const QString &filePath)
 {
     const Answer first = answer(filePath);
@@ -345,8 +355,8 @@ std::optional<Result> parseCacheEntry(const QByteArray &text)
     const auto dr = parseDecimal(pieces[0]);
     const auto peak = parseFloat(pieces[1]);
     const auto rms = parseFloat(pieces[2]);
-    if (!dr || *dr > std::numeric_limits<int>::max() || *dr < std::numeric_limits<int>::min() || !peak ||
-        !rms)
+    // A value the meter cannot give (a DR outside 0 to 99, a level that is not a number) is no value.
+    if (!dr || *dr < 0 || *dr > 99 || !peak || !rms || !std::isfinite(*peak) || !std::isfinite(*rms))
         return std::nullopt;
     return Result{int(*dr), *peak, *rms};
 }

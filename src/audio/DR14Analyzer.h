@@ -51,6 +51,10 @@ QCoro::Task<std::optional<Result>> analyze(QString filePath, QThreadPool *pool =
 // measurement of the same file when one is running, and otherwise measures and stores the result.
 std::optional<Result> analyzeBlocking(const QString &filePath);
 
+// The file's result as the cache holds it, without measuring; none when the cache has no valid entry
+// for it (or the file is gone). Reads one small file: any thread.
+std::optional<Result> cachedResult(const QString &filePath);
+
 // The album's DR: the mean of the track values above 0, rounded to the nearest integer (halves up);
 // none when there are none.
 std::optional<int> albumDR(const QList<int> &trackDRs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RequestOrigin.h"
 #include "core/Track.h"
 
 #include <QImage>
@@ -56,13 +57,15 @@ struct Album {
     // The cover from the cache, else from the album's folder (stored in the cache when found). A folder
     // known to have no cover gives none at once.
     std::optional<QImage> coverImage() const;
-    // The cover from the cache or the folder, else from the web look-up; what the web gives (a cover or
-    // nothing) is stored in the cache. Without a look-up installed the web finds nothing. Never fails.
-    // The folder is searched on `searchPool`, the program's work pool unless given.
-    QCoro::Task<std::optional<QImage>> coverImageAsync(QThreadPool *searchPool = nullptr) const;
+    // The cover from the cache or the folder, else from the web look-up, which makes its requests with
+    // `origin`; what the web gives (a cover or nothing) is stored in the cache, except the nothing of a
+    // look-up whose origin was withdrawn meanwhile. Without a look-up installed the web finds nothing.
+    // Never fails. The folder is searched on `searchPool`, the program's work pool unless given.
+    QCoro::Task<std::optional<QImage>> coverImageAsync(QThreadPool *searchPool = nullptr,
+                                                       RequestOrigin origin = {}) const;
     // The web look-up coverImageAsync falls back on: the album's cover, or none. It runs on the caller's
     // thread and must not fail.
-    using WebCoverLookup = std::function<QCoro::Task<std::optional<QImage>>(Album)>;
+    using WebCoverLookup = std::function<QCoro::Task<std::optional<QImage>>(Album, RequestOrigin)>;
     // Installs the look-up for every later coverImageAsync; an empty one removes it.
     static void setWebCoverLookup(WebCoverLookup lookup);
     // Every image file of the album: its folder's, its art sub-folders', and for a disc folder ("Disc 1",

@@ -190,7 +190,7 @@ std::optional<QImage> Album::coverImage() const
     return image;
 }
 
-QCoro::Task<std::optional<QImage>> Album::coverImageAsync(QThreadPool *searchPool) const
+QCoro::Task<std::optional<QImage>> Album::coverImageAsync(QThreadPool *searchPool, RequestOrigin origin) const
 {
     const Album album = *this; // the caller's album may be gone when the search ends
     QThreadPool *pool = searchPool ? searchPool : workPool();
@@ -201,9 +201,12 @@ QCoro::Task<std::optional<QImage>> Album::coverImageAsync(QThreadPool *searchPoo
     // its own files when it can.
     std::optional<QImage> downloaded;
     if (const WebCoverLookup lookup = installedWebCoverLookup()) {
-        QCoro::Task<std::optional<QImage>> download = lookup(album);
+        QCoro::Task<std::optional<QImage>> download = lookup(album, origin);
         downloaded = co_await std::move(download);
     }
+    // A look-up left unfinished because nobody wanted it any more found out nothing.
+    if (!downloaded && origin.withdrawn())
+        co_return std::nullopt;
     CoverCache::shared().set(album.folder, downloaded);
     co_return downloaded;
 }

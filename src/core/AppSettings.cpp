@@ -210,14 +210,6 @@ AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(par
 {
     QSettings preferences;
 
-    const QString storedPath = preferences.value(keyMusicLibraryPath).toString();
-    if (detected.musicDir && !detected.musicDir->isEmpty())
-        d->musicLibraryPath = *detected.musicDir;
-    else if (!storedPath.isEmpty())
-        d->musicLibraryPath = storedPath;
-    else
-        d->musicLibraryPath = QDir::homePath() + QStringLiteral("/.mpd/music");
-
     const QString storedHost = preferences.value(keyMpdHost).toString();
     if (!storedHost.isEmpty())
         d->mpdHost = storedHost;
@@ -231,6 +223,18 @@ AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(par
         d->mpdPort = storedPort;
     else if (detected.port && isPort(*detected.port))
         d->mpdPort = *detected.port;
+
+    // The configured folder is MPD's own and wins over a stored one, as long as the file configures the
+    // MPD connected to: a system-wide file of another port belongs to another MPD, whose folder would
+    // replace the one the user chose for theirs.
+    const QString storedPath = preferences.value(keyMusicLibraryPath).toString();
+    const bool configuredFolder = detected.musicDir && !detected.musicDir->isEmpty();
+    if (configuredFolder && (storedPath.isEmpty() || MPDConfFile::configuresServerOn(detected, d->mpdPort)))
+        d->musicLibraryPath = *detected.musicDir;
+    else if (!storedPath.isEmpty())
+        d->musicLibraryPath = storedPath;
+    else
+        d->musicLibraryPath = QDir::homePath() + QStringLiteral("/.mpd/music");
 
     d->hasCompletedSetup = preferences.value(keyHasCompletedSetup, false).toBool();
     d->sampleRateDeviceUID = preferences.value(keySampleRateDeviceUID).toString();

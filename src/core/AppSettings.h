@@ -53,7 +53,10 @@ class AppSettings : public QObject {
 
 public:
     // The one settings object, made on first use from the preferences, the secret store and the
-    // detected MPD configuration.
+    // detected MPD configuration. A stored host and port win over the configuration's. The
+    // configuration's music folder wins over a stored one when the file configures the MPD on the port
+    // connected to (MPDConfFile::configuresServerOn); a system-wide file of another port leaves a stored
+    // folder as it is.
     static AppSettings *shared();
 
     // The store of the credentials of every settings object made from now on, and of every assignment

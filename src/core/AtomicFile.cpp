@@ -1,10 +1,8 @@
 #include "core/AtomicFile.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -204,13 +202,21 @@ Result<void> replaceInFolder(const QString &folder, const QString &name, const Q
     return replace(folder, name, data, std::nullopt);
 }
 
-Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
+namespace {
+
+// The file a write of path replaces: a link is followed, and its destination is the file replaced.
+QString writtenPath(const QString &path)
 {
     const QFileInfo info(path);
-    // A link is followed: its destination is the file replaced.
-    const QString target = info.isSymLink()
-                               ? (info.exists() ? info.canonicalFilePath() : info.symLinkTarget())
-                               : info.absoluteFilePath();
+    return info.isSymLink() ? (info.exists() ? info.canonicalFilePath() : info.symLinkTarget())
+                            : info.absoluteFilePath();
+}
+
+} // namespace
+
+Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
+{
+    const QString target = writtenPath(path);
     const QFileInfo destination(target);
     if (keepBackup && destination.exists()) {
         QFile old(target);
@@ -226,17 +232,17 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
     return replaceInFolder(destination.absolutePath(), destination.fileName(), data);
 }
 
-void removeSaveFileRemnants(const QString &path)
+void removeRemnants(const QString &path)
 {
-    const QFileInfo target(path);
-    const QDir folder = target.absoluteDir();
-    const QRegularExpression remnant(QLatin1Char('^') + QRegularExpression::escape(target.fileName()) +
-                                     QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString &name : names) {
-        if (remnant.match(name).hasMatch())
-            QFile::remove(folder.filePath(name));
-    }
+    const QFileInfo destination(writtenPath(path));
+    const int dir =
+        ::open(QFile::encodeName(destination.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const QByteArray entry = QFile::encodeName(destination.fileName());
+    for (int slot = 0; slot < kSlots; ++slot)
+        removeUnheld(dir, slotName(entry, slot));
+    ::close(dir);
 }
 
 Result<void> makeFolder(const QString &path)

@@ -27,11 +27,9 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup 
 // the step that failed and the system's reason.
 Result<void> replaceInFolder(const QString &folder, const QString &name, const QByteArray &data);
 
-// Removes what Qt's QSaveFile leaves beside `path` when its writer is killed at the rename: regular
-// files named "<file name>.XXXXXX" (six letters or digits). Only for a file Qt writes by itself (the
-// QSettings file), and only while no writer of it can be at work, which the caller sees to (QSettings
-// writes holding "<path>.lock"). Links and any other entry are left alone.
-void removeSaveFileRemnants(const QString &path);
+// Removes what killed writes of path left: its temporary files that no writer holds (a link is followed, as
+// write() follows it). Any other file is left alone. The next write of the file removes them as well.
+void removeRemnants(const QString &path);
 
 // Creates the folder with any missing parents; an existing folder is fine. The failure gives the
 // system's reason.

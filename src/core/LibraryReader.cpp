@@ -1,6 +1,6 @@
 #include "core/LibraryReader.h"
 
-#include "core/FreeMemory.h"
+#include "core/FreedMemory.h"
 #include "core/WorkPool.h"
 
 #include "core/LibraryModel.h"
@@ -115,7 +115,7 @@ Library finishLibrary(Grouped &grouped, qint64 songCount)
     library.songCount = songCount;
     // The pages and the parsing's scratch leave free memory scattered through the heap, as much as a third of
     // what the library holds: it goes back to the system rather than staying with the process.
-    returnFreeMemory();
+    FreedMemory::giveBack();
     return library;
 }
 

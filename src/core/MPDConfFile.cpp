@@ -83,6 +83,22 @@ MPDConf MPDConfFile::detectFromMPDConf(const QStringList &candidates)
     return {};
 }
 
+qint64 MPDConfFile::listeningPort(const MPDConf &conf)
+{
+    constexpr qint64 mpdDefaultPort = 6600;
+    return conf.port.value_or(mpdDefaultPort);
+}
+
+bool MPDConfFile::isUsersOwn(const QString &confPath)
+{
+    return confPath.startsWith(QDir::homePath() + u'/');
+}
+
+bool MPDConfFile::configuresServerOn(const MPDConf &conf, qint64 port)
+{
+    return !conf.confPath || isUsersOwn(*conf.confPath) || listeningPort(conf) == port;
+}
+
 std::optional<MPDConf> MPDConfFile::parseMPDConf(const QString &path)
 {
     const Result<QString> text = readConfText(path);

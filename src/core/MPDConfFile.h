@@ -36,6 +36,16 @@ public:
     static QString installedMPDConfPath();
     // The first candidate that parseMPDConf accepts, else the empty description.
     static MPDConf detectFromMPDConf(const QStringList &candidates = mpdConfCandidates());
+
+    // The port MPD listens on under this configuration: its "port", else MPD's default 6600.
+    static qint64 listeningPort(const MPDConf &conf);
+    // Whether the file lies in the user's home folder and so configures this user's own MPD. A file
+    // elsewhere (Debian's /etc/mpd.conf) belongs to the system-wide MPD, which runs as another user.
+    static bool isUsersOwn(const QString &confPath);
+    // Whether a detected configuration is that of the MPD Quenlark connects to on `port`: the user's own
+    // file is; a system-wide one only when it has MPD listen on that very port (the user's own MPD may
+    // run from a file that detection does not look at, beside the system's).
+    static bool configuresServerOn(const MPDConf &conf, qint64 port);
     // None when the file cannot be read as UTF-8 or names no music folder.
     static std::optional<MPDConf> parseMPDConf(const QString &path);
     // The named "audio_output" blocks of a configuration text, in file order.

@@ -1,6 +1,7 @@
 #include "core/MPDConnectionTest.h"
 
 #include "core/AppSettings.h"
+#include "core/MPDAccess.h"
 #include "core/MPDClient.h"
 
 #include <chrono>
@@ -12,7 +13,7 @@ QString MPDConnectionTest::passwordFor(const QString &host, quint16 port, const 
     return settings.mpdPasswordFor(host, port);
 }
 
-QCoro::Task<MPDConnectionTest::Outcome> MPDConnectionTest::run(QString host, quint16 port, QString password)
+QCoro::Task<MPDConnectionTest::Report> MPDConnectionTest::run(QString host, quint16 port, QString password)
 {
     const MPDClient::Timeouts timeouts{3000ms, 5000ms};
     const MPDClient client(
@@ -20,28 +21,19 @@ QCoro::Task<MPDConnectionTest::Outcome> MPDConnectionTest::run(QString host, qui
     const QString command = QStringLiteral("status");
     const MPDClient::Reply reply = co_await client.send(command);
     if (reply.failed())
-        co_return Outcome::CouldNotConnect;
+        co_return Report{Outcome::CouldNotConnect, QStringLiteral("Could not connect")};
+    // A refused password can come with the lines of "status" (a server without a password answers
+    // anyone); the player stops at the refusal, and so does the test.
+    if (std::optional<QString> refusal = MPDAccess::refusal(reply))
+        co_return Report{Outcome::AccessRefused, std::move(*refusal)};
     if (!MPDClient::parseResponse(reply.lines).contains(QStringLiteral("state")))
-        co_return Outcome::UnexpectedResponse;
-    co_return Outcome::Connected;
+        co_return Report{Outcome::UnexpectedResponse, QStringLiteral("Unexpected response")};
+    co_return Report{Outcome::Connected, QStringLiteral("Connected")};
 }
 
-QCoro::Task<MPDConnectionTest::Outcome> MPDConnectionTest::run(QString host, quint16 port,
-                                                               const AppSettings &settings)
+QCoro::Task<MPDConnectionTest::Report> MPDConnectionTest::run(QString host, quint16 port,
+                                                              const AppSettings &settings)
 {
     QString password = passwordFor(host, port, settings);
     co_return co_await run(std::move(host), port, std::move(password));
-}
-
-QString MPDConnectionTest::text(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Connected:
-        return QStringLiteral("Connected");
-    case Outcome::UnexpectedResponse:
-        return QStringLiteral("Unexpected response");
-    case Outcome::CouldNotConnect:
-        break;
-    }
-    return QStringLiteral("Could not connect");
 }

@@ -15,6 +15,11 @@ namespace {
 Q_LOGGING_CATEGORY(lcHistory, "quenlark.history", QtInfoMsg)
 
 constexpr qsizetype kFieldCount = 6;
+// Far longer than any line a play writes (a path and three tags); a longer line is damage, and is passed
+// over without being held.
+constexpr qsizetype kLongestLine = 64 * 1024;
+// The file is read this much at a time, so reading it takes memory for its entries, not for its bytes.
+constexpr qint64 kReadBlock = 64 * 1024;
 
 QString historyPath()
 {
@@ -31,11 +36,11 @@ QString field(QString text)
     return text;
 }
 
-QString wholeSeconds(double seconds)
+double wholeSeconds(double seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0)
-        return QStringLiteral("0");
-    return QString::number(std::trunc(seconds), 'f', 0);
+        return 0;
+    return std::trunc(seconds);
 }
 
 std::optional<PlayHistory::Entry> entryOf(QStringView line)
@@ -65,43 +70,90 @@ QList<Entry> loadAll()
     QFile file(historyPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
 
     QList<Entry> entries;
     qsizetype damaged = 0;
-    for (qsizetype start = 0, end = 0; start < bytes.size(); start = end + 1) {
-        end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
-        if (line.isEmpty())
-            continue;
-        // Each line is decoded on its own, so a line torn inside a character spoils only itself.
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder(line);
-        std::optional<Entry> entry = decoder.hasError() ? std::nullopt : entryOf(text);
-        if (entry)
-            entries.append(std::move(*entry));
-        else
+    QByteArray line;      // the line read so far, never longer than kLongestLine
+    bool tooLong = false; // the line has run past kLongestLine: the rest of it is dropped as it comes
+    const auto endLine = [&] {
+        if (tooLong) {
             ++damaged;
+        } else if (!line.isEmpty()) {
+            std::optional<Entry> entry = readLine(line);
+            if (entry)
+                entries.append(std::move(*entry));
+            else
+                ++damaged;
+        }
+        line.resize(0);
+        tooLong = false;
+    };
+
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    for (qint64 read = 0; (read = file.read(block.data(), kReadBlock)) > 0;) {
+        QByteArrayView rest(block.constData(), read);
+        while (!rest.isEmpty()) {
+            const qsizetype end = rest.indexOf('\n');
+            const QByteArrayView piece = end < 0 ? rest : rest.first(end);
+            if (!tooLong && line.size() + piece.size() > kLongestLine) {
+                tooLong = true;
+                line = QByteArray();
+            }
+            if (!tooLong)
+                line.append(piece);
+            if (end < 0)
+                break;
+            endLine();
+            rest = rest.sliced(end + 1);
+        }
     }
+    endLine();
     if (damaged > 0)
         qCInfo(lcHistory).noquote() << damaged << "damaged line(s) of" << historyPath() << "skipped";
     return entries;
 }
 
+Entry entryNow(const QString &file, const QString &artist, const QString &album, const QString &title,
+               double duration)
+{
+    return {QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC),
+            field(file),
+            field(artist),
+            field(album),
+            field(title),
+            wholeSeconds(duration)};
+}
+
+QByteArray lineOf(const Entry &entry)
+{
+    const QStringList fields{
+        QString::number(entry.timestamp.toSecsSinceEpoch()),
+        field(entry.file),
+        field(entry.artist),
+        field(entry.album),
+        field(entry.title),
+        QString::number(wholeSeconds(entry.duration), 'f', 0),
+    };
+    return fields.join(u'\t').toUtf8();
+}
+
+std::optional<Entry> readLine(QByteArrayView line)
+{
+    // Each line is decoded on its own, so a line torn inside a character spoils only itself.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(line);
+    return decoder.hasError() ? std::nullopt : entryOf(text);
+}
+
 void append(const QString &file, const QString &artist, const QString &album, const QString &title,
             double duration)
 {
-    const QStringList fields{
-        QString::number(QDateTime::currentSecsSinceEpoch()),
-        field(file),
-        field(artist),
-        field(album),
-        field(title),
-        wholeSeconds(duration),
-    };
-    const QByteArray line = (fields.join(u'\t') + u'\n').toUtf8();
+    append(entryNow(file, artist, album, title, duration));
+}
+
+void append(const Entry &entry)
+{
+    const QByteArray line = lineOf(entry) + '\n';
 
     const QString path = historyPath();
     if (const Result<void> made = AtomicFile::makeFolder(AppPaths::dataDir()); !made) {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The play history: "~/.quenlark/play_history.tsv", one line for every counted play, oldest first.
 //
 // File format: UTF-8 text without a header. Each line holds six fields separated by one tab and ends with
@@ -33,12 +35,25 @@ struct Entry {
 
 // Every readable line, in file order; a missing file reads as no history. Empty lines are skipped, and so
 // are damaged ones (one log line counts them): lines that are not valid UTF-8, lines with fewer than six
-// fields and lines whose time is not a decimal integer. Fields after the sixth are ignored. Reads the whole
-// file on the calling thread.
+// fields, lines whose time is not a decimal integer and lines longer than 64 KiB, which no play writes.
+// Fields after the sixth are ignored. Reads the file on the calling thread, a block at a time: besides the
+// entries it holds at most one block and one line of 64 KiB.
 QList<Entry> loadAll();
 
-// Appends one line for a play counted now; the folder is created when missing.
+// The entry of a play counted now, each field as its line holds it (tabs and line breaks as spaces, the
+// length in whole seconds).
+Entry entryNow(const QString &file, const QString &artist, const QString &album, const QString &title,
+               double duration);
+
+// Appends the entry's line; the folder is created when missing.
+void append(const Entry &entry);
+// Appends one line for a play counted now (the line of entryNow).
 void append(const QString &file, const QString &artist, const QString &album, const QString &title,
             double duration);
+
+// The entry's line, without its line feed; and the entry of a line (none for a damaged one, as loadAll
+// skips it). Fields after the sixth are left to the caller.
+QByteArray lineOf(const Entry &entry);
+std::optional<Entry> readLine(QByteArrayView line);
 
 } // namespace PlayHistory

@@ -1,14 +1,24 @@
 #pragma once
 
 // The preferences file that QSettings keeps ("$XDG_CONFIG_HOME/Quenlark/Quenlark.conf"), which holds the
-// settings and the smart playlists. Qt writes it by itself: a new file renamed over the old one, under
-// the lock file "<file>.lock". A write killed at its rename leaves the new file beside the old one as
-// "<file>.XXXXXX".
+// settings and the smart playlists, in Qt's INI format (IniText).
+//
+// QSettings would replace the file by itself with a new file renamed over it, made under a name of the form
+// "Quenlark.conf.XXXXXX": a write killed at its rename leaves that file behind, under a name that a user's
+// own copy of the preferences ("Quenlark.conf.backup") can have, so it could never be told apart and
+// removed. The file is therefore written the way the program writes its other files (AtomicFile), whose
+// temporary files have names only this program uses and are told from a running write by a lock; QSettings'
+// own new file is discarded unnamed. QSettings still takes its lock "<file>.lock" around every write. As
+// QSettings takes its own write for failed, it writes the values set in this run again with each later
+// write (the same values), and they win over a change made to them in the file from outside meanwhile.
 namespace SettingsFile {
 
-// Removes what killed writes of the preferences file left. Takes QSettings' own lock first, so that a
-// write of another process of the program is never cut short; when the lock cannot be had within a
-// second, nothing is removed this time. Blocks; called once at start.
+// Makes every QSettings made with the default format from now on read and write the preferences file as
+// described above. Called once, before the first QSettings is made.
+void install();
+
+// Removes what killed writes of the preferences file left (which the next write of the file removes as
+// well). Never touches any other file. Called once at start.
 void removeInterruptedWrites();
 
 } // namespace SettingsFile

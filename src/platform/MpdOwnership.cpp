@@ -1,6 +1,7 @@
 #include "platform/MpdOwnership.h"
 
 #include "core/MPDConf.h"
+#include "core/MPDConfFile.h"
 #include "core/ProcessRunner.h"
 #include "core/ProgramFinder.h"
 #include "platform/MpdService.h"
@@ -17,8 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr qint64 kMpdDefaultPort = 6600;
 
 // The real uid on the "Uid:" line of /proc/<pid>/status.
 std::optional<uint> processOwner(const QString &pid)
@@ -186,7 +185,7 @@ RebuildPlan::Facts MpdOwnership::survey(const MPDConf &conf, bool remote, qint64
     facts.remote = remote;
     facts.home = QDir::homePath();
     facts.confPath = conf.confPath;
-    facts.confPort = conf.port.value_or(kMpdDefaultPort);
+    facts.confPort = MPDConfFile::listeningPort(conf);
     facts.storedPort = storedPort;
     facts.dbFile = conf.dbFile;
     facts.stickerFile = conf.stickerFile;

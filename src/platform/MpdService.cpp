@@ -7,7 +7,6 @@
 #include "core/WorkPool.h"
 #include "platform/MpdOwnership.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <QCoroFuture>
@@ -174,7 +173,7 @@ QString MpdService::reasonFrom(const QByteArray &output)
 std::optional<QString> MpdService::usersOwnConf()
 {
     const std::optional<QString> found = MPDConfFile::detectFromMPDConf().confPath;
-    if (found && found->startsWith(QDir::homePath() + u'/'))
+    if (found && MPDConfFile::isUsersOwn(*found))
         return found;
     return std::nullopt;
 }

@@ -26,18 +26,13 @@ QString systemPortText(quint16 port)
         .arg(port);
 }
 
-bool inHome(const QString &path)
-{
-    return path.startsWith(QDir::homePath() + u'/');
-}
-
 } // namespace
 
 FirstRunSetup::FirstRunSetup(QObject *parent) : QObject(parent)
 {
     const MPDConf detected = MPDConfFile::detectFromMPDConf();
     const AppSettings *settings = AppSettings::shared();
-    const bool systemWide = detected.confPath && !inHome(*detected.confPath);
+    const bool systemWide = detected.confPath && !MPDConfFile::isUsersOwn(*detected.confPath);
     if (systemWide) {
         // The system instance's folder belongs to its own user; the user's music starts at their own.
         m_systemConf = detected.confPath;
@@ -51,7 +46,7 @@ FirstRunSetup::FirstRunSetup(QObject *parent) : QObject(parent)
     readDependencies(detected.confPath);
     if (systemWide) {
         const QString host = detected.host.value_or(QStringLiteral("localhost"));
-        const auto systemPort = static_cast<quint16>(detected.port.value_or(6600));
+        const auto systemPort = static_cast<quint16>(MPDConfFile::listeningPort(detected));
         checkSystemInstance(host, systemPort);
     }
 }
@@ -188,13 +183,12 @@ QCoro::Task<> FirstRunSetup::runConnectionTest(QString host, quint16 port)
     QPointer<FirstRunSetup> self(this);
     m_testing = true;
     Q_EMIT changed();
-    const MPDConnectionTest::Outcome outcome =
+    const MPDConnectionTest::Report report =
         co_await MPDConnectionTest::run(host, port, *AppSettings::shared());
     if (!self)
         co_return;
     self->m_testing = false;
-    const bool success = outcome == MPDConnectionTest::Outcome::Connected;
-    self->m_testResult = TestResult{success, MPDConnectionTest::text(outcome), outcome};
+    self->m_testResult = TestResult{report.connected(), report.text, report.outcome};
     Q_EMIT self->changed();
     Q_EMIT self->testFinished();
 }

@@ -25,9 +25,10 @@
 // - The port follows PortNumber: generating, testing and completing act only on a valid port.
 // - A missing mpd blocks only what needs MPD on this machine (MpdHost::isThisMachine): with a host
 //   that is another machine, the connection and the sources stay available.
-// - A configuration file outside the home folder belongs to the system-wide MPD: it is kept apart from
-//   the user's own (systemConf()), and a system MPD that answers on its port gives a note to pick
-//   another port.
+// - A configuration file outside the home folder belongs to the system-wide MPD
+//   (MPDConfFile::isUsersOwn): it is kept apart from the user's own (systemConf()), and a system MPD
+//   that answers on its port gives a note to pick another port. The folder chosen here then outlives
+//   that file at later starts, unless the port chosen is the file's (AppSettings).
 // - MPD is started through MpdService::startOwn; once it has started the connection is tested again.
 //
 // changed() follows every change of state; sourcesChanged() and dependenciesChanged() come first when

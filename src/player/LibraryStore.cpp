@@ -1,5 +1,5 @@
 #include "player/LibraryStore.h"
-#include "core/FreeMemory.h"
+#include "core/FreedMemory.h"
 #include "core/WorkPool.h"
 
 #include "player/LibraryTitleIndex.h"
@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 #include <algorithm>
 #include <atomic>
@@ -180,7 +182,7 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
     setVersionIndex(library->versionIndex);
     library.reset();
     // The library this one replaced is let go now, but for copies the views still hold.
-    workPool()->start(returnFreeMemory);
+    workPool()->start(&FreedMemory::giveBack);
     co_await loadPreferredStickers();
     if (!self)
         co_return;
@@ -216,7 +218,7 @@ QCoro::Task<> LibraryStore::updateDB(QString path)
     m_loadedStamp = databaseStamp(library->statsLines);
     setAlbums(library->albums);
     setVersionIndex(library->versionIndex);
-    workPool()->start(returnFreeMemory);
+    workPool()->start(&FreedMemory::giveBack);
 }
 
 QCoro::Task<> LibraryStore::loadPreferredStickers()
@@ -336,19 +338,22 @@ void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
 {
     if (newGenres.isEmpty())
         return;
-    QList<Album> albums = m_albums;
-    bool changed = false;
-    for (Album &album : albums) {
+    // The library is copied only once a genre really changes: most look-ups bring nothing new, and a copy
+    // of every album each time would cost a large library more than the look-up.
+    QList<Album> albums;
+    for (qsizetype i = 0; i < m_albums.size(); ++i) {
+        const Album &album = std::as_const(m_albums)[i];
         const auto names = newGenres.constFind(album.id);
         if (names == newGenres.cend())
             continue;
         QStringList merged = mergedGenres(album.genres, *names);
-        if (merged != album.genres) {
-            album.genres = std::move(merged);
-            changed = true;
-        }
+        if (merged == album.genres)
+            continue;
+        if (albums.isEmpty())
+            albums = m_albums;
+        albums[i].genres = std::move(merged);
     }
-    if (!changed)
+    if (albums.isEmpty())
         return;
     replaceAlbums(albums); // only genres changed: no need to compare the whole library with itself
 }

@@ -20,7 +20,16 @@ void NowPlaying::publish(const MPDRecord &status, const MPDRecord &song)
          .audioFormat = status.value(QStringLiteral("audio")),
          .elapsed = LibraryModel::readDuration(status.value(QStringLiteral("elapsed"))),
          .duration = LibraryModel::readDuration(status.value(QStringLiteral("duration"))),
+         .songDuration = LibraryModel::readDuration(
+             song.value(QStringLiteral("duration"), song.value(QStringLiteral("Time")))),
          .bitrate = status.value(QStringLiteral("bitrate"))});
+}
+
+std::optional<LyricsSong> NowPlaying::lyricsSong() const
+{
+    if (m_currentFile.isEmpty())
+        return std::nullopt;
+    return LyricsSong{m_currentArtist, m_currentTitle, m_currentAlbum, m_duration};
 }
 
 void NowPlaying::forget()
@@ -42,6 +51,7 @@ void NowPlaying::set(const Fields &fields)
     assignAndNotify(this, m_audioFormat, fields.audioFormat, &NowPlaying::audioFormatChanged);
     assignAndNotify(this, m_elapsed, fields.elapsed, &NowPlaying::elapsedChanged);
     assignAndNotify(this, m_duration, fields.duration, &NowPlaying::durationChanged);
+    m_songDuration = fields.songDuration;
     assignAndNotify(this, m_bitrate, fields.bitrate, &NowPlaying::bitrateChanged);
     if (song)
         Q_EMIT songChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MPDRecord.h"
+#include "services/LyricsSong.h"
 
 #include <QObject>
 #include <QString>
@@ -41,9 +42,16 @@ public:
     QString audioFormat() const { return m_audioFormat; }
     double elapsed() const { return m_elapsed; }
     double duration() const { return m_duration; }
+    // The current song's own length in seconds, from its "currentsong" record ("duration", else "Time");
+    // 0 when the record gives none (a stream). Unlike duration(), which MPD's status gives, this is never
+    // another song's: around a change of audio format MPD's status can give the next song's length.
+    double songDuration() const { return m_songDuration; }
     QString bitrate() const { return m_bitrate; }
     bool isPlaying() const { return m_state == QLatin1String("play"); }
     bool isStopped() const { return m_state == QLatin1String("stop"); }
+    // The current song as the lyrics views look it up; none while MPD has none (every song has a file,
+    // and "---" is then no song's title).
+    std::optional<LyricsSong> lyricsSong() const;
 
     // Mirrors MPD's "status" and "currentsong" replies into the fields. A song without a title shows its
     // file, and no song at all shows "---".
@@ -75,6 +83,7 @@ private:
         QString audioFormat;
         double elapsed = 0;
         double duration = 0;
+        double songDuration = 0;
         QString bitrate;
     };
     void set(const Fields &fields);
@@ -88,5 +97,6 @@ private:
     QString m_audioFormat;
     double m_elapsed = 0;
     double m_duration = 0;
+    double m_songDuration = 0;
     QString m_bitrate;
 };

@@ -5,6 +5,7 @@
 #include "player/NowPlaying.h"
 #include "player/PlayerConnection.h"
 
+#include "core/PendingPlayCounts.h"
 #include "core/PlayHistory.h"
 #include "core/Text.h"
 #include "core/TrackVersions.h"
@@ -15,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -57,6 +59,13 @@ QStringList otherVersions(const QList<Album> &albums, const QString &key, const 
         }
     }
     return files;
+}
+
+// The length of the playing song: its own, and MPD's status only for a song that gives none (a stream).
+double countedLength(const NowPlaying &nowPlaying)
+{
+    const double own = nowPlaying.songDuration();
+    return own > 0 ? own : nowPlaying.duration();
 }
 
 QString lastPathComponent(const QString &file)
@@ -132,23 +141,111 @@ QList<PlayStatistics::PlayStats> joinPlayStats(const QMap<QString, QString> &cou
 
 } // namespace
 
+struct PlayStatistics::PendingCounts {
+    QList<PendingPlayCounts::Play> plays; // as on disk
+    // The plays a former run left pending: their history lines are looked for before their counts are sent.
+    QList<PlayHistory::Entry> unchecked;
+    bool sending = false;
+};
+
+namespace {
+
+// Writes the lines of the plays that a program stopped before writing them left out of the history.
+void writeMissingLines(const QList<PlayHistory::Entry> &plays)
+{
+    const QList<PlayHistory::Entry> history = PlayHistory::loadAll();
+    for (const PlayHistory::Entry &play : plays) {
+        // A pending play's line, when written, is among the last ones.
+        if (std::find(history.crbegin(), history.crend(), play) == history.crend())
+            PlayHistory::append(play);
+    }
+}
+
+// Brings the count of the oldest pending play to MPD: true once MPD holds it, or never can (a file name the
+// protocol cannot carry); false when it may not, and the play stays pending.
+QCoro::Task<bool> countOldest(std::shared_ptr<PlayStatistics::PendingCounts> pending, MPDClient mpd)
+{
+    const PendingPlayCounts::Play play = pending->plays.constFirst();
+    const auto unsendable = [](const MPDClient::Outcome &outcome) {
+        return outcome.failure && outcome.failure->kind == MPDClient::Failure::Kind::InvalidCommand;
+    };
+    const auto read = co_await mpd.getSticker(play.file, kPlayCount);
+    // An unknown stored count is never written over. MPD's "no such sticker" is a refusal: a count of 0.
+    if (read.failed())
+        co_return unsendable(read);
+    const qint64 held = read.value ? Text::toInt64(*read.value).value_or(0) : 0;
+    if (play.target && held >= *play.target)
+        co_return true; // an earlier write of this count reached MPD
+    const qint64 target = held == std::numeric_limits<qint64>::max() ? held : held + 1;
+    pending->plays.first().target = target;
+    PendingPlayCounts::save(pending->plays);
+    const MPDClient::Reply written = co_await mpd.setSticker(play.file, kPlayCount, QString::number(target));
+    noteRefusedWrite(written, kPlayCount);
+    // A refusal (no sticker database) is final: the count is as stored as it can be.
+    co_return !written.failed() || unsendable(written);
+}
+
+// Counts the pending plays, oldest first, until one cannot reach MPD, and sets each counted song's
+// "last_played" to the time of its play. Needs nothing of the statistics object, so it finishes what it
+// started after that is gone.
+QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> pending, MPDClient mpd)
+{
+    pending->sending = true;
+    if (!pending->unchecked.isEmpty()) {
+        // Reading the whole history takes a while: done on the pool.
+        QFuture<void> writing =
+            QtConcurrent::run(workPool(), &writeMissingLines, std::exchange(pending->unchecked, {}));
+        co_await writing;
+    }
+    while (!pending->plays.isEmpty()) {
+        const bool counted = co_await countOldest(pending, mpd);
+        if (!counted)
+            break;
+        const PendingPlayCounts::Play play = pending->plays.takeFirst();
+        PendingPlayCounts::save(pending->plays);
+        const QString lastPlayed = QString::number(play.entry.timestamp.toSecsSinceEpoch());
+        const MPDClient::Reply stamped = co_await mpd.setSticker(play.file, kLastPlayed, lastPlayed);
+        noteRefusedWrite(stamped, kLastPlayed);
+    }
+    pending->sending = false;
+}
+
+// The pending plays of the process: every player state (one per window) shares them, so that each play is
+// counted once. Read from the disk when no player state, and no counting, holds them.
+std::shared_ptr<PlayStatistics::PendingCounts> processPendingCounts()
+{
+    static std::weak_ptr<PlayStatistics::PendingCounts> shared;
+    std::shared_ptr<PlayStatistics::PendingCounts> pending = shared.lock();
+    if (pending)
+        return pending;
+    pending = std::make_shared<PlayStatistics::PendingCounts>();
+    pending->plays = PendingPlayCounts::load();
+    for (const PendingPlayCounts::Play &play : std::as_const(pending->plays))
+        pending->unchecked.append(play.entry);
+    shared = pending;
+    return pending;
+}
+
+} // namespace
+
 PlayStatistics::PlayStatistics(PlayerConnection &connection, const NowPlaying &nowPlaying,
                                LibraryStore &library)
-    : m_connection(connection), m_nowPlaying(nowPlaying), m_library(library)
+    : m_connection(connection), m_nowPlaying(nowPlaying), m_library(library),
+      m_pending(processPendingCounts())
 {
 }
 
 void PlayStatistics::followPlayCount(const QString &file)
 {
-    if (!m_uncounted.isEmpty() && !m_recounting)
-        recountUncounted();
+    if (!m_pending->plays.isEmpty() && !m_pending->sending)
+        sendPendingCounts(m_pending, m_connection.client());
     if (file.isEmpty())
         return;
     if (file != m_lastCountedFile) {
         m_playMarked = false;
         m_lastCountedFile = file;
     }
-    const double duration = m_nowPlaying.duration();
+    const double duration = countedLength(m_nowPlaying);
     if (!m_playMarked && duration > 0 && m_nowPlaying.elapsed() > duration * 0.5 &&
         m_nowPlaying.state() == kPlay) {
         m_playMarked = true;
@@ -160,49 +257,19 @@ QCoro::Task<> PlayStatistics::recordPlay(QString file)
 {
     // The tick starts this task inside the block that counted the play, and a task runs up to its first
     // wait at once: what is read here is the counted song, whatever plays by the time MPD has answered.
-    const QString artist = m_nowPlaying.currentArtist();
-    const QString album = m_nowPlaying.currentAlbum();
-    const QString title = m_nowPlaying.currentTitle();
-    const double duration = m_nowPlaying.duration();
+    const PlayHistory::Entry play =
+        PlayHistory::entryNow(file, m_nowPlaying.currentArtist(), m_nowPlaying.currentAlbum(),
+                              m_nowPlaying.currentTitle(), countedLength(m_nowPlaying));
     const MPDClient mpd = m_connection.client();
 
-    QPointer<PlayStatistics> self(this);
-
-    const QString lastPlayed = QString::number(QDateTime::currentSecsSinceEpoch());
-    // The history line goes first: it is local and written at once, while the count waits for MPD, so a
-    // program stopped in between never leaves a counted play without its line.
-    PlayHistory::append(file, artist, album, title, duration);
-    const bool counted = co_await countPlay(mpd, file);
-    if (!counted && self)
-        m_uncounted.append(file);
-    noteRefusedWrite(co_await mpd.setSticker(file, kLastPlayed, lastPlayed), kLastPlayed);
-}
-
-QCoro::Task<bool> PlayStatistics::countPlay(MPDClient mpd, QString file)
-{
-    const auto counted = co_await mpd.incrementSticker(file, kPlayCount);
-    noteRefusedWrite(counted, kPlayCount);
-    // A file name MPD's protocol cannot carry is never counted, however often it is tried.
-    const bool unsendable =
-        counted.failure && counted.failure->kind == MPDClient::Failure::Kind::InvalidCommand;
-    co_return counted.value.has_value() || unsendable;
-}
-
-QCoro::Task<> PlayStatistics::recountUncounted()
-{
-    QPointer<PlayStatistics> self(this);
-    m_recounting = true;
-    const MPDClient mpd = m_connection.client();
-    const QStringList files = std::exchange(m_uncounted, {});
-    QStringList still;
-    for (const QString &file : files) {
-        if (!co_await countPlay(mpd, file))
-            still.append(file);
-    }
-    if (!self)
-        co_return;
-    m_uncounted = still + m_uncounted;
-    m_recounting = false;
+    // Pending first, then the line: a program stopped in between leaves the play pending, and the next run
+    // writes its line before its count.
+    m_pending->plays.append({play, file, std::nullopt});
+    PendingPlayCounts::save(m_pending->plays);
+    PlayHistory::append(play);
+    // A count already on its way takes this one after it.
+    if (!m_pending->sending)
+        co_await sendPendingCounts(m_pending, mpd);
 }
 
 QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class LibraryStore;
@@ -22,12 +23,13 @@ class PlayerConnection;
 // playing song, play counts and last-played times, ratings and preferred versions; and the play history line
 // of every counted play.
 //
-// The history line of a play is written before its count is sent, so a count in MPD always has its line
-// (a program stopped before the count reaches MPD leaves the line without the count).
-//
-// A play whose count could not reach MPD (MPD was unreachable, or the connection broke before the count's
-// write was sent) is remembered and counted again when MPD next answers the poll; a count whose write was
-// sent is never sent again, even unanswered, since MPD may have stored it.
+// A counted play is kept as pending (PendingPlayCounts, on disk) before its history line is written and
+// until MPD holds its count, so the history and the counts agree whenever the program stops: a count never
+// goes to MPD without its line, and a play whose count did not reach MPD (MPD was unreachable, the
+// connection broke, the program was stopped) is counted when MPD next answers the poll, in this run or the
+// next. The pending plays are counted one after the other, oldest first. Each count is made by reading the
+// stored count and writing it plus one; the written value is kept with the play first, so a play whose write
+// went unanswered is not counted again when MPD is found to hold it.
 //
 // The stickers sit on the song's file (as MPD reports it in "file:" lines), so every client of the server
 // shares them: "play_count" (counted plays, decimal), "last_played" (seconds since 1970, UTC, decimal),
@@ -58,12 +60,15 @@ public:
     PlayStatistics(PlayerConnection &connection, const NowPlaying &nowPlaying, LibraryStore &library);
 
     // Counts one play per arrival of a file, once the player state shows it playing past half its length.
+    // The length is the song's own (NowPlaying::songDuration), and MPD's status length only for a song
+    // without one.
     // Called with every reading of MPD the poll publishes: the counts that did not reach MPD are sent then.
     void followPlayCount(const QString &file);
 
-    // Counts one play of the file (the poll calls it once per play past half the length): adds one to its
-    // "play_count", sets its "last_played" and appends a line to the play history with the playing
-    // song's artist, album, title and duration as they are at the call.
+    // Counts one play of the file (the poll calls it once per play past half the length): appends a line to
+    // the play history with the playing song's artist, album, title and length (as followPlayCount takes it)
+    // as they are at the call, then adds one to its "play_count" and sets its "last_played". Finishes once
+    // the count and time are stored or cannot be for now.
     QCoro::Task<> recordPlay(QString file);
     // Stores the rating, held within 0 … 5, and sets it on the first track of the library's albums with
     // that file, also when MPD refused the write.
@@ -82,16 +87,15 @@ public:
     // Every song's "play_count" that is a number (0 and below included); empty when it cannot be read.
     QCoro::Task<QHash<QString, qint64>> loadAllPlayCounts();
 
-private:
-    // Adds one to the file's count; false when nothing can have reached MPD and the count may be sent again.
-    static QCoro::Task<bool> countPlay(MPDClient mpd, QString file);
-    QCoro::Task<> recountUncounted();
+    struct PendingCounts;
 
+private:
     PlayerConnection &m_connection;
     const NowPlaying &m_nowPlaying;
     LibraryStore &m_library;
-    QStringList m_uncounted; // plays whose count did not reach MPD, oldest first
-    bool m_recounting = false;
+    // The process's, shared with every other player state and with the counting that runs on after this
+    // object is gone.
+    std::shared_ptr<PendingCounts> m_pending;
     QString m_lastCountedFile;
     bool m_playMarked = false; // the play of m_lastCountedFile has been counted
 };

@@ -26,6 +26,42 @@ QCoro::Task<> nothingToDo()
     co_return;
 }
 
+// Track values found for an album: track position, DR.
+using TrackDRs = QList<QPair<int, int>>;
+
+// The DR values the cache holds for the tracks of `album` that have none, each read from its entry alone.
+TrackDRs cachedTrackDRs(const Album &album, const QString &libraryPath)
+{
+    TrackDRs found;
+    for (int pos = 0; pos < album.tracks.size(); ++pos) {
+        const Track &track = album.tracks.at(pos);
+        if (track.dr)
+            continue;
+        if (const auto result = DR14Analyzer::cachedResult(libraryFile(libraryPath, track.file)))
+            found.append({pos, result->dr});
+    }
+    return found;
+}
+
+// The album's DR once every track's value is known, from the album's own values and those found; none
+// while a track has none.
+std::optional<int> wholeAlbumDR(const Album &album, const TrackDRs &found)
+{
+    QList<int> drs;
+    for (int pos = 0; pos < album.tracks.size(); ++pos) {
+        if (const std::optional<qint64> own = album.tracks.at(pos).dr) {
+            drs << int(*own);
+            continue;
+        }
+        const auto match = std::find_if(found.cbegin(), found.cend(),
+                                        [pos](const auto &value) { return value.first == pos; });
+        if (match == found.cend())
+            return std::nullopt;
+        drs << match->second;
+    }
+    return DR14Analyzer::albumDR(drs);
+}
+
 } // namespace
 
 QThreadPool *PlayerAnalysis::albumScanPool()
@@ -63,6 +99,11 @@ QCoro::Task<> PlayerAnalysis::generateWaveform(const QString &file)
 QCoro::Task<> PlayerAnalysis::scanDR14ForAlbum(int albumIdx)
 {
     return scanAlbum(this, albumIdx);
+}
+
+QCoro::Task<> PlayerAnalysis::recallDR14ForAlbum(int albumIdx)
+{
+    return recallAlbum(this, albumIdx);
 }
 
 QCoro::Task<> PlayerAnalysis::measurePlayingFile(QPointer<PlayerAnalysis> self, QString file)
@@ -118,7 +159,7 @@ QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, int album
                 running[j].second.cancel();
             co_return;
         }
-        QList<QPair<int, int>> results; // track position, DR
+        TrackDRs results;
         do {
             const auto &[pos, future] = running[next++];
             if (const std::optional<DR14Analyzer::Result> result = future.result()) {
@@ -127,19 +168,43 @@ QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, int album
             }
         } while (next < running.size() && running[next].second.isFinished());
 
-        const QList<Album> current = self->m_player->albums();
-        if (!holdsAlbum(current, albumIdx, album.id))
-            continue;
-        Album measured = current.at(albumIdx);
-        for (const auto &[pos, dr] : std::as_const(results)) {
-            if (pos < measured.tracks.size() && measured.tracks.at(pos).file == tracks[pos].file)
-                measured.tracks[pos].dr = dr;
-        }
-        if (next == running.size()) {
-            if (const std::optional<int> albumDR = DR14Analyzer::albumDR(drs))
-                measured.avgDR = *albumDR;
-        }
-        if (measured != current.at(albumIdx))
-            self->m_player->setAlbumAt(albumIdx, measured);
+        const std::optional<int> albumDR =
+            next == running.size() ? DR14Analyzer::albumDR(drs) : std::optional<int>();
+        self->writeValues(albumIdx, album, results, albumDR);
     }
+}
+
+QCoro::Task<> PlayerAnalysis::recallAlbum(QPointer<PlayerAnalysis> self, int albumIdx)
+{
+    const QString libraryPath = AppSettings::shared()->musicLibraryPath();
+    if (!self)
+        co_return;
+    const QList<Album> albums = self->m_player->albums();
+    if (albumIdx < 0 || albumIdx >= albums.size() || albums[albumIdx].avgDR)
+        co_return;
+    const Album album = albums[albumIdx];
+    // On the scans' pool: the work pool may be held by slower work (a folder search, a web client's set-up).
+    // Futures are built in named locals: temporaries inside a co_await expression miscompile with g++ 12.
+    QFuture<TrackDRs> reading = QtConcurrent::run(albumScanPool(), &cachedTrackDRs, album, libraryPath);
+    const TrackDRs found = co_await reading;
+    if (!self)
+        co_return;
+    self->writeValues(albumIdx, album, found, wholeAlbumDR(album, found));
+}
+
+void PlayerAnalysis::writeValues(int albumIdx, const Album &scanned, const QList<QPair<int, int>> &trackDRs,
+                                 std::optional<int> albumDR)
+{
+    const QList<Album> current = m_player->albums();
+    if (!holdsAlbum(current, albumIdx, scanned.id))
+        return;
+    Album measured = current.at(albumIdx);
+    for (const auto &[pos, dr] : trackDRs) {
+        if (pos < measured.tracks.size() && measured.tracks.at(pos).file == scanned.tracks.at(pos).file)
+            measured.tracks[pos].dr = dr;
+    }
+    if (albumDR)
+        measured.avgDR = *albumDR;
+    if (measured != current.at(albumIdx))
+        m_player->setAlbumAt(albumIdx, measured);
 }

@@ -64,6 +64,11 @@ public:
     // album is done.
     QCoro::Task<> scanDR14ForAlbum(int albumIdx);
 
+    // The DR values the analyser's cache already holds for the tracks of album albumIdx that have none,
+    // written to their tracks, and the album's DR once every track has one; nothing is measured. Does
+    // nothing for an index out of range or an album that has its DR. Finishes when the values are written.
+    QCoro::Task<> recallDR14ForAlbum(int albumIdx);
+
     // The pool album scans measure on: about half the cores, so a scan leaves the machine responsive and
     // room on the work pool for the playing file's analyses. Process-wide, never destroyed.
     static QThreadPool *albumScanPool();
@@ -72,6 +77,11 @@ private:
     static QCoro::Task<> measurePlayingFile(QPointer<PlayerAnalysis> self, QString file);
     static QCoro::Task<> makeWaveform(QPointer<PlayerAnalysis> self, QString file);
     static QCoro::Task<> scanAlbum(QPointer<PlayerAnalysis> self, int albumIdx);
+    static QCoro::Task<> recallAlbum(QPointer<PlayerAnalysis> self, int albumIdx);
+    // Writes to album albumIdx, while it is still the album `scanned` was taken from, the track values
+    // (track position, DR) where the track there is still the file scanned, and the album's DR when given.
+    void writeValues(int albumIdx, const Album &scanned, const QList<QPair<int, int>> &trackDRs,
+                     std::optional<int> albumDR);
 
     PlayerState *m_player;
     QString m_dr14File;

@@ -2,6 +2,7 @@
 
 #include "player/PlayerConnection.h"
 
+#include "core/MPDAccess.h"
 #include "core/QueueReader.h"
 #include "core/Text.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 const QString kPlay = QStringLiteral("play");
 const QString kStop = QStringLiteral("stop");
-
-// MPD's refusal codes for a wrong password and a missing permission.
-constexpr int kAckPassword = 3;
-constexpr int kAckPermission = 4;
 
 // Outputs are re-read on the 1st, 11th, 21st … successful refresh.
 constexpr qint64 kOutputPollEvery = 10;
@@ -28,11 +25,6 @@ QPointer<PlayerPoll> &autoRadioOwner()
 {
     static QPointer<PlayerPoll> owner;
     return owner;
-}
-
-QString accessRefusedText(const MPDClient::Ack &ack)
-{
-    return QStringLiteral("MPD refused access: ") + ack.message;
 }
 
 } // namespace
@@ -117,8 +109,8 @@ QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString last
         reading.failure = PlayerConnection::noConnectionText();
         co_return reading;
     }
-    if (status.ack && (status.ack->code == kAckPassword || status.ack->code == kAckPermission)) {
-        reading.failure = accessRefusedText(*status.ack);
+    if (std::optional<QString> refusal = MPDAccess::refusal(status)) {
+        reading.failure = std::move(*refusal);
         co_return reading;
     }
     // A refused status or current song reads as an empty one.

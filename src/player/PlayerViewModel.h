@@ -150,6 +150,7 @@ public:
     QCoro::Task<QList<PlayStats>> loadPlayStats() { return m_plays->loadPlayStats(); }
     // Measures the DR of the tracks of the library's album at albumIdx that have none, then the album's DR.
     QCoro::Task<> scanDR14ForAlbum(int albumIdx) { return m_analysis.scanDR14ForAlbum(albumIdx); }
+    QCoro::Task<> recallDR14ForAlbum(int albumIdx) { return m_analysis.recallDR14ForAlbum(albumIdx); }
 
     // --- fields: the playing file's analysis ---
 

@@ -227,13 +227,14 @@ AlbumInfoLoader::Inputs AlbumInfoLoader::Inputs::fromAlbum(const Album &album)
             .firstTrackFile = album.tracks.isEmpty() ? QString() : album.tracks.first().file.text()};
 }
 
-AlbumInfoLoader::LookUps AlbumInfoLoader::standardLookUps()
+AlbumInfoLoader::LookUps AlbumInfoLoader::standardLookUps(RequestOrigin origin)
 {
-    return {.releases = ReleaseIdentifier::standardLookUps(),
-            .mbSearchArtist = &MusicBrainzService::searchArtist,
-            .wikiSummary = &WikipediaService::fetchSummary,
-            .wikiSearch = &WikipediaService::search,
-            .wikiSearchArtist = &WikipediaService::searchArtist};
+    return {
+        .releases = ReleaseIdentifier::standardLookUps(origin),
+        .mbSearchArtist = [origin](QString name) { return MusicBrainzService::searchArtist(name, origin); },
+        .wikiSummary = &WikipediaService::fetchSummary,
+        .wikiSearch = &WikipediaService::search,
+        .wikiSearchArtist = &WikipediaService::searchArtist};
 }
 
 QCoro::Task<void> AlbumInfoLoader::loadInfo(Inputs inputs, Found current, QString musicLibraryPath,

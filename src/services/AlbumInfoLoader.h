@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/RequestOrigin.h"
 #include "services/DiscogsRelease.h"
 #include "services/MBArtistInfo.h"
 #include "services/MBRelease.h"
@@ -79,8 +80,9 @@ public:
         std::function<QCoro::Task<std::optional<WikiSummary>>(QString name)> wikiSearchArtist;
     };
 
-    // The process's look-ups: ReleaseIdentifier's standard ones, MusicBrainzService and WikipediaService.
-    static LookUps standardLookUps();
+    // The process's look-ups: ReleaseIdentifier's standard ones, MusicBrainzService and WikipediaService;
+    // the MusicBrainz requests are made with `origin`.
+    static LookUps standardLookUps(RequestOrigin origin = {});
 
     // Where a run delivers each field at the moment it is written, and that it has finished.
     struct Delivery {

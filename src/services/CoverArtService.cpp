@@ -82,12 +82,12 @@ QCoro::Task<std::optional<QByteArray>> fetchCoverArtArchive(QString releaseId)
 
 // The catalogue number of the album's own MusicBrainz release (possibly empty); none without an id or
 // when the release cannot be read.
-QCoro::Task<std::optional<QString>> getCatalogNumber(Album album)
+QCoro::Task<std::optional<QString>> getCatalogNumber(Album album, RequestOrigin origin)
 {
     if (album.musicbrainzAlbumId.isEmpty())
         co_return std::nullopt;
     const std::optional<MBRelease> release =
-        co_await MusicBrainzService::fetchRelease(album.musicbrainzAlbumId);
+        co_await MusicBrainzService::fetchRelease(album.musicbrainzAlbumId, origin);
     if (!release)
         co_return std::nullopt;
     co_return release->catalogNumber;
@@ -95,9 +95,11 @@ QCoro::Task<std::optional<QString>> getCatalogNumber(Album album)
 
 // The image of the album's Discogs release: found by its catalogue number when MusicBrainz knows one
 // (without falling back to the title), otherwise by artist and title.
-QCoro::Task<std::optional<QByteArray>> fetchDiscogsImage(Album album)
+QCoro::Task<std::optional<QByteArray>> fetchDiscogsImage(Album album, RequestOrigin origin)
 {
-    const std::optional<QString> catalogNumber = co_await getCatalogNumber(album);
+    const std::optional<QString> catalogNumber = co_await getCatalogNumber(album, origin);
+    if (origin.withdrawn())
+        co_return std::nullopt;
     std::optional<DiscogsRelease> release;
     if (catalogNumber && !catalogNumber->isEmpty())
         release = co_await DiscogsService::searchByCatalog(*catalogNumber);
@@ -112,18 +114,20 @@ QCoro::Task<std::optional<QByteArray>> fetchDiscogsImage(Album album)
     co_return co_await fetchImageData(url);
 }
 
-// The first source that gives bytes ends the search, whether or not they turn out to be an image.
-QCoro::Task<std::optional<QByteArray>> fetchCoverBytes(Album album)
+// The first source that gives bytes ends the search, whether or not they turn out to be an image. A
+// search whose origin is withdrawn asks no further source.
+QCoro::Task<std::optional<QByteArray>> fetchCoverBytes(Album album, RequestOrigin origin)
 {
     std::optional<QByteArray> bytes;
     if (!discogsKey().isEmpty())
-        bytes = co_await fetchDiscogsImage(album);
-    if (!bytes && !album.musicbrainzAlbumId.isEmpty())
+        bytes = co_await fetchDiscogsImage(album, origin);
+    if (!bytes && !album.musicbrainzAlbumId.isEmpty() && !origin.withdrawn())
         bytes = co_await fetchCoverArtArchive(album.musicbrainzAlbumId);
-    if (!bytes) {
+    if (!bytes && !origin.withdrawn()) {
         const std::optional<MBRelease> release = co_await MusicBrainzService::searchRelease(
-            album.artist, CoverArtService::cleanAlbumTitle(album.title));
-        if (release)
+            album.artist, CoverArtService::cleanAlbumTitle(album.title), std::nullopt, std::nullopt,
+            std::nullopt, origin);
+        if (release && !origin.withdrawn())
             bytes = co_await fetchCoverArtArchive(release->id);
     }
     co_return bytes;
@@ -131,7 +135,7 @@ QCoro::Task<std::optional<QByteArray>> fetchCoverBytes(Album album)
 
 } // namespace
 
-QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album)
+QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album, RequestOrigin origin)
 {
     const ImageFolder folder = coverFolder();
     const QString key = cacheKey(album.artist, album.title);
@@ -141,15 +145,16 @@ QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album)
         co_return std::nullopt;
 
     const quint64 failuresBefore = WebClient::passingFailureCount();
-    const std::optional<QByteArray> bytes = co_await fetchCoverBytes(album);
+    const std::optional<QByteArray> bytes = co_await fetchCoverBytes(album, origin);
     if (bytes) {
         if (std::optional<QImage> image = co_await ImageDecoder::decode(*bytes)) {
             folder.saveImage(key, *bytes);
             co_return image;
         }
     }
-    // A miss is remembered only when it is certain: no request failed for a passing reason.
-    if (!discogsKey().isEmpty() && WebClient::passingFailureCount() == failuresBefore)
+    // A miss is remembered only when it is certain: no request failed for a passing reason, and none was
+    // left unsent because nobody wanted it any more.
+    if (!discogsKey().isEmpty() && WebClient::passingFailureCount() == failuresBefore && !origin.withdrawn())
         folder.markNotFound(key);
     co_return std::nullopt;
 }

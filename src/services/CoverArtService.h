@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/RequestOrigin.h"
 
 #include <QImage>
 #include <QString>
@@ -29,8 +30,9 @@ public:
     static constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
 
     // The album's cover from the folder or the web; none when no source has one or a step failed. Uses
-    // the album's artist, title and MusicBrainz id. Never fails.
-    static QCoro::Task<std::optional<QImage>> downloadCover(Album album);
+    // the album's artist, title and MusicBrainz id; its MusicBrainz requests are made with `origin`, and
+    // a look-up whose origin is withdrawn remembers no miss. Never fails.
+    static QCoro::Task<std::optional<QImage>> downloadCover(Album album, RequestOrigin origin = {});
     // Forgets the album's cover and its not-found marker, so that the next look-up asks the web again.
     static void clearCache(const QString &artist, const QString &album);
 

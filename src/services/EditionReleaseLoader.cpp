@@ -59,13 +59,13 @@ struct MusicBrainzFound {
     bool byReleaseId = false; // found by the edition's own release id
 };
 
-QCoro::Task<MusicBrainzFound> findMusicBrainz(EditionSearch search, Wanted wanted)
+QCoro::Task<MusicBrainzFound> findMusicBrainz(EditionSearch search, Wanted wanted, RequestOrigin origin)
 {
     if (!search.releaseId.isEmpty()) {
         if (!wanted())
             co_return MusicBrainzFound{};
         const QString id = search.releaseId;
-        std::optional<MBRelease> byId = co_await MusicBrainzService::fetchRelease(id);
+        std::optional<MBRelease> byId = co_await MusicBrainzService::fetchRelease(id, origin);
         if (byId)
             co_return MusicBrainzFound{.release = std::move(byId), .byReleaseId = true};
     }
@@ -76,8 +76,9 @@ QCoro::Task<MusicBrainzFound> findMusicBrainz(EditionSearch search, Wanted wante
         const std::optional<QString> none;
         QCoro::Task<std::optional<MBRelease>> call =
             query.byCatalog
-                ? MusicBrainzService::searchByCatalog(search.artist, query.text, query.label)
-                : MusicBrainzService::searchRelease(search.artist, query.text, none, none, query.label);
+                ? MusicBrainzService::searchByCatalog(search.artist, query.text, query.label, origin)
+                : MusicBrainzService::searchRelease(search.artist, query.text, none, none, query.label,
+                                                    origin);
         std::optional<MBRelease> found = co_await call;
         if (found)
             co_return MusicBrainzFound{.release = std::move(found)};
@@ -141,7 +142,7 @@ QCoro::Task<bool> lookUpEdition(Album edition, Delivery delivery)
     const Wanted &wanted = delivery.stillWanted;
     const EditionSearch search = searchFor(edition);
 
-    const MusicBrainzFound mb = co_await findMusicBrainz(search, wanted);
+    const MusicBrainzFound mb = co_await findMusicBrainz(search, wanted, delivery.origin);
     if (!wanted())
         co_return false;
     if (mb.release && delivery.mbRelease)
@@ -160,7 +161,7 @@ QCoro::Task<bool> lookUpEdition(Album edition, Delivery delivery)
     const QString catno = dg->catalogNumber;
     const std::optional<QString> noLabel;
     const std::optional<MBRelease> rechecked =
-        co_await MusicBrainzService::searchByCatalog(search.artist, catno, noLabel);
+        co_await MusicBrainzService::searchByCatalog(search.artist, catno, noLabel, delivery.origin);
     if (!wanted())
         co_return false;
     if (rechecked && delivery.mbRelease)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/RequestOrigin.h"
 #include "services/DiscogsRelease.h"
 #include "services/MBRelease.h"
 
@@ -38,14 +39,16 @@
 // release of the artist.
 //
 // `stillWanted` is consulted before each look-up and each delivery: once it answers false (the page went
-// away or was shown anew), nothing more is asked or delivered. Runs on the GUI thread; never fails: a
-// look-up that fails counts as a miss.
+// away or was shown anew), nothing more is asked or delivered. The MusicBrainz requests are made with
+// `origin`, so that those of a page that went away before they were sent are not sent at all. Runs on the GUI
+// thread; never fails: a look-up that fails counts as a miss.
 class EditionReleaseLoader {
 public:
     struct Delivery {
         std::function<bool()> stillWanted; // always wanted when empty
         std::function<void(const QString &albumId, const MBRelease &release)> mbRelease;
         std::function<void(const QString &albumId, const DiscogsRelease &release)> dgRelease;
+        RequestOrigin origin{};
     };
 
     static QCoro::Task<void> loadReleaseInfo(QList<Album> editions, Delivery delivery);

@@ -67,8 +67,9 @@ QCoro::Task<QStringList> GenreEnricher::enrichGenres(Album album)
     const quint64 failuresBefore = WebClient::passingFailureCount();
     QStringList found;
     if (!album.musicbrainzAlbumId.isEmpty()) {
-        if (const std::optional<MBRelease> release =
-                co_await MusicBrainzService::fetchRelease(album.musicbrainzAlbumId))
+        // The pass is background work: what the user opens goes first.
+        if (const std::optional<MBRelease> release = co_await MusicBrainzService::fetchRelease(
+                album.musicbrainzAlbumId, RequestOrigin::background()))
             found += release->genres;
     }
     const QStringList names = artistSearchNames(album.artist);

@@ -16,15 +16,15 @@ QString LyricsLookup::key(const KeyRule &rule, const LyricsSong &song)
 
 bool LyricsLookup::fetchIfNeeded()
 {
-    const LyricsSong song = m_song();
-    if (m_rule.skipsSongWithoutName && song.artist.isEmpty() && song.title.isEmpty())
+    const std::optional<LyricsSong> song = m_song();
+    if (!song || (m_rule.skipsSongWithoutName && song->artist.isEmpty() && song->title.isEmpty()))
         return false;
-    const QString songKey = key(m_rule, song);
+    const QString songKey = key(m_rule, *song);
     if (songKey == m_lastFetchedTrack)
         return false;
     m_lastFetchedTrack = songKey;
     Q_EMIT lookupStarted();
-    lookUp(songKey, song);
+    lookUp(songKey, *song);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/LyricsResult.h"
+#include "services/LyricsSong.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -9,25 +10,18 @@
 #include <functional>
 #include <optional>
 
-// The song whose lyrics a view looks up: the playing song's artist, title and album, and its length in
-// seconds (0 when unknown).
-struct LyricsSong {
-    QString artist;
-    QString title;
-    QString album;
-    double duration = 0;
-};
-
 // The lyrics look-ups of one now-playing view: the fetch guard, the look-up itself and the delivery of
 // its outcome.
 //
-// The view names the song it shows through a source function, read when a look-up starts, and a key
-// rule: the key is the artist, the rule's separator and the title. fetchIfNeeded() starts a look-up only
-// for a key other than the last one started (and, when the rule says so, not for a song without artist
-// and title); the look-up asks LyricsService::fetchLyrics (the exact match, and a search only when that
-// finds nothing) and announces its outcome with lookupFinished. Look-ups are never cancelled, but an
-// outcome is delivered only while its key is still the last one started, so a slow answer for an earlier
-// song never lands on a later one; an outcome for a destroyed lookup is dropped.
+// The view names the song it shows through a source function, read when a look-up starts (none while
+// nothing plays), and a key rule: the key is the artist, the rule's separator and the title.
+// fetchIfNeeded() starts a look-up only for a song, only for a key other than the last one started (and,
+// when the rule says so, not for a song without artist and title). Without a song nothing changes: the
+// last key stays, so the song that comes back is not looked up again. The look-up asks
+// LyricsService::fetchLyrics (the exact match, and a search only when that finds nothing) and announces its
+// outcome with lookupFinished. Look-ups are never cancelled, but an outcome is delivered only while its key
+// is still the last one started, so a slow answer for an earlier song never lands on a later one; an outcome
+// for a destroyed lookup is dropped.
 //
 // GUI thread only.
 class LyricsLookup : public QObject {
@@ -41,7 +35,8 @@ public:
     // The lyrics panel's and the full-screen view's key: "<artist>|<title>", none without a name.
     static KeyRule panelKeys() { return {QStringLiteral("|"), true}; }
 
-    using SongSource = std::function<LyricsSong()>;
+    // The song to look up; none while nothing plays.
+    using SongSource = std::function<std::optional<LyricsSong>()>;
 
     LyricsLookup(KeyRule rule, SongSource song, QObject *parent = nullptr);
 

@@ -22,12 +22,14 @@ QString serviceBase()
     return Endpoints::base(Endpoints::Service::MusicBrainz) + QStringLiteral("/ws/2");
 }
 
-// One request with MusicBrainz's headers, after waiting for its turn; the body of a 200 answer.
-QCoro::Task<std::optional<QByteArray>> fetch(QUrl url)
+// One request with MusicBrainz's headers, after waiting for its turn; the body of a 200 answer. None, with
+// nothing sent, when the origin is withdrawn before the turn came.
+QCoro::Task<std::optional<QByteArray>> fetch(QUrl url, RequestOrigin origin)
 {
     if (!url.isValid())
         co_return std::nullopt;
-    co_await MusicBrainzService::requestSpacing().wait();
+    if (!co_await MusicBrainzService::requestSpacing().wait(origin))
+        co_return std::nullopt;
     WebRequest request;
     request.url = url;
     request.userAgent = UserAgent::musicBrainz();
@@ -127,17 +129,17 @@ QString chooseRelease(const QJsonArray &releases, const std::optional<QString> &
 // the search, whose choice (or "(none)") is stored and followed. A search without answer stores nothing.
 QCoro::Task<std::optional<MBRelease>> searchReleases(QString key, QString query, int limit,
                                                      std::optional<QString> format,
-                                                     std::optional<QString> country)
+                                                     std::optional<QString> country, RequestOrigin origin)
 {
     if (const auto pointer = MetadataCache::getText(key)) {
         if (*pointer == QLatin1String(MetadataCache::kNone))
             co_return std::nullopt;
-        co_return co_await MusicBrainzService::fetchRelease(*pointer);
+        co_return co_await MusicBrainzService::fetchRelease(*pointer, origin);
     }
     const QUrl url = WebClient::webUrl(serviceBase() + QStringLiteral("/release/?query=") +
                                        WebClient::encodeQueryValue(query) +
                                        QStringLiteral("&fmt=json&limit=") + QString::number(limit));
-    const std::optional<QByteArray> body = co_await fetch(url);
+    const std::optional<QByteArray> body = co_await fetch(url, origin);
     if (!body)
         co_return std::nullopt;
     const QJsonArray releases = array(parseObject(*body).value_or(QJsonObject()), QStringLiteral("releases"));
@@ -147,11 +149,11 @@ QCoro::Task<std::optional<MBRelease>> searchReleases(QString key, QString query,
         co_return std::nullopt;
     }
     MetadataCache::setText(key, chosen);
-    co_return co_await MusicBrainzService::fetchRelease(chosen);
+    co_return co_await MusicBrainzService::fetchRelease(chosen, origin);
 }
 
 // A look-up by id: the cached body when fresh, otherwise the request, whose body is stored as it came.
-QCoro::Task<std::optional<QJsonObject>> lookUp(QString kind, QString id, QString inc)
+QCoro::Task<std::optional<QJsonObject>> lookUp(QString kind, QString id, QString inc, RequestOrigin origin)
 {
     if (!MusicBrainzService::isMusicBrainzId(id))
         co_return std::nullopt;
@@ -160,7 +162,8 @@ QCoro::Task<std::optional<QJsonObject>> lookUp(QString kind, QString id, QString
         co_return cached;
     const std::optional<QByteArray> body =
         co_await fetch(WebClient::webUrl(serviceBase() + QLatin1Char('/') + kind + QLatin1Char('/') + id +
-                                         QStringLiteral("?inc=") + inc + QStringLiteral("&fmt=json")));
+                                         QStringLiteral("?inc=") + inc + QStringLiteral("&fmt=json")),
+                       origin);
     if (!body)
         co_return std::nullopt;
     MetadataCache::set(key, *body);
@@ -212,17 +215,18 @@ bool MusicBrainzService::isMusicBrainzId(const QString &text)
     return uuid.match(text).hasMatch();
 }
 
-QCoro::Task<std::optional<MBRelease>> MusicBrainzService::fetchRelease(QString id)
+QCoro::Task<std::optional<MBRelease>> MusicBrainzService::fetchRelease(QString id, RequestOrigin origin)
 {
-    const std::optional<QJsonObject> json = co_await lookUp(QStringLiteral("release"), id, kReleaseInc);
+    const std::optional<QJsonObject> json =
+        co_await lookUp(QStringLiteral("release"), id, kReleaseInc, origin);
     if (!json)
         co_return std::nullopt;
     co_return parseRelease(id, *json);
 }
 
-QCoro::Task<std::optional<MBArtistInfo>> MusicBrainzService::fetchArtist(QString id)
+QCoro::Task<std::optional<MBArtistInfo>> MusicBrainzService::fetchArtist(QString id, RequestOrigin origin)
 {
-    const std::optional<QJsonObject> json = co_await lookUp(QStringLiteral("artist"), id, kArtistInc);
+    const std::optional<QJsonObject> json = co_await lookUp(QStringLiteral("artist"), id, kArtistInc, origin);
     if (!json)
         co_return std::nullopt;
     co_return parseArtist(id, *json);
@@ -231,7 +235,8 @@ QCoro::Task<std::optional<MBArtistInfo>> MusicBrainzService::fetchArtist(QString
 QCoro::Task<std::optional<MBRelease>> MusicBrainzService::searchRelease(QString artist, QString album,
                                                                         std::optional<QString> format,
                                                                         std::optional<QString> country,
-                                                                        std::optional<QString> label)
+                                                                        std::optional<QString> label,
+                                                                        RequestOrigin origin)
 {
     QStringList criteria;
     if (format)
@@ -246,32 +251,33 @@ QCoro::Task<std::optional<MBRelease>> MusicBrainzService::searchRelease(QString 
 
     const QString query = releaseQuery(queryField(QStringLiteral("release"), album), artist, label);
     const int limit = format || country ? 25 : 5;
-    co_return co_await searchReleases(key, query, limit, format, country);
+    co_return co_await searchReleases(key, query, limit, format, country, origin);
 }
 
 QCoro::Task<std::optional<MBRelease>> MusicBrainzService::searchByCatalog(QString artist, QString catno,
-                                                                          std::optional<QString> label)
+                                                                          std::optional<QString> label,
+                                                                          RequestOrigin origin)
 {
     QString key = QStringLiteral("mb_search_catno_") + artist.toLower() + QLatin1Char('_') + catno.toLower();
     if (label)
         key += QStringLiteral("_lbl_") + label->toLower();
     const QString query = releaseQuery(queryField(QStringLiteral("catno"), catno), artist, label);
-    co_return co_await searchReleases(key, query, 5, std::nullopt, std::nullopt);
+    co_return co_await searchReleases(key, query, 5, std::nullopt, std::nullopt, origin);
 }
 
-QCoro::Task<std::optional<MBArtistInfo>> MusicBrainzService::searchArtist(QString name)
+QCoro::Task<std::optional<MBArtistInfo>> MusicBrainzService::searchArtist(QString name, RequestOrigin origin)
 {
     const QString key = QStringLiteral("mb_search_artist_") + name.toLower();
     if (const auto pointer = MetadataCache::getText(key)) {
         if (*pointer == QLatin1String(MetadataCache::kNone))
             co_return std::nullopt;
-        co_return co_await fetchArtist(*pointer);
+        co_return co_await fetchArtist(*pointer, origin);
     }
     const QUrl url =
         WebClient::webUrl(serviceBase() + QStringLiteral("/artist/?query=") +
                           WebClient::encodeQueryValue(queryField(QStringLiteral("artist"), name)) +
                           QStringLiteral("&fmt=json&limit=3"));
-    const std::optional<QByteArray> body = co_await fetch(url);
+    const std::optional<QByteArray> body = co_await fetch(url, origin);
     if (!body)
         co_return std::nullopt;
     const QJsonArray artists = array(parseObject(*body).value_or(QJsonObject()), QStringLiteral("artists"));
@@ -281,7 +287,7 @@ QCoro::Task<std::optional<MBArtistInfo>> MusicBrainzService::searchArtist(QStrin
         co_return std::nullopt;
     }
     MetadataCache::setText(key, id);
-    co_return co_await fetchArtist(id);
+    co_return co_await fetchArtist(id, origin);
 }
 
 std::optional<MBRelease> MusicBrainzService::cachedRelease(const QString &id)

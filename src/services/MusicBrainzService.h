@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RequestOrigin.h"
 #include "services/MBArtistInfo.h"
 #include "services/MBRelease.h"
 
@@ -21,23 +22,28 @@ class RequestSpacing;
 // before they go into an address.
 //
 // MusicBrainz asks clients for at most one request a second: every request of the process, whichever
-// task sends it, waits for its turn on one shared RequestSpacing.
+// task sends it, waits for its turn on one shared RequestSpacing, where the look-ups of what the user is
+// looking at go ahead of background ones. Each look-up takes the origin of its requests (foreground and
+// wanted for the whole run unless given); a look-up whose origin is withdrawn before its request went out
+// sends nothing more and gives none, storing nothing.
 //
 // All look-ups are coroutines that never throw; a look-up that fails or finds nothing gives none.
 class MusicBrainzService {
 public:
-    static QCoro::Task<std::optional<MBRelease>> fetchRelease(QString id);
+    static QCoro::Task<std::optional<MBRelease>> fetchRelease(QString id, RequestOrigin origin = {});
     // The best release for an album title and artist, optionally narrowed by a medium format ("Vinyl",
     // "CD": matched as a substring of the media formats), a release country (two letters) and a label.
     static QCoro::Task<std::optional<MBRelease>> searchRelease(QString artist, QString album,
                                                                std::optional<QString> format = std::nullopt,
                                                                std::optional<QString> country = std::nullopt,
-                                                               std::optional<QString> label = std::nullopt);
+                                                               std::optional<QString> label = std::nullopt,
+                                                               RequestOrigin origin = {});
     // The first release with this catalogue number and artist, optionally with the label.
     static QCoro::Task<std::optional<MBRelease>> searchByCatalog(QString artist, QString catno,
-                                                                 std::optional<QString> label = std::nullopt);
-    static QCoro::Task<std::optional<MBArtistInfo>> fetchArtist(QString id);
-    static QCoro::Task<std::optional<MBArtistInfo>> searchArtist(QString name);
+                                                                 std::optional<QString> label = std::nullopt,
+                                                                 RequestOrigin origin = {});
+    static QCoro::Task<std::optional<MBArtistInfo>> fetchArtist(QString id, RequestOrigin origin = {});
+    static QCoro::Task<std::optional<MBArtistInfo>> searchArtist(QString name, RequestOrigin origin = {});
 
     // From the cache alone, never the network: the release an earlier searchRelease without criteria
     // found for this artist and title (also for the title without a trailing bracketed remark).

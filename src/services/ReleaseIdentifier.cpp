@@ -33,9 +33,9 @@ ReleaseIdentifier::LookUps &standardTable()
 {
     static ReleaseIdentifier::LookUps table{
         .readFileTags = &readNothing,
-        .mbFetchRelease = &MusicBrainzService::fetchRelease,
-        .mbSearchByCatalog = &MusicBrainzService::searchByCatalog,
-        .mbSearchRelease = &MusicBrainzService::searchRelease,
+        .mbFetchRelease = {},
+        .mbSearchByCatalog = {},
+        .mbSearchRelease = {},
         .dgSearchByCatalog = &DiscogsService::searchByCatalog,
         .dgSearchByBarcode = &DiscogsService::searchByBarcode,
         .dgSearch = &DiscogsService::search,
@@ -141,9 +141,18 @@ std::vector<Step<DiscogsRelease>> discogsSearches(const SearchValues &values, co
 
 } // namespace
 
-ReleaseIdentifier::LookUps ReleaseIdentifier::standardLookUps()
+ReleaseIdentifier::LookUps ReleaseIdentifier::standardLookUps(RequestOrigin origin)
 {
-    return standardTable();
+    LookUps lookUps = standardTable();
+    lookUps.mbFetchRelease = [origin](QString id) { return MusicBrainzService::fetchRelease(id, origin); };
+    lookUps.mbSearchByCatalog = [origin](QString artist, QString catno, std::optional<QString> label) {
+        return MusicBrainzService::searchByCatalog(artist, catno, label, origin);
+    };
+    lookUps.mbSearchRelease = [origin](QString artist, QString album, std::optional<QString> format,
+                                       std::optional<QString> country, std::optional<QString> label) {
+        return MusicBrainzService::searchRelease(artist, album, format, country, label, origin);
+    };
+    return lookUps;
 }
 
 void ReleaseIdentifier::installFileTagReader(FileTagReader reader)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/RequestOrigin.h"
 #include "services/DiscogsRelease.h"
 #include "services/FileTags.h"
 #include "services/MBRelease.h"
@@ -67,9 +68,10 @@ public:
         std::function<QCoro::Task<std::optional<DiscogsRelease>>(QString artist, QString album)> dgSearch;
     };
 
-    // The process's look-ups: MusicBrainzService and DiscogsService, and the file-tag reader installed
-    // with installFileTagReader (until then, one that reads nothing). GUI thread only.
-    static LookUps standardLookUps();
+    // The process's look-ups: MusicBrainzService, its requests made with `origin`, and DiscogsService, and
+    // the file-tag reader installed with installFileTagReader (until then, one that reads nothing). GUI
+    // thread only.
+    static LookUps standardLookUps(RequestOrigin origin = {});
     static void installFileTagReader(FileTagReader reader);
 
     // Where a run delivers what it found, at the moment it is found.

@@ -79,11 +79,7 @@ private Q_SLOTS:
         QVERIFY(!test::musicLibrary().isEmpty());
         QVERIFY2(ProgramFinder::mpdPath(), "mpd is needed");
         // As on a machine with Debian's mpd package: a configuration for the system instance.
-        const QString system = test::systemMpdConf();
-        QVERIFY(QDir().mkpath(QFileInfo(system).path()));
-        QFile file(system);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("music_directory \"/var/lib/mpd/music\"\nport \"6600\"\n");
+        test::writeSystemMpdConf("music_directory \"/var/lib/mpd/music\"\nport \"6600\"\n");
     }
 
     void cleanupTestCase() { killMpd(); }

@@ -351,6 +351,11 @@ private Q_SLOTS:
         QTest::newRow("spaces") << QByteArray("v2\n12, -0.35, -14.8") << false;
         QTest::newRow("words") << QByteArray("v2\ntwelve,-0.35,-14.8") << false;
         QTest::newRow("not UTF-8") << QByteArray("v2\n12,-0.35,-14.8\xff") << false;
+        QTest::newRow("the highest DR") << QByteArray("v2\n99,-0.35,-14.8") << true;
+        QTest::newRow("DR above 99") << QByteArray("v2\n104,1,0.0") << false;
+        QTest::newRow("negative DR") << QByteArray("v2\n-1,-0.35,-14.8") << false;
+        QTest::newRow("peak not a number") << QByteArray("v2\n12,nan,-14.8") << false;
+        QTest::newRow("infinite RMS") << QByteArray("v2\n12,-0.35,-inf") << false;
     }
     void cacheEntryReading()
     {
@@ -440,6 +445,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("entry");
         QTest::newRow("two fields") << QByteArray("12,-0.3");
         QTest::newRow("the earlier measure's entry") << QByteArray("12,-0.35,-14.8");
+        QTest::newRow("a DR no meter gives") << QByteArray("v2\n104,1,0.0");
     }
     void unusableCacheEntryIsMeasuredAgainAndReplaced()
     {

@@ -21,7 +21,7 @@ public:
 
     Album::WebCoverLookup lookup()
     {
-        return [this](Album album) -> QCoro::Task<std::optional<QImage>> {
+        return [this](Album album, RequestOrigin) -> QCoro::Task<std::optional<QImage>> {
             ++lookups;
             const int width = m_widthByTitle.value(album.title);
             if (width == 0)

@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/MPDConf.h"
+#include "core/MPDConfFile.h"
 #include "core/MusicSources.h"
 #include "core/ProgramFinder.h"
 #include "support/TestEnvironment.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +32,15 @@ MPDConf conf(std::optional<QString> musicDir, std::optional<QString> host, std::
     c.confPath = QStringLiteral("/somewhere/mpd.conf");
     return c;
 }
+
+// A configuration file on disk, where detection finds it, and what the preferences hold beside it.
+struct FolderRow {
+    bool systemWide = false; // /etc/mpd.conf rather than the user's ~/.mpd/mpd.conf
+    QByteArray portLine;     // the file's port line; empty: none (MPD's default 6600)
+    std::optional<qint64> storedPort;
+    QString storedPath;       // empty: none stored
+    QString musicLibraryPath; // what the settings then use
+};
 
 struct AssignmentRow {
     const char *property;
@@ -60,6 +71,7 @@ void writeFile(const QString &path, const QByteArray &data, bool executable)
 } // namespace
 
 Q_DECLARE_METATYPE(CreationRow)
+Q_DECLARE_METATYPE(FolderRow)
 Q_DECLARE_METATYPE(AssignmentRow)
 Q_DECLARE_METATYPE(ToolRow)
 
@@ -143,6 +155,41 @@ private Q_SLOTS:
         QCOMPARE(settings.musicLibraryPath(), expectedPath);
         QCOMPARE(settings.mpdHost(), row.mpdHost);
         QCOMPARE(settings.mpdPort(), row.mpdPort);
+    }
+
+    // The user's own MPD may run from a file detection does not look at, beside the system's: the
+    // system file's folder is MPD's only when its port is the one connected to.
+    void configuredFolderIsTakenOnlyFromTheServerConnectedTo_data()
+    {
+        QTest::addColumn<FolderRow>("row");
+        const QString conf = QStringLiteral("/var/lib/mpd/music");
+        const QString chosen = QStringLiteral("/home/user/Music");
+        QTest::newRow("system file of another port: the chosen folder stands")
+            << FolderRow{true, {}, 6601, chosen, chosen};
+        QTest::newRow("system file naming another port: the chosen folder stands")
+            << FolderRow{true, "port \"6700\"\n", 6601, chosen, chosen};
+        QTest::newRow("system file of the port connected to: its folder")
+            << FolderRow{true, {}, 6600, chosen, conf};
+        QTest::newRow("system file, nothing stored: its folder") << FolderRow{true, {}, {}, {}, conf};
+        QTest::newRow("system file of another port, no folder stored: its folder")
+            << FolderRow{true, {}, 6601, {}, conf};
+        QTest::newRow("own file of another port: its folder") << FolderRow{false, {}, 6601, chosen, conf};
+    }
+    void configuredFolderIsTakenOnlyFromTheServerConnectedTo()
+    {
+        QFETCH(FolderRow, row);
+        const QString path =
+            row.systemWide ? test::systemMpdConf() : QDir::homePath() + QStringLiteral("/.mpd/mpd.conf");
+        writeFile(path, "music_directory \"/var/lib/mpd/music\"\n" + row.portLine, false);
+        const auto removeConf = qScopeGuard([&] { QFile::remove(path); });
+        QVERIFY(!row.systemWide || !MPDConfFile::isUsersOwn(path));
+        if (row.storedPort)
+            QSettings().setValue(QStringLiteral("mpdPort"), *row.storedPort);
+        if (!row.storedPath.isEmpty())
+            QSettings().setValue(QStringLiteral("musicLibraryPath"), row.storedPath);
+
+        const AppSettings settings(MPDConfFile::detectFromMPDConf());
+        QCOMPARE(settings.musicLibraryPath(), row.musicLibraryPath);
     }
 
     void creationReadsTheOtherPlainSettings()

@@ -87,6 +87,33 @@ private Q_SLOTS:
                        {entry(1, "f", "a", "b", "c", 1), entry(3, "h", "a", "b", "c", 3)}};
         QTest::newRow("torn line at the end")
             << ReadRow{"1\tf\ta\tb\tc\t1\n2\tg\ta\xc3", {entry(1, "f", "a", "b", "c", 1)}};
+
+        // No play writes a line of more than 64 KiB: a longer one is damage, and the lines around it stand.
+        const auto withTitle = [](qint64 time, qsizetype titleBytes) {
+            return QByteArray::number(time) + "\tf\ta\tb\t" + QByteArray(titleBytes, 'x') + "\t1";
+        };
+        const auto titled = [](qint64 time, qsizetype titleBytes) {
+            return entry(time, "f", "a", "b", QString(titleBytes, u'x'), 1);
+        };
+        const qsizetype longest = 64 * 1024 - withTitle(2, 0).size(); // the title of a 64 KiB line
+        QTest::newRow("a line of 64 KiB is read") << ReadRow{
+            "1\tf\ta\tb\tc\t1\n" + withTitle(2, longest) + "\n3\tg\ta\tb\tc\t3\n",
+            {entry(1, "f", "a", "b", "c", 1), titled(2, longest), entry(3, "g", "a", "b", "c", 3)}};
+        QTest::newRow("a line one byte longer is skipped")
+            << ReadRow{"1\tf\ta\tb\tc\t1\n" + withTitle(2, longest + 1) + "\n3\tg\ta\tb\tc\t3\n",
+                       {entry(1, "f", "a", "b", "c", 1), entry(3, "g", "a", "b", "c", 3)}};
+        QTest::newRow("a line of 8 MiB is skipped")
+            << ReadRow{"1\tf\ta\tb\tc\t1\n" + withTitle(2, 8 << 20) + "\n3\tg\ta\tb\tc\t3\n",
+                       {entry(1, "f", "a", "b", "c", 1), entry(3, "g", "a", "b", "c", 3)}};
+        QTest::newRow("a long last line without a line feed is skipped")
+            << ReadRow{"1\tf\ta\tb\tc\t1\n" + withTitle(2, 1 << 20), {entry(1, "f", "a", "b", "c", 1)}};
+        QByteArray many;
+        QList<PlayHistory::Entry> manyEntries;
+        for (qint64 time = 1; time <= 3000; ++time) {
+            many += withTitle(time, time % 100) + '\n';
+            manyEntries.append(titled(time, time % 100));
+        }
+        QTest::newRow("lines across the reader's blocks") << ReadRow{many, manyEntries};
     }
     void readsGoodLinesAndSkipsBadOnes()
     {

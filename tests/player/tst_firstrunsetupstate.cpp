@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
+#include "core/MPDConfFile.h"
 #include "core/ProgramFinder.h"
 #include "player/FirstRunSetup.h"
 #include "support/FakeMpd.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using test::FakeMpd;
@@ -119,6 +121,27 @@ private Q_SLOTS:
             QTRY_VERIFY(mpd.allLines().contains(QStringLiteral("update")));
         else
             QCOMPARE(mpd.connections().size(), 1);
+    }
+
+    // Debian's system-wide file beside the user's own MPD, which runs from a file of its own on another
+    // port: the folder chosen here is the one the next start uses.
+    void folderChosenBesideASystemFileOutlivesTheNextStart()
+    {
+        installMpd(m_dir, true);
+        const QString system = test::systemMpdConf();
+        test::writeSystemMpdConf("music_directory \"/var/lib/mpd/music\"\n");
+        const auto removeSystem = qScopeGuard([&] { QFile::remove(system); });
+
+        FirstRunSetup setup;
+        QCOMPARE(setup.systemConf(), system);
+        const QString music = m_dir.filePath(QStringLiteral("My Music"));
+        setup.setMusicPath(music);
+        setup.setMpdPort(QStringLiteral("6601"));
+        QVERIFY(setup.complete());
+
+        const AppSettings nextStart(MPDConfFile::detectFromMPDConf());
+        QCOMPARE(nextStart.musicLibraryPath(), music);
+        QCOMPARE(nextStart.mpdPort(), qint64(6601));
     }
 };
 

@@ -118,9 +118,7 @@ private Q_SLOTS:
         now.publish(status("10"),
                     playing(QStringLiteral("Old Title"), QStringLiteral("Old Artist"), QStringLiteral("0")));
         // As a lyrics view follows the playing song.
-        LyricsLookup lookup(LyricsLookup::panelKeys(), [&now] {
-            return LyricsSong{now.currentArtist(), now.currentTitle(), now.currentAlbum(), now.duration()};
-        });
+        LyricsLookup lookup(LyricsLookup::panelKeys(), [&now] { return now.lyricsSong(); });
         connect(&now, &NowPlaying::songChanged, &lookup, &LyricsLookup::fetchIfNeeded);
         QCOMPARE(lookup.lastFetchedTrack(), QString());
 
@@ -131,6 +129,42 @@ private Q_SLOTS:
         QCOMPARE(lookup.lastFetchedTrack(), QStringLiteral("New Artist|New Title"));
         QTRY_COMPARE(server->requestCount("/api/get"), 1);
         QVERIFY(server->requests().first().target.contains("artist_name=New%20Artist"));
+    }
+
+    // MPD without a current song shows the title "---", which is no song to look lyrics up for.
+    void noSongIsNotLookedUpAndTheSongThatComesBackKeepsItsLyrics_data()
+    {
+        QTest::addColumn<bool>("mpdLost");
+        QTest::newRow("queue cleared") << false;
+        QTest::newRow("MPD lost") << true;
+    }
+    void noSongIsNotLookedUpAndTheSongThatComesBackKeepsItsLyrics()
+    {
+        QFETCH(bool, mpdLost);
+        std::unique_ptr<test::HttpFixture> server = test::openServiceFixture({Endpoints::Service::Lrclib});
+        const auto close = qScopeGuard([&server] { test::closeServiceFixture(server); });
+        server->serveJson("/api/get", "{\"plainLyrics\":\"words\"}");
+        NowPlaying now;
+        LyricsLookup lookup(LyricsLookup::panelKeys(), [&now] { return now.lyricsSong(); });
+        QSignalSpy started(&lookup, &LyricsLookup::lookupStarted);
+        connect(&now, &NowPlaying::songChanged, &lookup, &LyricsLookup::fetchIfNeeded);
+        const MPDRecord song =
+            playing(QStringLiteral("Blue Owl"), QStringLiteral("Ada"), QStringLiteral("0"));
+        now.publish(status("10"), song);
+        QTRY_COMPARE(server->requestCount("/api/get"), 1);
+
+        if (mpdLost)
+            now.forget();
+        else
+            now.publish({{QStringLiteral("state"), QStringLiteral("stop")}}, {});
+        QCOMPARE(now.currentTitle(), QStringLiteral("---"));
+        QVERIFY(!now.lyricsSong());
+        now.publish(status("0"), song);
+
+        // Look-ups start at once, so none was started for the gap nor for the song that came back.
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(lookup.lastFetchedTrack(), QStringLiteral("Ada|Blue Owl"));
+        QCOMPARE(server->requestCount("/api/get"), 1);
     }
 };
 

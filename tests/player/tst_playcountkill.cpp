@@ -1,7 +1,9 @@
 // ctest-timeout: 180
+#include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "core/PlayHistory.h"
+#include "core/SettingsFile.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeMpd.h"
 #include "support/RealMpd.h"
@@ -9,6 +11,7 @@
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -28,6 +31,7 @@ int followPlays(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
+    SettingsFile::install();
     AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
     AppSettings::shared()->setMpdPort(QString::fromLatin1(argv[2]).toLongLong());
     PlayerViewModel model;
@@ -64,13 +68,23 @@ class PlayCountKillTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { test::startMpd(m_mpd); }
 
-    // The program is killed once the count of a play has reached MPD and before MPD's answer: the play's
-    // history line is already there.
-    void aCountedPlayKeepsItsHistoryLineWhenKilled()
+    // The program is killed while the count of a play is on its way to MPD: after its history line was
+    // written, either once the count's write has reached MPD and before MPD's answer, or while the stored
+    // count is read. At the next start the history and the count agree: the count is sent when MPD does
+    // not hold it, and not again when it does.
+    void historyAndCountAgreeAfterAKill_data()
     {
+        QTest::addColumn<QString>("held"); // the exchange whose answer never comes; its command reaches MPD
+        const QString file = MPDClient::quoteArgument(test::libraryAlbum(kNorthern).tracks.at(0).file);
+        QTest::newRow("the count written, its answer not come")
+            << QStringLiteral("sticker set song ") + file + QStringLiteral(" \"play_count\" \"1\"");
+        QTest::newRow("the count being read")
+            << QStringLiteral("sticker get song ") + file + QStringLiteral(" \"play_count\"");
+    }
+    void historyAndCountAgreeAfterAKill()
+    {
+        QFETCH(QString, held);
         const Track frost = test::libraryAlbum(kNorthern).tracks.at(0);
-        const QString held = QStringLiteral("sticker set song ") + MPDClient::quoteArgument(frost.file) +
-                             QStringLiteral(" \"play_count\" \"1\"");
         HoldingProxy proxy(*m_mpd, held);
 
         // The song plays again and again, so it is past half whenever the program has started.
@@ -87,13 +101,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(proxy.received(held), 60000);
         program.kill();
         QVERIFY(program.waitForFinished());
-
-        QCOMPARE(m_mpd->sticker(frost.file, QStringLiteral("play_count")),
-                 std::optional(QStringLiteral("1")));
-        const QList<PlayHistory::Entry> history = PlayHistory::loadAll();
+        QList<PlayHistory::Entry> history = PlayHistory::loadAll();
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.first().file, frost.file);
         QCOMPARE(history.first().title, frost.title);
+
+        // Started again, with the song paused, so that no other play is counted.
+        m_mpd->command(QStringLiteral("pause 1"));
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--follow-plays"), QString::number(m_mpd->port())});
+        QVERIFY(program.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->sticker(frost.file, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), 60000);
+        // Nothing is pending once MPD has the count.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QFile::exists(AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv")), 60000);
+        program.kill();
+        QVERIFY(program.waitForFinished());
+        QCOMPARE(m_mpd->sticker(frost.file, QStringLiteral("play_count")),
+                 std::optional(QStringLiteral("1")));
+        history = PlayHistory::loadAll();
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().file, frost.file);
+    }
+
+    void cleanup()
+    {
+        m_mpd->stopAndClear();
+        m_mpd->command(QStringLiteral("sticker delete song ") +
+                       MPDClient::quoteArgument(test::libraryAlbum(kNorthern).tracks.at(0).file));
+        QFile::remove(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));
     }
 
     void cleanupTestCase()

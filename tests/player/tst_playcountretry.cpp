@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/PendingPlayCounts.h"
 #include "core/PlayHistory.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeMpd.h"
@@ -18,7 +19,9 @@ const QString kWrite = QStringLiteral("sticker set song \"a.flac\" \"play_count\
 struct Case {
     Reply read; // the answers to the count's exchanges while MPD is away; later ones are MPD's own
     Reply write;
-    qsizetype reads = 0; // of the count, in all
+    qsizetype firstTry = 0; // the count's exchanges before MPD answers again
+    QByteArray heldAfter;   // the count MPD holds when it answers again
+    qsizetype reads = 0;    // of the count, in all
     qsizetype writes = 0;
 };
 
@@ -29,17 +32,19 @@ Q_DECLARE_METATYPE(Case)
 class PlayCountRetryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A play is counted while the connection drops. The count is sent again at the next reading only when
-    // nothing of it can have reached MPD; a write that was sent is never sent twice.
+    // A play is counted while the connection drops. When MPD answers again the count is read again, and
+    // written only when MPD does not hold it: a write whose answer was lost is not made twice.
     void countThatDidNotReachMpdIsSentOnce_data()
     {
         QTest::addColumn<Case>("row");
         const Reply stored = Reply::text("sticker: play_count=4\nOK\n");
         QTest::newRow("read cut off: counted at the next reading")
-            << Case{Reply::thenClose({}), Reply::text("OK\n"), 2, 1};
-        QTest::newRow("write cut off after it was sent: not sent again")
-            << Case{stored, Reply::thenClose({}), 1, 1};
-        QTest::newRow("counted: nothing more") << Case{stored, Reply::text("OK\n"), 1, 1};
+            << Case{Reply::thenClose({}), Reply::text("OK\n"), 1, "4", 2, 1};
+        QTest::newRow("write cut off after MPD stored it: not written again")
+            << Case{stored, Reply::thenClose({}), 2, "5", 2, 1};
+        QTest::newRow("write cut off before MPD stored it: written again")
+            << Case{stored, Reply::thenClose({}), 2, "4", 2, 2};
+        QTest::newRow("counted: nothing more") << Case{stored, Reply::text("OK\n"), 2, "5", 1, 1};
     }
     void countThatDidNotReachMpdIsSentOnce()
     {
@@ -57,12 +62,17 @@ private Q_SLOTS:
         const qsizetype historyBefore = PlayHistory::loadAll().size();
 
         QCoro::waitFor(model.refresh());
-        QTRY_COMPARE(PlayHistory::loadAll().size(), historyBefore + 1); // the play's steps are done
-        fake.setReply(kRead, Reply::text("sticker: play_count=4\nOK\n"));
+        QTRY_COMPARE(PlayHistory::loadAll().size(), historyBefore + 1); // written before the count
+        QTRY_COMPARE(sent(kRead) + sent(kWrite), row.firstTry);
+        fake.setReply(kRead, Reply::text("sticker: play_count=" + row.heldAfter + "\nOK\n"));
         fake.setReply(kWrite, Reply::text("OK\n"));
 
-        QCoro::waitFor(model.refresh()); // MPD answers again
-        QTRY_COMPARE(sent(kRead), row.reads);
+        // MPD answers again; the count is tried again at a reading after its first try has ended.
+        const auto afterAReading = [&](const QString &line) {
+            QCoro::waitFor(model.refresh());
+            return sent(line);
+        };
+        QTRY_COMPARE(afterAReading(kRead), row.reads);
         QTRY_COMPARE(sent(kWrite), row.writes);
         QCoro::waitFor(model.refresh());
         QCoro::waitFor(model.refresh());
@@ -71,6 +81,43 @@ private Q_SLOTS:
         QCOMPARE(sent(kRead), row.reads);
         QCOMPARE(sent(kWrite), row.writes);
         QCOMPARE(PlayHistory::loadAll().size(), historyBefore + 1);
+    }
+
+    // A play an earlier run left pending (stopped after keeping it, before or after its history line) is
+    // counted at the first reading, and its line written when the history lacks it, once.
+    void aPlayLeftPendingByAnEarlierRunIsCountedWithItsLine_data()
+    {
+        QTest::addColumn<bool>("lineWritten");
+        QTest::newRow("its line written") << true;
+        QTest::newRow("its line missing") << false;
+    }
+    void aPlayLeftPendingByAnEarlierRunIsCountedWithItsLine()
+    {
+        QFETCH(bool, lineWritten);
+        const PlayHistory::Entry play =
+            PlayHistory::entryNow(QStringLiteral("a.flac"), QStringLiteral("Artist"), QStringLiteral("Album"),
+                                  QString::fromLatin1(QTest::currentDataTag()), 245);
+        const qsizetype historyBefore = PlayHistory::loadAll().size();
+        if (lineWritten)
+            PlayHistory::append(play);
+        PendingPlayCounts::save({{play, play.file, std::nullopt}});
+
+        test::FakeMpd fake;
+        AppSettings::shared()->setMpdHost(fake.host());
+        AppSettings::shared()->setMpdPort(fake.port());
+        fake.setReply(QStringLiteral("status"), "state: stop\nplaylist: 4\nOK\n");
+        fake.setReply(kRead, "sticker: play_count=4\nOK\n");
+        PlayerViewModel model;
+        QCoro::waitFor(model.refresh());
+
+        const QString lastPlayed = QStringLiteral("sticker set song \"a.flac\" \"last_played\" \"%1\"")
+                                       .arg(play.timestamp.toSecsSinceEpoch());
+        QTRY_VERIFY(fake.allLines().contains(lastPlayed));
+        QCOMPARE(fake.allLines().count(kWrite), 1);
+        QCOMPARE(PendingPlayCounts::load(), QList<PendingPlayCounts::Play>());
+        const QList<PlayHistory::Entry> history = PlayHistory::loadAll();
+        QCOMPARE(history.size(), historyBefore + 1);
+        QCOMPARE(history.constLast(), play);
     }
 };
 

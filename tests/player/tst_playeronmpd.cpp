@@ -141,9 +141,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
         QTest::newRow("no password") << ""
-                                     << "MPD refused access: you don't have permission for \"status\"";
+                                     << "MPD refused access: you don't have permission for \"status\". Type "
+                                        "this MPD's password in the "
+                                        "Password field in Settings.";
         QTest::newRow("wrong password") << "guess"
-                                        << "MPD refused access: incorrect password";
+                                        << "MPD refused access: incorrect password. If this MPD has no "
+                                           "password, clear the Password field in "
+                                           "Settings; otherwise type the right password there.";
         QTest::newRow("right password") << "s3cret"
                                         << "";
     }

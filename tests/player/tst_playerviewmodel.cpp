@@ -540,11 +540,15 @@ private Q_SLOTS:
         QTest::newRow("no permission")
             << ""
             << "status" << Reply::text("ACK [4@0] {status} you don't have permission for \"status\"\n")
-            << "MPD refused access: you don't have permission for \"status\"";
+            << "MPD refused access: you don't have permission for \"status\". Type this MPD's password in "
+               "the "
+               "Password field in Settings.";
         QTest::newRow("wrong password")
             << "guess"
             << "password \"guess\"" << Reply::text("ACK [3@0] {password} incorrect password\n")
-            << "MPD refused access: incorrect password";
+            << "MPD refused access: incorrect password. If this MPD has no password, clear the Password "
+               "field in "
+               "Settings; otherwise type the right password there.";
     }
     void failedPollShowsNothingPlaying()
     {

@@ -23,6 +23,7 @@ int writerProcess(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
+    SettingsFile::install();
     const QByteArray what = argv[2];
     if (what == "settings") {
         QSettings settings;
@@ -39,6 +40,31 @@ int writerProcess(int argc, char *argv[])
 QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Copies a careful user keeps beside the preferences file, under names of the form "<file>.XXXXXX" among
+// others: files, a link and a folder. Gives their names.
+QStringList makeUsersCopies(const QString &folder)
+{
+    const QStringList files{QStringLiteral("Quenlark.conf.backup"), QStringLiteral("Quenlark.conf.bak123"),
+                            QStringLiteral("Quenlark.conf.202412"), QStringLiteral("Quenlark.conf.BACKUP"),
+                            QStringLiteral("Quenlark.conf.bak")};
+    for (const QString &name : files) {
+        QFile copy(folder + QLatin1Char('/') + name);
+        if (!copy.open(QIODevice::WriteOnly))
+            return {};
+        copy.write("[General]\nmpdHost=copy.example\n");
+    }
+    QFile::link(QStringLiteral("Quenlark.conf"), folder + QStringLiteral("/Quenlark.conf.link01"));
+    QDir(folder).mkdir(QStringLiteral("Quenlark.conf.folder"));
+    return files +
+           QStringList{QStringLiteral("Quenlark.conf.link01"), QStringLiteral("Quenlark.conf.folder")};
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -64,31 +90,72 @@ class KilledWritesTest : public QObject {
     }
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+
     // A write of the preferences file (settings or smart playlists) killed at its rename leaves its new
-    // file beside the old one; the clean-up at start removes it and the preferences read as before.
-    void theStartRemovesWhatAKilledPreferencesWriteLeft_data()
+    // file beside the old one; the clean-up at start, or the next write of the file, removes it and the
+    // preferences read as before. The user's own copies beside it stay as they are.
+    void whatAKilledPreferencesWriteLeftIsRemoved_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("settings") << QStringLiteral("settings");
-        QTest::newRow("smart playlists") << QStringLiteral("smart");
+        QTest::addColumn<bool>("byAWrite"); // else by the clean-up at start
+        QTest::newRow("settings, at start") << QStringLiteral("settings") << false;
+        QTest::newRow("smart playlists, at start") << QStringLiteral("smart") << false;
+        QTest::newRow("settings, by the next write") << QStringLiteral("settings") << true;
     }
-    void theStartRemovesWhatAKilledPreferencesWriteLeft()
+    void whatAKilledPreferencesWriteLeftIsRemoved()
     {
         QFETCH(QString, what);
+        QFETCH(bool, byAWrite);
         QSettings().setValue(QStringLiteral("mpdHost"), QStringLiteral("kept.example"));
         QSettings().sync();
         const QFileInfo file(QSettings().fileName());
         const QString folder = file.absolutePath();
+        const QStringList copies = makeUsersCopies(folder);
+        QVERIFY(!copies.isEmpty());
 
         killAtTheRename(what);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(entriesOf(folder).size() > 1, qPrintable(entriesOf(folder).join(u' ')));
+        QVERIFY2(entriesOf(folder).size() > copies.size() + 1, qPrintable(entriesOf(folder).join(u' ')));
 
-        SettingsFile::removeInterruptedWrites();
-        QCOMPARE(entriesOf(folder), QStringList{file.fileName()});
+        if (byAWrite) {
+            QSettings settings;
+            settings.setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+        } else {
+            SettingsFile::removeInterruptedWrites();
+        }
+        QCOMPARE(entriesOf(folder), sorted(copies + QStringList{file.fileName()}));
         QCOMPARE(QSettings().value(QStringLiteral("mpdHost")).toString(), QStringLiteral("kept.example"));
         QCOMPARE(SmartPlaylist::loadAll().size(), 0);
+    }
+
+    // Files, links and folders named like the preferences file and a suffix are the user's: starts and
+    // writes of the preferences leave them as they are.
+    void usersCopiesOfThePreferencesSurviveStartsAndWrites()
+    {
+        const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+        QSettings().setValue(QStringLiteral("mpdHost"), QStringLiteral("kept.example"));
+        QSettings().sync();
+        const QStringList copies = makeUsersCopies(folder);
+        QVERIFY(!copies.isEmpty());
+        for (int start = 0; start < 3; ++start) {
+            SettingsFile::removeInterruptedWrites();
+            QSettings().setValue(QStringLiteral("mpdPort"), 6600 + start);
+            SmartPlaylist::saveAll({SmartPlaylist::make()});
+        }
+        QCOMPARE(entriesOf(folder), sorted(copies + QStringList{QStringLiteral("Quenlark.conf")}));
+        for (const QString &name : copies.first(5)) {
+            QFile copy(folder + QLatin1Char('/') + name);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), QByteArray("[General]\nmpdHost=copy.example\n"));
+        }
+        QCOMPARE(QSettings().value(QStringLiteral("mpdPort")).toInt(), 6602);
     }
 
     // A web answer whose write was killed at the rename leaves nothing once that answer is written again.

@@ -345,6 +345,39 @@ private Q_SLOTS:
         QVERIFY(resumed[2] >= 200ms);
     }
 
+    // Slots go to the waiting callers in the order of their origins, foreground first; a caller whose
+    // hold is let go while it waits leaves without a slot and is told not to send.
+    void spacingServesForegroundFirstAndDropsWithdrawnCallers()
+    {
+        RequestSpacing spacing(1h);
+        QStringList sent;
+        std::vector<QCoro::Task<>> callers;
+        const auto call = [&](const QString &name, RequestOrigin origin) {
+            callers.push_back([](RequestSpacing &spacing, RequestOrigin origin, QString name,
+                                 QStringList &sent) -> QCoro::Task<> {
+                const bool go = co_await spacing.wait(origin);
+                sent << (go ? name : name + QStringLiteral(" withdrawn"));
+            }(spacing, origin, name, sent));
+        };
+        RequestHold kept;
+        auto dropped = std::make_unique<RequestHold>();
+        call(QStringLiteral("background 1"), RequestOrigin::background()); // the free slot, at once
+        call(QStringLiteral("background 2"), RequestOrigin::background());
+        call(QStringLiteral("page left"), dropped->origin());
+        call(QStringLiteral("background 3"), RequestOrigin::background());
+        call(QStringLiteral("page"), kept.origin());
+        QCOMPARE(sent, QStringList{"background 1"});
+        QCOMPARE(spacing.waitingCount(), 4);
+
+        dropped.reset();
+        spacing.setInterval(0ms);
+        for (auto &caller : callers)
+            QCoro::waitFor(std::move(caller));
+        QVERIFY(sent.removeOne(QStringLiteral("page left withdrawn")));
+        QCOMPARE(sent, (QStringList{"background 1", "page", "background 2", "background 3"}));
+        QCOMPARE(spacing.waitingCount(), 0);
+    }
+
     void endpointOverrides_data()
     {
         QTest::addColumn<QString>("text");

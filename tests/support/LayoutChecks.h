@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
+#include <QTextDocumentFragment>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace test {
 
-// Geometry checks of laid-out pages: a page is never wider than the view that shows it.
+// Geometry checks of laid-out pages: a page is never wider than the view that shows it, and no text on it is
+// cut short other than with "…".
 
 // A widget's class, name, text (of a label) and place on the screen, for failure messages.
 inline QString describe(const QWidget *widget)
@@ -26,11 +33,11 @@ inline QString describe(const QWidget *widget)
         .arg(widget->height());
 }
 
-// A strip that scrolls sideways on purpose (artwork thumbnails, tabs): what lies in it is its to scroll.
+// A strip that scrolls sideways on purpose (artwork thumbnails, a home row moved by the wheel): what lies in
+// it is its to scroll.
 inline bool scrollsSideways(const QAbstractScrollArea *area)
 {
-    return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
-           area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
 }
 
 // The shown widgets of `root` that stick out sideways past what shows them: the viewport of the nearest
@@ -65,6 +72,83 @@ inline QStringList sticksOut(QWidget *root)
         const int viewLeft = view->mapTo(view->window(), QPoint(0, 0)).x();
         if (left < viewLeft - 1 || left + widget->width() > viewLeft + view->width() + 1)
             found << describe(widget);
+    }
+    return found;
+}
+
+// How much of `widget`'s width shows: what the widgets around it, up to `root`, leave of it sideways. In a
+// strip that scrolls sideways on purpose it counts as shown whole.
+inline int shownWidth(const QWidget *widget, const QWidget *root)
+{
+    const int left = widget->mapToGlobal(QPoint(0, 0)).x();
+    int shownLeft = left;
+    int shownRight = left + widget->width();
+    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
+            area && area->viewport() == up && scrollsSideways(area))
+            return widget->width();
+        const int upLeft = up->mapToGlobal(QPoint(0, 0)).x();
+        shownLeft = std::max(shownLeft, upLeft);
+        shownRight = std::min(shownRight, upLeft + up->width());
+        if (up == root)
+            break;
+    }
+    return std::max(0, shownRight - shownLeft);
+}
+
+// The width a text widget needs to show its whole text, or 0 when it cuts its text with "…" by itself (or
+// shows none).
+inline int textWidthNeeded(const QWidget *widget)
+{
+    for (const char *eliding : {"OneLineLabel", "LineLimitedLabel", "ChipLabel"}) {
+        if (widget->inherits(eliding))
+            return 0;
+    }
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        QString text = label->text();
+        if (text.isEmpty())
+            return 0;
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            text = QTextDocumentFragment::fromHtml(text).toPlainText();
+        const QFontMetrics metrics = label->fontMetrics();
+        // A wrapping label breaks its lines between words: its longest word must fit.
+        const QStringList pieces =
+            label->wordWrap() ? text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                              : text.split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString &piece : pieces)
+            widest = std::max(widest, metrics.horizontalAdvance(piece));
+        const QMargins margins = label->contentsMargins();
+        return widest + margins.left() + margins.right() + 2 * label->margin() + std::max(0, label->indent());
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget);
+        button && !button->text().isEmpty())
+        return button->sizeHint().width();
+    return 0;
+}
+
+// The shown texts under `root` that are cut short without "…": a label or button narrower than its text,
+// or one that the widgets around it cut off sideways.
+inline QStringList cutTexts(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->isWindow())
+            continue;
+        const bool showsText = qobject_cast<const QLabel *>(widget) ||
+                               qobject_cast<const QAbstractButton *>(widget) || widget->inherits("ChipLabel");
+        if (!showsText)
+            continue;
+        const int needed = textWidthNeeded(widget);
+        if (needed > widget->width())
+            found << QStringLiteral("text wider than its %1 (needs %2): ").arg(widget->width()).arg(needed) +
+                         describe(widget);
+        const bool hasText = needed > 0 || widget->inherits("OneLineLabel") ||
+                             widget->inherits("LineLimitedLabel") || widget->inherits("ChipLabel");
+        if (hasText && shownWidth(widget, root) < widget->width())
+            found << QStringLiteral("cut off sideways to %1: ").arg(shownWidth(widget, root)) +
+                         describe(widget);
     }
     return found;
 }

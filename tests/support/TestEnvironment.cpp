@@ -1,9 +1,13 @@
 #include "support/TestEnvironment.h"
 
+#include "core/SettingsFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTest>
 
 namespace test {
 
@@ -39,6 +43,8 @@ TestEnvironment::TestEnvironment()
     // for under the private folder (none there unless a test puts one: test::systemMpdConf()).
     if (!qEnvironmentVariableIsSet("QUENLARK_SYSTEM_MPD_CONFS"))
         qputenv("QUENLARK_SYSTEM_MPD_CONFS", QFile::encodeName(root + QStringLiteral("/etc/mpd.conf")));
+    // The preferences file is written as the program writes it.
+    SettingsFile::install();
     // Test programs share one secret service; each keeps its credentials under a service of its own.
     qputenv("QUENLARK_CREDENTIAL_SERVICE",
             "Quenlark-test-" + QByteArray::number(QCoreApplication::applicationPid()));
@@ -47,6 +53,15 @@ TestEnvironment::TestEnvironment()
 QString systemMpdConf()
 {
     return qEnvironmentVariable("QUENLARK_SYSTEM_MPD_CONFS").section(u':', 0, 0);
+}
+
+void writeSystemMpdConf(const QByteArray &text)
+{
+    const QString path = systemMpdConf();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text), text.size());
 }
 
 QString dataDir()

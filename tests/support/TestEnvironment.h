@@ -33,6 +33,8 @@ private:
 // Where a test puts a system-wide MPD configuration of its own: the program looks there in place of
 // /etc/mpd.conf (TestEnvironment sees to it). No file is there unless the test writes one.
 QString systemMpdConf();
+// Writes that file (with its folder), as a machine with Debian's mpd package has one; the test removes it.
+void writeSystemMpdConf(const QByteArray &text);
 
 // The folder for generated test data that lives as long as the build tree (e.g. the test library).
 QString dataDir();

@@ -311,7 +311,7 @@ private Q_SLOTS:
         QFETCH(QStringList, pathsAfter);
         auto found = std::make_shared<bool>(false);
         auto asked = std::make_shared<int>(0);
-        Album::setWebCoverLookup([found, asked](Album) -> QCoro::Task<std::optional<QImage>> {
+        Album::setWebCoverLookup([found, asked](Album, RequestOrigin) -> QCoro::Task<std::optional<QImage>> {
             ++*asked;
             co_return *found ? std::optional<QImage>(picture()) : std::nullopt;
         });

@@ -193,7 +193,8 @@ private Q_SLOTS:
         // "Retry" asks again; a cover found now becomes the one slot, a slot without a file.
         QImage found(40, 40, QImage::Format_RGB32);
         found.fill(Qt::darkCyan);
-        Album::setWebCoverLookup([found](Album) -> QCoro::Task<std::optional<QImage>> { co_return found; });
+        Album::setWebCoverLookup(
+            [found](Album, RequestOrigin) -> QCoro::Task<std::optional<QImage>> { co_return found; });
         carousel->slotView()->retryButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(carousel->slotView()->content(), CoverSlotView::Content::Image, kWaitMs);
         QCOMPARE(page->state()->artworkPaths(), QStringList{QString()});

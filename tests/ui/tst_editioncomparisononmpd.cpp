@@ -1,4 +1,5 @@
 // ctest-timeout: 240
+#include "audio/DR14Analyzer.h"
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "player/PlayerAnalysis.h"
@@ -22,6 +23,8 @@
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumTrackList.h"
+#include "ui/album/OtherEditionRow.h"
+#include "ui/album/OtherEditionsSection.h"
 #include "ui/editions/EditionComparisonView.h"
 #include "ui/editions/EditionRow.h"
 #include "ui/editions/LoudnessWarRow.h"
@@ -34,9 +37,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -511,6 +516,41 @@ private Q_SLOTS:
         // No further edition was started.
         QCOMPARE(gate.began.load(), gate.ended.load());
         QCOMPARE(gate.began.load(), 3);
+    }
+
+    // Values measured in an earlier run are in the analyser's cache only; the album page's other editions
+    // show them without waiting for the comparison page, and without measuring anything again.
+    void cachedValuesOfAnotherEditionShowOnTheAlbumPage()
+    {
+        QVERIFY(!libraryAlbum(kRemaster).avgDR);
+        QStringList entries;
+        for (const Track &track : libraryAlbum(kRemaster).tracks) {
+            const QString path = QFileInfo(m_window.library.filePath(track.file.text())).canonicalFilePath();
+            entries << DR14Analyzer::cacheFilePath(path);
+            QVERIFY(QDir().mkpath(QFileInfo(entries.last()).path()));
+            QFile entry(entries.last());
+            // 17: a value these files never measure, so that it can only have come from the cache.
+            QVERIFY(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(entry.write(DR14Analyzer::formatCacheEntry({17, -0.5f, -18.0f})) > 0);
+        }
+        const auto forgetEntries = qScopeGuard([&entries] {
+            for (const QString &entry : std::as_const(entries))
+                QFile::remove(entry);
+        });
+
+        m_window.view->openAlbum(libraryAlbum(kNorthern));
+        QTRY_VERIFY(m_window.view->albumPage() && m_window.view->albumPage()->album().id == kNorthern);
+        const auto remasterDetails = [this] {
+            auto *section = m_window.view->albumPage()->findChild<OtherEditionsSection *>();
+            const QList<OtherEditionRow *> rows = section ? section->rows() : QList<OtherEditionRow *>();
+            return rows.size() == 1 && rows.first()->edition().id == kRemaster ? rows.first()->detailTexts()
+                                                                               : QStringList();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(remasterDetails().contains(QStringLiteral("DR17")),
+                                  qPrintable(remasterDetails().join(u'|')), 30000);
+        QCOMPARE(libraryAlbum(kRemaster).avgDR, std::optional<qint64>(17));
+        for (const Track &track : libraryAlbum(kRemaster).tracks)
+            QCOMPARE(track.dr, std::optional<qint64>(17));
     }
 };
 

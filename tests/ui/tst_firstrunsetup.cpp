@@ -379,13 +379,8 @@ private Q_SLOTS:
     void systemWideFileStillOffersTheUsersOwn()
     {
         // Debian's package installs one for the system instance.
-        const QString system = test::systemMpdConf();
-        QVERIFY(QDir().mkpath(QFileInfo(system).path()));
-        QFile file(system);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("music_directory \"/var/lib/mpd/music\"\nport \"6600\"\n");
-        file.close();
-        const auto removeSystem = qScopeGuard([&] { QFile::remove(system); });
+        test::writeSystemMpdConf("music_directory \"/var/lib/mpd/music\"\nport \"6600\"\n");
+        const auto removeSystem = qScopeGuard([] { QFile::remove(test::systemMpdConf()); });
         const auto view = makeView();
         QVERIFY(shown(view.get(), QStringLiteral("systemConfRow")));
         QVERIFY(!shown(view.get(), QStringLiteral("confDetectedRow")));

@@ -15,6 +15,7 @@
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/WindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -336,6 +337,27 @@ private Q_SLOTS:
         QFETCH(QRect, expected);
         const QRect screen(0, 0, 1024, 768);
         QCOMPARE(Popover::placement(anchor, expected.size(), screen, Qt::Edge(edge)), expected);
+    }
+
+    // A window of 562 x 421 (frame included) over its main window, on a screen of 1920 x 1080 whose top
+    // 30 px a panel takes.
+    void windowCentredOnAnother_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("over a window in the middle") << QRect(510, 190, 900, 700) << QPoint(679, 329);
+        QTest::newRow("over a window in the bottom-right corner")
+            << QRect(1020, 380, 900, 700) << QPoint(1189, 519);
+        QTest::newRow("over a window reaching past the right edge, kept on the screen")
+            << QRect(1700, 300, 900, 700) << QPoint(1358, 439);
+        QTest::newRow("over a window smaller than itself, kept below the panel")
+            << QRect(0, 30, 300, 200) << QPoint(0, 30);
+    }
+    void windowCentredOnAnother()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QPoint, expected);
+        QCOMPARE(WindowPlacement::centredOn(QSize(562, 421), anchor, QRect(0, 30, 1920, 1050)), expected);
     }
 
     void popoverClosesOnEscapeAndGoesAway()

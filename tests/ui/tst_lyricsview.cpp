@@ -380,6 +380,31 @@ private Q_SLOTS:
         QTRY_COMPARE(pageOf(lyrics), QStringLiteral("syncedLyrics"));
     }
 
+    // With the queue cleared MPD has no song (the title shows "---"): nothing is looked up, and the song
+    // that comes back shows its lyrics again without a second request.
+    void noSongIsNotLookedUp()
+    {
+        PlayerViewModel vm;
+        playPaused(vm, {kMorningFrost}, 1);
+        LyricsView lyrics(&vm);
+        showAndWait(lyrics);
+        QTRY_COMPARE(pageOf(lyrics), QStringLiteral("syncedLyrics"));
+
+        m_mpd->command(QStringLiteral("clear"));
+        run(vm.refresh());
+        QCOMPARE(vm.nowPlaying()->currentTitle(), QStringLiteral("---"));
+        playPaused(vm, {kMorningFrost}, 1);
+        QCOMPARE(pageOf(lyrics), QStringLiteral("syncedLyrics"));
+
+        // Another song's request, once it has come, shows that no other went out before it.
+        playPaused(vm, {kDepartureBoard}, 1);
+        QTRY_COMPARE(exactTargets().size(), 2);
+        QVERIFY2(exactTargets().first().contains("track_name=Morning%20Frost"),
+                 exactTargets().first().constData());
+        QVERIFY2(exactTargets().last().contains("track_name=Departure%20Board"),
+                 exactTargets().last().constData());
+    }
+
     void panelShowsEachCase_data()
     {
         QTest::addColumn<QByteArray>("answer");

@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/FreedMemory.h"
 #include "core/LibraryReader.h"
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
@@ -26,6 +27,7 @@
 #include "ui/window/PlayerView.h"
 #include "ui/window/QueueView.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -111,6 +113,13 @@ struct LibraryWindow {
     LibraryWindow() { view.show(); }
 };
 
+// A view of the window that comes and goes: how to bring it up, find it, and leave it.
+struct PassingView {
+    std::function<void(PlayerView &)> open;
+    std::function<QWidget *(PlayerView &)> find;
+    std::function<void(PlayerView &)> leave;
+};
+
 // The one exchange that reads an album's ratings: the "rating" stickers under its folder.
 QString ratingsCommand(const Album &album)
 {
@@ -119,6 +128,8 @@ QString ratingsCommand(const Album &album)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PassingView)
 
 // The root of a main window over a player state that never polls: the tests set the fields the window
 // reads, and where the window's requests must reach MPD, a scripted server answers them (by default with
@@ -248,6 +259,13 @@ private Q_SLOTS:
         QCOMPARE(line->text(), QStringLiteral("Sin conexion a MPD"));
         vm.connection()->setError(std::nullopt);
         QVERIFY(!line->isVisible());
+
+        // A long error wraps rather than widen the window.
+        const int narrowest = view.minimumSizeHint().width();
+        vm.connection()->setError(
+            QStringLiteral("A long refusal of access that says what to do").repeated(8));
+        QVERIFY(line->isVisible());
+        QCOMPARE(view.minimumSizeHint().width(), narrowest);
     }
 
     void sidePanelsTakeTheirWidths()
@@ -325,6 +343,41 @@ private Q_SLOTS:
         QCOMPARE(child(view, "tab:Albums"), tab);
         view.setShowSearch(true);
         QCOMPARE(child(view, "mainContent")->isVisible(), !WindowViews::searchOverlay);
+    }
+
+    // A view left is deleted, and what the heap then holds free goes back to the system rather than staying
+    // with the program: the Tracks tab's list and index of a whole library are not kept between visits.
+    void aViewLeftIsDeletedAndItsMemoryGivenBack_data()
+    {
+        QTest::addColumn<PassingView>("row");
+        QTest::newRow("the Tracks tab, for Home")
+            << PassingView{[](PlayerView &view) { view.setBrowseMode(BrowseMode::Tracks); },
+                           [](PlayerView &view) -> QWidget * { return view.findChild<TrackListView *>(); },
+                           [](PlayerView &view) { view.setBrowseMode(BrowseMode::Home); }};
+        QTest::newRow("an album page, closed") << PassingView{
+            [](PlayerView &view) { view.setSelectedAlbum(view.vm()->library()->albums().first()); },
+            [](PlayerView &view) -> QWidget * { return view.albumPage(); },
+            [](PlayerView &view) { view.setSelectedAlbum(std::nullopt); }};
+        QTest::newRow("the search, closed")
+            << PassingView{[](PlayerView &view) { view.openSearch(QStringLiteral("night")); },
+                           [](PlayerView &view) { return view.searchOverlay(); },
+                           [](PlayerView &view) {
+                               view.setShowSearch(false);
+                               view.setSearchText(QString());
+                           }};
+    }
+
+    void aViewLeftIsDeletedAndItsMemoryGivenBack()
+    {
+        QFETCH(PassingView, row);
+        LibraryWindow window;
+        row.open(window.view);
+        const QPointer<QWidget> shown = row.find(window.view);
+        QVERIFY(shown);
+        const quint64 before = FreedMemory::timesGivenBack();
+        row.leave(window.view);
+        QTRY_VERIFY(!shown);
+        QTRY_VERIFY(FreedMemory::timesGivenBack() > before);
     }
 
     void anAlbumsNewDRReachesThePageAtOnceAndTheCoveredTracksTabWhenItShows()
@@ -446,6 +499,7 @@ private Q_SLOTS:
                 continue;
             QCOMPARE(button->width(), button->sizeHint().width()); // never squeezed
             const QRect rect(button->mapTo(bar, QPoint(0, 0)), button->size());
+            QVERIFY2(viewport.contains(rect), qPrintable(BrowseModes::rawValue(mode))); // never cut off
             for (const QRect &other : std::as_const(shown))
                 QVERIFY2(!rect.intersects(other), qPrintable(BrowseModes::rawValue(mode)));
             shown.append(rect);
@@ -465,6 +519,26 @@ private Q_SLOTS:
                               bar->button(BrowseMode::Stats)->size());
         const QRect viewportNow(bar->tabViewport()->mapTo(bar, QPoint(0, 0)), bar->tabViewport()->size());
         QVERIFY(viewportNow.contains(statsRect));
+
+        // The arrows bring every tab into view, whole, and back again.
+        auto *back = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsBack"));
+        auto *on = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsOn"));
+        if (!back->isVisible())
+            return;
+        const auto wholeInView = [bar](BrowseMode mode) {
+            const QWidget *tabs = bar->tabViewport();
+            const BrowseTabButton *button = bar->button(mode);
+            return button->isVisibleTo(bar) &&
+                   QRect(tabs->mapTo(bar, QPoint(0, 0)), tabs->size())
+                       .contains(QRect(button->mapTo(bar, QPoint(0, 0)), button->size()));
+        };
+        for (int i = 0; i < 10 && back->isEnabled(); ++i)
+            back->click();
+        QVERIFY(wholeInView(BrowseMode::Home));
+        for (int i = 0; i < 10 && on->isEnabled(); ++i)
+            on->click();
+        QVERIFY(wholeInView(BrowseMode::Stats));
+        QVERIFY(!wholeInView(BrowseMode::Home));
     }
 
     void loadLibraryShowsThatItWorks()

@@ -11,6 +11,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -18,6 +20,7 @@
 
 using test::click;
 using test::part;
+using test::textOf;
 using test::typeInto;
 
 // A stored MPD password goes with the server it was entered for. Server A asks for a password; server B
@@ -99,6 +102,32 @@ private Q_SLOTS:
         typeInto(&tab, QStringLiteral("portField"), QString::number(m_locked->port()));
         QTest::keyClick(part<QLineEdit>(&tab, QStringLiteral("portField")), Qt::Key_Return);
         QCOMPARE(password->text(), m_locked->password());
+        QCOMPARE(connectionError(), QString());
+    }
+
+    // A password stored for a server that has none: "Test connection" meets what the player meets, and
+    // says what to do about it.
+    void connectionTestAgreesWithThePlayerOnARefusedPassword()
+    {
+        test::useMpd(*m_open);
+        AppSettings::shared()->setMpdPassword(QStringLiteral("s3cret"));
+        const auto forget = qScopeGuard([] { AppSettings::shared()->setMpdPassword({}); });
+        GeneralTab tab;
+        tab.show();
+        QSignalSpy finished(&tab, &GeneralTab::testFinished);
+        click(&tab, QStringLiteral("testConnectionButton"));
+        QVERIFY(finished.wait(30000));
+
+        const QString shown = textOf(&tab, QStringLiteral("testResultLabel"));
+        QVERIFY2(tab.testResult() && !tab.testResult()->success, qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("clear the Password field")), qPrintable(shown));
+        QCOMPARE(connectionError(), shown);
+
+        // Once the field is cleared, both connect.
+        typeInto(&tab, QStringLiteral("passwordField"), QString());
+        click(&tab, QStringLiteral("testConnectionButton"));
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(textOf(&tab, QStringLiteral("testResultLabel")), QStringLiteral("Connected"));
         QCOMPARE(connectionError(), QString());
     }
 

@@ -335,9 +335,13 @@ private Q_SLOTS:
 
     void connectionTestShowsTheOutcome()
     {
+        // A refusal of access names what to do; any other refusal is an unexpected response.
         test::FakeMpd refusing;
         refusing.setReply(QStringLiteral("status"),
-                          QByteArrayLiteral("ACK [4@0] {status} you don't have permission\n"));
+                          QByteArrayLiteral("ACK [5@0] {status} unknown command \"status\"\n"));
+        test::FakeMpd locked;
+        locked.setReply(QStringLiteral("status"),
+                        QByteArrayLiteral("ACK [4@0] {status} you don't have permission\n"));
         const struct {
             QString host;
             quint16 port;
@@ -346,6 +350,10 @@ private Q_SLOTS:
         } cases[] = {
             {m_mpd->host(), m_mpd->port(), QStringLiteral("Connected"), true},
             {refusing.host(), refusing.port(), QStringLiteral("Unexpected response"), false},
+            {locked.host(), locked.port(),
+             QStringLiteral("MPD refused access: you don't have permission. Type this MPD's password in the "
+                            "Password field in Settings."),
+             false},
             {QStringLiteral("127.0.0.1"), closedPort(), QStringLiteral("Could not connect"), false},
         };
         for (const auto &row : cases) {

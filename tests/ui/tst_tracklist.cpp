@@ -6,6 +6,7 @@
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/tracks/ColumnHeaderButton.h"
+#include "ui/tracks/TrackListColumns.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListHeader.h"
 #include "ui/tracks/TrackListModel.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -241,6 +243,55 @@ private Q_SLOTS:
         QCOMPARE(view.directionButton()->toolTip(), QStringLiteral("Ascending"));
         QCOMPARE(view.sortMenu()->width(), 130);
         QCOMPARE(view.sortMenu()->count(), 6);
+    }
+
+    void narrowRowsLeaveOutOptionalColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("shown");
+        const QString artist = QStringLiteral("Artist"), album = QStringLiteral("Album"),
+                      label = QStringLiteral("Label"), composer = QStringLiteral("Composer");
+        QTest::newRow("all fit") << 900 << QStringList{artist, album, label, composer};
+        QTest::newRow("composer gives way first") << 700 << QStringList{artist, album, label};
+        QTest::newRow("then label") << 600 << QStringList{artist, album};
+        QTest::newRow("then album") << 500 << QStringList{artist};
+        QTest::newRow("title, DR and duration alone") << 300 << QStringList{};
+    }
+
+    void narrowRowsLeaveOutOptionalColumns()
+    {
+        using namespace TrackListColumns;
+        QFETCH(int, width);
+        QFETCH(QStringList, shown);
+        // Inside a window, as in the list, so that the header's own minimum does not widen it.
+        QWidget window;
+        window.resize(1000, 60);
+        auto *shownHeader = new TrackListHeader(&window);
+        window.show();
+        shownHeader->setGeometry(0, 0, width, 30);
+        shownHeader->layout()->activate();
+        TrackListHeader &header = *shownHeader;
+        const QRect row(0, 0, width, 20);
+        const QList<std::pair<TrackSortKey, Column>> optional{{TrackSortKey::Artist, Column::Artist},
+                                                              {TrackSortKey::Album, Column::Album},
+                                                              {TrackSortKey::Label, Column::Label},
+                                                              {TrackSortKey::Composer, Column::Composer}};
+        QStringList headersShown, cellsShown;
+        for (const auto &[key, column] : optional) {
+            if (header.header(key)->isVisible()) {
+                headersShown << TrackSortKeys::rawValue(key);
+                // The header stands over its column.
+                QCOMPARE(header.header(key)->geometry().left(), rect(column, row).left());
+            }
+            if (rect(column, row).width() > 0)
+                cellsShown << TrackSortKeys::rawValue(key);
+        }
+        QCOMPARE(headersShown, shown);
+        QCOMPARE(cellsShown, shown);
+        QVERIFY(header.header(TrackSortKey::Title)->isVisible());
+        QVERIFY(header.header(TrackSortKey::Duration)->isVisible());
+        QVERIFY(rect(Column::Title, row).width() >= minTitleWidth);
+        QCOMPARE(rect(Column::Duration, row).right(), width - padding - 1);
     }
 
     void cells_data()

@@ -7,9 +7,11 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
+#include "support/XDesktop.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
+#include "ui/window/BrowseMode.h"
 #include "ui/window/NowPlayingBar.h"
 #include "ui/window/PlayerView.h"
 
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -54,9 +57,16 @@ struct PanelsRow {
     bool queue = false;
 };
 
+// A page of the browse area: a tab, or (no tab) the first album's page.
+struct PageRow {
+    QSize window;
+    std::optional<BrowseMode> tab;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(PanelsRow)
+Q_DECLARE_METATYPE(PageRow)
 
 // A main window over a real MPD on a real desktop: opening the side panels and playing, pausing and
 // stopping change neither the window's size nor the place of the page's controls.
@@ -144,6 +154,47 @@ private Q_SLOTS:
                              QStringLiteral("panels-%1.png")
                                  .arg(QString::fromLatin1(QTest::currentDataTag())
                                           .replace(QStringLiteral(", "), QStringLiteral("-"))));
+    }
+
+    // Every tab and the album page beside both side panels, at the default and at the minimum window size
+    // (the X server has the window at that size): the browse area keeps its least width, nothing in it
+    // scrolls sideways or reaches past it, and no text in it (the tabs' included) is cut short without "…".
+    void everyPageFitsBesideBothPanels_data()
+    {
+        QTest::addColumn<PageRow>("row");
+        const QList<std::pair<const char *, QSize>> sizes{{"default", QSize(900, 700)},
+                                                          {"minimum", QSize(600, 500)}};
+        for (const auto &[name, size] : sizes) {
+            for (BrowseMode tab : BrowseModes::allCases())
+                QTest::addRow("%s, %s", name, qPrintable(BrowseModes::rawValue(tab))) << PageRow{size, tab};
+            QTest::addRow("%s, album page", name) << PageRow{size, std::nullopt};
+        }
+    }
+    void everyPageFitsBesideBothPanels()
+    {
+        QFETCH(PageRow, row);
+        QVERIFY(test::openLoadedWindow(m_vm, m_view, row.window));
+        m_view->setShowLyrics(true);
+        m_view->setShowQueue(true);
+        if (row.tab)
+            m_view->setBrowseMode(*row.tab);
+        else
+            QVERIFY(openFirstAlbum());
+        const test::XDesktop x;
+        const int scale = qEnvironmentVariableIntValue("QT_SCALE_FACTOR") > 1 ? 2 : 1;
+        QTRY_COMPARE(x.area(xcb_window_t(m_view->winId())).size(), row.window * scale);
+        QWidget *content = child(*m_view, "contentStack");
+        QTRY_VERIFY(child(*m_view, "lyricsPanel")->isVisible() && child(*m_view, "queuePanel")->isVisible());
+        settle();
+        QCOMPARE(content->width(), PlayerView::minimumContentWidth());
+
+        const QStringList out = test::sticksOut(content) + test::cutTexts(content);
+        test::saveScreenshot(m_view->grab().toImage(),
+                             QStringLiteral("both-panels-%1.png")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag())
+                                          .replace(QStringLiteral(", "), QStringLiteral("-"))
+                                          .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("\n"))));
     }
 
     // Playing, pausing and stopping: the browse area starts at the same height and the page's play button

@@ -251,7 +251,7 @@ void AlbumDetailView::setAlbum(const Album &album)
     if (sameAlbum)
         return;
     // Runs of the earlier value are superseded; a cover load that had not finished starts again.
-    ++m_generation;
+    supersedeRuns();
     const bool reloadCover = !m_coverLoadDone;
     if (reloadCover)
         runCoverLoad(m_generation);
@@ -387,8 +387,23 @@ QCoro::Task<> AlbumDetailView::runEditionSearch(quint64 search)
     m_valuesChangedDuringSearch.clear();
     if (m_otherEditions != before)
         Q_EMIT otherEditionsChanged();
+    recallEditionDRs();
     if (auto *comparison = qobject_cast<EditionComparisonView *>(m_otherFace.data()))
         comparison->setEditionIds(editionIds());
+}
+
+void AlbumDetailView::recallEditionDRs()
+{
+    if (!m_actions.onRecallDR)
+        return;
+    for (const Album &edition : std::as_const(m_otherEditions)) {
+        if (edition.avgDR)
+            continue;
+        const auto place = std::find_if(m_allAlbums.cbegin(), m_allAlbums.cend(),
+                                        [&edition](const Album &album) { return album.id == edition.id; });
+        if (place != m_allAlbums.cend())
+            m_actions.onRecallDR(int(place - m_allAlbums.cbegin()));
+    }
 }
 
 QSet<QString> AlbumDetailView::editionIds() const
@@ -439,7 +454,7 @@ void AlbumDetailView::updateFace()
     const bool leaving = m_face == Face::Scrolling && face != Face::Scrolling;
     m_face = face;
     if (leaving)
-        ++m_generation; // the scrolling face's tasks are left behind
+        supersedeRuns(); // the scrolling face's tasks are left behind
 
     if (face == Face::TrackDetail) {
         TrackDetailView::Inputs detail;
@@ -496,6 +511,12 @@ void AlbumDetailView::playSelectedTrack()
 
 // Tasks
 
+void AlbumDetailView::supersedeRuns()
+{
+    ++m_generation;
+    m_requests.renew();
+}
+
 void AlbumDetailView::startTasks()
 {
     runCoverLoad(m_generation);
@@ -508,7 +529,7 @@ QCoro::Task<> AlbumDetailView::runCoverLoad(quint64 generation)
     QPointer<AlbumDetailView> self(this);
     const Album album = m_album;
     m_coverLoadDone = false;
-    const std::optional<QImage> cover = co_await album.coverImageAsync();
+    const std::optional<QImage> cover = co_await album.coverImageAsync(nullptr, m_requests.origin());
     if (!self || self->m_generation != generation)
         co_return;
     // Futures are built in named locals: temporaries inside a co_await expression miscompile with g++ 12.
@@ -570,7 +591,7 @@ QCoro::Task<> AlbumDetailView::runReleaseLookUp(quint64 generation)
             self->m_state->setDgRelease(release);
     };
     ReleaseIdentifier::LookUps lookUps =
-        m_releaseLookUps ? *m_releaseLookUps : ReleaseIdentifier::standardLookUps();
+        m_releaseLookUps ? *m_releaseLookUps : ReleaseIdentifier::standardLookUps(m_requests.origin());
     const QString libraryPath = AppSettings::shared()->musicLibraryPath();
     co_await ReleaseIdentifier::loadReleaseInfo(m_album, libraryPath, std::move(delivery),
                                                 std::move(lookUps));

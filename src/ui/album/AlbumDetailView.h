@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/RequestOrigin.h"
 #include "services/EditionKeyCache.h"
 #include "services/ReleaseIdentifier.h"
 
@@ -43,7 +44,9 @@ class QVBoxLayout;
 // folder's artwork listed on the thread pool, reconciled as reconcileCovers() says), the release look-up
 // (ReleaseIdentifier, writing fileTags, mbRelease and dgRelease) and a DR-scan request (onScanDR with the
 // album's index in allAlbums). A generation number, renewed when the face is left and when the album value
-// changes, keeps late results of superseded runs from landing.
+// changes, keeps late results of superseded runs from landing; the web requests of those runs that have
+// not gone out yet are withdrawn then, and when the page closes. The page's requests go ahead of
+// background ones (RequestOrigin).
 class AlbumDetailView : public QWidget {
     Q_OBJECT
 
@@ -68,6 +71,9 @@ public:
         std::function<void(const QString &)> onSelectFormat;   // optional
         std::function<void(const QString &)> onSelectProducer; // optional
         std::function<QCoro::Task<>(int albumIndex)> onScanDR; // optional; returns when the scan is done
+        // Optional: records the DR values already measured of an album (an other edition's), measuring
+        // nothing; returns when they are recorded.
+        std::function<QCoro::Task<>(int albumIndex)> onRecallDR;
         std::function<QCoro::Task<>(QString path)> onUpdateDB; // optional; returns after the reload
         // Opens another album in the window (a new page): a track's or a version's album.
         std::function<void(const Album &)> onOpenAlbum;
@@ -132,7 +138,8 @@ public:
     // The other local editions of the album (EditionMatch::findOtherEditions). The library is searched on
     // the work pool when the page is built and again after each new album value or library, so the list
     // is empty until the first search lands, and the earlier list stays until a later one lands;
-    // otherEditionsChanged() announces each change.
+    // otherEditionsChanged() announces each change. When a search lands, the DR values already measured
+    // of the editions without a DR are asked for (onRecallDR), and reach the list with the library.
     const QList<Album> &otherEditions() const { return m_otherEditions; }
 
     // Starts decoding artwork file `index` on the thread pool, at the size it is shown; does nothing for a
@@ -173,6 +180,9 @@ private:
     void followLibrary(std::optional<qsizetype> changedIndex = std::nullopt);
     void updateTrackList();
     void updateFace();
+    // Leaves the running tasks behind: their late results are dropped, their web requests not yet sent
+    // are withdrawn.
+    void supersedeRuns();
     void startTasks();
     void setRatingFromRow(const Track &track, int stars);
     void playSelectedTrack();
@@ -184,6 +194,7 @@ private:
     QCoro::Task<> runEditionSearch(quint64 search);
     // Takes up the new values of the library's album `index` in the other editions; true when one changed.
     bool takeEditionValues(qsizetype index);
+    void recallEditionDRs();
     // The ids of the album and its other editions, as the last search found them.
     QSet<QString> editionIds() const;
 
@@ -206,6 +217,7 @@ private:
     bool m_editionSearchRunning = false;
     QList<qsizetype> m_valuesChangedDuringSearch; // albums setAlbumValuesAt renewed while a search ran
     quint64 m_generation = 0;
+    RequestHold m_requests; // the web requests of this generation's tasks
     bool m_coverLoadDone = false;
     bool m_firstPaintDone = false; // the tasks first start after it
     QSize m_coverDisplaySize{600, 600};

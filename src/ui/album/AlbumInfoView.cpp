@@ -156,7 +156,7 @@ QString capitalizedWords(const QString &text)
 
 } // namespace
 
-AlbumInfoView::AlbumInfoView(Inputs inputs, QWidget *parent, AlbumInfoLoader::LookUps lookUps)
+AlbumInfoView::AlbumInfoView(Inputs inputs, QWidget *parent, std::optional<AlbumInfoLoader::LookUps> lookUps)
     : QScrollArea(parent), m_inputs(std::move(inputs)), m_lookUps(std::move(lookUps)),
       m_content(new QWidget(this)), m_column(bareColumn(m_content, kItemSpacing))
 {
@@ -182,6 +182,7 @@ void AlbumInfoView::setInputs(const Inputs &inputs)
     m_loading = true;
     m_expanded.fill(false);
     ++m_generation; // a run for the earlier inputs writes nothing more
+    m_requests.renew();
     rebuild();
     Q_EMIT loadingChanged();
     if (isVisible())
@@ -191,6 +192,7 @@ void AlbumInfoView::setInputs(const Inputs &inputs)
 QCoro::Task<> AlbumInfoView::loadInfo()
 {
     const quint64 generation = ++m_generation;
+    m_requests.renew();
     QPointer<AlbumInfoView> self(this);
     AlbumInfoLoader::Delivery delivery;
     // Each delivery follows a positive check of stillWanted, so the panel is there when it lands.
@@ -201,8 +203,9 @@ QCoro::Task<> AlbumInfoView::loadInfo()
     delivery.albumWiki = [self](const std::optional<WikiSummary> &value) { self->setAlbumWiki(value); };
     delivery.artistWiki = [self](const std::optional<WikiSummary> &value) { self->setArtistWiki(value); };
     delivery.finished = [self] { self->setLoading(false); };
-    return AlbumInfoLoader::loadInfo(m_inputs, m_found, AppSettings::shared()->musicLibraryPath(),
-                                     std::move(delivery), m_lookUps);
+    return AlbumInfoLoader::loadInfo(
+        m_inputs, m_found, AppSettings::shared()->musicLibraryPath(), std::move(delivery),
+        m_lookUps ? *m_lookUps : AlbumInfoLoader::standardLookUps(m_requests.origin()));
 }
 
 void AlbumInfoView::showEvent(QShowEvent *event)

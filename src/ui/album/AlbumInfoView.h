@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RequestOrigin.h"
 #include "services/AlbumInfoLoader.h"
 
 #include <QList>
@@ -41,8 +42,10 @@ class AlbumInfoView : public QScrollArea {
 public:
     using Inputs = AlbumInfoLoader::Inputs;
 
+    // Without look-ups given, the process's standard ones, whose MusicBrainz requests the panel withdraws
+    // when a run is superseded or the panel goes.
     explicit AlbumInfoView(Inputs inputs, QWidget *parent = nullptr,
-                           AlbumInfoLoader::LookUps lookUps = AlbumInfoLoader::standardLookUps());
+                           std::optional<AlbumInfoLoader::LookUps> lookUps = std::nullopt);
 
     const Inputs &inputs() const { return m_inputs; }
     // Takes up another value of the album; the same inputs change nothing.
@@ -109,12 +112,13 @@ private:
     QWidget *membersSection(const MBArtistInfo &artist);
 
     Inputs m_inputs;
-    AlbumInfoLoader::LookUps m_lookUps;
+    std::optional<AlbumInfoLoader::LookUps> m_lookUps;
     AlbumInfoLoader::Found m_found;
     bool m_loading = true;
     QList<bool> m_expanded{false, false, false, false};
     QList<CollapsibleSection *> m_sections{nullptr, nullptr, nullptr, nullptr};
     quint64 m_generation = 0;
+    RequestHold m_requests; // of the web requests of this generation's run
 
     QWidget *m_content;
     QVBoxLayout *m_column;

@@ -16,6 +16,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal kShadowOpacity = 0.33;
@@ -40,7 +42,10 @@ PlainButton *identificationButton(const QString &symbol, const QString &help, QW
 
 CoverSlotView::CoverSlotView(QWidget *parent) : QWidget(parent)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Its size hint, or less where the page is narrower.
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 
     m_emptyColumn = new QWidget(this);
     auto *column = bareColumn(m_emptyColumn, 8);
@@ -92,9 +97,25 @@ QSize CoverSlotView::sizeHint() const
     return QSize(kImageSide + 2 * kShadowRadius, kImageSide + 2 * kShadowRadius);
 }
 
+QSize CoverSlotView::minimumSizeHint() const
+{
+    return QSize(kSmallestImageSide + 2 * kShadowRadius, kSmallestImageSide + 2 * kShadowRadius);
+}
+
+int CoverSlotView::heightForWidth(int width) const
+{
+    return std::clamp(width, minimumSizeHint().height(), sizeHint().height());
+}
+
+int CoverSlotView::imageSide() const
+{
+    return std::clamp(std::min(width(), height()) - 2 * kShadowRadius, kSmallestImageSide, kImageSide);
+}
+
 QRect CoverSlotView::placeholderRect() const
 {
-    QRect square(0, 0, kPlaceholderSide, kPlaceholderSide);
+    const int side = std::min(kPlaceholderSide, imageSide());
+    QRect square(0, 0, side, side);
     square.moveCenter(rect().center());
     return square;
 }
@@ -103,7 +124,11 @@ QRect CoverSlotView::imageRect() const
 {
     if (m_content != Content::Image)
         return {};
-    QRect picture(QPoint(0, 0), fittedSize(m_picture.deviceIndependentSize().toSize()));
+    QSize shown = fittedSize(m_picture.deviceIndependentSize().toSize());
+    const int side = imageSide();
+    if (shown.width() > side || shown.height() > side)
+        shown = shown.scaled(side, side, Qt::KeepAspectRatio);
+    QRect picture(QPoint(0, 0), shown);
     picture.moveCenter(rect().center());
     return picture;
 }

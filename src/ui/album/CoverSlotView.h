@@ -9,7 +9,8 @@
 class PlainButton;
 
 // The picture area of the album page's cover carousel: one of three contents at a time, centred in a
-// square of 240 px and the shadow's room round it.
+// square of 240 px and the shadow's room round it. Where the page is narrower than that, the square
+// gives way, down to 120 px, and what it shows is drawn smaller.
 //
 //  - Placeholder: a 200 x 200 px rounded square of the quaternary colour with a 40 pt music note and a
 //    small bordered "Retry" button (retryClicked()).
@@ -30,6 +31,7 @@ public:
 
     static constexpr int kPlaceholderSide = 200;
     static constexpr int kImageSide = 240;
+    static constexpr int kSmallestImageSide = 120;
     static constexpr int kCornerRadius = 8;
     static constexpr int kShadowRadius = 8;
     static constexpr int kDragDistance = 30;
@@ -54,7 +56,9 @@ public:
     PlainButton *scanButton() const { return m_scan; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     void retryClicked();
@@ -73,6 +77,8 @@ protected:
 private:
     void setContent(Content content);
     QRect placeholderRect() const;
+    // The side of the square the picture is fitted into at the current size.
+    int imageSide() const;
     void placeChildren();
 
     Content m_content = Content::Placeholder;

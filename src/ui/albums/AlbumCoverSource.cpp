@@ -11,7 +11,9 @@ bool knownMissing(const QString &folder)
 
 QCoro::Task<std::optional<QImage>> lookUp(Album album, QThreadPool *searchPool)
 {
-    QCoro::Task<std::optional<QImage>> search = album.coverImageAsync(searchPool);
+    // The covers of tiles wait behind the look-ups of what the user opened.
+    QCoro::Task<std::optional<QImage>> search =
+        album.coverImageAsync(searchPool, RequestOrigin::background());
     co_return co_await std::move(search);
 }
 

@@ -20,8 +20,8 @@ namespace AlbumCoverSource {
 bool knownMissing(const QString &folder);
 
 // The album's cover, searched on disk and on the web when the cache has none; none when nothing has
-// one. Never fails. The folder is searched and the image decoded on `searchPool`; the web look-up runs
-// on the calling thread, which needs an event loop.
+// one. Its web requests are background ones. Never fails. The folder is searched and the image decoded on
+// `searchPool`; the web look-up runs on the calling thread, which needs an event loop.
 QCoro::Task<std::optional<QImage>> lookUp(Album album, QThreadPool *searchPool);
 
 } // namespace AlbumCoverSource

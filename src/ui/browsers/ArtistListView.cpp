@@ -48,6 +48,8 @@ ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelect
 
 ArtistListView::~ArtistListView()
 {
+    // The page is hidden while this view is taken down, and its signal must not reach what is already gone.
+    disconnect(m_page, nullptr, this, nullptr);
     ArtistPictureLoader::shared().prune(this, [](const QString &) { return false; });
 }
 

@@ -63,6 +63,8 @@ ProducerListView::ProducerListView(const QList<Album> &albums,
 
 ProducerListView::~ProducerListView()
 {
+    // The page is hidden while this view is taken down, and its signal must not reach what is already gone.
+    disconnect(m_page, nullptr, this, nullptr);
     ArtistPictureLoader::shared().prune(this, [](const QString &) { return false; });
 }
 

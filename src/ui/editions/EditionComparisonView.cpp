@@ -362,6 +362,7 @@ void EditionComparisonView::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     ++m_showing;
+    m_requests.renew();
     if (!m_computedDR.isEmpty() || !m_releaseInfo.isEmpty() || !m_discogsInfo.isEmpty())
         resetPageState();
     loadLoudnessWar();
@@ -383,6 +384,7 @@ void EditionComparisonView::hideEvent(QHideEvent *event)
         return;
     m_shown = false;
     ++m_showing;
+    m_requests.renew(); // what the page asked for and has not sent yet is not sent
 }
 
 QCoro::Task<> EditionComparisonView::scanAllDR()
@@ -436,6 +438,7 @@ QCoro::Task<> EditionComparisonView::loadReleaseInfo()
                             const MBRelease &release) { self->setReleaseInfo(albumId, release); },
         .dgRelease = [self](const QString &albumId,
                             const DiscogsRelease &release) { self->setDiscogsInfo(albumId, release); },
+        .origin = m_requests.origin(),
     };
     co_await EditionReleaseLoader::loadReleaseInfo(std::move(editions), std::move(delivery));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/RequestOrigin.h"
 #include "player/EditionComparison.h"
 #include "services/DiscogsRelease.h"
 #include "services/LoudnessWarEntry.h"
@@ -172,7 +173,8 @@ private:
     QHash<QString, DiscogsRelease> m_discogsInfo;
     QHash<QString, int> m_computedDR;
 
-    quint64 m_showing = 0; // renewed when the page is shown and when it is hidden
+    quint64 m_showing = 0;  // renewed when the page is shown and when it is hidden
+    RequestHold m_requests; // of the web requests of this showing, renewed with it
     bool m_shown = false;
 
     static constexpr qsizetype kEveryRow = std::numeric_limits<qsizetype>::max();

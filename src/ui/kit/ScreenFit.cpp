@@ -20,7 +20,9 @@ QMargins frameOf(const QWidget *window)
             frame.bottom() - inner.bottom()};
 }
 
-QMargins likelyFrame(const QWidget *window)
+} // namespace
+
+QMargins ScreenFit::likelyFrame(const QWidget *window)
 {
     if (window->isVisible())
         return frameOf(window);
@@ -33,6 +35,8 @@ QMargins likelyFrame(const QWidget *window)
     }
     return {};
 }
+
+namespace {
 
 QScreen *screenOf(const QWidget *window)
 {

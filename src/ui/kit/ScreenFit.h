@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 class QWidget;
 
 // Keeps a top-level window wholly on the screen it appears on: within that screen's available area
@@ -14,5 +16,9 @@ void fit(QWidget *window);
 
 // Fits the window again once the window manager has framed it, on its first showing.
 void fitWhenFramed(QWidget *window);
+
+// The window's frame, as the window manager draws it round the window; before the window is shown, the
+// frame of its parent or of any shown top-level window stands in for it (none when there is none).
+QMargins likelyFrame(const QWidget *window);
 
 } // namespace ScreenFit

@@ -48,12 +48,7 @@ LyricsView::LyricsView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), 
 {
     setObjectName(QStringLiteral("lyricsView"));
     m_lookup = new LyricsLookup(
-        LyricsLookup::panelKeys(),
-        [vm] {
-            return LyricsSong{vm->nowPlaying()->currentArtist(), vm->nowPlaying()->currentTitle(),
-                              vm->nowPlaying()->currentAlbum(), vm->nowPlaying()->duration()};
-        },
-        this);
+        LyricsLookup::panelKeys(), [vm] { return vm->nowPlaying()->lyricsSong(); }, this);
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &LyricsView::lookupStarted);
     connect(m_lookup, &LyricsLookup::lookupFinished, this, &LyricsView::lookupFinished);
 

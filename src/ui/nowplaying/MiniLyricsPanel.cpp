@@ -88,12 +88,7 @@ MiniLyricsPanel::MiniLyricsPanel(PlayerViewModel *vm, QWidget *parent) : QWidget
     setObjectName(QStringLiteral("miniLyrics"));
     setFixedHeight(kHeight);
     m_lookup = new LyricsLookup(
-        miniKeys(),
-        [vm] {
-            return LyricsSong{vm->nowPlaying()->currentArtist(), vm->nowPlaying()->currentTitle(),
-                              vm->nowPlaying()->currentAlbum(), vm->nowPlaying()->duration()};
-        },
-        this);
+        miniKeys(), [vm] { return vm->nowPlaying()->lyricsSong(); }, this);
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &MiniLyricsPanel::lookupStarted);
     connect(m_lookup, &LyricsLookup::lookupFinished, this, &MiniLyricsPanel::lookupFinished);
 

@@ -183,12 +183,7 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     setAutoFillBackground(false);
 
     m_lookup = new LyricsLookup(
-        LyricsLookup::panelKeys(),
-        [vm] {
-            return LyricsSong{vm->nowPlaying()->currentArtist(), vm->nowPlaying()->currentTitle(),
-                              vm->nowPlaying()->currentAlbum(), vm->nowPlaying()->duration()};
-        },
-        this);
+        LyricsLookup::panelKeys(), [vm] { return vm->nowPlaying()->lyricsSong(); }, this);
     connect(m_lookup, &LyricsLookup::lookupStarted, this, &NowPlayingFullView::lookupStarted);
     connect(m_lookup, &LyricsLookup::lookupFinished, this, &NowPlayingFullView::lookupFinished);
 

@@ -2,6 +2,8 @@
 
 #include "ui/search/LibrarySearchIndexer.h"
 
+#include "core/FreedMemory.h"
+
 #include <QEvent>
 #include <QStackedLayout>
 
@@ -28,6 +30,7 @@ void SearchOverlayLayer::update(bool shown, const QString &text)
             m_view->hide();
             m_view->deleteLater();
             m_view = nullptr;
+            FreedMemory::giveBackSoon();
         }
         return;
     }

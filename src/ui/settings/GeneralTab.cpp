@@ -320,13 +320,12 @@ QCoro::Task<> GeneralTab::runTest(QString host, quint16 port, int number)
 {
     QPointer<GeneralTab> self(this);
     // The stored password goes only to the server it was stored for.
-    const MPDConnectionTest::Outcome outcome =
+    const MPDConnectionTest::Report report =
         co_await MPDConnectionTest::run(host, port, *AppSettings::shared());
     if (!self)
         co_return;
     if (number == self->m_newestTest) {
-        self->m_testResult =
-            TestResult{outcome == MPDConnectionTest::Outcome::Connected, MPDConnectionTest::text(outcome)};
+        self->m_testResult = TestResult{report.connected(), report.text};
         self->updateView();
     }
     Q_EMIT self->testFinished();

@@ -36,8 +36,9 @@ class TextLabel;
 //   beside the web services' keys says so.
 // - "Test connection" asks MPD at the typed host and port for "status" on a connection of its own
 //   (bounded as MPDConnectionTest says), sending the stored password, which the password field stores
-//   as typed. Each press clears the shown result at once; only the newest press shows its outcome, so
-//   an earlier, slower test never replaces it. A port text that is no port shows the port rule instead.
+//   as typed; a refused password shows what the player would say, with what to do. Each press clears the
+//   shown result at once; only the newest press shows its outcome, so an earlier, slower test never replaces
+//   it. A port text that is no port shows the port rule instead.
 // - Every time the tab is shown it looks for MPD's configuration file again (detectedConf(), mpdConf()),
 //   shows its health checks (MpdConfSection) and surveys how a database rebuild would go
 //   (MaintenanceSection).

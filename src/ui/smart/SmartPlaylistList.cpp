@@ -45,8 +45,7 @@ SmartPlaylistList::SmartPlaylistList(SmartPlaylistEditor *editor, QWidget *paren
     : QWidget(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("smartPlaylistList"));
-    setMinimumWidth(180);
-    setMaximumWidth(220);
+    setStacked(false);
     auto *column = bareColumn(this, 0);
 
     m_list = new PlaylistRows(this);
@@ -75,6 +74,12 @@ SmartPlaylistList::SmartPlaylistList(SmartPlaylistEditor *editor, QWidget *paren
     connect(m_editor, &SmartPlaylistEditor::selectionChanged, this, &SmartPlaylistList::rebuild);
     connect(m_editor, &SmartPlaylistEditor::renamingChanged, this, &SmartPlaylistList::rebuild);
     rebuild();
+}
+
+void SmartPlaylistList::setStacked(bool stacked)
+{
+    setMinimumWidth(stacked ? 0 : 180);
+    setMaximumWidth(stacked ? QWIDGETSIZE_MAX : 220);
 }
 
 QLineEdit *SmartPlaylistList::nameField() const

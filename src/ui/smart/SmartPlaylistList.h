@@ -20,6 +20,9 @@ public:
     // The name field, while a row shows it.
     QLineEdit *nameField() const;
 
+    // Beside the right pane the list is 180 to 220 px wide; above it, as wide as the tab.
+    void setStacked(bool stacked);
+
 private:
     void rebuild();
     void showContextMenu(const QPoint &position);

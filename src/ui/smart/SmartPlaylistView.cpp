@@ -22,6 +22,7 @@ SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(con
     setObjectName(QStringLiteral("smartPlaylistView"));
     auto *layout = bareRow(this);
     auto *split = new QSplitter(Qt::Horizontal, this);
+    m_split = split;
     split->setChildrenCollapsible(false);
     layout->addWidget(split);
 
@@ -71,9 +72,31 @@ QWidget *SmartPlaylistView::buildPlaceholder()
     auto *text = new TextLabel(QStringLiteral("Select or create a smart playlist"), TextStyle::Headline, {},
                                SystemColor::Secondary, placeholder);
     text->setAlignment(Qt::AlignCenter);
+    // A narrow pane breaks the line between words rather than cutting it at both ends.
+    text->setWordWrap(true);
     column->addWidget(text);
     column->addStretch(1);
     return placeholder;
+}
+
+bool SmartPlaylistView::isStacked() const
+{
+    return m_split->orientation() == Qt::Vertical;
+}
+
+void SmartPlaylistView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width() < sideBySideWidth);
+}
+
+void SmartPlaylistView::arrange(bool stacked)
+{
+    if (stacked == isStacked())
+        return;
+    m_split->setOrientation(stacked ? Qt::Vertical : Qt::Horizontal);
+    m_list->setStacked(stacked);
+    m_split->setSizes(stacked ? QList<int>{160, 800} : QList<int>{200, 800});
 }
 
 void SmartPlaylistView::updateRightPane()

@@ -1,6 +1,7 @@
 #include "ui/smart/SmartRuleEditor.h"
 
 #include "ui/kit/BareLayouts.h"
+#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/smart/SmartActionButton.h"
@@ -66,7 +67,7 @@ QWidget *SmartRuleEditor::buildHeader()
 {
     auto *header = new QWidget(this);
     auto *row = bareRow(header);
-    m_name = new TextLabel({}, TextStyle::Title2, TextStyles::Bold, SystemColor::Primary, header);
+    m_name = new OneLineLabel({}, TextStyle::Title2, TextStyles::Bold, SystemColor::Primary, header);
     m_name->setObjectName(QStringLiteral("playlistName"));
     row->addWidget(m_name, 1);
     m_playAll = new ProminentButton(playAllText(0), QStringLiteral("play.fill"), header);
@@ -96,9 +97,11 @@ QWidget *SmartRuleEditor::buildMatchRow()
     connect(m_all, &QAbstractButton::clicked, this, [this] { m_editor->setMatch(SmartMatch::All); });
     connect(m_any, &QAbstractButton::clicked, this, [this] { m_editor->setMatch(SmartMatch::Any); });
     row->addWidget(picker);
-    row->addWidget(new TextLabel(QStringLiteral("of the following rules:"), TextStyle::Caption, {},
-                                 SystemColor::Secondary, matchRow));
-    row->addStretch(1);
+    auto *rules = new TextLabel(QStringLiteral("of the following rules:"), TextStyle::Caption, {},
+                                SystemColor::Secondary, matchRow);
+    // A narrow editor breaks it between words.
+    rules->setWordWrap(true);
+    row->addWidget(rules, 1);
     return matchRow;
 }
 

@@ -15,7 +15,11 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
 {
     setObjectName(QStringLiteral("ruleRow"));
     const QFont caption = TextStyles::font(TextStyle::Caption);
-    auto *row = bareRow(this, 6);
+    auto *lines = bareColumn(this, 6);
+    m_firstLine = bareRow(6);
+    m_secondLine = bareRow(6);
+    lines->addLayout(m_firstLine);
+    lines->addLayout(m_secondLine);
 
     m_field = new QComboBox(this);
     m_field->setObjectName(QStringLiteral("field"));
@@ -25,7 +29,6 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
         m_field->addItem(SmartFields::rawValue(field), int(field));
     connect(m_field, &QComboBox::activated, this,
             [this](int index) { m_editor->setField(m_index, SmartField(m_field->itemData(index).toInt())); });
-    row->addWidget(m_field);
 
     m_operator = new QComboBox(this);
     m_operator->setObjectName(QStringLiteral("operator"));
@@ -34,7 +37,6 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
     connect(m_operator, &QComboBox::activated, this, [this](int index) {
         m_editor->setOperator(m_index, SmartOperator(m_operator->itemData(index).toInt()));
     });
-    row->addWidget(m_operator);
 
     m_value = new QLineEdit(this);
     m_value->setObjectName(QStringLiteral("value"));
@@ -43,10 +45,8 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
     m_value->setMinimumWidth(80);
     connect(m_value, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_editor->setValue(m_index, text); });
-    row->addWidget(m_value, 1);
 
     m_dash = new TextLabel(QStringLiteral("\u2013"), TextStyle::Caption, {}, SystemColor::Secondary, this);
-    row->addWidget(m_dash);
     m_value2 = new QLineEdit(this);
     m_value2->setObjectName(QStringLiteral("value2"));
     m_value2->setFont(caption);
@@ -54,14 +54,58 @@ SmartRuleRow::SmartRuleRow(SmartPlaylistEditor *editor, QWidget *parent) : QWidg
     m_value2->setFixedWidth(60);
     connect(m_value2, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_editor->setValue2(m_index, text); });
-    row->addWidget(m_value2);
 
     m_remove = new SymbolButton(QStringLiteral("minus.circle.fill"), TextStyle::Caption, this);
     m_remove->setObjectName(QStringLiteral("removeRule"));
     m_remove->setColor(SystemColors::withOpacity(SystemColors::color(SystemColor::Red), 0.6));
     m_remove->setToolTip(QStringLiteral("Remove rule"));
     connect(m_remove, &QAbstractButton::clicked, this, [this] { m_editor->removeRule(m_index); });
-    row->addWidget(m_remove);
+
+    // However narrow, the two pickers side by side; the row stands its parts on two lines below its
+    // one-line width.
+    setMinimumWidth(m_field->width() + m_firstLine->spacing() + m_operator->width());
+    m_twoLines = true;
+    arrange(false);
+}
+
+int SmartRuleRow::oneLineWidth() const
+{
+    int width = m_field->width() + m_operator->width() + m_value->minimumWidth();
+    int parts = 3;
+    for (const QWidget *part : {static_cast<const QWidget *>(m_dash), static_cast<const QWidget *>(m_value2),
+                                static_cast<const QWidget *>(m_remove)}) {
+        if (!part->isHidden()) {
+            width += part->sizeHint().width();
+            ++parts;
+        }
+    }
+    return width + (parts - 1) * m_firstLine->spacing();
+}
+
+void SmartRuleRow::arrange(bool twoLines)
+{
+    if (twoLines == m_twoLines)
+        return;
+    m_twoLines = twoLines;
+    for (QHBoxLayout *line : {m_firstLine, m_secondLine}) {
+        while (QLayoutItem *item = line->takeAt(0))
+            delete item; // the layout's hold on a part, not the part
+    }
+    m_firstLine->addWidget(m_field);
+    m_firstLine->addWidget(m_operator);
+    QHBoxLayout *rest = twoLines ? m_secondLine : m_firstLine;
+    rest->addWidget(m_value, 1);
+    rest->addWidget(m_dash);
+    rest->addWidget(m_value2);
+    rest->addWidget(m_remove);
+    if (twoLines)
+        m_firstLine->addStretch(1);
+}
+
+void SmartRuleRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width() < oneLineWidth());
 }
 
 void SmartRuleRow::setRule(const SmartRule &rule, qsizetype index, bool removable)
@@ -84,6 +128,7 @@ void SmartRuleRow::setRule(const SmartRule &rule, qsizetype index, bool removabl
     m_dash->setVisible(between);
     m_value2->setVisible(between);
     m_remove->setVisible(removable);
+    arrange(width() < oneLineWidth());
 }
 
 void SmartRuleRow::fillOperators()

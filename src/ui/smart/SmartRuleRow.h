@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class SmartPlaylistEditor;
 class SymbolButton;
@@ -16,7 +17,8 @@ class TextLabel;
 // the operator is "between" an en dash and the "to" field (60 points), and, while the playlist has two
 // rules or more, the button that removes the rule. Each change goes to the editor at once, for the rule
 // at the row's position. A stored operator the field does not offer (for instance "yes") shows as an
-// extra entry under its own label that cannot be picked again.
+// extra entry under its own label that cannot be picked again. Where the row is too narrow for all of
+// that on one line, the pickers stand on the first line and the rest on a second.
 class SmartRuleRow : public QWidget {
     Q_OBJECT
 
@@ -31,9 +33,16 @@ public:
     QLineEdit *valueField() const { return m_value; }
     QLineEdit *secondValueField() const { return m_value2; }
     SymbolButton *removeButton() const { return m_remove; }
+    bool isOnTwoLines() const { return m_twoLines; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fillOperators();
+    // The width the row takes on one line, with the parts it shows now.
+    int oneLineWidth() const;
+    void arrange(bool twoLines);
 
     SmartPlaylistEditor *m_editor;
     SmartRule m_rule;
@@ -44,4 +53,7 @@ private:
     TextLabel *m_dash = nullptr;
     QLineEdit *m_value2 = nullptr;
     SymbolButton *m_remove = nullptr;
+    QHBoxLayout *m_firstLine = nullptr;
+    QHBoxLayout *m_secondLine = nullptr;
+    bool m_twoLines = false;
 };

@@ -25,7 +25,7 @@ using TrackListColumns::Column;
 void drawCell(QPainter &painter, const QRect &cell, const QString &text, const QFont &font,
               const QColor &color, Qt::Alignment alignment = Qt::AlignLeft)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || cell.width() <= 0)
         return;
     const QFontMetrics metrics(font);
     const QRect box = alignment.testFlag(Qt::AlignLeft) ? cell.adjusted(0, 0, -cellGap, 0) : cell;

@@ -8,6 +8,31 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace {
+
+// The column under a sort key's header.
+TrackListColumns::Column columnOf(TrackSortKey key)
+{
+    using TrackListColumns::Column;
+    switch (key) {
+    case TrackSortKey::Title:
+        return Column::Title;
+    case TrackSortKey::Artist:
+        return Column::Artist;
+    case TrackSortKey::Album:
+        return Column::Album;
+    case TrackSortKey::Label:
+        return Column::Label;
+    case TrackSortKey::Composer:
+        return Column::Composer;
+    case TrackSortKey::Duration:
+        return Column::Duration;
+    }
+    return Column::Title;
+}
+
+} // namespace
+
 TrackListHeader::TrackListHeader(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("trackListHeader"));
@@ -36,6 +61,19 @@ TrackListHeader::TrackListHeader(QWidget *parent) : QWidget(parent)
     dr->setAlignment(Qt::AlignCenter);
     row->addWidget(dr);
     addHeader(TrackSortKey::Duration, durationWidth);
+    showColumnsThatFit();
+}
+
+void TrackListHeader::resizeEvent(QResizeEvent *event)
+{
+    showColumnsThatFit();
+    QWidget::resizeEvent(event);
+}
+
+void TrackListHeader::showColumnsThatFit()
+{
+    for (ColumnHeaderButton *header : std::as_const(m_headers))
+        header->setVisible(TrackListColumns::isShown(columnOf(header->key()), width()));
 }
 
 void TrackListHeader::setSort(TrackSortKey key, bool ascending)

@@ -8,8 +8,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -52,12 +50,10 @@ QWidget *BrowseTabBar::makeTabStrip()
         arrow->setFocusPolicy(Qt::NoFocus);
         arrow->hide();
     }
-    connect(m_scrollBack, &QAbstractButton::clicked, this,
-            [this] { scrollTabsBy(-m_tabScroller->width() / 2); });
-    connect(m_scrollOn, &QAbstractButton::clicked, this,
-            [this] { scrollTabsBy(m_tabScroller->width() / 2); });
+    connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { scrollTabsBy(-1); });
+    connect(m_scrollOn, &QAbstractButton::clicked, this, [this] { scrollTabsBy(1); });
 
-    m_tabs = new QWidget;
+    m_tabs = new QWidget(strip);
     m_tabs->setObjectName(QStringLiteral("tabs"));
     auto *tabs = bareRow(m_tabs, 2);
     tabs->setSizeConstraint(QLayout::SetFixedSize);
@@ -67,36 +63,14 @@ QWidget *BrowseTabBar::makeTabStrip()
         m_buttons.insert(mode, button);
         tabs->addWidget(button);
     }
-
-    m_tabScroller = new QScrollArea(strip);
-    m_tabScroller->setObjectName(QStringLiteral("tabViewport"));
-    m_tabScroller->setFrameShape(QFrame::NoFrame);
-    m_tabScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabScroller->setWidgetResizable(false);
-    m_tabScroller->setWidget(m_tabs);
-    m_tabs->setAutoFillBackground(false); // the bar's material shows through, as behind the other parts
-    m_tabScroller->viewport()->setAutoFillBackground(false);
-    m_tabScroller->setAutoFillBackground(false);
-    m_tabScroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_tabScroller->setFixedHeight(m_tabs->sizeHint().height());
-    m_tabScroller->setMinimumWidth(1);
-    m_tabScroller->viewport()->installEventFilter(this);
     m_tabs->installEventFilter(this);
-    connect(m_tabScroller->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            &BrowseTabBar::updateArrows);
-    connect(m_tabScroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
-            &BrowseTabBar::updateArrows);
 
     layout->addWidget(m_scrollBack);
-    layout->addWidget(m_tabScroller, 1);
+    layout->addWidget(m_tabs);
+    // The arrow on stays at the strip's right end, whatever the width of the tabs in view.
+    layout->addStretch(1);
     layout->addWidget(m_scrollOn);
     return strip;
-}
-
-QWidget *BrowseTabBar::tabViewport() const
-{
-    return m_tabScroller->viewport();
 }
 
 void BrowseTabBar::resizeEvent(QResizeEvent *event)
@@ -105,55 +79,104 @@ void BrowseTabBar::resizeEvent(QResizeEvent *event)
     fitToWidth();
 }
 
+void BrowseTabBar::showEvent(QShowEvent *event)
+{
+    MaterialBackground::showEvent(event);
+    fitToWidth();
+}
+
 bool BrowseTabBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tabs && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(this, &BrowseTabBar::fitToWidth, Qt::QueuedConnection);
-    if (watched == m_tabScroller->viewport() && event->type() == QEvent::Wheel) {
-        // Both wheel directions move the tabs sideways.
+    if (watched == m_tabs && event->type() == QEvent::Wheel) {
+        // Both wheel directions move the tabs sideways, a tab for each notch.
         const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
         const int steps = qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y();
-        scrollTabsBy(-steps / 2);
+        if (steps != 0)
+            scrollTabsBy(steps > 0 ? -1 : 1);
         return true;
     }
     return MaterialBackground::eventFilter(watched, event);
 }
 
-void BrowseTabBar::fitToWidth()
+QList<BrowseTabButton *> BrowseTabBar::presentTabs() const
+{
+    QList<BrowseTabButton *> tabs;
+    for (BrowseMode mode : BrowseModes::allCases()) {
+        if (mode != BrowseMode::Composers || m_composersShown)
+            tabs.append(m_buttons.value(mode));
+    }
+    return tabs;
+}
+
+int BrowseTabBar::widthOf(const QList<BrowseTabButton *> &tabs, qsizetype first, qsizetype count) const
+{
+    int width = 0;
+    for (qsizetype i = first; i < first + count; ++i)
+        width += tabs.at(i)->sizeHint().width();
+    return count > 0 ? width + int(count - 1) * m_tabs->layout()->spacing() : 0;
+}
+
+void BrowseTabBar::fitToWidth(bool bringSelectedIntoView)
 {
     const QMargins margins = m_row->contentsMargins();
     const int available = width() - margins.left() - margins.right();
-    const int tabs = m_tabs->sizeHint().width();
+    const QList<BrowseTabButton *> tabs = presentTabs();
+    const int allTabs = widthOf(tabs, 0, tabs.size());
     const int chip = m_chip->isVisibleTo(this) ? m_chip->sizeHint().width() + m_row->spacing() : 0;
     const int caption = m_caption->sizeHint().width() + m_row->spacing();
-    m_caption->setVisible(tabs + chip + caption <= available);
-    const bool scrolling = tabs + chip > available;
-    m_scrollBack->setVisible(scrolling);
-    m_scrollOn->setVisible(scrolling);
-    const int stripSpacing = m_tabStrip->layout()->spacing();
-    const int arrows = m_scrollBack->sizeHint().width() + m_scrollOn->sizeHint().width() + 2 * stripSpacing;
-    m_tabStrip->setFixedWidth(scrolling ? std::max(arrows + 1, available - chip) : tabs);
-    // Lay the strip out now, so the selected tab is brought into the viewport as it will be.
-    m_row->activate();
-    m_tabStrip->layout()->activate();
-    for (BrowseTabButton *button : std::as_const(m_buttons)) {
-        if (button->isSelected())
-            m_tabScroller->ensureWidgetVisible(button, 0, 0);
+    m_caption->setVisible(allTabs + chip + caption <= available);
+    // Until it shows, the bar has no width of its own yet and asks for the room of all its tabs.
+    const bool paging = isVisible() && allTabs + chip > available;
+    m_scrollBack->setVisible(paging);
+    m_scrollOn->setVisible(paging);
+
+    qsizetype first = 0;
+    qsizetype count = tabs.size();
+    if (paging) {
+        const int stripSpacing = m_tabStrip->layout()->spacing();
+        const int arrows =
+            m_scrollBack->sizeHint().width() + m_scrollOn->sizeHint().width() + 2 * stripSpacing;
+        const int room = available - chip - arrows;
+        const auto fitting = [&](qsizetype from) {
+            qsizetype n = 0;
+            while (from + n < tabs.size() && widthOf(tabs, from, n + 1) <= room)
+                ++n;
+            return n;
+        };
+        first = std::clamp<qsizetype>(m_firstTab, 0, std::max<qsizetype>(0, tabs.size() - 1));
+        // No room wasted at the end: the last tab in view is the last tab when it can be.
+        while (first > 0 && first + fitting(first) >= tabs.size() && fitting(first - 1) > fitting(first))
+            --first;
+        // The selected tab in view.
+        const auto selected = std::find_if(tabs.cbegin(), tabs.cend(),
+                                           [](const BrowseTabButton *tab) { return tab->isSelected(); });
+        if (bringSelectedIntoView && selected != tabs.cend()) {
+            const qsizetype index = selected - tabs.cbegin();
+            if (index < first)
+                first = index;
+            while (first < index && first + fitting(first) <= index)
+                ++first;
+        }
+        count = fitting(first);
+        m_tabStrip->setFixedWidth(std::max(arrows + 1, available - chip));
+    } else {
+        m_tabStrip->setFixedWidth(allTabs);
     }
-    updateArrows();
+    m_firstTab = int(first);
+    for (BrowseTabButton *button : std::as_const(m_buttons)) {
+        const qsizetype index = tabs.indexOf(button);
+        button->setVisible(index >= first && index < first + count);
+    }
+    m_scrollBack->setEnabled(first > 0);
+    m_scrollOn->setEnabled(first + count < tabs.size());
 }
 
-void BrowseTabBar::scrollTabsBy(int pixels)
+void BrowseTabBar::scrollTabsBy(int steps)
 {
-    QScrollBar *bar = m_tabScroller->horizontalScrollBar();
-    bar->setValue(bar->value() + pixels);
-}
-
-void BrowseTabBar::updateArrows()
-{
-    const QScrollBar *bar = m_tabScroller->horizontalScrollBar();
-    m_scrollBack->setEnabled(bar->value() > bar->minimum());
-    m_scrollOn->setEnabled(bar->value() < bar->maximum());
+    const qsizetype present = presentTabs().size();
+    m_firstTab = int(std::clamp<qsizetype>(m_firstTab + steps, 0, std::max<qsizetype>(0, present - 1)));
+    // The arrows move the tabs, not the selection: the selected tab may leave the view.
+    fitToWidth(false);
 }
 
 QWidget *BrowseTabBar::makeChip()
@@ -179,12 +202,13 @@ void BrowseTabBar::setSelectedMode(BrowseMode mode)
 {
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
         it.value()->setSelected(it.key() == mode);
-    m_tabScroller->ensureWidgetVisible(m_buttons.value(mode), 0, 0);
+    fitToWidth();
 }
 
 void BrowseTabBar::setComposersShown(bool shown)
 {
-    m_buttons.value(BrowseMode::Composers)->setVisible(shown);
+    m_composersShown = shown;
+    fitToWidth();
 }
 
 void BrowseTabBar::setFilterChip(const std::optional<AlbumFilter> &filter)

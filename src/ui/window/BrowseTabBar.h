@@ -9,7 +9,6 @@
 
 class BrowseTabButton;
 class QHBoxLayout;
-class QScrollArea;
 class SymbolButton;
 class SymbolLabel;
 class TextLabel;
@@ -19,8 +18,9 @@ class TextLabel;
 // clicks; the main window owns the selected mode and the filter.
 //
 // Tabs never overlap and are never cut short, however narrow the row: when the row is too narrow for
-// everything, the caption goes first; when the tabs still do not fit, they scroll sideways inside their
-// strip (mouse wheel, or the arrows that then appear at its ends), and the selected tab is kept in view.
+// everything, the caption goes first; when the tabs still do not fit, the strip shows as many whole tabs
+// as it has room for, always the selected one among them, and the arrows that then appear at its ends
+// (or the mouse wheel over it) bring the tabs before or after them into view, a tab at a time.
 class BrowseTabBar : public MaterialBackground {
     Q_OBJECT
 
@@ -35,8 +35,8 @@ public:
     void setCaption(const QString &caption);
 
     BrowseTabButton *button(BrowseMode mode) const { return m_buttons.value(mode); }
-    // The part of the row through which the tabs are seen.
-    QWidget *tabViewport() const;
+    // The part of the row that holds the tabs in view.
+    QWidget *tabViewport() const { return m_tabs; }
     QWidget *filterChip() const { return m_chip; }
     QString chipText() const;
     QString caption() const;
@@ -47,20 +47,26 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeChip();
     QWidget *makeTabStrip();
-    // Shows the caption and the arrows as the width allows, and keeps the selected tab in view.
-    void fitToWidth();
-    void scrollTabsBy(int pixels);
-    void updateArrows();
+    // Shows the caption, the arrows and the tabs as the width allows, the selected tab among them unless
+    // told otherwise.
+    void fitToWidth(bool bringSelectedIntoView = true);
+    // Brings the tabs `steps` places on (back when negative) into view.
+    void scrollTabsBy(int steps);
+    // The tabs the library has, in their order.
+    QList<BrowseTabButton *> presentTabs() const;
+    int widthOf(const QList<BrowseTabButton *> &tabs, qsizetype first, qsizetype count) const;
 
     QHBoxLayout *m_row = nullptr;
     QWidget *m_tabStrip = nullptr;
-    QScrollArea *m_tabScroller = nullptr;
     QWidget *m_tabs = nullptr;
+    int m_firstTab = 0; // of the present tabs, the first one in view
+    bool m_composersShown = true;
     SymbolButton *m_scrollBack = nullptr;
     SymbolButton *m_scrollOn = nullptr;
 

@@ -1,6 +1,7 @@
 #include "ui/window/PlayerView.h"
 
 #include "core/AppSettings.h"
+#include "core/FreedMemory.h"
 #include "core/LibraryModel.h"
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
@@ -151,6 +152,8 @@ void PlayerView::buildLayout()
     m_errorLine = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Red, this);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_errorLine->setContentsMargins(4, 4, 4, 4);
+    // A refusal says what to do, which can take more than one line of a narrow window.
+    m_errorLine->setWordWrap(true);
     m_errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorLine->hide();
     column->addWidget(m_errorLine);
@@ -173,6 +176,7 @@ void PlayerView::buildLayout()
     connect(m_fullPlayerExit, &QPropertyAnimation::finished, this, [this] {
         m_fullPlayerLayer->hide();
         delete m_fullPlayerView;
+        FreedMemory::giveBackSoon();
     });
     m_exitFullPlayer = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_exitFullPlayer->setEnabled(false);
@@ -304,6 +308,7 @@ void PlayerView::rebuildTabContent()
         QWidget *old = m_tabContent->widget(0);
         m_tabContent->removeWidget(old);
         old->deleteLater();
+        FreedMemory::giveBackSoon();
     }
     m_tabContent->addWidget(makeTabContent(m_browseMode));
 }
@@ -579,6 +584,7 @@ void PlayerView::updateAlbumPage()
             m_contentLayers->removeWidget(m_albumPage);
             m_albumPage->hide();
             m_albumPage->deleteLater(); // the request may come from the page itself
+            FreedMemory::giveBackSoon();
         }
         m_albumPage = nullptr;
         m_pageAlbum.reset();
@@ -594,6 +600,7 @@ void PlayerView::updateAlbumPage()
         m_contentLayers->removeWidget(m_albumPage);
         m_albumPage->hide();
         m_albumPage->deleteLater();
+        FreedMemory::giveBackSoon();
     }
     m_pageAlbum = std::make_shared<Album>(*m_selectedAlbum);
     AlbumDetailView::Inputs inputs;
@@ -659,6 +666,7 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
     };
     // Member coroutines, so that nothing they use lives in a callback that may go away while they wait.
     actions.onScanDR = [this](int albumIdx) { return scanAlbumDR(albumIdx); };
+    actions.onRecallDR = [this](int albumIdx) { return m_vm->recallDR14ForAlbum(albumIdx); };
     actions.onUpdateDB = [this, pageAlbum](QString path) {
         return updateDBAndReload(std::move(path), *pageAlbum, m_albumPage);
     };

@@ -1,0 +1,51 @@
+#include "core/FreedMemory.h"
+
+#include "core/WorkPool.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Long enough for the views let go of to have been deleted (deleteLater), and for a few view changes in a
+// row to be given back once.
+constexpr std::chrono::milliseconds kSettle{1000};
+
+std::atomic<quint64> givenBack{0};
+
+} // namespace
+
+void FreedMemory::giveBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    givenBack.fetch_add(1, std::memory_order_relaxed);
+}
+
+void FreedMemory::giveBackSoon()
+{
+    static QTimer *timer = [] {
+        auto *t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        t->setInterval(kSettle);
+        QObject::connect(t, &QTimer::timeout, [] { workPool()->start(&FreedMemory::giveBack); });
+        return t;
+    }();
+    // A running wait is not started again: views that go one after another are given back once.
+    if (!timer->isActive())
+        timer->start();
+}
+
+quint64 FreedMemory::timesGivenBack()
+{
+    return givenBack.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/PlayHistory.h"
+
+#include <QList>
+
+#include <optional>
+
+// The counted plays whose "play_count" MPD may not hold yet, oldest first. Each is kept from before its
+// history line is written until MPD has taken its count, on disk, so that whatever a stopped program (MPD
+// away, the connection lost, the program killed) left undone is done at the next chance, in this run or the
+// next: the history line written when it is missing, the count sent when MPD does not hold it.
+//
+// File format: "~/.quenlark/pending_play_counts.tsv", UTF-8, one line per play, each ending with a line
+// feed: the six fields of the play's history line (see PlayHistory), then a tab and the count MPD holds once
+// this play is counted, decimal, or nothing while that has not been worked out. A damaged line is dropped.
+// The file is replaced whole at every change, and removed when nothing is pending.
+namespace PendingPlayCounts {
+
+struct Play {
+    PlayHistory::Entry entry;
+    // The song's file as MPD names it. The same as entry.file, but for a tab or line break in the name, which
+    // the history (and so the file of pending plays) holds as a space.
+    QString file;
+    std::optional<qint64> target; // the count MPD holds once this play is counted
+
+    bool operator==(const Play &) const = default;
+};
+
+// The pending plays; none when the file is missing or unreadable.
+QList<Play> load();
+
+// Stores the plays as the pending ones (a failure is logged: the plays are then pending for this run only).
+void save(const QList<Play> &plays);
+
+} // namespace PendingPlayCounts
