@@ -56,6 +56,7 @@ struct SongFields {
     // The song's own texts, which no other song shares, and its durations read.
     QString title;
     SongPath file;
+    MusicBrainzId musicbrainzTrackId;
     QString pos;
     double duration = 0;
     double time = 0;
@@ -167,6 +168,9 @@ public:
         case Tag::File:
             song.file = value;
             break;
+        case Tag::MusicbrainzTrackId:
+            song.musicbrainzTrackId = value;
+            break;
         case Tag::Pos:
             song.pos = value;
             break;
@@ -195,6 +199,7 @@ public:
         return has(Tag::File) ? m_song.file.text() : QStringLiteral("?");
     }
     const SongPath &file() const { return m_song.file; }
+    const MusicBrainzId &musicbrainzTrackId() const { return m_song.musicbrainzTrackId; }
     const QString &pos() const { return m_song.pos; }
     // "duration", or "Time" when the record has no "duration"; see readDuration.
     double duration() const { return has(Tag::Duration) ? m_song.duration : m_song.time; }
@@ -302,7 +307,7 @@ Track trackFrom(TrackId id, qint64 pos, const SongTags &tags)
     track.conductor = tags.value(Tag::Conductor);
     track.label = tags.value(Tag::Label);
     track.originalDate = tags.value(Tag::OriginalDate);
-    track.musicbrainzTrackId = tags.value(Tag::MusicbrainzTrackId);
+    track.musicbrainzTrackId = tags.musicbrainzTrackId();
     track.musicbrainzAlbumId = tags.value(Tag::MusicbrainzAlbumId);
     track.country = tags.value(Tag::Country);
     return track;
@@ -510,6 +515,9 @@ QList<FolderRun> readSongs(QByteArrayView listing)
             break;
         case Tag::File:
             song.file = SongPath(value, textOf);
+            break;
+        case Tag::MusicbrainzTrackId:
+            song.musicbrainzTrackId = repeated ? previous.musicbrainzTrackId : MusicBrainzId(value);
             break;
         case Tag::Pos:
             song.pos = QString::fromUtf8(value);

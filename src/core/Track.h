@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MusicBrainzId.h"
 #include "core/SharedText.h"
 #include "core/SongPath.h"
 #include "core/TrackId.h"
@@ -13,9 +14,9 @@
 // A plain value; lists identify their tracks by `id`.
 //
 // Texts are the tags exactly as MPD reports them (an absent tag is the empty text). The texts songs repeat
-// are SharedTexts, so that the songs of a library share them; a song's own texts, its title and its file, go
-// with the song. `trackNumber` and `disc` keep any total after a slash and are never parsed. `duration` is in
-// seconds, never negative nor infinite.
+// are SharedTexts, so that the songs of a library share them; a song's own texts, its title, its file and its
+// MusicBrainz id, go with the song. `trackNumber` and `disc` keep any total after a slash and are never
+// parsed. `duration` is in seconds, never negative nor infinite.
 struct Track {
     // In the library: the album's folder key, "-" and the track's index within the album.
     // In the queue: the entry's "Pos" text.
@@ -39,7 +40,7 @@ struct Track {
     SharedText conductor;
     SharedText label;
     SharedText originalDate;
-    SharedText musicbrainzTrackId;
+    MusicBrainzId musicbrainzTrackId;
     SharedText musicbrainzAlbumId;
     SharedText country;
     qint64 rating = 0; // 0 to 5

@@ -1,3 +1,4 @@
+#include "core/MusicBrainzId.h"
 #include "core/SongPath.h"
 #include "core/TrackId.h"
 
@@ -5,8 +6,9 @@
 
 #include <QHash>
 
-// A song's own texts: its path, held as directory and name, and its id, held as a folder and an index where
-// it has that form. Each reads back as the text it was made from, and compares and hashes as that text.
+// A song's own texts: its path, held as directory and name, its id, held as a folder and an index where
+// it has that form, and its MusicBrainz id, held as 16 bytes where it has MusicBrainz's form. Each reads back
+// as the text it was made from, and compares and hashes as that text.
 class TrackTextsTest : public QObject {
     Q_OBJECT
 
@@ -99,6 +101,37 @@ private slots:
         QVERIFY(parts != TrackId(QStringLiteral("Jazz/Kind-1")));
         QVERIFY(parts != TrackId(SharedText("Jazz/Kind-1"), 2));
         QVERIFY(TrackId(SharedText(), 0) == "-0");
+    }
+
+    void aMusicBrainzIdReadsAndComparesAsItsText_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("MusicBrainz's form") << QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7da");
+        QTest::newRow("every digit") << QStringLiteral("01234567-89ab-cdef-fedc-ba9876543210");
+        QTest::newRow("upper case") << QStringLiteral("5B11F4CE-A62D-471E-81FC-A69A8278C7DA");
+        QTest::newRow("all zeros") << QStringLiteral("00000000-0000-0000-0000-000000000000");
+        QTest::newRow("a dash moved") << QStringLiteral("5b11f4cea-62d-471e-81fc-a69a8278c7da");
+        QTest::newRow("one digit short") << QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7d");
+        QTest::newRow("not hexadecimal") << QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7dg");
+        QTest::newRow("two ids") << QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7da/"
+                                                   "0b11f4ce-a62d-471e-81fc-a69a8278c7da");
+    }
+
+    void aMusicBrainzIdReadsAndComparesAsItsText()
+    {
+        QFETCH(QString, id);
+        const QByteArray utf8 = id.toUtf8();
+        const MusicBrainzId fromText(id);
+        const MusicBrainzId fromBytes{QByteArrayView(utf8)};
+        for (const MusicBrainzId &made : {fromText, fromBytes}) {
+            QCOMPARE(made.text(), id);
+            QCOMPARE(made.isEmpty(), id.isEmpty());
+            QVERIFY(made == id);
+            QCOMPARE(qHash(made, 7), qHash(id, 7));
+        }
+        QVERIFY(fromText == fromBytes);
+        QVERIFY(fromText != MusicBrainzId(QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7db")));
     }
 };
 
