@@ -109,9 +109,7 @@ Library finishLibrary(Grouped &grouped, qint64 songCount)
     Library library;
     library.albums = grouped.albums.take();
     // Each key's count of other tracks: its occurrences but the track's own.
-    library.versionIndex = std::exchange(grouped.keyCounts, {});
-    for (qint64 &count : library.versionIndex)
-        --count;
+    library.versionIndex = TrackVersions::indexFromCounts(std::exchange(grouped.keyCounts, {}));
     library.songCount = songCount;
     // The pages and the parsing's scratch leave free memory scattered through the heap, as much as a third of
     // what the library holds: it goes back to the system rather than staying with the process.
