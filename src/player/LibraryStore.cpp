@@ -336,7 +336,10 @@ QCoro::Task<> LibraryStore::recountCaches()
 
 void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
 {
-    if (newGenres.isEmpty())
+    // Most look-ups find nothing, and nothing found changes no album: the albums are not gone through then
+    // (a large library's are too many to go through after every look-up of a pass).
+    if (std::all_of(newGenres.cbegin(), newGenres.cend(),
+                    [](const QStringList &names) { return names.isEmpty(); }))
         return;
     // The library is copied only once a genre really changes: most look-ups bring nothing new, and a copy
     // of every album each time would cost a large library more than the look-up.
