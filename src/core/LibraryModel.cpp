@@ -50,7 +50,16 @@ constexpr int kTagCount = int(Tag::Pos) + 1;
 
 // The values of the tags of one record read from a reply's bytes.
 struct SongFields {
-    std::array<SharedText, kTagCount> values; // the empty text for a tag the record does not have
+    // The texts songs repeat; the empty text for a tag the record does not have, and for the song's own
+    // texts.
+    std::array<SharedText, kTagCount> values;
+    // The song's own texts, which no other song shares, and its durations read.
+    QString title;
+    SongPath file;
+    MusicBrainzId musicbrainzTrackId;
+    QString pos;
+    double duration = 0;
+    double time = 0;
     quint32 present = 0; // bit n is set when the record has tag n (maybe with an empty value)
 
     bool has(Tag tag) const { return present & (1u << int(tag)); }
@@ -142,21 +151,58 @@ public:
             const QString &key = it.key();
             if (const std::optional<Tag> tag = tagOf(std::u16string_view(
                     reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size())))) {
-                m_song.values[size_t(*tag)] = it.value();
-                m_song.present |= 1u << int(*tag);
+                set(m_song, *tag, it.value());
             }
         }
     }
 
     explicit SongTags(const SongFields &song) : m_song(song) {}
 
-    // The value, or null when the record has no such key.
-    const SharedText *find(Tag tag) const { return m_song.has(tag) ? &m_song.values[size_t(tag)] : nullptr; }
+    // Sets a tag's value from its text.
+    static void set(SongFields &song, Tag tag, const QString &value)
+    {
+        switch (tag) {
+        case Tag::Title:
+            song.title = value;
+            break;
+        case Tag::File:
+            song.file = value;
+            break;
+        case Tag::MusicbrainzTrackId:
+            song.musicbrainzTrackId = value;
+            break;
+        case Tag::Pos:
+            song.pos = value;
+            break;
+        case Tag::Duration:
+        case Tag::Time:
+            (tag == Tag::Duration ? song.duration : song.time) = readDuration(value);
+            break;
+        default:
+            song.values[size_t(tag)] = value;
+        }
+        song.present |= 1u << int(tag);
+    }
+
+    bool has(Tag tag) const { return m_song.has(tag); }
 
     SharedText value(Tag tag) const { return m_song.values[size_t(tag)]; }
 
     // The value of tag, else of fallback; a present but empty value counts as present.
-    SharedText value(Tag tag, Tag fallback) const { return find(tag) ? *find(tag) : value(fallback); }
+    SharedText value(Tag tag, Tag fallback) const { return has(tag) ? value(tag) : value(fallback); }
+
+    // The title tag, else the file, else "?".
+    QString title() const
+    {
+        if (has(Tag::Title))
+            return m_song.title;
+        return has(Tag::File) ? m_song.file.text() : QStringLiteral("?");
+    }
+    const SongPath &file() const { return m_song.file; }
+    const MusicBrainzId &musicbrainzTrackId() const { return m_song.musicbrainzTrackId; }
+    const QString &pos() const { return m_song.pos; }
+    // "duration", or "Time" when the record has no "duration"; see readDuration.
+    double duration() const { return has(Tag::Duration) ? m_song.duration : m_song.time; }
 
 private:
     SongFields m_song;
@@ -164,20 +210,6 @@ private:
 
 // No real recording lasts this long (about 115 days); a longer duration is a corrupt tag.
 constexpr double kLongestDuration = 1e7;
-
-// The text as ASCII bytes, or nothing when it holds anything else (which no number can contain).
-std::optional<QVarLengthArray<char, 64>> asciiBytes(const QString &text)
-{
-    QVarLengthArray<char, 64> bytes;
-    bytes.reserve(text.size() + 1);
-    for (const QChar c : text) {
-        if (c.unicode() == 0 || c.unicode() > 0x7f)
-            return std::nullopt;
-        bytes.append(char(c.unicode()));
-    }
-    bytes.append('\0');
-    return bytes;
-}
 
 locale_t cLocale()
 {
@@ -255,25 +287,17 @@ template <typename Row, typename NameOf> QList<Row> albumsGroupedBy(const QList<
     return rows;
 }
 
-// The title tag, else the file, else "?".
-SharedText titleFrom(const SharedText *title, const SharedText *file)
-{
-    if (title)
-        return *title;
-    return file ? *file : SharedText("?");
-}
-
-Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
+Track trackFrom(TrackId id, qint64 pos, const SongTags &tags)
 {
     Track track;
     track.id = id;
     track.pos = pos;
-    track.title = titleFrom(tags.find(Tag::Title), tags.find(Tag::File));
+    track.title = tags.title();
     track.artist = tags.value(Tag::Artist);
     track.albumArtist = tags.value(Tag::AlbumArtist);
     track.album = tags.value(Tag::Album);
-    track.file = tags.value(Tag::File);
-    track.duration = readDuration(tags.value(Tag::Duration, Tag::Time).text());
+    track.file = tags.file();
+    track.duration = tags.duration();
     track.genre = tags.value(Tag::Genre);
     track.date = tags.value(Tag::Date);
     track.trackNumber = tags.value(Tag::TrackNumber);
@@ -283,7 +307,7 @@ Track trackFrom(const QString &id, qint64 pos, const SongTags &tags)
     track.conductor = tags.value(Tag::Conductor);
     track.label = tags.value(Tag::Label);
     track.originalDate = tags.value(Tag::OriginalDate);
-    track.musicbrainzTrackId = tags.value(Tag::MusicbrainzTrackId);
+    track.musicbrainzTrackId = tags.musicbrainzTrackId();
     track.musicbrainzAlbumId = tags.value(Tag::MusicbrainzAlbumId);
     track.country = tags.value(Tag::Country);
     return track;
@@ -295,8 +319,7 @@ Album startAlbum(const QString &folder, const SongTags &first)
     Album album;
     album.id = folder;
     album.folder = folder;
-    const SharedText *title = first.find(Tag::Album);
-    album.title = title ? title->text() : folder;
+    album.title = first.has(Tag::Album) ? first.value(Tag::Album).text() : folder;
     album.artist = first.value(Tag::AlbumArtist, Tag::Artist);
     album.date = first.value(Tag::Date);
     album.originalDate = first.value(Tag::OriginalDate);
@@ -307,12 +330,6 @@ Album startAlbum(const QString &folder, const SongTags &first)
     return album;
 }
 
-// The id of an album's track at a position.
-QString trackId(const QString &folder, qsizetype pos)
-{
-    return folder + QLatin1Char('-') + QString::number(pos);
-}
-
 // Gathers the songs of a listing, one record at a time, into runs of one folder, each made into an album.
 class RunCollector {
 public:
@@ -321,15 +338,15 @@ public:
     void add(const SongTags &tags, bool sameDirectory = false)
     {
         if (!sameDirectory || m_runs.isEmpty()) {
-            const QString folder = folderKey(*tags.find(Tag::File));
+            const QString folder = folderKey(tags.file());
             if (m_runs.isEmpty() || folder != m_runs.constLast().album.folder) {
                 finishRun();
                 m_runs.append(FolderRun{startAlbum(folder, tags), std::nullopt});
+                m_folder = SharedText(folder);
             }
         }
-        const QString &folder = m_runs.constLast().album.folder;
         const auto pos = qsizetype(m_tracks.size());
-        const Track &track = m_tracks.emplace_back(trackFrom(trackId(folder, pos), pos, tags));
+        const Track &track = m_tracks.emplace_back(trackFrom(TrackId(m_folder, pos), pos, tags));
         // Neighbouring tracks mostly share their tags: a repeat of the previous track's is left out.
         const Track *previous = pos > 0 ? &m_tracks[size_t(pos - 1)] : nullptr;
         if (!track.genre.isEmpty() && !(previous && previous->genre == track.genre))
@@ -372,6 +389,7 @@ private:
     }
 
     QList<FolderRun> m_runs;
+    SharedText m_folder;         // the last run's folder, which its tracks' ids share
     std::vector<Track> m_tracks; // the last run's tracks until the run is finished
     // The genre names and composers of the last run's tracks, repeats included.
     QStringList m_genres;
@@ -392,10 +410,11 @@ void joinRuns(Album &album, QList<Album> &runs)
         composers.append(run.composers);
     }
     album.tracks.reserve(size);
+    const SharedText folder(album.folder);
     for (Album &run : runs) {
         for (Track &track : run.tracks) {
             track.pos = album.tracks.size();
-            track.id = trackId(album.folder, track.pos);
+            track.id = TrackId(folder, track.pos);
             album.tracks.append(std::move(track));
         }
     }
@@ -408,20 +427,33 @@ void joinRuns(Album &album, QList<Album> &runs)
 
 double readDuration(const QString &text)
 {
-    const auto bytes = asciiBytes(text);
-    // The C library skips leading white space, which must not make a number here.
-    if (!bytes || text.isEmpty() || std::strchr(" \t\n\v\f\r", bytes->front()))
+    QVarLengthArray<char, 64> bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f) // which no number can contain
+            return 0;
+        bytes.append(char(c.unicode()));
+    }
+    return readDuration(QByteArrayView(bytes.constData(), bytes.size()));
+}
+
+double readDuration(QByteArrayView text)
+{
+    // The C library skips leading white space, which must not make a number here; nor may a NUL end it early.
+    if (text.isEmpty() || std::strchr(" \t\n\v\f\r", text.front()) || text.contains('\0'))
         return 0;
+    QVarLengthArray<char, 64> bytes(text.begin(), text.end());
+    bytes.append('\0');
     char *stop = nullptr;
-    const double value = strtod_l(bytes->data(), &stop, cLocale());
-    if (stop != bytes->data() + text.size())
+    const double value = strtod_l(bytes.data(), &stop, cLocale());
+    if (stop != bytes.data() + text.size())
         return 0;
     if (!(value > 0) || value > kLongestDuration) // also not-a-number and infinity
         return 0;
     return value;
 }
 
-Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record)
+Track makeTrack(const TrackId &id, qint64 pos, const MPDRecord &record)
 {
     return trackFrom(id, pos, SongTags(record));
 }
@@ -447,7 +479,7 @@ QList<FolderRun> readSongs(QByteArrayView listing)
     SongFields previous;
     std::array<QByteArrayView, kTagCount> previousBytes{};
     // The shared text of each value the listing repeats (an artist, a genre, a label, a date), found by its
-    // bytes without decoding them again. Paths are not repeated.
+    // bytes without decoding them again, and the directory of each path.
     QHash<QByteArrayView, SharedText> texts;
     const auto textOf = [&texts](QByteArrayView value) {
         auto it = texts.constFind(value);
@@ -476,12 +508,27 @@ QList<FolderRun> readSongs(QByteArrayView listing)
         if (!tag)
             return;
         const auto index = size_t(*tag);
-        if (previous.has(*tag) && previousBytes[index] == value)
-            song.values[index] = previous.values[index];
-        else if (*tag == Tag::File)
-            song.values[index] = SharedText(QString::fromUtf8(value));
-        else
-            song.values[index] = textOf(value);
+        const bool repeated = previous.has(*tag) && previousBytes[index] == value;
+        switch (*tag) {
+        case Tag::Title:
+            song.title = repeated ? previous.title : QString::fromUtf8(value);
+            break;
+        case Tag::File:
+            song.file = SongPath(value, textOf);
+            break;
+        case Tag::MusicbrainzTrackId:
+            song.musicbrainzTrackId = repeated ? previous.musicbrainzTrackId : MusicBrainzId(value);
+            break;
+        case Tag::Pos:
+            song.pos = QString::fromUtf8(value);
+            break;
+        case Tag::Duration:
+        case Tag::Time:
+            (*tag == Tag::Duration ? song.duration : song.time) = readDuration(value);
+            break;
+        default:
+            song.values[index] = repeated ? previous.values[index] : textOf(value);
+        }
         song.present |= 1u << index;
         bytes[index] = value;
     });
@@ -495,13 +542,12 @@ QList<Track> parseTracks(const QList<MPDRecord> &records)
     tracks.reserve(records.size());
     for (const MPDRecord &record : records) {
         const SongTags tags(record);
-        const SharedText *posText = tags.find(Tag::Pos);
-        if (!posText)
+        if (!tags.has(Tag::Pos))
             continue;
-        const std::optional<qint64> pos = Text::toInt64(*posText);
+        const std::optional<qint64> pos = Text::toInt64(tags.pos());
         if (!pos)
             continue;
-        tracks.append(makeTrack(*posText, *pos, record));
+        tracks.append(trackFrom(tags.pos(), *pos, tags));
         const auto idText = record.constFind(QStringLiteral("Id"));
         const std::optional<qint64> id =
             idText == record.cend() ? std::nullopt : Text::toInt64(idText.value());
@@ -527,7 +573,7 @@ QList<Album> groupIntoAlbums(const QList<MPDRecord> &records)
     RunCollector runs;
     for (const MPDRecord &record : records) {
         const SongTags tags(record);
-        if (tags.find(Tag::File))
+        if (tags.has(Tag::File))
             runs.add(tags);
     }
     return groupIntoAlbums(QList<QList<FolderRun>>{runs.take()});

@@ -35,20 +35,21 @@ struct FolderRun {
 // "OriginalDate", "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_ALBUMID", "RELEASECOUNTRY") or the empty text;
 // the title falls back to "file", then to "?". The duration is "duration", or "Time" when the record has
 // no "duration"; see readDuration.
-Track makeTrack(const QString &id, qint64 pos, const MPDRecord &record);
+Track makeTrack(const TrackId &id, qint64 pos, const MPDRecord &record);
 
 // The title a track made from the record gets.
 QString trackTitle(const MPDRecord &record);
 
 // The songs of a listing's raw reply (MPDClient::sendRaw): the records that have a "file", read as
-// MPDClient::parsePlaylist reads the same reply's lines, in runs of one folder. Tag values are SharedTexts,
-// so equal values share one text whatever part of the listing they come from. Each run's track list holds no
-// unused room.
+// MPDClient::parsePlaylist reads the same reply's lines, in runs of one folder. The values songs repeat are
+// SharedTexts, so equal values share one text whatever part of the listing they come from, and so are the
+// directories of the paths. Each run's track list holds no unused room.
 QList<FolderRun> readSongs(QByteArrayView listing);
 
 // The seconds of a duration tag: the whole text must be a number as the C library reads it in the C
 // locale; anything else, and a negative, non-finite or absurdly long duration, reads as 0.
 double readDuration(const QString &text);
+double readDuration(QByteArrayView text);
 
 // The entries of a "playlistinfo" reply, in MPD's order. An entry takes part when its "Pos" is a decimal
 // integer (optional sign, digits, nothing else); its id is that text and its pos that number. Its songId is

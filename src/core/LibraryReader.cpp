@@ -1,4 +1,6 @@
 #include "core/LibraryReader.h"
+
+#include "core/FreedMemory.h"
 #include "core/WorkPool.h"
 
 #include "core/LibraryModel.h"
@@ -14,10 +16,6 @@
 #include <limits>
 #include <memory>
 #include <utility>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace LibraryReader {
 
@@ -111,15 +109,11 @@ Library finishLibrary(Grouped &grouped, qint64 songCount)
     Library library;
     library.albums = grouped.albums.take();
     // Each key's count of other tracks: its occurrences but the track's own.
-    library.versionIndex = std::exchange(grouped.keyCounts, {});
-    for (qint64 &count : library.versionIndex)
-        --count;
+    library.versionIndex = TrackVersions::indexFromCounts(std::exchange(grouped.keyCounts, {}));
     library.songCount = songCount;
-#ifdef __GLIBC__
     // The pages and the parsing's scratch leave free memory scattered through the heap, as much as a third of
     // what the library holds: it goes back to the system rather than staying with the process.
-    malloc_trim(0);
-#endif
+    FreedMemory::giveBack();
     return library;
 }
 

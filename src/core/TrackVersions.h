@@ -6,8 +6,9 @@
 #include <QList>
 #include <QString>
 
-// A track's version key to the number of *other* tracks of the library with the same key: 0 for a track
-// found once; a key that occurs nowhere has no entry.
+// A track's version key to the number of *other* tracks of the library with the same key. Only keys that
+// several tracks share have an entry: a track found once, like a key that occurs nowhere, has none (a large
+// library's keys are mostly of songs it holds once).
 using VersionIndex = QHash<QString, qint64>;
 
 // Which tracks of the library are versions of one another (the same song on several editions).
@@ -27,12 +28,26 @@ struct TrackPlace {
 // tracks whose title has it, in library order (album by album, each album's tracks in order). It keeps
 // the albums it was built from, so its places always point into `albums`; a caller that holds another
 // list of albums checks `indexes()` before trusting it.
+//
+// A track costs the index 16 bytes: its place, found by the hash of its key; the tracks a hash finds are
+// checked against the key, so that two keys of one hash never mix.
 struct TitleIndex {
+    // A track's place and the hash of its title key.
+    struct KeyedPlace {
+        size_t hash = 0;
+        quint32 album = 0;
+        quint32 track = 0;
+
+        bool operator==(const KeyedPlace &) const = default;
+    };
+
     QList<Album> albums;
-    QHash<QString, QList<TrackPlace>> places;
+    QList<KeyedPlace> places; // by hash, then in library order
 
     // True when the index was built from this very list (or an unchanged copy that shares its data).
     bool indexes(const QList<Album> &library) const;
+    // The places of the tracks whose title key is `key`, in library order.
+    QList<TrackPlace> placesOf(const QString &key) const;
 };
 
 // The version key of a track: its artist and its title, both lower-cased and diacritic-folded, joined by
@@ -52,5 +67,7 @@ TitleIndex titleIndexOf(const QList<Album> &albums);
 
 // The version index from counts of how often each key occurs, summed over the given parts of a library.
 VersionIndex indexFromCounts(const QList<VersionIndex> &keyCounts);
+// The version index from how often each key occurs in the whole library.
+VersionIndex indexFromCounts(const VersionIndex &keyCounts);
 
 } // namespace TrackVersions

@@ -1,4 +1,5 @@
 #include "player/LibraryStore.h"
+#include "core/FreedMemory.h"
 #include "core/WorkPool.h"
 
 #include "player/LibraryTitleIndex.h"
@@ -180,6 +181,8 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
         m_queue.setPlaylist(*queue);
     setVersionIndex(library->versionIndex);
     library.reset();
+    // The library this one replaced is let go now, but for copies the views still hold.
+    workPool()->start(&FreedMemory::giveBack);
     co_await loadPreferredStickers();
     if (!self)
         co_return;
@@ -215,6 +218,7 @@ QCoro::Task<> LibraryStore::updateDB(QString path)
     m_loadedStamp = databaseStamp(library->statsLines);
     setAlbums(library->albums);
     setVersionIndex(library->versionIndex);
+    workPool()->start(&FreedMemory::giveBack);
 }
 
 QCoro::Task<> LibraryStore::loadPreferredStickers()
@@ -333,7 +337,10 @@ QCoro::Task<> LibraryStore::recountCaches()
 
 void LibraryStore::applyGenres(const QHash<QString, QStringList> &newGenres)
 {
-    if (newGenres.isEmpty())
+    // Most look-ups find nothing, and nothing found changes no album: the albums are not gone through then
+    // (a large library's are too many to go through after every look-up of a pass).
+    if (std::all_of(newGenres.cbegin(), newGenres.cend(),
+                    [](const QStringList &names) { return names.isEmpty(); }))
         return;
     // The library is copied only once a genre really changes: most look-ups bring nothing new, and a copy
     // of every album each time would cost a large library more than the look-up.

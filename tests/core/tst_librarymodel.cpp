@@ -429,9 +429,9 @@ private Q_SLOTS:
         QCOMPARE(tracks.size(), 4);
         for (const Track &track : std::as_const(tracks)) {
             QCOMPARE(track.album, QStringLiteral("Shared Title"));
-            for (SharedText Track::*field :
-                 {&Track::album, &Track::artist, &Track::genre, &Track::label, &Track::musicbrainzTrackId})
+            for (SharedText Track::*field : {&Track::album, &Track::artist, &Track::genre, &Track::label})
                 QCOMPARE((track.*field).text().constData(), (tracks[0].*field).text().constData());
+            QCOMPARE(track.musicbrainzTrackId, tracks[0].musicbrainzTrackId);
             if (&track != &tracks[0]) {
                 QVERIFY(track.title != tracks[0].title);
                 QVERIFY(track.file != tracks[0].file);

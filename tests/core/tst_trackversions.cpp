@@ -91,8 +91,8 @@ private Q_SLOTS:
                                track("Noon", "Aurora", "Aurora")}),
             album("A/Third", {track("Morning (Live)", "Aurora"), track("Noon", "Someone Else", "Aurora")}),
         };
-        const VersionIndex expected{
-            {"aurora|morning", 2}, {"aurora|evening", 0}, {"aurora|noon", 0}, {"someone else|noon", 0}};
+        // Only keys that several tracks share have an entry.
+        const VersionIndex expected{{"aurora|morning", 2}};
         QCOMPARE(TrackVersions::indexOf(albums), expected);
         QCOMPARE(TrackVersions::indexOf({}), VersionIndex());
     }

@@ -94,10 +94,9 @@ private Q_SLOTS:
         QCOMPARE(idsOf(albums), (QStringList{kCafe, kTransit, kNorthern, kRemaster}));
         QCOMPARE(filesOf(model.queue()->playlist()), filesOf(albumWithId(albums, kTransit)->tracks));
         const VersionIndex expectedIndex{
-            {"aurora fields|morning frost", 1}, {"aurora fields|harbour lights", 1},
-            {"aurora fields|slow thaw", 1},     {"the quiet hours|departure board", 0},
-            {"the quiet hours|sodium glow", 0}, {"the quiet hours|last train home", 0},
-            {"zoe martin|ete indien", 0},       {"bjorn ødegaard|naive song", 0},
+            {"aurora fields|morning frost", 1},
+            {"aurora fields|harbour lights", 1},
+            {"aurora fields|slow thaw", 1},
         };
         QCOMPARE(model.library()->versionIndex(), expectedIndex);
         QCOMPARE(model.library()->versionCount(albumWithId(albums, kNorthern)->tracks.at(2)),

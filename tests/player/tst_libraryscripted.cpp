@@ -275,8 +275,8 @@ private Q_SLOTS:
         QCOMPARE(player.fake.allLines(), (QStringList{update, QStringLiteral("status"),
                                                       QStringLiteral("stats"), kFirstPage, kSecondPage}));
         QCOMPARE(player.model->library()->albums().size(), 1);
-        QCOMPARE(player.model->library()->versionIndex().size(), 1);
-        QCOMPARE(player.model->queue()->playlist().size(), 1); // untouched
+        QVERIFY(player.model->library()->versionIndex().isEmpty()); // its one song has no other version
+        QCOMPARE(player.model->queue()->playlist().size(), 1);      // untouched
         QCOMPARE(player.model->connection()->error(), QStringLiteral("kept"));
 
         // A failed listing changes nothing and says nothing.

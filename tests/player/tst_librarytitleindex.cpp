@@ -31,8 +31,9 @@ private Q_SLOTS:
         QVERIFY(index.indexes(library));
         QVERIFY(!index.indexes({}));
         using Place = TrackVersions::TrackPlace;
-        QCOMPARE(index.places.value(QStringLiteral("song")), (QList<Place>{{0, 0}, {1, 0}, {1, 1}}));
-        QCOMPARE(index.places.value(QStringLiteral("other")), (QList<Place>{{0, 1}}));
+        QCOMPARE(index.placesOf(QStringLiteral("song")), (QList<Place>{{0, 0}, {1, 0}, {1, 1}}));
+        QCOMPARE(index.placesOf(QStringLiteral("other")), (QList<Place>{{0, 1}}));
+        QCOMPARE(index.placesOf(QStringLiteral("none")), QList<Place>());
     }
 
     void theNewestBuildIsPublished()
@@ -68,7 +69,7 @@ private Q_SLOTS:
         const QList<Album> library{album("a", {"Song"}), album("b", {"Song"})};
         model.library()->setAlbums(library);
         QTRY_VERIFY(model.library()->titleIndex()->indexes(model.library()->albums()));
-        QCOMPARE(model.library()->titleIndex()->places.value(QStringLiteral("song")).size(), 2);
+        QCOMPARE(model.library()->titleIndex()->placesOf(QStringLiteral("song")).size(), 2);
         QVERIFY(changed.count() >= 1);
     }
 
@@ -105,7 +106,7 @@ private Q_SLOTS:
         titles.rebuild(before);
         titles.retarget(after);
         QTRY_VERIFY(titles.index()->indexes(after));
-        QCOMPARE(titles.index()->places.value(QStringLiteral("song")).size(), 1);
+        QCOMPARE(titles.index()->placesOf(QStringLiteral("song")).size(), 1);
     }
 
     // A scan's results one after another, the library kept elsewhere between them (as the views keep it),

@@ -11,7 +11,7 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return m_queue.at(index.row()).title.text();
+        return m_queue.at(index.row()).title;
     case TrackRole:
         return QVariant::fromValue(m_queue.at(index.row()));
     case IsCurrentRole:

@@ -13,7 +13,7 @@ namespace {
 
 // Dense ranks of values that repeat (artists, albums, labels): each distinct value is keyed and ranked
 // once.
-std::vector<int> textRanks(const QList<Track> &tracks, SharedText Track::*field)
+template <typename Field> std::vector<int> textRanks(const QList<Track> &tracks, Field Track::*field)
 {
     QHash<QString, int> distinctIndex;
     QStringList distinct;

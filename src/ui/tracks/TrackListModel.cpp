@@ -27,7 +27,7 @@ QVariant TrackListModel::data(const QModelIndex &index, int role) const
     if (role == TrackRole)
         return QVariant::fromValue(track);
     if (role == Qt::DisplayRole)
-        return track.title.text();
+        return track.title;
     return {};
 }
 

@@ -68,7 +68,7 @@ QList<TrackRow::TrackVersion> TrackRow::findOtherVersions(const Track &track, co
         found.append(TrackVersion{candidate.file, candidate, album, album.format()});
     };
     if (index && index->indexes(allAlbums)) {
-        for (const TrackVersions::TrackPlace &place : index->places.value(key))
+        for (const TrackVersions::TrackPlace &place : index->placesOf(key))
             consider(allAlbums.at(place.album), allAlbums.at(place.album).tracks.at(place.track));
     } else {
         for (const Album &album : allAlbums) {

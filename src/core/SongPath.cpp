@@ -1,0 +1,89 @@
+#include "core/SongPath.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+// The name's bytes follow the block's head in one allocation.
+struct SongPath::Name {
+    std::atomic<quint32> references;
+    quint32 size;
+
+    const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
+    QByteArrayView view() const { return {bytes(), qsizetype(size)}; }
+};
+
+SongPath::SongPath(QStringView path)
+{
+    const qsizetype slash = splitAt(path);
+    if (slash > 0)
+        m_directory = SharedText(path.first(slash));
+    setName(path.sliced(slash + 1).toUtf8());
+}
+
+SongPath::SongPath(const SongPath &other) : m_name(other.m_name), m_directory(other.m_directory)
+{
+    if (m_name)
+        m_name->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+SongPath &SongPath::operator=(const SongPath &other)
+{
+    if (this != &other) {
+        SongPath copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+SongPath &SongPath::operator=(SongPath &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_name = std::exchange(other.m_name, nullptr);
+        m_directory = other.m_directory;
+    }
+    return *this;
+}
+
+SongPath::~SongPath()
+{
+    release();
+}
+
+void SongPath::release()
+{
+    if (m_name && m_name->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        m_name->~Name();
+        ::operator delete(m_name);
+    }
+    m_name = nullptr;
+}
+
+void SongPath::setName(QByteArrayView utf8)
+{
+    if (utf8.isEmpty() && m_directory.isEmpty())
+        return; // the empty path
+    void *memory = ::operator new(sizeof(Name) + size_t(utf8.size()));
+    m_name = new (memory) Name{{1}, quint32(utf8.size())};
+    if (!utf8.isEmpty())
+        std::memcpy(reinterpret_cast<char *>(m_name + 1), utf8.data(), size_t(utf8.size()));
+}
+
+QString SongPath::text() const
+{
+    if (!m_name)
+        return QString();
+    if (m_directory.isEmpty())
+        return QString::fromUtf8(m_name->view());
+    return m_directory.text() + QLatin1Char('/') + QString::fromUtf8(m_name->view());
+}
+
+bool operator==(const SongPath &a, const SongPath &b)
+{
+    if (a.m_directory != b.m_directory)
+        return false;
+    if (a.m_name == b.m_name)
+        return true;
+    return a.m_name && b.m_name && a.m_name->view() == b.m_name->view();
+}
