@@ -332,7 +332,8 @@ private Q_SLOTS:
                                  QStringLiteral("-metadata"), QStringLiteral("title=A Song")}));
         AppSettings::shared()->setMusicLibraryPath(library.path());
         Track track;
-        track.id = track.file = folder + QLatin1Char('/') + name;
+        track.file = folder + QLatin1Char('/') + name;
+        track.id = QString(track.file);
         track.title = QStringLiteral("A Song");
         track.artist = QStringLiteral("An Artist");
         TrackDetailView::Inputs inputs;

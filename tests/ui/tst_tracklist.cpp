@@ -512,7 +512,8 @@ private Q_SLOTS:
         QList<Track> many;
         for (int n = 0; n < int(TrackListModel::backgroundIndexSize) + 10; ++n) {
             Track t;
-            t.id = t.file = QStringLiteral("f%1").arg(n);
+            t.id = QStringLiteral("f%1").arg(n);
+            t.file = t.id.text();
             t.title = QStringLiteral("Song %1").arg(n, 5, 10, QLatin1Char('0'));
             many.append(t);
         }
