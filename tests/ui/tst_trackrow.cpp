@@ -10,6 +10,7 @@
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/tracks/TrackListColumns.h"
 #include "ui/tracks/TrackRow.h"
 #include "ui/tracks/VersionsPopover.h"
 
@@ -354,6 +355,45 @@ private Q_SLOTS:
         QCOMPARE(button->toolTip(), QStringLiteral("Add to queue"));
         button->click();
         QCOMPARE(enqueued, 1);
+    }
+
+    // A row narrower than all its parts leaves out the stars, then the enqueue button, keeping the title
+    // readable; widened again, it shows them. Its least width is that without them.
+    void aNarrowRowLeavesOutOptionalParts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stars");
+        QTest::addColumn<bool>("enqueue");
+        QTest::newRow("wide") << 640 << true << true;
+        QTest::newRow("no room for the stars") << 360 << false << true;
+        QTest::newRow("no room for either") << 200 << false << false;
+    }
+    void aNarrowRowLeavesOutOptionalParts()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, stars);
+        QFETCH(bool, enqueue);
+        TrackRow::Inputs inputs =
+            rowOf(test::TrackBuilder(track("a.flac", "A Long Title", "Artist")).duration(10));
+        inputs.versionCount = 1;
+        inputs.onEnqueue = [] {};
+        std::unique_ptr<TrackRow> row = shownRow(inputs);
+        QVERIFY(row);
+        QVERIFY(row->minimumSizeHint().width() <= 200);
+        for (int w : {width, 640}) {
+            row->resize(w, row->height());
+            QCoreApplication::processEvents();
+            const bool wide = w == 640;
+            QCOMPARE(row->findChild<QWidget *>(QStringLiteral("stars"))->isVisible(), wide || stars);
+            QCOMPARE(row->findChild<QWidget *>(QStringLiteral("enqueue"))->isVisible(), wide || enqueue);
+            QVERIFY(row->findChild<QWidget *>(QStringLiteral("versionsBadge"))->isVisible());
+            QVERIFY(row->findChild<QWidget *>(QStringLiteral("duration"))->isVisible());
+            const QWidget *title = row->findChild<QWidget *>(QStringLiteral("title"));
+            QVERIFY(QRect(title->mapTo(row.get(), QPoint(0, 0)), title->size()).right() < row->width());
+            // Optional parts stay only while the title keeps the track list's least title width.
+            if (wide || enqueue)
+                QVERIFY(title->width() >= TrackListColumns::minTitleWidth);
+        }
     }
 
     void buttonsTakeTheirOwnClicks()

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -78,9 +79,15 @@ private:
     std::unique_ptr<PlayerViewModel> m_vm;
     std::unique_ptr<PlayerView> m_view;
 
-    AlbumDetailView *openFirstAlbum()
+    // The page of the library's first album, or of its first one titled `title`.
+    AlbumDetailView *openFirstAlbum(const QString &title = {})
     {
-        m_view->navigation()->openAlbum(m_vm->library()->albums().first());
+        const QList<Album> albums = m_vm->library()->albums();
+        const auto album = std::find_if(albums.begin(), albums.end(),
+                                        [&](const Album &a) { return title.isEmpty() || a.title == title; });
+        if (album == albums.end())
+            return nullptr;
+        m_view->navigation()->openAlbum(*album);
         if (!QTest::qWaitFor([this] { return m_view->albumPage() && m_view->albumPage()->isVisible(); },
                              10000))
             return nullptr;
@@ -159,6 +166,7 @@ private Q_SLOTS:
     // Every tab and the album page beside both side panels, at the default and at the minimum window size
     // (the X server has the window at that size): the browse area keeps its least width, nothing in it
     // scrolls sideways or reaches past it, and no text in it (the tabs' included) is cut short without "…".
+    // The album page is one with another edition, whose track rows carry a versions badge.
     void everyPageFitsBesideBothPanels_data()
     {
         QTest::addColumn<PageRow>("row");
@@ -179,7 +187,7 @@ private Q_SLOTS:
         if (row.tab)
             m_view->navigation()->setBrowseMode(*row.tab);
         else
-            QVERIFY(openFirstAlbum());
+            QVERIFY(openFirstAlbum(QStringLiteral("Northern Lights")));
         const test::XDesktop x;
         const int scale = qEnvironmentVariableIntValue("QT_SCALE_FACTOR") > 1 ? 2 : 1;
         QTRY_COMPARE(x.area(xcb_window_t(m_view->winId())).size(), row.window * scale);

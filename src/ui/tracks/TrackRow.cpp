@@ -13,6 +13,7 @@
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/tracks/ShownDR.h"
+#include "ui/tracks/TrackListColumns.h"
 #include "ui/tracks/VersionsPopover.h"
 
 #include <QHBoxLayout>
@@ -152,12 +153,56 @@ TrackRow::~TrackRow()
     m_drComparison.close();
 }
 
+int TrackRow::optionalWidth(const QWidget *part)
+{
+    return part->sizeHint().width() + rowSpacing;
+}
+
+QSize TrackRow::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint();
+    for (const QWidget *part : m_optional) {
+        if (!part->isHidden())
+            least.rwidth() -= optionalWidth(part);
+    }
+    return least;
+}
+
+void TrackRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitOptionalParts();
+}
+
+void TrackRow::fitOptionalParts()
+{
+    // The width with every part shown and the title at the width the track list keeps for it; the least
+    // needed part goes first while that is too wide.
+    const QWidget *title = m_title->parentWidget();
+    int needed = QWidget::minimumSizeHint().width() +
+                 std::max(0, TrackListColumns::minTitleWidth - title->minimumSizeHint().width());
+    for (const QWidget *part : std::as_const(m_optional)) {
+        if (part->isHidden())
+            needed += optionalWidth(part);
+    }
+    for (QWidget *part : std::as_const(m_optional)) {
+        const bool fits = needed <= width();
+        if (!fits)
+            needed -= optionalWidth(part);
+        if (part->isHidden() == fits)
+            part->setVisible(fits);
+    }
+}
+
 void TrackRow::build()
 {
     const Track &track = m_inputs.track;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
     row->setSpacing(rowSpacing);
+    // The row's least width leaves out the optional parts (minimumSizeHint), so the layout must not pin it
+    // to the width with all of them.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_play = new SymbolButton(QString(), TextStyle::Caption, this);
     m_play->setObjectName(QStringLiteral("play"));
@@ -187,6 +232,7 @@ void TrackRow::build()
         enqueue->setToolTip(QStringLiteral("Add to queue"));
         connect(enqueue, &QAbstractButton::clicked, this, [this] { m_inputs.onEnqueue(); });
         row->addWidget(enqueue);
+        m_optional.prepend(enqueue);
     }
 
     buildDRBadge(row);
@@ -206,6 +252,7 @@ void TrackRow::build()
         m_stars.append(star);
     }
     row->addWidget(stars);
+    m_optional.prepend(stars);
 
     if (hasDuration(track)) {
         auto *duration = new TextLabel(Text::durationText(track.duration), TextStyle::Caption,

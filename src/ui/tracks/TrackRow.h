@@ -27,7 +27,8 @@ class VersionsPopover;
 // One line of an album page's track list: play symbol, number, title over artist, the versions badge, the
 // enqueue button, the DR badge, five rating stars and the duration. It never talks to the player: every
 // action leaves through a callback of its Inputs. A click anywhere on the row calls onTap, except on its
-// buttons and stars, which take their own clicks.
+// buttons and stars, which take their own clicks. A row too narrow for all its parts leaves out the rating
+// stars, then the enqueue button, so the title keeps a readable width.
 //
 // The versions badge (shown when versionCount is 1 or more) opens the versions popover: this track and its
 // other versions in the library (findOtherVersions), ranked by quality score (rankedVersions), each
@@ -104,12 +105,17 @@ public:
     VersionsPopover *versionsPopover() const;
     bool isDRComparisonShown() const { return m_drComparison.isOpen(); }
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    static int optionalWidth(const QWidget *part);
+    void fitOptionalParts();
     void build();
     QWidget *buildTitleColumn();
     QWidget *buildVersionsBadge();
@@ -129,6 +135,7 @@ private:
     SymbolButton *m_play = nullptr;
     OneLineLabel *m_title = nullptr;
     QList<SymbolButton *> m_stars;
+    QList<QWidget *> m_optional; // the parts a narrow row leaves out, the first left out first
     QWidget *m_drSlot = nullptr; // holds the DR badge, plain or clickable
     DRBadge *m_drBadge = nullptr;
     QAbstractButton *m_versionsBadge = nullptr;
