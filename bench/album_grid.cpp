@@ -21,6 +21,7 @@
 //   album_grid [albums] [slowest steps to list, 5 unless given]
 
 #include "PrivateHome.h"
+#include "SyntheticLibrary.h"
 #include "ThreadCpuClock.h"
 #include "TimedApplication.h"
 #include "ui/albums/AlbumCoverLoader.h"
@@ -49,21 +50,21 @@ constexpr double kGoalMs = 16.0;
 constexpr int kCoverImages = 24;
 constexpr int kCoverSide = 600;
 
+// Albums without their songs (the grid shows albums), every fourth an edition.
 QList<Album> generateAlbums(int count)
 {
-    QList<Album> albums;
-    albums.reserve(count);
-    for (int n = 0; n < count; ++n) {
-        Album album;
-        album.id = album.folder =
-            QStringLiteral("Artist %1/%2 - Album Number %3").arg(n / 5).arg(1950 + n % 70).arg(n);
-        album.title = QStringLiteral("Album Number %1%2")
-                          .arg(n)
-                          .arg(n % 4 ? QString() : QStringLiteral(" (Deluxe Edition, Remastered)"));
-        album.artist = QStringLiteral("Artist %1").arg(n / 5);
-        albums.append(album);
-    }
-    return albums;
+    bench::LibraryShape shape;
+    shape.albums = count;
+    shape.songsPerAlbum = 0;
+    shape.title = [](int a) {
+        return QStringLiteral("Album Number %1%2")
+            .arg(a)
+            .arg(a % 4 ? QString() : QStringLiteral(" (Deluxe Edition, Remastered)"));
+    };
+    shape.folder = [](const Album &, int a) {
+        return QStringLiteral("Artist %1/%2 - Album Number %3").arg(a / 5).arg(1950 + a % 70).arg(a);
+    };
+    return bench::generateLibrary(shape);
 }
 
 // A folder of music under `root` with a cover in the folder of every album: a link to one of a few

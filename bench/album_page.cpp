@@ -28,6 +28,7 @@
 #include "ui/window/PlayerView.h"
 
 #include "StallMeter.h"
+#include "SyntheticLibrary.h"
 #include "TimedApplication.h"
 
 #include <QApplication>
@@ -50,7 +51,6 @@ namespace {
 constexpr double kPaintGoalMs = 100.0;
 constexpr double kStallGoalMs = 16.0;
 constexpr int kTracks = 40;
-constexpr int kTracksPerAlbum = 10;
 constexpr int kScans = 30;
 constexpr int kScanSide = 6000;
 
@@ -125,27 +125,14 @@ Album scanAlbum(const QString &libraryPath)
     return album;
 }
 
+// The library: `big` in the middle of albumCount - 1 generated albums.
 QList<Album> generateLibrary(int albumCount, const Album &big)
 {
-    QList<Album> albums;
-    albums.reserve(albumCount);
-    for (int a = 0; a < albumCount - 1; ++a) {
-        Album album;
-        album.artist = QStringLiteral("Artist %1").arg(a / 5);
-        album.title = QStringLiteral("Album %1 (Deluxe Edition)").arg(a);
-        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
-        for (int t = 0; t < kTracksPerAlbum; ++t) {
-            Track track;
-            track.id = album.id + QStringLiteral("-%1").arg(t);
-            track.title = QStringLiteral("Song %1").arg(t);
-            track.artist = album.artist;
-            track.file = album.folder + QStringLiteral("/%1.flac").arg(t + 1);
-            album.tracks.append(track);
-        }
-        albums.append(album);
-        if (a == albumCount / 2)
-            albums.append(big);
-    }
+    bench::LibraryShape shape;
+    shape.albums = albumCount - 1;
+    shape.title = [](int a) { return QStringLiteral("Album %1 (Deluxe Edition)").arg(a); };
+    QList<Album> albums = bench::generateLibrary(shape);
+    albums.insert(std::min(albums.size(), qsizetype(albumCount / 2 + 1)), big);
     return albums;
 }
 

@@ -9,6 +9,7 @@
 
 #include "PrivateHome.h"
 #include "StallMeter.h"
+#include "SyntheticLibrary.h"
 #include "core/AppSettings.h"
 #include "core/WorkPool.h"
 #include "ui/browsers/ArtistListModel.h"
@@ -56,28 +57,20 @@ QString artistName(int n)
 
 QList<Album> library(int albumCount)
 {
-    QList<Album> albums;
-    albums.reserve(albumCount);
-    for (int a = 0; a < albumCount; ++a) {
-        Album album;
-        album.artist = artistName(a / kAlbumsPerArtist);
-        album.title = QStringLiteral("Record %1").arg(a);
-        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+    bench::LibraryShape shape;
+    shape.albums = albumCount;
+    shape.songsPerAlbum = kSongsPerAlbum;
+    shape.artist = [](int a) { return artistName(a / kAlbumsPerArtist); };
+    shape.title = [](int a) { return QStringLiteral("Record %1").arg(a); };
+    shape.eachAlbum = [](Album &album, int a) {
         // A few thousand labels, some albums without one.
         album.label = a % 9 == 0 ? QString() : artistName(a % 2003 + 11) + QStringLiteral(" Records");
-        for (int s = 0; s < kSongsPerAlbum; ++s) {
-            Track song;
-            song.file = album.folder + QStringLiteral("/%1.flac").arg(s + 1);
-            song.duration = 200;
-            const int n = a * kSongsPerAlbum + s;
-            song.composer = n % kBigComposerEvery == 0 ? kBigComposer : artistName(n % 3001 + 7);
-            song.artist = album.artist;
-            song.album = album.title;
-            album.tracks.append(song);
-        }
-        albums.append(album);
-    }
-    return albums;
+    };
+    shape.eachSong = [](Track &song, const Album &, int, int, int n) {
+        song.duration = 200;
+        song.composer = n % kBigComposerEvery == 0 ? kBigComposer : artistName(n % 3001 + 7);
+    };
+    return bench::generateLibrary(shape);
 }
 
 double msSince(const QElapsedTimer &timer)

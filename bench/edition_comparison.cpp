@@ -26,6 +26,7 @@
 #include "ui/window/PlayerView.h"
 
 #include "StallMeter.h"
+#include "SyntheticLibrary.h"
 #include "TimedApplication.h"
 
 #include <QApplication>
@@ -45,23 +46,23 @@ constexpr int kTracksPerAlbum = 10;
 constexpr int kChanges = 30;
 const QString kBigArtist = QStringLiteral("Prolific Ensemble");
 
+// Every album of the library has a year of its own and songs of slightly different lengths.
+void dateAlbum(Album &album)
+{
+    album.date = QStringLiteral("19%1").arg(60 + qHash(album.folder) % 40);
+}
+
+void timeSong(Track &song)
+{
+    song.duration = double(200 + song.pos);
+}
+
 Album album(const QString &artist, const QString &title, const QString &folder, int tracks)
 {
-    Album result;
-    result.artist = artist;
-    result.title = title;
-    result.id = result.folder = folder;
-    result.date = QStringLiteral("19%1").arg(60 + qHash(folder) % 40);
-    for (int t = 0; t < tracks; ++t) {
-        Track track;
-        track.id = result.id + QStringLiteral("-%1").arg(t);
-        track.title = QStringLiteral("Song %1").arg(t);
-        track.artist = artist;
-        track.album = title;
-        track.duration = 200 + t;
-        track.file = result.folder + QStringLiteral("/%1.flac").arg(t + 1);
-        result.tracks.append(track);
-    }
+    Album result = bench::makeAlbum(artist, title, folder, tracks);
+    dateAlbum(result);
+    for (Track &song : result.tracks)
+        timeSong(song);
     return result;
 }
 
@@ -85,19 +86,26 @@ QList<Album> editions()
 QList<Album> generateLibrary(int albumCount, int bigArtistAlbums)
 {
     const QList<Album> page = editions();
+    const int big = std::min(bigArtistAlbums, albumCount - int(page.size()));
     QList<Album> albums;
     albums.reserve(albumCount);
-    for (int a = 0; a < albumCount - page.size(); ++a) {
-        if (a < bigArtistAlbums) {
-            albums.append(album(kBigArtist, QStringLiteral("Work %1 (Live)").arg(a),
-                                kBigArtist + QStringLiteral("/Work %1").arg(a), kTracksPerAlbum));
-            albums.last().avgDR = 6 + a % 9;
-        } else {
-            const QString artist = QStringLiteral("Artist %1").arg(a / 5);
-            albums.append(album(artist, QStringLiteral("Album %1 (Deluxe Edition)").arg(a),
-                                artist + QStringLiteral("/Album %1").arg(a), kTracksPerAlbum));
-        }
+    for (int a = 0; a < big; ++a) {
+        albums.append(album(kBigArtist, QStringLiteral("Work %1 (Live)").arg(a),
+                            kBigArtist + QStringLiteral("/Work %1").arg(a), kTracksPerAlbum));
+        albums.last().avgDR = 6 + a % 9;
     }
+    // The other artists' albums are numbered on from the large artist's.
+    bench::LibraryShape shape;
+    shape.albums = albumCount - int(page.size()) - big;
+    shape.songsPerAlbum = kTracksPerAlbum;
+    shape.artist = [big](int a) { return QStringLiteral("Artist %1").arg((a + big) / 5); };
+    shape.title = [big](int a) { return QStringLiteral("Album %1 (Deluxe Edition)").arg(a + big); };
+    shape.folder = [big](const Album &album, int a) {
+        return album.artist + QStringLiteral("/Album %1").arg(a + big);
+    };
+    shape.eachAlbum = [](Album &album, int) { dateAlbum(album); };
+    shape.eachSong = [](Track &song, const Album &, int, int, int) { timeSong(song); };
+    albums += bench::generateLibrary(shape);
     // The editions lie apart, as a library sorted by folder has them.
     for (qsizetype e = 0; e < page.size(); ++e)
         albums.insert((e + 1) * albums.size() / (page.size() + 1), page.at(e));

@@ -6,6 +6,8 @@
 #include "core/LibraryModel.h"
 #include "core/WorkPool.h"
 
+#include "SyntheticLibrary.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -31,58 +33,96 @@ const char *const kLabels[] = {
 const char *const kComposers[] = {"Johann Sebastian Bach", "Antonín Dvořák", "John Coltrane", "", "", "",
                                   "Björk Guðmundsdóttir",  "Philip Glass"};
 
-// A listing shaped like MPD's "listallinfo" reply: directory lines between the songs, every song with
-// the tags a tagged collection carries. About 500 bytes a song; some albums are cue sheets.
-QByteArray generateListing(int songs)
+// The library: albums of 6 to 19 songs by four-album artists, every song with the tags a tagged collection
+// carries; some albums are cue sheets, a third are MP3s.
+QList<Album> generateAlbums(int songs)
 {
     QRandomGenerator random(20240601);
+    bench::LibraryShape shape;
+    shape.songs = songs;
+    shape.albumsPerArtist = 4;
+    shape.songsIn = [&random](int) { return 6 + int(random.bounded(14)); };
+    shape.artist = [](int a) {
+        return QStringLiteral("Artist %1%2").arg(a / 4).arg(a / 4 % 7 ? "" : " Ensemble");
+    };
+    shape.title = [](int a) {
+        return QStringLiteral("Album Number %1%2").arg(a).arg(a % 5 == 0 ? " (Remastered 2011)" : "");
+    };
+    shape.folder = [](const Album &album, int a) {
+        return QStringLiteral("Music/%1/%2 - %3").arg(album.artist).arg(1950 + a % 70).arg(album.title);
+    };
+    shape.songTitle = [](int, int t, int) {
+        return QStringLiteral("Song Title %1").arg(t + 1, 2, 10, QLatin1Char('0'));
+    };
+    shape.songFile = [](const Album &album, int a, int t, int) {
+        const QString number = QStringLiteral("%1").arg(t + 1, 2, 10, QLatin1Char('0'));
+        if (a % 25 == 0)
+            return album.folder + QLatin1Char('/') + album.title + QStringLiteral(".cue/track00") + number;
+        return album.folder + QLatin1Char('/') + number + QStringLiteral(" - Song Title ") + number +
+               (a % 3 == 0 ? QStringLiteral(".mp3") : QStringLiteral(".flac"));
+    };
+    shape.eachAlbum = [](Album &album, int a) {
+        if (bench::collectionWanted())
+            return; // its own years, genres, labels and ids
+        album.date = QString::number(1950 + a % 70);
+        album.genres = {QString::fromLatin1(kGenres[a % 10])};
+        album.label = QString::fromLatin1(kLabels[a % 10]);
+        album.musicbrainzAlbumId = QStringLiteral("7f3c1a52-0b6e-4b1a-9d3e-%1").arg(100000000000LL + a);
+    };
+    shape.eachSong = [&random](Track &song, const Album &album, int, int t, int n) {
+        song.disc = QStringLiteral("1");
+        song.originalDate = album.date + QStringLiteral("-03-01");
+        song.composer = QString::fromUtf8(kComposers[(t + 1) % 8]);
+        if (bench::collectionWanted())
+            return;
+        song.albumArtist = album.artist;
+        song.trackNumber = QString::number(t + 1);
+        song.date = album.date;
+        song.genre = album.genres.value(0);
+        song.label = album.label;
+        song.musicbrainzAlbumId = album.musicbrainzAlbumId;
+        song.musicbrainzTrackId = QStringLiteral("2c9d8e41-5a7b-4c3d-8e2f-%1").arg(100000000000LL + n);
+        song.duration = 120 + int(random.bounded(480)) + double(random.bounded(1000)) / 1000;
+    };
+    return bench::generateLibrary(shape);
+}
+
+// The library as MPD's "listallinfo" reply gives it: a directory line before each album's songs, every song
+// with its tags. About 500 bytes a song.
+QByteArray listing(const QList<Album> &albums)
+{
     QByteArray text;
-    text.reserve(qsizetype(songs) * 560);
-    int song = 0;
-    for (int albumIndex = 0; song < songs; ++albumIndex) {
-        const int artistIndex = albumIndex / 4;
-        const QByteArray artist =
-            "Artist " + QByteArray::number(artistIndex) + (artistIndex % 7 ? "" : " Ensemble");
-        const QByteArray album = "Album Number " + QByteArray::number(albumIndex) +
-                                 (albumIndex % 5 == 0 ? " (Remastered 2011)" : "");
-        const int year = 1950 + albumIndex % 70;
-        const QByteArray folder = "Music/" + artist + "/" + QByteArray::number(year) + " - " + album;
-        const bool cue = albumIndex % 25 == 0;
-        const char *genre = kGenres[albumIndex % 10];
-        const char *label = kLabels[albumIndex % 10];
-        const QByteArray extension = albumIndex % 3 == 0 ? ".mp3" : ".flac";
-        const int tracks = std::min(6 + int(random.bounded(14)), songs - song);
-        text += "directory: " + folder + "\nLast-Modified: 2023-05-04T10:11:12Z\n";
-        for (int n = 1; n <= tracks; ++n, ++song) {
-            const QByteArray number = QByteArray::number(n).rightJustified(2, '0');
-            const QByteArray file = cue ? folder + "/" + album + ".cue/track00" + number
-                                        : folder + "/" + number + " - Song Title " + number + extension;
-            const int seconds = 120 + int(random.bounded(480));
-            text += "file: " + file + "\n";
-            text += "Last-Modified: 2023-05-04T10:11:12Z\n";
-            text += "Format: 44100:16:2\n";
-            text += "Time: " + QByteArray::number(seconds) + "\n";
-            text += "duration: " + QByteArray::number(seconds) + "." +
-                    QByteArray::number(random.bounded(1000)) + "\n";
-            text += "Artist: " + artist + "\n";
-            text += "AlbumArtist: " + artist + "\n";
-            text += "Title: Song Title " + number + "\n";
-            text += "Album: " + album + "\n";
-            text += "Track: " + QByteArray::number(n) + "\n";
-            text += "Disc: 1\n";
-            text += "Date: " + QByteArray::number(year) + "\n";
-            text += "OriginalDate: " + QByteArray::number(year) + "-03-01\n";
-            text += "Genre: " + QByteArray(genre) + "\n";
-            if (*kComposers[n % 8])
-                text += "Composer: " + QByteArray(kComposers[n % 8]) + "\n";
-            if (*label)
-                text += "Label: " + QByteArray(label) + "\n";
-            text += "MUSICBRAINZ_ALBUMID: 7f3c1a52-0b6e-4b1a-9d3e-" +
-                    QByteArray::number(100000000000LL + albumIndex) + "\n";
-            text += "MUSICBRAINZ_TRACKID: 2c9d8e41-5a7b-4c3d-8e2f-" +
-                    QByteArray::number(100000000000LL + song) + "\n";
+    text.reserve(qsizetype(albums.size()) * 12 * 560);
+    QHash<QString, int> artists;
+    const auto tag = [&text](const char *name, QStringView value) {
+        if (!value.isEmpty())
+            text += name + QByteArrayLiteral(": ") + value.toUtf8() + '\n';
+    };
+    for (const Album &album : albums) {
+        text += "directory: " + album.folder.toUtf8() + "\nLast-Modified: 2023-05-04T10:11:12Z\n";
+        if (!artists.contains(album.artist))
+            artists.insert(album.artist, int(artists.size()));
+        const int artist = artists.value(album.artist);
+        for (const Track &song : album.tracks) {
+            tag("file", song.file.text());
+            text += "Last-Modified: 2023-05-04T10:11:12Z\nFormat: 44100:16:2\n";
+            text += "Time: " + QByteArray::number(qint64(song.duration)) + '\n';
+            text += "duration: " + QByteArray::number(song.duration, 'f', 3) + '\n';
+            tag("Artist", song.artist);
+            tag("AlbumArtist", song.albumArtist);
+            tag("Title", song.title);
+            tag("Album", song.album);
+            tag("Track", song.trackNumber);
+            tag("Disc", song.disc);
+            tag("Date", song.date);
+            tag("OriginalDate", song.originalDate);
+            tag("Genre", song.genre);
+            tag("Composer", song.composer);
+            tag("Label", song.label);
+            tag("MUSICBRAINZ_ALBUMID", song.musicbrainzAlbumId);
+            tag("MUSICBRAINZ_TRACKID", song.musicbrainzTrackId.text());
             text += "MUSICBRAINZ_ARTISTID: 0a1b2c3d-4e5f-4a6b-8c7d-" +
-                    QByteArray::number(100000000000LL + artistIndex) + "\n";
+                    QByteArray::number(100000000000LL + artist) + '\n';
         }
     }
     text += "OK\n";
@@ -126,7 +166,7 @@ int main(int argc, char *argv[])
     if (args.size() > 3)
         workPool()->setMaxThreadCount(args[3].toInt());
 
-    const QByteArray listing = generateListing(songs);
+    const QByteArray listing = ::listing(generateAlbums(songs));
     const double megabytes = double(listing.size()) / (1024.0 * 1024.0);
     const QList<QByteArray> replies = pages(listing, kSongsPerPage);
     std::printf("listing: %d songs in %lld pages, %.1f MB of reply text, %d threads\n", songs,

@@ -6,6 +6,7 @@
 //   home_page [albums] [plays]
 
 #include "PrivateHome.h"
+#include "SyntheticLibrary.h"
 #include "ThreadCpuClock.h"
 
 #include "core/AppPaths.h"
@@ -31,25 +32,14 @@ const char *const kGenres[] = {"Rock", "Jazz",       "Soul",      "Ambient", "Fo
 
 QList<Album> generateLibrary(int albumCount)
 {
-    QList<Album> albums;
-    albums.reserve(albumCount);
-    for (int a = 0; a < albumCount; ++a) {
-        Album album;
-        album.artist = QStringLiteral("Artist %1").arg(a / 5);
-        album.title = QStringLiteral("Album %1").arg(a);
-        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+    bench::LibraryShape shape;
+    shape.albums = albumCount;
+    shape.songsPerAlbum = kTracksPerAlbum;
+    shape.eachAlbum = [](Album &album, int a) {
         album.genres = {QString::fromLatin1(kGenres[a % std::size(kGenres)]),
                         QString::fromLatin1(kGenres[(a / 3) % std::size(kGenres)])};
-        for (int t = 0; t < kTracksPerAlbum; ++t) {
-            Track track;
-            track.id = album.id + QStringLiteral("-%1").arg(t);
-            track.title = QStringLiteral("Song %1").arg(t);
-            track.file = album.folder + QStringLiteral("/%1.flac").arg(t + 1);
-            album.tracks.append(track);
-        }
-        albums.append(album);
-    }
-    return albums;
+    };
+    return bench::generateLibrary(shape);
 }
 
 void writeHistory(const QList<Album> &albums, int plays)
@@ -64,7 +54,7 @@ void writeHistory(const QList<Album> &albums, int plays)
         const Album &album = albums[(n * 7919 % (albums.size() / 3 + 1)) % albums.size()];
         lines += QStringLiteral("%1\t%2\tArtist\tAlbum\tTitle\t%3\n")
                      .arg(1700000000 + n)
-                     .arg(album.tracks[n % kTracksPerAlbum].file.text())
+                     .arg(album.tracks[n % album.tracks.size()].file.text())
                      .arg(120 + n % 240)
                      .toUtf8();
     }
@@ -126,8 +116,11 @@ int main(int argc, char **argv)
     longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
     longestCpu = std::max(longestCpu, threadCpuMs() - cpuAtTick);
 
-    std::printf("library: %d albums, %d songs; history: %d plays\n", albumCount, albumCount * kTracksPerAlbum,
-                plays);
+    qsizetype songs = 0;
+    for (const Album &album : albums)
+        songs += album.tracks.size();
+    std::printf("library: %lld albums, %lld songs; history: %d plays\n", qlonglong(albums.size()),
+                qlonglong(songs), plays);
     std::printf("rows shown after %.1f ms (%lld rows)\n", rowsMs, qint64(view.rows().size()));
     std::printf("longest GUI-thread stall while building: %.2f ms (goal: under %.0f ms) %s\n", longest,
                 kGoalMs, longest < kGoalMs ? "OK" : "OVER");

@@ -9,6 +9,7 @@
 
 #include "PrivateHome.h"
 #include "StallMeter.h"
+#include "SyntheticLibrary.h"
 #include "core/AppSettings.h"
 #include "services/MetadataCache.h"
 #include "services/ProducerScan.h"
@@ -57,25 +58,23 @@ QByteArray releaseJson(int albumIndex)
 // The library, with each album's release written to the cache.
 QList<Album> seededLibrary(int albumCount)
 {
-    QList<Album> albums;
-    albums.reserve(albumCount);
-    for (int a = 0; a < albumCount; ++a) {
-        Album album;
-        album.artist = QStringLiteral("Artist %1").arg(a / 5);
-        album.title = QStringLiteral("Record %1").arg(a);
-        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+    bench::LibraryShape shape;
+    shape.albums = albumCount;
+    shape.songsPerAlbum = 0;
+    shape.title = [](int a) { return QStringLiteral("Record %1").arg(a); };
+    shape.eachAlbum = [](Album &album, int a) {
         const QString releaseId = QStringLiteral("release-%1").arg(a);
         MetadataCache::set(QStringLiteral("mb_release_") + releaseId, releaseJson(a));
         if (a % 2 == 0) {
             album.musicbrainzAlbumId = releaseId;
         } else {
+            album.musicbrainzAlbumId.clear();
             MetadataCache::setText(QStringLiteral("mb_search_release_") + album.artist.toLower() +
                                        QLatin1Char('_') + album.title.toLower(),
                                    releaseId);
         }
-        albums.append(album);
-    }
-    return albums;
+    };
+    return bench::generateLibrary(shape);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "core/RadioEngine.h"
 
+#include "SyntheticLibrary.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -22,29 +24,23 @@ const char *const kGenres[] = {"Rock", "Jazz", "Classical", "Electronic", "Post-
 // in seven is rated.
 QList<Album> generateLibrary(int tracks)
 {
-    QList<Album> albums;
-    int made = 0;
-    for (int index = 0; made < tracks; ++index) {
-        Album album;
-        album.artist = QStringLiteral("Artist %1").arg(index / 4);
-        album.title = QStringLiteral("Album %1").arg(index);
-        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
-        album.date = QString::number(1950 + index % 70) + QStringLiteral("-03-01");
-        album.genres = QStringList{QString::fromLatin1(kGenres[index % 12]),
-                                   QString::fromLatin1(kGenres[(index / 3) % 12])};
-        if (index % 2)
-            album.genres << QString::fromLatin1(kGenres[(index / 5) % 12]);
-        album.composers = QStringList{QStringLiteral("Composer %1").arg(index % 40)};
-        for (int n = 0; n < 12 && made < tracks; ++n, ++made) {
-            Track track;
-            track.file = album.folder + QStringLiteral("/%1.flac").arg(n);
-            track.composer = album.composers.first();
-            track.rating = made % 7 == 0 ? made % 5 + 1 : 0;
-            album.tracks << track;
-        }
-        albums << album;
-    }
-    return albums;
+    bench::LibraryShape shape;
+    shape.songs = tracks;
+    shape.songsPerAlbum = 12;
+    shape.albumsPerArtist = 4;
+    shape.eachAlbum = [](Album &album, int a) {
+        album.date = QString::number(1950 + a % 70) + QStringLiteral("-03-01");
+        album.genres =
+            QStringList{QString::fromLatin1(kGenres[a % 12]), QString::fromLatin1(kGenres[(a / 3) % 12])};
+        if (a % 2)
+            album.genres << QString::fromLatin1(kGenres[(a / 5) % 12]);
+        album.composers = QStringList{QStringLiteral("Composer %1").arg(a % 40)};
+    };
+    shape.eachSong = [](Track &track, const Album &album, int, int, int n) {
+        track.composer = album.composers.first();
+        track.rating = n % 7 == 0 ? n % 5 + 1 : 0;
+    };
+    return bench::generateLibrary(shape);
 }
 
 } // namespace

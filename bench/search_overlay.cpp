@@ -7,6 +7,7 @@
 //   search_overlay [albums] [query]
 
 #include "PrivateHome.h"
+#include "SyntheticLibrary.h"
 #include "ThreadCpuClock.h"
 
 #include "core/LibrarySearch.h"
@@ -38,29 +39,25 @@ QString words(int seed, int count)
     return parts.join(QLatin1Char(' '));
 }
 
+// Names of words that recur across the library, so that a query of two words finds many songs; every
+// album has a guest on its fourth song.
 QList<Album> generateLibrary(int albumCount)
 {
-    QList<Album> albums;
-    albums.reserve(albumCount);
-    for (int a = 0; a < albumCount; ++a) {
-        Album album;
-        album.artist = QStringLiteral("Artist %1 ").arg(a / 5) + words(a / 5, 1);
-        album.title = words(a, 2) + QStringLiteral(" %1").arg(a);
-        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
+    bench::LibraryShape shape;
+    shape.albums = albumCount;
+    shape.songsPerAlbum = kTracksPerAlbum;
+    shape.artist = [](int a) { return QStringLiteral("Artist %1 ").arg(a / 5) + words(a / 5, 1); };
+    shape.title = [](int a) { return words(a, 2) + QStringLiteral(" %1").arg(a); };
+    shape.songTitle = [](int a, int t, int) { return words(a * kTracksPerAlbum + t, 3); };
+    shape.eachAlbum = [](Album &album, int a) {
         album.genres = {QString::fromLatin1(kWords[a % kWordCount]) + QStringLiteral(" rock")};
-        for (int t = 0; t < kTracksPerAlbum; ++t) {
-            Track track;
-            track.id = album.id + QStringLiteral("-%1").arg(t);
-            track.title = words(a * kTracksPerAlbum + t, 3);
-            track.artist = t == 3 ? QStringLiteral("Guest %1").arg(a % 300) : album.artist;
-            track.album = album.title;
-            track.file = album.folder + QStringLiteral("/%1.flac").arg(t + 1);
-            track.duration = 180 + t;
-            album.tracks.append(track);
-        }
-        albums.append(album);
-    }
-    return albums;
+    };
+    shape.eachSong = [](Track &track, const Album &, int a, int t, int) {
+        if (t == 3)
+            track.artist = QStringLiteral("Guest %1").arg(a % 300);
+        track.duration = 180 + t;
+    };
+    return bench::generateLibrary(shape);
 }
 
 // One keystroke's time on the GUI thread: by the wall clock, and the processor time the thread used.

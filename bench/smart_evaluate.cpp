@@ -12,6 +12,7 @@
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "PrivateHome.h"
+#include "SyntheticLibrary.h"
 #include "ThreadCpuClock.h"
 #include "core/WorkPool.h"
 
@@ -51,31 +52,21 @@ const char *const kGenres[] = {"Rock",      "Jazz",    "Classical", "Electronic"
 // Albums of ten tracks by four-album artists over seventy years, with DR values and formats mixed.
 QList<Album> generateLibrary(int tracks)
 {
-    QList<Album> albums;
-    int made = 0;
-    for (int index = 0; made < tracks; ++index) {
-        Album album;
-        album.artist = QStringLiteral("Artist %1").arg(index / 4);
-        album.title = QStringLiteral("Album %1").arg(index);
-        album.id = album.folder = album.artist + QLatin1Char('/') + album.title;
-        album.label = QStringLiteral("Label %1").arg(index % 300);
-        for (int n = 0; n < 10 && made < tracks; ++n, ++made) {
-            Track track;
-            track.file =
-                album.folder + (n % 3 ? QStringLiteral("/%1.flac") : QStringLiteral("/%1.mp3")).arg(n);
-            track.title = QStringLiteral("Song %1").arg(n);
-            track.artist = album.artist;
-            track.album = album.title;
-            track.genre = QString::fromLatin1(kGenres[index % 8]) + QStringLiteral(" / ") +
-                          QString::fromLatin1(kGenres[(index / 3) % 8]);
-            track.date = QString::number(1950 + index % 70);
-            track.dr = 4 + (made % 13);
-            track.duration = 180 + made % 200;
-            album.tracks << track;
-        }
-        albums << album;
-    }
-    return albums;
+    bench::LibraryShape shape;
+    shape.songs = tracks;
+    shape.albumsPerArtist = 4;
+    shape.songFile = [](const Album &album, int, int t, int) {
+        return album.folder + (t % 3 ? QStringLiteral("/%1.flac") : QStringLiteral("/%1.mp3")).arg(t);
+    };
+    shape.eachAlbum = [](Album &album, int a) { album.label = QStringLiteral("Label %1").arg(a % 300); };
+    shape.eachSong = [](Track &track, const Album &, int a, int, int n) {
+        track.genre = QString::fromLatin1(kGenres[a % 8]) + QStringLiteral(" / ") +
+                      QString::fromLatin1(kGenres[(a / 3) % 8]);
+        track.date = QString::number(1950 + a % 70);
+        track.dr = 4 + (n % 13);
+        track.duration = 180 + n % 200;
+    };
+    return bench::generateLibrary(shape);
 }
 
 SmartPlaylist threeRules()

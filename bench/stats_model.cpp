@@ -15,6 +15,7 @@
 
 #include "PrivateHome.h"
 #include "StallMeter.h"
+#include "SyntheticLibrary.h"
 #include "TimedApplication.h"
 #include "core/WorkPool.h"
 
@@ -51,61 +52,49 @@ constexpr qint64 kSettleMs = 100;
 const char *const kGenres[] = {"Rock", "Jazz", "Classical", "Electronic; Ambient", "", "Soul, Funk", "Metal"};
 const char *const kLabels[] = {"Blue Note", "ECM", "", "Warp", "Sub Pop", "Columbia", "4AD"};
 
-QString fileOf(int album, int track)
-{
-    return QStringLiteral("Artist %1/Album %2/%3 - Song.flac").arg(album / 5).arg(album).arg(track + 1);
-}
-
 QList<Album> generateAlbums()
 {
-    QList<Album> albums;
-    albums.reserve(kAlbums);
-    for (int a = 0; a < kAlbums; ++a) {
-        Album album;
-        album.title = QStringLiteral("Album %1").arg(a);
-        album.artist = QStringLiteral("Artist %1").arg(a / 5);
+    bench::LibraryShape shape;
+    shape.albums = kAlbums;
+    shape.songsPerAlbum = kTracksPerAlbum;
+    shape.songTitle = [](int, int t, int) { return QStringLiteral("Song %1").arg(t + 1); };
+    shape.songFile = [](const Album &album, int, int t, int) {
+        return album.folder + QStringLiteral("/%1 - Song.flac").arg(t + 1);
+    };
+    shape.eachAlbum = [](Album &album, int a) {
         album.genres = {QString::fromLatin1(kGenres[a % 7])};
         album.label = QString::fromLatin1(kLabels[a % 7]);
-        for (int t = 0; t < kTracksPerAlbum; ++t) {
-            Track track;
-            track.file = fileOf(a, t);
-            track.title = QStringLiteral("Song %1").arg(t + 1);
-            track.artist = album.artist;
-            track.album = album.title;
-            track.duration = 120 + (a * 7 + t * 13) % 360;
-            album.tracks.append(track);
-        }
-        albums.append(album);
-    }
-    return albums;
+    };
+    shape.eachSong = [](Track &track, const Album &, int a, int t, int) {
+        track.duration = 120 + (a * 7 + t * 13) % 360;
+    };
+    return bench::generateLibrary(shape);
 }
 
-// Two years of plays, oldest first, one line every ten minutes or so.
-QList<PlayHistory::Entry> generateHistory(QRandomGenerator &random)
+// Two years of plays of the library's songs, oldest first, one line every ten minutes or so.
+QList<PlayHistory::Entry> generateHistory(const QList<Album> &albums, QRandomGenerator &random)
 {
     QList<PlayHistory::Entry> history;
     history.reserve(kHistoryLines);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 span = 2 * 365 * 86400;
     for (int n = 0; n < kHistoryLines; ++n) {
-        const int album = int(random.bounded(kAlbums));
-        const int track = int(random.bounded(kTracksPerAlbum));
+        const Album &album = albums[random.bounded(int(albums.size()))];
+        const Track &track = album.tracks[random.bounded(int(album.tracks.size()))];
         history.append({QDateTime::fromSecsSinceEpoch(now - span + span * n / kHistoryLines, Qt::UTC),
-                        fileOf(album, track), QStringLiteral("Artist %1").arg(album / 5),
-                        QStringLiteral("Album %1").arg(album), QStringLiteral("Song %1").arg(track + 1),
+                        track.file.text(), album.artist, album.title, track.title.text(),
                         double(120 + random.bounded(360))});
     }
     return history;
 }
 
-QList<PlayerViewModel::PlayStats> generateCounts(QRandomGenerator &random)
+QList<PlayerViewModel::PlayStats> generateCounts(const QList<Album> &albums, QRandomGenerator &random)
 {
     QList<PlayerViewModel::PlayStats> stats;
     for (int n = 0; n < kCounted; ++n) {
-        const int album = (n * 5) % kAlbums;
-        const int track = n % kTracksPerAlbum;
-        stats.append({fileOf(album, track), QStringLiteral("Song %1").arg(track + 1),
-                      QStringLiteral("Artist %1").arg(album / 5), QStringLiteral("Album %1").arg(album),
+        const Album &album = albums[(n * 5) % albums.size()];
+        const Track &track = album.tracks[n % album.tracks.size()];
+        stats.append({track.file.text(), track.title.text(), album.artist, album.title,
                       qint64(1 + random.bounded(200)), std::nullopt});
     }
     std::stable_sort(stats.begin(), stats.end(),
@@ -243,10 +232,13 @@ int main(int argc, char *argv[])
     auto sources = std::make_shared<ListeningStats::Sources>();
     const QList<Album> albums = generateAlbums();
     sources->library = ListeningStats::libraryMaps(albums);
-    sources->history = generateHistory(random);
-    sources->playStats = generateCounts(random);
-    std::printf("%d history lines, %d albums of %d tracks, %d counted songs\n", kHistoryLines, kAlbums,
-                kAlbums * kTracksPerAlbum, kCounted);
+    sources->history = generateHistory(albums, random);
+    sources->playStats = generateCounts(albums, random);
+    qsizetype songs = 0;
+    for (const Album &album : albums)
+        songs += album.tracks.size();
+    std::printf("%d history lines, %lld albums of %lld tracks, %d counted songs\n", kHistoryLines,
+                qlonglong(albums.size()), qlonglong(songs), kCounted);
 
     bool computeMet = true;
     const QDateTime now = QDateTime::currentDateTime();

@@ -8,6 +8,7 @@
 //   track_list [tracks]
 
 #include "PrivateHome.h"
+#include "SyntheticLibrary.h"
 #include "ThreadCpuClock.h"
 
 #include "ui/kit/PlainButton.h"
@@ -38,38 +39,35 @@ constexpr int kTracksPerAlbum = 10;
 // trailing groups now and then; artists and labels repeat as they do in a real library.
 QList<Album> generateLibrary(int trackCount)
 {
-    const char *formats[] = {"flac", "mp3", "dsf", "flac"};
-    QList<Album> albums;
-    const int albumCount = std::max(1, trackCount / kTracksPerAlbum);
-    albums.reserve(albumCount);
-    for (int a = 0; a < albumCount; ++a) {
-        Album album;
-        album.id = album.folder = QStringLiteral("Artist %1/Album %2").arg(a / 5).arg(a);
-        album.title = QStringLiteral("Album Number %1").arg(a);
-        album.artist = QStringLiteral("Artist %1").arg(a / 5 % 600);
+    bench::LibraryShape shape;
+    shape.albums = std::max(1, trackCount / kTracksPerAlbum);
+    shape.songsPerAlbum = kTracksPerAlbum;
+    shape.artist = [](int a) { return QStringLiteral("Artist %1").arg(a / 5 % 600); };
+    shape.title = [](int a) { return QStringLiteral("Album Number %1").arg(a); };
+    shape.folder = [](const Album &, int a) {
+        return QStringLiteral("Artist %1/Album %2").arg(a / 5).arg(a);
+    };
+    shape.songTitle = [](int, int, int n) {
+        return QStringLiteral("Song Title %1%2")
+            .arg(n % 30000)
+            .arg(n % 7 ? QString() : QStringLiteral(" (Live)"));
+    };
+    shape.songFile = [](const Album &album, int a, int t, int) {
+        const char *formats[] = {"flac", "mp3", "dsf", "flac"};
+        return album.folder + QStringLiteral("/%1.%2").arg(t).arg(QLatin1String(formats[a % 4]));
+    };
+    shape.eachAlbum = [](Album &album, int a) {
         album.label = QStringLiteral("Label %1").arg(a % 300);
         album.date = QString::number(1950 + a % 70);
-        for (int t = 0; t < kTracksPerAlbum; ++t) {
-            const int n = a * kTracksPerAlbum + t;
-            Track track;
-            track.id = album.id + QLatin1Char('-') + QString::number(t);
-            track.title = QStringLiteral("Song Title %1%2")
-                              .arg(n % 30000)
-                              .arg(n % 7 ? QString() : QStringLiteral(" (Live)"));
-            track.artist = album.artist;
-            track.albumArtist = album.artist;
-            track.album = album.title;
-            track.label = album.label;
-            track.composer = QStringLiteral("Composer %1").arg(n % 500);
-            track.file = album.folder + QStringLiteral("/%1.%2").arg(t).arg(QLatin1String(formats[a % 4]));
-            track.duration = 120 + (n * 37) % 400;
-            track.dr = n % 20;
-            track.pos = t;
-            album.tracks.append(track);
-        }
-        albums.append(album);
-    }
-    return albums;
+    };
+    shape.eachSong = [](Track &track, const Album &album, int, int, int n) {
+        track.albumArtist = album.artist;
+        track.label = album.label;
+        track.composer = QStringLiteral("Composer %1").arg(n % 500);
+        track.duration = 120 + (n * 37) % 400;
+        track.dr = n % 20;
+    };
+    return bench::generateLibrary(shape);
 }
 
 // The GUI thread's time for one step (the change, the repaint of what shows, and the events due

@@ -6,6 +6,7 @@
 //   track_versions [tracks]
 
 #include "PrivateHome.h"
+#include "SyntheticLibrary.h"
 #include "ThreadCpuClock.h"
 #include "core/WorkPool.h"
 
@@ -32,34 +33,34 @@ constexpr int kSongCycle = 40000;
 // formats alternate so that the versions sort on format and title.
 QList<Album> generateLibrary(int trackCount)
 {
-    const char *extensions[] = {"flac", "mp3", "flac", "dsf", "m4a"};
-    QList<Album> albums;
-    for (int a = 0; a * kAlbumSize < trackCount; ++a) {
-        Album album;
-        album.id = album.folder = QStringLiteral("Artist %1/Record %2").arg(a % 3000).arg(a);
-        album.title = QStringLiteral("Record %1").arg(a);
-        album.artist = QStringLiteral("Artist %1").arg(a % 3000);
+    bench::LibraryShape shape;
+    shape.songs = trackCount;
+    shape.songsPerAlbum = kAlbumSize;
+    shape.artist = [](int a) { return QStringLiteral("Artist %1").arg(a % 3000); };
+    shape.title = [](int a) { return QStringLiteral("Record %1").arg(a); };
+    shape.songTitle = [](int, int, int n) {
+        return QStringLiteral("Song %1").arg(n % kSongCycle) + (n % 5 == 0 ? QStringLiteral(" (Live)")
+                                                                : n % 11 == 0
+                                                                    ? QStringLiteral(" - Remastered")
+                                                                    : QString());
+    };
+    shape.songFile = [](const Album &album, int a, int t, int) {
+        const char *extensions[] = {"flac", "mp3", "flac", "dsf", "m4a"};
+        return album.folder + QStringLiteral("/%1.%2").arg(t).arg(QLatin1String(extensions[a % 5]));
+    };
+    shape.eachAlbum = [](Album &album, int a) {
         album.date = QString::number(1960 + a % 60);
         album.label = QStringLiteral("Label %1").arg(a % 200);
-        for (int t = 0; t < kAlbumSize && a * kAlbumSize + t < trackCount; ++t) {
-            const int n = a * kAlbumSize + t;
-            Track track;
-            track.id = album.id + QLatin1Char('-') + QString::number(t);
-            track.title = QStringLiteral("Song %1").arg(n % kSongCycle) +
-                          (n % 5 == 0    ? QStringLiteral(" (Live)")
-                           : n % 11 == 0 ? QStringLiteral(" - Remastered")
-                                         : QString());
+    };
+    shape.eachSong = [](Track &track, const Album &album, int, int, int n) {
+        // Each song's versions are by other artists than the album's.
+        if (!bench::collectionWanted())
             track.artist = QStringLiteral("Artist %1").arg(n % kSongCycle % 3000);
-            track.albumArtist = album.artist;
-            track.album = album.title;
-            track.file = album.folder + QStringLiteral("/%1.%2").arg(t).arg(QLatin1String(extensions[a % 5]));
-            track.duration = 90 + n % 300;
-            track.dr = n % 16;
-            album.tracks.append(track);
-        }
-        albums.append(album);
-    }
-    return albums;
+        track.albumArtist = album.artist;
+        track.duration = 90 + n % 300;
+        track.dr = n % 16;
+    };
+    return bench::generateLibrary(shape);
 }
 
 double median(std::vector<double> values)
