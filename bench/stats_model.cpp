@@ -82,7 +82,7 @@ QList<PlayHistory::Entry> generateHistory(const QList<Album> &albums, QRandomGen
         const Album &album = albums[random.bounded(int(albums.size()))];
         const Track &track = album.tracks[random.bounded(int(album.tracks.size()))];
         history.append({QDateTime::fromSecsSinceEpoch(now - span + span * n / kHistoryLines, Qt::UTC),
-                        track.file.text(), album.artist, album.title, track.title.text(),
+                        track.file.text(), album.artist, album.title, track.title,
                         double(120 + random.bounded(360))});
     }
     return history;
@@ -94,7 +94,7 @@ QList<PlayerViewModel::PlayStats> generateCounts(const QList<Album> &albums, QRa
     for (int n = 0; n < kCounted; ++n) {
         const Album &album = albums[(n * 5) % albums.size()];
         const Track &track = album.tracks[n % album.tracks.size()];
-        stats.append({track.file.text(), track.title.text(), album.artist, album.title,
+        stats.append({track.file.text(), track.title, album.artist, album.title,
                       qint64(1 + random.bounded(200)), std::nullopt});
     }
     std::stable_sort(stats.begin(), stats.end(),
