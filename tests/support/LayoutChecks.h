@@ -33,7 +33,7 @@ inline QString describe(const QWidget *widget)
         .arg(widget->height());
 }
 
-// A strip that scrolls sideways on purpose (artwork thumbnails, a home row moved by the wheel): what lies in
+// A strip that scrolls sideways on purpose (artwork thumbnails, a row of chips): what lies in
 // it is its to scroll.
 inline bool scrollsSideways(const QAbstractScrollArea *area)
 {
