@@ -33,7 +33,7 @@ inline QString describe(const QWidget *widget)
         .arg(widget->height());
 }
 
-// A strip that scrolls sideways on purpose (artwork thumbnails, a home row moved by the wheel): what lies in
+// A strip that scrolls sideways on purpose (artwork thumbnails, a row of chips): what lies in
 // it is its to scroll.
 inline bool scrollsSideways(const QAbstractScrollArea *area)
 {
@@ -77,15 +77,15 @@ inline QStringList sticksOut(QWidget *root)
 }
 
 // How much of `widget`'s width shows: what the widgets around it, up to `root`, leave of it sideways. In a
-// strip that scrolls sideways on purpose it counts as shown whole.
-inline int shownWidth(const QWidget *widget, const QWidget *root)
+// strip that scrolls sideways on purpose it counts as shown whole unless `throughStrips`.
+inline int shownWidth(const QWidget *widget, const QWidget *root, bool throughStrips = false)
 {
     const int left = widget->mapToGlobal(QPoint(0, 0)).x();
     int shownLeft = left;
     int shownRight = left + widget->width();
     for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
         if (auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
-            area && area->viewport() == up && scrollsSideways(area))
+            !throughStrips && area && area->viewport() == up && scrollsSideways(area))
             return widget->width();
         const int upLeft = up->mapToGlobal(QPoint(0, 0)).x();
         shownLeft = std::max(shownLeft, upLeft);
@@ -94,6 +94,21 @@ inline int shownWidth(const QWidget *widget, const QWidget *root)
             break;
     }
     return std::max(0, shownRight - shownLeft);
+}
+
+// The album tiles under `root` that show in part, cut sideways by what holds them (a strip that scrolls
+// sideways included): such a tile cuts its title and artist without "…".
+inline QStringList tilesShownInPart(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !widget->inherits("AlbumCell"))
+            continue;
+        const int shown = shownWidth(widget, root, true);
+        if (shown > 0 && shown < widget->width())
+            found << QStringLiteral("tile shown %1 px wide: ").arg(shown) + describe(widget);
+    }
+    return found;
 }
 
 // The width a text widget needs to show its whole text, or 0 when it cuts its text with "…" by itself (or

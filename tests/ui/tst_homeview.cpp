@@ -15,8 +15,12 @@
 #include "ui/window/PlayerView.h"
 #include "ui/window/WindowViews.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -133,6 +137,74 @@ private Q_SLOTS:
                     rowsOf(*home).first() == QStringLiteral("Recently Played: ") + transit);
         for (const QString &row : rowsOf(*home))
             QVERIFY2(!row.contains(northern + QLatin1Char(',')) && !row.endsWith(northern), qPrintable(row));
+    }
+
+    // A row of the library's four albums at a width: it shows whole tiles only, as many as it has room
+    // for; when that is not all, its arrows (and a sideways wheel) bring the others in, a tile at a time.
+    void aRowShowsWholeTilesOnly_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("room");
+        QTest::newRow("the page's least width") << 280 << 1;
+        QTest::newRow("a pixel short of two") << 331 << 1;
+        QTest::newRow("two exactly") << 332 << 2;
+        QTest::newRow("room for all") << 800 << 4;
+    }
+    void aRowShowsWholeTilesOnly()
+    {
+        QFETCH(int, width);
+        QFETCH(int, room);
+        const QList<Album> albums = m_vm->library()->albums();
+        QWidget window;
+        auto *row = new HomeAlbumRow(QStringLiteral("Row"), albums, {}, {}, &window);
+        window.resize(width, row->sizeHint().height());
+        row->setGeometry(0, 0, width, row->sizeHint().height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        while (!row->addTiles(QDeadlineTimer(QDeadlineTimer::Forever))) {
+        }
+        auto *back = row->findChild<QAbstractButton *>(QStringLiteral("scrollTilesBack"));
+        auto *on = row->findChild<QAbstractButton *>(QStringLiteral("scrollTilesOn"));
+        QCOMPARE(on->isVisible(), room < albums.size());
+
+        // The shown tiles' indexes, -1 for one that is not whole in the row.
+        const auto tilesInView = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<int> shown;
+            for (int i = 0; i < row->cells().size(); ++i) {
+                const AlbumCell *cell = row->cells().at(i);
+                if (cell->isVisible())
+                    shown.append(
+                        row->rect().contains(QRect(cell->mapTo(row, QPoint(0, 0)), cell->size())) ? i : -1);
+            }
+            return shown;
+        };
+        const auto run = [](int first, int count) {
+            QList<int> indexes;
+            for (int i = first; i < first + count; ++i)
+                indexes.append(i);
+            return indexes;
+        };
+        QCOMPARE(tilesInView(), run(0, room));
+        if (!on->isVisible())
+            return;
+        QVERIFY(!back->isEnabled());
+        QTest::mouseClick(on, Qt::LeftButton);
+        QCOMPARE(tilesInView(), run(1, room));
+        // A sideways notch of the wheel over the tiles: the next tile.
+        const QPointF at = row->cells().at(1)->mapTo(row, QPointF(10, 10));
+        QWheelEvent wheel(at, row->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row, &wheel);
+        QCOMPARE(tilesInView(), run(2, room));
+        while (on->isEnabled())
+            QTest::mouseClick(on, Qt::LeftButton);
+        QCOMPARE(tilesInView(), run(int(albums.size()) - room, room));
+        // Wider again: the last tile stays at the end, the room filled from before it.
+        window.resize(800, window.height());
+        row->setGeometry(0, 0, 800, row->height());
+        QCOMPARE(tilesInView(), run(0, int(albums.size())));
+        QVERIFY(!on->isVisible() && !back->isVisible());
     }
 
     void playingMarkerFollowsTheCurrentAlbum()

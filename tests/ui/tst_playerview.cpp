@@ -525,7 +525,7 @@ private Q_SLOTS:
         const QRect viewportNow(bar->tabViewport()->mapTo(bar, QPoint(0, 0)), bar->tabViewport()->size());
         QVERIFY(viewportNow.contains(statsRect));
 
-        // The arrows bring every tab into view, whole, and back again.
+        // The arrows step the selection through every tab, each brought into view whole, and back again.
         auto *back = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsBack"));
         auto *on = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsOn"));
         if (!back->isVisible())

@@ -11,7 +11,10 @@
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
+#include "ui/home/HomeView.h"
 #include "ui/window/BrowseMode.h"
+#include "ui/window/BrowseTabBar.h"
+#include "ui/window/BrowseTabButton.h"
 #include "ui/window/NowPlayingBar.h"
 #include "ui/window/PlayerView.h"
 
@@ -165,7 +168,8 @@ private Q_SLOTS:
 
     // Every tab and the album page beside both side panels, at the default and at the minimum window size
     // (the X server has the window at that size): the browse area keeps its least width, nothing in it
-    // scrolls sideways or reaches past it, and no text in it (the tabs' included) is cut short without "…".
+    // scrolls sideways or reaches past it, and no text in it (the tabs' and the album tiles' included) is cut
+    // short without "…"; the tab strip shows the selected tab whole, however its arrows are used.
     // The album page is one with another edition, whose track rows carry a versions badge.
     void everyPageFitsBesideBothPanels_data()
     {
@@ -195,14 +199,39 @@ private Q_SLOTS:
         QTRY_VERIFY(child(*m_view, "lyricsPanel")->isVisible() && child(*m_view, "queuePanel")->isVisible());
         settle();
         QCOMPARE(content->width(), PlayerView::minimumContentWidth());
+        if (row.tab == BrowseMode::Home) {
+            // Home's rows, with their tiles in.
+            auto *home = m_view->findChild<HomeView *>();
+            QTRY_VERIFY(home && !home->isLoading() && !home->rows().isEmpty());
+            settle();
+        }
 
-        const QStringList out = test::sticksOut(content) + test::cutTexts(content);
+        const QStringList out =
+            test::sticksOut(content) + test::cutTexts(content) + test::tilesShownInPart(content);
         test::saveScreenshot(m_view->grab().toImage(),
                              QStringLiteral("both-panels-%1.png")
                                  .arg(QString::fromLatin1(QTest::currentDataTag())
                                           .replace(QStringLiteral(", "), QStringLiteral("-"))
                                           .replace(QLatin1Char(' '), QLatin1Char('-'))));
         QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("\n"))));
+        if (!row.tab)
+            return;
+
+        // The tab strip shows the selected tab whole, also while its arrow steps back through the tabs.
+        auto *bar = m_view->findChild<BrowseTabBar *>();
+        const auto selectedInView = [&] {
+            settle();
+            const BrowseTabButton *tab = bar->button(m_view->navigation()->browseMode());
+            return tab->isVisible() && tab->isSelected() &&
+                   rectIn(bar->tabViewport(), m_view.get()).contains(rectIn(tab, m_view.get()));
+        };
+        QVERIFY(selectedInView());
+        auto *back = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsBack"));
+        for (int i = 0; i < 10 && back->isVisible() && back->isEnabled(); ++i) {
+            QTest::mouseClick(back, Qt::LeftButton);
+            QVERIFY2(selectedInView(), qPrintable(QStringLiteral("after %1 clicks").arg(i + 1)));
+        }
+        QVERIFY(bar->button(BrowseMode::Home)->isVisible());
     }
 
     // Playing, pausing and stopping: the browse area starts at the same height and the page's play button

@@ -3,14 +3,24 @@
 #include "ui/albums/AlbumCell.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A notch of a mouse wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+} // namespace
 
 HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, const QString &currentAlbum,
                            std::function<void(const Album &)> onSelect, QWidget *parent)
@@ -21,28 +31,38 @@ HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, con
     // row added below leaves the rows above where they are (and unpainted).
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = bareColumn(this, kTitleSpacing);
+    auto *titleLine = bareRow(kTileSpacing);
+    titleLine->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     auto *heading = new TextLabel(title, TextStyle::Title3, TextStyles::Bold, SystemColor::Primary, this);
     heading->setObjectName(QStringLiteral("rowTitle"));
     heading->setTextFormat(Qt::PlainText);
-    heading->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
-    column->addWidget(heading);
+    titleLine->addWidget(heading, 1);
+    m_scrollBack = new SymbolButton(QStringLiteral("chevron.left"), TextStyle::Body, this);
+    m_scrollBack->setObjectName(QStringLiteral("scrollTilesBack"));
+    m_scrollOn = new SymbolButton(QStringLiteral("chevron.right"), TextStyle::Body, this);
+    m_scrollOn->setObjectName(QStringLiteral("scrollTilesOn"));
+    for (SymbolButton *arrow : {m_scrollBack, m_scrollOn}) {
+        arrow->setColor(SystemColor::Secondary);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->hide();
+        titleLine->addWidget(arrow);
+    }
+    connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { scrollTilesBy(-1); });
+    connect(m_scrollOn, &QAbstractButton::clicked, this, [this] { scrollTilesBy(1); });
+    column->addLayout(titleLine);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_strip = new QWidget(m_scroll);
+    m_strip = new QWidget(this);
+    m_strip->setObjectName(QStringLiteral("tiles"));
     m_strip->setAutoFillBackground(false);
     m_strip->setAttribute(Qt::WA_StaticContents);
+    // The row takes the page's width and shows the tiles that fit; the tiles never widen the page.
+    m_strip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_strip->setFixedHeight(AlbumCell::heightFor(kTileWidth));
     m_tiles = new QHBoxLayout(m_strip);
     m_tiles->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     m_tiles->setSpacing(kTileSpacing);
-    m_tiles->setSizeConstraint(QLayout::SetFixedSize);
-    m_scroll->setWidget(m_strip);
-    m_scroll->setFixedHeight(AlbumCell::heightFor(kTileWidth));
-    column->addWidget(m_scroll);
+    m_tiles->addStretch(1);
+    column->addWidget(m_strip);
 }
 
 bool HomeAlbumRow::addTiles(const QDeadlineTimer &deadline)
@@ -54,15 +74,64 @@ bool HomeAlbumRow::addTiles(const QDeadlineTimer &deadline)
         cell->setFixedSize(kTileWidth, tileHeight);
         cell->installEventFilter(this);
         PointingHand::apply(cell);
-        m_tiles->addWidget(cell, 0, Qt::AlignVCenter);
-        // Shown now, within the time given, rather than all together on the next turn of the event loop.
-        if (isVisible())
-            cell->show();
+        m_tiles->insertWidget(m_tiles->count() - 1, cell, 0, Qt::AlignVCenter); // before the stretch
         m_cells.append(cell);
         if (deadline.hasExpired())
             break;
     }
+    // The new tiles in view show now, within the time given, rather than all together on the next turn of
+    // the event loop; the others wait hidden.
+    showTilesInView();
     return isComplete();
+}
+
+int HomeAlbumRow::roomForTiles() const
+{
+    const int room = (width() - 2 * kSideMargin + kTileSpacing) / (kTileWidth + kTileSpacing);
+    return std::max(1, room);
+}
+
+void HomeAlbumRow::showTilesInView()
+{
+    const int all = int(m_albums.size());
+    const int room = roomForTiles();
+    m_firstTile = std::clamp(m_firstTile, 0, std::max(0, all - room));
+    for (int i = 0; i < m_cells.size(); ++i)
+        m_cells.at(i)->setVisible(i >= m_firstTile && i < m_firstTile + room);
+    const bool paging = all > room;
+    m_scrollBack->setVisible(paging);
+    m_scrollOn->setVisible(paging);
+    m_scrollBack->setEnabled(m_firstTile > 0);
+    m_scrollOn->setEnabled(m_firstTile + room < all);
+}
+
+void HomeAlbumRow::scrollTilesBy(int steps)
+{
+    m_firstTile += steps;
+    showTilesInView();
+}
+
+void HomeAlbumRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showTilesInView();
+}
+
+void HomeAlbumRow::wheelEvent(QWheelEvent *event)
+{
+    // Only a sideways turn moves the tiles; an upright one scrolls the page.
+    const QPoint delta = event->angleDelta();
+    if (std::abs(delta.x()) <= std::abs(delta.y()) || roomForTiles() >= m_albums.size()) {
+        event->ignore();
+        return;
+    }
+    // Touchpads turn by small amounts: a tile for each whole notch turned.
+    m_wheelTurn += delta.x();
+    const int steps = m_wheelTurn / kWheelNotch;
+    m_wheelTurn -= steps * kWheelNotch;
+    if (steps != 0)
+        scrollTilesBy(-steps);
+    event->accept();
 }
 
 void HomeAlbumRow::setCurrentAlbum(const QString &title)

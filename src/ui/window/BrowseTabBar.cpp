@@ -50,8 +50,10 @@ QWidget *BrowseTabBar::makeTabStrip()
         arrow->setFocusPolicy(Qt::NoFocus);
         arrow->hide();
     }
-    connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { scrollTabsBy(-1); });
-    connect(m_scrollOn, &QAbstractButton::clicked, this, [this] { scrollTabsBy(1); });
+    m_scrollBack->setToolTip(tr("Previous tab"));
+    m_scrollOn->setToolTip(tr("Next tab"));
+    connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { stepSelection(-1); });
+    connect(m_scrollOn, &QAbstractButton::clicked, this, [this] { stepSelection(1); });
 
     m_tabs = new QWidget(strip);
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -88,11 +90,11 @@ void BrowseTabBar::showEvent(QShowEvent *event)
 bool BrowseTabBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_tabs && event->type() == QEvent::Wheel) {
-        // Both wheel directions move the tabs sideways, a tab for each notch.
+        // Both wheel directions step through the tabs, a tab for each notch.
         const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
         const int steps = qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y();
         if (steps != 0)
-            scrollTabsBy(steps > 0 ? -1 : 1);
+            stepSelection(steps > 0 ? -1 : 1);
         return true;
     }
     return MaterialBackground::eventFilter(watched, event);
@@ -116,7 +118,7 @@ int BrowseTabBar::widthOf(const QList<BrowseTabButton *> &tabs, qsizetype first,
     return count > 0 ? width + int(count - 1) * m_tabs->layout()->spacing() : 0;
 }
 
-void BrowseTabBar::fitToWidth(bool bringSelectedIntoView)
+void BrowseTabBar::fitToWidth()
 {
     const QMargins margins = m_row->contentsMargins();
     const int available = width() - margins.left() - margins.right();
@@ -148,10 +150,7 @@ void BrowseTabBar::fitToWidth(bool bringSelectedIntoView)
         while (first > 0 && first + fitting(first) >= tabs.size() && fitting(first - 1) > fitting(first))
             --first;
         // The selected tab in view.
-        const auto selected = std::find_if(tabs.cbegin(), tabs.cend(),
-                                           [](const BrowseTabButton *tab) { return tab->isSelected(); });
-        if (bringSelectedIntoView && selected != tabs.cend()) {
-            const qsizetype index = selected - tabs.cbegin();
+        if (const qsizetype index = selectedIndex(tabs); index >= 0) {
             if (index < first)
                 first = index;
             while (first < index && first + fitting(first) <= index)
@@ -167,16 +166,29 @@ void BrowseTabBar::fitToWidth(bool bringSelectedIntoView)
         const qsizetype index = tabs.indexOf(button);
         button->setVisible(index >= first && index < first + count);
     }
-    m_scrollBack->setEnabled(first > 0);
-    m_scrollOn->setEnabled(first + count < tabs.size());
+    const qsizetype selected = selectedIndex(tabs);
+    m_scrollBack->setEnabled(selected > 0);
+    m_scrollOn->setEnabled(selected >= 0 && selected + 1 < tabs.size());
 }
 
-void BrowseTabBar::scrollTabsBy(int steps)
+qsizetype BrowseTabBar::selectedIndex(const QList<BrowseTabButton *> &tabs)
 {
-    const qsizetype present = presentTabs().size();
-    m_firstTab = int(std::clamp<qsizetype>(m_firstTab + steps, 0, std::max<qsizetype>(0, present - 1)));
-    // The arrows move the tabs, not the selection: the selected tab may leave the view.
-    fitToWidth(false);
+    const auto selected = std::find_if(tabs.cbegin(), tabs.cend(),
+                                       [](const BrowseTabButton *tab) { return tab->isSelected(); });
+    return selected == tabs.cend() ? -1 : selected - tabs.cbegin();
+}
+
+void BrowseTabBar::stepSelection(int steps)
+{
+    // The arrows and the wheel move the selection, and the tabs in view follow it, so the strip never
+    // shows without its selected tab.
+    const QList<BrowseTabButton *> tabs = presentTabs();
+    const qsizetype selected = selectedIndex(tabs);
+    if (selected < 0)
+        return;
+    const qsizetype next = std::clamp<qsizetype>(selected + steps, 0, tabs.size() - 1);
+    if (next != selected)
+        Q_EMIT modeClicked(tabs.at(next)->mode());
 }
 
 QWidget *BrowseTabBar::makeChip()

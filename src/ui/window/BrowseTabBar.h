@@ -20,7 +20,8 @@ class TextLabel;
 // Tabs never overlap and are never cut short, however narrow the row: when the row is too narrow for
 // everything, the caption goes first; when the tabs still do not fit, the strip shows as many whole tabs
 // as it has room for, always the selected one among them, and the arrows that then appear at its ends
-// (or the mouse wheel over it) bring the tabs before or after them into view, a tab at a time.
+// (or the mouse wheel over it) select the tab before or after the selected one, the tabs in view
+// following the selection.
 class BrowseTabBar : public MaterialBackground {
     Q_OBJECT
 
@@ -53,11 +54,12 @@ protected:
 private:
     QWidget *makeChip();
     QWidget *makeTabStrip();
-    // Shows the caption, the arrows and the tabs as the width allows, the selected tab among them unless
-    // told otherwise.
-    void fitToWidth(bool bringSelectedIntoView = true);
-    // Brings the tabs `steps` places on (back when negative) into view.
-    void scrollTabsBy(int steps);
+    // Shows the caption, the arrows and the tabs as the width allows, the selected tab among them.
+    void fitToWidth();
+    // Asks for the tab `steps` places after the selected one (before it when negative).
+    void stepSelection(int steps);
+    // Of `tabs`, the index of the selected one, or -1.
+    static qsizetype selectedIndex(const QList<BrowseTabButton *> &tabs);
     // The tabs the library has, in their order.
     QList<BrowseTabButton *> presentTabs() const;
     int widthOf(const QList<BrowseTabButton *> &tabs, qsizetype first, qsizetype count) const;
