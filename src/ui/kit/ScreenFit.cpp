@@ -96,14 +96,16 @@ QPoint placeInside(const QWidget *window, QPoint place, const QMargins &frame, c
 // the manager put it. A window the program placed is moved back there wherever it is reported meanwhile:
 // while framing a window, a window manager may report it for a moment at another place (openbox: the
 // screen's corner). Done as soon as the framed window stands fitted, when it is hidden, or after a few
-// moves, so that the user's own moves are never undone.
+// moves or moments, so that the user's own moves are never undone.
 class FramedFit : public QObject {
 public:
     FramedFit(QWidget *window, std::optional<QPoint> place)
         : QObject(window), m_window(window), m_place(place)
     {
         window->installEventFilter(this);
-        QTimer::singleShot(3000, this, [this] { finish(); });
+        m_poll.setSingleShot(true);
+        m_poll.setInterval(50);
+        connect(&m_poll, &QTimer::timeout, this, &FramedFit::fit);
     }
 
     bool eventFilter(QObject *, QEvent *event) override
@@ -126,9 +128,17 @@ private:
         // The frame as the window manager has it now; Qt's own idea of a recreated window's frame may lag.
         const QMargins frame = handle->frameMargins();
         if (frame.isNull()) {
-            // Not framed yet; framing need not move the window, so no event may tell when it is.
-            QTimer::singleShot(50, this, &FramedFit::fit);
+            // Not framed yet; framing need not move the window, so no event may tell when it is. A window
+            // manager that draws no frame at all is given up on after a while.
+            if (++m_polls > 600)
+                return finish();
+            m_poll.start();
             return;
+        }
+        // Counted from the framing, which a busy desktop may hold up for long.
+        if (!m_framed) {
+            m_framed = true;
+            QTimer::singleShot(3000, this, [this] { finish(); });
         }
         const QPoint place = m_place.value_or(handle->framePosition());
         const QScreen *screen =
@@ -155,6 +165,9 @@ private:
 
     QWidget *m_window;
     std::optional<QPoint> m_place; // the frame's top-left the program asked for
+    QTimer m_poll;                 // asks again while the window is not framed yet
+    int m_polls = 0;
+    bool m_framed = false;
     int m_moves = 0;
     bool m_done = false;
 };
