@@ -155,16 +155,23 @@ private Q_SLOTS:
         QVERIFY(m_x.screen().contains(frame));
     }
 
-    void newUsersWindowsFitTheScreenAtDoubleScale_data()
+    // The program's windows on a 1920 x 1080 screen: at scale 2 its room, 960 x 540, is smaller than the
+    // main window's default size.
+    void windowsFitTheScreenAtEveryScale_data()
     {
         QTest::addColumn<QByteArray>("scale");
-        QTest::newRow("scale 1") << QByteArray("1");
-        QTest::newRow("scale 2") << QByteArray("2");
+        QTest::addColumn<bool>("setUp");
+        QTest::newRow("new user, scale 1") << QByteArray("1") << false;
+        QTest::newRow("new user, scale 2") << QByteArray("2") << false;
+        QTest::newRow("set up, scale 1") << QByteArray("1") << true;
+        QTest::newRow("set up, scale 2") << QByteArray("2") << true;
     }
-    void newUsersWindowsFitTheScreenAtDoubleScale()
+    void windowsFitTheScreenAtEveryScale()
     {
         QFETCH(QByteArray, scale);
-        // The program itself, started as a new user would: a home of its own and the setup not done.
+        QFETCH(bool, setUp);
+        // The program itself, started as a user would: a home of its own, the setup done or not; a new user
+        // gets the main window and its sheet, a user who has set the program up the main window alone.
         QTemporaryDir home;
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -173,14 +180,19 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
         environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        if (setUp) {
+            QSettings preferences(home.filePath(QStringLiteral(".config/Quenlark/Quenlark.conf")),
+                                  QSettings::IniFormat);
+            preferences.setValue(QStringLiteral("hasCompletedSetup"), true);
+        }
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(QUENLARK_PROGRAM), {});
         QVERIFY(program.waitForStarted());
         const QRect screen = m_x.screen();
-        // Both windows, the main window and its sheet, framed and wholly on the screen.
+        // Every window framed and wholly on the screen.
         const auto fits = [&] {
             const QList<quint32> windows = m_x.windowsOf(program.processId());
-            if (windows.size() < 2)
+            if (windows.size() < (setUp ? 1 : 2))
                 return false;
             for (quint32 window : windows) {
                 const QRect frame = m_x.frame(window);

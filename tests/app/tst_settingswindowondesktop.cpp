@@ -173,7 +173,6 @@ private Q_SLOTS:
     void opensAgainWhereTheUserLeftIt()
     {
         QFETCH(Meanwhile, meanwhile);
-        QSKIP("Reopened, the window sometimes stands off its place by its frame's left and top edges");
         placeMainWindow(Place::Middle);
         QWidget *settings = openSettings();
         QVERIFY(settings);

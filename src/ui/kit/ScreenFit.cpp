@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -88,52 +89,72 @@ QPoint placeInside(const QWidget *window, QPoint place, const QMargins &frame, c
     return outer.topLeft();
 }
 
-// Keeps a window the program placed at its place while the window manager frames it, on one showing.
+// Fits a window into its screen's area once the window manager has framed it, on one showing.
 //
-// The window manager puts the frame's top-left where the program asked; only the frame's size was
-// guessed. Once the real frame is known, the place is fitted again with it, and the window is moved there
-// wherever it is reported meanwhile: while framing a window, a window manager may report it for a moment
-// at another place (openbox: the screen's corner). Done once the window stands at its place, when it is
-// hidden, or after a few moves, so that the user's own moves are never undone.
-class PlaceKeeper : public QObject {
+// Before the window is shown its frame is only guessed; once the manager has framed it, the window is fitted
+// again with the real frame: at the place the program asked for (the frame's top-left) or, with none, where
+// the manager put it. A window the program placed is moved back there wherever it is reported meanwhile:
+// while framing a window, a window manager may report it for a moment at another place (openbox: the
+// screen's corner). Done as soon as the framed window stands fitted, when it is hidden, or after a few
+// moves or moments, so that the user's own moves are never undone.
+class FramedFit : public QObject {
 public:
-    PlaceKeeper(QWidget *window, QPoint place) : QObject(window), m_window(window), m_place(place)
+    FramedFit(QWidget *window, std::optional<QPoint> place)
+        : QObject(window), m_window(window), m_place(place)
     {
         window->installEventFilter(this);
-        QTimer::singleShot(3000, this, [this] { finish(); });
+        m_poll.setSingleShot(true);
+        m_poll.setInterval(50);
+        connect(&m_poll, &QTimer::timeout, this, &FramedFit::fit);
     }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Hide)
             finish(); // the next showing is another window to the window manager
-        else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_window->isVisible())
-            QMetaObject::invokeMethod(this, &PlaceKeeper::keep, Qt::QueuedConnection);
+        else if ((event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                  event->type() == QEvent::Resize) &&
+                 m_window->isVisible())
+            QMetaObject::invokeMethod(this, &FramedFit::fit, Qt::QueuedConnection);
         return false;
     }
 
 private:
-    void keep()
+    void fit()
     {
         const QWindow *handle = m_window->windowHandle();
         if (m_done || !m_window->isVisible() || !handle)
             return;
         // The frame as the window manager has it now; Qt's own idea of a recreated window's frame may lag.
         const QMargins frame = handle->frameMargins();
-        if (frame.isNull())
-            return; // not framed yet
+        if (frame.isNull()) {
+            // Not framed yet; framing need not move the window, so no event may tell when it is. A window
+            // manager that draws no frame at all is given up on after a while.
+            if (++m_polls > 600)
+                return finish();
+            m_poll.start();
+            return;
+        }
+        // Counted from the framing, which a busy desktop may hold up for long.
+        if (!m_framed) {
+            m_framed = true;
+            QTimer::singleShot(3000, this, [this] { finish(); });
+        }
+        const QPoint place = m_place.value_or(handle->framePosition());
         const QScreen *screen =
-            QGuiApplication::screenAt(QRect(m_place, m_window->size().grownBy(frame)).center());
+            QGuiApplication::screenAt(QRect(place, m_window->size().grownBy(frame)).center());
         if (!screen)
             screen = screenOf(m_window);
         if (!screen || !shrinkInto(m_window, frame, screen->availableGeometry()))
             return finish();
         const QPoint off =
-            placeInside(m_window, m_place, frame, screen->availableGeometry()) - handle->framePosition();
+            placeInside(m_window, place, frame, screen->availableGeometry()) - handle->framePosition();
         // A pixel of leeway: a frame placed at a scale rounds its position.
         if ((std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) || m_moves++ >= 3)
             return finish();
-        m_window->move(m_window->pos() + off);
+        // By the window's own position: a frame position, before a recreated window's frame is known, may be
+        // taken for the window's own.
+        m_window->setGeometry(m_window->geometry().translated(off));
     }
 
     void finish()
@@ -143,7 +164,10 @@ private:
     }
 
     QWidget *m_window;
-    QPoint m_place; // the frame's top-left the program asked for
+    std::optional<QPoint> m_place; // the frame's top-left the program asked for
+    QTimer m_poll;                 // asks again while the window is not framed yet
+    int m_polls = 0;
+    bool m_framed = false;
     int m_moves = 0;
     bool m_done = false;
 };
@@ -165,44 +189,15 @@ void fit(QWidget *window)
         window->move(place); // a top-level's position is its frame's
 }
 
-void fitWhenFramed(QWidget *window)
+void fitWhenFramed(QWidget *window, std::optional<QPoint> place)
 {
-    // The window manager frames a window shortly after it is mapped and moves it then; each such move
-    // in the first moments of its showing is followed by a fit, a few times at most.
-    class Watcher : public QObject {
-    public:
-        explicit Watcher(QWidget *window) : QObject(window)
-        {
-            window->installEventFilter(this);
-            QTimer::singleShot(3000, this, [this] { deleteLater(); });
-        }
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            auto *window = static_cast<QWidget *>(watched);
-            if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible() &&
-                m_fits < 4) {
-                ++m_fits;
-                // Not once hidden meanwhile: a hidden window's frame is not known.
-                QMetaObject::invokeMethod(
-                    window,
-                    [window] {
-                        if (window->isVisible())
-                            fit(window);
-                    },
-                    Qt::QueuedConnection);
-            }
-            return false;
-        }
-
-    private:
-        int m_fits = 0;
-    };
-    new Watcher(window);
+    new FramedFit(window, place);
 }
 
-void keepPlaceWhenFramed(QWidget *window, QPoint place)
+void moveFrameTo(QWidget *window, QPoint place)
 {
-    new PlaceKeeper(window, place);
+    const QMargins frame = likelyFrame(window);
+    window->setGeometry(QRect(place + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 } // namespace ScreenFit

@@ -45,8 +45,10 @@ void WindowPlacement::showOver(const QWidget *anchor)
             placeOver(anchor);
         // Where the user left it, or where it was placed, may lie off a screen that has changed since.
         ScreenFit::fit(m_window);
+        const QPoint place = m_window->pos();
+        ScreenFit::moveFrameTo(m_window, place);
         // Closed, the window was given up by the window manager; it is framed anew at each showing.
-        ScreenFit::keepPlaceWhenFramed(m_window, m_window->pos());
+        ScreenFit::fitWhenFramed(m_window, place);
     }
     m_window->show();
     m_window->raise();
