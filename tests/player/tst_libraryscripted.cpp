@@ -2,9 +2,11 @@
 #include "core/LibraryReader.h"
 #include "core/QueueReader.h"
 #include "player/PlayerViewModel.h"
+#include "services/WebClient.h"
 #include "support/AlbumBuilder.h"
 #include "support/FakeGenreLookup.h"
 #include "support/FakeMpd.h"
+#include "support/HttpFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/UseMpd.h"
 
@@ -323,6 +325,50 @@ private Q_SLOTS:
         QCOMPARE(albumWithId(albums, "C").genres, QStringList());
         QCOMPARE(albumWithId(albums, "D").genres, (QStringList{"Folk", "Soul"}));
         QCOMPARE(albumWithId(albums, "E").genres, QStringList());
+    }
+
+    void genrePassHoldsBackWhileLookUpsGoUnanswered()
+    {
+        QByteArray listing;
+        for (const char *id : {"A", "B", "C", "D", "E", "F", "G"})
+            listing += song(QByteArray(id) + "/1.flac", id);
+        Player player(listing + "OK\n");
+        const qint64 pause = 20;
+        player.model->library()->setGenreLookupPause(std::chrono::milliseconds(pause));
+        for (const QString id : {"A", "B", "C", "D", "E"})
+            player.genres->setUnanswered(id, &WebClient::countPassingFailure);
+
+        player.load();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.model->library()->genreEnrichRunning(), 30000);
+
+        QCOMPARE(player.genres->lookedUp(), (QStringList{"A", "B", "C", "D", "E", "F", "G"}));
+        const QList<qint64> times = player.genres->lookUpTimes();
+        QList<qint64> gaps;
+        for (qsizetype i = 1; i < times.size(); ++i)
+            gaps << times.at(i) - times.at(i - 1);
+        // Each unanswered look-up doubles the wait before the next (a coarse timer may fire 5 % early)...
+        for (qsizetype i = 0; i < 5; ++i)
+            QVERIFY2(gaps.at(i) >= pause * (2 << i) * 95 / 100, qPrintable(QString::number(gaps.at(i))));
+        // ...and an answered one brings back the usual pause.
+        QVERIFY2(gaps.at(5) < gaps.at(4), qPrintable(QString::number(gaps.at(5))));
+    }
+
+    void anAnswerFromTheWebEndsTheHoldBack()
+    {
+        test::HttpFixture web;
+        web.serve("/up", test::HttpFixture::Reply(200, "up"));
+        Player player(song("A/1.flac", "A") + song("B/1.flac", "B") + "OK\n");
+        // Unanswered, A would hold the pass back for two hours.
+        player.model->library()->setGenreLookupPause(1h);
+        player.genres->setUnanswered(QStringLiteral("A"), &WebClient::countPassingFailure);
+        player.load();
+        QTRY_COMPARE(player.genres->lookedUp(), QStringList{"A"});
+
+        WebRequest up;
+        up.url = web.url(QStringLiteral("/up"));
+        const WebReply reply = QCoro::waitFor(WebClient::get(up));
+        QVERIFY(reply.isOk());
+        QTRY_COMPARE(player.genres->lookedUp(), (QStringList{"A", "B"}));
     }
 
     void emptyLibraryEndsThePassAtOnce()
