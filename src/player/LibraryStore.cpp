@@ -43,16 +43,19 @@ constexpr qint64 kGenreChunk = 256;
 // The longest the genre pass waits after a look-up that went unanswered.
 constexpr std::chrono::milliseconds kGenreHoldBackLimit = std::chrono::minutes(5);
 
-// Waits `duration`, or less when a request of the program gets an answer from the web meanwhile, or until
-// the teardown starts.
-QCoro::Task<> untilAnsweredOr(std::chrono::milliseconds duration)
+// Waits `duration`, or until the teardown starts; when a request of the program gets an answer from the web
+// meanwhile, the wait ends `shortest` after that answer, or at its own end when that comes first.
+QCoro::Task<> untilAnsweredOr(std::chrono::milliseconds duration, std::chrono::milliseconds shortest)
 {
     if (Teardown::started())
         co_return;
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(duration);
-    WebClient::whenAnswered(&timer, [&timer] { timer.start(0); });
+    WebClient::whenAnswered(&timer, [&timer, shortest] {
+        if (timer.remainingTimeAsDuration() > shortest)
+            timer.start(shortest);
+    });
     co_await Teardown::TimerWait(timer);
 }
 
@@ -320,13 +323,14 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
             lookedUp = true;
             // While requests go unanswered (no network, a busy service, a refused key) nothing is stored and
             // the next look-up would most likely fail alike: each waits twice as long as the one before, up
-            // to a limit, unless a request of the program gets an answer again meanwhile.
+            // to a limit, unless a request of the program gets an answer again meanwhile (then the usual
+            // pause still parts the look-ups).
             if (WebClient::passingFailureCount() == failuresBefore) {
                 holdBack = pause;
                 co_await Teardown::sleepFor(pause);
             } else {
                 holdBack = std::min(2 * holdBack, std::max(pause, kGenreHoldBackLimit));
-                co_await untilAnsweredOr(holdBack);
+                co_await untilAnsweredOr(holdBack, pause);
             }
             if (!current())
                 co_return;

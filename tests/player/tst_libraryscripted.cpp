@@ -357,18 +357,27 @@ private Q_SLOTS:
     {
         test::HttpFixture web;
         web.serve("/up", test::HttpFixture::Reply(200, "up"));
-        Player player(song("A/1.flac", "A") + song("B/1.flac", "B") + "OK\n");
-        // Unanswered, A would hold the pass back for two hours.
-        player.model->library()->setGenreLookupPause(1h);
-        player.genres->setUnanswered(QStringLiteral("A"), &WebClient::countPassingFailure);
+        QByteArray listing;
+        const QStringList unanswered{"A", "B", "C", "D", "E", "F"};
+        for (const QString &id : unanswered + QStringList{"G"})
+            listing += song(id.toUtf8() + "/1.flac", id.toUtf8());
+        Player player(listing + "OK\n");
+        const qint64 pause = 100;
+        player.model->library()->setGenreLookupPause(std::chrono::milliseconds(pause));
+        for (const QString &id : unanswered)
+            player.genres->setUnanswered(id, &WebClient::countPassingFailure);
         player.load();
-        QTRY_COMPARE(player.genres->lookedUp(), QStringList{"A"});
+        // After six unanswered look-ups the pass holds back for 6.4 s.
+        QTRY_COMPARE_WITH_TIMEOUT(player.genres->lookedUp(), unanswered, 30000);
 
         WebRequest up;
         up.url = web.url(QStringLiteral("/up"));
         const WebReply reply = QCoro::waitFor(WebClient::get(up));
         QVERIFY(reply.isOk());
-        QTRY_COMPARE(player.genres->lookedUp(), (QStringList{"A", "B"}));
+        QTRY_COMPARE_WITH_TIMEOUT(player.genres->lookedUp().size(), 7, 4000);
+        // The usual pause still parts the look-ups.
+        const QList<qint64> times = player.genres->lookUpTimes();
+        QVERIFY2(times.at(6) - times.at(5) >= pause * 95 / 100, qPrintable(QString::number(times.at(6))));
     }
 
     void emptyLibraryEndsThePassAtOnce()
