@@ -9,6 +9,7 @@
 #include "player/PlayerPoll.h"
 
 #include "services/GenreEnricher.h"
+#include "services/WebClient.h"
 
 #include "core/AppPaths.h"
 #include "core/ChangeNotice.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -38,6 +40,24 @@ constexpr qsizetype kEnoughGenres = 3;
 // The genre pass reads the cache entries of this many albums in one trip to the thread pool, and adds
 // the genres found there in one change of the album list.
 constexpr qint64 kGenreChunk = 256;
+// The longest the genre pass waits after a look-up that went unanswered.
+constexpr std::chrono::milliseconds kGenreHoldBackLimit = std::chrono::minutes(5);
+
+// Waits `duration`, or until the teardown starts; when a request of the program gets an answer from the web
+// meanwhile, the wait ends `shortest` after that answer, or at its own end when that comes first.
+QCoro::Task<> untilAnsweredOr(std::chrono::milliseconds duration, std::chrono::milliseconds shortest)
+{
+    if (Teardown::started())
+        co_return;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration);
+    WebClient::whenAnswered(&timer, [&timer, shortest] {
+        if (timer.remainingTimeAsDuration() > shortest)
+            timer.start(shortest);
+    });
+    co_await Teardown::TimerWait(timer);
+}
 
 qint64 entriesIn(const QString &folder)
 {
@@ -254,6 +274,7 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
     const auto current = [&] { return self && m_genrePass == pass && !Teardown::started(); };
     const std::shared_ptr<GenreLookup> lookup = m_genreLookup;
     const std::chrono::milliseconds pause = m_genreLookupPause;
+    std::chrono::milliseconds holdBack = pause;
     const QList<Album> albums = m_albums;
     const qint64 total = albums.size();
     setGenreEnrichRunning(true);
@@ -294,12 +315,23 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
             applyGenres(fromCache);
             fromCache.clear();
             setGenreEnrichProgress({i, total});
+            const quint64 failuresBefore = WebClient::passingFailureCount();
             const QStringList found = co_await lookup->enrichGenres(album);
             if (!current())
                 co_return;
             applyGenres({{album.id, found}});
             lookedUp = true;
-            co_await Teardown::sleepFor(pause);
+            // While requests go unanswered (no network, a busy service, a refused key) nothing is stored and
+            // the next look-up would most likely fail alike: each waits twice as long as the one before, up
+            // to a limit, unless a request of the program gets an answer again meanwhile (then the usual
+            // pause still parts the look-ups).
+            if (WebClient::passingFailureCount() == failuresBefore) {
+                holdBack = pause;
+                co_await Teardown::sleepFor(pause);
+            } else {
+                holdBack = std::min(2 * holdBack, std::max(pause, kGenreHoldBackLimit));
+                co_await untilAnsweredOr(holdBack, pause);
+            }
             if (!current())
                 co_return;
         }

@@ -93,6 +93,20 @@ QString redirectRefusal(const QUrl &from, const QUrl &to, bool credentials)
     return {};
 }
 
+// Announces the requests that got an answer other than a passing failure, on any thread.
+class AnswerNotice : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void answered();
+};
+
+// Made on first use and never deleted: requests may end on any thread until the process ends.
+AnswerNotice *answerNotice()
+{
+    static AnswerNotice *const notice = new AnswerNotice;
+    return notice;
+}
+
 struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
@@ -128,6 +142,12 @@ void setTransferTimeout(std::chrono::milliseconds timeout)
 quint64 passingFailureCount()
 {
     return g_passingFailures.load();
+}
+
+QMetaObject::Connection whenAnswered(const QObject *context, std::function<void()> wake)
+{
+    return QObject::connect(answerNotice(), &AnswerNotice::answered, context,
+                            [wake = std::move(wake)] { wake(); });
 }
 
 void countPassingFailure()
@@ -271,6 +291,8 @@ QCoro::Task<WebReply> get(WebRequest request)
     }
     if (result.isPassingFailure())
         ++g_passingFailures;
+    else
+        Q_EMIT answerNotice()->answered();
     qCDebug(lcWeb).noquote() << "GET" << loggableUrl(request.url) << "->"
                              << (result.answered ? QString::number(result.status) : error);
     co_return result;
@@ -339,3 +361,5 @@ QByteArray artistPictures()
 }
 
 } // namespace UserAgent
+
+#include "WebClient.moc"

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaObject>
 #include <QPair>
 #include <QString>
 #include <QUrl>
@@ -9,8 +10,10 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 
 class QNetworkAccessManager;
+class QObject;
 
 // One GET request as every web look-up makes it.
 struct WebRequest {
@@ -69,6 +72,10 @@ QCoro::Task<WebReply> get(WebRequest request);
 // some request could not be answered and the miss may not be real. Other look-ups running at the same
 // time count too, which only ever errs towards not remembering a miss.
 quint64 passingFailureCount();
+// Calls `wake` on the thread of `context` after each later request of this process that got an answer other
+// than a passing failure (the network and the service answer again), while `context` stands and until the
+// connection returned is dropped.
+QMetaObject::Connection whenAnswered(const QObject *context, std::function<void()> wake);
 // Counts one more passing failure that only the service can tell from its answer: an error code in the
 // body of an answer whose status said nothing (Last.fm's "invalid API key" or "try again later").
 void countPassingFailure();

@@ -2,9 +2,11 @@
 #include "core/LibraryReader.h"
 #include "core/QueueReader.h"
 #include "player/PlayerViewModel.h"
+#include "services/WebClient.h"
 #include "support/AlbumBuilder.h"
 #include "support/FakeGenreLookup.h"
 #include "support/FakeMpd.h"
+#include "support/HttpFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/UseMpd.h"
 
@@ -323,6 +325,59 @@ private Q_SLOTS:
         QCOMPARE(albumWithId(albums, "C").genres, QStringList());
         QCOMPARE(albumWithId(albums, "D").genres, (QStringList{"Folk", "Soul"}));
         QCOMPARE(albumWithId(albums, "E").genres, QStringList());
+    }
+
+    void genrePassHoldsBackWhileLookUpsGoUnanswered()
+    {
+        QByteArray listing;
+        for (const char *id : {"A", "B", "C", "D", "E", "F", "G"})
+            listing += song(QByteArray(id) + "/1.flac", id);
+        Player player(listing + "OK\n");
+        const qint64 pause = 20;
+        player.model->library()->setGenreLookupPause(std::chrono::milliseconds(pause));
+        for (const QString id : {"A", "B", "C", "D", "E"})
+            player.genres->setUnanswered(id, &WebClient::countPassingFailure);
+
+        player.load();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.model->library()->genreEnrichRunning(), 30000);
+
+        QCOMPARE(player.genres->lookedUp(), (QStringList{"A", "B", "C", "D", "E", "F", "G"}));
+        const QList<qint64> times = player.genres->lookUpTimes();
+        QList<qint64> gaps;
+        for (qsizetype i = 1; i < times.size(); ++i)
+            gaps << times.at(i) - times.at(i - 1);
+        // Each unanswered look-up doubles the wait before the next (a coarse timer may fire 5 % early)...
+        for (qsizetype i = 0; i < 5; ++i)
+            QVERIFY2(gaps.at(i) >= pause * (2 << i) * 95 / 100, qPrintable(QString::number(gaps.at(i))));
+        // ...and an answered one brings back the usual pause.
+        QVERIFY2(gaps.at(5) < gaps.at(4), qPrintable(QString::number(gaps.at(5))));
+    }
+
+    void anAnswerFromTheWebEndsTheHoldBack()
+    {
+        test::HttpFixture web;
+        web.serve("/up", test::HttpFixture::Reply(200, "up"));
+        QByteArray listing;
+        const QStringList unanswered{"A", "B", "C", "D", "E", "F"};
+        for (const QString &id : unanswered + QStringList{"G"})
+            listing += song(id.toUtf8() + "/1.flac", id.toUtf8());
+        Player player(listing + "OK\n");
+        const qint64 pause = 100;
+        player.model->library()->setGenreLookupPause(std::chrono::milliseconds(pause));
+        for (const QString &id : unanswered)
+            player.genres->setUnanswered(id, &WebClient::countPassingFailure);
+        player.load();
+        // After six unanswered look-ups the pass holds back for 6.4 s.
+        QTRY_COMPARE_WITH_TIMEOUT(player.genres->lookedUp(), unanswered, 30000);
+
+        WebRequest up;
+        up.url = web.url(QStringLiteral("/up"));
+        const WebReply reply = QCoro::waitFor(WebClient::get(up));
+        QVERIFY(reply.isOk());
+        QTRY_COMPARE_WITH_TIMEOUT(player.genres->lookedUp().size(), 7, 4000);
+        // The usual pause still parts the look-ups.
+        const QList<qint64> times = player.genres->lookUpTimes();
+        QVERIFY2(times.at(6) - times.at(5) >= pause * 95 / 100, qPrintable(QString::number(times.at(6))));
     }
 
     void emptyLibraryEndsThePassAtOnce()

@@ -25,6 +25,10 @@ QCoro::Task<QStringList> FakeGenreLookup::enrichGenres(Album album)
     while (m_held)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     --m_waiting;
+    if (const auto unanswered = m_unanswered.constFind(album.id); unanswered != m_unanswered.cend()) {
+        (*unanswered)();
+        co_return {};
+    }
     const QStringList answer = m_web.value(album.id);
     setCached(album.artist, album.title, answer);
     co_return answer;

@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <functional>
+
 namespace test {
 
 // A genre source with a cache and web answers scripted by the test, which records every web look-up.
@@ -24,6 +26,12 @@ public:
     void setWebAnswer(const QString &albumId, const QStringList &genres) { m_web.insert(albumId, genres); }
     // While held, web look-ups wait before they answer.
     void setHeld(bool held) { m_held = held; }
+    // A web look-up of the album with this id goes unanswered, as without a network: it finds nothing,
+    // stores nothing and calls `unanswered` (which may count a failed request) before it returns.
+    void setUnanswered(const QString &albumId, std::function<void()> unanswered)
+    {
+        m_unanswered.insert(albumId, std::move(unanswered));
+    }
 
     // The ids of the albums looked up on the web, in order, and when (ms since the fake was made).
     QStringList lookedUp() const { return m_lookedUp; }
@@ -41,6 +49,7 @@ private:
     QStringList m_lookedUp;
     QList<qint64> m_lookUpTimes;
     bool m_held = false;
+    QHash<QString, std::function<void()>> m_unanswered;
     int m_waiting = 0;
     QElapsedTimer m_clock;
 };
