@@ -32,7 +32,7 @@
 // skipped; a refresh asked for while one runs makes the running one read MPD once more before it ends,
 // and the caller resumes when that reading has been published, except a step of the running tick itself,
 // which gets the extra reading without waiting for it. GUI thread only; a refresh still running when this
-// object goes away stops at its next step and calls nothing.
+// object goes away stops at its next step and calls nothing, and the refreshes waiting for it resume then.
 class PlayerPoll : public QObject {
     Q_OBJECT
 public:
