@@ -5,14 +5,12 @@
 #include "core/AppSettings.h"
 #include "core/ChangeNotice.h"
 #include "core/Diagnostics.h"
+#include "core/Teardown.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoroFuture>
-#include <QCoroTimer>
 
 #include <cmath>
 
@@ -135,22 +133,22 @@ QCoro::Task<> SampleRateMatcher::handleSampleRateMatching(QString audioFormat, Q
 
     // A first switch finds the device idle or about to open: setting the rate is enough. Later switches
     // close MPD's output around the change so that MPD reopens the device at the new rate.
+    // The pauses end early when the program is closing, and the switch ends there.
     if (previous != 0) {
         co_await player.send(disable);
-        co_await QCoro::sleepFor(pause);
+        if (!co_await Teardown::sleepFor(pause))
+            co_return;
     }
     if (!self)
         co_return;
     const quint32 deviceId = target->deviceId;
     if (!co_await setRate(deviceId, rate)) {
-        co_await QCoro::sleepFor(pause);
-        if (!self)
+        if (!co_await Teardown::sleepFor(pause) || !self)
             co_return;
         co_await setRate(deviceId, rate);
     }
     if (previous != 0) {
-        co_await QCoro::sleepFor(pause);
-        if (!self)
+        if (!co_await Teardown::sleepFor(pause) || !self)
             co_return;
         co_await player.send(enable);
     }
@@ -185,7 +183,7 @@ QCoro::Task<std::optional<SampleRateMatcher::Target>> SampleRateMatcher::findTar
         }
         return std::nullopt;
     });
-    co_return co_await found;
+    co_return co_await Teardown::FutureWait(std::move(found));
 }
 
 std::optional<MPDClient::AudioOutput> SampleRateMatcher::chooseOutput(const Target &target) const
@@ -208,7 +206,7 @@ QCoro::Task<bool> SampleRateMatcher::setRate(quint32 deviceId, double rate)
 {
     QFuture<bool> done = QtConcurrent::run(
         workPool(), [deviceId, rate] { return AudioDevices::setDeviceSampleRate(deviceId, rate); });
-    co_return co_await done;
+    co_return co_await Teardown::FutureWait(std::move(done));
 }
 
 QCoro::Task<bool> SampleRateMatcher::deviceRunsAt(quint32 deviceId, double rate,
@@ -219,12 +217,11 @@ QCoro::Task<bool> SampleRateMatcher::deviceRunsAt(quint32 deviceId, double rate,
     for (;;) {
         QFuture<double> read =
             QtConcurrent::run(workPool(), [deviceId] { return AudioDevices::currentSampleRate(deviceId); });
-        const double actual = co_await read;
+        const double actual = co_await Teardown::FutureWait(std::move(read));
         if (withinOneHz(actual, rate))
             co_return true;
-        if (clock.elapsed() >= within.count())
+        if (clock.elapsed() >= within.count() || !co_await Teardown::sleepFor(100ms))
             co_return false;
-        co_await QCoro::sleepFor(100ms);
     }
 }
 

@@ -4,13 +4,13 @@
 #include "core/MPDConfFile.h"
 #include "core/ProcessRunner.h"
 #include "core/ProgramFinder.h"
+#include "core/Teardown.h"
 #include "core/WorkPool.h"
 #include "platform/MpdOwnership.h"
 
 #include <QFile>
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QtConcurrent>
 
@@ -261,8 +261,7 @@ QCoro::Task<bool> MpdService::waitUntilAnswering(bool answering) const
     while (true) {
         if (co_await answers(m_setup.host, m_setup.port) == answering)
             co_return true;
-        if (clock.elapsed() >= m_setup.answerBound.count())
+        if (clock.elapsed() >= m_setup.answerBound.count() || !co_await Teardown::sleepFor(100ms))
             co_return false;
-        co_await QCoro::sleepFor(100ms);
     }
 }

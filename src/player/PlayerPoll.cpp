@@ -6,8 +6,9 @@
 #include "core/QueueReader.h"
 #include "core/Text.h"
 
-#include <QCoroSignal>
 #include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,22 @@ QPointer<PlayerPoll> &autoRadioOwner()
 {
     static QPointer<PlayerPoll> owner;
     return owner;
+}
+
+// Suspends a refresh until the running one has ended.
+struct AwaitRunningRefresh {
+    std::vector<std::coroutine_handle<>> &waiters;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { waiters.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+// Resumes the refreshes that waited; those that ask for a refresh again wait for the next one.
+void wake(std::vector<std::coroutine_handle<>> &waiters)
+{
+    for (const std::coroutine_handle<> handle : std::exchange(waiters, {}))
+        handle.resume();
 }
 
 } // namespace
@@ -49,22 +66,28 @@ QCoro::Task<> PlayerPoll::refresh()
         // Read MPD once more after the running refresh, so the caller sees what its command did. A step
         // of the running tick that asks for a refresh must not wait for the tick it runs in.
         m_refreshAgain = true;
-        if (!m_tickInSteps)
-            co_await qCoro(this, &PlayerPoll::refreshFinished);
+        if (!m_tickInSteps) {
+            const std::shared_ptr<Waiters> waiters = m_refreshWaiters;
+            co_await AwaitRunningRefresh{*waiters};
+        }
         co_return;
     }
     QPointer<PlayerPoll> self(this);
+    const std::shared_ptr<Waiters> waiters = m_refreshWaiters;
     m_refreshing = true;
     bool again = true;
     while (again) {
         m_refreshAgain = false;
         co_await runTick();
-        if (!self)
-            co_return; // destroyed meanwhile
+        if (!self) {
+            wake(*waiters); // destroyed meanwhile: those waiting see that for themselves
+            co_return;
+        }
         again = m_refreshAgain;
     }
     m_refreshing = false;
     Q_EMIT refreshFinished();
+    wake(*waiters);
 }
 
 // One reading of MPD and everything that follows from it.

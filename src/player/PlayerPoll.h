@@ -12,8 +12,11 @@
 #include <QTimer>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // The poll of one player state: a tick every interval (one second) while polling runs reads MPD's
 // "status" and "currentsong" in one command list (so both show one moment of MPD) and, when the queue
@@ -29,7 +32,7 @@
 // skipped; a refresh asked for while one runs makes the running one read MPD once more before it ends,
 // and the caller resumes when that reading has been published, except a step of the running tick itself,
 // which gets the extra reading without waiting for it. GUI thread only; a refresh still running when this
-// object goes away stops at its next step and calls nothing.
+// object goes away stops at its next step and calls nothing, and the refreshes waiting for it resume then.
 class PlayerPoll : public QObject {
     Q_OBJECT
 public:
@@ -136,6 +139,10 @@ private:
     qint64 m_queueLengthSeen = 0;
     LastEntry m_lastEntry = LastEntry::Elsewhere; // as the last successful tick saw it
 
+    // The refreshes waiting for the running one to end. The running refresh holds them too, and wakes them
+    // as it ends, also when this poll went away meanwhile (no signal of a deleted poll would wake them).
+    using Waiters = std::vector<std::coroutine_handle<>>;
+    std::shared_ptr<Waiters> m_refreshWaiters = std::make_shared<Waiters>();
     bool m_refreshing = false;
     bool m_refreshAgain = false;
     bool m_tickInSteps = false; // the running tick is in the steps after its reading

@@ -8,8 +8,8 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/ChangeNotice.h"
+#include "core/Teardown.h"
 
-#include <QCoroFuture>
 #include <QPointer>
 
 #include <utility>
@@ -61,8 +61,8 @@ QCoro::Task<> PlayerViewModel::startUp()
     QPointer<PlayerViewModel> self(this);
     // The credentials are read from the keyring while the window is made and painted; MPD may want the
     // password.
-    const QFuture<void> credentials = AppSettings::shared()->credentialsRead();
-    co_await credentials;
+    QFuture<void> credentials = AppSettings::shared()->credentialsRead();
+    co_await Teardown::FutureWait(std::move(credentials));
     if (!self)
         co_return;
     co_await m_connection->refreshOutputs();

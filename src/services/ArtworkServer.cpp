@@ -21,10 +21,12 @@ ArtworkServer::~ArtworkServer()
 {
     if (!m_thread)
         return;
-    if (m_listener)
-        QObject::connect(m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
     m_thread->quit();
-    m_thread->wait(); // the listener is deleted on its thread as the thread ends
+    m_thread->wait();
+    // Its thread has ended, so nothing runs on it any more. (A deferred delete at the thread's end is not
+    // delivered when the server goes with the application object, after the application let go of itself,
+    // and the port would stay bound.)
+    delete m_listener;
 }
 
 Result<QUrl> ArtworkServer::serve(const QString &filePath)

@@ -52,6 +52,13 @@ Track queueEntry(qint64 pos, std::optional<qint64> songId)
     return test::TrackBuilder().pos(pos).songId(songId);
 }
 
+// Runs `task` to its end, then sets `ended`.
+QCoro::Task<> noteEnd(QCoro::Task<> task, std::shared_ptr<bool> ended)
+{
+    co_await std::move(task);
+    *ended = true;
+}
+
 Album album(const QString &folder, const QStringList &files)
 {
     QList<Track> tracks;
@@ -764,6 +771,25 @@ private Q_SLOTS:
         QVERIFY(!player.model->isPolling());
         // Going away while a refresh waits for MPD: the refresh ends quietly once MPD lets go.
         player.model.reset();
+    }
+
+    // A refresh waiting behind one that waits for MPD ends with it when the player state goes, instead of
+    // staying suspended (with everything its callers hold) to the end of the process.
+    void refreshWaitingBehindAnotherEndsWhenThePlayerGoes()
+    {
+        auto server = std::make_unique<test::FakeMpd>();
+        test::ScriptedPlayer player(*server, kOneSong, kOneSong);
+        server->setReply(QStringLiteral("status"), Reply::silence());
+        const auto runningEnded = std::make_shared<bool>(false);
+        const auto waitingEnded = std::make_shared<bool>(false);
+        noteEnd(player.model->refresh(), runningEnded);
+        QTRY_COMPARE(server->allLines().count(QStringLiteral("status")), 1);
+        noteEnd(player.model->refresh(), waitingEnded);
+
+        player.model.reset();
+        server.reset(); // MPD lets go of the running refresh
+        QTRY_VERIFY(*runningEnded);
+        QTRY_VERIFY(*waitingEnded);
     }
 
     void refreshesAskedForTogetherRunOneAfterAnother()

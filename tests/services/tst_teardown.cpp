@@ -1,15 +1,23 @@
 #include "core/MPDClient.h"
 #include "core/Teardown.h"
 #include "core/WorkPool.h"
+#include "platform/MpdService.h"
+#include "services/ArtworkServer.h"
 #include "services/RequestSpacing.h"
 #include "services/WebClient.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -24,6 +32,39 @@ public:
     explicit SilentServer(QObject *parent) : QTcpServer(parent) { listen(QHostAddress::LocalHost, 0); }
     int accepted() const { return int(findChildren<QTcpSocket *>().size()); }
 };
+
+// Closes every connection as it comes, as a port where MPD is still starting would.
+class ClosingServer : public QTcpServer {
+public:
+    explicit ClosingServer(QObject *parent) : QTcpServer(parent)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                ++m_accepted;
+                socket->close();
+                socket->deleteLater();
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    int accepted() const { return m_accepted; }
+
+private:
+    int m_accepted = 0;
+};
+
+// Whether something listens on 127.0.0.1:port; asks the system itself, so it needs no application object.
+bool listens(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
 
 // Runs `task` to its end and keeps what it gave; `ended` tells whether it has.
 template <typename T> struct Outcome {
@@ -42,8 +83,9 @@ class TeardownTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Every wait still suspended when the application object goes (an MPD reply, a web reply, a turn for a
-    // web service, a pause, work on the pool) ends then, as a failure, so the coroutines awaiting it finish
-    // and free what they hold instead of staying suspended to the end of the process.
+    // web service, a pause, work on the pool, a started MPD awaited) ends then, as a failure, so the
+    // coroutines awaiting it finish and free what they hold instead of staying suspended to the end of the
+    // process. The artwork server's listener goes too, and its port is free.
     void waitsEndWhenTheApplicationGoes()
     {
         static int argc = 1;
@@ -77,11 +119,31 @@ private Q_SLOTS:
                 }));
             }(),
             work);
+        // Starting MPD: the program ran, and MPD is looked for again after a pause until it answers.
+        MpdService::pinDirectWay(true);
+        auto *starting = new ClosingServer(app.get());
+        MpdService::Setup setup;
+        setup.mpd = QStandardPaths::findExecutable(QStringLiteral("true"));
+        setup.confPath = QStringLiteral("/nowhere/mpd.conf");
+        setup.host = QStringLiteral("127.0.0.1");
+        setup.port = starting->serverPort();
+        setup.answerBound = 1h;
+        const MpdService service(setup);
+        auto mpdStart = std::make_shared<Outcome<Result<void>>>();
+        keep(service.start(), mpdStart);
+
+        // The artwork server, once started, goes with the application object and lets go of its port.
+        auto *artwork = new ArtworkServer(0, app.get());
+        QVERIFY(artwork->serve(QStringLiteral("/nowhere/cover.jpg")).ok());
+        const auto artworkPort = quint16(QUrl(artwork->serverAddress()).port());
+        QVERIFY(listens(artworkPort));
 
         QTRY_COMPARE(mpd->accepted(), 1);
         QTRY_COMPARE(web->accepted(), 1);
         QCOMPARE(spacing.waitingCount(), 1);
-        QVERIFY(!mpdReply->ended() && !webReply->ended() && !secondTurn->ended() && !pause->ended());
+        QTRY_VERIFY(starting->accepted() >= 2);
+        QVERIFY(!mpdReply->ended() && !webReply->ended() && !secondTurn->ended() && !pause->ended() &&
+                !mpdStart->ended());
         QVERIFY(!Teardown::started());
 
         app.reset();
@@ -98,6 +160,9 @@ private Q_SLOTS:
         QVERIFY(!*pause->value);
         QVERIFY(work->ended());
         QCOMPARE(*work->value, 7);
+        QVERIFY(mpdStart->ended());
+        QVERIFY(!mpdStart->value->ok());
+        QVERIFY(!listens(artworkPort));
 
         // A wait that starts afterwards ends at once.
         auto late = std::make_shared<Outcome<bool>>();
