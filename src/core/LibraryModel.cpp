@@ -695,6 +695,14 @@ QList<ComposerInfo> allComposers(const QList<Album> &albums)
     return composerIndex(albums).composers;
 }
 
+bool hasComposers(const QList<Album> &albums)
+{
+    return std::any_of(albums.cbegin(), albums.cend(), [](const Album &album) {
+        return std::any_of(album.tracks.cbegin(), album.tracks.cend(),
+                           [](const Track &track) { return !track.composer.isEmpty(); });
+    });
+}
+
 QList<Track> allTracks(const QList<Album> &albums)
 {
     QList<Track> tracks;

@@ -109,6 +109,8 @@ QList<ComposerInfo> allComposers(const QList<Album> &albums);
 // The same rows together with where each composer's tracks lie, so that a composer's tracks are read
 // without going through the library again.
 ComposerIndex composerIndex(const QList<Album> &albums);
+// Whether the composer browser would list anyone: some track carries a composer.
+bool hasComposers(const QList<Album> &albums);
 
 // Every album's tracks, one album after the other.
 QList<Track> allTracks(const QList<Album> &albums);

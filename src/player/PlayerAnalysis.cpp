@@ -7,7 +7,7 @@
 #include "player/LibraryStore.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -152,18 +152,21 @@ QCoro::Task<> PlayerAnalysis::scanOnce(QPointer<PlayerAnalysis> self, int albumI
     if (albumIdx < 0 || albumIdx >= albums.size())
         co_return;
     const Album album = albums[albumIdx];
-    if (const QPointer<QObject> running = self->m_albumScans.value(album.id)) {
-        co_await qCoro(running.data(), &QObject::destroyed);
+    if (self->m_albumScans.contains(album.id)) {
+        QFuture<void> running = self->m_albumScans.value(album.id);
+        co_await running;
         co_return;
     }
-    // The token is this object's child: it goes, and lets the waiting requests go, with it.
-    const QPointer<QObject> token = new QObject(self);
-    self->m_albumScans.insert(album.id, token);
+    // Finished when the scan ends; should this object go first, the promise's end finishes it and lets the
+    // waiting requests go.
+    QPromise<void> scan;
+    scan.start();
+    self->m_albumScans.insert(album.id, scan.future());
     co_await scanAlbum(self, album, albumIdx);
     if (!self)
         co_return;
     self->m_albumScans.remove(album.id);
-    delete token.data();
+    scan.finish();
 }
 
 QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, Album album, int albumIdx)

@@ -3,6 +3,7 @@
 #include "core/Album.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -102,5 +103,5 @@ private:
     QList<float> m_waveformPeaks;
     QString m_waveformFile;
     QString m_dr14File;
-    QHash<QString, QPointer<QObject>> m_albumScans; // album id -> a token that lives while its scan runs
+    QHash<QString, QFuture<void>> m_albumScans; // album id -> its running scan, finished when the scan ends
 };

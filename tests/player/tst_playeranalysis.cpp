@@ -259,6 +259,30 @@ private Q_SLOTS:
         QCOMPARE(player.oneAlbumWrites, 1);
     }
 
+    // One scan per album at a time: asking again for an album being scanned measures nothing of its own,
+    // not even a track the album gained meanwhile, and finishes with the running scan; another album's
+    // request starts its own scan beside it.
+    void anAlbumBeingScannedIsScannedOnce()
+    {
+        using Tracks = QList<QPair<QString, std::optional<qint64>>>;
+        FakePlayer player;
+        player.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})});
+        PlayerAnalysis analysis(player.library);
+        player.follow(analysis);
+        auto first = analysis.scanDR14ForAlbum(0);
+        player.library.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}, {kTwelve, {}}}),
+                                  album("Other", Tracks{{kTwelve, {}}, {kThirteen, {}}})});
+        auto again = analysis.scanDR14ForAlbum(0);
+        auto other = analysis.scanDR14ForAlbum(1);
+        QCoro::waitFor(again);
+        QCOMPARE(player.library.albums().at(0).avgDR, std::optional<qint64>(13)); // the running scan is done
+        QCoro::waitFor(first);
+        QCoro::waitFor(other);
+        player.albumWrites.sort();
+        QCOMPARE(player.albumWrites, (QStringList{"album 0 = 13", "album 1 = 13", "track 0/0 = 12",
+                                                  "track 0/1 = 13", "track 1/0 = 12", "track 1/1 = 13"}));
+    }
+
     void reloadDuringTheScanWritesOnlyOntoTheSameAlbumAndFiles_data()
     {
         using Tracks = QList<QPair<QString, std::optional<qint64>>>;

@@ -404,7 +404,7 @@ private Q_SLOTS:
         auto *list = m_view->findChild<TrackListView *>();
         QVERIFY(list);
         QTRY_COMPARE(list->model()->rowCount(), 11);
-        list->setSelectedTrack(libraryAlbum(kNorthern).tracks.at(0));
+        m_view->navigation()->setSelectedTrack(libraryAlbum(kNorthern).tracks.at(0));
         auto *page = qobject_cast<TrackDetailView *>(list->detailPage());
         playQueueAndPlayAVersion(page);
         if (QTest::currentTestFailed())

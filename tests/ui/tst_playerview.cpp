@@ -14,6 +14,7 @@
 #include "ui/album/AlbumTrackList.h"
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/ArtistListView.h"
+#include "ui/browsers/ProducerListView.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolButton.h"
@@ -237,8 +238,7 @@ private Q_SLOTS:
         view.navigation()->setBrowseMode(BrowseMode::Albums);
         QVERIFY(bar->filterChip()->isVisible());
         QCOMPARE(bar->chipText(), QStringLiteral("Polar Records"));
-        QCOMPARE(PlayerView::filteredAlbums(vm.library()->albums(), view.navigation()->albumFilter()).size(),
-                 2);
+        QCOMPARE(AlbumFilters::filtered(vm.library()->albums(), view.navigation()->albumFilter()).size(), 2);
         view.navigation()->setBrowseMode(BrowseMode::Home);
         QVERIFY(!bar->filterChip()->isVisible());
         QVERIFY(view.navigation()->albumFilter());
@@ -648,6 +648,43 @@ private Q_SLOTS:
         view.navigation()->setNavigateToProducer(QStringLiteral("Rudy Van Gelder"));
         view.navigation()->setBrowseMode(BrowseMode::Producers);
         QVERIFY(!view.navigation()->navigateToProducer());
+    }
+
+    // A browser tab's page is the window's: a row's pick opens it and the navigation holds it, the
+    // navigation's none brings the list back, and the tab chosen again starts on its list.
+    void aBrowserTabShowsThePageTheNavigationHolds()
+    {
+        LibraryWindow window;
+        auto &[vm, view] = window;
+        WindowNavigation *nav = view.navigation();
+        nav->setBrowseMode(BrowseMode::Artists);
+        QPointer<ArtistListView> artists = view.findChild<ArtistListView *>();
+        QTRY_VERIFY(artists->isReady());
+        artists->selectRow(0);
+        QVERIFY(artists->detailPanel());
+        QCOMPARE(nav->selectedArtist() ? nav->selectedArtist()->id : QString(),
+                 artists->model().artist(0).id);
+        nav->setSelectedArtist(std::nullopt);
+        QVERIFY(!artists->detailPanel());
+
+        artists->selectRow(0);
+        nav->setBrowseMode(BrowseMode::Artists);
+        QVERIFY(!nav->selectedArtist());
+        QTRY_VERIFY(!artists); // the tab is made afresh
+        QVERIFY(!view.findChild<ArtistListView *>()->detailPanel());
+    }
+
+    // The album page's producer opens the Producers tab on that producer's page, which the navigation holds.
+    void theProducersTabOpensOnThePageOfTheProducerPicked()
+    {
+        LibraryWindow window;
+        auto &[vm, view] = window;
+        view.navigation()->setSelectedAlbum(vm.library()->albums().first());
+        view.navigation()->showProducer(QStringLiteral("Rudy Van Gelder"));
+        QTRY_COMPARE(view.navigation()->selectedProducer(), QStringLiteral("Rudy Van Gelder"));
+        auto *producers = view.findChild<ProducerListView *>();
+        QVERIFY(producers && producers->detailView());
+        QCOMPARE(producers->selectedProducer(), QStringLiteral("Rudy Van Gelder"));
     }
 
     void escapeClosesTheFullPlayer()

@@ -419,7 +419,7 @@ private Q_SLOTS:
         TrackListView view(listOf(tracks()));
         view.setSearchText(QStringLiteral("lights"));
         view.setSortAscending(false);
-        view.setSelectedTrack(tracks()[0]);
+        view.showPage(tracks()[0]);
         const QPointer<QWidget> page = view.detailPage();
         QList<Track> more = tracks();
         Track added;

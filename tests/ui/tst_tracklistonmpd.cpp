@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(vm.nowPlaying()->state(), QStringLiteral("play"));
 
         // The library read again while the tab shows: search, order and the open page stay.
-        view->setSelectedTrack(std::nullopt);
+        window.navigation()->setSelectedTrack(std::nullopt);
         view->setSearchText(QStringLiteral("lights"));
         view->setSortKey(TrackSortKey::Duration);
         view->setSortAscending(false);

@@ -62,7 +62,18 @@ QString where(const WindowNavigation &nav)
              nav.navigateToProducer().value_or(QStringLiteral("-")));
 }
 
+// One browse tab's page: the tab, how the tab opens its page, whether the navigation holds one, and the
+// page's announcement.
+struct TabPageRow {
+    BrowseMode tab;
+    std::function<void(WindowNavigation &)> open;
+    std::function<bool(const WindowNavigation &)> isOpen;
+    void (WindowNavigation::*changed)();
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(TabPageRow)
 
 class TestWindowNavigation : public QObject {
     Q_OBJECT
@@ -197,6 +208,72 @@ private Q_SLOTS:
         QCOMPARE(pages.count(), 2);
         QCOMPARE(lyrics.count(), 1);
         QVERIFY(nav.showLyrics());
+    }
+
+    // A tab's page stays open under an album page and the search, and closes when a tab is chosen, the
+    // same tab again too: the tab is announced with its page already closed, then the page.
+    void aTabsPageStaysUntilATabIsChosen_data()
+    {
+        QTest::addColumn<TabPageRow>("row");
+        ArtistInfo artist;
+        artist.id = artist.name = QStringLiteral("Nova Lux");
+        ComposerInfo composer;
+        composer.id = composer.name = QStringLiteral("Satie");
+        LabelInfo label;
+        label.id = label.name = QStringLiteral("Polar");
+        const Track track = album(QStringLiteral("a")).tracks.first();
+        QTest::newRow("an artist") << TabPageRow{
+            BrowseMode::Artists, [artist](WindowNavigation &nav) { nav.setSelectedArtist(artist); },
+            [](const WindowNavigation &nav) { return nav.selectedArtist().has_value(); },
+            &WindowNavigation::selectedArtistChanged};
+        QTest::newRow("a composer") << TabPageRow{
+            BrowseMode::Composers, [composer](WindowNavigation &nav) { nav.setSelectedComposer(composer); },
+            [](const WindowNavigation &nav) { return nav.selectedComposer().has_value(); },
+            &WindowNavigation::selectedComposerChanged};
+        QTest::newRow("a label") << TabPageRow{
+            BrowseMode::Labels, [label](WindowNavigation &nav) { nav.setSelectedLabel(label); },
+            [](const WindowNavigation &nav) { return nav.selectedLabel().has_value(); },
+            &WindowNavigation::selectedLabelChanged};
+        QTest::newRow("a producer") << TabPageRow{
+            BrowseMode::Producers,
+            [](WindowNavigation &nav) { nav.setSelectedProducer(QStringLiteral("Rudy")); },
+            [](const WindowNavigation &nav) { return nav.selectedProducer().has_value(); },
+            &WindowNavigation::selectedProducerChanged};
+        QTest::newRow("a track") << TabPageRow{
+            BrowseMode::Tracks, [track](WindowNavigation &nav) { nav.setSelectedTrack(track); },
+            [](const WindowNavigation &nav) { return nav.selectedTrack().has_value(); },
+            &WindowNavigation::selectedTrackChanged};
+    }
+
+    void aTabsPageStaysUntilATabIsChosen()
+    {
+        QFETCH(TabPageRow, row);
+        HeldRatings ratings;
+        WindowNavigation nav(ratings.loader());
+        nav.setBrowseMode(row.tab);
+        QStringList heard;
+        connect(&nav, &WindowNavigation::browseModeChanged, this, [&] {
+            heard << (row.isOpen(nav) ? QStringLiteral("tab, page open")
+                                      : QStringLiteral("tab, page closed"));
+        });
+        connect(&nav, row.changed, this, [&] { heard << QStringLiteral("page"); });
+
+        row.open(nav);
+        nav.showAlbum(album(QStringLiteral("over")));
+        QTRY_VERIFY(nav.selectedAlbum());
+        nav.openSearch(QStringLiteral("x"));
+        nav.setShowSearch(false);
+        nav.setSelectedAlbum(std::nullopt);
+        QVERIFY(row.isOpen(nav));
+        QCOMPARE(heard, QStringList{QStringLiteral("page")});
+
+        heard.clear();
+        nav.setBrowseMode(row.tab);
+        QVERIFY(!row.isOpen(nav));
+        QCOMPARE(heard, (QStringList{QStringLiteral("tab, page closed"), QStringLiteral("page")}));
+        heard.clear();
+        nav.setBrowseMode(BrowseMode::Albums); // nothing was open: only the tab is announced
+        QCOMPARE(heard, QStringList{QStringLiteral("tab, page closed")});
     }
 
     void theProducerToShowIsHandedOverOnce()

@@ -15,7 +15,8 @@
 ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist,
                                std::function<void(const QString &)> onPlayFile, QWidget *parent)
     : QWidget(parent), m_model(new ArtistListModel(this)), m_onSelectArtist(std::move(onSelectArtist)),
-      m_onPlayFile(std::move(onPlayFile))
+      m_onPlayFile(std::move(onPlayFile)),
+      m_requestPage([this](const std::optional<ArtistInfo> &artist) { showPage(artist); })
 {
     const PersonRowDelegate::Placeholder placeholder{
         QStringLiteral("person.fill"),
@@ -74,13 +75,21 @@ void ArtistListView::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const ArtistInfo artist = m_model->artist(row);
-    auto onBack = [this] { m_page->showList(); };
-    auto onSelectAlbum = [this, artist](const Album &album) {
+    m_requestPage(m_model->artist(row));
+}
+
+void ArtistListView::showPage(const std::optional<ArtistInfo> &artist)
+{
+    if (!artist) {
+        m_page->showList();
+        return;
+    }
+    auto onBack = [this] { m_requestPage(std::nullopt); };
+    auto onSelectAlbum = [this, artist = *artist](const Album &album) {
         if (m_onSelectArtist)
             m_onSelectArtist(artist, album);
     };
-    m_page->showDetail(new ArtistDetailPanel(artist, std::move(onBack), std::move(onSelectAlbum)));
+    m_page->showDetail(new ArtistDetailPanel(*artist, std::move(onBack), std::move(onSelectAlbum)));
 }
 
 void ArtistListView::dropHiddenPictureRequests()

@@ -2,11 +2,13 @@
 
 #include "core/Album.h"
 #include "core/LibraryRows.h"
+#include "ui/kit/PageRequest.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ArtistDetailPanel;
 class ArtistListModel;
@@ -15,7 +17,8 @@ class BrowserRowsLoader;
 
 // The Artists tab: the library's album artists as a searchable list ("Search artists...", "<n>
 // artists"), one row each with picture and counts; a click on a row shows that artist's page in the
-// list's place, and its back button brings the list back with its search text.
+// list's place, and its back button brings the list back with its search text. The artist shown is
+// asked for through the page request (see PageRequest) and shown by showPage().
 //
 // The rows are built from the albums given, on the thread pool for a large library, and shown when
 // ready; setAlbums() builds them again when the library changes. A pick in an artist's discography
@@ -36,8 +39,12 @@ public:
     const ArtistListModel &model() const { return *m_model; }
     // The artist page while one is shown.
     ArtistDetailPanel *detailPanel() const;
-    // Shows the page of the artist of a shown row.
+    // Asks for the page of the artist of a shown row.
     void selectRow(int row);
+    // Until one is given, the view answers its own asks.
+    void setPageRequest(PageRequest<ArtistInfo> request) { m_requestPage = std::move(request); }
+    // Shows the artist's page in the list's place; none shows the list.
+    void showPage(const std::optional<ArtistInfo> &artist);
     // Whether the rows of the last albums given are in place (they may still be building).
     bool isReady() const;
 
@@ -54,4 +61,5 @@ private:
     BrowserRowsLoader *m_loader;
     SelectArtist m_onSelectArtist;
     std::function<void(const QString &)> m_onPlayFile;
+    PageRequest<ArtistInfo> m_requestPage;
 };

@@ -18,7 +18,8 @@ constexpr int kGenresShown = 3;
 ComposerListView::ComposerListView(const QList<Album> &albums, std::function<void(const Track &)> onPlay,
                                    QWidget *parent)
     : QWidget(parent), m_model(new ComposerListModel(this)), m_loader(new BrowserRowsLoader(this)),
-      m_onPlay(std::move(onPlay))
+      m_onPlay(std::move(onPlay)),
+      m_requestPage([this](const std::optional<ComposerInfo> &composer) { showPage(composer); })
 {
     auto *delegate = new SymbolRowDelegate(
         QStringLiteral("music.quarternote.3"),
@@ -73,7 +74,15 @@ void ComposerListView::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const ComposerInfo composer = m_model->composer(row);
+    m_requestPage(m_model->composer(row));
+}
+
+void ComposerListView::showPage(const std::optional<ComposerInfo> &composer)
+{
+    if (!composer) {
+        m_page->showList();
+        return;
+    }
     m_page->showDetail(new ComposerDetailPanel(
-        composer, m_model->tracksOf(composer.id), [this] { m_page->showList(); }, m_onPlay));
+        *composer, m_model->tracksOf(composer->id), [this] { m_requestPage(std::nullopt); }, m_onPlay));
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/Album.h"
+#include "core/LibraryRows.h"
 #include "core/Track.h"
+#include "ui/kit/PageRequest.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class BrowserListPage;
 class BrowserRowsLoader;
@@ -15,7 +18,8 @@ class ComposerListModel;
 // The Composers tab: the composers of the library's tracks as a searchable list ("Search composers...",
 // "<n> composers"), one row each with the note symbol, the name, "<n> tracks" and the first three
 // genres; a click on a row shows that composer's page in the list's place, and its back button brings
-// the list back with its search text.
+// the list back with its search text. The composer shown is asked for through the page request (see
+// PageRequest) and shown by showPage().
 //
 // The rows, and the index of each composer's tracks, are built from the albums given, on the thread
 // pool for a large library; setAlbums() builds them again when the library changes. An open page stays
@@ -34,8 +38,12 @@ public:
     const ComposerListModel &model() const { return *m_model; }
     // The composer page while one is shown.
     ComposerDetailPanel *detailPanel() const;
-    // Shows the page of the composer of a shown row.
+    // Asks for the page of the composer of a shown row.
     void selectRow(int row);
+    // Until one is given, the view answers its own asks.
+    void setPageRequest(PageRequest<ComposerInfo> request) { m_requestPage = std::move(request); }
+    // Shows the composer's page in the list's place; none shows the list.
+    void showPage(const std::optional<ComposerInfo> &composer);
     // Whether the rows of the last albums given are in place (they may still be building).
     bool isReady() const;
 
@@ -50,4 +58,5 @@ private:
     BrowserListPage *m_page;
     BrowserRowsLoader *m_loader;
     std::function<void(const Track &)> m_onPlay;
+    PageRequest<ComposerInfo> m_requestPage;
 };

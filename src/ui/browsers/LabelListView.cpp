@@ -12,7 +12,8 @@
 LabelListView::LabelListView(const QList<Album> &albums, SelectLabel onSelectLabel,
                              std::function<void(const QString &)> onPlayFile, QWidget *parent)
     : QWidget(parent), m_model(new LabelListModel(this)), m_loader(new BrowserRowsLoader(this)),
-      m_onSelectLabel(std::move(onSelectLabel)), m_onPlayFile(std::move(onPlayFile))
+      m_onSelectLabel(std::move(onSelectLabel)), m_onPlayFile(std::move(onPlayFile)),
+      m_requestPage([this](const std::optional<LabelInfo> &label) { showPage(label); })
 {
     auto *delegate = new SymbolRowDelegate(
         QStringLiteral("building.2"),
@@ -59,11 +60,19 @@ void LabelListView::selectRow(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     // The page keeps this copy of the row until the way back.
-    const LabelInfo label = m_model->label(row);
-    auto onSelectAlbum = [this, label](const Album &album) {
+    m_requestPage(m_model->label(row));
+}
+
+void LabelListView::showPage(const std::optional<LabelInfo> &label)
+{
+    if (!label) {
+        m_page->showList();
+        return;
+    }
+    auto onSelectAlbum = [this, label = *label](const Album &album) {
         if (m_onSelectLabel)
             m_onSelectLabel(label, album);
     };
     m_page->showDetail(new LabelDetailPanel(
-        label, [this] { m_page->showList(); }, std::move(onSelectAlbum), m_onPlayFile));
+        *label, [this] { m_requestPage(std::nullopt); }, std::move(onSelectAlbum), m_onPlayFile));
 }

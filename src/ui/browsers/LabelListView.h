@@ -2,10 +2,12 @@
 
 #include "core/Album.h"
 #include "core/LibraryRows.h"
+#include "ui/kit/PageRequest.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class BrowserListPage;
 class BrowserRowsLoader;
@@ -15,6 +17,7 @@ class LabelListModel;
 // The Labels tab: the library's record labels as a searchable list ("Search labels...", "<n> labels"),
 // one row each with the building symbol, the name and "<n> albums · <m> tracks"; a click on a row shows
 // that label's page in the list's place, and its back button brings the list back with its search text.
+// The label shown is asked for through the page request (see PageRequest) and shown by showPage().
 //
 // The rows are built from the albums given, on the thread pool for a large library; setAlbums() builds
 // them again when the library changes, while an open page keeps the label as it was picked. A click on
@@ -35,8 +38,12 @@ public:
     const LabelListModel &model() const { return *m_model; }
     // The label page while one is shown.
     LabelDetailPanel *detailPanel() const;
-    // Shows the page of the label of a shown row.
+    // Asks for the page of the label of a shown row.
     void selectRow(int row);
+    // Until one is given, the view answers its own asks.
+    void setPageRequest(PageRequest<LabelInfo> request) { m_requestPage = std::move(request); }
+    // Shows the label's page in the list's place; none shows the list.
+    void showPage(const std::optional<LabelInfo> &label);
     // Whether the rows of the last albums given are in place (they may still be building).
     bool isReady() const;
 
@@ -50,4 +57,5 @@ private:
     BrowserRowsLoader *m_loader;
     SelectLabel m_onSelectLabel;
     std::function<void(const QString &)> m_onPlayFile;
+    PageRequest<LabelInfo> m_requestPage;
 };

@@ -25,7 +25,8 @@ ProducerListView::ProducerListView(const QList<Album> &albums,
                                    const std::optional<QString> &initialProducer, QWidget *parent)
     : QWidget(parent), m_albums(albums), m_onSelectAlbum(std::move(onSelectAlbum)),
       m_onPlayFile(std::move(onPlayFile)), m_initialProducer(initialProducer), m_scan(new ProducerScan(this)),
-      m_model(new ProducerListModel(*m_scan, this))
+      m_model(new ProducerListModel(*m_scan, this)),
+      m_requestPage([this](const std::optional<QString> &name) { showPage(name); })
 {
     const PersonRowDelegate::Placeholder placeholder{
         QStringLiteral("person.badge.key.fill"),
@@ -141,14 +142,23 @@ void ProducerListView::applyInitialProducer()
     if (m_didApplyInitial || !m_initialProducer)
         return;
     m_didApplyInitial = true;
-    selectProducer(*m_initialProducer);
+    m_requestPage(m_initialProducer);
 }
 
-void ProducerListView::selectProducer(const QString &name)
+void ProducerListView::showPage(const std::optional<QString> &name)
 {
+    if (!name) {
+        if (!m_selectedProducer)
+            return;
+        m_selectedProducer.reset();
+        m_page->showList();
+        listAppeared();
+        return;
+    }
     m_selectedProducer = name;
     auto *page = new ProducerDetailView(
-        name, m_scan->producerMap().value(name), m_albums, [this] { showList(); }, m_onSelectAlbum);
+        *name, m_scan->producerMap().value(*name), m_albums, [this] { m_requestPage(std::nullopt); },
+        m_onSelectAlbum);
     m_page->showDetail(page);
 }
 
@@ -156,14 +166,7 @@ void ProducerListView::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    selectProducer(m_model->producer(row).name);
-}
-
-void ProducerListView::showList()
-{
-    m_selectedProducer.reset();
-    m_page->showList();
-    listAppeared();
+    m_requestPage(m_model->producer(row).name);
 }
 
 void ProducerListView::onScanChanged()

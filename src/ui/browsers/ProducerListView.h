@@ -2,6 +2,7 @@
 
 #include "core/Album.h"
 #include "services/ProducerAlbum.h"
+#include "ui/kit/PageRequest.h"
 
 #include <QList>
 #include <QPointer>
@@ -31,7 +32,8 @@ class RoleChip;
 // return from a page (a running scan is then stopped and a new one starts from 0); it keeps running
 // while a page covers the list and stops when the browser goes away. `initialProducer` opens that
 // producer's page when the list first appears, before the scan starts. `onPlayFile` is accepted and
-// never called.
+// never called. The producer shown is asked for through the page request (see PageRequest) and shown
+// by showPage().
 class ProducerListView : public QWidget {
     Q_OBJECT
 
@@ -48,11 +50,15 @@ public:
     BrowserListPage *page() const { return m_page; }
     // The producer's page while one is shown.
     ProducerDetailView *detailView() const;
+    // The producer whose page is shown.
     const std::optional<QString> &selectedProducer() const { return m_selectedProducer; }
 
-    void selectProducer(const QString &name);
-    // Shows the page of the producer of a shown row.
+    // Asks for the page of the producer of a shown row.
     void selectRow(int row);
+    // Until one is given, the view answers its own asks.
+    void setPageRequest(PageRequest<QString> request) { m_requestPage = std::move(request); }
+    // Shows the producer's page in the list's place; none brings the list back (which scans again).
+    void showPage(const std::optional<QString> &name);
     void setRoleFilter(const std::optional<QString> &filter);
     const std::optional<QString> &roleFilter() const;
     // The chips in order, "All" first.
@@ -66,7 +72,6 @@ private:
     QWidget *buildEmptyState();
     void applyInitialProducer();
     void listAppeared();
-    void showList();
     void onScanChanged();
     void rebuildChips(const QStringList &roles);
     void updateChips();
@@ -88,4 +93,5 @@ private:
     QHBoxLayout *m_chipRow = nullptr;
     QStringList m_chipRoles;
     QList<RoleChip *> m_chips;
+    PageRequest<QString> m_requestPage;
 };

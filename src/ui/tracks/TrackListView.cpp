@@ -31,7 +31,9 @@ constexpr int layoutBatchSize = 2000;
 
 } // namespace
 
-TrackListView::TrackListView(Inputs inputs, QWidget *parent) : QWidget(parent), m_inputs(std::move(inputs))
+TrackListView::TrackListView(Inputs inputs, QWidget *parent)
+    : QWidget(parent), m_inputs(std::move(inputs)),
+      m_requestPage([this](const std::optional<Track> &track) { showPage(track); })
 {
     setObjectName(QStringLiteral("trackListView"));
     m_pages = new QStackedLayout(this);
@@ -253,10 +255,10 @@ void TrackListView::rowClicked(const QPoint &position)
             m_inputs.onPlay(track);
         return;
     }
-    setSelectedTrack(track);
+    m_requestPage(track);
 }
 
-void TrackListView::setSelectedTrack(const std::optional<Track> &track)
+void TrackListView::showPage(const std::optional<Track> &track)
 {
     if (m_detail) {
         // The page may be the one asking (its Back): it goes once its click is over.
@@ -294,7 +296,7 @@ QWidget *TrackListView::makeDetailPage(const Track &track)
     detail.onPlayFile = m_inputs.onPlayFile;
     detail.onDismiss = [self] {
         if (self)
-            self->setSelectedTrack(std::nullopt);
+            self->m_requestPage(std::nullopt);
     };
     detail.onSelectAlbum = m_inputs.onSelectAlbum;
     return new TrackDetailView(std::move(detail));

@@ -2,6 +2,7 @@
 
 #include "core/Album.h"
 #include "core/Track.h"
+#include "ui/kit/PageRequest.h"
 #include "ui/tracks/TrackSortKey.h"
 
 #include <QList>
@@ -25,13 +26,14 @@ class TrackListModel;
 // button, title, artist, album, label, composer, DR, duration). Only the rows in view are drawn, and a
 // large list is laid out a batch of rows per turn of the event loop.
 //
-// A click on a row's play button asks to play that track (onPlay); a click elsewhere on a row selects the
-// track and shows its detail page (TrackDetailView) in place of the table; a new library reaches the open
-// page too. The page's Back shows the table again, its search and order as they were.
+// A click on a row's play button asks to play that track (onPlay); a click elsewhere on a row asks for the
+// track's detail page (TrackDetailView) in place of the table, and the page's Back asks for the table
+// again, its search and order as they were (through the page request, see PageRequest; showPage() shows
+// what is asked). A new library reaches the open page too.
 //
-// It keeps its own search text, sort key (initially Title), direction (initially ascending) and selected
-// track, and nothing else; a new library (setLibrary) keeps all four. Every request leaves through the
-// callbacks of its Inputs.
+// It keeps its own search text, sort key (initially Title) and direction (initially ascending), and
+// nothing else; a new library (setLibrary) keeps them and the page shown. Every other request leaves
+// through the callbacks of its Inputs.
 class TrackListView : public QWidget {
     Q_OBJECT
 
@@ -66,9 +68,12 @@ public:
     // its key, ascending.
     void headerClicked(SortKey key);
 
+    // The track whose detail page is shown.
     std::optional<Track> selectedTrack() const { return m_selectedTrack; }
+    // Until one is given, the view answers its own asks.
+    void setPageRequest(PageRequest<Track> request) { m_requestPage = std::move(request); }
     // Shows the track's detail page; none shows the table.
-    void setSelectedTrack(const std::optional<Track> &track);
+    void showPage(const std::optional<Track> &track);
 
     // "<n> tracks".
     static QString countText(qsizetype count);
@@ -95,6 +100,7 @@ private:
     QWidget *makeDetailPage(const Track &track);
 
     Inputs m_inputs;
+    PageRequest<Track> m_requestPage;
     std::optional<Track> m_selectedTrack;
 
     QStackedLayout *m_pages = nullptr;

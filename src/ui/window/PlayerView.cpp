@@ -44,15 +44,6 @@ constexpr int oscilloscopeHeight = 120;
 // How long one-album value changes must stop before the Artists tab builds its rows again.
 constexpr int browseValuesQuietMs = 1000;
 
-// Whether the composer browser would list anyone: some track carries a composer.
-bool hasComposers(const QList<Album> &albums)
-{
-    return std::any_of(albums.cbegin(), albums.cend(), [](const Album &album) {
-        return std::any_of(album.tracks.cbegin(), album.tracks.cend(),
-                           [](const Track &track) { return !track.composer.isEmpty(); });
-    });
-}
-
 } // namespace
 
 PlayerView::PlayerView(PlayerViewModel *vm, QWidget *parent)
@@ -71,11 +62,6 @@ PlayerView::PlayerView(PlayerViewModel *vm, QWidget *parent)
     updateError();
 }
 
-QList<Album> PlayerView::filteredAlbums(const QList<Album> &albums, const std::optional<AlbumFilter> &filter)
-{
-    return AlbumFilters::filtered(albums, filter);
-}
-
 QString PlayerView::libraryStats(const QList<Album> &albums)
 {
     qint64 tracks = 0;
@@ -91,10 +77,8 @@ void PlayerView::buildLayout()
     auto *column = bareColumn(this, 0);
     // Every view's "Add to queue" comes here.
     auto *queue = new QueueRequests(this);
-    connect(queue, &QueueRequests::fileRequested, this,
-            [this](const QString &file) { m_vm->queue()->enqueueTrack(file); });
-    connect(queue, &QueueRequests::filesRequested, this,
-            [this](const QStringList &files) { m_vm->queue()->enqueueFiles(files); });
+    connect(queue, &QueueRequests::fileRequested, m_vm->queue(), &PlayQueue::enqueueTrack);
+    connect(queue, &QueueRequests::filesRequested, m_vm->queue(), &PlayQueue::enqueueFiles);
 
     WindowNavigation *nav = m_navigation;
     const auto bind = [nav](bool (WindowNavigation::*shown)() const, void (WindowNavigation::*set)(bool)) {
@@ -186,7 +170,7 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
     WindowNavigation *nav = m_navigation;
     const auto openAlbum = [nav](const Album &album) { nav->openAlbum(album); };
     if (mode == BrowseMode::Albums) {
-        m_albumGrid = new AlbumGridView(filteredAlbums(m_vm->library()->albums(), nav->albumFilter()),
+        m_albumGrid = new AlbumGridView(AlbumFilters::filtered(m_vm->library()->albums(), nav->albumFilter()),
                                         m_vm->nowPlaying()->currentAlbum(), openAlbum, nav->lastAlbumId());
         return m_albumGrid;
     }
@@ -195,34 +179,38 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
     if (mode == BrowseMode::Home)
         return new HomeView(m_vm, openAlbum);
     if (mode == BrowseMode::Tracks) {
-        m_trackList = makeTrackList();
+        m_trackList = followPage(nav, TabPages::track, makeTrackList());
         return m_trackList;
     }
     if (mode == BrowseMode::Stats)
         return new StatsView(m_vm, [this](const QString &file) { m_vm->enqueueAndPlay(file); });
+    const QList<Album> albums = m_vm->library()->albums();
     if (mode == BrowseMode::Artists) {
         // Nothing in the artist browser plays a file; it gets no way to.
-        m_artistList =
-            new ArtistListView(m_vm->library()->albums(),
-                               [nav](const ArtistInfo &, const Album &album) { nav->pickArtist(album); }, {});
+        m_artistList = followPage(
+            nav, TabPages::artist,
+            new ArtistListView(
+                albums, [nav](const ArtistInfo &, const Album &album) { nav->pickArtist(album); }, {}));
         return m_artistList;
     }
     if (mode == BrowseMode::Labels) {
         // Nothing in the label browser plays a file; it gets no way to.
-        m_labelList = new LabelListView(
-            m_vm->library()->albums(),
-            [nav](const LabelInfo &label, const Album &album) { nav->pickLabel(label.name, album); }, {});
+        const auto pickLabel = [nav](const LabelInfo &label, const Album &album) {
+            nav->pickLabel(label.name, album);
+        };
+        m_labelList = followPage(nav, TabPages::label, new LabelListView(albums, pickLabel, {}));
         return m_labelList;
     }
     if (mode == BrowseMode::Composers) {
-        m_composerList = new ComposerListView(
-            m_vm->library()->albums(), [this](const Track &track) { m_vm->enqueueAndPlay(track.file); });
+        const auto play = [this](const Track &track) { m_vm->enqueueAndPlay(track.file); };
+        m_composerList = followPage(nav, TabPages::composer, new ComposerListView(albums, play));
         return m_composerList;
     }
     if (mode == BrowseMode::Producers) {
         // The Producers tab takes the name once, when it comes on screen. Nothing in the producer
         // browser plays a file; it gets no way to.
-        return new ProducerListView(m_vm->library()->albums(), openAlbum, {}, nav->takeProducerToShow());
+        return followPage(nav, TabPages::producer,
+                          new ProducerListView(albums, openAlbum, {}, nav->takeProducerToShow()));
     }
     return new QWidget;
 }
@@ -245,6 +233,7 @@ void PlayerView::rebuildTabContent()
     while (m_tabContent->count() > 0) {
         QWidget *old = m_tabContent->widget(0);
         m_tabContent->removeWidget(old);
+        disconnect(m_navigation, nullptr, old, nullptr); // it shows no page of the tab chosen
         old->deleteLater();
         FreedMemory::giveBackSoon();
     }
@@ -331,14 +320,15 @@ void PlayerView::refreshBrowseValues()
 void PlayerView::updateAlbumGrid()
 {
     if (m_albumGrid)
-        m_albumGrid->setAlbums(filteredAlbums(m_vm->library()->albums(), m_navigation->albumFilter()));
+        m_albumGrid->setAlbums(
+            AlbumFilters::filtered(m_vm->library()->albums(), m_navigation->albumFilter()));
 }
 
 void PlayerView::updateTabBar()
 {
     const BrowseMode mode = m_navigation->browseMode();
     m_tabBar->setSelectedMode(mode);
-    m_tabBar->setComposersShown(hasComposers(m_vm->library()->albums()));
+    m_tabBar->setComposersShown(LibraryModel::hasComposers(m_vm->library()->albums()));
     m_tabBar->setFilterChip(mode == BrowseMode::Albums ? m_navigation->albumFilter() : std::nullopt);
     m_tabBar->setCaption(libraryStats(m_vm->library()->albums()));
 }

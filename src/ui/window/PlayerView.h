@@ -35,9 +35,9 @@ class TextLabel;
 class TrackListView;
 
 // The root of a main window. It shows the player state it is given, lays the window out, makes each
-// tab's and page's view, and follows where the window stands (WindowNavigation: tab, open album page,
-// album filter, open panels and overlays), which it owns and its views change. Every request of the
-// views it embeds goes to the player state. It never talks to MPD itself.
+// tab's and page's view, and follows where the window stands (WindowNavigation: tab, the page a browse
+// tab shows, open album page, album filter, open panels and overlays), which it owns and its views change.
+// Every request of the views it embeds goes to the player state. It never talks to MPD itself.
 //
 // Layout, top to bottom: the now-playing bar, a divider, the central row (the content stack, then the
 // lyrics panel of 320 px and the queue panel of 300 px while they are open, narrower only in a window
@@ -61,13 +61,11 @@ public:
 
     PlayerViewModel *vm() const { return m_vm; }
 
-    // The albums the Albums tab shows: the library, narrowed by the filter when there is one.
-    static QList<Album> filteredAlbums(const QList<Album> &albums, const std::optional<AlbumFilter> &filter);
     // "<n> albums · <m> tracks" over the whole library.
     static QString libraryStats(const QList<Album> &albums);
 
-    // Where the window stands (tab, album page, filter, search, panels, full-screen player); the window
-    // follows it, and its views change it.
+    // Where the window stands (tab, a browse tab's page, album page, filter, search, panels, full-screen
+    // player); the window follows it, and its views change it.
     WindowNavigation *navigation() const { return m_navigation; }
 
     // The search overlay while it exists (shown, or hidden with text in its field).

@@ -15,6 +15,16 @@ void assignAndAnnounce(WindowNavigation *navigation, Field &field, Value &&value
     (navigation->*announce)();
 }
 
+// Empties a field; when it held a value, adds its announcement to `closed`.
+template <typename Value, typename Announcement>
+void closePage(std::optional<Value> &field, Announcement announce, QList<Announcement> &closed)
+{
+    if (!field)
+        return;
+    field.reset();
+    closed.append(announce);
+}
+
 } // namespace
 
 WindowNavigation::WindowNavigation(RatingsLoader loadRatings, QObject *parent)
@@ -24,7 +34,10 @@ WindowNavigation::WindowNavigation(RatingsLoader loadRatings, QObject *parent)
 
 void WindowNavigation::setBrowseMode(BrowseMode mode)
 {
+    const QList<Announcement> closed = closeTabPages();
     assignAndAnnounce(this, m_browseMode, mode, &WindowNavigation::browseModeChanged);
+    for (const Announcement announce : closed)
+        (this->*announce)();
 }
 
 void WindowNavigation::setAlbumFilter(const std::optional<AlbumFilter> &filter)
@@ -40,6 +53,42 @@ void WindowNavigation::setSelectedAlbum(const std::optional<Album> &album)
 void WindowNavigation::setNavigateToProducer(const std::optional<QString> &name)
 {
     m_navigateToProducer = name;
+}
+
+void WindowNavigation::setSelectedArtist(const std::optional<ArtistInfo> &artist)
+{
+    assignAndAnnounce(this, m_selectedArtist, artist, &WindowNavigation::selectedArtistChanged);
+}
+
+void WindowNavigation::setSelectedComposer(const std::optional<ComposerInfo> &composer)
+{
+    assignAndAnnounce(this, m_selectedComposer, composer, &WindowNavigation::selectedComposerChanged);
+}
+
+void WindowNavigation::setSelectedLabel(const std::optional<LabelInfo> &label)
+{
+    assignAndAnnounce(this, m_selectedLabel, label, &WindowNavigation::selectedLabelChanged);
+}
+
+void WindowNavigation::setSelectedProducer(const std::optional<QString> &name)
+{
+    assignAndAnnounce(this, m_selectedProducer, name, &WindowNavigation::selectedProducerChanged);
+}
+
+void WindowNavigation::setSelectedTrack(const std::optional<Track> &track)
+{
+    assignAndAnnounce(this, m_selectedTrack, track, &WindowNavigation::selectedTrackChanged);
+}
+
+QList<WindowNavigation::Announcement> WindowNavigation::closeTabPages()
+{
+    QList<Announcement> closed;
+    closePage(m_selectedArtist, &WindowNavigation::selectedArtistChanged, closed);
+    closePage(m_selectedComposer, &WindowNavigation::selectedComposerChanged, closed);
+    closePage(m_selectedLabel, &WindowNavigation::selectedLabelChanged, closed);
+    closePage(m_selectedProducer, &WindowNavigation::selectedProducerChanged, closed);
+    closePage(m_selectedTrack, &WindowNavigation::selectedTrackChanged, closed);
+    return closed;
 }
 
 void WindowNavigation::setShowSearch(bool show)
