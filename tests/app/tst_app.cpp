@@ -72,8 +72,10 @@ private Q_SLOTS:
         MainWindow *first = app.newMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(first));
         QCOMPARE(first->minimumSize(), QSize(600, 500));
-        // 900 x 700, or less on a screen without room for that.
-        QCOMPARE(first->size(), QSize(900, 700).boundedTo(first->screen()->availableGeometry().size()));
+        // 900 x 700, or less on a screen without room for that with its frame.
+        const QSize room =
+            first->screen()->availableGeometry().size().shrunkBy(first->windowHandle()->frameMargins());
+        QCOMPARE(first->size(), QSize(900, 700).boundedTo(room));
         QCOMPARE(PlayerViewModel::current(), first->playerView()->vm());
         QVERIFY(first->playerView()->vm()->isPolling());
 

@@ -86,6 +86,8 @@ private Q_SLOTS:
         m_mpd->command(
             QStringLiteral("sticker set song \"%1/01 Morning Frost.flac\" preferred 0").arg(kNorthern));
         model.connection()->setError(QStringLiteral("an earlier error"));
+        // The genre pass runs to its end without the web, which would hold it back while unanswered.
+        model.library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
 
         QCoro::waitFor(model.loadLibrary());
 
