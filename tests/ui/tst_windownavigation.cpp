@@ -31,6 +31,7 @@ public:
         if (m_held)
             co_await qCoro(this, &HeldRatings::released);
         album.tracks.first().rating = 4;
+        ++m_given;
         co_return album;
     }
     void hold() { m_held = true; }
@@ -40,6 +41,8 @@ public:
         Q_EMIT released();
     }
     int asked() const { return m_asked; }
+    // How many readings have given their album.
+    int given() const { return m_given; }
 
 Q_SIGNALS:
     void released();
@@ -47,6 +50,7 @@ Q_SIGNALS:
 private:
     bool m_held = false;
     int m_asked = 0;
+    int m_given = 0;
 };
 
 // What the window shows, in one line: tab, filter, album page, search (and its text), Albums tab's scroll
@@ -189,6 +193,7 @@ private Q_SLOTS:
         nav->showAlbum(album(QStringLiteral("a")));
         delete nav;
         ratings.release(); // would write into the destroyed object
+        QTRY_COMPARE(ratings.given(), 1);
         QCOMPARE(ratings.asked(), 1);
     }
 
