@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -37,16 +38,10 @@ HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, con
     heading->setObjectName(QStringLiteral("rowTitle"));
     heading->setTextFormat(Qt::PlainText);
     titleLine->addWidget(heading, 1);
-    m_scrollBack = new SymbolButton(QStringLiteral("chevron.left"), TextStyle::Body, this);
-    m_scrollBack->setObjectName(QStringLiteral("scrollTilesBack"));
-    m_scrollOn = new SymbolButton(QStringLiteral("chevron.right"), TextStyle::Body, this);
-    m_scrollOn->setObjectName(QStringLiteral("scrollTilesOn"));
-    for (SymbolButton *arrow : {m_scrollBack, m_scrollOn}) {
-        arrow->setColor(SystemColor::Secondary);
-        arrow->setFocusPolicy(Qt::NoFocus);
-        arrow->hide();
-        titleLine->addWidget(arrow);
-    }
+    std::tie(m_scrollBack, m_scrollOn) = makeStepArrows(TextStyle::Body, QStringLiteral("scrollTilesBack"),
+                                                        QStringLiteral("scrollTilesOn"), this);
+    titleLine->addWidget(m_scrollBack);
+    titleLine->addWidget(m_scrollOn);
     connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { scrollTilesBy(-1); });
     connect(m_scrollOn, &QAbstractButton::clicked, this, [this] { scrollTilesBy(1); });
     column->addLayout(titleLine);

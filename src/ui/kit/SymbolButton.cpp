@@ -29,3 +29,18 @@ void SymbolButton::paintEvent(QPaintEvent *)
         ink = SystemColors::withOpacity(ink, 0.5);
     Symbols::paint(painter, rect(), symbol(), ink);
 }
+
+std::pair<SymbolButton *, SymbolButton *> makeStepArrows(TextStyle style, const QString &back,
+                                                         const QString &on, QWidget *parent)
+{
+    auto *backArrow = new SymbolButton(QStringLiteral("chevron.left"), style, parent);
+    backArrow->setObjectName(back);
+    auto *onArrow = new SymbolButton(QStringLiteral("chevron.right"), style, parent);
+    onArrow->setObjectName(on);
+    for (SymbolButton *arrow : {backArrow, onArrow}) {
+        arrow->setColor(SystemColor::Secondary);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->hide();
+    }
+    return {backArrow, onArrow};
+}

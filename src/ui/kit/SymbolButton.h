@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+#include <utility>
+
 // A plain button that is only a symbol: no frame or background, dimmed while pressed, the pointing
 // hand while hovered. Sized like text of a text style or a fixed size in points.
 class SymbolButton : public QAbstractButton, public SymbolLook {
@@ -20,3 +22,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void lookChanged() override;
 };
+
+// The "‹ ›" pair that steps through what a strip shows: secondary colour, no keyboard focus, hidden until
+// the strip has more than it can show. Named `back` and `on` for tests and style sheets.
+std::pair<SymbolButton *, SymbolButton *> makeStepArrows(TextStyle style, const QString &back,
+                                                         const QString &on, QWidget *parent);

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <tuple>
 
 BrowseTabBar::BrowseTabBar(QWidget *parent) : MaterialBackground(parent)
 {
@@ -41,15 +42,8 @@ QWidget *BrowseTabBar::makeTabStrip()
     auto *strip = new QWidget(this);
     auto *layout = bareRow(strip, 2);
 
-    m_scrollBack = new SymbolButton(QStringLiteral("chevron.left"), TextStyle::Caption, strip);
-    m_scrollBack->setObjectName(QStringLiteral("scrollTabsBack"));
-    m_scrollOn = new SymbolButton(QStringLiteral("chevron.right"), TextStyle::Caption, strip);
-    m_scrollOn->setObjectName(QStringLiteral("scrollTabsOn"));
-    for (SymbolButton *arrow : {m_scrollBack, m_scrollOn}) {
-        arrow->setColor(SystemColor::Secondary);
-        arrow->setFocusPolicy(Qt::NoFocus);
-        arrow->hide();
-    }
+    std::tie(m_scrollBack, m_scrollOn) = makeStepArrows(TextStyle::Caption, QStringLiteral("scrollTabsBack"),
+                                                        QStringLiteral("scrollTabsOn"), strip);
     m_scrollBack->setToolTip(tr("Previous tab"));
     m_scrollOn->setToolTip(tr("Next tab"));
     connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { stepSelection(-1); });
