@@ -190,8 +190,10 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     m_fade =
         newCrossFade(this, m_fadeProgress, [this] { releaseOnPool(std::exchange(m_fadeFrom, QImage())); });
 
-    m_cycle.setInterval(kCycleMillis);
-    connect(&m_cycle, &QTimer::timeout, this, &NowPlayingFullView::cycleTick);
+    m_cycle = new QTimer(this);
+    m_cycle->setObjectName(QStringLiteral("galleryCycle"));
+    m_cycle->setInterval(kCycleMillis);
+    connect(m_cycle, &QTimer::timeout, this, &NowPlayingFullView::cycleTick);
 
     auto *column = bareColumn(this, 0);
     column->addWidget(buildCloseRow());
@@ -533,7 +535,7 @@ std::optional<int> NowPlayingFullView::currentLineIndex() const
 
 void NowPlayingFullView::setCycleInterval(int millis)
 {
-    m_cycle.setInterval(millis);
+    m_cycle->setInterval(millis);
 }
 
 bool NowPlayingFullView::isFading() const
@@ -832,7 +834,7 @@ void NowPlayingFullView::resizeEvent(QResizeEvent *event)
 void NowPlayingFullView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_cycle.start();
+    m_cycle->start();
     if (m_appeared)
         return;
     m_appeared = true;
@@ -843,5 +845,5 @@ void NowPlayingFullView::showEvent(QShowEvent *event)
 void NowPlayingFullView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_cycle.stop();
+    m_cycle->stop();
 }

@@ -193,7 +193,7 @@ private:
     quint64 m_scanGeneration = 0;
     quint64 m_imageRequest = 0;
     bool m_appeared = false;
-    QTimer m_cycle;
+    QTimer *m_cycle = nullptr; // steps the gallery while the view is on screen
 
     // Backdrop: the frame faded from, and whether backdrops for a new size are being made.
     QImage m_fadeFrom;
