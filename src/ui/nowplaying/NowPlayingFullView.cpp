@@ -636,6 +636,10 @@ void NowPlayingFullView::applyImage(quint64 request, std::optional<FullScreenIma
         Q_EMIT lateResultDropped();
         return;
     }
+    m_appliedRequest = request;
+    // A picture the cycle stepped to shows for a whole interval, however long its decode took.
+    if (request == m_cycledRequest && m_cycle->isActive())
+        m_cycle->start();
     const bool hadImage = m_currentImage.has_value();
     // A full-screen picture and its backdrops are megabytes each: the ones let go are freed off this thread.
     releaseOnPool(std::exchange(m_fadeFrom, backdropFrame()),
@@ -669,8 +673,14 @@ void NowPlayingFullView::prevImage()
 
 void NowPlayingFullView::cycleTick()
 {
-    if (m_mode == FullScreenMode::Artwork && m_gallery.cycles())
-        nextImage();
+    // A step waits for the picture of the last one: stepping on would drop a decode slower than the
+    // interval, and its picture would never show.
+    if (m_appliedRequest != m_imageRequest)
+        return;
+    if (m_mode != FullScreenMode::Artwork || !m_gallery.cycles())
+        return;
+    nextImage();
+    m_cycledRequest = m_imageRequest;
 }
 
 void NowPlayingFullView::fetchLyrics()
