@@ -13,11 +13,13 @@
 #include "ui/nowplaying/WaveformView.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMutex>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -86,6 +88,14 @@ struct FakeArtwork {
     }
 };
 
+// Which of the fake pictures the view shows (its number in the folder), or -1 without one.
+int shownImage(const NowPlayingFullView &view)
+{
+    if (!view.currentImage())
+        return -1;
+    return qRound(view.currentImage()->sharp.pixelColor(0, 0).hsvHueF() * 6) % 6;
+}
+
 template <typename T> void run(QCoro::Task<T> &&task)
 {
     QCoro::waitFor(std::move(task));
@@ -125,6 +135,14 @@ private:
             QSignalSpy loaded(view.get(), &NowPlayingFullView::galleryLoaded);
             view->loadArtwork();
             return !loaded.isEmpty() || loaded.wait(30000);
+        }
+        // Ticks the cycle as its timer does, once the picture of the last step is on screen.
+        bool tickOnceShown()
+        {
+            const bool shown =
+                QTest::qWaitFor([this] { return shownImage(*view) == view->gallery().index(); }, 30000);
+            view->cycleTick();
+            return shown;
         }
     };
 
@@ -213,7 +231,7 @@ private Q_SLOTS:
             scene.view->findChild<QWidget *>(QStringLiteral("galleryRow"))->isVisibleTo(scene.view.get()),
             count >= 2);
         scene.view->setMode(mode);
-        scene.view->cycleTick();
+        QVERIFY(scene.tickOnceShown());
         QCOMPARE(scene.view->gallery().index(), expected);
     }
 
@@ -221,16 +239,60 @@ private Q_SLOTS:
     {
         Scene scene;
         QVERIFY(scene.loadGallery());
-        scene.view->cycleTick();
-        scene.view->cycleTick();
+        QVERIFY(scene.tickOnceShown());
+        QVERIFY(scene.tickOnceShown());
         QCOMPARE(scene.view->gallery().index(), 2);
         scene.view->setMode(Mode::Lyrics);
-        scene.view->cycleTick();
+        QVERIFY(scene.tickOnceShown());
         QCOMPARE(scene.view->gallery().index(), 2);
         scene.view->setMode(Mode::Artwork);
-        scene.view->cycleTick();
+        QVERIFY(scene.tickOnceShown());
         QCOMPARE(scene.view->gallery().index(), 3);
         QCOMPARE(labelText(*scene.view, QStringLiteral("imageCounter")), QStringLiteral("4 / 4"));
+    }
+
+    // A picture whose decode outlasts the interval is waited for, not stepped past, and then shows for a
+    // whole interval.
+    void aSlowDecodeIsWaitedForAndShownForAWholeInterval()
+    {
+        Scene scene;
+        auto release = std::make_shared<QSemaphore>();
+        const auto releaseAtEnd = qScopeGuard([release] { release->release(); });
+        NowPlayingFullView::ArtworkSource source = scene.artwork.source();
+        source.decode = [release, decode = source.decode](const QString &path, QSize pixels, qreal radius) {
+            if (path.endsWith(QLatin1String("/1.png")))
+                release->acquire(); // the second picture decodes only when the test lets it
+            return decode(path, pixels, radius);
+        };
+        scene.view->setArtworkSource(source);
+        QList<int> shown;
+        QList<qint64> shownAt;
+        QElapsedTimer clock;
+        clock.start();
+        QObject recording; // ends the recording before `shown` goes away
+        connect(scene.view.get(), &NowPlayingFullView::imageApplied, &recording, [&] {
+            shown.append(shownImage(*scene.view));
+            shownAt.append(clock.elapsed());
+        });
+        constexpr int kInterval = 400;
+        scene.view->setCycleInterval(kInterval);
+        scene.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scene.view.get()));
+
+        QTRY_COMPARE_WITH_TIMEOUT(scene.view->gallery().index(), 1, 30000);
+        auto *cycle = scene.view->findChild<QTimer *>(QStringLiteral("galleryCycle"));
+        QVERIFY(cycle);
+        QSignalSpy ticks(cycle, &QTimer::timeout);
+        QVERIFY(ticks.wait(30000));
+        QCOMPARE(scene.view->gallery().index(), 1);
+        // The decode ends in the middle of an interval.
+        QTimer::singleShot(kInterval / 2, [release] { release->release(); });
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, 30000);
+        QCOMPARE(shown.mid(0, 3), (QList<int>{0, 1, 2}));
+        // Coarse timers may fire up to 5 % early.
+        QVERIFY2(
+            shownAt[2] - shownAt[1] >= kInterval * 9 / 10,
+            qPrintable(QStringLiteral("the second picture showed for %1 ms").arg(shownAt[2] - shownAt[1])));
     }
 
     void aNewListStartsAtItsFirstImage()

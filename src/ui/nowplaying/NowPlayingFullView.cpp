@@ -190,8 +190,10 @@ NowPlayingFullView::NowPlayingFullView(PlayerViewModel *vm, std::function<void()
     m_fade =
         newCrossFade(this, m_fadeProgress, [this] { releaseOnPool(std::exchange(m_fadeFrom, QImage())); });
 
-    m_cycle.setInterval(kCycleMillis);
-    connect(&m_cycle, &QTimer::timeout, this, &NowPlayingFullView::cycleTick);
+    m_cycle = new QTimer(this);
+    m_cycle->setObjectName(QStringLiteral("galleryCycle"));
+    m_cycle->setInterval(kCycleMillis);
+    connect(m_cycle, &QTimer::timeout, this, &NowPlayingFullView::cycleTick);
 
     auto *column = bareColumn(this, 0);
     column->addWidget(buildCloseRow());
@@ -533,7 +535,7 @@ std::optional<int> NowPlayingFullView::currentLineIndex() const
 
 void NowPlayingFullView::setCycleInterval(int millis)
 {
-    m_cycle.setInterval(millis);
+    m_cycle->setInterval(millis);
 }
 
 bool NowPlayingFullView::isFading() const
@@ -634,6 +636,10 @@ void NowPlayingFullView::applyImage(quint64 request, std::optional<FullScreenIma
         Q_EMIT lateResultDropped();
         return;
     }
+    m_appliedRequest = request;
+    // A picture the cycle stepped to shows for a whole interval, however long its decode took.
+    if (request == m_cycledRequest && m_cycle->isActive())
+        m_cycle->start();
     const bool hadImage = m_currentImage.has_value();
     // A full-screen picture and its backdrops are megabytes each: the ones let go are freed off this thread.
     releaseOnPool(std::exchange(m_fadeFrom, backdropFrame()),
@@ -667,8 +673,14 @@ void NowPlayingFullView::prevImage()
 
 void NowPlayingFullView::cycleTick()
 {
-    if (m_mode == FullScreenMode::Artwork && m_gallery.cycles())
-        nextImage();
+    // A step waits for the picture of the last one: stepping on would drop a decode slower than the
+    // interval, and its picture would never show.
+    if (m_appliedRequest != m_imageRequest)
+        return;
+    if (m_mode != FullScreenMode::Artwork || !m_gallery.cycles())
+        return;
+    nextImage();
+    m_cycledRequest = m_imageRequest;
 }
 
 void NowPlayingFullView::fetchLyrics()
@@ -832,7 +844,7 @@ void NowPlayingFullView::resizeEvent(QResizeEvent *event)
 void NowPlayingFullView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_cycle.start();
+    m_cycle->start();
     if (m_appeared)
         return;
     m_appeared = true;
@@ -843,5 +855,5 @@ void NowPlayingFullView::showEvent(QShowEvent *event)
 void NowPlayingFullView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_cycle.stop();
+    m_cycle->stop();
 }

@@ -44,8 +44,10 @@ class WaveformView;
 // images come from the sheet's folder), read when the view appears and whenever the playing file changes
 // (taken up once the player state has published the whole poll); a new list starts at its first image.
 // While the view is on screen a timer steps the gallery every 8 s, in artwork mode and with two images or
-// more only. Folder scans and image decodes run on the thread pool; a result for an earlier song or an
-// earlier step is dropped, as is one that arrives after the view is gone.
+// more only; a tick while a picture is still being decoded does nothing, and a picture the timer stepped
+// to shows for a whole interval from when it is applied (the navigation buttons leave the timer alone).
+// Folder scans and image decodes run on the thread pool; a result for an earlier song or an earlier step is
+// dropped, as is one that arrives after the view is gone.
 //
 // Lyrics: looked up when the view appears and when the title changes (key "<artist>|<title>", none for a
 // song without either, none for the key of the last look-up). A result's timed lines and plain text are
@@ -121,7 +123,7 @@ public:
     void loadCurrentImage();
     void nextImage();
     void prevImage();
-    // One tick of the cycling timer.
+    // One tick of the cycling timer: the next image, unless a decode is pending.
     void cycleTick();
     // Looks the song's lyrics up unless the guard skips it; returns at once.
     void fetchLyrics();
@@ -191,9 +193,11 @@ private:
     LyricsState m_lyrics;
     LyricsLookup *m_lookup = nullptr;
     quint64 m_scanGeneration = 0;
-    quint64 m_imageRequest = 0;
+    quint64 m_imageRequest = 0;   // counts the decodes asked for
+    quint64 m_appliedRequest = 0; // the last decode applied; below m_imageRequest while one is pending
+    quint64 m_cycledRequest = 0;  // the decode of the cycle's last step
     bool m_appeared = false;
-    QTimer m_cycle;
+    QTimer *m_cycle = nullptr; // steps the gallery while the view is on screen
 
     // Backdrop: the frame faded from, and whether backdrops for a new size are being made.
     QImage m_fadeFrom;
