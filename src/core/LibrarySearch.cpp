@@ -2,13 +2,13 @@
 
 #include "core/Text.h"
 
-#include <QByteArrayMatcher>
 #include <QHash>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -149,15 +149,16 @@ std::vector<char> LibrarySearch::matchingTexts(const QString &query) const
     // In UTF-8 a match of whole characters starts and ends on character boundaries, so the bytes of the
     // query are found where its characters are.
     const QByteArray bytes = query.toUtf8();
-    const QByteArrayMatcher matcher(bytes);
+    const std::string_view needle(bytes.constData(), size_t(bytes.size()));
+    const std::string_view block(m_index->texts.constData(), size_t(m_index->texts.size()));
     const qsizetype length = bytes.size();
-    const QByteArray &block = m_index->texts;
     qsizetype from = 0;
     auto text = starts.cbegin();
     while (true) {
-        const qsizetype at = matcher.indexIn(block, from);
-        if (at < 0)
+        const size_t found = block.find(needle, size_t(from));
+        if (found == std::string_view::npos)
             break;
+        const qsizetype at = qsizetype(found);
         // The text the match starts in, then whether the match ends before that text's separator.
         text = std::upper_bound(text, starts.cend(), quint32(at)) - 1;
         const qsizetype end = qsizetype(*(text + 1)) - 1;
