@@ -4,21 +4,22 @@
 
 #include <QHash>
 #include <QSet>
-#include <QStringMatcher>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <limits>
+#include <string_view>
 
 namespace {
 
 // Ends every text in the block; a match that runs over it is no match of one text.
-constexpr char16_t kSeparator = u'\n';
+constexpr char kSeparator = '\n';
 
 // Numbers the distinct texts of a library as the index is built. Equal tag values repeat a lot (an
 // artist on every track), so each is made comparable once.
 class TextNumbers {
 public:
-    TextNumbers(QString &block, std::vector<qsizetype> &starts) : m_block(block), m_starts(starts) {}
+    TextNumbers(QByteArray &block, std::vector<quint32> &starts) : m_block(block), m_starts(starts) {}
 
     int number(const QString &text)
     {
@@ -29,17 +30,17 @@ public:
         if (n < 0) {
             n = int(m_starts.size());
             m_byForm.insert(form, n);
-            m_starts.push_back(m_block.size());
-            m_block.append(form);
-            m_block.append(QChar(kSeparator));
+            m_starts.push_back(quint32(m_block.size()));
+            m_block.append(form.toUtf8());
+            m_block.append(kSeparator);
         }
         m_byText.insert(text, n);
         return n;
     }
 
 private:
-    QString &m_block;
-    std::vector<qsizetype> &m_starts;
+    QByteArray &m_block;
+    std::vector<quint32> &m_starts;
     QHash<QString, int> m_byText;
     QHash<QString, int> m_byForm;
 };
@@ -97,6 +98,10 @@ LibrarySearch::LibrarySearch(QList<Album> albums) : m_albums(std::move(albums))
     auto index = std::make_shared<Index>();
     TextNumbers numbers(index->texts, index->starts);
     index->albumTexts.reserve(m_albums.size());
+    qsizetype trackCount = 0;
+    for (const Album &album : std::as_const(m_albums))
+        trackCount += album.tracks.size();
+    index->trackTexts.reserve(size_t(trackCount));
     for (const Album &album : std::as_const(m_albums)) {
         AlbumTexts texts;
         texts.title = numbers.number(album.title);
@@ -110,7 +115,14 @@ LibrarySearch::LibrarySearch(QList<Album> albums) : m_albums(std::move(albums))
             index->trackTexts.push_back({numbers.number(track.title), numbers.number(track.artist)});
         index->albumTexts.push_back(texts);
     }
-    index->starts.push_back(index->texts.size());
+    if (index->texts.size() > std::numeric_limits<quint32>::max())
+        qFatal("A library's distinct texts take more room than its search index can hold");
+    index->starts.push_back(quint32(index->texts.size()));
+    // The block and the table of starts grew by doubling: what they do not use goes back now, since the index
+    // lives as long as its library.
+    index->texts.squeeze();
+    index->starts.shrink_to_fit();
+    index->genreTexts.shrink_to_fit();
     m_index = std::move(index);
 }
 
@@ -131,20 +143,25 @@ QString LibrarySearch::queryOf(const QString &text)
 
 std::vector<char> LibrarySearch::matchingTexts(const QString &query) const
 {
-    const std::vector<qsizetype> &starts = m_index->starts;
+    const std::vector<quint32> &starts = m_index->starts;
     const qsizetype texts = qsizetype(starts.size()) - 1;
     std::vector<char> matching(size_t(std::max<qsizetype>(texts, 0)), 0);
-    const QStringMatcher matcher(query, Qt::CaseSensitive);
-    const qsizetype length = query.size();
+    // In UTF-8 a match of whole characters starts and ends on character boundaries, so the bytes of the
+    // query are found where its characters are.
+    const QByteArray bytes = query.toUtf8();
+    const std::string_view needle(bytes.constData(), size_t(bytes.size()));
+    const std::string_view block(m_index->texts.constData(), size_t(m_index->texts.size()));
+    const qsizetype length = bytes.size();
     qsizetype from = 0;
     auto text = starts.cbegin();
     while (true) {
-        const qsizetype at = matcher.indexIn(QStringView(m_index->texts), from);
-        if (at < 0)
+        const size_t found = block.find(needle, size_t(from));
+        if (found == std::string_view::npos)
             break;
+        const qsizetype at = qsizetype(found);
         // The text the match starts in, then whether the match ends before that text's separator.
-        text = std::upper_bound(text, starts.cend(), at) - 1;
-        const qsizetype end = *(text + 1) - 1;
+        text = std::upper_bound(text, starts.cend(), quint32(at)) - 1;
+        const qsizetype end = qsizetype(*(text + 1)) - 1;
         if (at + length <= end) {
             matching[size_t(text - starts.cbegin())] = 1;
             from = end + 1;

@@ -3,6 +3,7 @@
 #include "core/Album.h"
 #include "core/SearchResult.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -24,8 +25,8 @@
 // unless it was already counted through its album's artist under the same name. Names are exact texts,
 // so spellings that differ in case are two artists.
 //
-// Cost: the index holds each distinct text once in one block, so a search is one scan of that block
-// plus one pass over the albums and tracks.
+// Cost: the index holds each distinct text once, as UTF-8, in one block, so a search is one scan of that
+// block plus one pass over the albums and tracks; a track costs it 8 bytes besides its texts.
 class LibrarySearch {
 public:
     explicit LibrarySearch(QList<Album> albums = {});
@@ -61,8 +62,8 @@ private:
 
     // The texts of the albums, shared by every value of the same albums (withAlbums).
     struct Index {
-        QString texts;                 // every distinct comparable text, each followed by a separator
-        std::vector<qsizetype> starts; // where text n starts in texts; one more entry for the end
+        QByteArray texts;            // every distinct comparable text in UTF-8, each followed by a separator
+        std::vector<quint32> starts; // where text n starts in texts; one more entry for the end
         std::vector<AlbumTexts> albumTexts;
         std::vector<int> genreTexts;
         std::vector<TrackTexts> trackTexts;

@@ -66,6 +66,10 @@ TitleIndex titleIndexOf(const QList<Album> &albums)
     // of the same pool can wait for ever once every thread of the pool does the same.
     TitleIndex index;
     index.albums = albums;
+    qsizetype trackCount = 0;
+    for (const Album &album : albums)
+        trackCount += album.tracks.size();
+    index.places.reserve(trackCount);
     for (qsizetype a = 0; a < albums.size(); ++a) {
         const QList<Track> &tracks = albums[a].tracks;
         for (qsizetype t = 0; t < tracks.size(); ++t)

@@ -1,4 +1,5 @@
 #include "player/LibraryTitleIndex.h"
+#include "core/FreedMemory.h"
 #include "core/WorkPool.h"
 
 #include <QCoroFuture>
@@ -42,6 +43,8 @@ QCoro::Task<> LibraryTitleIndex::build(QList<Album> albums, quint64 generation)
         co_return;
     self->m_published = generation;
     self->publish(std::move(index));
+    // Keying a whole library's titles leaves its scratch scattered among what stays.
+    FreedMemory::giveBackSoon();
 }
 
 void LibraryTitleIndex::publish(Index index)

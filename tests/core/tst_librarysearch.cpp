@@ -102,6 +102,10 @@ private Q_SLOTS:
         QTest::newRow("no diacritic folding") << SearchCase{QStringLiteral("ete indien"), {}, {}, {}};
         QTest::newRow("a match never spans two texts")
             << SearchCase{QStringLiteral("frost\nharbour"), {}, {}, {}};
+        QTest::newRow("a letter of two bytes starts the match") << SearchCase{
+            QStringLiteral("ødegaard"), {}, {QStringLiteral("Björn Ødegaard 1 1")}, {QStringLiteral("cs-1")}};
+        QTest::newRow("a match of accented letters never spans two texts")
+            << SearchCase{QStringLiteral("zoë martin\nnaïve"), {}, {}, {}};
         QTest::newRow("album titles are not searched through tracks")
             << SearchCase{QStringLiteral("sessions"), {QStringLiteral("cs")}, {}, {}};
     }
@@ -129,6 +133,19 @@ private Q_SLOTS:
         QCOMPARE(artists(LibrarySearch(albums).search(QStringLiteral("band"))),
                  (QStringList{QStringLiteral("Band C 1 2"), QStringLiteral("Band B 1 1"),
                               QStringLiteral("Band A 1 1")}));
+    }
+
+    void textsOfCharactersOfThreeAndFourBytes()
+    {
+        const QList<Album> albums{
+            album(QStringLiteral("t"), QStringLiteral("東京 🌃 Nights"), QStringLiteral("夜行"),
+                  {track(QStringLiteral("夜 🌃 Drive")), track(QStringLiteral("Ü"))}),
+        };
+        const LibrarySearch search(albums);
+        QCOMPARE(albumIds(search.search(QStringLiteral("🌃 NIGHTS"))), QStringList{QStringLiteral("t")});
+        QCOMPARE(trackIds(search.search(QStringLiteral("🌃 d"))), QStringList{QStringLiteral("t-0")});
+        QCOMPARE(artists(search.search(QStringLiteral("夜行"))), QStringList{QStringLiteral("夜行 1 2")});
+        QVERIFY(search.search(QStringLiteral("drive\nü")).isEmpty());
     }
 
     void everyAlbumAndTrackOfALargeLibrary()

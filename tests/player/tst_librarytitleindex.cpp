@@ -1,3 +1,4 @@
+#include "core/FreedMemory.h"
 #include "core/WorkPool.h"
 #include "player/LibraryTitleIndex.h"
 #include "player/PlayerViewModel.h"
@@ -60,6 +61,16 @@ private Q_SLOTS:
         QCOMPARE(publishedNewer.last(), true);
         titles.rebuild({});
         QVERIFY(titles.index()->albums.isEmpty()); // at once
+    }
+
+    void aPublishedIndexGivesTheScratchOfItsBuildBack()
+    {
+        LibraryTitleIndex titles;
+        const QList<Album> library{album("a", {"Song", "Other"})};
+        const quint64 before = FreedMemory::timesGivenBack();
+        titles.rebuild(library);
+        QTRY_VERIFY(titles.index()->indexes(library));
+        QTRY_VERIFY(FreedMemory::timesGivenBack() > before);
     }
 
     void thePlayerStateIndexesItsAlbums()

@@ -1,4 +1,5 @@
 #include "ui/search/LibrarySearchIndexer.h"
+#include "core/FreedMemory.h"
 #include "core/WorkPool.h"
 
 #include "player/PlayerViewModel.h"
@@ -30,6 +31,8 @@ QCoro::Task<> LibrarySearchIndexer::rebuild()
     self->m_published = generation;
     self->m_index = std::move(index);
     Q_EMIT self->indexChanged();
+    // Numbering a whole library's texts leaves its scratch scattered among what stays.
+    FreedMemory::giveBackSoon();
 }
 
 void LibrarySearchIndexer::retarget()
