@@ -21,6 +21,9 @@ constexpr std::chrono::milliseconds kSettle{1000};
 
 std::atomic<quint64> givenBack{0};
 
+constexpr int kTrimThreshold = 128 * 1024;
+constexpr int kMapThreshold = 4 * 1024 * 1024;
+
 } // namespace
 
 void FreedMemory::giveBack()
@@ -29,6 +32,19 @@ void FreedMemory::giveBack()
     malloc_trim(0);
 #endif
     givenBack.fetch_add(1, std::memory_order_relaxed);
+}
+
+void FreedMemory::keepHeapsTrimmed()
+{
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        // Setting either limit also stops the C library from raising both.
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+        mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+        return true;
+    }();
+    Q_UNUSED(kept);
+#endif
 }
 
 void FreedMemory::giveBackSoon()

@@ -14,6 +14,13 @@
 namespace FreedMemory {
 
 void giveBack();
+// Keeps the C library's limits on where it trims and which blocks it maps fixed at their small settings, in
+// every heap: the free end of a heap goes back to the system once it passes 128 KiB, and a block of 4 MiB
+// or more is mapped apart and unmapped when freed. Left to itself the C library raises both limits as large
+// blocks are freed, up to 32 and 64 MiB, and giveBack() never trims the end of the heaps of threads other
+// than the first, so that a heap a library was made in, free again once the library is let go of, stayed
+// with the process. For the whole process, from the first call on; calls after the first change nothing.
+void keepHeapsTrimmed();
 // Asked for when a view has been let go of (from the GUI thread).
 void giveBackSoon();
 // How many times memory has been given back since the program started.
