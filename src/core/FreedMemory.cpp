@@ -21,8 +21,12 @@ constexpr std::chrono::milliseconds kSettle{1000};
 
 std::atomic<quint64> givenBack{0};
 
-constexpr int kTrimThreshold = 128 * 1024;
-constexpr int kMapThreshold = 4 * 1024 * 1024;
+// Low enough that the heap a library was made in shrinks once the library is let go of, high enough that a
+// heap whose end is freed and taken again, as the pages of a listing are, is not given back and faulted in
+// again each time. Blocks are mapped apart from the heaps only from the size the C library raises its own
+// threshold to at most.
+constexpr int kTrimThreshold = 1024 * 1024;
+constexpr int kMapThreshold = 32 * 1024 * 1024;
 
 } // namespace
 

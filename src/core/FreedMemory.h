@@ -14,12 +14,12 @@
 namespace FreedMemory {
 
 void giveBack();
-// Keeps the C library's limits on where it trims and which blocks it maps fixed at their small settings, in
-// every heap: the free end of a heap goes back to the system once it passes 128 KiB, and a block of 4 MiB
-// or more is mapped apart and unmapped when freed. Left to itself the C library raises both limits as large
-// blocks are freed, up to 32 and 64 MiB, and giveBack() never trims the end of the heaps of threads other
-// than the first, so that a heap a library was made in, free again once the library is let go of, stayed
-// with the process. For the whole process, from the first call on; calls after the first change nothing.
+// Keeps the C library's thresholds fixed: the free end of any heap goes back to the system once it passes
+// 1 MiB, and blocks of 32 MiB and more are mapped apart. Left to itself the C library raises its trim
+// threshold as large mapped blocks are freed (the pages of a library listing), up to 64 MiB, and giveBack()
+// trims the end of the first thread's heap only: the heap of another thread that a library was made in, free
+// again once the library is let go of, then stayed with the process. For the whole process, from the first
+// call on; later calls change nothing.
 void keepHeapsTrimmed();
 // Asked for when a view has been let go of (from the GUI thread).
 void giveBackSoon();
