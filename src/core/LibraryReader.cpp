@@ -186,7 +186,8 @@ Library finishLibrary(Grouped &grouped, qint64 songCount)
 // until the new one replaces it, is so made apart from it rather than in the gaps between its blocks, and
 // once the older one is let go of, the pages of its heaps are free whole and go back to the system instead
 // of staying pinned by a few blocks of its successor. The pools' threads stay for the whole run, so that
-// their heaps stay theirs.
+// their heaps stay theirs. This needs heaps enough for both pools' threads: where the number of heaps is
+// capped lower (M_ARENA_MAX), threads share them and the two libraries mix again.
 class ReadingPools {
 public:
     ReadingPools()
