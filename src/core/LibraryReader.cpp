@@ -15,7 +15,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -180,57 +179,6 @@ Library finishLibrary(Grouped &grouped, qint64 songCount)
     return library;
 }
 
-// The pools a library is parsed and grouped on: two, which the reads take in turn. The C library gives each
-// thread that allocates a heap of its own (up to a limit), so a library's blocks lie in the heaps of the
-// threads that made it. The library read while the one before is still in use, since the views show it
-// until the new one replaces it, is so made apart from it rather than in the gaps between its blocks, and
-// once the older one is let go of, the pages of its heaps are free whole and go back to the system instead
-// of staying pinned by a few blocks of its successor. The pools' threads stay for the whole run, so that
-// their heaps stay theirs. This needs heaps enough for both pools' threads: where the number of heaps is
-// capped lower (M_ARENA_MAX), threads share them and the two libraries mix again.
-class ReadingPools {
-public:
-    ReadingPools()
-    {
-        // A heap of these threads' gives its free end back only past the C library's trim threshold, which
-        // it raises as large blocks are freed.
-        FreedMemory::keepHeapsTrimmed();
-        for (QThreadPool &pool : m_pools) {
-            pool.setMaxThreadCount(workPool()->maxThreadCount());
-            pool.setExpiryTimeout(-1);
-        }
-    }
-
-    QThreadPool *next() { return &m_pools[m_reads.fetch_add(1, std::memory_order_relaxed) % 2]; }
-
-    void waitForDone()
-    {
-        for (QThreadPool &pool : m_pools)
-            pool.waitForDone();
-    }
-
-private:
-    QThreadPool m_pools[2];
-    std::atomic<quint64> m_reads{0};
-};
-
-Q_GLOBAL_STATIC(ReadingPools, theReadingPools)
-
-// The pool of the next read. As with the work pool, the application's end waits for the work still queued
-// or running there.
-QThreadPool *nextReadingPool()
-{
-    static const bool drained = [] {
-        qAddPostRoutine([] {
-            if (theReadingPools.exists())
-                theReadingPools->waitForDone();
-        });
-        return true;
-    }();
-    Q_UNUSED(drained);
-    return theReadingPools->next();
-}
-
 } // namespace
 
 QString pageCommand(qint64 start, qint64 end, Filter filter)
@@ -253,7 +201,9 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
     const std::optional<qint64> announced = announcedSongs(stats);
     const qint64 mostSongs = allowedSongs(announced);
 
-    QThreadPool *const pool = nextReadingPool();
+    // A heap's free end goes back to the system once the library it held is let go of.
+    FreedMemory::keepHeapsTrimmed();
+    QThreadPool *const pool = workPool();
     Filter filter = Filter::Pattern;
     ListingPages pages(paging.firstSongs, paging.pageBytes);
     const auto request = [&mpd, &filter](const ListingPages::Window &window) {
