@@ -21,6 +21,13 @@ constexpr std::chrono::milliseconds kSettle{1000};
 
 std::atomic<quint64> givenBack{0};
 
+// Low enough that the heap a library was made in shrinks once the library is let go of, high enough that a
+// heap whose end is freed and taken again, as the pages of a listing are, is not given back and faulted in
+// again each time. Blocks are mapped apart from the heaps only from the size the C library raises its own
+// threshold to at most.
+constexpr int kTrimThreshold = 1024 * 1024;
+constexpr int kMapThreshold = 32 * 1024 * 1024;
+
 } // namespace
 
 void FreedMemory::giveBack()
@@ -29,6 +36,19 @@ void FreedMemory::giveBack()
     malloc_trim(0);
 #endif
     givenBack.fetch_add(1, std::memory_order_relaxed);
+}
+
+void FreedMemory::keepHeapsTrimmed()
+{
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        // Setting either limit also stops the C library from raising both.
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+        mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+        return true;
+    }();
+    Q_UNUSED(kept);
+#endif
 }
 
 void FreedMemory::giveBackSoon()

@@ -14,6 +14,13 @@
 namespace FreedMemory {
 
 void giveBack();
+// Keeps the C library's thresholds fixed: the free end of any heap goes back to the system once it passes
+// 1 MiB, and blocks of 32 MiB and more are mapped apart. Left to itself the C library raises its trim
+// threshold as large mapped blocks are freed (the pages of a library listing), up to 64 MiB, and giveBack()
+// trims the end of the first thread's heap only: the heap of another thread that a library was made in, free
+// again once the library is let go of, then stayed with the process. For the whole process, from the first
+// call on; later calls change nothing.
+void keepHeapsTrimmed();
 // Asked for when a view has been let go of (from the GUI thread).
 void giveBackSoon();
 // How many times memory has been given back since the program started.

@@ -11,8 +11,10 @@
 #include <QDeadlineTimer>
 #include <QFuture>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -39,10 +41,72 @@ std::optional<qint64> announcedSongs(const MPDClient::Reply &stats)
     return Text::toInt64(MPDClient::parseResponse(stats.lines).value(QStringLiteral("songs")));
 }
 
-// One page of the listing, parsed: its songs and how often each version key occurs among them.
+// The version keys of the songs of a piece of the listing, packed: their characters one after another in one
+// text, with each key's hash and where it ends there. They are kept until the whole library is counted, and a
+// block of its own for each song's key would leave as many small gaps among the library's blocks once freed,
+// which the next blocks made there fill, so that the pages of a library let go of stay pinned.
+struct VersionKeys {
+    struct Key {
+        size_t hash;
+        qsizetype end;
+    };
+    QString text;
+    std::vector<Key> keys;
+
+    void add(const QString &key)
+    {
+        text.append(key);
+        keys.push_back({qHash(key), text.size()});
+    }
+    QStringView at(size_t n) const
+    {
+        const qsizetype start = n == 0 ? 0 : keys[n - 1].end;
+        return QStringView(text).sliced(start, keys[n].end - start);
+    }
+};
+
+// The version index of a library whose songs' keys are `parts`: each key that occurs more than once, with
+// the count of its other occurrences.
+VersionIndex versionIndexOf(const std::vector<VersionKeys> &parts)
+{
+    struct Place {
+        size_t hash;
+        quint32 part;
+        quint32 key;
+    };
+    std::vector<Place> places;
+    size_t total = 0;
+    for (const VersionKeys &part : parts)
+        total += part.keys.size();
+    places.reserve(total);
+    for (size_t p = 0; p < parts.size(); ++p) {
+        for (size_t k = 0; k < parts[p].keys.size(); ++k)
+            places.push_back({parts[p].keys[k].hash, quint32(p), quint32(k)});
+    }
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.hash < b.hash; });
+    VersionIndex index;
+    for (auto first = places.cbegin(); first != places.cend();) {
+        const auto last =
+            std::find_if(first, places.cend(), [&](const Place &p) { return p.hash != first->hash; });
+        if (last - first > 1) {
+            // Keys of one hash, most often all equal; counted by their text.
+            QHash<QStringView, qint64> counts;
+            for (auto it = first; it != last; ++it)
+                ++counts[parts[it->part].at(it->key)];
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                if (it.value() > 1)
+                    index.insert(it.key().toString(), it.value() - 1);
+            }
+        }
+        first = last;
+    }
+    return index;
+}
+
+// One piece of the listing, parsed: its songs and their version keys.
 struct ParsedPage {
     QList<LibraryModel::FolderRun> runs;
-    VersionIndex keyCounts;
+    VersionKeys keys;
 };
 
 // A page is parsed in pieces of about this many bytes, cut where a song begins, so that the last page, which
@@ -70,7 +134,7 @@ ParsedPage parsePage(const QByteArray &bytes, qsizetype from, qsizetype to)
     page.runs = LibraryModel::readSongs(QByteArrayView(bytes).sliced(from, to - from));
     for (const LibraryModel::FolderRun &run : std::as_const(page.runs)) {
         for (const Track &track : run.album.tracks)
-            ++page.keyCounts[TrackVersions::key(track.title, track.artist)];
+            page.keys.add(TrackVersions::key(track.title, track.artist));
     }
     return page;
 }
@@ -83,10 +147,10 @@ qint64 songsIn(QByteArrayView bytes)
     return songs;
 }
 
-// The library as far as its pages have been grouped, and how often each version key occurs in them.
+// The library as far as its pages have been grouped, and the version keys of their songs.
 struct Grouped {
     LibraryModel::AlbumGrouping albums;
-    VersionIndex keyCounts;
+    std::vector<VersionKeys> keys;
 };
 
 // Groups the pieces of the next page, in order, once they are parsed. Runs on the thread pool as the
@@ -97,8 +161,7 @@ void groupPage(Grouped &grouped, QList<QFuture<ParsedPage>> &pieces)
     for (QFuture<ParsedPage> &piece : pieces) {
         ParsedPage page = piece.takeResult();
         grouped.albums.add(std::move(page.runs));
-        for (auto it = page.keyCounts.cbegin(); it != page.keyCounts.cend(); ++it)
-            grouped.keyCounts[it.key()] += it.value();
+        grouped.keys.push_back(std::move(page.keys));
     }
     pieces.clear();
 }
@@ -108,8 +171,7 @@ Library finishLibrary(Grouped &grouped, qint64 songCount)
 {
     Library library;
     library.albums = grouped.albums.take();
-    // Each key's count of other tracks: its occurrences but the track's own.
-    library.versionIndex = TrackVersions::indexFromCounts(std::exchange(grouped.keyCounts, {}));
+    library.versionIndex = versionIndexOf(std::exchange(grouped.keys, {}));
     library.songCount = songCount;
     // The pages and the parsing's scratch leave free memory scattered through the heap, as much as a third of
     // what the library holds: it goes back to the system rather than staying with the process.
@@ -139,6 +201,9 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
     const std::optional<qint64> announced = announcedSongs(stats);
     const qint64 mostSongs = allowedSongs(announced);
 
+    // A heap's free end goes back to the system once the library it held is let go of.
+    FreedMemory::keepHeapsTrimmed();
+    QThreadPool *const pool = workPool();
     Filter filter = Filter::Pattern;
     ListingPages pages(paging.firstSongs, paging.pageBytes);
     const auto request = [&mpd, &filter](const ListingPages::Window &window) {
@@ -190,11 +255,10 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
             QList<QFuture<ParsedPage>> pieces;
             qsizetype from = 0;
             for (const qsizetype to : pieceEnds(page.bytes)) {
-                pieces.append(QtConcurrent::run(workPool(), &parsePage, page.bytes, from, to));
+                pieces.append(QtConcurrent::run(pool, &parsePage, page.bytes, from, to));
                 from = to;
             }
-            grouping =
-                grouping.then(workPool(), [grouped, pieces]() mutable { groupPage(*grouped, pieces); });
+            grouping = grouping.then(pool, [grouped, pieces]() mutable { groupPage(*grouped, pieces); });
             if (pages.read(window, songs, page.bytes.size()))
                 break;
             window = nextWindow;
@@ -209,7 +273,7 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
         next = request(nextWindow);
     }
     const QFuture<Library> finished =
-        grouping.then(workPool(), [grouped, songCount] { return finishLibrary(*grouped, songCount); });
+        grouping.then(pool, [grouped, songCount] { return finishLibrary(*grouped, songCount); });
     Library library = co_await Teardown::FutureWait(finished);
     library.statsLines = stats.lines;
     co_return library;

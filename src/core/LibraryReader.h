@@ -23,7 +23,9 @@
 // parsed on the thread pool, in pieces, while the next one is read, and grouped into the albums there as soon
 // as its pieces are parsed, so the GUI thread only moves bytes and little is left to do after the last page.
 // A page's bytes are freed once its pieces are parsed; the texts the songs repeat are shared across pages.
-// Once the library is built, the heap the pages took is given back to the system.
+// Reads take two pools of threads in turn, so that a library is made in other heaps than the one it
+// replaces (see LibraryReader.cpp). Once the library is built, the heap the pages took is given back to the
+// system.
 //
 // Functions are QCoro tasks on the GUI thread that keep nothing between calls and never throw.
 namespace LibraryReader {

@@ -11,15 +11,16 @@
 // library keeps each of the names its songs repeat once, and a song's text costs four bytes of the song.
 //
 // Entries stay until the program ends: a library holds few distinct texts for its songs, and loading it again
-// finds them in the table. Reading a text takes no lock; making one locks one of several parts of the table.
+// finds them in the table. The table keeps a copy of each text's characters of its own, packed with those of
+// its other texts. Reading a text takes no lock; making one locks one of several parts of the table.
 //
 // A shared text reads as the QString it holds wherever a `const QString &` or a QStringView is taken, and
 // compares with texts and with other shared texts (two shared texts compare by their numbers).
 class SharedText {
 public:
     SharedText() = default; // the empty text
-    SharedText(const QString &text) : m_number(numberOf(text, &text)) {}
-    explicit SharedText(QStringView text) : m_number(numberOf(text, nullptr)) {}
+    SharedText(const QString &text) : m_number(numberOf(text)) {}
+    explicit SharedText(QStringView text) : m_number(numberOf(text)) {}
     explicit SharedText(QLatin1StringView text) : SharedText(QString(text)) {}
     template <qsizetype N> SharedText(const char (&text)[N]) : SharedText(QString::fromUtf8(text, N - 1)) {}
 
@@ -40,9 +41,9 @@ public:
     friend size_t qHash(const SharedText &text, size_t seed = 0) { return qHash(text.text(), seed); }
 
 private:
-    // The number of the entry equal to `text`, made when the table has none: from `owned` (a QString equal to
-    // `text`) when given, which then shares its characters with the table.
-    static quint32 numberOf(QStringView text, const QString *owned);
+    // The number of the entry equal to `text`, made when the table has none: the table keeps a copy of the
+    // characters of its own.
+    static quint32 numberOf(QStringView text);
 
     quint32 m_number = 0; // 0 for the empty text, else the entry's place in the table plus 1
 };

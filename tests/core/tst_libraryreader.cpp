@@ -1,5 +1,6 @@
 #include "core/LibraryModel.h"
 #include "core/LibraryReader.h"
+#include "core/TrackVersions.h"
 #include "support/AudioFixture.h"
 #include "support/FakeMpd.h"
 #include "support/RealMpd.h"
@@ -61,7 +62,9 @@ QByteArray song(int n, qsizetype bytes)
         return QString::fromLatin1(text).arg(n / 8).arg(n / 4).arg(n).toUtf8();
     };
     const QByteArray file = named("file: Artist %1/Album %2/%3.flac\n");
-    const QByteArray tags = named("Title: Song %3\nArtist: Artist %1\nAlbum: Album %2\n");
+    // Titles repeat within each artist's songs, some as live versions, so that the songs have versions.
+    const QByteArray title = "Title: Song " + QByteArray::number(n % 5) + (n % 3 == 0 ? " (Live)\n" : "\n");
+    const QByteArray tags = title + named("Artist: Artist %1\nAlbum: Album %2\n");
     const qsizetype padding = qMax<qsizetype>(bytes - file.size() - tags.size() - 10, 0);
     return file + "Comment: " + QByteArray(padding, 'x') + '\n' + tags;
 }
@@ -119,6 +122,9 @@ private Q_SLOTS:
         QVERIFY(library);
         QCOMPARE(library->songCount, qint64(row.songs.size()));
         QCOMPARE(library->albums, albumsOf(server.listing()));
+        // The versions are counted across pages and pieces as over the whole library.
+        QCOMPARE(library->versionIndex, TrackVersions::indexOf(library->albums));
+        QCOMPARE(library->versionIndex.isEmpty(), row.songs.size() < 2);
     }
 
     void unreadableListingGivesNoLibrary_data()

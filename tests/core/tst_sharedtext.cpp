@@ -3,8 +3,12 @@
 #include "support/TestEnvironment.h"
 
 #include <QFuture>
+#include <QList>
+
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
+#include <functional>
+#include <string>
 
 class SharedTextTest : public QObject {
     Q_OBJECT
@@ -80,6 +84,68 @@ private slots:
         characters[9] = u'2';
         QCOMPARE(text.text(), QStringLiteral("Borrowed 1"));
         QCOMPARE(SharedText(QStringLiteral("Borrowed 1")), text);
+    }
+
+    // The table keeps characters of its own, which copies of a text share until they are changed: a change
+    // to a copy, whatever it is, leaves the text and its neighbours in the table as they were, and a copy
+    // reads with its end mark as any text does.
+    void copiesOfATextChangeOnlyThemselves()
+    {
+        QString made = QStringLiteral("Made then changed");
+        const SharedText text(made);
+        const SharedText neighbour(QStringLiteral("Made right after"));
+        QVERIFY(text.text().constData() != made.constData());
+        made[0] = u'W';
+        QCOMPARE(text.text(), QStringLiteral("Made then changed"));
+
+        const QString kept = text.text();
+        const qsizetype size = kept.size();
+        QCOMPARE(std::char_traits<char16_t>::length(reinterpret_cast<const char16_t *>(kept.utf16())),
+                 size_t(size));
+        const QList<std::function<void(QString &)>> changes{
+            [](QString &copy) { copy.append(u'!'); },
+            [](QString &copy) { copy.prepend(u'!'); },
+            [](QString &copy) { copy[0] = u'!'; },
+            [](QString &copy) { copy.resize(copy.size() + 40, u'!'); },
+            [](QString &copy) { copy.truncate(2); },
+            [](QString &copy) {
+                copy.squeeze();
+                copy.append(u'!');
+            },
+            [](QString &copy) {
+                copy.reserve(1000);
+                copy.append(u'!');
+            },
+            [](QString &copy) { copy.replace(u'a', u'!'); },
+            [](QString &copy) { copy.data()[1] = u'!'; },
+        };
+        for (const auto &change : changes) {
+            QString copy = text.text();
+            change(copy);
+            QVERIFY(copy != text.text());
+            QCOMPARE(text.text(), QStringLiteral("Made then changed"));
+            QCOMPARE(neighbour.text(), QStringLiteral("Made right after"));
+            QCOMPARE(SharedText(QStringLiteral("Made then changed")), text);
+        }
+    }
+
+    // A text longer than the table packs with others, and many texts that fill several of its blocks, read
+    // back as made, each with its end mark.
+    void longAndManyTextsReadBackAsMade()
+    {
+        const QString longText = QString(70000, u'é') + QStringLiteral(" end");
+        const SharedText long1(longText);
+        QCOMPARE(long1.text(), longText);
+        QCOMPARE(SharedText(QString(longText)), long1);
+        QList<std::pair<QString, SharedText>> made;
+        for (int n = 0; n < 5000; ++n) {
+            const QString text = QStringLiteral("packed text number %1 ").arg(n).repeated(1 + n % 7);
+            made.append({text, SharedText(text)});
+        }
+        for (const auto &[text, shared] : std::as_const(made)) {
+            QCOMPARE(shared.text(), text);
+            QCOMPARE(shared.text().utf16()[text.size()], u'\0');
+        }
     }
 };
 
