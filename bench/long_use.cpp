@@ -1,14 +1,20 @@
 // Long use of the whole program: the main window over a large library with a long queue, driven for
-// MINUTES through a fixed cycle of view changes (every browse tab, an album page opened and closed, the
-// queue panel, the search overlay, the full-screen player) while a second client of the same MPD plays,
-// skips, seeks, pauses and edits the queue, as another MPD client would. The resident memory is read once a
-// second and printed per minute; the goal is a program that levels off: once its caches have filled, the
-// per-minute minimum stops rising.
+// MINUTES through a fixed cycle of view changes while a second client of the same MPD plays and skips, as
+// another MPD client would. The resident memory is read once a second and printed per minute; the goal is a
+// program that levels off: once its caches have filled, the per-minute minimum stops rising, and the views
+// left give their memory back.
 //
-//   long_use <MPD host> <MPD port> [minutes, 30 unless given] [queued songs, 10000 unless given]
+//   long_use <MPD host> <MPD port> [minutes, 30 unless given] [queued songs, 10000 unless given] [use]
 //
-// Prints per minute: minute=<m> rss_min_mb=<a> rss_max_mb=<b> rss_end_mb=<c>, then the rise of the
-// per-minute minimum over the second half of the run in MB a minute (least squares) and the most resident.
+// The use "all" (the default) goes through every browse tab, an album page opened and closed, the queue
+// panel, the search overlay and the full-screen player, a step every 400 ms, while the other client plays,
+// skips, seeks, pauses and edits the queue. The use "tabs" is simpler use: Home, Albums, Artists and Tracks
+// in turn, a tab every 5 s, with a song played at the start and a skip with every tab.
+//
+// Prints per minute: minute=<m> rss_min_mb=<a> rss_max_mb=<b> rss_end_mb=<c> heap_min_mb=<d>
+// heap_max_mb=<e> (the heap: the bytes the program holds allocated, of which the resident size is what the
+// C library has not given back), then the rise of the per-minute minimum over the second half of the run in
+// MB a minute (least squares), the most resident, and the resident at the end of minutes 1, 5 and the last.
 // bench/big_library_mpd.sh start DIR 100000 full serves a 100,000-song library. Every album gets a cover:
 // the bench writes a 1200x1200 JPEG (hard-linked into one folder per album, in a folder tree of its own
 // that stands as the music folder, as a collection with scanned covers would), so that covers are read,
@@ -44,6 +50,10 @@
 #include <unistd.h>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -58,6 +68,17 @@ double residentMb()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024; // in kB
     }
     return 0;
+}
+
+// What the program holds allocated on the heap, in MB; 0 without the GNU C library.
+double heapInUseMb()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+#else
+    return 0;
+#endif
 }
 
 // A cover as scanned covers are: a photograph-like picture of 1200x1200 pixels, as JPEG.
@@ -92,26 +113,47 @@ bool makeCoverTree(const QString &root, const QList<Album> &albums)
     return true;
 }
 
-// Per-minute figures of the resident size, read once a second.
+// The least and most of a figure over a minute.
+struct Span {
+    std::optional<double> low, high;
+
+    void add(double value)
+    {
+        low = std::min(low.value_or(value), value);
+        high = std::max(high.value_or(value), value);
+    }
+};
+
+// Per-minute figures of the resident size and the heap, read once a second.
 class Recorder {
 public:
     void sample()
     {
         const double mb = residentMb();
-        m_low = std::min(m_low.value_or(mb), mb);
-        m_high = std::max(m_high.value_or(mb), mb);
+        m_resident.add(mb);
+        m_heap.add(heapInUseMb());
         m_last = mb;
         m_most = std::max(m_most, mb);
     }
 
     void endMinute(int minute)
     {
-        std::printf("minute=%d rss_min_mb=%.1f rss_max_mb=%.1f rss_end_mb=%.1f\n", minute, m_low.value_or(0),
-                    m_high.value_or(0), m_last);
+        std::printf("minute=%d rss_min_mb=%.1f rss_max_mb=%.1f rss_end_mb=%.1f heap_min_mb=%.1f "
+                    "heap_max_mb=%.1f\n",
+                    minute, m_resident.low.value_or(0), m_resident.high.value_or(0), m_last,
+                    m_heap.low.value_or(0), m_heap.high.value_or(0));
         std::fflush(stdout);
-        m_minima.push_back(m_low.value_or(0));
-        m_low.reset();
-        m_high.reset();
+        m_minima.push_back(m_resident.low.value_or(0));
+        m_ends.push_back(m_last);
+        m_resident = {};
+        m_heap = {};
+    }
+
+    // The resident size at the end of the minute (from 1), or at the end of the last one when the run was
+    // shorter.
+    double endOf(size_t minute) const
+    {
+        return m_ends.empty() ? 0 : m_ends[std::min(minute, m_ends.size()) - 1];
     }
 
     // The least-squares slope of the per-minute minima over the second half of the run, in MB a minute.
@@ -136,10 +178,11 @@ public:
     double most() const { return m_most; }
 
 private:
-    std::optional<double> m_low, m_high;
+    Span m_resident, m_heap;
     double m_last = 0;
     double m_most = 0;
     std::vector<double> m_minima;
+    std::vector<double> m_ends;
 };
 
 // Waits, with the event loop running, until `done` holds or `limit` has passed.
@@ -233,6 +276,19 @@ void viewStep(PlayerView *view, int step, std::mt19937 &random)
     }
 }
 
+// Simpler use: the four tabs most used in turn, a song played at the start and a skip with every tab.
+void tabStep(PlayerView *view, int step)
+{
+    static const BrowseMode tabs[] = {BrowseMode::Home, BrowseMode::Albums, BrowseMode::Artists,
+                                      BrowseMode::Tracks};
+    view->navigation()->setBrowseMode(tabs[step % std::size(tabs)]);
+}
+
+QStringList tabMpdStep(int step)
+{
+    return {step == 0 ? QStringLiteral("play 0") : QStringLiteral("next")};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -241,9 +297,10 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QuenlarkApp::configure(application);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: long_use <MPD host> <MPD port> [minutes] [queued songs]\n");
+        std::fprintf(stderr, "usage: long_use <MPD host> <MPD port> [minutes] [queued songs] [all|tabs]\n");
         return 2;
     }
+    const bool tabsOnly = argc > 5 && QByteArray(argv[5]) == "tabs";
     const QString host = QString::fromLocal8Bit(argv[1]);
     const quint16 port = quint16(QByteArray(argv[2]).toUInt());
     const int minutes = argc > 3 ? std::max(1, atoi(argv[3])) : 30;
@@ -294,11 +351,14 @@ int main(int argc, char **argv)
     int step = 0;
     const auto drive = [&]() -> QCoro::Task<> {
         while (minute < minutes) {
-            viewStep(view, step, random);
-            for (const QString &command : mpdStep(step, random, queued))
+            if (tabsOnly)
+                tabStep(view, step);
+            else
+                viewStep(view, step, random);
+            for (const QString &command : tabsOnly ? tabMpdStep(step) : mpdStep(step, random, queued))
                 co_await mpd.send(command);
             ++step;
-            co_await QCoro::sleepFor(400ms);
+            co_await QCoro::sleepFor(tabsOnly ? 5000ms : 400ms);
             if (clock.elapsed() >= (minute + 1) * 60000LL)
                 recorder.endMinute(++minute);
         }
@@ -307,5 +367,7 @@ int main(int argc, char **argv)
     std::printf(
         "rise of the per-minute minimum over the second half: %.2f MB a minute; most resident %.1f MB\n",
         recorder.lateRise(), recorder.most());
+    std::printf("resident at the end of minute 1: %.1f MB, minute 5: %.1f MB, the last: %.1f MB\n",
+                recorder.endOf(1), recorder.endOf(5), recorder.endOf(size_t(minutes)));
     return 0;
 }

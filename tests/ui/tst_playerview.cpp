@@ -15,6 +15,7 @@
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/ArtistListView.h"
 #include "ui/browsers/ProducerListView.h"
+#include "ui/home/HomeView.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/SymbolButton.h"
@@ -29,6 +30,7 @@
 #include "ui/window/QueueView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -350,9 +352,66 @@ private Q_SLOTS:
 
     // A view left is deleted, and what the heap then holds free goes back to the system rather than staying
     // with the program: the Tracks tab's list and index of a whole library are not kept between visits.
-    void aViewLeftIsDeletedAndItsMemoryGivenBack_data()
+    void aViewLeftIsDeletedAndItsMemoryGivenBack_data() { passingViews(); }
+
+    void aViewLeftIsDeletedAndItsMemoryGivenBack()
+    {
+        QFETCH(PassingView, row);
+        LibraryWindow window;
+        row.open(window.view);
+        const QPointer<QWidget> shown = row.find(window.view);
+        QVERIFY(shown);
+        const quint64 before = FreedMemory::timesGivenBack();
+        row.leave(window.view);
+        QTRY_VERIFY(!shown);
+        QTRY_VERIFY(FreedMemory::timesGivenBack() > before);
+    }
+
+    // Visit after visit, a view left leaves nothing of itself behind: as many widgets, models and model rows
+    // remain after each visit as after the first, so that going back and forth keeps no copy of the library
+    // per visit.
+    void visitsOfAViewLeaveNothingBehind_data() { passingViews(); }
+
+    void visitsOfAViewLeaveNothingBehind()
+    {
+        QFETCH(PassingView, row);
+        LibraryWindow window;
+        const auto held = [&window] {
+            const QList<QAbstractItemModel *> models = window.view.findChildren<QAbstractItemModel *>();
+            qsizetype rows = 0;
+            for (const QAbstractItemModel *model : models)
+                rows += model->rowCount();
+            qsizetype widgets = QApplication::allWidgets().size();
+            // The Home tab, made anew on each return, fills in as it reads the play history: not counted.
+            for (const HomeView *home : window.view.findChildren<HomeView *>())
+                widgets -= home->findChildren<QWidget *>().size() + 1;
+            return QList<qsizetype>{widgets, models.size(), rows};
+        };
+        const auto visit = [&row, &window] {
+            row.open(window.view);
+            const QPointer<QWidget> shown = row.find(window.view);
+            QVERIFY(shown);
+            row.leave(window.view);
+            QTRY_VERIFY(!shown);
+        };
+        // The first visit and the way back settle what the window makes once.
+        visit();
+        const QList<qsizetype> settled = held();
+        for (int again = 0; again < 3; ++again) {
+            visit();
+            QTRY_COMPARE(held(), settled);
+        }
+    }
+
+private:
+    // The views that come and go, for the tests above.
+    static void passingViews()
     {
         QTest::addColumn<PassingView>("row");
+        QTest::newRow("the Artists tab, for Home")
+            << PassingView{[](PlayerView &view) { view.navigation()->setBrowseMode(BrowseMode::Artists); },
+                           [](PlayerView &view) -> QWidget * { return view.findChild<ArtistListView *>(); },
+                           [](PlayerView &view) { view.navigation()->setBrowseMode(BrowseMode::Home); }};
         QTest::newRow("the Tracks tab, for Home")
             << PassingView{[](PlayerView &view) { view.navigation()->setBrowseMode(BrowseMode::Tracks); },
                            [](PlayerView &view) -> QWidget * { return view.findChild<TrackListView *>(); },
@@ -372,18 +431,7 @@ private Q_SLOTS:
                            }};
     }
 
-    void aViewLeftIsDeletedAndItsMemoryGivenBack()
-    {
-        QFETCH(PassingView, row);
-        LibraryWindow window;
-        row.open(window.view);
-        const QPointer<QWidget> shown = row.find(window.view);
-        QVERIFY(shown);
-        const quint64 before = FreedMemory::timesGivenBack();
-        row.leave(window.view);
-        QTRY_VERIFY(!shown);
-        QTRY_VERIFY(FreedMemory::timesGivenBack() > before);
-    }
+private Q_SLOTS:
 
     void anAlbumsNewDRReachesThePageAtOnceAndTheCoveredTracksTabWhenItShows()
     {

@@ -10,6 +10,7 @@
 #include "ui/tracks/TrackListColumns.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListHeader.h"
+#include "ui/tracks/TrackListIndex.h"
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
 
@@ -533,6 +534,20 @@ private Q_SLOTS:
         model.setTracks(many);
         QTRY_VERIFY(!model.isIndexing());
         QCOMPARE(model.trackAt(7).dr, std::nullopt);
+    }
+
+    // Artists, albums, composers and labels repeat across a large library: the index holds one copy of a
+    // value's searched form, whatever the number of tracks that have it.
+    void repeatedValuesAreSearchedInOneCopy()
+    {
+        const TrackListIndex index = TrackListIndex::build(tracks());
+        const auto &first = index.searchable[0];
+        const auto &second = index.searchable[1];   // its album, composer and label are the first's
+        QVERIFY(!first[0].isSharedWith(second[0])); // their titles differ
+        QVERIFY(!first[1].isSharedWith(second[1])); // so do their artists, in case
+        QCOMPARE(first[1], second[1]);
+        for (int field = 2; field < TrackListIndex::searchedFields; ++field)
+            QVERIFY(first[size_t(field)].isSharedWith(second[size_t(field)]));
     }
 
     void aLargeListIsIndexedInTheBackground()

@@ -79,9 +79,18 @@ TrackListIndex TrackListIndex::build(const QList<Track> &tracks)
     TrackListIndex index;
     index.tracks = tracks;
     index.searchable.reserve(size_t(tracks.size()));
+    // Artists, albums, composers and labels repeat from track to track: each value's form is made once and
+    // shared by every track that has it, so a large library's index holds one copy of each, not one a track.
+    QHash<QString, QString> formOfValue;
+    const auto sharedForm = [&formOfValue](const QString &value) {
+        auto found = formOfValue.constFind(value);
+        if (found == formOfValue.cend())
+            found = formOfValue.insert(value, queryForm(value));
+        return *found;
+    };
     for (const Track &track : tracks) {
-        index.searchable.push_back({queryForm(track.title), queryForm(track.artist), queryForm(track.album),
-                                    queryForm(track.composer), queryForm(track.label)});
+        index.searchable.push_back({queryForm(track.title), sharedForm(track.artist), sharedForm(track.album),
+                                    sharedForm(track.composer), sharedForm(track.label)});
     }
     index.ranks[size_t(TrackSortKey::Title)] = textRanks(tracks, &Track::title);
     index.ranks[size_t(TrackSortKey::Artist)] = textRanks(tracks, &Track::artist);

@@ -12,7 +12,7 @@
 // What the track list searches and sorts by, computed once per list of tracks (build() is pure and may run
 // on any thread; for a large library it runs on the thread pool):
 // - for each track, its title, artist, album, composer and label lower-cased in canonical form (NFC), the
-//   forms a query is looked for in;
+//   forms a query is looked for in (tracks with equal values share one copy of the form);
 // - for each sort key, each track's rank: tracks whose fields compare equal share a rank. Text fields
 //   compare as the locale's case-insensitive order (Text::titleSortKey), durations as numbers (a duration
 //   that is not a finite number counts as 0).
