@@ -288,15 +288,28 @@ QCoro::Task<MPDClient::Reply> requestUpdate(MPDClient mpd, std::optional<QString
 
 QCoro::Task<> waitForUpdate(MPDClient mpd, UpdateWait wait)
 {
+    // A rescan that ends in the moment between a look and the start of the wait for MPD's news is seen at
+    // the look after this.
+    constexpr std::chrono::seconds kLookAgainAfter{5};
     const QDeadlineTimer deadline(wait.limit);
+    bool reportsChanges = true;
     for (;;) {
         const MPDClient::Reply status = co_await mpd.send(QStringLiteral("status"));
         if (!status.ok() || !MPDClient::parseResponse(status.lines).contains(QStringLiteral("updating_db")))
             co_return;
         if (deadline.hasExpired())
             co_return;
-        if (!co_await Teardown::sleepFor(
-                qMin(wait.interval, std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0)))))
+        const std::chrono::milliseconds remaining(qMax<qint64>(deadline.remainingTime(), 0));
+        if (reportsChanges) {
+            // Built outside the co_await: g++ 12 destroys temporaries of a co_await expression twice.
+            QCoro::Task<MPDClient::Reply> waiting =
+                mpd.waitForChange(qMin<std::chrono::milliseconds>(kLookAgainAfter, remaining));
+            const MPDClient::Reply news = co_await waiting;
+            reportsChanges = MPDClient::reportsChanges(news);
+            if (reportsChanges)
+                continue;
+        }
+        if (!co_await Teardown::sleepFor(qMin(wait.interval, remaining)))
             co_return;
     }
 }

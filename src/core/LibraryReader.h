@@ -59,15 +59,17 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging = {});
 
 struct UpdateWait {
     std::chrono::milliseconds limit{std::chrono::minutes(2)}; // longest wait for the rescan to finish
-    std::chrono::milliseconds interval{std::chrono::milliseconds(25)}; // between two looks at "status"
+    // Between two looks at "status" on a server that does not report its changes; MPD's news of a change
+    // wakes the wait otherwise.
+    std::chrono::milliseconds interval{std::chrono::milliseconds(25)};
 };
 
 // Asks MPD to rescan `path` (relative to the music folder; the whole folder when there is none). MPD's
 // answer: when it took the request, "updating_db" names the rescan's job, which may now be running.
 QCoro::Task<MPDClient::Reply> requestUpdate(MPDClient mpd, std::optional<QString> path);
 
-// Waits until "status" no longer reports a rescan running, at most `wait.limit`. A failed look ends the
-// wait at once.
+// Waits until "status" no longer reports a rescan running, at most `wait.limit`, looking again whenever MPD
+// reports a change (and at least every few seconds). A failed look ends the wait at once.
 QCoro::Task<> waitForUpdate(MPDClient mpd, UpdateWait wait = {});
 
 // Both in turn: a listing read after it does not show half of what the rescan changed. A refused or failed

@@ -587,6 +587,33 @@ QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
     return exchange(m_host, m_port, m_timeouts, password(), std::move(commandLines));
 }
 
+QCoro::Task<MPDClient::Reply> MPDClient::waitForChange(std::chrono::milliseconds limit) const
+{
+    Timeouts waiting = m_timeouts;
+    waiting.read = limit;
+    waiting.call = limit;
+    QStringList commandLines(QStringLiteral("idle"));
+    return exchange(m_host, m_port, waiting, password(), std::move(commandLines));
+}
+
+QStringList MPDClient::changedParts(const Reply &reply)
+{
+    const QLatin1String changed("changed: ");
+    QStringList parts;
+    for (const QString &line : reply.lines) {
+        if (line.startsWith(changed))
+            parts.append(line.mid(changed.size()));
+    }
+    return parts;
+}
+
+bool MPDClient::reportsChanges(const Reply &reply)
+{
+    if (reply.failure)
+        return reply.failure->kind == Failure::Kind::TimedOut;
+    return !reply.ack && !changedParts(reply).isEmpty();
+}
+
 QCoro::Task<QList<MPDClient::Reply>> MPDClient::sendList(const QStringList &commands) const
 {
     return exchangeList(m_host, m_port, m_timeouts, password(), commands);

@@ -150,6 +150,17 @@ public:
     // run; a refused password is every command's, as with send. An empty list sends nothing.
     QCoro::Task<QList<Reply>> sendList(const QStringList &commands) const;
 
+    // Waits, with MPD's "idle" on a connection of its own, until MPD reports a change of any of its parts
+    // (the player, the queue, the outputs, the database …), and gives MPD's lines, one "changed: <part>" a
+    // part. MPD itself never ends the wait; after `limit` without a change the call fails as timed out. A
+    // server that answers "idle" with no "changed:" line, or refuses it, does not report changes.
+    QCoro::Task<Reply> waitForChange(std::chrono::milliseconds limit) const;
+    // The parts that a reply of waitForChange reports changed ("player", "database" …).
+    static QStringList changedParts(const Reply &reply);
+    // Whether the server of that reply reports its changes: it named a change, or its wait reached its
+    // limit. An empty answer, a refusal or a connection dropped early comes from a server that does not.
+    static bool reportsChanges(const Reply &reply);
+
     // Song stickers. `uri` is a song's path relative to the music folder, as in MPD's "file:" lines.
     // The value of a sticker MPD does not have is std::nullopt (MPD refuses the read: `ack` is set).
     QCoro::Task<Result<std::optional<QString>>> getSticker(const QString &uri, const QString &name) const;

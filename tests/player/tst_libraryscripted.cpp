@@ -124,12 +124,13 @@ private Q_SLOTS:
         QStringList lines = player.fake.allLines();
         lines.removeDuplicates(); // the looks at "status" while MPD rescans, the listing read again
         // The database stamp is read just before the listing, and the second page is asked for while the
-        // first is read.
+        // first is read. The wait for the rescan asks for MPD's news ("idle"), which this server, unlike MPD,
+        // answers at once with none.
         QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("stats"), kFirstPage,
                                      kSecondPage, QStringLiteral("playlistinfo"), kPreferredRead,
                                      QStringLiteral("command_list_ok_begin"), QStringLiteral("status"),
                                      QStringLiteral("currentsong"), QStringLiteral("command_list_end"),
-                                     QStringLiteral("outputs")}));
+                                     QStringLiteral("outputs"), QStringLiteral("idle")}));
         QCOMPARE(player.model->library()->albums().size(), 1);
         QCOMPARE(player.model->library()->albums().constFirst().title, album);
         QCOMPARE(player.model->queue()->playlist().size(), 1);
@@ -164,6 +165,23 @@ private Q_SLOTS:
             LibraryReader::update(MPDClient(fake.host(), fake.port()), std::nullopt, {300ms, 50ms}));
         const qsizetype looks = fake.allLines().count(QStringLiteral("status"));
         QVERIFY2(looks >= 3 && looks <= 9, qPrintable(QString::number(looks)));
+    }
+
+    // MPD tells when its rescan ends: the wait looks at "status" again then, not every interval.
+    void rescanWaitLooksAgainWhenMpdReportsAChange()
+    {
+        test::FakeMpd fake;
+        fake.setReply(QStringLiteral("update"), "updating_db: 7\nOK\n");
+        fake.setReply(QStringLiteral("status"), "updating_db: 7\nOK\n");
+        fake.setResponder([&](const QString &line) -> std::optional<Reply> {
+            if (line != QLatin1String("idle"))
+                return std::nullopt;
+            fake.setReply(QStringLiteral("status"), "OK\n"); // the rescan is over, and MPD says so
+            return Reply::text("changed: update\nchanged: database\nOK\n");
+        });
+        QCoro::waitFor(LibraryReader::update(MPDClient(fake.host(), fake.port()), std::nullopt, {20s, 10s}));
+        QCOMPARE(fake.allLines().count(QStringLiteral("status")), 2);
+        QCOMPARE(fake.allLines().count(QStringLiteral("idle")), 1);
     }
 
     void failedLoadKeepsTheLibrary_data()

@@ -1,0 +1,120 @@
+#include "core/AppSettings.h"
+#include "player/PlayerViewModel.h"
+#include "support/AlbumBuilder.h"
+#include "support/FakeMpd.h"
+#include "support/TestEnvironment.h"
+#include "support/player/ScriptedPlayer.h"
+#include "ui/window/PlayerView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+
+// Counts the paint events of every widget of the application, by class and name.
+class PaintCounter : public QObject {
+public:
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            painted << QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') +
+                           watched->objectName();
+        return false;
+    }
+};
+
+// Delivers the repaints that the reading asked for.
+void paintWhatIsDue()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+// A main window over a player state whose MPD answers every reading alike: once the window has shown the
+// first readings, a reading that finds nothing changed paints nothing.
+class UnchangedTickTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { AppSettings::shared()->setHasCompletedSetup(true); }
+
+    void anUnchangedReadingPaintsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        const QByteArray song = "playlist: 4\nplaylistlength: 3\nsong: 0\nsongid: 1\nelapsed: 12.500\n"
+                                "duration: 200.000\naudio: 44100:16:2\nbitrate: 900\nOK\n";
+        QTest::newRow("playing") << QByteArray("state: play\n" + song);
+        QTest::newRow("paused") << QByteArray("state: pause\n" + song);
+        QTest::newRow("stopped") << QByteArray("state: stop\nplaylist: 4\nplaylistlength: 3\nOK\n");
+    }
+    void anUnchangedReadingPaintsNothing()
+    {
+        QFETCH(QByteArray, status);
+        const QString folder = QStringLiteral("Aurora Fields/Northern Lights");
+        QList<Track> tracks;
+        QByteArray queue;
+        for (int i = 0; i < 3; ++i) {
+            const QString file = folder + QStringLiteral("/0%1 Song.flac").arg(i + 1);
+            tracks << test::TrackBuilder(file);
+            queue +=
+                "file: " + file.toUtf8() + "\nTitle: Song " + QByteArray::number(i + 1) +
+                "\nArtist: Aurora Fields\nAlbum: Northern Lights\nTime: 200\nPos: " + QByteArray::number(i) +
+                "\nId: " + QByteArray::number(i + 1) + "\n";
+        }
+        const Album album = test::AlbumBuilder(folder)
+                                .title(QStringLiteral("Northern Lights"))
+                                .artist(QStringLiteral("Aurora Fields"))
+                                .tracks(tracks);
+        const QByteArray current = queue.left(queue.indexOf("\nId: 1\n") + 7) + "OK\n";
+        test::ScriptedPlayer player(current, queue + "OK\n");
+        player.script(status);
+        player.model->library()->setAlbums({album});
+        PlayerView view(player.model.get());
+        view.resize(1100, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        // The first readings show the song and start what finishes in the background (its cover, its
+        // analysis); once a reading paints nothing, the window has shown all of it.
+        PaintCounter counter;
+        qApp->installEventFilter(&counter);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                counter.painted.clear();
+                player.refresh();
+                paintWhatIsDue();
+                return counter.painted.isEmpty();
+            },
+            20000));
+        QVERIFY(player.model->connection()->connected());
+
+        for (int i = 0; i < 5; ++i) {
+            player.refresh();
+            paintWhatIsDue();
+        }
+        QCOMPARE(counter.painted, QStringList());
+
+        // A reading that moved the position paints the time shown (the counter sees what is painted).
+        if (status.contains("elapsed")) {
+            QByteArray moved = status;
+            moved.replace("elapsed: 12.500", "elapsed: 13.500");
+            player.script(moved);
+            player.refresh();
+            paintWhatIsDue();
+            QVERIFY2(counter.painted.contains(QStringLiteral("TextLabel elapsed")),
+                     qPrintable(counter.painted.join(QLatin1String(", "))));
+        }
+        qApp->removeEventFilter(&counter);
+    }
+};
+
+QUENLARK_TEST_MAIN(UnchangedTickTest)
+#include "tst_unchangedtick.moc"
