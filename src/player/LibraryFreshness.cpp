@@ -51,7 +51,7 @@ void LibraryFreshness::compareStamp()
 {
     m_checking = true;
     QPointer<LibraryFreshness> self(this);
-    const MPDClient mpd = m_connection.client();
+    const MPDClient mpd = m_connection.readingClient();
     [](QPointer<LibraryFreshness> self, MPDClient mpd) -> QCoro::Task<> {
         const QString command = QStringLiteral("stats");
         const MPDClient::Reply reply = co_await mpd.send(command);
