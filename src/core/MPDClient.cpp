@@ -321,6 +321,13 @@ QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString ho
     co_return std::nullopt;
 }
 
+// Writes one line and hands it to the system at once, rather than from the event loop's next turn.
+void writeLine(QTcpSocket &socket, const QByteArray &line)
+{
+    socket.write(line + '\n');
+    socket.flush();
+}
+
 // Connects, reads MPD's greeting and logs in when there is a password. The failure, if any; MPD's refusal of
 // the password goes to `refusal`.
 QCoro::Task<std::optional<Reply>> openSession(QTcpSocket &socket, QString host, quint16 port,
@@ -337,7 +344,7 @@ QCoro::Task<std::optional<Reply>> openSession(QTcpSocket &socket, QString host, 
     if (greeting.failed())
         co_return greeting;
     if (!password.isEmpty()) {
-        socket.write(QByteArrayLiteral("password ") + MPDClient::quoteArgument(password).toUtf8() + '\n');
+        writeLine(socket, QByteArrayLiteral("password ") + MPDClient::quoteArgument(password).toUtf8());
         const Reply login = co_await readReply(socket, limits);
         if (login.failed())
             co_return login;
@@ -351,7 +358,7 @@ QCoro::Task<std::optional<Reply>> openSession(QTcpSocket &socket, QString host, 
 QCoro::Task<Reply> runCommand(QTcpSocket &socket, const QString &command, const CallLimits &limits,
                               QByteArray *raw)
 {
-    socket.write(command.toUtf8() + '\n');
+    writeLine(socket, command.toUtf8());
     if (raw)
         co_return co_await readRawReply(socket, limits, *raw);
     co_return co_await readReply(socket, limits);

@@ -28,6 +28,9 @@ void LibraryFreshness::followPoll()
         m_justConnected = true;
     }
     ++m_pollsSinceCheck;
+    // Most polls have nothing to check: they go by without a turn of the event loop of their own.
+    if (!m_justConnected && m_store.libraryLoaded() && m_pollsSinceCheck < checkInterval())
+        return;
     QMetaObject::invokeMethod(this, &LibraryFreshness::check, Qt::QueuedConnection);
 }
 
