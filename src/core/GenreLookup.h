@@ -9,7 +9,7 @@
 
 // What the library's genre pass asks of the genre enricher: an album's entry in the genre cache, and a web
 // look-up for an album without one. The pass calls cachedGenres first and enrichGenres only when the cache
-// holds no entry, and pauses after every web look-up.
+// holds no entry and some service can be asked about the album, and pauses after every web look-up.
 class GenreLookup {
 public:
     virtual ~GenreLookup() = default;
@@ -23,4 +23,8 @@ public:
     // the key cachedGenres reads. None of them equals, lower-cased, a lower-cased genre the album already
     // has. Called on the GUI thread; never fails.
     virtual QCoro::Task<QStringList> enrichGenres(Album album) = 0;
+
+    // Whether enrichGenres could ask any web service about the album; false when it would send no request
+    // (then it could find nothing, and the pass neither asks nor pauses). Reads no file; GUI thread.
+    virtual bool canAskTheWeb(const Album &album) const = 0;
 };

@@ -321,10 +321,128 @@ QCoro::Task<std::optional<Failure>> connectSocket(QTcpSocket &socket, QString ho
     co_return std::nullopt;
 }
 
-// One command on a connection of its own (or a command list, given as its lines). With `kept`, the
-// command's reply is kept there as bytes (see readReply) instead of in the reply's lines.
+// Writes one line and hands it to the system at once, rather than from the event loop's next turn.
+void writeLine(QTcpSocket &socket, const QByteArray &line)
+{
+    socket.write(line + '\n');
+    socket.flush();
+}
+
+// Connects, reads MPD's greeting and logs in when there is a password. The failure, if any; MPD's refusal of
+// the password goes to `refusal`.
+QCoro::Task<std::optional<Reply>> openSession(QTcpSocket &socket, QString host, quint16 port,
+                                              QString password, milliseconds connectLimit,
+                                              const CallLimits &limits,
+                                              std::optional<MPDClient::Ack> &refusal)
+{
+    const milliseconds remaining(std::max<qint64>(1, limits.deadline.remainingTime()));
+    if (const std::optional<Failure> failure =
+            co_await connectSocket(socket, host, port, std::min(connectLimit, remaining))) {
+        co_return failed(failure->kind, failure->message);
+    }
+    const Reply greeting = co_await readReply(socket, limits);
+    if (greeting.failed())
+        co_return greeting;
+    if (!password.isEmpty()) {
+        writeLine(socket, QByteArrayLiteral("password ") + MPDClient::quoteArgument(password).toUtf8());
+        const Reply login = co_await readReply(socket, limits);
+        if (login.failed())
+            co_return login;
+        refusal = login.ack;
+    }
+    co_return std::nullopt;
+}
+
+// Writes the command (its lines joined) on an open connection and reads its reply; with `raw`, the reply's
+// bytes are kept there (see readRawReply) instead of in its lines.
+QCoro::Task<Reply> runCommand(QTcpSocket &socket, const QString &command, const CallLimits &limits,
+                              QByteArray *raw)
+{
+    writeLine(socket, command.toUtf8());
+    if (raw)
+        co_return co_await readRawReply(socket, limits, *raw);
+    co_return co_await readReply(socket, limits);
+}
+
+// The reply as the caller gets it: a refused password is reported even when the command succeeded.
+Reply withLogin(Reply reply, const std::optional<MPDClient::Ack> &passwordRefusal)
+{
+    if (passwordRefusal && !reply.failed())
+        reply.ack = passwordRefusal;
+    if (reply.ack)
+        qCDebug(lcMpd) << "refused:" << reply.ack->command << reply.ack->message;
+    return reply;
+}
+
+} // namespace
+
+// A connection left open between the calls of the clients that keep it, and what it was opened with.
+struct MPDClient::KeptConnection {
+    std::unique_ptr<QTcpSocket> socket;
+    QString host;
+    quint16 port = 0;
+    QString password;
+    bool busy = false; // a call is using it
+
+    // Still open to that server, logged in with that password, with nothing unread. The socket is asked
+    // without waiting whether MPD closed it meanwhile (MPD closes a connection left idle past its
+    // connection_timeout), which the event loop may not have been told yet.
+    bool openFor(const QString &toHost, quint16 toPort, const QString &withPassword) const
+    {
+        if (!socket || host != toHost || port != toPort || password != withPassword)
+            return false;
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0)
+            socket->waitForReadyRead(0);
+        return socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0;
+    }
+};
+
+namespace {
+
+// Marks a kept connection busy for as long as it lives.
+class KeptInUse {
+public:
+    explicit KeptInUse(MPDClient::KeptConnection &kept) : m_kept(kept) { m_kept.busy = true; }
+    ~KeptInUse() { m_kept.busy = false; }
+    KeptInUse(const KeptInUse &) = delete;
+    KeptInUse &operator=(const KeptInUse &) = delete;
+
+private:
+    MPDClient::KeptConnection &m_kept;
+};
+
+// One command on the kept connection, opening it first when it is not open to this server with this
+// password.
+QCoro::Task<Reply> exchangeKept(std::shared_ptr<MPDClient::KeptConnection> kept, QString host, quint16 port,
+                                milliseconds connectLimit, QString password, QString command,
+                                CallLimits limits)
+{
+    const KeptInUse inUse(*kept);
+    std::optional<MPDClient::Ack> passwordRefusal;
+    if (!kept->openFor(host, port, password)) {
+        kept->socket = std::make_unique<QTcpSocket>();
+        kept->host = host;
+        kept->port = port;
+        kept->password = password;
+        if (std::optional<Reply> failure = co_await openSession(*kept->socket, host, port, password,
+                                                                connectLimit, limits, passwordRefusal)) {
+            kept->socket.reset();
+            co_return *failure;
+        }
+    }
+    const Reply reply = co_await runCommand(*kept->socket, command, limits, nullptr);
+    // A failed call may leave part of a reply unread; a refused login is tried again by the next call.
+    if (reply.failed() || passwordRefusal)
+        kept->socket.reset();
+    co_return withLogin(reply, passwordRefusal);
+}
+
+// One command (or a command list, given as its lines) on a connection of its own, or on `kept` when it is
+// given and free. With `raw`, the command's reply is kept there as bytes (see readRawReply) instead of in the
+// reply's lines.
 QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
-                            QStringList commandLines, QByteArray *kept = nullptr)
+                            QStringList commandLines, QByteArray *raw = nullptr,
+                            std::shared_ptr<MPDClient::KeptConnection> kept = {})
 {
     if (std::any_of(commandLines.cbegin(), commandLines.cend(), holdsLineBreak))
         co_return failed(Failure::Kind::InvalidCommand, QStringLiteral("The command holds a line break"));
@@ -335,37 +453,18 @@ QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts time
 
     qCDebug(lcMpd) << "->" << host << port << command;
     const CallLimits limits{timeouts.read, timeouts.call, QDeadlineTimer(timeouts.call)};
+    if (kept && !kept->busy && !raw) {
+        co_return co_await exchangeKept(std::move(kept), std::move(host), port, timeouts.connect,
+                                        std::move(password), command, limits);
+    }
     QTcpSocket socket;
-    if (const std::optional<Failure> failure =
-            co_await connectSocket(socket, host, port, std::min(timeouts.connect, timeouts.call))) {
-        co_return failed(failure->kind, failure->message);
-    }
-
-    const Reply greeting = co_await readReply(socket, limits);
-    if (greeting.failed())
-        co_return greeting;
-
     std::optional<MPDClient::Ack> passwordRefusal;
-    if (!password.isEmpty()) {
-        socket.write(QByteArrayLiteral("password ") + MPDClient::quoteArgument(password).toUtf8() + '\n');
-        const Reply login = co_await readReply(socket, limits);
-        if (login.failed())
-            co_return login;
-        passwordRefusal = login.ack;
-    }
-
-    socket.write(command.toUtf8() + '\n');
-    Reply reply;
-    if (kept)
-        reply = co_await readRawReply(socket, limits, *kept);
-    else
-        reply = co_await readReply(socket, limits);
+    if (std::optional<Reply> failure =
+            co_await openSession(socket, host, port, password, timeouts.connect, limits, passwordRefusal))
+        co_return *failure;
+    const Reply reply = co_await runCommand(socket, command, limits, raw);
     socket.abort();
-    if (passwordRefusal && !reply.failed())
-        reply.ack = passwordRefusal;
-    if (reply.ack)
-        qCDebug(lcMpd) << "refused:" << reply.ack->command << reply.ack->message;
-    co_return reply;
+    co_return withLogin(reply, passwordRefusal);
 }
 
 QCoro::Task<MPDClient::RawReply> exchangeRaw(QString host, quint16 port, MPDClient::Timeouts timeouts,
@@ -410,7 +509,8 @@ QList<Reply> splitListReply(const Reply &whole, qsizetype commands)
 }
 
 QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Timeouts timeouts,
-                                       QString password, QStringList commands)
+                                       QString password, QStringList commands,
+                                       std::shared_ptr<MPDClient::KeptConnection> kept)
 {
     const qsizetype count = commands.size();
     if (count == 0)
@@ -418,8 +518,8 @@ QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Ti
     QStringList commandLines = commands;
     commandLines.prepend(QStringLiteral("command_list_ok_begin"));
     commandLines.append(QStringLiteral("command_list_end"));
-    const Reply whole =
-        co_await exchange(std::move(host), port, timeouts, std::move(password), std::move(commandLines));
+    const Reply whole = co_await exchange(std::move(host), port, timeouts, std::move(password),
+                                          std::move(commandLines), nullptr, std::move(kept));
     co_return splitListReply(whole, count);
 }
 
@@ -581,10 +681,22 @@ MPDClient MPDClient::withCallLimit(std::chrono::milliseconds limit) const
     return limited;
 }
 
+std::shared_ptr<MPDClient::KeptConnection> MPDClient::keptConnection()
+{
+    return std::make_shared<KeptConnection>();
+}
+
+MPDClient MPDClient::keeping(std::shared_ptr<KeptConnection> kept) const
+{
+    MPDClient keeping = *this;
+    keeping.m_kept = std::move(kept);
+    return keeping;
+}
+
 QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
 {
     QStringList commandLines(command);
-    return exchange(m_host, m_port, m_timeouts, password(), std::move(commandLines));
+    return exchange(m_host, m_port, m_timeouts, password(), std::move(commandLines), nullptr, m_kept);
 }
 
 QCoro::Task<MPDClient::Reply> MPDClient::waitForChange(std::chrono::milliseconds limit) const
@@ -616,7 +728,7 @@ bool MPDClient::reportsChanges(const Reply &reply)
 
 QCoro::Task<QList<MPDClient::Reply>> MPDClient::sendList(const QStringList &commands) const
 {
-    return exchangeList(m_host, m_port, m_timeouts, password(), commands);
+    return exchangeList(m_host, m_port, m_timeouts, password(), commands, m_kept);
 }
 
 QCoro::Task<MPDClient::RawReply> MPDClient::sendRaw(const QString &command) const

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The only component that speaks MPD's text protocol.
@@ -22,7 +23,8 @@
 //   changed password applies to the next command), writes one
 //   command line (or one command list), reads the reply up to MPD's end line ("OK" or "ACK …") and closes the
 //   connection. Nothing is shared between calls but the read-only host, port and time limits, so any number
-//   of calls may run at once; a caller that needs an order awaits each call before sending the next.
+//   of calls may run at once; a caller that needs an order awaits each call before sending the next. The one
+//   exception is a client given a kept connection (`keeping`), whose calls take turns on one connection.
 // - Calls are QCoro tasks run on the thread that owns the event loop (the GUI thread). A client is a
 //   small value: copy it freely; a running call keeps what it needs and outlives the client it came from.
 // - Every call completes exactly once with a Reply (or a Result of one of the sticker operations); nothing
@@ -137,6 +139,20 @@ public:
     // The same client whose calls each end within `limit` (or its own call limit, when shorter).
     MPDClient withCallLimit(std::chrono::milliseconds limit) const;
 
+    // A connection that the calls of one caller take turns on, for a caller that reads MPD again and again
+    // (the player state's poll reads it every second): see `keeping`.
+    struct KeptConnection;
+    static std::shared_ptr<KeptConnection> keptConnection();
+    // The same client whose send and sendList calls run on `kept` instead of a connection of their own. The
+    // first call opens it (greeting, login) and every call leaves it open after its reply. A call opens it
+    // anew when MPD closed it meanwhile (MPD closes a connection left idle past its connection_timeout), when
+    // the server or the password differs from the one it was opened with (MPD keeps a login's rights for the
+    // rest of a connection, so a changed password applies to the next command only on a new one) or when its
+    // login was refused; a failed call drops it. A call that finds it busy with another call uses a
+    // connection of its own. Bounds and time limits hold as for every call; sendRaw and waitForChange always
+    // use their own connection.
+    MPDClient keeping(std::shared_ptr<KeptConnection> kept) const;
+
     // Runs one command, given without its line feed, e.g. "status" or
     // "add " + quoteArgument(file). Text arguments must be written with quoteArgument.
     QCoro::Task<Reply> send(const QString &command) const;
@@ -213,6 +229,7 @@ private:
     quint16 m_port;
     PasswordSource m_password;
     Timeouts m_timeouts;
+    std::shared_ptr<KeptConnection> m_kept;
 };
 
 template <typename Field> void MPDClient::forEachField(QByteArrayView bytes, Field &&field)

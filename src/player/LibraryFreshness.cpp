@@ -28,6 +28,9 @@ void LibraryFreshness::followPoll()
         m_justConnected = true;
     }
     ++m_pollsSinceCheck;
+    // Most polls have nothing to check: they go by without a turn of the event loop of their own.
+    if (!m_justConnected && m_store.libraryLoaded() && m_pollsSinceCheck < checkInterval())
+        return;
     QMetaObject::invokeMethod(this, &LibraryFreshness::check, Qt::QueuedConnection);
 }
 
@@ -51,7 +54,7 @@ void LibraryFreshness::compareStamp()
 {
     m_checking = true;
     QPointer<LibraryFreshness> self(this);
-    const MPDClient mpd = m_connection.client();
+    const MPDClient mpd = m_connection.readingClient();
     [](QPointer<LibraryFreshness> self, MPDClient mpd) -> QCoro::Task<> {
         const QString command = QStringLiteral("stats");
         const MPDClient::Reply reply = co_await mpd.send(command);

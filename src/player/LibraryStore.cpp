@@ -265,8 +265,8 @@ void LibraryStore::startGenrePass()
 }
 
 // Asks for more genres for each album with fewer than three: from the genre cache first, and from the web
-// when the cache has no entry, pausing after every web look-up. Matching by id means a list replaced
-// meanwhile never gets another album's genres.
+// when the cache has no entry and a service can be asked about the album, pausing after every web look-up.
+// Matching by id means a list replaced meanwhile never gets another album's genres.
 QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
 {
     QPointer<LibraryStore> self(this);
@@ -312,6 +312,9 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
                     fromCache.insert(album.id, *entry);
                 continue;
             }
+            // A look-up that can ask no service finds nothing: no reason to wait after it.
+            if (!lookup->canAskTheWeb(album))
+                continue;
             applyGenres(fromCache);
             fromCache.clear();
             setGenreEnrichProgress({i, total});

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The MPD server of one player state: the client every MPD command of the player state and its parts goes
@@ -30,6 +31,10 @@ public:
 
     MPDClient client() const { return m_client; }
     void setClient(const MPDClient &client) { m_client = client; }
+    // The client for the readings the poll repeats every second or every few seconds (status, current song,
+    // queue, outputs, database stamp): they take turns on one connection kept open (MPDClient::keeping)
+    // instead of opening one each time.
+    MPDClient readingClient() const { return m_client.keeping(m_readings); }
 
     bool connected() const { return m_connected; }
     std::optional<QString> error() const { return m_error; }
@@ -48,6 +53,7 @@ Q_SIGNALS:
 
 private:
     MPDClient m_client;
+    std::shared_ptr<MPDClient::KeptConnection> m_readings = MPDClient::keptConnection();
     bool m_connected = false;
     std::optional<QString> m_error;
     QList<MPDClient::AudioOutput> m_audioOutputs;

@@ -17,7 +17,7 @@
 PlayerViewModel::PlayerViewModel(QObject *parent)
     : QObject(parent), m_connection(std::make_unique<PlayerConnection>(MPDClient::fromSettings())),
       m_poll(std::make_unique<PlayerPoll>(PlayerPoll::Player{
-          [this] { return m_connection->client(); },
+          [this] { return m_connection->readingClient(); },
           [this](const PlayerPoll::Reading &reading) { publish(reading); },
           [this](const QString &error) { publishFailure(error); },
           [this](PlayerPoll::Reading reading) { return followPoll(std::move(reading)); },

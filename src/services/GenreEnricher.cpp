@@ -92,6 +92,11 @@ std::optional<QStringList> GenreEnricher::cachedGenres(const Album &album)
     return loadCache(cacheKey(album.artist, cleanAlbumTitle(album.title)));
 }
 
+bool GenreEnricher::canAskTheWeb(const Album &album)
+{
+    return !album.musicbrainzAlbumId.isEmpty() || !AppSettings::shared()->lastfmApiKey().isEmpty();
+}
+
 int GenreEnricher::cachedCount()
 {
     const QDir folder(cacheDir());
@@ -186,6 +191,7 @@ public:
     {
         return GenreEnricher::enrichGenres(std::move(album));
     }
+    bool canAskTheWeb(const Album &album) const override { return GenreEnricher::canAskTheWeb(album); }
 };
 
 } // namespace

@@ -31,6 +31,9 @@ public:
     // The album's stored genres (possibly none found), or none when it has no readable file. Reads one
     // small file and makes no request; safe on any thread.
     static std::optional<QStringList> cachedGenres(const Album &album);
+    // Whether enrichGenres would ask a service about the album: MusicBrainz when it carries a release id,
+    // Last.fm when a key is configured. Without either it sends nothing and finds nothing.
+    static bool canAskTheWeb(const Album &album);
     // The genre cache and these look-ups as the library's genre pass asks for them.
     static std::shared_ptr<GenreLookup> lookup();
     // How many entries the genre folder holds, whatever their names; 0 when it cannot be listed.

@@ -19,6 +19,7 @@ using Reply = test::FakeMpd::Reply;
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(Reply)
 Q_DECLARE_METATYPE(std::optional<Ack>)
+Q_DECLARE_METATYPE(std::optional<Kind>)
 
 namespace {
 
@@ -291,6 +292,98 @@ private Q_SLOTS:
         QVERIFY2(elapsed.elapsed() < 30000, "a refused connection waited for the connect limit");
     }
 
+    // --- a kept connection ---
+
+    void keptConnectionCarriesCallsInTurn()
+    {
+        test::FakeMpd fake;
+        fake.setReply(QStringLiteral("status"), "state: stop\nOK\n");
+        fake.setReply(QStringLiteral("currentsong"), "file: a.flac\nOK\n");
+        const MPDClient client = clientOf(fake, QStringLiteral("pw")).keeping(MPDClient::keptConnection());
+        const QStringList reading{QStringLiteral("status"), QStringLiteral("currentsong")};
+        for (int tick = 0; tick < 3; ++tick) {
+            const QList<MPDClient::Reply> replies = QCoro::waitFor(client.sendList(reading));
+            QCOMPARE(replies.size(), 2);
+            QCOMPARE(replies.at(0).lines, QStringList{"state: stop"});
+            QCOMPARE(replies.at(1).lines, QStringList{"file: a.flac"});
+        }
+        QVERIFY(QCoro::waitFor(client.send(QStringLiteral("outputs"))).ok());
+
+        const QStringList list{"command_list_ok_begin", "status", "currentsong", "command_list_end"};
+        QCOMPARE(fake.connections(), QList<QStringList>{QStringList{"password \"pw\""} + list + list + list +
+                                                        QStringList{"outputs"}});
+    }
+
+    // After a call that ended its connection, the next opens a new one and is answered.
+    void keptConnectionIsOpenedAnewAfterItEnded_data()
+    {
+        QTest::addColumn<Reply>("first");
+        QTest::addColumn<std::optional<Kind>>("failure");
+        QTest::newRow("MPD closed it after its reply")
+            << Reply::thenClose("state: stop\nOK\n") << std::optional<Kind>();
+        QTest::newRow("MPD fell silent") << Reply::silence() << std::optional(Kind::TimedOut);
+        QTest::newRow("a line past the bounds")
+            << Reply::text(QByteArray(MPDClient::kLongestLine + 16, 'x') + "\nOK\n")
+            << std::optional(Kind::Protocol);
+    }
+    void keptConnectionIsOpenedAnewAfterItEnded()
+    {
+        QFETCH(Reply, first);
+        QFETCH(std::optional<Kind>, failure);
+        test::FakeMpd fake;
+        fake.setReply(QStringLiteral("status"), first);
+        const MPDClient client = clientOf(fake).keeping(MPDClient::keptConnection());
+        const MPDClient::Reply firstReply = QCoro::waitFor(client.send(QStringLiteral("status")));
+        QCOMPARE(firstReply.failure ? std::optional(firstReply.failure->kind) : std::nullopt, failure);
+
+        fake.setReply(QStringLiteral("status"), "state: play\nOK\n");
+        const MPDClient::Reply next = QCoro::waitFor(client.send(QStringLiteral("status")));
+        QVERIFY(next.ok());
+        QCOMPARE(next.lines, QStringList{"state: play"});
+        QCOMPARE(fake.connections(), (QList<QStringList>{{"status"}, {"status"}}));
+    }
+
+    void keptConnectionLogsInAnewWhenThePasswordChanges()
+    {
+        test::FakeMpd fake;
+        fake.setReply(QStringLiteral("password \"bad\""), "ACK [3@0] {password} incorrect password\n");
+        auto password = std::make_shared<QString>(QStringLiteral("first"));
+        const MPDClient client = MPDClient(
+                                     fake.host(), fake.port(), [password] { return *password; }, kQuick)
+                                     .keeping(MPDClient::keptConnection());
+        const auto status = [&] { return QCoro::waitFor(client.send(QStringLiteral("status"))); };
+        QVERIFY(status().ok());
+        QVERIFY(status().ok());
+        *password = QStringLiteral("second");
+        QVERIFY(status().ok());
+        password->clear();
+        QVERIFY(status().ok());
+        // A refused login is reported at every call, each on a connection of its own.
+        *password = QStringLiteral("bad");
+        QCOMPARE(status().ack->code, 3);
+        QCOMPARE(status().ack->code, 3);
+        const QList<QStringList> wire{{"password \"first\"", "status", "status"},
+                                      {"password \"second\"", "status"},
+                                      {"status"},
+                                      {"password \"bad\"", "status"},
+                                      {"password \"bad\"", "status"}};
+        QCOMPARE(fake.connections(), wire);
+    }
+
+    void callsMeetingABusyKeptConnectionUseTheirOwn()
+    {
+        test::FakeMpd fake;
+        const MPDClient client = clientOf(fake).keeping(MPDClient::keptConnection());
+        auto first = client.send(QStringLiteral("status"));
+        auto second = client.send(QStringLiteral("currentsong"));
+        QVERIFY(QCoro::waitFor(std::move(first)).ok());
+        QVERIFY(QCoro::waitFor(std::move(second)).ok());
+        QVERIFY(QCoro::waitFor(client.send(QStringLiteral("outputs"))).ok());
+        QCOMPARE(fake.connections().size(), 2);
+        QVERIFY(fake.connections().contains(QStringList{"status", "outputs"}));
+        QVERIFY(fake.connections().contains(QStringList{"currentsong"}));
+    }
+
     // --- sticker replies, scripted ---
 
     void getStickerTakesTheFirstUsableValue_data()
@@ -456,6 +549,30 @@ private Q_SLOTS:
             QCOMPARE(reply.ack->code, refusalCode);
             QVERIFY(reply.lines.isEmpty());
         }
+    }
+
+    // MPD keeps the rights of a login for the rest of a connection: a kept connection must log in anew
+    // for every change of the password, or a withdrawn password would still be honoured.
+    void realServerRefusesAKeptConnectionOnceItsPasswordIsWrong()
+    {
+        if (!m_guarded) {
+            m_guarded =
+                std::make_unique<test::RealMpd>(test::RealMpd::Options{{}, QStringLiteral("s3cret pass")});
+            QVERIFY2(m_guarded->isRunning(), qPrintable(m_guarded->startError()));
+        }
+        auto password = std::make_shared<QString>(QStringLiteral("s3cret pass"));
+        const MPDClient client = MPDClient(m_guarded->host(), m_guarded->port(), [password] {
+                                     return *password;
+                                 }).keeping(MPDClient::keptConnection());
+        const auto status = [&] { return QCoro::waitFor(client.send(QStringLiteral("status"))); };
+        QVERIFY(status().ok());
+        QVERIFY(status().ok());
+        *password = QStringLiteral("guess");
+        QCOMPARE(status().ack->code, 3);
+        password->clear();
+        QCOMPARE(status().ack->code, 4);
+        *password = QStringLiteral("s3cret pass");
+        QVERIFY(status().ok());
     }
 
 private:

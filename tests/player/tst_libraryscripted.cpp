@@ -345,6 +345,31 @@ private Q_SLOTS:
         QCOMPARE(albumWithId(albums, "E").genres, QStringList());
     }
 
+    // Albums that no service can be asked about (no MusicBrainz id, no Last.fm key) are neither looked up
+    // nor waited for, yet still take what another edition's look-up stored; the others keep their pause.
+    void genrePassWaitsOnlyAfterAlbumsItCouldAsk()
+    {
+        QByteArray listing;
+        for (const char *id : {"A", "B", "C", "D", "F"})
+            listing += song(QByteArray(id) + "/1.flac", id);
+        listing += song("E/1.flac", "B"); // another edition of B
+        Player player(listing + "OK\n");
+        const qint64 pause = 300;
+        player.model->library()->setGenreLookupPause(std::chrono::milliseconds(pause));
+        for (const QString id : {"A", "C", "D", "E"})
+            player.genres->setNothingToAsk(id);
+        player.genres->setWebAnswer(QStringLiteral("B"), {QStringLiteral("Folk")});
+
+        player.load();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.model->library()->genreEnrichRunning(), 30000);
+
+        QCOMPARE(player.genres->lookedUp(), (QStringList{"B", "F"}));
+        const qint64 gap = player.genres->lookUpTimes().at(1) - player.genres->lookUpTimes().at(0);
+        QVERIFY2(gap >= pause * 95 / 100, qPrintable(QString::number(gap))); // a coarse timer may fire early
+        QCOMPARE(player.model->library()->genreEnrichProgress(), (GenreEnrichProgress{6, 6}));
+        QCOMPARE(albumWithId(player.model->library()->albums(), "E").genres, QStringList{"Folk"});
+    }
+
     void genrePassHoldsBackWhileLookUpsGoUnanswered()
     {
         QByteArray listing;

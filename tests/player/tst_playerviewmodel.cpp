@@ -666,6 +666,25 @@ private Q_SLOTS:
         QCOMPARE(outputReads, (QList<int>{1, 11, 21}));
     }
 
+    // The poll's readings take turns on one connection kept open; a command still has one of its own.
+    void pollReadsOnOneConnection()
+    {
+        Player player;
+        player.script(kPlaying);
+        for (int i = 0; i < 3; ++i)
+            player.refresh();
+        QCoro::waitFor(player.model->next());
+
+        const QList<QStringList> connections = player.fake.connections();
+        const auto reads = [](const QStringList &lines) { return lines.contains(QStringLiteral("status")); };
+        QCOMPARE(std::count_if(connections.cbegin(), connections.cend(), reads), 1);
+        const QStringList kept = connections.constFirst();
+        QCOMPARE(kept.count(QStringLiteral("status")), 4); // three ticks and the one after the command
+        QVERIFY(kept.contains(QStringLiteral("outputs")));
+        QVERIFY(kept.contains(QStringLiteral("playlistinfo")));
+        QVERIFY(connections.contains(QStringList{QStringLiteral("next")}));
+    }
+
     void outputsAreReadIntoTheList()
     {
         Player player;

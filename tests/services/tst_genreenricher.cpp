@@ -361,6 +361,42 @@ private Q_SLOTS:
         QCOMPARE(genreFile(night), stored);
     }
 
+    // Whether a look-up can ask anything matches whether it sends a request.
+    void canAskTheWebWhenALookUpSendsARequest_data()
+    {
+        QTest::addColumn<QString>("mbid");
+        QTest::addColumn<QString>("lastfmKey");
+        QTest::addColumn<QString>("discogsKey");
+        QTest::addColumn<bool>("canAsk");
+        QTest::newRow("release id, no keys") << kReleaseId << ""
+                                             << "" << true;
+        QTest::newRow("Last.fm key, no release id") << ""
+                                                    << "k"
+                                                    << "" << true;
+        QTest::newRow("Discogs key only") << ""
+                                          << ""
+                                          << "d" << false;
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "" << false;
+    }
+
+    void canAskTheWebWhenALookUpSendsARequest()
+    {
+        QFETCH(QString, mbid);
+        QFETCH(QString, lastfmKey);
+        QFETCH(QString, discogsKey);
+        QFETCH(bool, canAsk);
+        AppSettings::shared()->setLastfmApiKey(lastfmKey);
+        AppSettings::shared()->setDiscogsKey(discogsKey);
+        server->serveJson(kReleasePath, releaseBody({}));
+        const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs"), mbid);
+
+        QCOMPARE(GenreEnricher::canAskTheWeb(night), canAsk);
+        QCOMPARE(enrich(night), QStringList());
+        QCOMPARE(!targets().isEmpty(), canAsk);
+    }
+
     void unansweredRequestLeavesNoEntry_data()
     {
         QTest::addColumn<HttpFixture::Reply>("releaseReply");

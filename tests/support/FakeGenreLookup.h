@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -33,6 +34,9 @@ public:
         m_unanswered.insert(albumId, std::move(unanswered));
     }
 
+    // No service can be asked about the album with this id (as without a MusicBrainz id or a Last.fm key).
+    void setNothingToAsk(const QString &albumId) { m_nothingToAsk.insert(albumId); }
+
     // The ids of the albums looked up on the web, in order, and when (ms since the fake was made).
     QStringList lookedUp() const { return m_lookedUp; }
     QList<qint64> lookUpTimes() const { return m_lookUpTimes; }
@@ -41,6 +45,7 @@ public:
 
     std::optional<QStringList> cachedGenres(const Album &album) const override;
     QCoro::Task<QStringList> enrichGenres(Album album) override;
+    bool canAskTheWeb(const Album &album) const override { return !m_nothingToAsk.contains(album.id); }
 
 private:
     mutable QMutex m_mutex;
@@ -50,6 +55,7 @@ private:
     QList<qint64> m_lookUpTimes;
     bool m_held = false;
     QHash<QString, std::function<void()>> m_unanswered;
+    QSet<QString> m_nothingToAsk;
     int m_waiting = 0;
     QElapsedTimer m_clock;
 };

@@ -13,14 +13,6 @@ FakeMpd::FakeMpd(QObject *parent) : QObject(parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeMpd::accept);
 }
 
-QStringList FakeMpd::allLines() const
-{
-    QStringList all;
-    for (const QStringList &lines : m_lines)
-        all += lines;
-    return all;
-}
-
 void FakeMpd::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -55,6 +47,7 @@ void FakeMpd::answerLines(QTcpSocket *socket, int connection)
         const QString line = QString::fromUtf8(pending.left(end));
         pending.remove(0, end + 1);
         m_lines[connection].append(line);
+        m_arrivals.append(line);
         std::optional<QStringList> &list = m_lists[connection];
         if (line == QLatin1String("command_list_begin") || line == QLatin1String("command_list_ok_begin")) {
             list = QStringList();

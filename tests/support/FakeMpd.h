@@ -62,8 +62,9 @@ public:
 
     // The command lines received, one list per connection in the order the connections were accepted.
     QList<QStringList> connections() const { return m_lines; }
-    // Every command line of every connection, in order.
-    QStringList allLines() const;
+    // Every command line of every connection, in the order they arrived (a connection kept open for several
+    // calls gets lines between those of others).
+    QStringList allLines() const { return m_arrivals; }
     // The raw bytes received on one connection.
     QByteArray received(int connection) const { return m_received.value(connection); }
 
@@ -82,6 +83,7 @@ private:
     QHash<QString, Reply> m_replies;
     Responder m_responder;
     QList<QStringList> m_lines;
+    QStringList m_arrivals;
     QList<QByteArray> m_received;
     QList<QByteArray> m_pending; // bytes of lines not yet answered
     QList<bool> m_sending;       // a split reply is still going out; later lines wait for it, as with MPD
