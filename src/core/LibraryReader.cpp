@@ -1,6 +1,7 @@
 #include "core/LibraryReader.h"
 
 #include "core/FreedMemory.h"
+#include "core/SerialWork.h"
 #include "core/WorkPool.h"
 
 #include "core/LibraryModel.h"
@@ -11,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QFuture>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -153,9 +155,9 @@ struct Grouped {
     std::vector<VersionKeys> keys;
 };
 
-// Groups the pieces of the next page, in order, once they are parsed. Runs on the thread pool as the
-// continuation of the page before, after the pieces' parsing was started there, so the pieces it waits for
-// are taken by earlier workers; what is left of them is freed here, not on the GUI thread.
+// Groups the pieces of the next page, in order, once they are parsed. Runs on the thread pool after the page
+// before, after the pieces' parsing was started there, so the pieces it waits for are taken by earlier
+// workers; what is left of them is freed here, not on the GUI thread.
 void groupPage(Grouped &grouped, QList<QFuture<ParsedPage>> &pieces)
 {
     for (QFuture<ParsedPage> &piece : pieces) {
@@ -212,7 +214,7 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
     // Each page is parsed on the pool in pieces and grouped there, page after page, as soon as its pieces
     // are parsed.
     const auto grouped = std::make_shared<Grouped>();
-    QFuture<void> grouping = QtFuture::makeReadyFuture();
+    SerialWork grouping(pool);
     qint64 songCount = 0;
     // Each page is asked for before the one before it is read, so MPD writes it while that one is decoded
     // here. A request that is no longer wanted (after the last page, or when the pages start again) is left
@@ -258,7 +260,7 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
                 pieces.append(QtConcurrent::run(pool, &parsePage, page.bytes, from, to));
                 from = to;
             }
-            grouping = grouping.then(pool, [grouped, pieces]() mutable { groupPage(*grouped, pieces); });
+            grouping.add([grouped, pieces]() mutable { groupPage(*grouped, pieces); });
             if (pages.read(window, songs, page.bytes.size()))
                 break;
             window = nextWindow;
@@ -272,8 +274,13 @@ QCoro::Task<std::optional<Library>> read(MPDClient mpd, Paging paging)
         nextWindow = pages.next();
         next = request(nextWindow);
     }
-    const QFuture<Library> finished =
-        grouping.then(pool, [grouped, songCount] { return finishLibrary(*grouped, songCount); });
+    const auto finishing = std::make_shared<QPromise<Library>>();
+    finishing->start();
+    const QFuture<Library> finished = finishing->future();
+    grouping.add([grouped, songCount, finishing] {
+        finishing->addResult(finishLibrary(*grouped, songCount));
+        finishing->finish();
+    });
     Library library = co_await Teardown::FutureWait(finished);
     library.statsLines = stats.lines;
     co_return library;
