@@ -1,5 +1,7 @@
 #include "core/LibraryModel.h"
 
+#include "core/PackedTexts.h"
+
 #include "core/MPDClient.h"
 #include "core/Text.h"
 
@@ -207,6 +209,9 @@ public:
 private:
     SongFields m_song;
 };
+
+// The characters of a block of the songs' own texts: a piece of a listing fills a few.
+constexpr qsizetype kOwnTextBlock = 8192;
 
 // No real recording lasts this long (about 115 days); a longer duration is a corrupt tag.
 constexpr double kLongestDuration = 1e7;
@@ -481,6 +486,9 @@ QList<FolderRun> readSongs(QByteArrayView listing)
     // The shared text of each value the listing repeats (an artist, a genre, a label, a date), found by its
     // bytes without decoding them again, and the directory of each path.
     QHash<QByteArrayView, SharedText> texts;
+    // The texts of the songs' own, their titles and the names of their files, packed: they live and go with
+    // the library.
+    PackedTexts ownTexts(kOwnTextBlock);
     const auto textOf = [&texts](QByteArrayView value) {
         auto it = texts.constFind(value);
         if (it == texts.cend())
@@ -511,10 +519,10 @@ QList<FolderRun> readSongs(QByteArrayView listing)
         const bool repeated = previous.has(*tag) && previousBytes[index] == value;
         switch (*tag) {
         case Tag::Title:
-            song.title = repeated ? previous.title : QString::fromUtf8(value);
+            song.title = repeated ? previous.title : ownTexts.add(QString::fromUtf8(value));
             break;
         case Tag::File:
-            song.file = SongPath(value, textOf);
+            song.file = SongPath(value, textOf, &ownTexts);
             break;
         case Tag::MusicbrainzTrackId:
             song.musicbrainzTrackId = repeated ? previous.musicbrainzTrackId : MusicBrainzId(value);
