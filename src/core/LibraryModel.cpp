@@ -346,8 +346,9 @@ public:
             const QString folder = folderKey(tags.file());
             if (m_runs.isEmpty() || folder != m_runs.constLast().album.folder) {
                 finishRun();
-                m_runs.append(FolderRun{startAlbum(folder, tags), std::nullopt});
                 m_folder = SharedText(folder);
+                // The album keeps the table's copy of its folder's text, not one of its own.
+                m_runs.append(FolderRun{startAlbum(m_folder, tags), std::nullopt});
             }
         }
         const auto pos = qsizetype(m_tracks.size());
@@ -602,6 +603,15 @@ void AlbumGrouping::add(QList<FolderRun> part)
         if (it != m_albumOfFolder.cend()) {
             m_laterRuns[it.value()].append(std::move(run.album));
             continue;
+        }
+        for (QStringList *list : {&run.album.genres, &run.album.composers}) {
+            if (list->isEmpty())
+                continue;
+            const auto shared = m_lists.constFind(*list);
+            if (shared == m_lists.cend())
+                m_lists.insert(*list);
+            else
+                *list = *shared;
         }
         m_albumOfFolder.insert(run.album.folder, m_albums.size());
         m_albums.append(std::move(run.album));

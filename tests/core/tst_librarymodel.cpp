@@ -436,6 +436,25 @@ private Q_SLOTS:
         QCOMPARE(kept.file.text(), QStringLiteral("B/3.flac"));
     }
 
+    // Albums with equal genres, or equal composers, share one list of them, whether their songs were read in
+    // one part of the listing or in several.
+    void albumsShareTheirEqualListsOfGenresAndComposers()
+    {
+        const QByteArray listing = "file: A/1.flac\nGenre: Rock; Pop\nComposer: Bach\n"
+                                   "file: B/1.flac\nGenre: Rock; Pop\nComposer: Bach\n"
+                                   "file: C/1.flac\nGenre: Jazz\n";
+        for (const int songsPerPart : {0, 1}) {
+            const QList<Album> albums = albumsReadFromBytes(listing, songsPerPart);
+            QCOMPARE(albums.size(), 3);
+            QCOMPARE(albums[0].genres, (QStringList{QStringLiteral("Pop"), QStringLiteral("Rock")}));
+            QCOMPARE(albums[1].genres.constData(), albums[0].genres.constData());
+            QCOMPARE(albums[1].composers, QStringList{QStringLiteral("Bach")});
+            QCOMPARE(albums[1].composers.constData(), albums[0].composers.constData());
+            QCOMPARE(albums[2].genres, QStringList{QStringLiteral("Jazz")});
+            QVERIFY(albums[2].composers.isEmpty());
+        }
+    }
+
     // Parts of one listing read on several threads at once share the texts they repeat; each song keeps its
     // own path and title.
     void partsReadOnSeveralThreadsShareTheirTexts()
