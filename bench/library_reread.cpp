@@ -8,7 +8,8 @@
 // A server of its own (this program run as "library_reread --serve <host> <port>", in a process of its own
 // so that its copy of the listing does not count) reads the listing of the MPD at host:port once and serves
 // it as that MPD would, each song's title changed anew for every read (a "stats" command starts a read).
-// Prints one line: songs=<n> first_rss_mb=<a> last_rss_mb=<b> rss_growth=<b/a> rss_mb=<each read's>.
+// The process shares its heaps as the program does (FreedMemory::shareHeaps). Prints one line: songs=<n>
+// first_rss_mb=<a> last_rss_mb=<b> rss_growth=<b/a> rss_mb=<each read's>.
 // bench/big_library_mpd.sh start DIR 100000 collection makes a library like a real collection to read.
 
 #include "BareMpd.h"
@@ -106,6 +107,8 @@ int serve(const QString &host, quint16 port)
 
 int main(int argc, char *argv[])
 {
+    // The heaps are shared as the program shares them, before any thread starts.
+    FreedMemory::shareHeaps();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() > 3 && args[1] == QLatin1String("--serve"))

@@ -1,5 +1,6 @@
 #include "app/QuenlarkApp.h"
 
+#include "core/FreedMemory.h"
 #include "core/SettingsFile.h"
 #include "platform/SystemColors.h"
 #include "player/PlayerViewModel.h"
@@ -13,10 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 QuenlarkApp::QuenlarkApp(QObject *parent)
     : QObject(parent), m_actions{new QAction(tr("New Window"), this), new QAction(tr("Settings…"), this),
@@ -63,12 +60,7 @@ QuenlarkApp::~QuenlarkApp()
 
 void QuenlarkApp::configure(QApplication &application)
 {
-#ifdef __GLIBC__
-    // Strings and pictures made on the work threads and let go on the GUI thread (queue reads, covers)
-    // otherwise leave each thread's heap holding its freed memory, hundreds of MB after long use: two heaps
-    // share the threads, and freed memory is used again.
-    mallopt(M_ARENA_MAX, 2);
-#endif
+    FreedMemory::shareHeaps();
     application.setOrganizationName(QStringLiteral("Quenlark"));
     application.setApplicationName(QStringLiteral("Quenlark"));
     application.setApplicationDisplayName(QStringLiteral("Quenlark"));

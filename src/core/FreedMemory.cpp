@@ -51,6 +51,13 @@ void FreedMemory::keepHeapsTrimmed()
 #endif
 }
 
+void FreedMemory::shareHeaps()
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 void FreedMemory::giveBackSoon()
 {
     static QTimer *timer = [] {

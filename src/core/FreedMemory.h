@@ -21,6 +21,11 @@ void giveBack();
 // again once the library is let go of, then stayed with the process. For the whole process, from the first
 // call on; later calls change nothing.
 void keepHeapsTrimmed();
+// Has all threads share two heaps of the C library, for the whole process. Strings and pictures made on the
+// work threads and let go on the GUI thread (queue reads, covers) otherwise leave each thread's heap holding
+// its freed memory, hundreds of MB after long use; with two heaps, freed memory is used again. Called once,
+// before the program's threads start.
+void shareHeaps();
 // Asked for when a view has been let go of (from the GUI thread).
 void giveBackSoon();
 // How many times memory has been given back since the program started.

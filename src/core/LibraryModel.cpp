@@ -1,5 +1,7 @@
 #include "core/LibraryModel.h"
 
+#include "core/PackedTexts.h"
+
 #include "core/MPDClient.h"
 #include "core/Text.h"
 
@@ -208,6 +210,9 @@ private:
     SongFields m_song;
 };
 
+// The characters of a block of the songs' own texts: a piece of a listing fills a few.
+constexpr qsizetype kOwnTextBlock = 8192;
+
 // No real recording lasts this long (about 115 days); a longer duration is a corrupt tag.
 constexpr double kLongestDuration = 1e7;
 
@@ -341,8 +346,9 @@ public:
             const QString folder = folderKey(tags.file());
             if (m_runs.isEmpty() || folder != m_runs.constLast().album.folder) {
                 finishRun();
-                m_runs.append(FolderRun{startAlbum(folder, tags), std::nullopt});
                 m_folder = SharedText(folder);
+                // The album keeps the table's copy of its folder's text, not one of its own.
+                m_runs.append(FolderRun{startAlbum(m_folder, tags), std::nullopt});
             }
         }
         const auto pos = qsizetype(m_tracks.size());
@@ -481,6 +487,9 @@ QList<FolderRun> readSongs(QByteArrayView listing)
     // The shared text of each value the listing repeats (an artist, a genre, a label, a date), found by its
     // bytes without decoding them again, and the directory of each path.
     QHash<QByteArrayView, SharedText> texts;
+    // The texts of the songs' own, their titles and the names of their files, packed: they live and go with
+    // the library.
+    PackedTexts ownTexts(kOwnTextBlock);
     const auto textOf = [&texts](QByteArrayView value) {
         auto it = texts.constFind(value);
         if (it == texts.cend())
@@ -511,10 +520,10 @@ QList<FolderRun> readSongs(QByteArrayView listing)
         const bool repeated = previous.has(*tag) && previousBytes[index] == value;
         switch (*tag) {
         case Tag::Title:
-            song.title = repeated ? previous.title : QString::fromUtf8(value);
+            song.title = repeated ? previous.title : ownTexts.add(QString::fromUtf8(value));
             break;
         case Tag::File:
-            song.file = SongPath(value, textOf);
+            song.file = SongPath(value, textOf, &ownTexts);
             break;
         case Tag::MusicbrainzTrackId:
             song.musicbrainzTrackId = repeated ? previous.musicbrainzTrackId : MusicBrainzId(value);
@@ -594,6 +603,15 @@ void AlbumGrouping::add(QList<FolderRun> part)
         if (it != m_albumOfFolder.cend()) {
             m_laterRuns[it.value()].append(std::move(run.album));
             continue;
+        }
+        for (QStringList *list : {&run.album.genres, &run.album.composers}) {
+            if (list->isEmpty())
+                continue;
+            const auto shared = m_lists.constFind(*list);
+            if (shared == m_lists.cend())
+                m_lists.insert(*list);
+            else
+                *list = *shared;
         }
         m_albumOfFolder.insert(run.album.folder, m_albums.size());
         m_albums.append(std::move(run.album));

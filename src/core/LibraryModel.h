@@ -9,6 +9,7 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +84,8 @@ private:
     std::vector<QCollatorSortKey> m_titleKeys;
     // The later runs of each folder whose songs the listing does not name one after the other, by album.
     QHash<qsizetype, QList<Album>> m_laterRuns;
+    // The albums' lists of genres and of composers, one of each: most albums share theirs with others.
+    QSet<QStringList> m_lists;
 };
 
 // Splits a genre tag into genre names at " / ", ", ", "/" and ";" (in that order), trims each name of

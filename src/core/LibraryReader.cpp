@@ -5,6 +5,7 @@
 #include "core/WorkPool.h"
 
 #include "core/LibraryModel.h"
+#include "core/PackedTexts.h"
 #include "core/Teardown.h"
 #include "core/Text.h"
 
@@ -67,6 +68,9 @@ struct VersionKeys {
     }
 };
 
+// The characters of a block of the version index's keys.
+constexpr qsizetype kIndexKeyBlock = 8192;
+
 // The version index of a library whose songs' keys are `parts`: each key that occurs more than once, with
 // the count of its other occurrences.
 VersionIndex versionIndexOf(const std::vector<VersionKeys> &parts)
@@ -87,6 +91,8 @@ VersionIndex versionIndexOf(const std::vector<VersionKeys> &parts)
     }
     std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.hash < b.hash; });
     VersionIndex index;
+    // The keys go with the index: their characters packed, not each in a block of its own.
+    PackedTexts keys(kIndexKeyBlock);
     for (auto first = places.cbegin(); first != places.cend();) {
         const auto last =
             std::find_if(first, places.cend(), [&](const Place &p) { return p.hash != first->hash; });
@@ -97,7 +103,7 @@ VersionIndex versionIndexOf(const std::vector<VersionKeys> &parts)
                 ++counts[parts[it->part].at(it->key)];
             for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
                 if (it.value() > 1)
-                    index.insert(it.key().toString(), it.value() - 1);
+                    index.insert(keys.add(it.key()), it.value() - 1);
             }
         }
         first = last;

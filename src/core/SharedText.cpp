@@ -1,12 +1,12 @@
 #include "core/SharedText.h"
 
+#include "core/PackedTexts.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <QArrayData>
-
-#include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,22 +22,18 @@ constexpr quint32 kBlockSize = 1u << kBlockBits;
 constexpr quint32 kBlocks = 1u << (kPlaceBits - kBlockBits);
 // Hashes are taken with one seed for the whole run, so that a part's lookup can be laid out again.
 constexpr size_t kSeed = 0x9e3779b9u;
-// The characters of a part's texts are copied one after another into blocks of this many, each text followed
-// by a 0. A text thus costs its characters, not a block of memory of its own, and the table's texts, which
-// stay to the end, never lie among the small blocks of a library being read: once that library is let go
-// of, its pages are wholly free and go back to the system. A longer text has a block of its own.
+// The characters of a part's texts are copied one after another into blocks of this many (PackedTexts). A
+// text thus costs its characters, not a block of memory of its own, and the table's texts, which stay to the
+// end, never lie among the small blocks of a library being read: once that library is let go of, its pages
+// are wholly free and go back to the system.
 constexpr qsizetype kCharsPerBlock = 16 * 1024;
-constexpr qsizetype kLongestPacked = kCharsPerBlock / 8;
 
 struct Part {
     QMutex mutex;
     std::atomic<QString *> blocks[kBlocks] = {};
     quint32 count = 0;
-    // The block the next texts' characters go to, and where its free room begins and ends. The part holds
-    // one reference to every block it made and never lets go of it.
-    QTypedArrayData<char16_t> *characters = nullptr;
-    char16_t *free = nullptr;
-    char16_t *end = nullptr;
+    // The copies of its texts, their characters packed; the part never lets go of them.
+    PackedTexts characters{kCharsPerBlock};
     // Open addressing: each entry of the lookup holds a text's place plus 1, or 0 when free; at most half of
     // them are used.
     std::vector<quint32> lookup;
@@ -55,29 +51,6 @@ const QString kEmpty;
 QString &textAt(Part &part, quint32 place)
 {
     return part.blocks[place >> kBlockBits].load(std::memory_order_acquire)[place & (kBlockSize - 1)];
-}
-
-// A copy of `text` for the part to keep, its characters in the part's current block. The copy shares that
-// block with the part's other texts, as copies of a QString share its characters: whoever changes a copy
-// of it changes a copy of their own.
-QString keep(Part &part, QStringView text)
-{
-    const qsizetype size = text.size();
-    if (size > kLongestPacked)
-        return text.toString();
-    if (part.end - part.free < size + 1) {
-        const auto [block, characters] = QTypedArrayData<char16_t>::allocate(kCharsPerBlock);
-        if (!block)
-            qFatal("No memory for the song texts");
-        part.characters = block;
-        part.free = characters;
-        part.end = characters + kCharsPerBlock;
-    }
-    char16_t *const start = std::copy(text.utf16(), text.utf16() + size, part.free) - size;
-    start[size] = u'\0';
-    part.free = start + size + 1;
-    part.characters->ref();
-    return QString(QString::DataPointer(part.characters, start, size));
 }
 
 // Lays the part's lookup out again, twice as many.
@@ -119,7 +92,7 @@ quint32 SharedText::numberOf(QStringView text)
     std::atomic<QString *> &block = part.blocks[place >> kBlockBits];
     if (!block.load(std::memory_order_relaxed))
         block.store(new QString[kBlockSize], std::memory_order_release);
-    textAt(part, place) = keep(part, text);
+    textAt(part, place) = part.characters.add(text);
     ++part.count;
     part.lookup[slot] = place + 1;
     return (partNumber << kPlaceBits | place) + 1;

@@ -1,16 +1,20 @@
 #include "core/SongPath.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
-// The name's bytes follow the block's head in one allocation.
+// The name's bytes follow its head in a block of PackedTexts, whose references count the paths that share
+// any name of the block.
 struct SongPath::Name {
-    std::atomic<quint32> references;
     quint32 size;
+    quint32 fromBlock; // bytes from the block's start to this head
 
     const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
     QByteArrayView view() const { return {bytes(), qsizetype(size)}; }
+    PackedTexts::Block *block()
+    {
+        return reinterpret_cast<PackedTexts::Block *>(reinterpret_cast<char *>(this) - fromBlock);
+    }
 };
 
 SongPath::SongPath(QStringView path)
@@ -24,7 +28,7 @@ SongPath::SongPath(QStringView path)
 SongPath::SongPath(const SongPath &other) : m_name(other.m_name), m_directory(other.m_directory)
 {
     if (m_name)
-        m_name->references.fetch_add(1, std::memory_order_relaxed);
+        m_name->block()->ref();
 }
 
 SongPath &SongPath::operator=(const SongPath &other)
@@ -53,19 +57,21 @@ SongPath::~SongPath()
 
 void SongPath::release()
 {
-    if (m_name && m_name->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        m_name->~Name();
-        ::operator delete(m_name);
-    }
+    if (m_name)
+        PackedTexts::release(m_name->block());
     m_name = nullptr;
 }
 
-void SongPath::setName(QByteArrayView utf8)
+void SongPath::setName(QByteArrayView utf8, PackedTexts *names)
 {
     if (utf8.isEmpty() && m_directory.isEmpty())
         return; // the empty path
-    void *memory = ::operator new(sizeof(Name) + size_t(utf8.size()));
-    m_name = new (memory) Name{{1}, quint32(utf8.size())};
+    const qsizetype characters = qsizetype(sizeof(Name) + size_t(utf8.size()) + 1) / 2;
+    const PackedTexts::Room room =
+        names ? names->take(characters, alignof(Name)) : PackedTexts::takeAlone(characters);
+    const auto fromBlock =
+        quint32(reinterpret_cast<char *>(room.start) - reinterpret_cast<char *>(room.block));
+    m_name = new (room.start) Name{quint32(utf8.size()), fromBlock};
     if (!utf8.isEmpty())
         std::memcpy(reinterpret_cast<char *>(m_name + 1), utf8.data(), size_t(utf8.size()));
 }

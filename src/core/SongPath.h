@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PackedTexts.h"
 #include "core/SharedText.h"
 
 #include <QByteArrayView>
@@ -12,8 +13,9 @@
 #include <utility>
 
 // A song file's path, held as its directory and its name: the directory a SharedText, which the songs of a
-// folder share, the name as UTF-8 in one block of its own that the path's copies share. A path, which no
-// other song has, so costs little more than its name's bytes.
+// folder share, the name as UTF-8 that the path's copies share, in a block of its own or, for the paths a
+// reader makes together, packed with their names in shared blocks (PackedTexts), so that the names of a
+// library go with it. A path, which no other song has, so costs little more than its name's bytes.
 //
 // A path reads as its text (made on each read: keep it in a QString where it is read many times), compares
 // with texts and with other paths (two paths compare by their parts), and hashes as its text.
@@ -28,8 +30,9 @@ public:
     {
     }
     // The same, the directory's text made by `directoryText` from its UTF-8 bytes: a reader that keeps the
-    // texts it made hands out the one it has.
-    template <typename DirectoryText> SongPath(QByteArrayView utf8, DirectoryText directoryText)
+    // texts it made hands out the one it has. The name goes to `names`' blocks when given.
+    template <typename DirectoryText>
+    SongPath(QByteArrayView utf8, DirectoryText directoryText, PackedTexts *names = nullptr)
     {
         // Bytes that are not UTF-8 read as the text QString::fromUtf8 makes of them, kept in that text's
         // form, so that equal texts are equal paths.
@@ -39,7 +42,7 @@ public:
         }
         const qsizetype slash = splitAt(utf8);
         m_directory = slash > 0 ? SharedText(directoryText(utf8.first(slash))) : SharedText();
-        setName(utf8.sliced(slash + 1));
+        setName(utf8.sliced(slash + 1), names);
     }
     template <qsizetype N> SongPath(const char (&path)[N]) : SongPath(QByteArrayView(path, N - 1)) {}
     SongPath(const SongPath &other);
@@ -77,7 +80,7 @@ public:
 private:
     struct Name;
     void release();
-    void setName(QByteArrayView utf8);
+    void setName(QByteArrayView utf8, PackedTexts *names = nullptr);
 
     Name *m_name = nullptr; // none for the empty path
     SharedText m_directory; // the text before the last "/"; empty when the path has no "/" past its start

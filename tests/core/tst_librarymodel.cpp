@@ -410,6 +410,51 @@ private Q_SLOTS:
         QCOMPARE(tracks[1].artist.text().constData(), tracks[0].artist.text().constData());
     }
 
+    // The songs' own texts, their titles and file names, are packed in blocks that the songs of a listing
+    // share, so that they go with the library; each reads as made, changes alone and outlives the rest.
+    void songsOwnTextsArePackedTogetherAndOutliveTheRest()
+    {
+        Track kept;
+        {
+            QList<LibraryModel::FolderRun> runs = LibraryModel::readSongs(
+                "file: A/1 - Éa.flac\nTitle: Éa\nfile: A/2.flac\nTitle: Two\nfile: B/3.flac\nTitle: Three\n");
+            QCOMPARE(runs.size(), 2);
+            const Track &first = runs[0].album.tracks[0];
+            const Track &second = runs[0].album.tracks[1];
+            const Track &third = runs[1].album.tracks[0];
+            // A copy shares its text's block.
+            const auto blockOf = [](QString text) { return text.data_ptr().d_ptr(); };
+            QCOMPARE(blockOf(second.title), blockOf(first.title));
+            QCOMPARE(blockOf(third.title), blockOf(first.title));
+            runs[0].album.tracks[1].title.append(QStringLiteral(" (live)"));
+            QCOMPARE(runs[0].album.tracks[1].title, QStringLiteral("Two (live)"));
+            QCOMPARE(first.title, QStringLiteral("Éa"));
+            QCOMPARE(third.title, QStringLiteral("Three"));
+            kept = third;
+        }
+        QCOMPARE(kept.title, QStringLiteral("Three"));
+        QCOMPARE(kept.file.text(), QStringLiteral("B/3.flac"));
+    }
+
+    // Albums with equal genres, or equal composers, share one list of them, whether their songs were read in
+    // one part of the listing or in several.
+    void albumsShareTheirEqualListsOfGenresAndComposers()
+    {
+        const QByteArray listing = "file: A/1.flac\nGenre: Rock; Pop\nComposer: Bach\n"
+                                   "file: B/1.flac\nGenre: Rock; Pop\nComposer: Bach\n"
+                                   "file: C/1.flac\nGenre: Jazz\n";
+        for (const int songsPerPart : {0, 1}) {
+            const QList<Album> albums = albumsReadFromBytes(listing, songsPerPart);
+            QCOMPARE(albums.size(), 3);
+            QCOMPARE(albums[0].genres, (QStringList{QStringLiteral("Pop"), QStringLiteral("Rock")}));
+            QCOMPARE(albums[1].genres.constData(), albums[0].genres.constData());
+            QCOMPARE(albums[1].composers, QStringList{QStringLiteral("Bach")});
+            QCOMPARE(albums[1].composers.constData(), albums[0].composers.constData());
+            QCOMPARE(albums[2].genres, QStringList{QStringLiteral("Jazz")});
+            QVERIFY(albums[2].composers.isEmpty());
+        }
+    }
+
     // Parts of one listing read on several threads at once share the texts they repeat; each song keeps its
     // own path and title.
     void partsReadOnSeveralThreadsShareTheirTexts()
