@@ -12,9 +12,13 @@
 // in turn, a tab every 5 s, with a song played at the start and a skip with every tab.
 //
 // Prints per minute: minute=<m> rss_min_mb=<a> rss_max_mb=<b> rss_end_mb=<c> heap_min_mb=<d>
-// heap_max_mb=<e> (the heap: the bytes the program holds allocated, of which the resident size is what the
-// C library has not given back), then the rise of the per-minute minimum over the second half of the run in
-// MB a minute (least squares), the most resident, and the resident at the end of minutes 1, 5 and the last.
+// heap_max_mb=<e> free_min_mb=<f> free_max_mb=<g> covers=<h> covers_mb=<i> (the heap: the bytes the program
+// holds allocated, of which the resident size is what the C library has not given back; free: what the heaps
+// keep free; covers: the scaled covers the album views share, and their pixels' bytes), then the rise of the
+// per-minute minimum over the second half of the run in MB a minute (least squares), the most resident, and
+// the resident at the end of minutes 1, 5 and the last. LONG_USE_HEAP_REPORTS=<prefix> also writes each
+// heap's account (malloc_info) at the end of every minute, to <prefix><minute>.xml.
+//
 // bench/big_library_mpd.sh start DIR 100000 full serves a 100,000-song library. Every album gets a cover:
 // the bench writes a 1200x1200 JPEG (hard-linked into one folder per album, in a folder tree of its own
 // that stands as the music folder, as a collection with scanned covers would), so that covers are read,
@@ -28,6 +32,7 @@
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
+#include "ui/albums/AlbumCoverLoader.h"
 #include "ui/window/BrowseMode.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/PlayerView.h"
@@ -78,6 +83,31 @@ double heapInUseMb()
     return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 #else
     return 0;
+#endif
+}
+
+// What the C library holds free in its heaps, in MB: memory the program let go of that the heaps keep for
+// the next allocations; of it, the pages that lie wholly free can be handed back. 0 without the GNU C
+// library.
+double heapFreeMb()
+{
+#ifdef __GLIBC__
+    return double(mallinfo2().fordblks) / (1024 * 1024);
+#else
+    return 0;
+#endif
+}
+
+// Writes the C library's account of each heap (malloc_info) to `path`, when the GNU C library is there.
+void writeHeapReport(const QByteArray &path)
+{
+#ifdef __GLIBC__
+    if (FILE *file = std::fopen(path.constData(), "w")) {
+        malloc_info(0, file);
+        std::fclose(file);
+    }
+#else
+    Q_UNUSED(path);
 #endif
 }
 
@@ -132,21 +162,26 @@ public:
         const double mb = residentMb();
         m_resident.add(mb);
         m_heap.add(heapInUseMb());
+        m_free.add(heapFreeMb());
         m_last = mb;
         m_most = std::max(m_most, mb);
     }
 
     void endMinute(int minute)
     {
+        const AlbumCoverLoader &covers = AlbumCoverLoader::shared();
         std::printf("minute=%d rss_min_mb=%.1f rss_max_mb=%.1f rss_end_mb=%.1f heap_min_mb=%.1f "
-                    "heap_max_mb=%.1f\n",
+                    "heap_max_mb=%.1f free_min_mb=%.1f free_max_mb=%.1f covers=%d covers_mb=%.1f\n",
                     minute, m_resident.low.value_or(0), m_resident.high.value_or(0), m_last,
-                    m_heap.low.value_or(0), m_heap.high.value_or(0));
+                    m_heap.low.value_or(0), m_heap.high.value_or(0), m_free.low.value_or(0),
+                    m_free.high.value_or(0), covers.cachedCount(),
+                    double(covers.cachedBytes()) / (1024 * 1024));
         std::fflush(stdout);
         m_minima.push_back(m_resident.low.value_or(0));
         m_ends.push_back(m_last);
         m_resident = {};
         m_heap = {};
+        m_free = {};
     }
 
     // The resident size at the end of the minute (from 1), or at the end of the last one when the run was
@@ -178,7 +213,7 @@ public:
     double most() const { return m_most; }
 
 private:
-    Span m_resident, m_heap;
+    Span m_resident, m_heap, m_free;
     double m_last = 0;
     double m_most = 0;
     std::vector<double> m_minima;
@@ -340,6 +375,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(queued), residentMb());
     std::fflush(stdout);
 
+    // LONG_USE_HEAP_REPORTS=<prefix> writes each heap's account at the end of every minute, to
+    // <prefix><minute>.xml.
+    const QByteArray heapReports = qgetenv("LONG_USE_HEAP_REPORTS");
     Recorder recorder;
     QTimer sampling;
     QObject::connect(&sampling, &QTimer::timeout, [&recorder] { recorder.sample(); });
@@ -359,8 +397,11 @@ int main(int argc, char **argv)
                 co_await mpd.send(command);
             ++step;
             co_await QCoro::sleepFor(tabsOnly ? 5000ms : 400ms);
-            if (clock.elapsed() >= (minute + 1) * 60000LL)
+            if (clock.elapsed() >= (minute + 1) * 60000LL) {
                 recorder.endMinute(++minute);
+                if (!heapReports.isEmpty())
+                    writeHeapReport(heapReports + QByteArray::number(minute) + ".xml");
+            }
         }
     };
     QCoro::waitFor(drive());

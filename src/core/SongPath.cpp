@@ -80,9 +80,19 @@ QString SongPath::text() const
 {
     if (!m_name)
         return QString();
+    const QByteArrayView name = m_name->view();
     if (m_directory.isEmpty())
-        return QString::fromUtf8(m_name->view());
-    return m_directory.text() + QLatin1Char('/') + QString::fromUtf8(m_name->view());
+        return QString::fromUtf8(name);
+    // Written into a text of its own, sized to the path: the directory's text lies among others in a shared
+    // block, and a copy of it grown by appending would keep room for all that lies before it there (a block's
+    // worth for every path read).
+    const QString &directory = m_directory.text();
+    QString path;
+    path.reserve(directory.size() + 1 + name.size()); // a name has no more characters than bytes
+    path.append(directory.constData(), directory.size());
+    path.append(QLatin1Char('/'));
+    path.append(QString::fromUtf8(name));
+    return path;
 }
 
 bool operator==(const SongPath &a, const SongPath &b)

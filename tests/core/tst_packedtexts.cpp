@@ -87,6 +87,23 @@ private slots:
         paths.clear();
         QCOMPARE(copy.text(), QStringLiteral("Björk/Jóga.flac"));
     }
+
+    // A path read out takes the room of its characters, wherever its directory's text lies in the table's
+    // blocks: the paths of a whole library are read at once (the listening figures key their maps by them).
+    void aPathReadOutTakesTheRoomOfItsCharacters()
+    {
+        QList<SharedText> before; // the texts that come before its directory's in the table's blocks
+        for (int n = 0; n < 400; ++n)
+            before.append(SharedText(QStringLiteral("Artist %1/2001 - Album %1 (Édition)").arg(n)));
+        const SongPath path(QByteArrayView("Zoë Keating/2010 - Into the Trees/01 - Escape Artist.flac"));
+        const QString text = path.text();
+        QCOMPARE(text, QStringLiteral("Zoë Keating/2010 - Into the Trees/01 - Escape Artist.flac"));
+        QVERIFY2(text.capacity() < 2 * text.size(), qPrintable(QString::number(text.capacity())));
+        // And a copy grown by the reader keeps to its own size too.
+        QString grown = text;
+        grown.append(u'!');
+        QVERIFY2(grown.capacity() < 4 * grown.size(), qPrintable(QString::number(grown.capacity())));
+    }
 };
 
 QUENLARK_TEST_MAIN(PackedTextsTest)

@@ -86,6 +86,8 @@ public:
     int waitingCount() const { return int(m_waiting.size() + m_finished.size()); }
     // Scaled covers held in memory.
     int cachedCount() const { return int(m_covers.count()); }
+    // The bytes of their pixels, counted as the budget counts them.
+    qsizetype cachedBytes() const { return m_covers.totalCost() * 1024; }
 
     // The bytes of the pixels of every screen at their device pixel ratios, 32-bit colour; none without a
     // screen.
