@@ -15,12 +15,34 @@ LibraryFreshness::LibraryFreshness(const PlayerConnection &connection, PlayerPol
     connect(&poll, &PlayerPoll::refreshFinished, this, &LibraryFreshness::followPoll);
 }
 
+namespace {
+
+const QString kStats = QStringLiteral("stats");
+
+} // namespace
+
+QStringList LibraryFreshness::stampWantedWithNextPoll() const
+{
+    if (!m_poll.isPolling() || !m_store.libraryLoaded() || m_store.libraryLoading() || m_checking)
+        return {};
+    if (m_connected && m_pollsSinceCheck + 1 < checkInterval())
+        return {};
+    return {kStats};
+}
+
+void LibraryFreshness::takeReading(const QHash<QString, QStringList> &alsoRead)
+{
+    const auto stats = alsoRead.constFind(kStats);
+    m_statsRead = stats == alsoRead.cend() ? std::nullopt : std::optional(*stats);
+}
+
 void LibraryFreshness::followPoll()
 {
     if (!m_poll.isPolling())
         return;
     if (!m_connection.connected()) {
         m_connected = false;
+        m_statsRead.reset();
         return;
     }
     if (!m_connected) {
@@ -37,6 +59,7 @@ void LibraryFreshness::followPoll()
 void LibraryFreshness::check()
 {
     const bool justConnected = std::exchange(m_justConnected, false);
+    const std::optional<QStringList> statsRead = std::exchange(m_statsRead, std::nullopt);
     if (!m_poll.isPolling() || !m_connection.connected() || m_store.libraryLoading() || m_checking)
         return;
     if (!m_store.libraryLoaded()) {
@@ -47,7 +70,18 @@ void LibraryFreshness::check()
     if (!justConnected && m_pollsSinceCheck < checkInterval())
         return;
     m_pollsSinceCheck = 0;
+    if (statsRead) {
+        compareWith(*statsRead);
+        return;
+    }
     compareStamp();
+}
+
+void LibraryFreshness::compareWith(const QStringList &statsLines)
+{
+    const std::optional<QString> stamp = LibraryStore::databaseStamp(statsLines);
+    if (stamp && stamp != m_store.loadedStamp())
+        m_store.reload();
 }
 
 void LibraryFreshness::compareStamp()
@@ -56,15 +90,12 @@ void LibraryFreshness::compareStamp()
     QPointer<LibraryFreshness> self(this);
     const MPDClient mpd = m_connection.readingClient();
     [](QPointer<LibraryFreshness> self, MPDClient mpd) -> QCoro::Task<> {
-        const QString command = QStringLiteral("stats");
-        const MPDClient::Reply reply = co_await mpd.send(command);
+        const MPDClient::Reply reply = co_await mpd.send(kStats);
         if (!self)
             co_return;
         self->m_checking = false;
         if (reply.failed() || self->m_store.libraryLoading())
             co_return;
-        const std::optional<QString> stamp = LibraryStore::databaseStamp(reply.lines);
-        if (stamp && stamp != self->m_store.loadedStamp())
-            self->m_store.reload();
+        self->compareWith(reply.lines);
     }(self, mpd);
 }

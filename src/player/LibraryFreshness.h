@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QStringList>
+
+#include <optional>
 
 class LibraryStore;
 class PlayerConnection;
@@ -17,6 +21,8 @@ class PlayerPoll;
 //   while connected. A different stamp re-reads the library, without a rescan; one change gives one
 //   re-read, since the re-read notes the new stamp.
 // - Nothing is checked while a load runs, and checks never overlap.
+// - A poll that will be followed by a check reads the stamp with its status (stampWantedWithNextPoll,
+//   takeReading), so most checks cost no exchange with MPD of their own.
 //
 // GUI thread only. Each poll's check runs from the event loop after the poll's signal, so the load that
 // the code awaiting the poll starts (the player state's start and reconnect) is already running and no
@@ -30,10 +36,17 @@ public:
     // Connected polls between two looks at the stamp.
     static constexpr int checkInterval() { return 5; }
 
+    // The commands whose replies the next poll should read for the check that may follow it.
+    QStringList stampWantedWithNextPoll() const;
+    // The further readings a successful poll made (see PlayerPoll::Reading::alsoRead), for the check that
+    // follows it.
+    void takeReading(const QHash<QString, QStringList> &alsoRead);
+
 private:
     void followPoll();
     void check();
     void compareStamp();
+    void compareWith(const QStringList &statsLines);
 
     const PlayerConnection &m_connection;
     const PlayerPoll &m_poll;
@@ -42,4 +55,5 @@ private:
     bool m_justConnected = false;
     bool m_checking = false;
     int m_pollsSinceCheck = 0;
+    std::optional<QStringList> m_statsRead; // "stats" as the last poll read it
 };

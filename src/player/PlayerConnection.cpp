@@ -26,6 +26,11 @@ QCoro::Task<> PlayerConnection::refreshOutputs()
     const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("outputs"));
     if (!self || reply.failed())
         co_return;
-    assignAndNotify(this, m_audioOutputs, MPDClient::parseOutputs(reply.lines),
+    takeOutputs(reply.lines);
+}
+
+void PlayerConnection::takeOutputs(const QStringList &outputsLines)
+{
+    assignAndNotify(this, m_audioOutputs, MPDClient::parseOutputs(outputsLines),
                     &PlayerConnection::audioOutputsChanged);
 }

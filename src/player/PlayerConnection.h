@@ -45,6 +45,8 @@ public:
     // Reads MPD's outputs into audioOutputs; a failed read keeps the list last read. A read still running
     // when this object goes away writes nothing.
     QCoro::Task<> refreshOutputs();
+    // Publishes the lines of an "outputs" reply that came with another reading.
+    void takeOutputs(const QStringList &outputsLines);
 
 Q_SIGNALS:
     void connectedChanged();

@@ -101,7 +101,8 @@ QCoro::Task<> PlayerPoll::runTick()
     const quint64 stopsAtStatus = m_userStops;
 
     const MPDClient mpd = m_player.mpd().withCallLimit(kTickCallLimit);
-    Reading reading = co_await readMpd(mpd, m_lastQueueVersion);
+    const QStringList alsoRead = m_player.alsoRead ? m_player.alsoRead() : QStringList();
+    Reading reading = co_await readMpd(mpd, m_lastQueueVersion, alsoRead);
     if (!self)
         co_return;
     if (reading.failure) {
@@ -122,10 +123,12 @@ QCoro::Task<> PlayerPoll::runTick()
         m_tickInSteps = false;
 }
 
-QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString lastQueueVersion)
+QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString lastQueueVersion,
+                                                     QStringList alsoRead)
 {
     Reading reading;
-    const QStringList commands{QStringLiteral("status"), QStringLiteral("currentsong")};
+    const QStringList commands =
+        QStringList{QStringLiteral("status"), QStringLiteral("currentsong")} + alsoRead;
     const QList<MPDClient::Reply> replies = co_await mpd.sendList(commands);
     const MPDClient::Reply &status = replies.at(0);
     if (status.failed()) {
@@ -139,6 +142,10 @@ QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString last
     // A refused status or current song reads as an empty one.
     reading.status = MPDClient::parseResponse(status.lines);
     reading.song = MPDClient::parseResponse(replies.at(1).lines);
+    for (qsizetype i = 0; i < alsoRead.size(); ++i) {
+        if (replies.at(i + 2).ok())
+            reading.alsoRead.insert(alsoRead.at(i), replies.at(i + 2).lines);
+    }
 
     reading.queueVersion = reading.status.value(QStringLiteral("playlist"));
     if (reading.queueVersion != lastQueueVersion) {
@@ -166,6 +173,11 @@ bool PlayerPoll::outputsDue()
 {
     ++m_outputPollCounter;
     return m_outputPollCounter % kOutputPollEvery == 1;
+}
+
+bool PlayerPoll::outputsDueNext() const
+{
+    return (m_outputPollCounter + 1) % kOutputPollEvery == 1;
 }
 
 void PlayerPoll::beginQueueFill()

@@ -5,10 +5,12 @@
 #include "core/Track.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -19,9 +21,11 @@
 #include <vector>
 
 // The poll of one player state: a tick every interval (one second) while polling runs reads MPD's
-// "status" and "currentsong" in one command list (so both show one moment of MPD) and, when the queue
-// version changed, the queue (QueueReader: in windows when it is long), hands the reading to the player
-// state to publish, then runs the player state's steps that follow a reading.
+// "status" and "currentsong" in one command list (so both show one moment of MPD), with the further
+// readings the player state has due at that tick (the outputs, the database stamp) in the same list, so
+// that they cost no exchange of their own, and, when the queue version changed, the queue (QueueReader: in
+// windows when it is long), hands the reading to the player state to publish, then runs the player state's
+// steps that follow a reading.
 //
 // It also keeps the bookkeeping that tells an end of the queue from a stop: the user's stops, the queue
 // fills running (a queue operation holds one from its first change of the queue until after its "play",
@@ -48,6 +52,9 @@ public:
         // Set when no queue fill ran as the status was read: the number of fills started by then.
         std::optional<quint64> quietSince;
         quint64 stopsAtStatus = 0; // user stops made before the status was read
+        // The lines of the further readings (Player::alsoRead) that MPD answered, by command; a refused or
+        // unanswered one is left out.
+        QHash<QString, QStringList> alsoRead;
     };
 
     // What the poll reads with and hands its readings to.
@@ -57,6 +64,8 @@ public:
         std::function<void(const QString &error)> publishFailure;
         // The steps that follow a published reading.
         std::function<QCoro::Task<>(Reading)> follow;
+        // The further commands to read with this tick's status, asked as the tick starts; none when unset.
+        std::function<QStringList()> alsoRead;
     };
 
     explicit PlayerPoll(Player player);
@@ -75,6 +84,8 @@ public:
 
     // Counts a successful tick; true on the 1st, 11th, 21st …, when the outputs are re-read.
     bool outputsDue();
+    // Whether the next successful tick is one that re-reads the outputs.
+    bool outputsDueNext() const;
 
     void beginQueueFill();
     void endQueueFill();
@@ -116,7 +127,7 @@ Q_SIGNALS:
 private:
     void onTimerTick();
     QCoro::Task<> runTick();
-    static QCoro::Task<Reading> readMpd(MPDClient mpd, QString lastQueueVersion);
+    static QCoro::Task<Reading> readMpd(MPDClient mpd, QString lastQueueVersion, QStringList alsoRead);
     static qint64 queueLengthOf(const MPDRecord &status);
     bool ownsAutoRadio();
 

@@ -21,6 +21,7 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
           [this](const PlayerPoll::Reading &reading) { publish(reading); },
           [this](const QString &error) { publishFailure(error); },
           [this](PlayerPoll::Reading reading) { return followPoll(std::move(reading)); },
+          [this] { return alsoReadWithPoll(); },
       })),
       m_nowPlaying(std::make_unique<NowPlaying>()),
       m_queue(std::make_unique<PlayQueue>(*m_connection, *m_poll, *m_nowPlaying)),
@@ -114,9 +115,14 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
         co_return;
 
     if (m_poll->outputsDue()) {
-        co_await m_connection->refreshOutputs();
-        if (!self)
-            co_return;
+        const auto outputs = reading.alsoRead.constFind(QStringLiteral("outputs"));
+        if (outputs != reading.alsoRead.cend()) {
+            m_connection->takeOutputs(*outputs);
+        } else {
+            co_await m_connection->refreshOutputs();
+            if (!self)
+                co_return;
+        }
     }
 
     // The refill runs as a task of its own: its web look-up may take seconds, and the ticks go on meanwhile.
@@ -125,6 +131,15 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
 
     m_poll->followPlayState(reading);
     m_publisher->publish(state);
+}
+
+// The readings due after the next poll ride in its command list rather than taking exchanges of their own.
+QStringList PlayerViewModel::alsoReadWithPoll() const
+{
+    QStringList commands = m_libraryFreshness->stampWantedWithNextPoll();
+    if (m_poll->outputsDueNext())
+        commands.append(QStringLiteral("outputs"));
+    return commands;
 }
 
 void PlayerViewModel::publishFailure(const QString &error)
@@ -151,6 +166,7 @@ void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
         m_analysis->analyzeDR14(file);
     m_connection->setConnected(true);
     m_connection->setError(std::nullopt);
+    m_libraryFreshness->takeReading(reading.alsoRead);
     m_plays->followPlayCount(file);
     m_analysis->followWaveform(file);
     AudioSampleProvider::shared()->update(file, m_nowPlaying->elapsed(), m_nowPlaying->isPlaying());

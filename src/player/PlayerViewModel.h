@@ -159,6 +159,7 @@ private:
     void publishFailure(const QString &error);
     // The steps that follow a published reading, in order.
     QCoro::Task<> followPoll(PlayerPoll::Reading reading);
+    QStringList alsoReadWithPoll() const;
 
     static inline QPointer<PlayerViewModel> s_current;
 

@@ -83,6 +83,47 @@ Q_DECLARE_METATYPE(Reply)
 class LibraryScriptedTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Polling looks at MPD's database stamp every few ticks within the tick's own command list, with no
+    // exchange of its own, and a stamp that moved re-reads the library.
+    void pollReadsTheDatabaseStampInItsCommandList()
+    {
+        Player player;
+        player.fake.setReply(QStringLiteral("stats"), "songs: 1\ndb_update: 100\nOK\n");
+        player.load();
+        QCOMPARE(player.model->library()->albums().constFirst().title, QStringLiteral("A"));
+        player.model->setTickInterval(20ms);
+        player.model->start();
+        const auto statsReads = [&] {
+            qsizetype reads = 0;
+            for (const QStringList &lines : player.fake.connections())
+                reads += lines.count(QStringLiteral("stats"));
+            return reads;
+        };
+        const qsizetype readByTheLoad = statsReads();
+        QTRY_VERIFY_WITH_TIMEOUT(statsReads() >= readByTheLoad + 3, 30000);
+
+        // Every look at the stamp since the load came between a status and the end of its command list.
+        qsizetype inLists = 0;
+        for (const QStringList &lines : player.fake.connections()) {
+            bool inList = false;
+            for (const QString &line : lines) {
+                if (line == QLatin1String("command_list_ok_begin"))
+                    inList = lines.contains(QStringLiteral("status"));
+                else if (line == QLatin1String("command_list_end"))
+                    inList = false;
+                else if (line == QLatin1String("stats") && inList)
+                    ++inLists;
+            }
+        }
+        QCOMPARE(inLists, statsReads() - readByTheLoad);
+
+        player.fake.setReply(kFirstPage, song("A/1.flac", "B") + "OK\n");
+        player.fake.setReply(QStringLiteral("stats"), "songs: 1\ndb_update: 101\nOK\n");
+        QTRY_COMPARE_WITH_TIMEOUT(player.model->library()->albums().constFirst().title, QStringLiteral("B"),
+                                  30000);
+        player.model->stop();
+    }
+
     void loadReadsWhileMPDRescansAndAgainWhenTheRescanChangedTheDatabase_data()
     {
         QTest::addColumn<QByteArray>("statsAfter");
@@ -129,8 +170,8 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList{QStringLiteral("update"), QStringLiteral("stats"), kFirstPage,
                                      kSecondPage, QStringLiteral("playlistinfo"), kPreferredRead,
                                      QStringLiteral("command_list_ok_begin"), QStringLiteral("status"),
-                                     QStringLiteral("currentsong"), QStringLiteral("command_list_end"),
-                                     QStringLiteral("outputs"), QStringLiteral("idle")}));
+                                     QStringLiteral("currentsong"), QStringLiteral("outputs"),
+                                     QStringLiteral("command_list_end"), QStringLiteral("idle")}));
         QCOMPARE(player.model->library()->albums().size(), 1);
         QCOMPARE(player.model->library()->albums().constFirst().title, album);
         QCOMPARE(player.model->queue()->playlist().size(), 1);

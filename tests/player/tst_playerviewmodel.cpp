@@ -839,9 +839,10 @@ private Q_SLOTS:
         player.model->setTickInterval(std::chrono::milliseconds(50));
         player.model->start();
         QTRY_VERIFY(player.model->connection()->connected());
-        QCOMPARE(player.newLines().mid(0, 6),
-                 (QStringList{"outputs", "command_list_ok_begin", "status", "currentsong", "command_list_end",
-                              "playlistinfo"}));
+        // The first refresh reads the outputs again, in its command list.
+        QCOMPARE(player.newLines().mid(0, 7),
+                 (QStringList{"outputs", "command_list_ok_begin", "status", "currentsong", "outputs",
+                              "command_list_end", "playlistinfo"}));
         QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("status")) >= 3); // the timer's ticks
         // The start-up's library load talks to MPD too; it is not the timer's, so let it end first.
         QTRY_VERIFY(player.model->library()->libraryLoaded() && !player.model->library()->libraryLoading());
