@@ -72,7 +72,7 @@ private Q_SLOTS:
     {
         m_model.reset();
         if (!m_mpd->isRunning())
-            QVERIFY(m_mpd->restart());
+            QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
         m_mpd->command(QStringLiteral("clear"));
     }
 

@@ -181,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(m_model->connection()->error(),
                  std::optional<QString>(QStringLiteral("Sin conexion a MPD")));
 
-        QVERIFY(m_mpd->restart());
+        QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->connection()->connected(), 2000);
         QCOMPARE(m_model->connection()->error(), std::nullopt);
     }

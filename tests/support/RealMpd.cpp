@@ -163,7 +163,15 @@ bool RealMpd::waitUntilReady()
 bool RealMpd::restart()
 {
     stop();
-    return start(true);
+    // Between the stop and the start the port is free, and another test's MPD or port probe may take it for a
+    // moment; MPD then ends at once, unable to listen, and a later try finds the port free again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (start(true))
+            return true;
+        if (!m_error.contains(QLatin1String("in use")))
+            return false;
+    }
+    return false;
 }
 
 void RealMpd::stop()

@@ -581,7 +581,7 @@ private Q_SLOTS:
         QVERIFY(!tab->outputs().isEmpty()); // the last reading is kept
         QCOMPARE(test::rowNames(tab.get(), QStringLiteral("device-")).size(), 3);
 
-        QVERIFY(m_mpd->restart());
+        QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
         QSignalSpy toggled(tab.get(), &AudioOutputsTab::toggleFinished);
         tab->toggleOutput(1);
         QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, 30000);

@@ -234,7 +234,7 @@ private Q_SLOTS:
         m_mpd->stop();
         QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "title"), QStringLiteral("---"), kWait);
         QVERIFY(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()));
-        QVERIFY(m_mpd->restart());
+        QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
         QTRY_VERIFY_WITH_TIMEOUT(m_vm->connection()->connected(), kWait);
     }
 

@@ -89,7 +89,7 @@ private Q_SLOTS:
         m_view.reset();
         m_vm.reset();
         if (!m_mpd->isRunning())
-            QVERIFY(m_mpd->restart());
+            QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
         m_mpd->stopAndClear();
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
         snapshot(*m_view, QStringLiteral("no-mpd"));
 
         // Nobody clicks "Load library": MPD answering is enough.
-        QVERIFY(m_mpd->restart());
+        QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
         QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), 20000);
         QCOMPARE(m_vm->library()->albums().size(), 4);
         QVERIFY(!placeholder()->isVisible());
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(m_vm->library()->albums().size(), 4);         // the library stays browsable
         snapshot(*m_view, QStringLiteral("mpd-lost-while-playing"));
 
-        QVERIFY(m_mpd->restart());
+        QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
         QTRY_VERIFY(m_vm->connection()->connected());
         QTRY_VERIFY(!child(*m_view, "errorLine")->isVisible());
     }
