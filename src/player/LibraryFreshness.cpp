@@ -25,7 +25,7 @@ QStringList LibraryFreshness::stampWantedWithNextPoll() const
 {
     if (!m_poll.isPolling() || !m_store.libraryLoaded() || m_store.libraryLoading() || m_checking)
         return {};
-    if (m_connected && m_pollsSinceCheck + 1 < checkInterval())
+    if (!checkDue(m_pollsSinceCheck + 1, !m_connected))
         return {};
     return {kStats};
 }
@@ -51,7 +51,7 @@ void LibraryFreshness::followPoll()
     }
     ++m_pollsSinceCheck;
     // Most polls have nothing to check: they go by without a turn of the event loop of their own.
-    if (!m_justConnected && m_store.libraryLoaded() && m_pollsSinceCheck < checkInterval())
+    if (m_store.libraryLoaded() && !checkDue(m_pollsSinceCheck, m_justConnected))
         return;
     QMetaObject::invokeMethod(this, &LibraryFreshness::check, Qt::QueuedConnection);
 }
@@ -67,7 +67,7 @@ void LibraryFreshness::check()
             m_store.load();
         return;
     }
-    if (!justConnected && m_pollsSinceCheck < checkInterval())
+    if (!checkDue(m_pollsSinceCheck, justConnected))
         return;
     m_pollsSinceCheck = 0;
     if (statsRead) {

@@ -47,6 +47,12 @@ private:
     void check();
     void compareStamp();
     void compareWith(const QStringList &statsLines);
+    // Whether the stamp is looked at after a poll: at once after connecting, else once `pollsSinceCheck`
+    // reached the interval.
+    static constexpr bool checkDue(int pollsSinceCheck, bool justConnected)
+    {
+        return justConnected || pollsSinceCheck >= checkInterval();
+    }
 
     const PlayerConnection &m_connection;
     const PlayerPoll &m_poll;
