@@ -1,4 +1,6 @@
 #include "core/AppSettings.h"
+#include "core/WorkPool.h"
+#include "player/PlayerAnalysis.h"
 #include "player/PlayerViewModel.h"
 #include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
@@ -82,16 +84,20 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-        // The first readings show the song and start what finishes in the background (its cover, its
-        // analysis); once a reading paints nothing, the window has shown all of it.
+        // The first readings show the song and start what finishes in the background (its cover search,
+        // its waveform: zeros, since the file cannot be read). Once that work is done and a reading paints
+        // nothing, the window has shown all of it.
+        const bool songShown = status.contains("songid");
         PaintCounter counter;
         qApp->installEventFilter(&counter);
         QVERIFY(QTest::qWaitFor(
             [&] {
+                const bool settled = workPool()->activeThreadCount() == 0 &&
+                                     (!songShown || !player.model->analysis()->waveformPeaks().isEmpty());
                 counter.painted.clear();
                 player.refresh();
                 paintWhatIsDue();
-                return counter.painted.isEmpty();
+                return settled && counter.painted.isEmpty();
             },
             20000));
         QVERIFY(player.model->connection()->connected());
@@ -100,7 +106,7 @@ private Q_SLOTS:
             player.refresh();
             paintWhatIsDue();
         }
-        QCOMPARE(counter.painted, QStringList());
+        QVERIFY2(counter.painted.isEmpty(), qPrintable(counter.painted.join(QLatin1String(", "))));
 
         // A reading that moved the position paints the time shown (the counter sees what is painted).
         if (status.contains("elapsed")) {
