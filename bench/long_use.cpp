@@ -12,11 +12,12 @@
 // in turn, a tab every 5 s, with a song played at the start and a skip with every tab.
 //
 // Prints per minute: minute=<m> rss_min_mb=<a> rss_max_mb=<b> rss_end_mb=<c> heap_min_mb=<d>
-// heap_max_mb=<e> free_min_mb=<f> free_max_mb=<g> covers=<h> covers_mb=<i> (the heap: the bytes the program
-// holds allocated, of which the resident size is what the C library has not given back; free: what the heaps
-// keep free; covers: the scaled covers the album views share, and their pixels' bytes), then the rise of the
-// per-minute minimum over the second half of the run in MB a minute (least squares), the most resident, and
-// the resident at the end of minutes 1, 5 and the last. LONG_USE_HEAP_REPORTS=<prefix> also writes each
+// heap_max_mb=<e> free_min_mb=<f> free_max_mb=<g> covers=<h> covers_mb=<i> full=<j> full_mb=<k> (the heap:
+// the bytes the program holds allocated, of which the resident size is what the C library has not given
+// back; free: what the heaps keep free; covers: the scaled covers the album views share, and their pixels'
+// bytes; full: the full-size covers they are scaled from, and their bytes), then the rise of the per-minute
+// minimum over the second half of the run in MB a minute (least squares), the most resident, and the
+// resident at the end of minutes 1, 5 and the last. LONG_USE_HEAP_REPORTS=<prefix> also writes each
 // heap's account (malloc_info) at the end of every minute, to <prefix><minute>.xml.
 //
 // bench/big_library_mpd.sh start DIR 100000 full serves a 100,000-song library. Every album gets a cover:
@@ -30,6 +31,7 @@
 #include "app/CoreInterfaces.h"
 #include "app/QuenlarkApp.h"
 #include "core/AppSettings.h"
+#include "core/CoverCache.h"
 #include "core/MPDClient.h"
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumCoverLoader.h"
@@ -170,12 +172,15 @@ public:
     void endMinute(int minute)
     {
         const AlbumCoverLoader &covers = AlbumCoverLoader::shared();
+        const CoverCache &full = CoverCache::shared();
         std::printf("minute=%d rss_min_mb=%.1f rss_max_mb=%.1f rss_end_mb=%.1f heap_min_mb=%.1f "
-                    "heap_max_mb=%.1f free_min_mb=%.1f free_max_mb=%.1f covers=%d covers_mb=%.1f\n",
+                    "heap_max_mb=%.1f free_min_mb=%.1f free_max_mb=%.1f covers=%d covers_mb=%.1f full=%d "
+                    "full_mb=%.1f\n",
                     minute, m_resident.low.value_or(0), m_resident.high.value_or(0), m_last,
                     m_heap.low.value_or(0), m_heap.high.value_or(0), m_free.low.value_or(0),
                     m_free.high.value_or(0), covers.cachedCount(),
-                    double(covers.cachedBytes()) / (1024 * 1024));
+                    double(covers.cachedBytes()) / (1024 * 1024), full.coverCount(),
+                    double(full.usedBytes()) / (1024 * 1024));
         std::fflush(stdout);
         m_minima.push_back(m_resident.low.value_or(0));
         m_ends.push_back(m_last);

@@ -33,6 +33,18 @@ qsizetype CoverCache::budgetBytes() const
     return m_covers.maxCost() * 1024;
 }
 
+int CoverCache::coverCount() const
+{
+    const QMutexLocker locker(&m_lock);
+    return int(m_covers.count());
+}
+
+qsizetype CoverCache::usedBytes() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_covers.totalCost() * 1024;
+}
+
 CoverCache::Entry CoverCache::get(const QString &folder) const
 {
     const QMutexLocker locker(&m_lock);

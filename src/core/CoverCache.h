@@ -39,6 +39,9 @@ public:
     // Changes the budget; covers used least recently are let go until the ones kept fit in it.
     void setBudgetBytes(qsizetype budgetBytes);
     qsizetype budgetBytes() const;
+    // The covers held, and the bytes of their pixels as the budget counts them.
+    int coverCount() const;
+    qsizetype usedBytes() const;
 
     Entry get(const QString &folder) const;
     // Whether the folder is known to have no cover: what get() tells without copying a cover out.

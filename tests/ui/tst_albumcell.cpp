@@ -15,6 +15,7 @@
 #include <QPixmapCache>
 
 #include <cmath>
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -269,6 +270,50 @@ private Q_SLOTS:
             QCOMPARE(cover.pixelColor(pixel), QColor(Qt::darkRed));
         // Another pixel ratio is another cover.
         QCOMPARE(loader.cover(album, pixels, ratio * 2).state, AlbumCoverLoader::State::Unknown);
+    }
+
+    // Covers given back: a cover that only released owners held stays until the covers let go are dropped,
+    // unless asked for again before; one another owner still holds stays, and so do the covers of an owner
+    // destroyed without releasing.
+    void releasedCoversGoWhenLetGoCoversAreDropped()
+    {
+        AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+        constexpr int pixels = 52; // a size no other test asks for
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QList<Album> albums;
+        for (const char *name : {"Only", "Shared", "Again", "Kept"}) {
+            albums.append(makeAlbum(QStringLiteral("Released/") + QLatin1String(name), QStringLiteral("A"),
+                                    QStringLiteral("B")));
+            CoverCache::shared().set(albums.last().folder, image);
+        }
+        const Album &only = albums[0], &shared = albums[1], &again = albums[2], &kept = albums[3];
+        const auto loaded = [&](const Album &album) {
+            return loader.cover(album, pixels, 1.0).state == AlbumCoverLoader::State::Loaded;
+        };
+        QObject leaving, staying, next;
+        auto gone = std::make_unique<QObject>();
+        for (const Album &album : {only, shared, again})
+            loader.request(album, pixels, 1.0, &leaving);
+        loader.request(shared, pixels, 1.0, &staying);
+        loader.request(kept, pixels, 1.0, gone.get());
+        QTRY_VERIFY(loaded(only) && loaded(shared) && loaded(again) && loaded(kept));
+
+        loader.release(&leaving);
+        gone.reset();
+        QVERIFY(loaded(only) && loaded(again)); // let go, not dropped yet
+        loader.request(again, pixels, 1.0, &next);
+        loader.dropLetGo();
+        QVERIFY(!loaded(only));
+        QVERIFY(loaded(shared));
+        QVERIFY(loaded(again));
+        QVERIFY(loaded(kept));
+        // The last holders gone too: let go, then dropped.
+        loader.release(&staying);
+        loader.release(&next);
+        loader.dropLetGo();
+        QVERIFY(!loaded(shared) && !loaded(again));
+        QVERIFY(loaded(kept));
     }
 
     // The search and the decoding never wait for the application's shared pool, which the GUI thread's

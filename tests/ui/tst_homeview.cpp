@@ -1,6 +1,7 @@
 // ctest-timeout: 180
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/CoverCache.h"
 #include "player/PlayerViewModel.h"
 #include "support/FakeGenreLookup.h"
 #include "support/LoadedWindow.h"
@@ -12,6 +13,7 @@
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/home/HomeAlbumRow.h"
 #include "ui/home/HomeView.h"
+#include "ui/window/BrowseMode.h"
 #include "ui/window/PlayerView.h"
 #include "ui/window/WindowViews.h"
 
@@ -20,9 +22,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QWheelEvent>
 
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -261,6 +265,65 @@ private Q_SLOTS:
         const QImage image = view->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("home.png")));
+    }
+
+    // The Home tab made anew on every return, as the tab bar makes it, over a library of many unplayed
+    // albums: the random sample of them drawn at each visit leaves no covers behind, so that visits leave
+    // as many covers held as the first left; the rows shown again have their covers as soon as they show.
+    void returnsToHomeLeaveNoCoversBehind()
+    {
+        QList<Album> albums;
+        QImage image(24, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        for (int n = 0; n < 40; ++n) {
+            Album album;
+            album.id = album.folder = QStringLiteral("Sampled/Album %1").arg(n);
+            album.title = QStringLiteral("Album %1").arg(n);
+            album.artist = QStringLiteral("Sampled");
+            albums.append(album);
+            CoverCache::shared().set(album.folder, image);
+        }
+        // Two of them played last: the "Recently Played" row, the same at every visit.
+        QFile history(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));
+        QVERIFY(history.open(QIODevice::Append));
+        history.write("1800000000\tSampled/Album 0/01 One.flac\tA\tB\tC\t10\n"
+                      "1800000001\tSampled/Album 1/01 One.flac\tA\tB\tC\t10\n");
+        history.close();
+
+        PlayerViewModel vm;
+        useStandIns(vm);
+        vm.library()->setAlbums(albums);
+        std::unique_ptr<PlayerView> view;
+        QVERIFY(test::showViewOver(view, &vm, kWindowSize));
+        const AlbumCoverLoader &loader = AlbumCoverLoader::shared();
+        std::optional<int> firstVisit;
+        for (int visit = 0; visit < 4; ++visit) {
+            view->navigation()->setBrowseMode(BrowseMode::Artists);
+            QTRY_VERIFY(view->findChildren<HomeView *>().isEmpty());
+            view->navigation()->setBrowseMode(BrowseMode::Home);
+            auto *home = view->findChild<HomeView *>();
+            QVERIFY(home);
+            // The tiles of the recent row as the page is complete, before any cover arrives.
+            QStringList recentWithoutCover;
+            const QMetaObject::Connection complete =
+                connect(home, &HomeView::sectionsShown, this, [home, &recentWithoutCover] {
+                    for (const AlbumCell *cell : home->rows().first()->cells()) {
+                        if (!cell->showsCover())
+                            recentWithoutCover.append(cell->album().id);
+                    }
+                });
+            QSignalSpy shown(home, &HomeView::sectionsShown);
+            QVERIFY(shown.wait());
+            disconnect(complete);
+            QCOMPARE(home->rows().first()->title(), QStringLiteral("Recently Played"));
+            QTRY_VERIFY(loader.loadingCount() == 0 && loader.waitingCount() == 0);
+            if (visit > 0)
+                QCOMPARE(recentWithoutCover, QStringList());
+            if (!firstVisit)
+                firstVisit = loader.cachedCount();
+            else
+                QCOMPARE(loader.cachedCount(), *firstVisit);
+        }
     }
 };
 

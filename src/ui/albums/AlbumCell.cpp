@@ -384,6 +384,12 @@ AlbumCell::AlbumCell(const Album &album, bool isPlaying, QWidget *parent)
     connect(&AlbumCoverLoader::shared(), &AlbumCoverLoader::loaded, this, &AlbumCell::onCoverLoaded);
 }
 
+AlbumCell::~AlbumCell()
+{
+    if (AlbumCoverLoader *loader = AlbumCoverLoader::sharedIfMade())
+        loader->release(this);
+}
+
 void AlbumCell::setAlbum(const Album &album)
 {
     const bool other = album.id != m_album.id;

@@ -25,6 +25,8 @@ public:
     static constexpr int kShadowRadius = 4; // while playing
 
     AlbumCell(const Album &album, bool isPlaying, QWidget *parent = nullptr);
+    // Gives its covers back to the loader (AlbumCoverLoader::release).
+    ~AlbumCell() override;
 
     const Album &album() const { return m_album; }
     void setAlbum(const Album &album);

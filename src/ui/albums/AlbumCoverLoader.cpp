@@ -35,12 +35,27 @@ QCoro::Task<> lookUpAndScale(Album album, QThreadPool *searchPool, int side, qre
 
 } // namespace
 
-AlbumCoverLoader &AlbumCoverLoader::shared()
+namespace {
+
+QPointer<AlbumCoverLoader> &sharedLoader()
 {
     static QPointer<AlbumCoverLoader> loader;
+    return loader;
+}
+
+} // namespace
+
+AlbumCoverLoader &AlbumCoverLoader::shared()
+{
+    QPointer<AlbumCoverLoader> &loader = sharedLoader();
     if (!loader)
         loader = new AlbumCoverLoader(QCoreApplication::instance());
     return *loader;
+}
+
+AlbumCoverLoader *AlbumCoverLoader::sharedIfMade()
+{
+    return sharedLoader();
 }
 
 AlbumCoverLoader::AlbumCoverLoader(QObject *parent) : QObject(parent), m_covers(kCacheBudgetKiB)
@@ -131,7 +146,10 @@ void AlbumCoverLoader::request(const Album &album, int pixelSize, qreal devicePi
                                const QObject *owner, int cornerRadius)
 {
     const Key k{album.id, pixelSize, devicePixelRatio, cornerRadius};
-    if (m_covers.contains(k) || m_missing.contains(album.id) || m_running.contains(k))
+    if (m_missing.contains(album.id))
+        return;
+    hold(owner, k);
+    if (m_covers.contains(k) || m_running.contains(k))
         return;
     const auto same = [&](const Request &waiting) {
         return waiting.pixelSize == pixelSize && waiting.devicePixelRatio == devicePixelRatio &&
@@ -150,6 +168,54 @@ void AlbumCoverLoader::prune(const QObject *owner, const std::function<bool(cons
 void AlbumCoverLoader::cancel(const QObject *owner, const QString &albumId)
 {
     m_waiting.drop(owner, [&](const Request &request) { return request.album->id == albumId; });
+}
+
+void AlbumCoverLoader::hold(const QObject *owner, const Key &key)
+{
+    if (!m_holds.contains(owner)) {
+        // An owner gone without releasing leaves its covers as they are.
+        connect(owner, &QObject::destroyed, this, [this, owner] { forgetHolds(owner, false); });
+    }
+    QSet<Key> &held = m_holds[owner];
+    if (held.contains(key))
+        return;
+    held.insert(key);
+    ++m_holders[key];
+    m_letGo.remove(key);
+}
+
+void AlbumCoverLoader::release(const QObject *owner)
+{
+    m_waiting.drop(owner, [](const Request &) { return true; });
+    forgetHolds(owner, true);
+}
+
+void AlbumCoverLoader::forgetHolds(const QObject *owner, bool letGo)
+{
+    const auto holds = m_holds.constFind(owner);
+    if (holds == m_holds.cend())
+        return;
+    for (const Key &key : *holds) {
+        const auto holders = m_holders.find(key);
+        if (--*holders > 0)
+            continue;
+        m_holders.erase(holders);
+        if (letGo && (m_covers.contains(key) || m_running.contains(key)))
+            m_letGo.insert(key);
+    }
+    m_holds.erase(holds);
+    if (letGo)
+        disconnect(owner, &QObject::destroyed, this, nullptr);
+}
+
+void AlbumCoverLoader::dropLetGo()
+{
+    m_letGo.removeIf([this](const Key &key) {
+        if (m_running.contains(key))
+            return false; // dropped once it has arrived, unless asked for by then
+        m_covers.remove(key);
+        return true;
+    });
 }
 
 void AlbumCoverLoader::dispatch()

@@ -38,6 +38,11 @@ class QThread;
 //
 // Results are kept for the run: scaled covers by album id, size and pixel ratio, within a memory
 // budget, and the albums whose look-up found nothing (forgotten when the metadata caches are purged).
+// A view whose covers are not worth keeping once it is gone (one that shows other albums each time it is
+// made) gives them back: a cover stays held by every view that asked for it until that view releases it
+// or is destroyed, and a cover that only released views held is let go, then dropped once the view that
+// comes next has asked for what it shows (dropLetGo), so that covers shown again are never missing in
+// between.
 // The budgets of the scaled covers and of the full-size ones behind them (CoverCache) follow what the
 // screens can show (fitBudgetsToScreens), again whenever a screen comes, goes or changes, so that long
 // browsing of a large library holds no more covers than a few screenfuls.
@@ -61,6 +66,8 @@ public:
 
     // The loader the album views share, created on first use and owned by the application object.
     static AlbumCoverLoader &shared();
+    // That loader if it has been made and not destroyed yet, for those that only give back.
+    static AlbumCoverLoader *sharedIfMade();
 
     explicit AlbumCoverLoader(QObject *parent = nullptr);
     ~AlbumCoverLoader() override;
@@ -80,6 +87,12 @@ public:
     void prune(const QObject *owner, const std::function<bool(const QString &albumId)> &wanted);
     // Drops the owner's waiting requests for the album.
     void cancel(const QObject *owner, const QString &albumId);
+    // The owner is done with the covers it asked for: its waiting requests are dropped, and the covers no
+    // other owner holds are let go, kept until dropLetGo() unless asked for again before. An owner destroyed
+    // without releasing leaves its covers cached as they are (within the budget).
+    void release(const QObject *owner);
+    // Drops the covers let go and not asked for since; those still being looked up follow when they arrive.
+    void dropLetGo();
 
     int loadingCount() const { return m_loading; }
     // Look-ups waiting for a worker, and finished ones not taken in yet.
@@ -144,6 +157,10 @@ private:
     };
     void finish(Finished finished);
     void applyFinished();
+    // Records `owner` as holding the cover, until it releases it or is destroyed.
+    void hold(const QObject *owner, const Key &key);
+    // Forgets the owner's holds; with `letGo`, the covers no one else holds are let go.
+    void forgetHolds(const QObject *owner, bool letGo);
 
     QList<Worker> m_workers;
     NewestFirstQueue<Request> m_waiting;
@@ -152,6 +169,10 @@ private:
     QCache<Key, Cover> m_covers; // the loaded ones, cost in KiB
     QSet<QString> m_missing;     // album ids
     QList<Finished> m_finished;  // oldest first, not taken in yet; taken newest first
+    // Who holds which covers (asked for, being looked up or loaded), and how many owners hold each.
+    QHash<const QObject *, QSet<Key>> m_holds;
+    QHash<Key, int> m_holders;
+    QSet<Key> m_letGo; // held by no one since an owner released them; loaded or being looked up
     QTimer m_applyTimer;
     QThreadPool m_searchPool;
 };

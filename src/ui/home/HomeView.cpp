@@ -3,6 +3,7 @@
 
 #include "core/PlayHistory.h"
 #include "player/PlayerViewModel.h"
+#include "ui/albums/AlbumCoverLoader.h"
 #include "ui/home/HomeAlbumRow.h"
 #include "ui/kit/ActivitySpinner.h"
 
@@ -88,6 +89,7 @@ void HomeView::addTileSlice()
     if (m_pendingRows.isEmpty() && (m_rows.isEmpty() || m_rows.last()->isComplete())) {
         // A turn of its own: the last slice's tiles paint before anyone is told the page is complete.
         m_loading = false;
+        dropCoversLetGo();
         Q_EMIT sectionsShown();
         return;
     }
@@ -107,6 +109,21 @@ void HomeView::addTileSlice()
         m_rows.last()->addTiles(slice);
     } while (!slice.hasExpired());
     m_nextSlice->start();
+}
+
+void HomeView::dropCoversLetGo()
+{
+    // Hidden tiles have not asked for their covers yet.
+    m_dropCoversOnShow = !isVisible();
+    if (!m_dropCoversOnShow)
+        AlbumCoverLoader::shared().dropLetGo();
+}
+
+void HomeView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (m_dropCoversOnShow)
+        dropCoversLetGo();
 }
 
 void HomeView::clearRows()

@@ -28,6 +28,10 @@ class QVBoxLayout;
 // makes new ones. The playing marker of the tiles follows the player state. A click on a tile calls
 // `onSelectAlbum`. The page never talks to MPD and writes nothing.
 //
+// The tiles give their covers back when they go (AlbumCell), and once a page shows its rows the covers
+// let go that it did not ask for again are dropped: the rows drawn anew (the sample of unplayed albums)
+// leave nothing behind, while the covers of rows shown again never go missing in between.
+//
 // The rows' tiles are added a slice of at most kSliceMs at a time, one slice per turn of the event
 // loop, the top rows first, so the page paints and the window answers while a long page fills; the
 // page stops loading once every tile is in.
@@ -52,7 +56,13 @@ Q_SIGNALS:
     // The rows are on the page, all their tiles in.
     void sectionsShown();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Drops the covers let go that the tiles shown did not ask for again; waits for the page to show.
+    void dropCoversLetGo();
+
     QCoro::Task<> buildSections();
     void showSections(HomeSections sections);
     void addTileSlice();
@@ -70,4 +80,5 @@ private:
     QTimer *m_nextSlice = nullptr;
     quint64 m_buildCount = 0; // builds started; an older build's result is dropped
     bool m_loading = true;
+    bool m_dropCoversOnShow = false;
 };
