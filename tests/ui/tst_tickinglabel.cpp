@@ -130,6 +130,12 @@ private Q_SLOTS:
         QCOMPARE(time->label()->geometry(), time->rect());
         QCOMPARE(time->width(), time->label()->sizeHint().width());
         qApp->removeEventFilter(&requests);
+
+        // A larger style needs more room for the same text.
+        const int wide = time->width();
+        time->label()->setTextStyle(TextStyle::Title);
+        QTRY_VERIFY(time->width() > wide);
+        QCOMPARE(time->width(), time->label()->sizeHint().width());
     }
 };
 

@@ -7,8 +7,7 @@ TickingLabel::TickingLabel(TextStyle style, TextStyles::FontOptions options, Sys
     : QWidget(parent), m_label(new TextLabel({}, style, options, color, this))
 {
     setSizePolicy(m_label->sizePolicy());
-    m_hint = m_label->sizeHint();
-    m_minimumHint = m_label->minimumSizeHint();
+    followLabelRoom();
 }
 
 void TickingLabel::setText(const QString &text)
@@ -33,11 +32,16 @@ void TickingLabel::resizeEvent(QResizeEvent *event)
 
 void TickingLabel::followLabelRoom()
 {
-    const QSize hint = m_label->sizeHint();
-    const QSize minimumHint = m_label->minimumSizeHint();
-    if (hint == m_hint && minimumHint == m_minimumHint)
+    // A label's room for one line of text follows from its font and the text's width in it.
+    const QFont font = m_label->font();
+    const QString text = m_label->text();
+    if (text == m_measuredText && font == m_measuredFont)
         return;
-    m_hint = hint;
-    m_minimumHint = minimumHint;
+    const int width = m_label->fontMetrics().horizontalAdvance(text);
+    m_measuredText = text;
+    if (width == m_measuredWidth && font == m_measuredFont)
+        return;
+    m_measuredFont = font;
+    m_measuredWidth = width;
     updateGeometry();
 }

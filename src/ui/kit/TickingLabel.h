@@ -35,6 +35,10 @@ private:
     void followLabelRoom();
 
     TextLabel *m_label;
-    QSize m_hint;
-    QSize m_minimumHint;
+    // What the room last asked for was measured with: the label's font and the width of its text on one line.
+    // (Measuring the width alone costs a fraction of the label's own size hint, which lays the text out three
+    // times.)
+    QFont m_measuredFont;
+    QString m_measuredText;
+    int m_measuredWidth = -1;
 };
