@@ -4,6 +4,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
+#include "support/LayoutRequests.h"
 #include "support/TestEnvironment.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/window/PlayerView.h"
@@ -108,15 +109,23 @@ private Q_SLOTS:
         }
         QVERIFY2(counter.painted.isEmpty(), qPrintable(counter.painted.join(QLatin1String(", "))));
 
-        // A reading that moved the position paints the time shown (the counter sees what is painted).
+        // A reading that moved the position and the bitrate (each keeping its width) paints the time and the
+        // bitrate shown (the counter sees what is painted), and neither the signal path's dot, whose colour
+        // stays, nor a new layout of anything.
         if (status.contains("elapsed")) {
             QByteArray moved = status;
-            moved.replace("elapsed: 12.500", "elapsed: 13.500");
+            moved.replace("elapsed: 12.500", "elapsed: 13.500").replace("bitrate: 900", "bitrate: 901");
             player.script(moved);
+            test::LayoutRequests layouts;
+            qApp->installEventFilter(&layouts);
             player.refresh();
             paintWhatIsDue();
-            QVERIFY2(counter.painted.contains(QStringLiteral("TextLabel elapsed")),
-                     qPrintable(counter.painted.join(QLatin1String(", "))));
+            qApp->removeEventFilter(&layouts);
+            QVERIFY2(layouts.received.isEmpty(), qPrintable(layouts.received.join(QLatin1String(", "))));
+            const QString painted = counter.painted.join(QLatin1String(", "));
+            QVERIFY2(counter.painted.contains(QStringLiteral("TextLabel elapsed")), qPrintable(painted));
+            QVERIFY2(counter.painted.contains(QStringLiteral("TextLabel bitrate")), qPrintable(painted));
+            QVERIFY2(!painted.contains(QLatin1String("SignalPathIndicator")), qPrintable(painted));
         }
         qApp->removeEventFilter(&counter);
     }

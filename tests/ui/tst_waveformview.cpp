@@ -2,6 +2,9 @@
 #include "ui/nowplaying/WaveformView.h"
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -79,6 +82,38 @@ QList<float> twoLevels()
 }
 
 using Change = std::function<void(WaveformView &)>;
+
+// The rectangles of the paint events a widget receives.
+class PaintedRects : public QObject {
+public:
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent *>(event)->rect();
+        return false;
+    }
+};
+
+// A shown window holding only a 400 x 40 view of twoLevels() at `progress`.
+struct ShownView {
+    QWidget window;
+    WaveformView *view = new WaveformView(&window);
+
+    explicit ShownView(double progress)
+    {
+        window.resize(400, 40);
+        view->setGeometry(0, 0, 400, 40);
+        view->setPeaks(twoLevels());
+        view->setPlayedColor(kPlayed);
+        view->setUnplayedColor(kUnplayed);
+        view->setProgress(progress);
+        window.show();
+    }
+    QImage onScreen() const { return window.screen()->grabWindow(window.winId()).toImage(); }
+};
 
 } // namespace
 
@@ -163,6 +198,38 @@ private Q_SLOTS:
         auto fresh = made();
         change(*fresh);
         QCOMPARE(draw(*drawn), draw(*fresh));
+    }
+
+    // While playing the position moves by a pixel or so each second: only the columns it moved across are
+    // repainted, and the window then shows what a view drawn at the new position shows.
+    void aNewPositionRepaintsOnlyWhatItMovedAcross_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("one second on") << 0.3 << 0.3025;
+        QTest::newRow("within one column") << 0.5001 << 0.5002;
+        QTest::newRow("a seek back") << 0.8 << 0.2;
+        QTest::newRow("to the end") << 0.99 << 1.0;
+    }
+    void aNewPositionRepaintsOnlyWhatItMovedAcross()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        ShownView shown(from);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        PaintedRects painted;
+        shown.view->installEventFilter(&painted);
+        shown.view->setProgress(to);
+        QTRY_VERIFY(!painted.rects.isEmpty());
+        const int left = int(std::floor(400 * std::min(from, to))) - 1;
+        const int right = int(std::ceil(400 * std::max(from, to))) + 1;
+        for (const QRect &rect : std::as_const(painted.rects))
+            QVERIFY2(rect.left() >= left && rect.right() <= right,
+                     qPrintable(QStringLiteral("%1..%2").arg(rect.left()).arg(rect.right())));
+
+        ShownView fresh(to);
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+        QCOMPARE(shown.onScreen(), fresh.onScreen());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/TickingLabel.h"
 #include "ui/nowplaying/MiniLyricsPanel.h"
 #include "ui/nowplaying/MiniQueuePanel.h"
 
@@ -168,9 +169,9 @@ QWidget *MiniPlayerView::buildControls()
     layout->addLayout(transport);
 
     layout->addStretch(1);
-    m_time = new TextLabel({}, TextStyle::Body, {}, SystemColor::Tertiary, controls);
-    m_time->setObjectName(QStringLiteral("time"));
-    m_time->setFont(TextStyles::systemFont(9, TextStyles::Monospaced));
+    m_time = new TickingLabel(TextStyle::Body, {}, SystemColor::Tertiary, controls);
+    m_time->label()->setObjectName(QStringLiteral("time"));
+    m_time->label()->setFont(TextStyles::systemFont(9, TextStyles::Monospaced));
     layout->addWidget(m_time, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 

@@ -18,6 +18,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class SymbolButton;
 class TextLabel;
+class TickingLabel;
 
 // The whole content of the mini-player window: a compact player 320 px wide on the material, cut to a
 // rounded rectangle (radius 12). Top to bottom: the player bar, then either the queue panel or the
@@ -94,7 +95,7 @@ private:
     OneLineLabel *m_artist = nullptr;
     OneLineLabel *m_album = nullptr;
     CapsuleProgressBar *m_progress = nullptr;
-    TextLabel *m_time = nullptr;
+    TickingLabel *m_time = nullptr;
     SymbolButton *m_playPause = nullptr;
     SymbolButton *m_queueButton = nullptr;
     SymbolButton *m_lyricsButton = nullptr;

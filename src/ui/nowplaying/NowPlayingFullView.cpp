@@ -16,6 +16,7 @@
 #include "ui/kit/RoundedClip.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/TickingLabel.h"
 #include "ui/nowplaying/CircularVisualizerView.h"
 #include "ui/nowplaying/GalleryImageView.h"
 #include "ui/nowplaying/OscilloscopeView.h"
@@ -460,8 +461,9 @@ QWidget *NowPlayingFullView::buildBottomBar()
     column->addWidget(m_bar);
 
     auto *times = new QHBoxLayout;
-    m_elapsed = whiteLabel({}, TextStyle::Caption2, TextStyles::Monospaced, 0.4, bar);
-    m_elapsed->setObjectName(QStringLiteral("elapsed"));
+    m_elapsed = new TickingLabel(TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Primary, bar);
+    m_elapsed->label()->setFixedColor(white(0.4));
+    m_elapsed->label()->setObjectName(QStringLiteral("elapsed"));
     m_duration = whiteLabel({}, TextStyle::Caption2, TextStyles::Monospaced, 0.4, bar);
     m_duration->setObjectName(QStringLiteral("duration"));
     times->addWidget(m_elapsed);

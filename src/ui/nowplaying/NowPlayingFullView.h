@@ -28,6 +28,7 @@ class QVBoxLayout;
 class SymbolButton;
 class SyncedLyricsView;
 class TextLabel;
+class TickingLabel;
 class WaveformView;
 
 // The full-screen now-playing view: the playing song over a backdrop made from its folder's images, with
@@ -222,7 +223,7 @@ private:
     QPointer<QWidget> m_visualizer;
     WaveformView *m_waveform = nullptr;
     CapsuleProgressBar *m_bar = nullptr;
-    TextLabel *m_elapsed = nullptr;
+    TickingLabel *m_elapsed = nullptr;
     TextLabel *m_duration = nullptr;
     TextLabel *m_title = nullptr;
     TextLabel *m_subtitle = nullptr;

@@ -40,11 +40,15 @@ void SignalPathIndicator::setPathState(const SignalPathState &state)
 {
     if (state == m_state)
         return;
+    const QColor shown = signalColor();
     const bool outputsChanged = state.audioOutputs != m_state.audioOutputs;
     m_state = state;
     if (outputsChanged)
         m_configuredOutputs = SignalPath::configuredOutputs();
     refresh();
+    // The dot shows only its colour: a new bitrate (most ticks of a variable stream) repaints nothing.
+    if (signalColor() != shown)
+        update();
 }
 
 SignalPathState SignalPathIndicator::pathStateOf(const PlayerViewModel &model)
@@ -97,7 +101,6 @@ void SignalPathIndicator::refresh()
         content->setContent(m_state, isBitperfect(), m_configuredOutputs);
         placePopover();
     }
-    update();
 }
 
 void SignalPathIndicator::placePopover()

@@ -27,8 +27,13 @@ void WaveformView::setProgress(double progress)
     const double held = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
     if (held == m_progress)
         return;
+    const double before = m_progress;
     m_progress = held;
-    update();
+    // Only the columns the position moved across change colour (a pixel's width each second while playing):
+    // those are repainted, with one more on each side for the split's rounding.
+    const int left = int(std::floor(width() * std::min(before, held))) - 1;
+    const int right = int(std::ceil(width() * std::max(before, held))) + 1;
+    update(QRect(left, 0, right - left + 1, height()));
 }
 
 void WaveformView::setPlayedColor(const QColor &color)

@@ -12,6 +12,7 @@
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
+#include "ui/kit/TickingLabel.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/nowplaying/SignalPathIndicator.h"
 #include "ui/window/BackgroundTasksIndicator.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -154,16 +156,19 @@ QWidget *NowPlayingBar::buildTopRow()
     m_audioFormat =
         new TextLabel({}, TextStyle::Caption, TextStyles::Monospaced, SystemColor::Secondary, top);
     m_audioFormat->setObjectName(QStringLiteral("audioFormat"));
-    m_bitrate = new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, top);
-    m_bitrate->setObjectName(QStringLiteral("bitrate"));
+    // The bitrate of a variable stream changes with most ticks.
+    m_bitrate = new TickingLabel(TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, top);
+    m_bitrate->label()->setObjectName(QStringLiteral("bitrate"));
     m_dr = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced,
                          SystemColor::Primary, top);
     m_dr->setObjectName(QStringLiteral("dr"));
-    for (TextLabel *label : {m_audioFormat, m_bitrate, m_dr}) {
+    for (auto [fact, label] : {std::pair<QWidget *, TextLabel *>{m_audioFormat, m_audioFormat},
+                               {m_bitrate, m_bitrate->label()},
+                               {m_dr, m_dr}}) {
         // Facts come and go with the stream; their lines stay, so the bar's height does not change.
-        keepRoomWhenHidden(label);
+        keepRoomWhenHidden(fact);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        facts->addWidget(label, 0, Qt::AlignRight);
+        facts->addWidget(fact, 0, Qt::AlignRight);
     }
     facts->addStretch(1);
     layout->addLayout(facts);

@@ -11,6 +11,7 @@ class OneLineLabel;
 class PlayerViewModel;
 class SymbolButton;
 class TextLabel;
+class TickingLabel;
 
 // The strip across the top of the main window: what MPD plays (cover, title, artist and album, the
 // stream's audio format, bitrate and DR), the position in the song, the transport buttons with the
@@ -93,7 +94,7 @@ private:
     TextLabel *m_albumSeparator = nullptr;
     OneLineLabel *m_album = nullptr;
     TextLabel *m_audioFormat = nullptr;
-    TextLabel *m_bitrate = nullptr;
+    TickingLabel *m_bitrate = nullptr;
     TextLabel *m_dr = nullptr;
     NowPlayingPosition *m_position = nullptr;
     SymbolButton *m_playPause = nullptr;

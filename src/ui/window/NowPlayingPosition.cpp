@@ -5,6 +5,7 @@
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/TickingLabel.h"
 #include "ui/nowplaying/WaveformView.h"
 
 #include <QHBoxLayout>
@@ -19,14 +20,6 @@ QColor whiteAt(qreal opacity)
     QColor white(Qt::white);
     white.setAlphaF(float(opacity));
     return white;
-}
-
-TextLabel *timeLabel(const char *name, QWidget *parent)
-{
-    auto *label =
-        new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
 }
 
 } // namespace
@@ -60,8 +53,11 @@ NowPlayingPosition::NowPlayingPosition(PlayerViewModel *vm, QWidget *parent) : Q
     column->addWidget(strip);
 
     auto *times = bareRow();
-    m_elapsed = timeLabel("elapsed", this);
-    m_duration = timeLabel("duration", this);
+    // The elapsed time changes every second while the duration stays: only the first is a ticking label.
+    m_elapsed = new TickingLabel(TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, this);
+    m_elapsed->label()->setObjectName(QStringLiteral("elapsed"));
+    m_duration = new TextLabel({}, TextStyle::Caption2, TextStyles::Monospaced, SystemColor::Tertiary, this);
+    m_duration->setObjectName(QStringLiteral("duration"));
     times->addWidget(m_elapsed);
     times->addStretch(1);
     times->addWidget(m_duration);

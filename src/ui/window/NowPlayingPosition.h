@@ -5,6 +5,7 @@
 class CapsuleProgressBar;
 class PlayerViewModel;
 class TextLabel;
+class TickingLabel;
 class WaveformView;
 
 // The position block of the now-playing bar: the playing song's waveform (32 px high) once its peaks are
@@ -28,6 +29,6 @@ private:
     PlayerViewModel *m_vm;
     WaveformView *m_waveform;
     CapsuleProgressBar *m_progress;
-    TextLabel *m_elapsed;
+    TickingLabel *m_elapsed;
     TextLabel *m_duration;
 };
