@@ -1,5 +1,5 @@
-#include "support/LayoutRequests.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetEvents.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/TickingLabel.h"
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
                          .sizeHint()
                          .width());
 
-        test::LayoutRequests requests;
+        test::WidgetEvents requests(QEvent::LayoutRequest, true);
         qApp->installEventFilter(&requests);
         const int narrow = time->width();
         time->setText(QStringLiteral("1:59"));

@@ -4,8 +4,8 @@
 #include "player/PlayerViewModel.h"
 #include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
-#include "support/LayoutRequests.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetEvents.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/window/PlayerView.h"
 
@@ -15,21 +15,6 @@
 #include <QWidget>
 
 namespace {
-
-// Counts the paint events of every widget of the application, by class and name.
-class PaintCounter : public QObject {
-public:
-    QStringList painted;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
-            painted << QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') +
-                           watched->objectName();
-        return false;
-    }
-};
 
 // Delivers the repaints that the reading asked for.
 void paintWhatIsDue()
@@ -89,16 +74,16 @@ private Q_SLOTS:
         // its waveform: zeros, since the file cannot be read). Once that work is done and a reading paints
         // nothing, the window has shown all of it.
         const bool songShown = status.contains("songid");
-        PaintCounter counter;
+        test::WidgetEvents counter(QEvent::Paint);
         qApp->installEventFilter(&counter);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const bool settled = workPool()->activeThreadCount() == 0 &&
                                      (!songShown || !player.model->analysis()->waveformPeaks().isEmpty());
-                counter.painted.clear();
+                counter.received.clear();
                 player.refresh();
                 paintWhatIsDue();
-                return settled && counter.painted.isEmpty();
+                return settled && counter.received.isEmpty();
             },
             20000));
         QVERIFY(player.model->connection()->connected());
@@ -107,7 +92,7 @@ private Q_SLOTS:
             player.refresh();
             paintWhatIsDue();
         }
-        QVERIFY2(counter.painted.isEmpty(), qPrintable(counter.painted.join(QLatin1String(", "))));
+        QVERIFY2(counter.received.isEmpty(), qPrintable(counter.received.join(QLatin1String(", "))));
 
         // A reading that moved the position and the bitrate (each keeping its width) paints the time and the
         // bitrate shown (the counter sees what is painted), and neither the signal path's dot, whose colour
@@ -116,15 +101,15 @@ private Q_SLOTS:
             QByteArray moved = status;
             moved.replace("elapsed: 12.500", "elapsed: 13.500").replace("bitrate: 900", "bitrate: 901");
             player.script(moved);
-            test::LayoutRequests layouts;
+            test::WidgetEvents layouts(QEvent::LayoutRequest, true);
             qApp->installEventFilter(&layouts);
             player.refresh();
             paintWhatIsDue();
             qApp->removeEventFilter(&layouts);
             QVERIFY2(layouts.received.isEmpty(), qPrintable(layouts.received.join(QLatin1String(", "))));
-            const QString painted = counter.painted.join(QLatin1String(", "));
-            QVERIFY2(counter.painted.contains(QStringLiteral("TextLabel elapsed")), qPrintable(painted));
-            QVERIFY2(counter.painted.contains(QStringLiteral("TextLabel bitrate")), qPrintable(painted));
+            const QString painted = counter.received.join(QLatin1String(", "));
+            QVERIFY2(counter.received.contains(QStringLiteral("TextLabel elapsed")), qPrintable(painted));
+            QVERIFY2(counter.received.contains(QStringLiteral("TextLabel bitrate")), qPrintable(painted));
             QVERIFY2(!painted.contains(QLatin1String("SignalPathIndicator")), qPrintable(painted));
         }
         qApp->removeEventFilter(&counter);
