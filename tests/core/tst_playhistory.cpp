@@ -230,6 +230,7 @@ private Q_SLOTS:
                             QStringLiteral("B"), QStringLiteral("C"), 1);
         PlayHistory::append(QStringLiteral("b.flac"), QStringLiteral("A"), QStringLiteral("B"),
                             QStringLiteral("C"), 1);
+        QCOMPARE(readHistory().count('\n'), 1);
         const QList<PlayHistory::Entry> entries = PlayHistory::loadAll();
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().file, QStringLiteral("b.flac"));
