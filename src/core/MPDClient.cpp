@@ -146,6 +146,7 @@ struct CallLimits {
     milliseconds read;
     milliseconds call;
     QDeadlineTimer deadline;
+    qsizetype largestReply = MPDClient::kLargestReply;
 };
 
 Failure callOutlasted(const CallLimits &limits)
@@ -164,11 +165,13 @@ Failure closing()
 // client's bounds. No byte is looked at twice, so the count stays linear in the reply's size.
 class ReplyBounds {
 public:
+    explicit ReplyBounds(qsizetype largestReply) : m_largest(largestReply) {}
+
     std::optional<Failure> take(QByteArrayView bytes)
     {
         m_total += bytes.size();
-        if (m_total > MPDClient::kLargestReply)
-            return tooLarge(QStringLiteral("a reply larger than %1 MiB").arg(MPDClient::kLargestReply >> 20));
+        if (m_total > m_largest)
+            return tooLarge(QStringLiteral("a reply larger than %1").arg(sizeText(m_largest)));
         // A line wholly inside bytes no longer than the limit keeps to it: only the line running on from
         // before and the one running on after need measuring then.
         if (bytes.size() <= MPDClient::kLongestLine) {
@@ -195,7 +198,15 @@ public:
 private:
     static Failure lineTooLong()
     {
-        return tooLarge(QStringLiteral("a line longer than %1 MiB").arg(MPDClient::kLongestLine >> 20));
+        return tooLarge(QStringLiteral("a line longer than %1").arg(sizeText(MPDClient::kLongestLine)));
+    }
+    static QString sizeText(qsizetype bytes)
+    {
+        if (bytes % (1 << 20) == 0)
+            return QStringLiteral("%1 MiB").arg(bytes >> 20);
+        if (bytes % (1 << 10) == 0)
+            return QStringLiteral("%1 KiB").arg(bytes >> 10);
+        return QStringLiteral("%1 bytes").arg(bytes);
     }
     static Failure tooLarge(const QString &what)
     {
@@ -203,6 +214,7 @@ private:
                        QStringLiteral("MPD sent %1; the connection was dropped").arg(what)};
     }
 
+    qsizetype m_largest;
     qsizetype m_total = 0;
     qsizetype m_line = 0; // bytes of the line not yet ended
 };
@@ -252,7 +264,7 @@ QCoro::Task<std::optional<Failure>> awaitMore(QTcpSocket &socket, const CallLimi
 QCoro::Task<Reply> readReply(QTcpSocket &socket, const CallLimits &limits)
 {
     Reply reply;
-    ReplyBounds bounds;
+    ReplyBounds bounds(limits.largestReply);
     QByteArray pending; // the start of a line whose line feed has not arrived yet
     for (;;) {
         const qsizetype searched = pending.size(); // holds no line feed
@@ -282,7 +294,7 @@ QCoro::Task<Reply> readReply(QTcpSocket &socket, const CallLimits &limits)
 QCoro::Task<Reply> readRawReply(QTcpSocket &socket, const CallLimits &limits, QByteArray &kept)
 {
     Reply reply;
-    ReplyBounds bounds;
+    ReplyBounds bounds(limits.largestReply);
     QByteArray bytes;
     for (;;) {
         if (const std::optional<Failure> failure = readBounded(socket, bounds, bytes))
@@ -440,8 +452,8 @@ QCoro::Task<Reply> exchangeKept(std::shared_ptr<MPDClient::KeptConnection> kept,
 // One command (or a command list, given as its lines) on a connection of its own, or on `kept` when it is
 // given and free. With `raw`, the command's reply is kept there as bytes (see readRawReply) instead of in the
 // reply's lines.
-QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, QString password,
-                            QStringList commandLines, QByteArray *raw = nullptr,
+QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts timeouts, qsizetype replyLimit,
+                            QString password, QStringList commandLines, QByteArray *raw = nullptr,
                             std::shared_ptr<MPDClient::KeptConnection> kept = {})
 {
     if (std::any_of(commandLines.cbegin(), commandLines.cend(), holdsLineBreak))
@@ -452,7 +464,7 @@ QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts time
                          QStringLiteral("The MPD password holds a line break"));
 
     qCDebug(lcMpd) << "->" << host << port << command;
-    const CallLimits limits{timeouts.read, timeouts.call, QDeadlineTimer(timeouts.call)};
+    const CallLimits limits{timeouts.read, timeouts.call, QDeadlineTimer(timeouts.call), replyLimit};
     if (kept && !kept->busy && !raw) {
         co_return co_await exchangeKept(std::move(kept), std::move(host), port, timeouts.connect,
                                         std::move(password), command, limits);
@@ -468,11 +480,11 @@ QCoro::Task<Reply> exchange(QString host, quint16 port, MPDClient::Timeouts time
 }
 
 QCoro::Task<MPDClient::RawReply> exchangeRaw(QString host, quint16 port, MPDClient::Timeouts timeouts,
-                                             QString password, QString command)
+                                             qsizetype replyLimit, QString password, QString command)
 {
     MPDClient::RawReply raw;
     QStringList commandLines(std::move(command));
-    const Reply reply = co_await exchange(std::move(host), port, timeouts, std::move(password),
+    const Reply reply = co_await exchange(std::move(host), port, timeouts, replyLimit, std::move(password),
                                           std::move(commandLines), &raw.bytes);
     raw.ack = reply.ack;
     raw.failure = reply.failure;
@@ -509,7 +521,7 @@ QList<Reply> splitListReply(const Reply &whole, qsizetype commands)
 }
 
 QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Timeouts timeouts,
-                                       QString password, QStringList commands,
+                                       qsizetype replyLimit, QString password, QStringList commands,
                                        std::shared_ptr<MPDClient::KeptConnection> kept)
 {
     const qsizetype count = commands.size();
@@ -518,7 +530,7 @@ QCoro::Task<QList<Reply>> exchangeList(QString host, quint16 port, MPDClient::Ti
     QStringList commandLines = commands;
     commandLines.prepend(QStringLiteral("command_list_ok_begin"));
     commandLines.append(QStringLiteral("command_list_end"));
-    const Reply whole = co_await exchange(std::move(host), port, timeouts, std::move(password),
+    const Reply whole = co_await exchange(std::move(host), port, timeouts, replyLimit, std::move(password),
                                           std::move(commandLines), nullptr, std::move(kept));
     co_return splitListReply(whole, count);
 }
@@ -681,6 +693,13 @@ MPDClient MPDClient::withCallLimit(std::chrono::milliseconds limit) const
     return limited;
 }
 
+MPDClient MPDClient::withReplyLimit(qsizetype bytes) const
+{
+    MPDClient limited = *this;
+    limited.m_replyLimit = std::clamp<qsizetype>(bytes, 0, m_replyLimit);
+    return limited;
+}
+
 std::shared_ptr<MPDClient::KeptConnection> MPDClient::keptConnection()
 {
     return std::make_shared<KeptConnection>();
@@ -696,7 +715,8 @@ MPDClient MPDClient::keeping(std::shared_ptr<KeptConnection> kept) const
 QCoro::Task<MPDClient::Reply> MPDClient::send(const QString &command) const
 {
     QStringList commandLines(command);
-    return exchange(m_host, m_port, m_timeouts, password(), std::move(commandLines), nullptr, m_kept);
+    return exchange(m_host, m_port, m_timeouts, m_replyLimit, password(), std::move(commandLines), nullptr,
+                    m_kept);
 }
 
 QCoro::Task<MPDClient::Reply> MPDClient::waitForChange(std::chrono::milliseconds limit) const
@@ -705,7 +725,7 @@ QCoro::Task<MPDClient::Reply> MPDClient::waitForChange(std::chrono::milliseconds
     waiting.read = limit;
     waiting.call = limit;
     QStringList commandLines(QStringLiteral("idle"));
-    return exchange(m_host, m_port, waiting, password(), std::move(commandLines));
+    return exchange(m_host, m_port, waiting, m_replyLimit, password(), std::move(commandLines));
 }
 
 QStringList MPDClient::changedParts(const Reply &reply)
@@ -728,12 +748,12 @@ bool MPDClient::reportsChanges(const Reply &reply)
 
 QCoro::Task<QList<MPDClient::Reply>> MPDClient::sendList(const QStringList &commands) const
 {
-    return exchangeList(m_host, m_port, m_timeouts, password(), commands, m_kept);
+    return exchangeList(m_host, m_port, m_timeouts, m_replyLimit, password(), commands, m_kept);
 }
 
 QCoro::Task<MPDClient::RawReply> MPDClient::sendRaw(const QString &command) const
 {
-    return exchangeRaw(m_host, m_port, m_timeouts, password(), command);
+    return exchangeRaw(m_host, m_port, m_timeouts, m_replyLimit, password(), command);
 }
 
 QCoro::Task<MPDClient::Result<std::optional<QString>>> MPDClient::getSticker(const QString &uri,

@@ -38,9 +38,10 @@
 //       since every command that needs the password will fail; otherwise it is the command's own refusal.
 //       `lines` holds what MPD sent before its ACK line (usually nothing).
 //   Callers that only want the data read `lines`: a refusal or a failure reads as an empty reply.
-// - Bounded: a reply line may hold at most kLongestLine bytes and a reply at most kLargestReply bytes, and a
-//   whole call (connecting, greeting, login, command and reply) at most Timeouts::call, so a faulty or
-//   hostile server can neither grow the memory of a call without end nor keep it pending by trickling bytes.
+// - Bounded: a reply line may hold at most kLongestLine bytes and a reply at most kLargestReply bytes (or
+//   the smaller limit the client was given, see withReplyLimit), and a whole call (connecting, greeting,
+//   login, command and reply) at most Timeouts::call, so a faulty or hostile server can neither grow the
+//   memory of a call without end nor keep it pending by trickling bytes.
 // - Lines are decoded as UTF-8 one complete line at a time (invalid bytes become U+FFFD), so a reply of
 //   any size is read in linear time and a character split between two reads decodes correctly.
 // - The password line is never logged. Command lines are logged to the "quenlark.mpd" category at debug
@@ -118,6 +119,10 @@ public:
     // The largest reply accepted, in bytes: well above MPD's own output buffer (8 MiB unless raised), which
     // is the most MPD sends in one reply.
     static constexpr qsizetype kLargestReply = qsizetype(64) << 20;
+    // The largest reply of a reading that a caller repeats every second or so (the status, the current song,
+    // the outputs, the database stamp): such a reply holds a few KiB even with every tag of a song, so a
+    // larger one is no such reply, and reading it would cost the GUI thread at every repeat.
+    static constexpr qsizetype kShortReply = qsizetype(1) << 20;
 
     // Gives the password to log in with; asked at every call. An empty password sends no login.
     using PasswordSource = std::function<QString()>;
@@ -138,6 +143,11 @@ public:
     Timeouts timeouts() const { return m_timeouts; }
     // The same client whose calls each end within `limit` (or its own call limit, when shorter).
     MPDClient withCallLimit(std::chrono::milliseconds limit) const;
+    // The same client whose calls fail once a reply (or a command list's whole reply) outgrows `bytes`
+    // (or kLargestReply, when smaller), as a reply beyond the bounds does: a protocol failure, the
+    // connection dropped.
+    MPDClient withReplyLimit(qsizetype bytes) const;
+    qsizetype replyLimit() const { return m_replyLimit; }
 
     // A connection that the calls of one caller take turns on, for a caller that reads MPD again and again
     // (the player state's poll reads it every second): see `keeping`.
@@ -229,6 +239,7 @@ private:
     quint16 m_port;
     PasswordSource m_password;
     Timeouts m_timeouts;
+    qsizetype m_replyLimit = kLargestReply;
     std::shared_ptr<KeptConnection> m_kept;
 };
 

@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -15,9 +17,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcHistory, "quenlark.history", QtInfoMsg)
 
 constexpr qsizetype kFieldCount = 6;
-// Far longer than any line a play writes (a path and three tags); a longer line is damage, and is passed
-// over without being held.
-constexpr qsizetype kLongestLine = 64 * 1024;
 // The file is read this much at a time, so reading it takes memory for its entries, not for its bytes.
 constexpr qint64 kReadBlock = 64 * 1024;
 
@@ -36,11 +35,54 @@ QString field(QString text)
     return text;
 }
 
+// A play's length as a line holds it: 0 for none a play can have.
+double playLength(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 && seconds <= PlayHistory::kLongestPlay ? seconds : 0;
+}
+
 double wholeSeconds(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds <= 0)
-        return 0;
-    return std::trunc(seconds);
+    return std::trunc(playLength(seconds));
+}
+
+// The longest start of the text whose UTF-8 form takes at most `bytes`, as the file would read it back.
+QString cutToBytes(const QString &text, qsizetype bytes)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= bytes)
+        return QString::fromUtf8(utf8);
+    // Back to the start of a character, so none is torn.
+    qsizetype end = bytes;
+    while (end > 0 && (uchar(utf8.at(end)) & 0xC0) == 0x80)
+        --end;
+    utf8.truncate(end);
+    return QString::fromUtf8(utf8);
+}
+
+// The entry with its artist, album and title cut, shortest first, each to an equal share of the room left,
+// so that its line keeps to the longest line the reader takes. The file is the song's name and stays whole.
+PlayHistory::Entry fitted(PlayHistory::Entry entry)
+{
+    std::array<QString *, 3> tags{&entry.artist, &entry.album, &entry.title};
+    PlayHistory::Entry bare = entry;
+    bare.artist = bare.album = bare.title = QString();
+    qsizetype room = PlayHistory::kLongestLine - PlayHistory::lineOf(bare).size();
+    if (room < 0)
+        return entry;
+    std::array<qsizetype, 3> sizes{};
+    for (size_t i = 0; i < tags.size(); ++i)
+        sizes[i] = tags[i]->toUtf8().size();
+    if (sizes[0] + sizes[1] + sizes[2] <= room)
+        return entry;
+    std::array<size_t, 3> order{0, 1, 2};
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] < sizes[b]; });
+    for (size_t k = 0; k < order.size(); ++k) {
+        QString &tag = *tags[order[k]];
+        tag = cutToBytes(tag, room / qsizetype(order.size() - k));
+        room -= tag.toUtf8().size();
+    }
+    return entry;
 }
 
 std::optional<PlayHistory::Entry> entryOf(QStringView line)
@@ -57,7 +99,7 @@ std::optional<PlayHistory::Entry> entryOf(QStringView line)
     entry.artist = fields.at(2).toString();
     entry.album = fields.at(3).toString();
     entry.title = fields.at(4).toString();
-    entry.duration = std::max(Text::toFiniteDouble(fields.at(5)).value_or(0), 0.0);
+    entry.duration = playLength(Text::toFiniteDouble(fields.at(5)).value_or(0));
     return entry;
 }
 
@@ -116,12 +158,8 @@ QList<Entry> loadAll()
 Entry entryNow(const QString &file, const QString &artist, const QString &album, const QString &title,
                double duration)
 {
-    return {QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC),
-            field(file),
-            field(artist),
-            field(album),
-            field(title),
-            wholeSeconds(duration)};
+    return fitted({QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC), field(file),
+                   field(artist), field(album), field(title), wholeSeconds(duration)});
 }
 
 QByteArray lineOf(const Entry &entry)
@@ -154,8 +192,13 @@ void append(const QString &file, const QString &artist, const QString &album, co
 void append(const Entry &entry)
 {
     const QByteArray line = lineOf(entry) + '\n';
-
     const QString path = historyPath();
+    if (line.size() - 1 > kLongestLine) {
+        qCWarning(lcHistory).noquote() << "Play not written to" << path << ": its file name is"
+                                       << entry.file.size() << "characters long";
+        return;
+    }
+
     if (const Result<void> made = AtomicFile::makeFolder(AppPaths::dataDir()); !made) {
         qCWarning(lcHistory).noquote() << "Play not written to the history:" << made.error();
         return;

@@ -13,14 +13,23 @@
 //   time      whole seconds since 1970-01-01 00:00 UTC when the line was written, decimal
 //   file      the song's path relative to MPD's music folder
 //   artist, album, title    the song's tags as the player showed them
-//   duration  the song's length in whole seconds (toward zero), decimal
+//   duration  the song's length in whole seconds (toward zero), decimal; 0 for a length no play can have
 // A tab, carriage return or line feed inside a field is written as a space, so every line keeps its six
-// fields.
+// fields. A line holds at most kLongestLine bytes (without its line feed): the writer shortens the artist,
+// album and title of a play whose tags would run past it, and the reader takes a longer line for damage.
 //
 // The file is only ever appended to: each line is one write to a file opened for appending, created
 // readable by the user only, and starts on a line of its own even when the last write was cut short. A line
 // that cannot be written is lost (and logged); the lines before it stay.
 namespace PlayHistory {
+
+// The longest line the file holds, in bytes without its line feed. A path and three tags take a few hundred
+// bytes; MPD may send a tag of up to a MiB, which the writer cuts so that its play is read back.
+inline constexpr qsizetype kLongestLine = 64 * 1024;
+// The longest length of a play, in seconds: a day. A length above it (or not a finite number, or below 0),
+// as a damaged tag or line gives, is no length: it is written and read as 0, so one such line cannot
+// swell the listening time of the statistics.
+inline constexpr double kLongestPlay = 24 * 3600;
 
 struct Entry {
     QDateTime timestamp; // UTC
@@ -28,24 +37,26 @@ struct Entry {
     QString artist;
     QString album;
     QString title;
-    double duration = 0; // seconds; 0 when the field is not a number
+    double duration = 0; // seconds; 0 when the field is not a number or no play's length
 
     bool operator==(const Entry &) const = default;
 };
 
 // Every readable line, in file order; a missing file reads as no history. Empty lines are skipped, and so
 // are damaged ones (one log line counts them): lines that are not valid UTF-8, lines with fewer than six
-// fields, lines whose time is not a decimal integer and lines longer than 64 KiB, which no play writes.
-// Fields after the sixth are ignored. Reads the file on the calling thread, a block at a time: besides the
-// entries it holds at most one block and one line of 64 KiB.
+// fields, lines whose time is not a decimal integer and lines longer than kLongestLine, which no play
+// writes. Fields after the sixth are ignored. Reads the file on the calling thread, a block at a time:
+// besides the entries it holds at most one block and one line of kLongestLine bytes.
 QList<Entry> loadAll();
 
 // The entry of a play counted now, each field as its line holds it (tabs and line breaks as spaces, the
-// length in whole seconds).
+// length in whole seconds, the tags cut so that the line keeps to kLongestLine: the file is never cut, and
+// each tag keeps at least an equal share of the room the file leaves).
 Entry entryNow(const QString &file, const QString &artist, const QString &album, const QString &title,
                double duration);
 
-// Appends the entry's line; the folder is created when missing.
+// Appends the entry's line; the folder is created when missing. A line longer than kLongestLine (a file
+// name of more than 64 KiB, which no file system holds) is not written.
 void append(const Entry &entry);
 // Appends one line for a play counted now (the line of entryNow).
 void append(const QString &file, const QString &artist, const QString &album, const QString &title,

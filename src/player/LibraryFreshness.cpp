@@ -88,7 +88,7 @@ void LibraryFreshness::compareStamp()
 {
     m_checking = true;
     QPointer<LibraryFreshness> self(this);
-    const MPDClient mpd = m_connection.readingClient();
+    const MPDClient mpd = m_connection.readingClient().withReplyLimit(MPDClient::kShortReply);
     [](QPointer<LibraryFreshness> self, MPDClient mpd) -> QCoro::Task<> {
         const MPDClient::Reply reply = co_await mpd.send(kStats);
         if (!self)

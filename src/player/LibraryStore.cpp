@@ -318,17 +318,17 @@ QCoro::Task<> LibraryStore::runGenrePass(quint64 pass)
             applyGenres(fromCache);
             fromCache.clear();
             setGenreEnrichProgress({i, total});
-            const quint64 failuresBefore = WebClient::passingFailureCount();
-            const QStringList found = co_await lookup->enrichGenres(album);
+            const GenreLookup::Found found = co_await lookup->enrichGenres(album);
             if (!current())
                 co_return;
-            applyGenres({{album.id, found}});
+            applyGenres({{album.id, found.genres}});
             lookedUp = true;
-            // While requests go unanswered (no network, a busy service, a refused key) nothing is stored and
-            // the next look-up would most likely fail alike: each waits twice as long as the one before, up
-            // to a limit, unless a request of the program gets an answer again meanwhile (then the usual
-            // pause still parts the look-ups).
-            if (WebClient::passingFailureCount() == failuresBefore) {
+            // While the look-up's requests go unanswered (no network, a busy service, a refused key) nothing
+            // is stored and the next look-up would most likely fail alike: each waits twice as long as the
+            // one before, up to a limit, unless a request of the program gets an answer again meanwhile
+            // (then the usual pause still parts the look-ups). Other requests that fail meanwhile (a tile's
+            // cover, a page's look-up) do not count.
+            if (!found.unanswered) {
                 holdBack = pause;
                 co_await Teardown::sleepFor(pause);
             } else {

@@ -13,6 +13,7 @@ void NowPlaying::publish(const MPDRecord &status, const MPDRecord &song)
     const auto pos = song.constFind(QStringLiteral("Pos"));
     set({.state = status.value(QStringLiteral("state"), QStringLiteral("stop")),
          .title = title,
+         .titleTag = song.value(QStringLiteral("Title")),
          .artist = song.value(QStringLiteral("Artist")),
          .album = song.value(QStringLiteral("Album")),
          .file = song.value(QStringLiteral("file")),
@@ -29,7 +30,7 @@ std::optional<LyricsSong> NowPlaying::lyricsSong() const
 {
     if (m_currentFile.isEmpty())
         return std::nullopt;
-    return LyricsSong{m_currentArtist, m_currentTitle, m_currentAlbum, m_duration};
+    return LyricsSong{m_currentArtist, m_titleTag, m_currentAlbum, m_duration};
 }
 
 void NowPlaying::forget()
@@ -43,6 +44,7 @@ void NowPlaying::forget()
 void NowPlaying::set(const Fields &fields)
 {
     assignAndNotify(this, m_state, fields.state, &NowPlaying::stateChanged);
+    m_titleTag = fields.titleTag;
     bool song = assignAndNotify(this, m_currentTitle, fields.title, &NowPlaying::currentTitleChanged);
     song |= assignAndNotify(this, m_currentArtist, fields.artist, &NowPlaying::currentArtistChanged);
     song |= assignAndNotify(this, m_currentAlbum, fields.album, &NowPlaying::currentAlbumChanged);

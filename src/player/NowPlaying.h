@@ -49,8 +49,9 @@ public:
     QString bitrate() const { return m_bitrate; }
     bool isPlaying() const { return m_state == QLatin1String("play"); }
     bool isStopped() const { return m_state == QLatin1String("stop"); }
-    // The current song as the lyrics views look it up; none while MPD has none (every song has a file,
-    // and "---" is then no song's title).
+    // The current song as the lyrics views look it up, with its own title tag (empty for a song without
+    // one, never the file that shows in its place); none while MPD has none (every song has a file, and
+    // "---" is then no song's title).
     std::optional<LyricsSong> lyricsSong() const;
 
     // Mirrors MPD's "status" and "currentsong" replies into the fields. A song without a title shows its
@@ -76,6 +77,7 @@ private:
     struct Fields {
         QString state;
         QString title;
+        QString titleTag; // the song's "Title", empty without one
         QString artist;
         QString album;
         QString file;
@@ -89,6 +91,7 @@ private:
     void set(const Fields &fields);
 
     QString m_currentTitle = QStringLiteral("---");
+    QString m_titleTag;
     QString m_currentArtist;
     QString m_currentAlbum;
     QString m_currentFile;

@@ -22,7 +22,7 @@ void PlayerConnection::setError(const std::optional<QString> &error)
 QCoro::Task<> PlayerConnection::refreshOutputs()
 {
     QPointer<PlayerConnection> self(this);
-    const MPDClient mpd = readingClient();
+    const MPDClient mpd = readingClient().withReplyLimit(MPDClient::kShortReply);
     const MPDClient::Reply reply = co_await mpd.send(QStringLiteral("outputs"));
     if (!self || reply.failed())
         co_return;

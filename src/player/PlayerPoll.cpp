@@ -129,7 +129,10 @@ QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString last
     Reading reading;
     const QStringList commands =
         QStringList{QStringLiteral("status"), QStringLiteral("currentsong")} + alsoRead;
-    const QList<MPDClient::Reply> replies = co_await mpd.sendList(commands);
+    // The readings of a tick are small: a large reply is refused before it costs the GUI thread its decoding.
+    // The queue below is a listing, and keeps the client's own bound.
+    const QList<MPDClient::Reply> replies =
+        co_await mpd.withReplyLimit(MPDClient::kShortReply).sendList(commands);
     const MPDClient::Reply &status = replies.at(0);
     if (status.failed()) {
         reading.failure = PlayerConnection::noConnectionText();

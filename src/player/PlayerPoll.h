@@ -26,6 +26,9 @@
 // that they cost no exchange of their own, and, when the queue version changed, the queue (QueueReader: in
 // windows when it is long), hands the reading to the player state to publish, then runs the player state's
 // steps that follow a reading.
+// The command list's reply may hold at most MPDClient::kShortReply bytes: a larger one fails the tick as a
+// lost connection (the kept connection is dropped and the next tick opens a new one); the queue, a listing,
+// is read within the client's own bound.
 //
 // It also keeps the bookkeeping that tells an end of the queue from a stop: the user's stops, the queue
 // fills running (a queue operation holds one from its first change of the queue until after its "play",

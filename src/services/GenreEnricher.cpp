@@ -8,7 +8,6 @@
 #include "services/LastFMService.h"
 #include "services/MetadataCache.h"
 #include "services/MusicBrainzService.h"
-#include "services/WebClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,12 +25,12 @@ QString genreFile(const QString &key)
 
 // The album's Last.fm tags under the first name variant that has any: each variant is asked with the
 // cleaned title, and with the title as tagged when cleaning changed it.
-QCoro::Task<QStringList> albumTags(QStringList names, QString clean, QString title)
+QCoro::Task<QStringList> albumTags(QStringList names, QString clean, QString title, RequestOrigin origin)
 {
     for (const QString &name : std::as_const(names)) {
-        QStringList tags = co_await LastFMService::fetchAlbumTags(name, clean);
+        QStringList tags = co_await LastFMService::fetchAlbumTags(name, clean, origin);
         if (tags.isEmpty() && clean != title)
-            tags = co_await LastFMService::fetchAlbumTags(name, title);
+            tags = co_await LastFMService::fetchAlbumTags(name, title, origin);
         if (!tags.isEmpty())
             co_return tags;
     }
@@ -39,10 +38,10 @@ QCoro::Task<QStringList> albumTags(QStringList names, QString clean, QString tit
 }
 
 // The Last.fm tags of the first name variant that has any.
-QCoro::Task<QStringList> artistTags(QStringList names)
+QCoro::Task<QStringList> artistTags(QStringList names, RequestOrigin origin)
 {
     for (const QString &name : std::as_const(names)) {
-        const std::optional<LastFMArtist> artist = co_await LastFMService::fetchArtist(name);
+        const std::optional<LastFMArtist> artist = co_await LastFMService::fetchArtist(name, origin);
         if (artist && !artist->tags.isEmpty())
             co_return artist->tags;
     }
@@ -57,34 +56,36 @@ bool hasServiceKey()
 
 } // namespace
 
-QCoro::Task<QStringList> GenreEnricher::enrichGenres(Album album)
+QCoro::Task<GenreLookup::Found> GenreEnricher::enrichGenres(Album album)
 {
     const QString clean = cleanAlbumTitle(album.title);
     const QString key = cacheKey(album.artist, clean);
     if (std::optional<QStringList> cached = loadCache(key))
-        co_return *cached;
+        co_return GenreLookup::Found{*cached, false};
 
-    const quint64 failuresBefore = WebClient::passingFailureCount();
+    // The pass is background work: what the user opens goes first. The look-up's requests count their
+    // failures apart from those of the covers, pages and other look-ups running meanwhile.
+    const auto failures = std::make_shared<RequestOrigin::FailureTally>(0);
+    const RequestOrigin origin = RequestOrigin::background().countingFailuresIn(failures);
     QStringList found;
     if (!album.musicbrainzAlbumId.isEmpty()) {
-        // The pass is background work: what the user opens goes first.
-        if (const std::optional<MBRelease> release = co_await MusicBrainzService::fetchRelease(
-                album.musicbrainzAlbumId, RequestOrigin::background()))
+        if (const std::optional<MBRelease> release =
+                co_await MusicBrainzService::fetchRelease(album.musicbrainzAlbumId, origin))
             found += release->genres;
     }
     const QStringList names = artistSearchNames(album.artist);
-    QStringList tags = co_await albumTags(names, clean, album.title);
+    QStringList tags = co_await albumTags(names, clean, album.title, origin);
     // The artist's tags stand in only when neither the release nor the album said anything.
     if (tags.isEmpty() && found.isEmpty())
-        tags = co_await artistTags(names);
+        tags = co_await artistTags(names, origin);
     found += tags;
 
     const QStringList result = newGenres(normalizedGenres(found), album.genres);
     // An answer that a failed request may have cut short is not remembered: the next pass asks again.
-    const bool complete = WebClient::passingFailureCount() == failuresBefore;
-    if (complete && (!result.isEmpty() || hasServiceKey()))
+    const bool unanswered = failures->load() > 0;
+    if (!unanswered && (!result.isEmpty() || hasServiceKey()))
         saveCache(key, result);
-    co_return result;
+    co_return GenreLookup::Found{result, unanswered};
 }
 
 std::optional<QStringList> GenreEnricher::cachedGenres(const Album &album)
@@ -187,7 +188,7 @@ public:
     {
         return GenreEnricher::cachedGenres(album);
     }
-    QCoro::Task<QStringList> enrichGenres(Album album) override
+    QCoro::Task<Found> enrichGenres(Album album) override
     {
         return GenreEnricher::enrichGenres(std::move(album));
     }

@@ -18,16 +18,17 @@
 // Every answer is remembered in ~/.quenlark/genres, one file per album, named cacheKey(artist, cleaned
 // title) + ".genres": UTF-8, the genres one a line joined by a single line feed (none after the last),
 // or exactly "(empty)" when nothing new was found. Files never expire. An answer is remembered only when
-// no request it needed failed for a passing reason (no network, a busy service, a refused key);
-// "(empty)" only when a Last.fm or Discogs key is configured.
+// no request it needed failed for a passing reason (no network, a busy service, a refused key), whatever
+// other requests of the program did meanwhile; "(empty)" only when a Last.fm or Discogs key is configured.
 //
 // No state in memory; any thread with an event loop may call it, any number of times at once (files are
 // replaced atomically, the last writer wins).
 class GenreEnricher {
 public:
     // The album's new genres, from its file when it has one (returned as stored, without a request),
-    // otherwise from the web services. Never fails: a look-up that finds nothing gives an empty list.
-    static QCoro::Task<QStringList> enrichGenres(Album album);
+    // otherwise from the web services, and whether one of the look-up's own requests went unanswered.
+    // Never fails: a look-up that finds nothing gives an empty list.
+    static QCoro::Task<GenreLookup::Found> enrichGenres(Album album);
     // The album's stored genres (possibly none found), or none when it has no readable file. Reads one
     // small file and makes no request; safe on any thread.
     static std::optional<QStringList> cachedGenres(const Album &album);

@@ -45,15 +45,16 @@ bool isDefinitive(const WebReply &reply)
     return !reply.isPassingFailure() && !isPassingError(reply);
 }
 
-// One request; an answer whose error code marks it as passing counts among the passing failures, as a
-// busy or refusing status would, so that no look-up built on it remembers a miss.
-QCoro::Task<WebReply> request(QUrl url)
+// One request; an answer whose error code marks it as passing counts among the passing failures (the
+// origin's too), as a busy or refusing status would, so that no look-up built on it remembers a miss.
+QCoro::Task<WebReply> request(QUrl url, RequestOrigin origin = {})
 {
     WebRequest request;
     request.url = url;
+    request.failureTally = origin.failureTally();
     WebReply reply = co_await WebClient::get(request);
     if (!reply.isPassingFailure() && isPassingError(reply))
-        WebClient::countPassingFailure();
+        WebClient::countPassingFailureOf(request);
     co_return reply;
 }
 
@@ -83,7 +84,7 @@ std::optional<QJsonObject> artistObjectOf(const QJsonObject &answer)
 
 } // namespace
 
-QCoro::Task<std::optional<LastFMArtist>> LastFMService::fetchArtist(QString name)
+QCoro::Task<std::optional<LastFMArtist>> LastFMService::fetchArtist(QString name, RequestOrigin origin)
 {
     const QString key = apiKey();
     // An album without an artist tag has no one to ask about.
@@ -96,7 +97,8 @@ QCoro::Task<std::optional<LastFMArtist>> LastFMService::fetchArtist(QString name
     }
     const WebReply reply =
         co_await request(methodUrl(QStringLiteral("artist.getinfo"),
-                                   QStringLiteral("artist=") + WebClient::encodeQueryValue(name), key));
+                                   QStringLiteral("artist=") + WebClient::encodeQueryValue(name), key),
+                         origin);
     if (!reply.isOk())
         co_return std::nullopt;
     const auto artist = artistObjectOf(parseObject(reply.body).value_or(QJsonObject()));
@@ -106,7 +108,7 @@ QCoro::Task<std::optional<LastFMArtist>> LastFMService::fetchArtist(QString name
     co_return parseArtist(name, *artist);
 }
 
-QCoro::Task<QStringList> LastFMService::fetchAlbumTags(QString artist, QString album)
+QCoro::Task<QStringList> LastFMService::fetchAlbumTags(QString artist, QString album, RequestOrigin origin)
 {
     const QString key = apiKey();
     if (key.isEmpty())
@@ -124,7 +126,7 @@ QCoro::Task<QStringList> LastFMService::fetchAlbumTags(QString artist, QString a
                                key);
     if (!url.isValid())
         co_return {};
-    const WebReply reply = co_await request(url);
+    const WebReply reply = co_await request(url, origin);
     const std::optional<QStringList> tags = reply.isOk() ? albumTagsOf(reply.body) : std::nullopt;
     if (tags) {
         MetadataCache::setText(cacheKey, tags->isEmpty() ? kEmpty : tags->join(QLatin1Char('\n')));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RequestOrigin.h"
 #include "services/LastFMArtist.h"
 
 #include <QByteArray>
@@ -25,13 +26,15 @@
 //    was unreachable, busy, or refused the key, so the album is asked for again next time;
 //  - "lfm_similar_<name>_<limit>": the artist.getsimilar raw body, when it held the list.
 //
-// All look-ups are coroutines that never throw.
+// All look-ups are coroutines that never throw. A look-up given an origin with a failure tally counts its
+// requests' passing failures there (RequestOrigin::countingFailuresIn); Last.fm has no turns to wait for,
+// so the origin's priority plays no part.
 class LastFMService {
 public:
     using SimilarArtists = QHash<QString, double>;
 
-    static QCoro::Task<std::optional<LastFMArtist>> fetchArtist(QString name);
-    static QCoro::Task<QStringList> fetchAlbumTags(QString artist, QString album);
+    static QCoro::Task<std::optional<LastFMArtist>> fetchArtist(QString name, RequestOrigin origin = {});
+    static QCoro::Task<QStringList> fetchAlbumTags(QString artist, QString album, RequestOrigin origin = {});
     // Up to `limit` artists like `name` (Last.fm corrects misspelt names), by lower-cased name, with
     // Last.fm's match value (0 to 1; 0 when the answer gives none).
     static QCoro::Task<SimilarArtists> fetchSimilarArtists(QString name, int limit);

@@ -2,7 +2,10 @@
 
 #include "services/LyricsService.h"
 
+#include "core/Teardown.h"
+
 #include <QPointer>
+#include <QTimer>
 
 LyricsLookup::LyricsLookup(KeyRule rule, SongSource song, QObject *parent)
     : QObject(parent), m_rule(std::move(rule)), m_song(std::move(song))
@@ -31,8 +34,17 @@ bool LyricsLookup::fetchIfNeeded()
 QCoro::Task<> LyricsLookup::lookUp(QString key, LyricsSong song)
 {
     QPointer<LyricsLookup> self(this);
-    const std::optional<LyricsResult> result =
-        co_await LyricsService::fetchLyrics(song.artist, song.title, song.album, song.duration);
+    std::optional<LyricsResult> result;
+    if (song.title.isEmpty()) {
+        // The service finds lyrics by title: a song without one is not asked about, and nothing about it
+        // leaves the program. It has no lyrics, delivered as an answer would be, from the event loop.
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(0);
+        co_await Teardown::TimerWait(wait);
+    } else {
+        result = co_await LyricsService::fetchLyrics(song.artist, song.title, song.album, song.duration);
+    }
     if (!self || key != self->m_lastFetchedTrack)
         co_return;
     Q_EMIT self->lookupFinished(result);

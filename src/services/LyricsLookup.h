@@ -19,7 +19,8 @@
 // when the rule says so, not for a song without artist and title). Without a song nothing changes: the
 // last key stays, so the song that comes back is not looked up again. The look-up asks
 // LyricsService::fetchLyrics (the exact match, and a search only when that finds nothing) and announces its
-// outcome with lookupFinished. Look-ups are never cancelled, but an outcome is delivered only while its key
+// outcome with lookupFinished; a song without a title is asked about nowhere, and its look-up finds
+// nothing. Look-ups are never cancelled, but an outcome is delivered only while its key
 // is still the last one started, so a slow answer for an earlier song never lands on a later one; an outcome
 // for a destroyed lookup is dropped.
 //

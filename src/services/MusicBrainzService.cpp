@@ -34,6 +34,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(QUrl url, RequestOrigin origin)
     request.url = url;
     request.userAgent = UserAgent::musicBrainz();
     request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
+    request.failureTally = origin.failureTally();
     const WebReply reply = co_await WebClient::get(request);
     if (!reply.isOk())
         co_return std::nullopt;

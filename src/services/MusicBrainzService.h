@@ -25,7 +25,8 @@ class RequestSpacing;
 // task sends it, waits for its turn on one shared RequestSpacing, where the look-ups of what the user is
 // looking at go ahead of background ones. Each look-up takes the origin of its requests (foreground and
 // wanted for the whole run unless given); a look-up whose origin is withdrawn before its request went out
-// sends nothing more and gives none, storing nothing.
+// sends nothing more and gives none, storing nothing. An origin with a failure tally counts there each of
+// its requests that went unanswered (RequestOrigin::countingFailuresIn).
 //
 // All look-ups are coroutines that never throw; a look-up that fails or finds nothing gives none.
 class MusicBrainzService {

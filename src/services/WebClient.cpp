@@ -155,6 +155,13 @@ void countPassingFailure()
     ++g_passingFailures;
 }
 
+void countPassingFailureOf(const WebRequest &request)
+{
+    ++g_passingFailures;
+    if (request.failureTally)
+        ++*request.failureTally;
+}
+
 void prepareOnPool()
 {
     static std::once_flag started;
@@ -290,7 +297,7 @@ QCoro::Task<WebReply> get(WebRequest request)
         url = next;
     }
     if (result.isPassingFailure())
-        ++g_passingFailures;
+        countPassingFailureOf(request);
     else
         Q_EMIT answerNotice()->answered();
     qCDebug(lcWeb).noquote() << "GET" << loggableUrl(request.url) << "->"

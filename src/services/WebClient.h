@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 
+#include "core/RequestOrigin.h"
+
 #include <chrono>
 #include <functional>
 
@@ -35,6 +37,9 @@ struct WebRequest {
     // The largest body accepted, in bytes; a transfer that announces or reaches more is cut off and
     // gives no answer (a passing failure). Image downloads set their own bound; 0: no bound.
     qint64 maxBodyBytes = kMetadataBodyBytes;
+    // When set, a passing failure of this request is counted there too (see RequestOrigin::failureTally),
+    // besides passingFailureCount().
+    std::shared_ptr<RequestOrigin::FailureTally> failureTally;
 };
 
 // What came back. `answered` is false when no complete HTTP answer arrived (invalid or non-web URL,
@@ -70,15 +75,18 @@ QCoro::Task<WebReply> get(WebRequest request);
 // How many requests of this process have ended in a passing failure (WebReply::isPassingFailure) so far.
 // A look-up that remembers "nothing found" reads it before and after its requests: when it has grown,
 // some request could not be answered and the miss may not be real. Other look-ups running at the same
-// time count too, which only ever errs towards not remembering a miss.
+// time count too, which only ever errs towards not remembering a miss; a look-up that must tell its own
+// failures from theirs gives its requests a tally of its own (WebRequest::failureTally).
 quint64 passingFailureCount();
 // Calls `wake` on the thread of `context` after each later request of this process that got an answer other
 // than a passing failure (the network and the service answer again), while `context` stands and until the
 // connection returned is dropped.
 QMetaObject::Connection whenAnswered(const QObject *context, std::function<void()> wake);
 // Counts one more passing failure that only the service can tell from its answer: an error code in the
-// body of an answer whose status said nothing (Last.fm's "invalid API key" or "try again later").
+// body of an answer whose status said nothing (Last.fm's "invalid API key" or "try again later"). The
+// second form counts it in the request's own tally too.
 void countPassingFailure();
+void countPassingFailureOf(const WebRequest &request);
 
 // The longest a transfer may stall before it counts as failed: 60 s. Tests shorten it.
 std::chrono::milliseconds transferTimeout();

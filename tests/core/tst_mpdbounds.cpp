@@ -116,6 +116,38 @@ private Q_SLOTS:
         QTRY_COMPARE(server.hangUps(), 2);
     }
 
+    // A client given a smaller reply limit (for readings that repeat every second) reads a reply up to it and
+    // fails a larger one as it fails one past the largest reply; the limit only ever shrinks.
+    void replyLimitBoundsEachReply_data()
+    {
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("decoded") << false;
+        QTest::newRow("raw") << true;
+    }
+    void replyLimitBoundsEachReply()
+    {
+        QFETCH(bool, raw);
+        const qsizetype limit = 64 * 1024;
+        // With its "OK" line, exactly the limit.
+        QByteArray largest = taggedLines(limit - 3 - 100);
+        largest += "Title: " + QByteArray(limit - 3 - largest.size() - 8, 'y') + '\n';
+        test::FakeMpd fake;
+        const MPDClient client = MPDClient(fake.host(), fake.port()).withReplyLimit(limit);
+        QCOMPARE(client.replyLimit(), limit);
+        QCOMPARE(client.withReplyLimit(MPDClient::kLargestReply).replyLimit(), limit);
+        QCOMPARE(MPDClient(fake.host(), fake.port()).replyLimit(), MPDClient::kLargestReply);
+
+        fake.setReply(QStringLiteral("listallinfo"), largest + "OK\n");
+        QVERIFY(!callOnce(client, raw).failed);
+        fake.setReply(QStringLiteral("listallinfo"), largest.chopped(1) + "y\nOK\n");
+        const Call call = callOnce(client, raw);
+        QVERIFY(call.failed);
+        QCOMPARE(call.failure.kind, Kind::Protocol);
+        QVERIFY2(call.failure.message.contains(QStringLiteral("64 KiB")), qPrintable(call.failure.message));
+        // The same reply is no listing's limit.
+        QVERIFY(!callOnce(MPDClient(fake.host(), fake.port()), raw).failed);
+    }
+
     void callLimitOnlyShortens()
     {
         const MPDClient client(QStringLiteral("127.0.0.1"), 6600, {1s, 2s, 3s});

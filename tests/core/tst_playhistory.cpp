@@ -64,6 +64,17 @@ private Q_SLOTS:
             << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\tx\n", {song(0)}};
         QTest::newRow("fractional duration")
             << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t12.5\n", {song(12.5)}};
+        // A length no play can have is no length: one damaged line cannot swell the listening time.
+        QTest::newRow("a day is a length")
+            << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t86400\n", {song(86400)}};
+        QTest::newRow("longer than a day")
+            << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t86401\n", {song(0)}};
+        QTest::newRow("damaged length")
+            << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t99999999999999\n", {song(0)}};
+        QTest::newRow("largest double")
+            << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t1e308\n", {song(0)}};
+        QTest::newRow("negative length")
+            << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t-245\n", {song(0)}};
         QTest::newRow("seventh field ignored")
             << ReadRow{"1700000000\tA/01 x.flac\tArtist\tAlbum\tTitle\t245\textra\n", {song(245)}};
         QTest::newRow("empty album kept")
@@ -148,6 +159,81 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries.at(1).album, QString());
         QCOMPARE(entries.at(2).title, QStringLiteral("Return  Title"));
+    }
+
+    // MPD sends tags of up to a MiB: the line of such a play keeps to the longest line the reader takes, its
+    // file whole and its tags cut at a character, and the play reads back as it was counted.
+    void playWithLongTagsIsReadBack_data()
+    {
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("title");
+        const QString longTitle(70000, u'x');
+        QTest::newRow("a title of 70,000 characters") << "Artist"
+                                                      << "Album" << longTitle;
+        // Two bytes a character: the cut falls inside one unless it is looked for.
+        QTest::newRow("accented title") << "Artist"
+                                        << "Album" << QString(40000, u'é');
+        // A character outside the BMP is two UTF-16 units and four UTF-8 bytes.
+        QTest::newRow("emoji title") << "Artist"
+                                     << "Album" << QString::fromUtf8("\U0001F3B5").repeated(20001);
+        QTest::newRow("every tag long")
+            << QString(30000, u'a') << QString(30000, u'b') << QString(30000, u'c');
+        QTest::newRow("a tab in a long title") << "Artist"
+                                               << "Album" << longTitle + u'\t' + longTitle;
+    }
+    void playWithLongTagsIsReadBack()
+    {
+        QFETCH(QString, artist);
+        QFETCH(QString, album);
+        QFETCH(QString, title);
+        const QString file = QStringLiteral("Test Pattern/Long Tags/01 - x.flac");
+        PlayHistory::append(file, artist, album, title, 245);
+
+        const QList<PlayHistory::Entry> entries = PlayHistory::loadAll();
+        QCOMPARE(entries.size(), 1);
+        const PlayHistory::Entry &read = entries.first();
+        QCOMPARE(read.file, file);
+        QCOMPARE(read.duration, 245.0);
+        QVERIFY(readHistory().size() <= PlayHistory::kLongestLine + 1);
+        // Each tag is its own start, and none is cut to less than an equal share of the room.
+        const qsizetype share = (PlayHistory::kLongestLine - 100 - file.size()) / 3;
+        const QList<std::pair<QString, QString>> tags{
+            {read.artist, artist}, {read.album, album}, {read.title, QString(title).replace(u'\t', u' ')}};
+        for (const auto &[kept, given] : tags) {
+            QVERIFY(given.startsWith(kept));
+            QVERIFY(kept.toUtf8().size() >= std::min(given.toUtf8().size(), share) - 3);
+        }
+        // What the counting kept of the play is what the file gives back.
+        const PlayHistory::Entry counted = PlayHistory::entryNow(file, artist, album, title, 245);
+        QCOMPARE(read.title, counted.title);
+        QCOMPARE(read.artist, counted.artist);
+        QCOMPARE(read.album, counted.album);
+    }
+
+    // A length no play can have is written as none.
+    void damagedLengthIsWrittenAsNone()
+    {
+        PlayHistory::append(QStringLiteral("a.flac"), QStringLiteral("A"), QStringLiteral("B"),
+                            QStringLiteral("C"), 1e308);
+        PlayHistory::append(QStringLiteral("b.flac"), QStringLiteral("A"), QStringLiteral("B"),
+                            QStringLiteral("C"), PlayHistory::kLongestPlay);
+        const QList<QByteArray> lines = readHistory().split('\n');
+        QCOMPARE(lines.at(0).split('\t').last(), QByteArray("0"));
+        QCOMPARE(lines.at(1).split('\t').last(), QByteArray("86400"));
+    }
+
+    // Only a file name longer than any file system holds makes a line too long to read: it is not written.
+    void playWhoseFileNameOutrunsALineIsNotWritten()
+    {
+        PlayHistory::append(QString(PlayHistory::kLongestLine, u'f'), QStringLiteral("A"),
+                            QStringLiteral("B"), QStringLiteral("C"), 1);
+        PlayHistory::append(QStringLiteral("b.flac"), QStringLiteral("A"), QStringLiteral("B"),
+                            QStringLiteral("C"), 1);
+        QCOMPARE(readHistory().count('\n'), 1);
+        const QList<PlayHistory::Entry> entries = PlayHistory::loadAll();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().file, QStringLiteral("b.flac"));
     }
 
     void aLineAfterATornWriteStartsOnALineOfItsOwn()

@@ -59,6 +59,14 @@ public:
     std::unique_ptr<PlayerViewModel> model;
 };
 
+// A request of the program that goes unanswered: a tile's cover look-up on a busy server.
+QCoro::Task<> failingRequest(QUrl url)
+{
+    WebRequest request;
+    request.url = url;
+    co_await WebClient::get(request);
+}
+
 Album albumWithId(const QList<Album> &albums, const QString &id)
 {
     for (const Album &album : albums) {
@@ -435,6 +443,35 @@ private Q_SLOTS:
             QVERIFY2(gaps.at(i) >= pause * (2 << i) * 95 / 100, qPrintable(QString::number(gaps.at(i))));
         // ...and an answered one brings back the usual pause.
         QVERIFY2(gaps.at(5) < gaps.at(4), qPrintable(QString::number(gaps.at(5))));
+    }
+
+    // Other requests of the program that go unanswered while the genre look-ups run (the covers of tiles on
+    // a busy server) hold nothing back: the look-ups, all answered, keep the usual pause.
+    void otherRequestsGoingUnansweredDoNotHoldThePassBack()
+    {
+        test::HttpFixture web;
+        web.serve("/cover", test::HttpFixture::Reply(503));
+        const QUrl cover = web.url(QStringLiteral("/cover"));
+        QByteArray listing;
+        const QStringList ids{"A", "B", "C", "D", "E", "F"};
+        for (const QString &id : ids)
+            listing += song(id.toUtf8() + "/1.flac", id.toUtf8());
+        Player player(listing + "OK\n");
+        const qint64 pause = 100;
+        player.model->library()->setGenreLookupPause(std::chrono::milliseconds(pause));
+        for (const QString &id : ids)
+            player.genres->setMeanwhile(id, [cover] { return failingRequest(cover); });
+
+        player.load();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.model->library()->genreEnrichRunning(), 30000);
+
+        QCOMPARE(player.genres->lookedUp(), ids);
+        QCOMPARE(web.requestCount("/cover"), 6);
+        // Held back, the five waits would double from 200 ms to 3.2 s: 6.2 s in all. The usual pauses take
+        // half a second.
+        const QList<qint64> times = player.genres->lookUpTimes();
+        QVERIFY2(times.last() - times.first() < 3000,
+                 qPrintable(QString::number(times.last() - times.first())));
     }
 
     void anAnswerFromTheWebEndsTheHoldBack()

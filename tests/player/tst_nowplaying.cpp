@@ -166,6 +166,55 @@ private Q_SLOTS:
         QCOMPARE(lookup.lastFetchedTrack(), QStringLiteral("Ada|Blue Owl"));
         QCOMPARE(server->requestCount("/api/get"), 1);
     }
+
+    // A song without a title tag shows its file as its title, but the file's path is no title to ask the
+    // lyrics service about: nothing about the song leaves the program, and it has no lyrics. A view's
+    // guard still skips a song without any name, as it always did.
+    void songWithoutTitleIsNotLookedUp_data()
+    {
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<bool>("panelKeys");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("artist without title") << "Ada" << true << true;
+        QTest::newRow("no tags, panel") << "" << true << false;
+        QTest::newRow("no tags, mini player") << "" << false << true;
+    }
+    void songWithoutTitleIsNotLookedUp()
+    {
+        QFETCH(QString, artist);
+        QFETCH(bool, panelKeys);
+        QFETCH(bool, started);
+        std::unique_ptr<test::HttpFixture> server = test::openServiceFixture({Endpoints::Service::Lrclib});
+        const auto close = qScopeGuard([&server] { test::closeServiceFixture(server); });
+        server->serveJson("/api/get", "{\"plainLyrics\":\"words\"}");
+        server->serveJson("/api/search", "[{\"plainLyrics\":\"words\"}]");
+        NowPlaying now;
+        const LyricsLookup::KeyRule keys =
+            panelKeys ? LyricsLookup::panelKeys() : LyricsLookup::KeyRule{QStringLiteral("-"), false};
+        LyricsLookup lookup(keys, [&now] { return now.lyricsSong(); });
+        QSignalSpy starts(&lookup, &LyricsLookup::lookupStarted);
+        QSignalSpy finished(&lookup, &LyricsLookup::lookupFinished);
+        connect(&now, &NowPlaying::songChanged, &lookup, &LyricsLookup::fetchIfNeeded);
+
+        MPDRecord untitled{
+            {QStringLiteral("file"), QStringLiteral("Test Pattern/Misc Sessions/02 - untitled.flac")},
+            {QStringLiteral("Pos"), QStringLiteral("0")}};
+        if (!artist.isEmpty())
+            untitled.insert(QStringLiteral("Artist"), artist);
+        now.publish(status("10"), untitled);
+        QCOMPARE(now.currentTitle(), QStringLiteral("Test Pattern/Misc Sessions/02 - untitled.flac"));
+
+        QCOMPARE(starts.count(), started ? 1 : 0);
+        if (started) {
+            QTRY_COMPARE(finished.count(), 1);
+            QVERIFY(!finished.first().first().value<std::optional<LyricsResult>>().has_value());
+        }
+        // A titled song after it is asked about: the service was there to be asked.
+        now.publish(status("0"),
+                    playing(QStringLiteral("Blue Owl"), QStringLiteral("Ada"), QStringLiteral("1")));
+        QTRY_COMPARE(server->requests().size(), 1);
+        QVERIFY(server->requests().first().target.contains("track_name=Blue%20Owl"));
+    }
 };
 
 QUENLARK_TEST_MAIN(TestNowPlaying)

@@ -31,6 +31,34 @@ private Q_SLOTS:
         QTRY_VERIFY(model.connection()->connected());
         QCOMPARE(model.connection()->error(), std::nullopt);
     }
+
+    // A status reply of megabytes, within what a listing may take, is no status: the tick fails as a lost
+    // connection once the reply passes the bound of a reading, instead of decoding it every second, and the
+    // next tick, on a new connection, reads MPD again.
+    void oversizedStatusFailsTheTickAndThePollRecovers()
+    {
+        test::FakeMpd mpd;
+        QByteArray flood;
+        const QByteArray line = "volume: 100\n";
+        flood.reserve(8 << 20);
+        while (flood.size() < (8 << 20))
+            flood += line;
+        mpd.setReply(QStringLiteral("status"), flood + "state: play\nplaylist: 1\nOK\n");
+        AppSettings::shared()->setMpdHost(mpd.host());
+        AppSettings::shared()->setMpdPort(mpd.port());
+        PlayerViewModel model;
+
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(model.connection()->error(), std::optional<QString>(PlayerViewModel::noConnectionText()));
+        QVERIFY(!model.connection()->connected());
+
+        mpd.setReply(QStringLiteral("status"), "state: stop\nplaylist: 1\nOK\n");
+        const qsizetype connectionsBefore = mpd.connections().size();
+        QCoro::waitFor(model.refresh());
+        QVERIFY(model.connection()->connected());
+        QCOMPARE(model.connection()->error(), std::nullopt);
+        QVERIFY(mpd.connections().size() > connectionsBefore); // the flooded connection was dropped
+    }
 };
 
 QUENLARK_TEST_MAIN(PollBoundsTest)

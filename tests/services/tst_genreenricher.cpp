@@ -4,6 +4,7 @@
 #include "services/GenreEnricher.h"
 #include "services/MusicBrainzService.h"
 #include "services/RequestSpacing.h"
+#include "services/WebClient.h"
 #include "support/AlbumBuilder.h"
 #include "support/HttpFixture.h"
 #include "support/MetadataCacheFiles.h"
@@ -96,7 +97,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QStringList enrich(const Album &album)
 {
-    return QCoro::waitFor(GenreEnricher::enrichGenres(album));
+    return QCoro::waitFor(GenreEnricher::enrichGenres(album)).genres;
 }
 
 } // namespace
@@ -420,6 +421,36 @@ private Q_SLOTS:
         QCOMPARE(genreFile(night), QByteArray("Shoegaze\nDream Pop"));
     }
 
+    // Other work of the program (a tile's cover, say) may fail a request while the look-up runs: the
+    // look-up's answer stands and is kept. Only a failure of its own requests makes it unanswered.
+    void onlyTheLookUpsOwnRequestsLeaveItUnanswered_data()
+    {
+        QTest::addColumn<HttpFixture::Reply>("releaseReply");
+        QTest::addColumn<bool>("unanswered");
+        QTest::newRow("its requests answered") << HttpFixture::Reply(200, releaseBody({"shoegaze"})) << false;
+        QTest::newRow("its own request fails") << HttpFixture::Reply(503) << true;
+    }
+    void onlyTheLookUpsOwnRequestsLeaveItUnanswered()
+    {
+        QFETCH(HttpFixture::Reply, releaseReply);
+        QFETCH(bool, unanswered);
+        server->serve(kReleasePath, releaseReply.delayed(1000));
+        server->serve("/cover", HttpFixture::Reply(503));
+        server->serveJson("/2.0", albumQuery("Band", "Night%20Songs"), albumTagsBody({"dream pop"}));
+        const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs"), kReleaseId);
+
+        QCoro::Task<GenreLookup::Found> lookUp = GenreEnricher::enrichGenres(night);
+        QTRY_COMPARE(server->requestCount(kReleasePath), 1);
+        WebRequest cover;
+        cover.url = server->url(QStringLiteral("/cover"));
+        QVERIFY(QCoro::waitFor(WebClient::get(cover)).isPassingFailure());
+        const GenreLookup::Found found = QCoro::waitFor(std::move(lookUp));
+
+        QCOMPARE(found.unanswered, unanswered);
+        QCOMPARE(found.genres.contains(QStringLiteral("Shoegaze")), !unanswered);
+        QCOMPARE(genreFile(night).has_value(), !unanswered);
+    }
+
     void refusedKeyOrBusyServiceLeavesNoEntry_data()
     {
         QTest::addColumn<HttpFixture::Reply>("lastfmReply");
@@ -457,7 +488,8 @@ private Q_SLOTS:
             GenreEnricher::cacheKey(QStringLiteral("Band"), QStringLiteral("Night Songs")),
             {QStringLiteral("Shoegaze")});
         QCOMPARE(GenreEnricher::lookup()->cachedGenres(night), QStringList{"Shoegaze"});
-        QCOMPARE(QCoro::waitFor(GenreEnricher::lookup()->enrichGenres(night)), QStringList{"Shoegaze"});
+        QCOMPARE(QCoro::waitFor(GenreEnricher::lookup()->enrichGenres(night)).genres,
+                 QStringList{"Shoegaze"});
         QVERIFY(targets().isEmpty());
     }
 

@@ -17,7 +17,7 @@ std::optional<QStringList> FakeGenreLookup::cachedGenres(const Album &album) con
     return entry == m_cache.cend() ? std::nullopt : std::optional<QStringList>(*entry);
 }
 
-QCoro::Task<QStringList> FakeGenreLookup::enrichGenres(Album album)
+QCoro::Task<GenreLookup::Found> FakeGenreLookup::enrichGenres(Album album)
 {
     m_lookedUp.append(album.id);
     m_lookUpTimes.append(m_clock.elapsed());
@@ -25,13 +25,15 @@ QCoro::Task<QStringList> FakeGenreLookup::enrichGenres(Album album)
     while (m_held)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     --m_waiting;
+    if (const auto meanwhile = m_meanwhile.constFind(album.id); meanwhile != m_meanwhile.cend())
+        co_await (*meanwhile)();
     if (const auto unanswered = m_unanswered.constFind(album.id); unanswered != m_unanswered.cend()) {
         (*unanswered)();
-        co_return {};
+        co_return Found{{}, true};
     }
     const QStringList answer = m_web.value(album.id);
     setCached(album.artist, album.title, answer);
-    co_return answer;
+    co_return Found{answer, false};
 }
 
 } // namespace test

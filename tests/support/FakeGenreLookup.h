@@ -28,10 +28,16 @@ public:
     // While held, web look-ups wait before they answer.
     void setHeld(bool held) { m_held = held; }
     // A web look-up of the album with this id goes unanswered, as without a network: it finds nothing,
-    // stores nothing and calls `unanswered` (which may count a failed request) before it returns.
+    // stores nothing, calls `unanswered` (which may count a failed request) and says so when it returns.
     void setUnanswered(const QString &albumId, std::function<void()> unanswered)
     {
         m_unanswered.insert(albumId, std::move(unanswered));
+    }
+    // While the web look-up of the album with this id runs, `meanwhile` runs and is awaited (another request
+    // of the program, say); then the look-up answers as scripted.
+    void setMeanwhile(const QString &albumId, std::function<QCoro::Task<>()> meanwhile)
+    {
+        m_meanwhile.insert(albumId, std::move(meanwhile));
     }
 
     // No service can be asked about the album with this id (as without a MusicBrainz id or a Last.fm key).
@@ -44,7 +50,7 @@ public:
     int waiting() const { return m_waiting; }
 
     std::optional<QStringList> cachedGenres(const Album &album) const override;
-    QCoro::Task<QStringList> enrichGenres(Album album) override;
+    QCoro::Task<Found> enrichGenres(Album album) override;
     bool canAskTheWeb(const Album &album) const override { return !m_nothingToAsk.contains(album.id); }
 
 private:
@@ -55,6 +61,7 @@ private:
     QList<qint64> m_lookUpTimes;
     bool m_held = false;
     QHash<QString, std::function<void()>> m_unanswered;
+    QHash<QString, std::function<QCoro::Task<>()>> m_meanwhile;
     QSet<QString> m_nothingToAsk;
     int m_waiting = 0;
     QElapsedTimer m_clock;
