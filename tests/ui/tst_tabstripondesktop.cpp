@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -297,6 +298,28 @@ private Q_SLOTS:
         QTest::mouseClick(m_bar->button(BrowseMode::Artists), Qt::LeftButton);
         QTRY_COMPARE(m_view->navigation()->browseMode(), BrowseMode::Artists);
         QVERIFY(inView(BrowseMode::Artists));
+
+        // Under the search overlay the strip keeps its place while the bar beneath changes, and a tab
+        // selected meanwhile comes into view when the overlay goes.
+        const auto underTheSearch = [this](const std::function<void()> &meanwhile) {
+            m_view->navigation()->setShowSearch(true);
+            QTRY_VERIFY(!m_bar->isVisible());
+            meanwhile();
+            m_view->navigation()->setShowSearch(false);
+            QTRY_VERIFY(m_bar->isVisible());
+        };
+        for (int i = 0; i < 10 && on->isEnabled(); ++i)
+            on->click();
+        const std::optional<BrowseMode> scrolledTo = firstInView();
+        underTheSearch([this] {
+            m_view->navigation()->setAlbumFilter(AlbumFilter::label(QStringLiteral("Driftwood")));
+        });
+        QCOMPARE(firstInView(), scrolledTo);
+        for (int i = 0; i < 10 && back->isEnabled(); ++i)
+            back->click();
+        QVERIFY(!inView(BrowseMode::Stats));
+        underTheSearch([this] { m_view->navigation()->setBrowseMode(BrowseMode::Stats); });
+        QVERIFY(inView(BrowseMode::Stats));
     }
 };
 
