@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,6 +20,22 @@ namespace test {
 
 // Geometry checks of laid-out pages: a page is never wider than the view that shows it, and no text on it is
 // cut short other than with "…".
+
+// Runs the layouts that are waiting, and those they set off in turn, so that what the test reads of the
+// widgets' places is what the screen shows.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Where `widget` lies, in the coordinates of `ancestor`.
+inline QRect rectIn(const QWidget *widget, const QWidget *ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
 
 // A widget's class, name, text (of a label) and place on the screen, for failure messages.
 inline QString describe(const QWidget *widget)

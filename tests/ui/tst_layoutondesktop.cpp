@@ -47,6 +47,7 @@
 #include <memory>
 
 using test::HttpFixture;
+using test::settle;
 
 namespace {
 
@@ -79,14 +80,6 @@ void screenshot(const QString &name)
     QVERIFY(test::saveScreenshot(
         image, QStringLiteral("%1-%2-%3.png")
                    .arg(name, QString::fromLatin1(QTest::currentDataTag()).section(' ', 0, 0), scaleTag())));
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-    }
 }
 
 // The tooltip that the widget shows when the pointer rests on its middle (empty when none).

@@ -573,7 +573,7 @@ private Q_SLOTS:
         const QRect viewportNow(bar->tabViewport()->mapTo(bar, QPoint(0, 0)), bar->tabViewport()->size());
         QVERIFY(viewportNow.contains(statsRect));
 
-        // The arrows step the selection through every tab, each brought into view whole, and back again.
+        // The arrows scroll the strip to its first tab and to its last, each brought into view whole.
         auto *back = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsBack"));
         auto *on = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsOn"));
         if (!back->isVisible())

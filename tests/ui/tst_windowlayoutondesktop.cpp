@@ -27,24 +27,14 @@
 #include <memory>
 #include <optional>
 
+using test::rectIn;
+using test::settle;
+
 namespace {
 
 QWidget *child(const QWidget &root, const char *name)
 {
     return root.findChild<QWidget *>(QLatin1String(name));
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-    }
-}
-
-QRect rectIn(const QWidget *widget, const QWidget *ancestor)
-{
-    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
 }
 
 // What a user sees of the page's top: where the browse area starts and where the album page's play button
@@ -169,7 +159,7 @@ private Q_SLOTS:
     // Every tab and the album page beside both side panels, at the default and at the minimum window size
     // (the X server has the window at that size): the browse area keeps its least width, nothing in it
     // scrolls sideways or reaches past it, and no text in it (the tabs' and the album tiles' included) is cut
-    // short without "…"; the tab strip shows the selected tab whole, however its arrows are used.
+    // short without "…"; the tab strip shows the selected tab whole, and its arrows never change it.
     // The album page is one with another edition, whose track rows carry a versions badge.
     void everyPageFitsBesideBothPanels_data()
     {
@@ -217,21 +207,20 @@ private Q_SLOTS:
         if (!row.tab)
             return;
 
-        // The tab strip shows the selected tab whole, also while its arrow steps back through the tabs.
+        // The tab strip shows the selected tab whole; its arrow scrolls back to the first tab and leaves
+        // the selection alone.
         auto *bar = m_view->findChild<BrowseTabBar *>();
-        const auto selectedInView = [&] {
-            settle();
-            const BrowseTabButton *tab = bar->button(m_view->navigation()->browseMode());
-            return tab->isVisible() && tab->isSelected() &&
-                   rectIn(bar->tabViewport(), m_view.get()).contains(rectIn(tab, m_view.get()));
-        };
-        QVERIFY(selectedInView());
+        const BrowseTabButton *selected = bar->button(*row.tab);
+        QVERIFY(selected->isVisible() && selected->isSelected() &&
+                rectIn(bar->tabViewport(), m_view.get()).contains(rectIn(selected, m_view.get())));
         auto *back = bar->findChild<QAbstractButton *>(QStringLiteral("scrollTabsBack"));
         for (int i = 0; i < 10 && back->isVisible() && back->isEnabled(); ++i) {
             QTest::mouseClick(back, Qt::LeftButton);
-            QVERIFY2(selectedInView(), qPrintable(QStringLiteral("after %1 clicks").arg(i + 1)));
+            settle();
+            QCOMPARE(m_view->navigation()->browseMode(), *row.tab);
         }
         QVERIFY(bar->button(BrowseMode::Home)->isVisible());
+        QVERIFY(selected->isSelected());
     }
 
     // Playing, pausing and stopping: the browse area starts at the same height and the page's play button

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 BrowseTabBar::BrowseTabBar(QWidget *parent) : MaterialBackground(parent)
@@ -44,10 +45,10 @@ QWidget *BrowseTabBar::makeTabStrip()
 
     std::tie(m_scrollBack, m_scrollOn) = makeStepArrows(TextStyle::Caption, QStringLiteral("scrollTabsBack"),
                                                         QStringLiteral("scrollTabsOn"), strip);
-    m_scrollBack->setToolTip(tr("Previous tab"));
-    m_scrollOn->setToolTip(tr("Next tab"));
-    connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { stepSelection(-1); });
-    connect(m_scrollOn, &QAbstractButton::clicked, this, [this] { stepSelection(1); });
+    m_scrollBack->setToolTip(tr("Show earlier tabs"));
+    m_scrollOn->setToolTip(tr("Show later tabs"));
+    connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { scrollBy(-1); });
+    connect(m_scrollOn, &QAbstractButton::clicked, this, [this] { scrollBy(1); });
 
     m_tabs = new QWidget(strip);
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -59,7 +60,9 @@ QWidget *BrowseTabBar::makeTabStrip()
         m_buttons.insert(mode, button);
         tabs->addWidget(button);
     }
+    // The wheel over the tabs or over the arrows beside them.
     m_tabs->installEventFilter(this);
+    strip->installEventFilter(this);
 
     layout->addWidget(m_scrollBack);
     layout->addWidget(m_tabs);
@@ -72,6 +75,9 @@ QWidget *BrowseTabBar::makeTabStrip()
 void BrowseTabBar::resizeEvent(QResizeEvent *event)
 {
     MaterialBackground::resizeEvent(event);
+    // A selected tab in view stays in view when the strip narrows; one scrolled away stays away.
+    if (const std::optional<BrowseMode> selected = selectedMode(); selected && inView(button(*selected)))
+        m_revealSelected = true;
     fitToWidth();
 }
 
@@ -83,14 +89,8 @@ void BrowseTabBar::showEvent(QShowEvent *event)
 
 bool BrowseTabBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tabs && event->type() == QEvent::Wheel) {
-        // Both wheel directions step through the tabs, a tab for each notch.
-        const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
-        const int steps = qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y();
-        if (steps != 0)
-            stepSelection(steps > 0 ? -1 : 1);
-        return true;
-    }
+    if ((watched == m_tabs || watched == m_tabStrip) && event->type() == QEvent::Wheel)
+        return scrollByWheel(*static_cast<QWheelEvent *>(event));
     return MaterialBackground::eventFilter(watched, event);
 }
 
@@ -122,13 +122,13 @@ void BrowseTabBar::fitToWidth()
     const int caption = m_caption->sizeHint().width() + m_row->spacing();
     m_caption->setVisible(allTabs + chip + caption <= available);
     // Until it shows, the bar has no width of its own yet and asks for the room of all its tabs.
-    const bool paging = isVisible() && allTabs + chip > available;
-    m_scrollBack->setVisible(paging);
-    m_scrollOn->setVisible(paging);
+    m_scrolling = isVisible() && allTabs + chip > available;
+    m_scrollBack->setVisible(m_scrolling);
+    m_scrollOn->setVisible(m_scrolling);
 
     qsizetype first = 0;
     qsizetype count = tabs.size();
-    if (paging) {
+    if (m_scrolling) {
         const int stripSpacing = m_tabStrip->layout()->spacing();
         const int arrows =
             m_scrollBack->sizeHint().width() + m_scrollOn->sizeHint().width() + 2 * stripSpacing;
@@ -143,8 +143,7 @@ void BrowseTabBar::fitToWidth()
         // No room wasted at the end: the last tab in view is the last tab when it can be.
         while (first > 0 && first + fitting(first) >= tabs.size() && fitting(first - 1) > fitting(first))
             --first;
-        // The selected tab in view.
-        if (const qsizetype index = selectedIndex(tabs); index >= 0) {
+        if (const qsizetype index = selectedIndex(tabs); m_revealSelected && index >= 0) {
             if (index < first)
                 first = index;
             while (first < index && first + fitting(first) <= index)
@@ -154,15 +153,25 @@ void BrowseTabBar::fitToWidth()
         m_tabStrip->setFixedWidth(std::max(arrows + 1, available - chip));
     } else {
         m_tabStrip->setFixedWidth(allTabs);
+        forgetWheelTurn();
     }
-    m_firstTab = int(first);
+    // While the bar is hidden it cannot tell what will be in view: the strip keeps its place, and a newly
+    // selected tab waits to be brought in.
+    if (isVisible()) {
+        m_revealSelected = false;
+        m_firstTab = int(first);
+    }
     for (BrowseTabButton *button : std::as_const(m_buttons)) {
         const qsizetype index = tabs.indexOf(button);
         button->setVisible(index >= first && index < first + count);
     }
-    const qsizetype selected = selectedIndex(tabs);
-    m_scrollBack->setEnabled(selected > 0);
-    m_scrollOn->setEnabled(selected >= 0 && selected + 1 < tabs.size());
+    m_scrollBack->setEnabled(first > 0);
+    m_scrollOn->setEnabled(first + count < tabs.size());
+}
+
+bool BrowseTabBar::inView(const BrowseTabButton *tab)
+{
+    return !tab->isHidden();
 }
 
 qsizetype BrowseTabBar::selectedIndex(const QList<BrowseTabButton *> &tabs)
@@ -172,17 +181,70 @@ qsizetype BrowseTabBar::selectedIndex(const QList<BrowseTabButton *> &tabs)
     return selected == tabs.cend() ? -1 : selected - tabs.cbegin();
 }
 
-void BrowseTabBar::stepSelection(int steps)
+bool BrowseTabBar::scrollBy(int steps)
 {
-    // The arrows and the wheel move the selection, and the tabs in view follow it, so the strip never
-    // shows without its selected tab.
-    const QList<BrowseTabButton *> tabs = presentTabs();
-    const qsizetype selected = selectedIndex(tabs);
-    if (selected < 0)
-        return;
-    const qsizetype next = std::clamp<qsizetype>(selected + steps, 0, tabs.size() - 1);
-    if (next != selected)
-        Q_EMIT modeClicked(tabs.at(next)->mode());
+    // Only the tabs in view change; the selection stays where the user's last click put it.
+    if (!m_scrolling || steps == 0)
+        return false;
+    const int before = m_firstTab;
+    m_firstTab = std::max(0, m_firstTab + steps);
+    fitToWidth();
+    return m_firstTab != before;
+}
+
+bool BrowseTabBar::scrollByWheel(const QWheelEvent &wheel)
+{
+    if (!m_scrolling) {
+        forgetWheelTurn();
+        return false;
+    }
+    if (wheel.phase() == Qt::ScrollBegin)
+        forgetWheelTurn();
+    // Either direction of the wheel scrolls the strip, whichever the hand turns more.
+    const auto dominant = [](QPoint delta) {
+        return std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    };
+    // A turn against what is left of the last one starts afresh.
+    const auto add = [](int &turned, int turn) {
+        if ((turned > 0 && turn < 0) || (turned < 0 && turn > 0))
+            turned = 0;
+        turned += turn;
+    };
+    if (const QPoint pixels = wheel.pixelDelta(); !pixels.isNull()) {
+        // A touchpad moves the strip a tab when the fingers have moved as far as that tab is wide: the
+        // first tab in view going out, or the one before it coming in.
+        m_wheelAngle = 0;
+        add(m_wheelPixels, dominant(pixels));
+        const QList<BrowseTabButton *> tabs = presentTabs();
+        const int spacing = m_tabs->layout()->spacing();
+        while (m_wheelPixels != 0) {
+            const bool back = m_wheelPixels > 0;
+            const qsizetype passing = back ? m_firstTab - 1 : m_firstTab;
+            if (passing < 0 || passing >= tabs.size())
+                break;
+            const int width = tabs.at(passing)->sizeHint().width() + spacing;
+            if (std::abs(m_wheelPixels) < width)
+                break;
+            if (!scrollBy(back ? -1 : 1))
+                break;
+            m_wheelPixels += back ? -width : width;
+        }
+    } else {
+        // A wheel moves it a tab for each whole notch; a smooth wheel's small turns add up to one.
+        m_wheelPixels = 0;
+        add(m_wheelAngle, dominant(wheel.angleDelta()));
+        const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+        m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (notches != 0 && !scrollBy(-notches))
+            forgetWheelTurn();
+    }
+    return true;
+}
+
+void BrowseTabBar::forgetWheelTurn()
+{
+    m_wheelAngle = 0;
+    m_wheelPixels = 0;
 }
 
 QWidget *BrowseTabBar::makeChip()
@@ -206,9 +268,20 @@ QWidget *BrowseTabBar::makeChip()
 
 void BrowseTabBar::setSelectedMode(BrowseMode mode)
 {
+    if (selectedMode() != mode)
+        m_revealSelected = true;
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
         it.value()->setSelected(it.key() == mode);
     fitToWidth();
+}
+
+std::optional<BrowseMode> BrowseTabBar::selectedMode() const
+{
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+        if (it.value()->isSelected())
+            return it.key();
+    }
+    return std::nullopt;
 }
 
 void BrowseTabBar::setComposersShown(bool shown)

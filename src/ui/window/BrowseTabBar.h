@@ -9,6 +9,7 @@
 
 class BrowseTabButton;
 class QHBoxLayout;
+class QWheelEvent;
 class SymbolButton;
 class SymbolLabel;
 class TextLabel;
@@ -19,9 +20,9 @@ class TextLabel;
 //
 // Tabs never overlap and are never cut short, however narrow the row: when the row is too narrow for
 // everything, the caption goes first; when the tabs still do not fit, the strip shows as many whole tabs
-// as it has room for, always the selected one among them, and the arrows that then appear at its ends
-// (or the mouse wheel over it) select the tab before or after the selected one, the tabs in view
-// following the selection.
+// as it has room for, and the arrows that then appear at its ends (or the mouse wheel over the strip)
+// scroll it a whole tab at a time. Scrolling never selects a tab: only a click on a tab does. Whenever
+// the selected tab changes, the strip scrolls to bring it into view.
 class BrowseTabBar : public MaterialBackground {
     Q_OBJECT
 
@@ -29,6 +30,7 @@ public:
     explicit BrowseTabBar(QWidget *parent = nullptr);
 
     void setSelectedMode(BrowseMode mode);
+    std::optional<BrowseMode> selectedMode() const;
     // The Composers tab is left out while the library has no composers.
     void setComposersShown(bool shown);
     // The chip for a filter, or no chip.
@@ -54,10 +56,16 @@ protected:
 private:
     QWidget *makeChip();
     QWidget *makeTabStrip();
-    // Shows the caption, the arrows and the tabs as the width allows, the selected tab among them.
+    // Shows the caption, the arrows and the tabs as the width allows: whole tabs from the first one in
+    // view, the selected one among them when it has just changed.
     void fitToWidth();
-    // Asks for the tab `steps` places after the selected one (before it when negative).
-    void stepSelection(int steps);
+    // Scrolls the strip `steps` tabs on (back when negative), as far as it goes; false when it did not move.
+    bool scrollBy(int steps);
+    // Scrolls the strip for a turn of the wheel over it; false when there is nothing to scroll.
+    bool scrollByWheel(const QWheelEvent &wheel);
+    void forgetWheelTurn();
+    // Whether `tab` is one of the tabs in view.
+    static bool inView(const BrowseTabButton *tab);
     // Of `tabs`, the index of the selected one, or -1.
     static qsizetype selectedIndex(const QList<BrowseTabButton *> &tabs);
     // The tabs the library has, in their order.
@@ -67,7 +75,14 @@ private:
     QHBoxLayout *m_row = nullptr;
     QWidget *m_tabStrip = nullptr;
     QWidget *m_tabs = nullptr;
-    int m_firstTab = 0; // of the present tabs, the first one in view
+    int m_firstTab = 0;       // of the present tabs, the first one in view
+    bool m_scrolling = false; // the strip is too narrow for all its tabs: the arrows show and it scrolls
+    // Set when the selection changes, until the strip has brought the selected tab into view.
+    bool m_revealSelected = true;
+    // What the wheel has turned towards the next tab and not yet used: in eighths of a degree for a wheel,
+    // in pixels for a touchpad. Positive turns scroll back.
+    int m_wheelAngle = 0;
+    int m_wheelPixels = 0;
     bool m_composersShown = true;
     SymbolButton *m_scrollBack = nullptr;
     SymbolButton *m_scrollOn = nullptr;
