@@ -25,6 +25,7 @@ constexpr auto kTick = 100ms;
 constexpr int kTwoTicks = 20000;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+const QString kTransit = QStringLiteral("The Quiet Hours/Night Transit");
 
 QStringList historyLines()
 {
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void initTestCase() { test::startMpd(m_mpd); }
     void cleanup()
     {
+        m_mpd->command(QStringLiteral("repeat 0"));
+        m_mpd->command(QStringLiteral("single 0"));
         m_mpd->stopAndClear();
         for (const test::LibraryTrack &track : test::libraryTracks())
             m_mpd->command(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(track.file));
@@ -82,15 +85,18 @@ private Q_SLOTS:
     }
 
     // Three windows see one song played past half: one count, one time, one history line. When the window
-    // whose poll counted closes, the others count the next play, once.
+    // whose poll counted closes, the others go on with the same play without counting it again, and count
+    // the next play, once.
     void onePlayIsCountedOnceWhateverTheWindows()
     {
+        // Each song plays again and again, so it is past half at every reading after the seek.
+        m_mpd->command(QStringLiteral("repeat 1"));
+        m_mpd->command(QStringLiteral("single 1"));
         Windows windows = openWindows(3, kTick);
-        const Album northern = test::libraryAlbum(kNorthern);
-        const QString frost = northern.tracks.at(0).file;
-        const QString second = northern.tracks.at(1).file;
+        const QString frost = test::libraryAlbum(kNorthern).tracks.at(0).file;
+        const QString transit = test::libraryAlbum(kTransit).tracks.at(0).file;
 
-        windows.at(2)->playAlbum(northern);
+        windows.at(2)->enqueueAndPlay(frost);
         QTRY_VERIFY_WITH_TIMEOUT(allShow(windows, frost), kTwoTicks);
         windows.at(1)->seek(6);
         QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
@@ -103,17 +109,21 @@ private Q_SLOTS:
         QCOMPARE(historyLines().size(), 1);
         QVERIFY2(historyLines().at(0).contains(frost), qPrintable(historyLines().at(0)));
 
-        // The first window, whose poll read MPD first, closes.
+        // The first window, whose poll read MPD first, closes while the song plays on.
         windows.at(0)->stop();
         windows.at(0).reset();
-        windows.at(1)->next();
-        QTRY_VERIFY_WITH_TIMEOUT(allShow(windows, second), kTwoTicks);
+        QVERIFY(allPassTicks(windows));
+        QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(historyLines().size(), 1);
+
+        windows.at(1)->enqueueAndPlay(transit);
+        QTRY_VERIFY_WITH_TIMEOUT(allShow(windows, transit), kTwoTicks);
         windows.at(2)->seek(6);
-        QTRY_COMPARE_WITH_TIMEOUT(sticker(second, QStringLiteral("play_count")),
+        QTRY_COMPARE_WITH_TIMEOUT(sticker(transit, QStringLiteral("play_count")),
                                   std::optional(QStringLiteral("1")), kTwoTicks);
         QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 2, kTwoTicks);
         QVERIFY(allPassTicks(windows));
-        QCOMPARE(sticker(second, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(sticker(transit, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
         QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
         QCOMPARE(historyLines().size(), 2);
     }
