@@ -128,27 +128,32 @@ private Q_SLOTS:
         QCOMPARE(historyLines().size(), 2);
     }
 
-    // The desktop's media entry follows one window's poll: a window that reads MPD later, seeing another
-    // moment of it, does not publish over it, until the window that publishes closes.
+    // The desktop's media entry follows one window's poll: a window that reads another moment of MPD (here
+    // another server, as after a switch of server) does not publish over it, until the window that
+    // publishes closes.
     void oneWindowPublishesToTheDesktop()
     {
-        test::FakeMpd fake;
-        test::useMpd(fake);
-        fake.setReply(QStringLiteral("currentsong"), "file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n");
-        fake.setReply(QStringLiteral("playlistinfo"), "file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n");
-        const auto pausedAt = [&fake](const QByteArray &elapsed) {
+        const auto pausedAt = [](test::FakeMpd &fake, const QByteArray &elapsed) {
+            fake.setReply(QStringLiteral("currentsong"), "file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n");
+            fake.setReply(QStringLiteral("playlistinfo"), "file: a.flac\nTitle: A\nPos: 0\nId: 1\nOK\n");
             fake.setReply(QStringLiteral("status"),
                           "state: pause\nplaylist: 4\nsong: 0\nsongid: 1\nelapsed: " + elapsed +
                               "\nduration: 300.000\nOK\n");
         };
-        pausedAt("3.000");
+        test::FakeMpd first;
+        test::FakeMpd second;
+        pausedAt(first, "3.000");
+        pausedAt(second, "5.000");
         // No tick of their own during the test: each reads MPD when told.
-        Windows windows = openWindows(2, 1h);
+        Windows windows;
+        for (test::FakeMpd *server : {&first, &second}) {
+            test::useMpd(*server);
+            windows.push_back(std::make_unique<PlayerViewModel>());
+            test::startConnected(*windows.back(), 1h);
+        }
         NowPlayingBridge *bridge = NowPlayingBridge::shared();
         QCoro::waitFor(windows.at(0)->refresh());
         QCOMPARE(bridge->position(), 3'000'000);
-
-        pausedAt("5.000");
         QCoro::waitFor(windows.at(1)->refresh());
         QCOMPARE(windows.at(1)->nowPlaying()->elapsed(), 5.0);
         QCOMPARE(bridge->position(), 3'000'000);
