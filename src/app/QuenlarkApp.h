@@ -19,7 +19,9 @@ class WindowPlacement;
 //
 // Each main window gets a player state of its own, made here and owned by the window. It becomes
 // PlayerViewModel::current() and starts polling as the window opens, and stops polling when the window
-// closes; minimising the window does not stop it.
+// closes; minimising the window does not stop it. What the program does because of what the polls read (a
+// play counted, the desktop's media entry, the device's rate) is done once however many windows are open,
+// and goes on with the windows left when one closes (see PlayerViewModel).
 class QuenlarkApp : public QObject {
     Q_OBJECT
 

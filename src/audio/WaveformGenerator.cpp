@@ -14,6 +14,7 @@
 #include <QtConcurrent>
 
 #include <cmath>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -44,11 +45,27 @@ void saveCache(const QString &resolvedPath, const QList<float> &peaks)
                             encodeCacheEntry(peaks)); // a cache: failure is a later miss
 }
 
+// The extraction of the file when one is running (every window asks for the playing file's waveform),
+// else a new one. Any thread.
+QFuture<QList<float>> startOrJoin(const QString &filePath, QThreadPool *pool)
+{
+    static std::mutex mutex;
+    static QHash<QString, QFuture<QList<float>>> running; // by the path asked for
+    const std::lock_guard lock(mutex);
+    running.removeIf([](const auto &entry) { return entry.value().isFinished(); });
+    if (const auto found = running.constFind(filePath); found != running.cend())
+        return *found;
+    QFuture<QList<float>> started = QtConcurrent::run(pool ? pool : workPool(), extractPeaks, filePath);
+    running.insert(filePath, started);
+    return started;
+}
+
 } // namespace
 
 QCoro::Task<QList<float>> generatePeaks(QString filePath, QThreadPool *pool)
 {
-    co_return co_await QtConcurrent::run(pool ? pool : workPool(), extractPeaks, filePath);
+    QFuture<QList<float>> extraction = startOrJoin(filePath, pool);
+    co_return co_await extraction;
 }
 
 QList<float> extractPeaks(const QString &filePath)

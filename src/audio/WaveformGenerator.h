@@ -23,7 +23,9 @@ namespace WaveformGenerator {
 
 constexpr int kPointCount = 400;
 
-// Runs extractPeaks on the pool (the program's work pool when none is given); always 400 values.
+// Runs extractPeaks on the pool (the program's work pool when none is given); always 400 values. A file
+// whose extraction another caller started and that is still running is not decoded again: the caller
+// waits for that extraction's values.
 QCoro::Task<QList<float>> generatePeaks(QString filePath, QThreadPool *pool = nullptr);
 
 // The blocking extraction; filePath is absolute.

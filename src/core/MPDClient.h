@@ -140,6 +140,8 @@ public:
 
     QString host() const { return m_host; }
     quint16 port() const { return m_port; }
+    // The server as one text, "host:port", as the settings name it: what a play is counted on.
+    QString server() const { return m_host + QLatin1Char(':') + QString::number(m_port); }
     Timeouts timeouts() const { return m_timeouts; }
     // The same client whose calls each end within `limit` (or its own call limit, when shorter).
     MPDClient withCallLimit(std::chrono::milliseconds limit) const;

@@ -14,6 +14,9 @@ Q_LOGGING_CATEGORY(lcPending, "quenlark.history", QtInfoMsg)
 // A few plays are pending at most times; a file far larger than any list of them is not read.
 constexpr qint64 kMostBytes = 16 * 1024 * 1024;
 
+// The fields of a history line, which a pending play's line begins with.
+constexpr qsizetype kHistoryFields = 6;
+
 QString pendingPath()
 {
     return AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv");
@@ -30,15 +33,22 @@ QList<Play> load()
         return {};
     QList<Play> plays;
     for (const QByteArray &line : file.readAll().split('\n')) {
-        const qsizetype lastTab = line.lastIndexOf('\t');
-        if (lastTab < 0)
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != kHistoryFields + 1 && fields.size() != kHistoryFields + 3)
             continue;
-        const std::optional<PlayHistory::Entry> entry = PlayHistory::readLine(line.first(lastTab));
+        const std::optional<PlayHistory::Entry> entry = PlayHistory::readLine(line);
         if (!entry)
             continue;
-        const QByteArray target = line.sliced(lastTab + 1);
-        plays.append({*entry, entry->file,
-                      target.isEmpty() ? std::nullopt : Text::toInt64(QString::fromLatin1(target))});
+        const QByteArray &target = fields.at(kHistoryFields);
+        Play play{*entry, entry->file,
+                  target.isEmpty() ? std::nullopt : Text::toInt64(QString::fromLatin1(target)), QString()};
+        if (fields.size() == kHistoryFields + 3) {
+            play.file = QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(kHistoryFields + 1)));
+            play.server = QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(kHistoryFields + 2)));
+            if (play.file.isEmpty())
+                continue;
+        }
+        plays.append(std::move(play));
     }
     return plays;
 }
@@ -52,7 +62,9 @@ void save(const QList<Play> &plays)
     QByteArray text;
     for (const Play &play : plays)
         text += PlayHistory::lineOf(play.entry) + '\t' +
-                (play.target ? QByteArray::number(*play.target) : QByteArray()) + '\n';
+                (play.target ? QByteArray::number(*play.target) : QByteArray()) + '\t' +
+                play.file.toUtf8().toPercentEncoding() + '\t' + play.server.toUtf8().toPercentEncoding() +
+                '\n';
     Result<void> written = AtomicFile::makeFolder(AppPaths::dataDir());
     if (written)
         written =

@@ -12,9 +12,15 @@
 // next: the history line written when it is missing, the count sent when MPD does not hold it.
 //
 // File format: "~/.quenlark/pending_play_counts.tsv", UTF-8, one line per play, each ending with a line
-// feed: the six fields of the play's history line (see PlayHistory), then a tab and the count MPD holds once
-// this play is counted, decimal, or nothing while that has not been worked out. A damaged line is dropped.
-// The file is replaced whole at every change, and removed when nothing is pending.
+// feed: the six fields of the play's history line (see PlayHistory), then three more, each after a tab:
+//   target  the count MPD holds once this play is counted, decimal, or nothing while that has not been
+//           worked out
+//   file    the song's file exactly as MPD names it, percent-encoded (the history's field holds a tab or
+//           line break of the name as a space)
+//   server  the server the song played on (MPDClient::server()), percent-encoded
+// A line of an earlier version ends after the target: its file is the history's, and its server unknown.
+// A damaged line is dropped. The file is replaced whole at every change, and removed when nothing is
+// pending.
 namespace PendingPlayCounts {
 
 struct Play {
@@ -23,6 +29,9 @@ struct Play {
     // the history (and so the file of pending plays) holds as a space.
     QString file;
     std::optional<qint64> target; // the count MPD holds once this play is counted
+    // The server the song played on (MPDClient::server()); empty for a play kept by an earlier version,
+    // which the first server that answers counts.
+    QString server;
 
     bool operator==(const Play &) const = default;
 };

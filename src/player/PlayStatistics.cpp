@@ -146,6 +146,13 @@ struct PlayStatistics::PendingCounts {
     // The plays a former run left pending: their history lines are looked for before their counts are sent.
     QList<PlayHistory::Entry> unchecked;
     bool sending = false;
+    // The play watched for counting on each server (MPDClient::server()): one per process, whichever
+    // window's poll counts it.
+    struct Watch {
+        QString file;        // the file whose play is watched
+        bool marked = false; // its play has been counted
+    };
+    QHash<QString, Watch> watched;
 };
 
 namespace {
@@ -161,11 +168,30 @@ void writeMissingLines(const QList<PlayHistory::Entry> &plays)
     }
 }
 
-// Brings the count of the oldest pending play to MPD: true once MPD holds it, or never can (a file name the
-// protocol cannot carry); false when it may not, and the play stays pending.
-QCoro::Task<bool> countOldest(std::shared_ptr<PlayStatistics::PendingCounts> pending, MPDClient mpd)
+// A play goes to the server it was played on; one kept without its server goes to the first that answers.
+bool playedOn(const PendingPlayCounts::Play &play, const QString &server)
 {
-    const PendingPlayCounts::Play play = pending->plays.constFirst();
+    return play.server.isEmpty() || play.server == server;
+}
+
+// The oldest pending play of the client's server; none when it has none.
+std::optional<qsizetype> oldestOn(const QList<PendingPlayCounts::Play> &plays, const MPDClient &mpd)
+{
+    const QString server = mpd.server();
+    for (qsizetype index = 0; index < plays.size(); ++index) {
+        if (playedOn(plays.at(index), server))
+            return index;
+    }
+    return std::nullopt;
+}
+
+// Brings the count of the pending play at `index` to MPD: true once MPD holds it, or never can (a file name
+// the protocol cannot carry); false when it may not, and the play stays pending. Only the sender removes
+// plays, so the play stays at its index meanwhile.
+QCoro::Task<bool> countOne(std::shared_ptr<PlayStatistics::PendingCounts> pending, qsizetype index,
+                           MPDClient mpd)
+{
+    const PendingPlayCounts::Play play = pending->plays.at(index);
     const auto unsendable = [](const MPDClient::Outcome &outcome) {
         return outcome.failure && outcome.failure->kind == MPDClient::Failure::Kind::InvalidCommand;
     };
@@ -177,7 +203,7 @@ QCoro::Task<bool> countOldest(std::shared_ptr<PlayStatistics::PendingCounts> pen
     if (play.target && held >= *play.target)
         co_return true; // an earlier write of this count reached MPD
     const qint64 target = held == std::numeric_limits<qint64>::max() ? held : held + 1;
-    pending->plays.first().target = target;
+    pending->plays[index].target = target;
     PendingPlayCounts::save(pending->plays);
     const MPDClient::Reply written = co_await mpd.setSticker(play.file, kPlayCount, QString::number(target));
     noteRefusedWrite(written, kPlayCount);
@@ -185,9 +211,9 @@ QCoro::Task<bool> countOldest(std::shared_ptr<PlayStatistics::PendingCounts> pen
     co_return !written.failed() || unsendable(written);
 }
 
-// Counts the pending plays, oldest first, until one cannot reach MPD, and sets each counted song's
-// "last_played" to the time of its play. Needs nothing of the statistics object, so it finishes what it
-// started after that is gone.
+// Counts the pending plays of the client's server, oldest first, until one cannot reach MPD, and sets each
+// counted song's "last_played" to the time of its play; the plays of other servers wait for theirs. Needs
+// nothing of the statistics object, so it finishes what it started after that is gone.
 QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> pending, MPDClient mpd)
 {
     pending->sending = true;
@@ -197,11 +223,11 @@ QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> p
             QtConcurrent::run(workPool(), &writeMissingLines, std::exchange(pending->unchecked, {}));
         co_await writing;
     }
-    while (!pending->plays.isEmpty()) {
-        const bool counted = co_await countOldest(pending, mpd);
+    while (const std::optional<qsizetype> index = oldestOn(pending->plays, mpd)) {
+        const bool counted = co_await countOne(pending, *index, mpd);
         if (!counted)
             break;
-        const PendingPlayCounts::Play play = pending->plays.takeFirst();
+        const PendingPlayCounts::Play play = pending->plays.takeAt(*index);
         PendingPlayCounts::save(pending->plays);
         const QString lastPlayed = QString::number(play.entry.timestamp.toSecsSinceEpoch());
         const MPDClient::Reply stamped = co_await mpd.setSticker(play.file, kLastPlayed, lastPlayed);
@@ -237,18 +263,18 @@ PlayStatistics::PlayStatistics(PlayerConnection &connection, const NowPlaying &n
 
 void PlayStatistics::followPlayCount(const QString &file)
 {
+    const MPDClient mpd = m_connection.client();
     if (!m_pending->plays.isEmpty() && !m_pending->sending)
-        sendPendingCounts(m_pending, m_connection.client());
+        sendPendingCounts(m_pending, mpd);
     if (file.isEmpty())
         return;
-    if (file != m_lastCountedFile) {
-        m_playMarked = false;
-        m_lastCountedFile = file;
-    }
+    PendingCounts::Watch &watch = m_pending->watched[mpd.server()];
+    if (file != watch.file)
+        watch = {file, false};
     const double duration = countedLength(m_nowPlaying);
-    if (!m_playMarked && duration > 0 && m_nowPlaying.elapsed() > duration * 0.5 &&
+    if (!watch.marked && duration > 0 && m_nowPlaying.elapsed() > duration * 0.5 &&
         m_nowPlaying.state() == kPlay) {
-        m_playMarked = true;
+        watch.marked = true;
         recordPlay(file);
     }
 }
@@ -264,7 +290,7 @@ QCoro::Task<> PlayStatistics::recordPlay(QString file)
 
     // Pending first, then the line: a program stopped in between leaves the play pending, and the next run
     // writes its line before its count.
-    m_pending->plays.append({play, file, std::nullopt});
+    m_pending->plays.append({play, file, std::nullopt, mpd.server()});
     PendingPlayCounts::save(m_pending->plays);
     PlayHistory::append(play);
     // A count already on its way takes this one after it.

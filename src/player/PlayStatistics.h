@@ -27,9 +27,10 @@ class PlayerConnection;
 // until MPD holds its count, so the history and the counts agree whenever the program stops: a count never
 // goes to MPD without its line, and a play whose count did not reach MPD (MPD was unreachable, the
 // connection broke, the program was stopped) is counted when MPD next answers the poll, in this run or the
-// next. The pending plays are counted one after the other, oldest first. Each count is made by reading the
-// stored count and writing it plus one; the written value is kept with the play first, so a play whose write
-// went unanswered is not counted again when MPD is found to hold it.
+// next. The pending plays are counted one after the other, oldest first, each on the server it was played
+// on: after a switch of server, a play left pending waits for a player state of its own server. Each count is
+// made by reading the stored count and writing it plus one; the written value is kept with the play first, so
+// a play whose write went unanswered is not counted again when MPD is found to hold it.
 //
 // The stickers sit on the song's file (as MPD reports it in "file:" lines), so every client of the server
 // shares them: "play_count" (counted plays, decimal), "last_played" (seconds since 1970, UTC, decimal),
@@ -61,8 +62,11 @@ public:
 
     // Counts one play per arrival of a file, once the player state shows it playing past half its length.
     // The length is the song's own (NowPlaying::songDuration), and MPD's status length only for a song
-    // without one.
-    // Called with every reading of MPD the poll publishes: the counts that did not reach MPD are sent then.
+    // without one. Which file's play is watched, and whether it was counted, is kept once per process and
+    // server, so one play is counted once however many player states follow it; only one poll of the
+    // server calls this (PlayerPoll::leadsServer), and the lead may pass to another window's mid-song.
+    // Called with every reading of MPD that poll publishes: the counts that did not reach MPD are sent
+    // then, each to the server the song played on.
     void followPlayCount(const QString &file);
 
     // Counts one play of the file (the poll calls it once per play past half the length): appends a line to
@@ -100,6 +104,4 @@ private:
     // The process's, shared with every other player state and with the counting that runs on after this
     // object is gone.
     std::shared_ptr<PendingCounts> m_pending;
-    QString m_lastCountedFile;
-    bool m_playMarked = false; // the play of m_lastCountedFile has been counted
 };

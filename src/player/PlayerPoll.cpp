@@ -28,6 +28,27 @@ QPointer<PlayerPoll> &autoRadioOwner()
     return owner;
 }
 
+QPointer<PlayerPoll> &programLead()
+{
+    static QPointer<PlayerPoll> lead;
+    return lead;
+}
+
+// By server (MPDClient::server()).
+QHash<QString, QPointer<PlayerPoll>> &serverLeads()
+{
+    static QHash<QString, QPointer<PlayerPoll>> leads;
+    return leads;
+}
+
+// The lead stays with a poll that polls; one that stopped polling, or went away, hands it to the asker.
+bool takesLead(QPointer<PlayerPoll> &lead, PlayerPoll *asker)
+{
+    if (!lead || (lead != asker && !lead->isPolling()))
+        lead = asker;
+    return lead == asker;
+}
+
 // Suspends a refresh until the running one has ended.
 struct AwaitRunningRefresh {
     std::vector<std::coroutine_handle<>> &waiters;
@@ -220,6 +241,16 @@ bool PlayerPoll::ownsAutoRadio()
     if (!owner || (owner != this && !owner->isPolling() && isPolling()))
         owner = this;
     return owner == this;
+}
+
+bool PlayerPoll::leadsProgram()
+{
+    return takesLead(programLead(), this);
+}
+
+bool PlayerPoll::leadsServer()
+{
+    return takesLead(serverLeads()[m_player.mpd().server()], this);
 }
 
 void PlayerPoll::claimAutoRadio()

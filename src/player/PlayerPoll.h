@@ -118,6 +118,15 @@ public:
     // The queue ran out with tracks still queued, the user did not stop playback, no queue fill ran from
     // before the status was read until now, and this poll continues with radio.
     bool autoRadioDue(const Reading &reading, bool queueHasTracks);
+
+    // Several main windows may poll the same MPD, each with a poll of its own, but what the program does
+    // because of what a poll read is done once: the plays of a server are counted by one poll that reads
+    // that server (leadsServer), and what the program tells the desktop and the audio device (the media
+    // entry, the device's sample rate, the visualizer's feed) follows one poll of all (leadsProgram). A
+    // poll keeps its lead while it polls; once it stops polling (its window closed) or goes away, the next
+    // poll that reads takes the lead over. Each asks at its reading, so one lead at a time acts on it.
+    bool leadsProgram();
+    bool leadsServer();
     // Only one poll of the process continues a queue that ran out with radio: the first that polls, until
     // it stops polling or goes away, or the last whose player state started radio (takeAutoRadio).
     void claimAutoRadio();

@@ -31,11 +31,7 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
       m_plays(std::make_unique<PlayStatistics>(*m_connection, *m_nowPlaying, *m_library)),
       m_libraryFreshness(std::make_unique<LibraryFreshness>(*m_connection, *m_poll, *m_library)),
       m_radio(std::make_unique<PlayerRadio>(*m_connection, *m_poll, *m_queue, *m_library, *m_nowPlaying)),
-      m_sampleRate(std::make_unique<SampleRateMatcher>(SampleRateMatcher::Player{
-          [this] { return m_connection->audioOutputs(); },
-          [this](const QString &command) { return m_queue->sendIgnoringErrors(command); },
-          [this] { return m_connection->refreshOutputs(); },
-      }))
+      m_sampleRate(sharedSampleRate())
 {
     connect(m_poll.get(), &PlayerPoll::refreshFinished, this, &PlayerViewModel::refreshFinished);
     connect(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt, this, [this] {
@@ -45,6 +41,33 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
 }
 
 PlayerViewModel::~PlayerViewModel() = default;
+
+namespace {
+
+QCoro::Task<> nothingToDo()
+{
+    co_return;
+}
+
+} // namespace
+
+// One device, one rate: the matcher is the process's, switched through the player state whose poll leads
+// the program, and every window shows the match it made.
+std::shared_ptr<SampleRateMatcher> PlayerViewModel::sharedSampleRate()
+{
+    static std::weak_ptr<SampleRateMatcher> shared;
+    if (std::shared_ptr<SampleRateMatcher> matcher = shared.lock())
+        return matcher;
+    auto matcher = std::make_shared<SampleRateMatcher>(SampleRateMatcher::Player{
+        [] { return s_leading ? s_leading->m_connection->audioOutputs() : QList<MPDClient::AudioOutput>(); },
+        [](const QString &command) {
+            return s_leading ? s_leading->m_queue->sendIgnoringErrors(command) : nothingToDo();
+        },
+        [] { return s_leading ? s_leading->m_connection->refreshOutputs() : nothingToDo(); },
+    });
+    shared = matcher;
+    return matcher;
+}
 
 // --- lifecycle ---
 
@@ -108,11 +131,16 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
     const QString state = reading.status.value(QStringLiteral("state"), QStringLiteral("stop"));
     const QString format = reading.status.value(QStringLiteral("audio"));
     const QString songId = reading.status.value(QStringLiteral("songid"));
+    // With several windows open, one poll acts for the program on the device and the desktop.
+    const bool leads = m_poll->leadsProgram();
 
     // Sample-rate matching: a playing stream sets the chosen device's rate; a stop forgets the match.
-    co_await m_sampleRate->followStatus(state, format, songId);
-    if (!self)
-        co_return;
+    if (leads) {
+        s_leading = this;
+        co_await m_sampleRate->followStatus(state, format, songId);
+        if (!self)
+            co_return;
+    }
 
     if (m_poll->outputsDue()) {
         const auto outputs = reading.alsoRead.constFind(QStringLiteral("outputs"));
@@ -130,7 +158,8 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
         m_radio->continueAfterQueueRanOut();
 
     m_poll->followPlayState(reading);
-    m_publisher->publish(state);
+    if (leads)
+        m_publisher->publish(state);
 }
 
 // The readings due after the next poll ride in its command list rather than taking exchanges of their own.
@@ -150,7 +179,8 @@ void PlayerViewModel::publishFailure(const QString &error)
     m_analysis->forgetPlayingFile();
     // MPD may come back with another queue under the same version number.
     m_poll->forgetQueueVersion();
-    m_publisher->publish(QStringLiteral("stop"));
+    if (m_poll->leadsProgram())
+        m_publisher->publish(QStringLiteral("stop"));
 }
 
 void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
@@ -167,9 +197,12 @@ void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
     m_connection->setConnected(true);
     m_connection->setError(std::nullopt);
     m_libraryFreshness->takeReading(reading.alsoRead);
-    m_plays->followPlayCount(file);
+    // Each window shows what plays; one poll per server counts the play.
+    if (m_poll->leadsServer())
+        m_plays->followPlayCount(file);
     m_analysis->followWaveform(file);
-    AudioSampleProvider::shared()->update(file, m_nowPlaying->elapsed(), m_nowPlaying->isPlaying());
+    if (m_poll->leadsProgram())
+        AudioSampleProvider::shared()->update(file, m_nowPlaying->elapsed(), m_nowPlaying->isPlaying());
 }
 
 QCoro::Task<> PlayerViewModel::stopPlayback()

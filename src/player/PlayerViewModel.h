@@ -32,6 +32,14 @@ class NowPlayingPublisher;
 // album scans (PlayerAnalysis). Those objects reach one another and the client by reference, never through
 // this one. It keeps the commands and hands the ones a concern's object does on to it.
 //
+// Several main windows each have a player state with its own poll, and each shows what its own poll read;
+// but what the program does because of what a poll read is done once per process, however many windows
+// are open: one poll per server counts the plays (PlayStatistics, pending counts included), one poll of all
+// publishes to the desktop's media controls, feeds the visualizer and switches the device's rate (through
+// the one sample-rate matcher of the process, which every player state shows), one poll continues a queue
+// that ran out with radio, and the DR and waveform of a file are measured and cached once for all (see
+// PlayerPoll::leadsProgram). A window that closes hands that work to one that stays.
+//
 // While polling runs (start() to stop()), a tick every second (refresh) reads MPD's "status" and
 // "currentsong" (in one command list) and, when the queue version changed, the queue (PlayerPoll), and
 // publishes them in one go; the outputs are re-read on the 1st, 11th, 21st … successful refresh.
@@ -160,8 +168,12 @@ private:
     // The steps that follow a published reading, in order.
     QCoro::Task<> followPoll(PlayerPoll::Reading reading);
     QStringList alsoReadWithPoll() const;
+    // The sample-rate matcher of the process, made when no player state holds it.
+    static std::shared_ptr<SampleRateMatcher> sharedSampleRate();
 
     static inline QPointer<PlayerViewModel> s_current;
+    // The player state whose poll last acted for the program (PlayerPoll::leadsProgram).
+    static inline QPointer<PlayerViewModel> s_leading;
 
     std::unique_ptr<PlayerConnection> m_connection;
     std::unique_ptr<PlayerPoll> m_poll;
@@ -173,5 +185,5 @@ private:
     std::unique_ptr<PlayStatistics> m_plays;
     std::unique_ptr<LibraryFreshness> m_libraryFreshness;
     std::unique_ptr<PlayerRadio> m_radio;
-    std::unique_ptr<SampleRateMatcher> m_sampleRate;
+    std::shared_ptr<SampleRateMatcher> m_sampleRate; // the process's (sharedSampleRate)
 };

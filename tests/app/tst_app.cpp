@@ -1,9 +1,11 @@
 // ctest-timeout: 180
 #include "app/QuenlarkApp.h"
+#include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLibrary.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/nowplaying/MiniPlayerView.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
@@ -13,6 +15,7 @@
 #include "ui/window/PlayerView.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -190,6 +193,88 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
         QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
         QVERIFY(window->playerView()->vm()->connection()->connected());
+    }
+
+    // Three main windows, opened as the user opens them, see one song played past half: MPD's count rises by
+    // one and the history gains one line. The window that counted closes; the two left count the next play,
+    // once.
+    void aPlayIsCountedOnceWhateverTheWindows()
+    {
+        test::RealMpd mpd;
+        QVERIFY2(mpd.isRunning(), qPrintable(mpd.startError()));
+        AppSettings::shared()->setMpdPort(mpd.port());
+        // Each song plays again and again, so it is past half at every reading after the seek.
+        mpd.command(QStringLiteral("repeat 1"));
+        mpd.command(QStringLiteral("single 1"));
+        const QString history = AppPaths::dataDir() + QStringLiteral("/play_history.tsv");
+        QFile::remove(history);
+        // The history lines of a file.
+        const auto linesOf = [&history](const QString &file) {
+            QFile lines(history);
+            if (!lines.open(QIODevice::ReadOnly))
+                return qsizetype(0);
+            const QStringList all = QString::fromUtf8(lines.readAll()).split(QLatin1Char('\n'));
+            return std::count_if(all.cbegin(), all.cend(), [&file](const QString &line) {
+                return line.section(QLatin1Char('\t'), 1, 1) == file;
+            });
+        };
+        QuenlarkApp app;
+        MainWindow *first = app.newMainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(first->playerView()->vm()->connection()->connected(), 20000);
+        app.newWindowAction()->trigger();
+        app.newWindowAction()->trigger();
+        QList<PlayerViewModel *> players;
+        for (MainWindow *window : app.mainWindows())
+            players.append(window->playerView()->vm());
+        QCOMPARE(players.size(), 3);
+        const auto allPlay = [&players](const QString &file) {
+            return std::all_of(players.cbegin(), players.cend(), [&file](PlayerViewModel *player) {
+                return player->nowPlaying()->currentFile() == file &&
+                       player->nowPlaying()->state() == QLatin1String("play");
+            });
+        };
+        const auto countOf = [&mpd](const QString &file) {
+            return mpd.sticker(file, QStringLiteral("play_count"));
+        };
+        // Every window reads MPD three times more.
+        const auto allReadAgain = [&players] {
+            std::vector<std::unique_ptr<QSignalSpy>> spies;
+            for (PlayerViewModel *player : std::as_const(players))
+                spies.push_back(std::make_unique<QSignalSpy>(player, &PlayerViewModel::refreshFinished));
+            return QTest::qWaitFor(
+                [&spies] {
+                    return std::all_of(spies.cbegin(), spies.cend(),
+                                       [](auto &spy) { return spy->size() >= 3; });
+                },
+                20000);
+        };
+
+        const QString frost =
+            test::libraryAlbum(QStringLiteral("Aurora Fields/Northern Lights")).tracks.at(0).file;
+        QCoro::waitFor(players.last()->enqueueAndPlay(frost));
+        QTRY_VERIFY_WITH_TIMEOUT(allPlay(frost), 20000);
+        QCoro::waitFor(players.at(1)->seek(6));
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(frost), std::optional(QStringLiteral("1")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(frost), 1, 20000);
+        QVERIFY(allReadAgain());
+        QCOMPARE(countOf(frost), std::optional(QStringLiteral("1")));
+        QCOMPARE(linesOf(frost), 1);
+
+        first->close();
+        players.removeFirst();
+        const QString transit =
+            test::libraryAlbum(QStringLiteral("The Quiet Hours/Night Transit")).tracks.at(0).file;
+        QCoro::waitFor(players.first()->enqueueAndPlay(transit));
+        QTRY_VERIFY_WITH_TIMEOUT(allPlay(transit), 20000);
+        QCoro::waitFor(players.last()->seek(6));
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(transit), std::optional(QStringLiteral("1")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(transit), 1, 20000);
+        QVERIFY(allReadAgain());
+        QCOMPARE(countOf(transit), std::optional(QStringLiteral("1")));
+        QCOMPARE(linesOf(transit), 1);
+        QCOMPARE(countOf(frost), std::optional(QStringLiteral("1")));
+        mpd.stopAndClear();
+        QFile::remove(history);
     }
 
     void oneSettingsWindow()

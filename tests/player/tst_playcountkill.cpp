@@ -41,23 +41,26 @@ int followPlays(int argc, char *argv[])
     return app.exec();
 }
 
-// Stands between the killed program and the real MPD: every command line is passed on to MPD and its
-// answer handed back, except that the answer to `heldLine` never comes (the command itself reaches MPD).
+// Stands between the program and the real MPD: every command line is passed on to MPD and its answer
+// handed back, except that, until release(), the answer to `heldLine` never comes (the command itself
+// reaches MPD). The program counts its plays on the server it reaches, this one.
 class HoldingProxy {
 public:
-    HoldingProxy(const test::RealMpd &mpd, const QString &heldLine)
+    HoldingProxy(const test::RealMpd &mpd, const QString &heldLine) : m_held(heldLine)
     {
-        m_fake.setResponder([&mpd, heldLine](const QString &line) -> std::optional<test::FakeMpd::Reply> {
+        m_fake.setResponder([&mpd, this](const QString &line) -> std::optional<test::FakeMpd::Reply> {
             const QStringList answer = mpd.command(line);
-            if (line == heldLine)
+            if (line == m_held)
                 return test::FakeMpd::Reply::silence();
             return test::FakeMpd::Reply::text(answer.join(QLatin1Char('\n')).toUtf8() + '\n');
         });
     }
     quint16 port() const { return m_fake.port(); }
     bool received(const QString &line) const { return m_fake.allLines().contains(line); }
+    void release() { m_held.clear(); }
 
 private:
+    QString m_held; // made before the fake server, which reads it, and gone after it
     test::FakeMpd m_fake;
 };
 
@@ -106,10 +109,11 @@ private Q_SLOTS:
         QCOMPARE(history.first().file, frost.file);
         QCOMPARE(history.first().title, frost.title);
 
-        // Started again, with the song paused, so that no other play is counted.
+        // Started again, with the song paused, so that no other play is counted, and every answer coming.
         m_mpd->command(QStringLiteral("pause 1"));
+        proxy.release();
         program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--follow-plays"), QString::number(m_mpd->port())});
+                      {QStringLiteral("--follow-plays"), QString::number(proxy.port())});
         QVERIFY(program.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(m_mpd->sticker(frost.file, QStringLiteral("play_count")),
                                   std::optional(QStringLiteral("1")), 60000);

@@ -4,6 +4,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/UseMpd.h"
 
 #include <memory>
 
@@ -100,7 +101,7 @@ private Q_SLOTS:
         const qsizetype historyBefore = PlayHistory::loadAll().size();
         if (lineWritten)
             PlayHistory::append(play);
-        PendingPlayCounts::save({{play, play.file, std::nullopt}});
+        PendingPlayCounts::save({{play, play.file, std::nullopt, QString()}}); // kept without its server
 
         test::FakeMpd fake;
         AppSettings::shared()->setMpdHost(fake.host());
@@ -118,6 +119,45 @@ private Q_SLOTS:
         const QList<PlayHistory::Entry> history = PlayHistory::loadAll();
         QCOMPARE(history.size(), historyBefore + 1);
         QCOMPARE(history.constLast(), play);
+    }
+
+    // A play left pending goes to the server it was played on, under MPD's exact file name: after a switch
+    // of server it stays pending, and is counted once its own server answers again.
+    void aPendingPlayGoesOnlyToItsOwnServer()
+    {
+        test::FakeMpd played;
+        test::FakeMpd other;
+        test::useMpd(played);
+        const QString file = QStringLiteral("A/01\tSong.flac");
+        const PlayHistory::Entry entry = PlayHistory::entryNow(
+            file, QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Song"), 245);
+        PlayHistory::append(entry);
+        PendingPlayCounts::save({{entry, file, std::nullopt, MPDClient::fromSettings().server()}});
+        const QString read =
+            QStringLiteral("sticker get song %1 \"play_count\"").arg(MPDClient::quoteArgument(file));
+        const QString write =
+            QStringLiteral("sticker set song %1 \"play_count\" \"5\"").arg(MPDClient::quoteArgument(file));
+        played.setReply(read, "sticker: play_count=4\nOK\n");
+
+        test::useMpd(other);
+        {
+            PlayerViewModel model;
+            QCoro::waitFor(model.refresh());
+            QCoro::waitFor(model.refresh());
+            // An exchange begun after those readings proves that a count they started would have been sent.
+            QCoro::waitFor(model.mpd().send(QStringLiteral("ping")));
+        }
+        QVERIFY(!other.allLines().join(QLatin1Char('\n')).contains(QLatin1String("sticker")));
+        QCOMPARE(PendingPlayCounts::load().size(), 1);
+
+        test::useMpd(played);
+        PlayerViewModel model;
+        QCoro::waitFor(model.refresh());
+        QTRY_VERIFY(played.allLines().contains(QStringLiteral("sticker set song %1 \"last_played\" \"%2\"")
+                                                   .arg(MPDClient::quoteArgument(file))
+                                                   .arg(entry.timestamp.toSecsSinceEpoch())));
+        QCOMPARE(played.allLines().count(write), 1);
+        QCOMPARE(PendingPlayCounts::load(), QList<PendingPlayCounts::Play>());
     }
 };
 

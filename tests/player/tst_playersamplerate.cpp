@@ -88,6 +88,31 @@ private Q_SLOTS:
         QCOMPARE(m_model->sampleRate()->matchedSampleRate(), 96000.0);
         QCOMPARE(m_hardware->requests().size(), 2);
     }
+
+    // Three windows' player states read the same stream: the device is switched once for each rate, and
+    // every window shows the match.
+    void threeWindowsSwitchTheDeviceOnce()
+    {
+        PlayerViewModel second;
+        PlayerViewModel third;
+        const QList<PlayerViewModel *> windows{m_model.get(), &second, &third};
+        const auto refreshAll = [&](const QByteArray &status) {
+            m_mpd->setReply(QStringLiteral("status"), status);
+            for (PlayerViewModel *model : windows)
+                QCoro::waitFor(model->refresh());
+        };
+        refreshAll(playing("44100:16:2"));
+        refreshAll(playing("96000:24:2"));
+        refreshAll(playing("96000:24:2"));
+        QCOMPARE(m_log, (QStringList{"[SampleRate] 0 Hz → 44.1 kHz", "[SampleRate] 44.1 kHz → 96 kHz"}));
+        QCOMPARE(m_mpd->allLines().count("disableoutput 1"), 1);
+        QCOMPARE(m_hardware->requests().size(), 2);
+        for (PlayerViewModel *model : windows) {
+            QVERIFY(model->sampleRate()->sampleRateMatched());
+            QCOMPARE(model->sampleRate()->matchedSampleRate(), 96000.0);
+            QCOMPARE(model->sampleRate()->matchedDeviceName(), "DAC");
+        }
+    }
 };
 
 QUENLARK_TEST_MAIN(PlayerSampleRateTest)
