@@ -263,6 +263,11 @@ void PlayerView::connectPlayerState()
         if (m_albumPage)
             m_albumPage->setCurrentPos(m_vm->nowPlaying()->currentPos());
     });
+    // New measurements in the DR cache may complete an edition's values, which the album page shows.
+    connect(m_vm->library(), &LibraryStore::dr14CacheCountChanged, this, [this] {
+        if (m_albumPage)
+            m_albumPage->recallEditionDRs();
+    });
     connect(m_vm->library(), &LibraryStore::preferredFilesChanged, this, [this] {
         if (m_albumPage)
             m_albumPage->setPreferredFiles(m_vm->library()->preferredFiles());
