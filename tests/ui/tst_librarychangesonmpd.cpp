@@ -42,6 +42,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What waits on the thread pools or on MPD (a page's scan, a library read) may take seconds while every core
+// is busy.
+constexpr int kWait = 30000;
+
 const QString kAurora = QStringLiteral("Aurora Fields");
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
@@ -129,7 +133,7 @@ class LibraryChangesOnMpdTest : public QObject {
             return m_window.view->albumPage() && m_window.view->albumPage()->album().id == id &&
                    m_window.view->albumPage()->isVisible();
         };
-        return QTest::qWaitFor(open) ? m_window.view->albumPage() : nullptr;
+        return QTest::qWaitFor(open, kWait) ? m_window.view->albumPage() : nullptr;
     }
 
     // The page's "Dynamic Range" row, "" while it has none.
@@ -159,13 +163,13 @@ class LibraryChangesOnMpdTest : public QObject {
             list = m_window.view->findChild<ArtistListView *>();
             return list && list->isReady() && list->isVisible();
         };
-        if (!QTest::qWaitFor(ready))
+        if (!QTest::qWaitFor(ready, kWait))
             return nullptr;
         for (int row = 0; row < list->model().rowCount(); ++row) {
             if (list->model().artist(row).name == name)
                 list->selectRow(row);
         }
-        return QTest::qWaitFor([&] { return list->detailPanel() && list->detailPanel()->isVisible(); })
+        return QTest::qWaitFor([&] { return list->detailPanel() && list->detailPanel()->isVisible(); }, kWait)
                    ? list->detailPanel()
                    : nullptr;
     }
@@ -189,7 +193,7 @@ class LibraryChangesOnMpdTest : public QObject {
                 return m_window.vm->library()->loadedStamp() != before &&
                        !m_window.vm->library()->libraryLoading();
             },
-            30000);
+            kWait);
     }
 
 private Q_SLOTS:
@@ -225,8 +229,8 @@ private Q_SLOTS:
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
         // The page's own DR scan finds the values.
-        QTRY_COMPARE(drRow(page), QStringLiteral("DR12"));
-        QTRY_COMPARE(badges(page), kNorthernDRs);
+        QTRY_COMPARE_WITH_TIMEOUT(drRow(page), QStringLiteral("DR12"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(badges(page), kNorthernDRs, kWait);
 
         const Track second = libraryAlbum(kNorthern).tracks.at(1);
         QVERIFY(retitle(m_window.library.filePath(second.file), QStringLiteral("Harbour Lights (Edit)")));
@@ -239,12 +243,15 @@ private Q_SLOTS:
 
         page->header()->maintenance()->refreshTags();
         QTRY_COMPARE_WITH_TIMEOUT(page->trackList()->rows().value(1)->inputs().track.title,
-                                  QStringLiteral("Harbour Lights (Edit)"), 30000);
+                                  QStringLiteral("Harbour Lights (Edit)"), kWait);
         QCOMPARE(m_window.view->albumPage(), page);
         QCOMPARE(drRow(page), QStringLiteral("DR12"));
         QCOMPARE(badges(page), kNorthernDRs);
         QVERIFY(!measuredInLibrary.isEmpty());
         QVERIFY(!measuredInLibrary.contains(false));
+        // Written to $QUENLARK_SCREENSHOT_DIR/album-page-after-refresh-tags.png when set.
+        test::saveScreenshot(m_window.view->grab().toImage(),
+                             QStringLiteral("album-page-after-refresh-tags.png"));
         disconnect(m_window.vm->library(), &LibraryStore::albumsChanged, this, nullptr);
     }
 
@@ -260,19 +267,19 @@ private Q_SLOTS:
         const auto editionRow = [&]() -> OtherEditionRow * {
             return page->findChild<OtherEditionRow *>(QStringLiteral("edition:") + kRemaster);
         };
-        QTRY_VERIFY(editionRow());
+        QTRY_VERIFY_WITH_TIMEOUT(editionRow(), kWait);
         // The values known so far reach the library; the edition has no DR while a file has none.
-        QTRY_COMPARE(libraryAlbum(kRemaster).tracks.at(1).dr, std::optional<qint64>(9));
+        QTRY_COMPARE_WITH_TIMEOUT(libraryAlbum(kRemaster).tracks.at(1).dr, std::optional<qint64>(9), kWait);
         QCOMPARE(libraryAlbum(kRemaster).avgDR, std::nullopt);
         QCOMPARE(editionRow()->detailTexts(), (QStringList{"FLAC", "2021-05-07", "3 tracks"}));
 
         m_window.vm->start();
         QCoro::waitFor(m_window.vm->enqueueAndPlay(remaster.tracks.at(2).file));
         m_window.mpd->command(QStringLiteral("pause 1"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window.vm->analysis()->currentTrackDR(), 60000);
-        QTRY_VERIFY(libraryAlbum(kRemaster).avgDR);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.vm->analysis()->currentTrackDR(), 2 * kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kRemaster).avgDR, kWait);
         const QString dr = QStringLiteral("DR%1").arg(*libraryAlbum(kRemaster).avgDR);
-        QTRY_VERIFY(editionRow() && editionRow()->detailTexts().contains(dr));
+        QTRY_VERIFY_WITH_TIMEOUT(editionRow() && editionRow()->detailTexts().contains(dr), kWait);
         QCOMPARE(m_window.view->albumPage(), page);
     }
 
@@ -288,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(panel);
         const QString expected = QStringLiteral("DR%1").arg(
             *LibraryFigures::avgDR({libraryAlbum(kNorthern), libraryAlbum(kRemaster)}));
-        QTRY_COMPARE(averageDR(panel), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(averageDR(panel), expected, kWait);
 
         const Track other = libraryAlbum(kCafe).tracks.at(0);
         QVERIFY(retitle(m_window.library.filePath(other.file), QStringLiteral("Été indien (Radio)")));
@@ -300,7 +307,7 @@ private Q_SLOTS:
         test::click(panel, QStringLiteral("artistsBack"));
         panel = openArtist(kAurora);
         QVERIFY(panel);
-        QTRY_COMPARE(averageDR(panel), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(averageDR(panel), expected, kWait);
     }
 
     // Runs last: it leaves a third Aurora Fields album in the music folder.
@@ -310,7 +317,7 @@ private Q_SLOTS:
     {
         ArtistDetailPanel *panel = openArtist(kAurora);
         QVERIFY(panel);
-        QTRY_VERIFY(panel->stats());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->stats(), kWait);
         QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
                  QStringLiteral("Discography (2 albums)"));
         QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("2"));
@@ -323,9 +330,9 @@ private Q_SLOTS:
         QVERIFY(updateDatabase());
 
         QCOMPARE(m_window.view->findChild<ArtistListView *>()->detailPanel(), panel); // the same page
-        QTRY_COMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
-                     QStringLiteral("Discography (3 albums)"));
-        QTRY_VERIFY(panel->stats());
+        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("discographyTitle")),
+                                  QStringLiteral("Discography (3 albums)"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->stats(), kWait);
         QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("3"));
         QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("9"));
         QCOMPARE(panel->discography()->model()->rowCount(), 3);
