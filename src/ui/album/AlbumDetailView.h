@@ -141,8 +141,8 @@ public:
     // of the editions without a DR are asked for (onRecallDR), and reach the list with the library.
     const QList<Album> &otherEditions() const { return m_otherEditions; }
     // Asks once more for the DR values already measured of the other editions that have no DR
-    // (onRecallDR): the window calls it when the analyser's cache has taken new measurements (the playing
-    // file's among them), which reach the list with the library.
+    // (onRecallDR), which reach the list with the library: the window calls it when a file was measured
+    // outside the library's scans (the playing file).
     void recallEditionDRs();
 
     // Starts decoding artwork file `index` on the thread pool, at the size it is shown; does nothing for a

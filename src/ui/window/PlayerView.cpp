@@ -263,9 +263,10 @@ void PlayerView::connectPlayerState()
         if (m_albumPage)
             m_albumPage->setCurrentPos(m_vm->nowPlaying()->currentPos());
     });
-    // New measurements in the DR cache may complete an edition's values, which the album page shows.
-    connect(m_vm->library(), &LibraryStore::dr14CacheCountChanged, this, [this] {
-        if (m_albumPage)
+    // The playing file's DR goes to the DR cache alone: it may complete the values of an edition that the
+    // album page shows.
+    connect(m_vm->analysis(), &PlayerAnalysis::currentTrackDRChanged, this, [this] {
+        if (m_albumPage && m_vm->analysis()->currentTrackDR())
             m_albumPage->recallEditionDRs();
     });
     connect(m_vm->library(), &LibraryStore::preferredFilesChanged, this, [this] {
