@@ -91,9 +91,10 @@ void ArtistListView::showPage(const std::optional<ArtistInfo> &artist)
         return;
     }
     auto onBack = [this] { m_requestPage(std::nullopt); };
-    auto onSelectAlbum = [this, artist = *artist](const Album &album) {
-        if (m_onSelectArtist)
-            m_onSelectArtist(artist, album);
+    // The artist as the page holds them at the pick, which follows the library.
+    auto onSelectAlbum = [this](const Album &album) {
+        if (const ArtistDetailPanel *panel = detailPanel(); panel && m_onSelectArtist)
+            m_onSelectArtist(panel->artist(), album);
     };
     m_page->showDetail(new ArtistDetailPanel(*artist, std::move(onBack), std::move(onSelectAlbum)));
 }
