@@ -116,21 +116,30 @@ QList<Album> withKnownDRs(QList<Album> fresh, const QList<Album> &known)
         if (place == measured.cend())
             continue;
         const Album &before = known.at(*place);
-        QHash<SongPath, qint64> drs;
-        for (const Track &track : before.tracks) {
-            if (track.dr)
-                drs.insert(track.file, *track.dr);
-        }
+        // Most albums hold the same files in the same order: the values by file are gathered only for an
+        // album that does not.
+        std::optional<QHash<SongPath, qint64>> byFile;
+        const auto knownDR = [&](qsizetype i, const SongPath &file) -> std::optional<qint64> {
+            if (i < before.tracks.size() && before.tracks.at(i).file == file)
+                return before.tracks.at(i).dr;
+            if (!byFile) {
+                byFile.emplace();
+                for (const Track &track : before.tracks) {
+                    if (track.dr)
+                        byFile->insert(track.file, *track.dr);
+                }
+            }
+            const auto dr = byFile->constFind(file);
+            return dr == byFile->cend() ? std::nullopt : std::optional<qint64>(*dr);
+        };
         bool sameFiles = album.tracks.size() == before.tracks.size();
         bool everyTrack = true;
         QList<int> values;
         for (qsizetype i = 0; i < album.tracks.size(); ++i) {
             Track &track = album.tracks[i];
             sameFiles = sameFiles && track.file == before.tracks.at(i).file;
-            if (!track.dr) {
-                if (const auto dr = drs.constFind(track.file); dr != drs.cend())
-                    track.dr = *dr;
-            }
+            if (!track.dr)
+                track.dr = knownDR(i, track.file);
             if (track.dr)
                 values.append(int(*track.dr));
             else

@@ -369,6 +369,8 @@ private Q_SLOTS:
         QTest::newRow("a file added")
             << song("A/1.flac", "A") + song("A/2.flac", "A") + song("A/3.flac", "A") + "OK\n"
             << false << TrackDRs{10, 12, std::nullopt} << std::optional<qint64>();
+        QTest::newRow("the files in another order") << song("A/2.flac", "A") + song("A/1.flac", "A") + "OK\n"
+                                                    << false << TrackDRs{12, 10} << std::optional<qint64>(11);
         QTest::newRow("a file gone") << song("A/2.flac", "A") + "OK\n"
                                      << false << TrackDRs{12} << std::optional<qint64>(12);
         QTest::newRow("the files moved")
