@@ -18,6 +18,8 @@ struct AlbumGroupInfo {
     qint64 albumCount = 0;
     qint64 trackCount = 0;
     QList<Album> albums; // in library order
+
+    bool operator==(const AlbumGroupInfo &) const = default;
 };
 
 // One record label with the albums that carry it.

@@ -11,7 +11,9 @@
 #include "services/GenreEnricher.h"
 #include "services/WebClient.h"
 
+#include "audio/DR14Analyzer.h"
 #include "core/AppPaths.h"
+#include "core/AppSettings.h"
 #include "core/ChangeNotice.h"
 #include "core/LibraryModel.h"
 #include "core/QueueReader.h"
@@ -91,6 +93,66 @@ QStringList mergedGenres(QStringList genres, const QStringList &newNames)
     }
     std::sort(genres.begin(), genres.end(), Text::codePointLess);
     return genres;
+}
+
+// The DR values that `known` holds for the files `fresh` still holds, put on `fresh`'s tracks: a listing
+// read again says nothing of them, and the DR cache, whose entries go by the file's path, would answer
+// the same values. A track keeps its value when its album (its folder) still holds its file. An album
+// keeps its DR while it holds the same files in the same order; one whose files changed takes the DR of
+// its tracks' values once every track has one, and has none until then.
+QList<Album> withKnownDRs(QList<Album> fresh, const QList<Album> &known)
+{
+    QHash<QString, qsizetype> measured; // album id -> its place in `known`
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        const Album &album = known.at(i);
+        if (album.avgDR || std::any_of(album.tracks.cbegin(), album.tracks.cend(),
+                                       [](const Track &track) { return track.dr.has_value(); }))
+            measured.insert(album.id, i);
+    }
+    if (measured.isEmpty())
+        return fresh;
+    for (Album &album : fresh) {
+        const auto place = measured.constFind(album.id);
+        if (place == measured.cend())
+            continue;
+        const Album &before = known.at(*place);
+        // Most albums hold the same files in the same order: the values by file are gathered only for an
+        // album that does not.
+        std::optional<QHash<SongPath, qint64>> byFile;
+        const auto knownDR = [&](qsizetype i, const SongPath &file) -> std::optional<qint64> {
+            if (i < before.tracks.size() && before.tracks.at(i).file == file)
+                return before.tracks.at(i).dr;
+            if (!byFile) {
+                byFile.emplace();
+                for (const Track &track : before.tracks) {
+                    if (track.dr)
+                        byFile->insert(track.file, *track.dr);
+                }
+            }
+            const auto dr = byFile->constFind(file);
+            return dr == byFile->cend() ? std::nullopt : std::optional<qint64>(*dr);
+        };
+        bool sameFiles = album.tracks.size() == before.tracks.size();
+        bool everyTrack = true;
+        QList<int> values;
+        for (qsizetype i = 0; i < album.tracks.size(); ++i) {
+            Track &track = album.tracks[i];
+            sameFiles = sameFiles && track.file == before.tracks.at(i).file;
+            if (!track.dr)
+                track.dr = knownDR(i, track.file);
+            if (track.dr)
+                values.append(int(*track.dr));
+            else
+                everyTrack = false;
+        }
+        if (album.avgDR)
+            continue;
+        if (sameFiles)
+            album.avgDR = before.avgDR;
+        else if (everyTrack && !values.isEmpty())
+            album.avgDR = DR14Analyzer::albumDR(values);
+    }
+    return fresh;
 }
 
 } // namespace
@@ -194,7 +256,7 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
     }
     // The reader asks for "stats" before the listing: a change after it shows as a newer stamp.
     m_loadedStamp = databaseStamp(library->statsLines);
-    setAlbums(library->albums);
+    publishRead(std::move(library->albums));
     setLibraryLoaded(true);
     // A queue that a poll or a queue command read meanwhile is newer than this one.
     if (m_queue.writes() == queueWrites)
@@ -231,12 +293,12 @@ QCoro::Task<> LibraryStore::updateDB(QString path)
     co_await LibraryReader::update(mpd, path, m_updateWait);
     if (!self)
         co_return;
-    const std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
+    std::optional<LibraryReader::Library> library = co_await LibraryReader::read(mpd);
     if (!self || !library)
         co_return;
     // The reader asks for "stats" before the listing: a change after it shows as a newer stamp.
     m_loadedStamp = databaseStamp(library->statsLines);
-    setAlbums(library->albums);
+    publishRead(std::move(library->albums));
     setVersionIndex(library->versionIndex);
     workPool()->start(&FreedMemory::giveBack);
 }
@@ -443,6 +505,16 @@ void LibraryStore::setAlbums(const QList<Album> &albums)
 {
     if (m_albums != albums)
         replaceAlbums(albums);
+}
+
+void LibraryStore::publishRead(QList<Album> albums)
+{
+    // Values measured under another music folder belong to other files.
+    const QString libraryPath = AppSettings::shared()->musicLibraryPath();
+    if (libraryPath == m_readLibraryPath)
+        albums = withKnownDRs(std::move(albums), m_albums);
+    m_readLibraryPath = libraryPath;
+    setAlbums(albums);
 }
 
 // The library is shared with the views and indexes that keep it, so changing one album in place copies

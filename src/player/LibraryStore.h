@@ -55,6 +55,10 @@ struct GenreEnrichProgress {
 // The genre pass walks the albums as they were when it began; a newer pass (a newer load) ends an older
 // one at its next step, so one pass runs at a time and genreEnrichRunning is true exactly while one runs.
 // New genres go to the album with the same id in the current list.
+//
+// MPD's listing carries no DR values: each read keeps those already measured of the files it still finds
+// in the same album (folder), and an album's DR while its files stay the same (see publishRead), as long
+// as the music folder is the one of the read before.
 class LibraryStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Album> albums READ albums NOTIFY albumsChanged)
@@ -189,6 +193,9 @@ private:
     // Adds new genre names to the albums with those ids (album id to names), in one change of albums.
     void applyGenres(const QHash<QString, QStringList> &newGenres);
 
+    // Puts a library read from MPD in place, with the DR values already measured of the files it still
+    // holds (the listing carries none).
+    void publishRead(QList<Album> albums);
     // Puts `albums` in place of the library, without comparing the two, and announces the change.
     void replaceAlbums(const QList<Album> &albums);
     void setCacheCounts(std::pair<qint64, qint64> counts);
@@ -221,4 +228,5 @@ private:
     bool m_recounting = false;
     bool m_recountAgain = false;
     std::optional<QString> m_loadedStamp;
+    QString m_readLibraryPath; // the music folder of the last library read
 };

@@ -10,12 +10,14 @@
 #include "support/TestEnvironment.h"
 #include "support/UseMpd.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
 
 using namespace std::chrono_literals;
 using Reply = test::FakeMpd::Reply;
+using TrackDRs = QList<std::optional<qint64>>;
 
 namespace {
 
@@ -87,6 +89,8 @@ Album namedAlbum(const QString &id, const QString &title, const QString &artist,
 } // namespace
 
 Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(TrackDRs)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class LibraryScriptedTest : public QObject {
     Q_OBJECT
@@ -354,6 +358,65 @@ private Q_SLOTS:
         QCoro::waitFor(player.model->updateDB(QStringLiteral("x")));
         QCOMPARE(player.model->library()->albums().size(), 1);
         QCOMPARE(player.model->connection()->error(), QStringLiteral("kept"));
+    }
+
+    // A library read again keeps the DR values measured of the files its albums (folders) still hold, and
+    // an album's DR while its files stay the same: MPD's listing carries none of them.
+    void aReadAgainKeepsWhatWasMeasured_data()
+    {
+        QTest::addColumn<QByteArray>("listing");
+        QTest::addColumn<bool>("otherMusicFolder");
+        QTest::addColumn<TrackDRs>("trackDRs");
+        QTest::addColumn<std::optional<qint64>>("albumDR");
+        const QByteArray both = song("A/1.flac", "A") + song("A/2.flac", "A") + "OK\n";
+        QTest::newRow("nothing changed") << both << false << TrackDRs{10, 12} << std::optional<qint64>(11);
+        QTest::newRow("a tag changed")
+            << song("A/1.flac", "A (Deluxe)") + song("A/2.flac", "A (Deluxe)") + "OK\n"
+            << false << TrackDRs{10, 12} << std::optional<qint64>(11);
+        // The album's DR waits for the new file's value.
+        QTest::newRow("a file added")
+            << song("A/1.flac", "A") + song("A/2.flac", "A") + song("A/3.flac", "A") + "OK\n"
+            << false << TrackDRs{10, 12, std::nullopt} << std::optional<qint64>();
+        QTest::newRow("the files in another order") << song("A/2.flac", "A") + song("A/1.flac", "A") + "OK\n"
+                                                    << false << TrackDRs{12, 10} << std::optional<qint64>(11);
+        QTest::newRow("a file gone") << song("A/2.flac", "A") + "OK\n"
+                                     << false << TrackDRs{12} << std::optional<qint64>(12);
+        QTest::newRow("the files moved")
+            << song("B/1.flac", "A") + song("B/2.flac", "A") + "OK\n"
+            << false << TrackDRs{std::nullopt, std::nullopt} << std::optional<qint64>();
+        QTest::newRow("another music folder")
+            << both << true << TrackDRs{std::nullopt, std::nullopt} << std::optional<qint64>();
+    }
+    void aReadAgainKeepsWhatWasMeasured()
+    {
+        QFETCH(QByteArray, listing);
+        QFETCH(bool, otherMusicFolder);
+        QFETCH(TrackDRs, trackDRs);
+        QFETCH(std::optional<qint64>, albumDR);
+        const QString musicFolder = AppSettings::shared()->musicLibraryPath();
+        const auto restore = qScopeGuard([&] { AppSettings::shared()->setMusicLibraryPath(musicFolder); });
+        Player player(song("A/1.flac", "A") + song("A/2.flac", "A") + "OK\n");
+        player.load();
+        LibraryStore &library = *player.model->library();
+        Album measured = library.albums().value(0);
+        QCOMPARE(measured.tracks.size(), 2);
+        measured.tracks[0].dr = 10;
+        measured.tracks[1].dr = 12;
+        measured.avgDR = 11;
+        library.setAlbumAt(0, measured);
+
+        if (otherMusicFolder)
+            AppSettings::shared()->setMusicLibraryPath(musicFolder + QStringLiteral("/elsewhere"));
+        player.fake.setReply(kFirstPage, listing);
+        QCoro::waitFor(library.reload());
+
+        QCOMPARE(library.albums().size(), 1);
+        const Album read = library.albums().constFirst();
+        TrackDRs drs;
+        for (const Track &track : read.tracks)
+            drs << track.dr;
+        QCOMPARE(drs, trackDRs);
+        QCOMPARE(read.avgDR, albumDR);
     }
 
     void genrePassAsksOnlyWhatItMust()

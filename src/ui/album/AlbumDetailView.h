@@ -140,6 +140,10 @@ public:
     // otherEditionsChanged() announces each change. When a search lands, the DR values already measured
     // of the editions without a DR are asked for (onRecallDR), and reach the list with the library.
     const QList<Album> &otherEditions() const { return m_otherEditions; }
+    // Asks once more for the DR values already measured of the other editions that have no DR
+    // (onRecallDR), which reach the list with the library: the window calls it when a file was measured
+    // outside the library's scans (the playing file).
+    void recallEditionDRs();
 
     // Starts decoding artwork file `index` on the thread pool, at the size it is shown; does nothing for a
     // negative index, one outside coverImages or artworkPaths, or a filled slot. A result for a slot that
@@ -193,7 +197,6 @@ private:
     QCoro::Task<> runEditionSearch(quint64 search);
     // Takes up the new values of the library's album `index` in the other editions; true when one changed.
     bool takeEditionValues(qsizetype index);
-    void recallEditionDRs();
     // The ids of the album and its other editions, as the last search found them.
     QSet<QString> editionIds() const;
 

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
+#include <optional>
+
 // The rows of a list of album groups (the artists, the labels) in the order given, narrowed by the
 // search text. The rows and their search keys are built together, off the GUI thread for a large
 // library, and handed over whole.
@@ -35,6 +38,13 @@ public:
     // The group of a shown row.
     const Group &group(int row) const { return m_groups.at(sourceRow(row)); }
     int allCount() const { return int(m_groups.size()); }
+    // The group with this id, whether the search shows it or not; none when there is none.
+    std::optional<Group> groupWithId(const QString &id) const
+    {
+        const auto found = std::find_if(m_groups.cbegin(), m_groups.cend(),
+                                        [&id](const Group &group) { return group.id == id; });
+        return found == m_groups.cend() ? std::nullopt : std::optional<Group>(*found);
+    }
 
 protected:
     QString nameAt(int sourceRow) const override { return m_groups.at(sourceRow).name; }

@@ -9,6 +9,7 @@
 class AlbumGridView;
 class LibraryStatsSection;
 class QVBoxLayout;
+class TextLabel;
 
 // The page of one album artist, shown by the artist list in its own place: the way back ("Artists"),
 // then, scrolling, the profile (ProfilePage: picture 160 px, name, chips, figures, links, information
@@ -28,6 +29,10 @@ public:
                       std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
 
     const ArtistInfo &artist() const { return m_artist; }
+    // The same artist as the library holds them now (after a database update, a DR scan): the
+    // discography, its title, "In your library" and the library's genres follow; the look-ups, the
+    // picture and the scroll position stay.
+    void setArtist(const ArtistInfo &artist);
     const QImage &artistImage() const { return picture(); }
     ArtistHeaderModel headerModel() const override;
 
@@ -36,7 +41,7 @@ public:
     LibraryStatsSection *stats() const { return m_stats; }
 
 Q_SIGNALS:
-    // "In your library" is in place.
+    // "In your library" is in place (again after setArtist).
     void statsShown();
 
 protected:
@@ -45,11 +50,13 @@ protected:
 private:
     void addLibraryParts(std::function<void(const Album &)> onSelectAlbum);
     void showStats();
-    QCoro::Task<> computeStats();
+    QCoro::Task<> computeStats(quint64 run);
     void fillStats(const LibraryFigures::AlbumFigures &figures);
 
     ArtistInfo m_artist;
     QVBoxLayout *m_statsSlot = nullptr;
     LibraryStatsSection *m_stats = nullptr;
+    quint64 m_statsRun = 0; // the figures that may land; an older artist value's are dropped
+    TextLabel *m_discographyTitle = nullptr;
     AlbumGridView *m_discography = nullptr;
 };

@@ -38,6 +38,7 @@ ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelect
     m_loader = new BrowserRowsLoader(this);
     connect(m_loader, &BrowserRowsLoader::ready, this, [this] {
         m_page->refilter();
+        followShownArtist();
         Q_EMIT rowsReady();
     });
     connect(m_page, &BrowserListPage::rowPicked, this, &ArtistListView::selectRow);
@@ -84,12 +85,33 @@ void ArtistListView::showPage(const std::optional<ArtistInfo> &artist)
         m_page->showList();
         return;
     }
+    // The artist shown, as the library holds them now: the page follows in place.
+    if (ArtistDetailPanel *panel = detailPanel(); panel && panel->artist().id == artist->id) {
+        panel->setArtist(*artist);
+        return;
+    }
     auto onBack = [this] { m_requestPage(std::nullopt); };
-    auto onSelectAlbum = [this, artist = *artist](const Album &album) {
-        if (m_onSelectArtist)
-            m_onSelectArtist(artist, album);
+    // The artist as the page holds them at the pick, which follows the library.
+    auto onSelectAlbum = [this](const Album &album) {
+        if (const ArtistDetailPanel *panel = detailPanel(); panel && m_onSelectArtist)
+            m_onSelectArtist(panel->artist(), album);
     };
     m_page->showDetail(new ArtistDetailPanel(*artist, std::move(onBack), std::move(onSelectAlbum)));
+}
+
+void ArtistListView::followShownArtist()
+{
+    const ArtistDetailPanel *panel = detailPanel();
+    if (!panel)
+        return;
+    const ArtistInfo &shown = panel->artist();
+    // An artist the library no longer holds keeps the page, with nothing of theirs in it.
+    const ArtistInfo now =
+        m_model->groupWithId(shown.id).value_or(ArtistInfo{{shown.id, shown.name, 0, 0, {}}});
+    if (now == shown)
+        return;
+    // Asked for like a pick, so that whoever keeps the page shown keeps it as it is now too.
+    m_requestPage(now);
 }
 
 void ArtistListView::dropHiddenPictureRequests()

@@ -21,8 +21,9 @@ class BrowserRowsLoader;
 // asked for through the page request (see PageRequest) and shown by showPage().
 //
 // The rows are built from the albums given, on the thread pool for a large library, and shown when
-// ready; setAlbums() builds them again when the library changes. A pick in an artist's discography
-// calls `onSelectArtist` with the artist and the album that was picked.
+// ready; setAlbums() builds them again when the library changes, and the artist page shown follows them
+// (ArtistDetailPanel::setArtist). A pick in an artist's discography calls `onSelectArtist` with the
+// artist and the album that was picked.
 class ArtistListView : public QWidget {
     Q_OBJECT
 
@@ -53,6 +54,8 @@ Q_SIGNALS:
     void rowsReady();
 
 private:
+    // The artist page shown takes the rows' value of its artist.
+    void followShownArtist();
     void dropHiddenPictureRequests();
     void onPictureLoaded(const QString &name);
 

@@ -263,6 +263,12 @@ void PlayerView::connectPlayerState()
         if (m_albumPage)
             m_albumPage->setCurrentPos(m_vm->nowPlaying()->currentPos());
     });
+    // The playing file's DR goes to the DR cache alone: it may complete the values of an edition that the
+    // album page shows.
+    connect(m_vm->analysis(), &PlayerAnalysis::currentTrackDRChanged, this, [this] {
+        if (m_albumPage && m_vm->analysis()->currentTrackDR())
+            m_albumPage->recallEditionDRs();
+    });
     connect(m_vm->library(), &LibraryStore::preferredFilesChanged, this, [this] {
         if (m_albumPage)
             m_albumPage->setPreferredFiles(m_vm->library()->preferredFiles());

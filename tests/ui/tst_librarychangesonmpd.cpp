@@ -1,0 +1,347 @@
+// ctest-timeout: 240
+#include "audio/DR14Analyzer.h"
+#include "core/AppPaths.h"
+#include "core/ProgramFinder.h"
+#include "player/PlayerAnalysis.h"
+#include "player/PlayerViewModel.h"
+#include "support/LoadedWindow.h"
+#include "support/ServiceFixture.h"
+#include "support/TestEnvironment.h"
+#include "support/TestImages.h"
+#include "support/TestLibrary.h"
+#include "support/WidgetLookup.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumHeader.h"
+#include "ui/album/AlbumMaintenance.h"
+#include "ui/album/AlbumTrackList.h"
+#include "ui/album/MetadataGrid.h"
+#include "ui/album/OtherEditionRow.h"
+#include "ui/albums/AlbumGridView.h"
+#include "ui/browsers/ArtistDetailPanel.h"
+#include "ui/browsers/ArtistListModel.h"
+#include "ui/browsers/ArtistListView.h"
+#include "ui/browsers/LibraryFigures.h"
+#include "ui/browsers/LibraryStatsSection.h"
+#include "ui/kit/DRBadge.h"
+#include "ui/tracks/TrackRow.h"
+#include "ui/window/PlayerView.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What waits on the thread pools or on MPD (a page's scan, a library read) may take seconds while every core
+// is busy.
+constexpr int kWait = 30000;
+
+const QString kAurora = QStringLiteral("Aurora Fields");
+const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
+const QString kCafe = QString::fromUtf8("Various Artists/Café Sessions");
+
+// The DR values the fixture's files are given, as if measured: each album's tracks in order.
+const QList<int> kNorthernDRs{11, 12, 14}; // album DR 12
+const QList<int> kRemasterDRs{9, 9, 10};   // album DR 9
+
+// Leaves a file's DR in the analyser's cache, as its measurement would: a scan then answers from there.
+bool storeMeasured(const QString &absolutePath, int dr)
+{
+    const QString resolved = QFileInfo(absolutePath).canonicalFilePath();
+    if (resolved.isEmpty())
+        return false;
+    const QString entry = DR14Analyzer::cacheFilePath(resolved);
+    QFile file(entry);
+    return QDir().mkpath(QFileInfo(entry).path()) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(DR14Analyzer::formatCacheEntry({dr, -0.5f, -13.0f})) > 0;
+}
+
+// Gives a file a new title tag as a tag editor does, leaving its audio as it was; its modification time
+// moves on, so that MPD reads it again.
+bool retitle(const QString &path, const QString &title)
+{
+    const std::optional<QString> ffmpeg = ProgramFinder::findBinary(QStringLiteral("ffmpeg"));
+    if (!ffmpeg)
+        return false;
+    const QString made = path + QStringLiteral(".new.") + QFileInfo(path).suffix();
+    const int status = QProcess::execute(*ffmpeg, {"-v", "quiet", "-y", "-i", path, "-map", "0", "-c", "copy",
+                                                   "-metadata", QStringLiteral("title=") + title, made});
+    if (status != 0 || !QFile::remove(path) || !QFile::rename(made, path))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+// A main window over a real MPD whose library changes under it: a tag edited and read again through
+// "Refresh tags", MPD's database updated. What was measured stays with the files that did not change, and
+// the open pages follow the library as it is read again.
+class LibraryChangesOnMpdTest : public QObject {
+    Q_OBJECT
+
+    test::WindowOverMpd m_window;
+    std::unique_ptr<test::HttpFixture> m_web;
+
+    Album libraryAlbum(const QString &id) const { return test::albumWithId(*m_window.vm, id); }
+
+    qsizetype indexOf(const QString &id) const
+    {
+        const QList<Album> albums = m_window.vm->library()->albums();
+        for (qsizetype i = 0; i < albums.size(); ++i) {
+            if (albums.at(i).id == id)
+                return i;
+        }
+        return -1;
+    }
+
+    // Stores the values of the album's files in the DR cache.
+    void storeAlbumDRs(const QString &id, const QList<int> &drs)
+    {
+        const Album album = libraryAlbum(id);
+        QCOMPARE(album.tracks.size(), drs.size());
+        for (qsizetype i = 0; i < drs.size(); ++i)
+            QVERIFY(storeMeasured(m_window.library.filePath(album.tracks.at(i).file), drs.at(i)));
+    }
+
+    // The album's values reach the library as a DR scan finds them in the cache.
+    void measure(const QString &id, const QList<int> &drs)
+    {
+        storeAlbumDRs(id, drs);
+        if (QTest::currentTestFailed())
+            return;
+        QCoro::waitFor(m_window.vm->analysis()->scanDR14ForAlbum(int(indexOf(id))));
+        QVERIFY(libraryAlbum(id).avgDR);
+    }
+
+    AlbumDetailView *openPage(const QString &id)
+    {
+        m_window.view->navigation()->openAlbum(libraryAlbum(id));
+        const auto open = [&] {
+            return m_window.view->albumPage() && m_window.view->albumPage()->album().id == id &&
+                   m_window.view->albumPage()->isVisible();
+        };
+        return QTest::qWaitFor(open, kWait) ? m_window.view->albumPage() : nullptr;
+    }
+
+    // The page's "Dynamic Range" row, "" while it has none.
+    static QString drRow(const AlbumDetailView *page)
+    {
+        const QWidget *value = page->header()->metadataGrid()->valueWidget(AlbumFacts::Row::DynamicRange);
+        const QLabel *text = value ? value->findChild<QLabel *>() : nullptr;
+        return text ? text->text() : QString();
+    }
+
+    // The DR badges of the page's track rows, in order (0 for a row without one).
+    static QList<int> badges(const AlbumDetailView *page)
+    {
+        QList<int> values;
+        for (const TrackRow *row : page->trackList()->rows()) {
+            const DRBadge *badge = row->findChild<DRBadge *>();
+            values << (badge && badge->isVisibleTo(row) ? badge->dr() : 0);
+        }
+        return values;
+    }
+
+    ArtistDetailPanel *openArtist(const QString &name)
+    {
+        m_window.view->navigation()->setBrowseMode(BrowseMode::Artists);
+        ArtistListView *list = nullptr;
+        const auto ready = [&] {
+            list = m_window.view->findChild<ArtistListView *>();
+            return list && list->isReady() && list->isVisible();
+        };
+        if (!QTest::qWaitFor(ready, kWait))
+            return nullptr;
+        for (int row = 0; row < list->model().rowCount(); ++row) {
+            if (list->model().artist(row).name == name)
+                list->selectRow(row);
+        }
+        return QTest::qWaitFor([&] { return list->detailPanel() && list->detailPanel()->isVisible(); }, kWait)
+                   ? list->detailPanel()
+                   : nullptr;
+    }
+
+    static QString averageDR(const ArtistDetailPanel *panel)
+    {
+        const QWidget *value =
+            panel->stats() ? test::part(panel->stats(), QStringLiteral("stat:Average DR")) : nullptr;
+        return value ? test::textOf(value, QStringLiteral("drText")) : QString();
+    }
+
+    // Has MPD update its database and waits until the window's library has been read again, as the polls
+    // find the change by themselves.
+    bool updateDatabase()
+    {
+        const std::optional<QString> before = m_window.vm->library()->loadedStamp();
+        if (m_window.mpd->command(QStringLiteral("update")).value(1) != QStringLiteral("OK"))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                return m_window.vm->library()->loadedStamp() != before &&
+                       !m_window.vm->library()->libraryLoading();
+            },
+            kWait);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(test::copyFolder(test::musicLibrary(), m_window.library.path()));
+        m_window.startMpd();
+    }
+
+    void init()
+    {
+        QDir(AppPaths::dataDir() + QStringLiteral("/dr14")).removeRecursively();
+        // The pages' look-ups go to a server that knows nothing.
+        m_web = test::openServiceFixture({Endpoints::Service::MusicBrainz, Endpoints::Service::LastFm,
+                                          Endpoints::Service::CoverArtArchive, Endpoints::Service::Discogs,
+                                          Endpoints::Service::Wikipedia, Endpoints::Service::DrDatabase});
+        QVERIFY(test::openLoadedWindow(m_window.vm, m_window.view, QSize(1000, 760)));
+    }
+
+    void cleanup()
+    {
+        m_window.closeWindow();
+        m_window.mpd->stopAndClear();
+        test::closeServiceFixture(m_web);
+        PlayerAnalysis::albumScanPool()->waitForDone();
+    }
+
+    // "Refresh tags" after a tag edit reads the album again: the new title shows, and the DR row and the
+    // rows' badges stay, since no file's audio changed.
+    void refreshTagsKeepsTheMeasuredValues()
+    {
+        storeAlbumDRs(kNorthern, kNorthernDRs);
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        // The page's own DR scan finds the values.
+        QTRY_COMPARE_WITH_TIMEOUT(drRow(page), QStringLiteral("DR12"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(badges(page), kNorthernDRs, kWait);
+
+        const Track second = libraryAlbum(kNorthern).tracks.at(1);
+        QVERIFY(retitle(m_window.library.filePath(second.file), QStringLiteral("Harbour Lights (Edit)")));
+        // The library never goes without the values while it is read again.
+        QList<bool> measuredInLibrary;
+        connect(m_window.vm->library(), &LibraryStore::albumsChanged, this, [&] {
+            const Album album = libraryAlbum(kNorthern);
+            measuredInLibrary << (album.avgDR == 12 && album.tracks.value(1).dr == 12);
+        });
+
+        page->header()->maintenance()->refreshTags();
+        QTRY_COMPARE_WITH_TIMEOUT(page->trackList()->rows().value(1)->inputs().track.title,
+                                  QStringLiteral("Harbour Lights (Edit)"), kWait);
+        QCOMPARE(m_window.view->albumPage(), page);
+        QCOMPARE(drRow(page), QStringLiteral("DR12"));
+        QCOMPARE(badges(page), kNorthernDRs);
+        QVERIFY(!measuredInLibrary.isEmpty());
+        QVERIFY(!measuredInLibrary.contains(false));
+        // Written to $QUENLARK_SCREENSHOT_DIR/album-page-after-refresh-tags.png when set.
+        test::saveScreenshot(m_window.view->grab().toImage(),
+                             QStringLiteral("album-page-after-refresh-tags.png"));
+        disconnect(m_window.vm->library(), &LibraryStore::albumsChanged, this, nullptr);
+    }
+
+    // An edition whose files were partly measured before the page opened, and whose last file is measured
+    // as it plays while the page is open: its "Other editions" row shows its DR then.
+    void anOtherEditionShowsItsDROnceItsLastFileIsMeasured()
+    {
+        const Album remaster = libraryAlbum(kRemaster);
+        QVERIFY(storeMeasured(m_window.library.filePath(remaster.tracks.at(0).file), 9));
+        QVERIFY(storeMeasured(m_window.library.filePath(remaster.tracks.at(1).file), 9));
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        const auto editionRow = [&]() -> OtherEditionRow * {
+            return page->findChild<OtherEditionRow *>(QStringLiteral("edition:") + kRemaster);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(editionRow(), kWait);
+        // The values known so far reach the library; the edition has no DR while a file has none.
+        QTRY_COMPARE_WITH_TIMEOUT(libraryAlbum(kRemaster).tracks.at(1).dr, std::optional<qint64>(9), kWait);
+        QCOMPARE(libraryAlbum(kRemaster).avgDR, std::nullopt);
+        QCOMPARE(editionRow()->detailTexts(), (QStringList{"FLAC", "2021-05-07", "3 tracks"}));
+
+        m_window.vm->start();
+        QCoro::waitFor(m_window.vm->enqueueAndPlay(remaster.tracks.at(2).file));
+        m_window.mpd->command(QStringLiteral("pause 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.vm->analysis()->currentTrackDR(), 2 * kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(libraryAlbum(kRemaster).avgDR, kWait);
+        const QString dr = QStringLiteral("DR%1").arg(*libraryAlbum(kRemaster).avgDR);
+        QTRY_VERIFY_WITH_TIMEOUT(editionRow() && editionRow()->detailTexts().contains(dr), kWait);
+        QCOMPARE(m_window.view->albumPage(), page);
+    }
+
+    // A database update that changed another artist's file: the artist page's "Average DR" stays, on the
+    // page left open and on the page opened again.
+    void aDatabaseUpdateKeepsTheArtistsAverageDR()
+    {
+        measure(kNorthern, kNorthernDRs);
+        measure(kRemaster, kRemasterDRs);
+        if (QTest::currentTestFailed())
+            return;
+        ArtistDetailPanel *panel = openArtist(kAurora);
+        QVERIFY(panel);
+        const QString expected = QStringLiteral("DR%1").arg(
+            *LibraryFigures::avgDR({libraryAlbum(kNorthern), libraryAlbum(kRemaster)}));
+        QTRY_COMPARE_WITH_TIMEOUT(averageDR(panel), expected, kWait);
+
+        const Track other = libraryAlbum(kCafe).tracks.at(0);
+        QVERIFY(retitle(m_window.library.filePath(other.file), QStringLiteral("Été indien (Radio)")));
+        m_window.vm->start();
+        QVERIFY(updateDatabase());
+        QCOMPARE(libraryAlbum(kCafe).tracks.at(0).title, QStringLiteral("Été indien (Radio)"));
+
+        QCOMPARE(averageDR(panel), expected);
+        test::click(panel, QStringLiteral("artistsBack"));
+        panel = openArtist(kAurora);
+        QVERIFY(panel);
+        QTRY_COMPARE_WITH_TIMEOUT(averageDR(panel), expected, kWait);
+    }
+
+    // Runs last: it leaves a third Aurora Fields album in the music folder.
+    // An artist page left open while MPD's database gains one of the artist's albums: its counts, its
+    // discography and "In your library" follow.
+    void anOpenArtistPageFollowsADatabaseUpdate()
+    {
+        ArtistDetailPanel *panel = openArtist(kAurora);
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->stats(), kWait);
+        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
+                 QStringLiteral("Discography (2 albums)"));
+        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("2"));
+        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("6"));
+        QCOMPARE(panel->discography()->model()->rowCount(), 2);
+
+        const QString copy = QStringLiteral("Aurora Fields/Northern Lights (Copy)");
+        QVERIFY(test::copyFolder(m_window.library.filePath(kNorthern), m_window.library.filePath(copy)));
+        m_window.vm->start();
+        QVERIFY(updateDatabase());
+
+        QCOMPARE(m_window.view->findChild<ArtistListView *>()->detailPanel(), panel); // the same page
+        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("discographyTitle")),
+                                  QStringLiteral("Discography (3 albums)"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->stats(), kWait);
+        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("3"));
+        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("9"));
+        QCOMPARE(panel->discography()->model()->rowCount(), 3);
+        QCOMPARE(panel->artist().albums.size(), 3);
+        // Written to $QUENLARK_SCREENSHOT_DIR/artist-page-after-update.png when set.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("artist-page-after-update.png"));
+    }
+};
+
+QUENLARK_TEST_MAIN(LibraryChangesOnMpdTest)
+#include "tst_librarychangesonmpd.moc"
