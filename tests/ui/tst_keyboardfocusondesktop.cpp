@@ -220,6 +220,39 @@ private Q_SLOTS:
         QTRY_VERIFY(pageFocus(row.after) && QApplication::focusWidget() == pageFocus(row.after));
         QVERIFY(QApplication::focusWidget()->isVisible());
     }
+
+    // The full-screen player covers the whole window: the Tab key goes round its own controls, each in sight
+    // and showing the focus, and never to a control under it; once it has gone, the page has the focus.
+    void theFullScreenPlayerKeepsTheTabKeyToItself()
+    {
+        QVERIFY(openWindow(QSize(900, 700), BrowseMode::Home));
+        m_view->navigation()->setShowFullPlayer(true);
+        QWidget *layer = child(QStringLiteral("fullPlayer"));
+        QTRY_VERIFY(layer->isVisible() && layer->geometry() == m_view->rect());
+        settle();
+
+        QStringList problems;
+        QList<QWidget *> reached;
+        for (int press = 0; press < 100; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            if (reached.contains(focused))
+                break;
+            reached.append(focused);
+            if (!layer->isAncestorOf(focused))
+                problems.append(QStringLiteral("under the full-screen player: ") + test::describe(focused));
+            else if (const QString problem = focusProblem(focused, m_view.get()); !problem.isEmpty())
+                problems.append(problem);
+        }
+        QVERIFY(reached.size() > 1);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        m_view->navigation()->setShowFullPlayer(false);
+        QTRY_VERIFY(!layer->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), pageFocus(BrowseMode::Home));
+    }
 };
 
 QUENLARK_TEST_MAIN(KeyboardFocusOnDesktopTest)

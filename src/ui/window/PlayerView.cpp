@@ -426,8 +426,12 @@ QWidget *PlayerView::searchOverlay() const
 
 void PlayerView::followFullPlayer()
 {
-    if (WindowViews::fullPlayer)
-        m_fullPlayer->setOpen(m_navigation->showFullPlayer());
+    if (!WindowViews::fullPlayer)
+        return;
+    m_fullPlayer->setOpen(m_navigation->showFullPlayer());
+    // What it covers keeps no focus; once it has gone, the page takes the focus back.
+    if (m_navigation->showFullPlayer())
+        m_fullPlayer->setFocus(Qt::OtherFocusReason);
 }
 
 // Album pages
@@ -577,7 +581,7 @@ bool PlayerView::focusNextPrevChild(bool next)
     // its panel or page). The content stack, always in sight, holds the focus instead until the window has
     // finished changing (a new page may be on its way); then the page in front takes it.
     if (!holdsHiddenFocus())
-        return QWidget::focusNextPrevChild(next);
+        return m_fullPlayer->isVisible() ? focusNextInFullPlayer(next) : QWidget::focusNextPrevChild(next);
     m_contentStack->setFocus(Qt::OtherFocusReason);
     QMetaObject::invokeMethod(
         this,
@@ -586,6 +590,23 @@ bool PlayerView::focusNextPrevChild(bool next)
                 focusPageMainView();
         },
         Qt::QueuedConnection);
+    return true;
+}
+
+bool PlayerView::focusNextInFullPlayer(bool next)
+{
+    // The full-screen player covers everything else: the Tab key goes round its own controls only.
+    QWidget *from = window()->focusWidget();
+    if (!from)
+        from = m_fullPlayer;
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (m_fullPlayer->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     return true;
 }
 

@@ -130,6 +130,8 @@ private:
     void focusPageMainView();
     // The control that holds the window's focus (or would, once the window is active) is out of sight.
     bool holdsHiddenFocus() const;
+    // Moves the focus to the full-screen player's next (or previous) control.
+    bool focusNextInFullPlayer(bool next);
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
     QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
 
