@@ -114,6 +114,31 @@ private:
         return view;
     }
 
+    // The controls the Tab key reaches, pressed until the focus comes round to one it reached before, and
+    // what is wrong with them: out of sight, showing no focus, or (with `within`) outside that widget.
+    struct TabRound {
+        QList<QWidget *> reached;
+        QStringList problems;
+    };
+    TabRound tabRound(const QWidget *within = nullptr) const
+    {
+        TabRound round;
+        for (int press = 0; press < 400 && QApplication::focusWidget(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || round.reached.contains(focused))
+                break;
+            round.reached.append(focused);
+            if (within && !within->isAncestorOf(focused))
+                round.problems.append(QStringLiteral("outside %1: ").arg(within->objectName()) +
+                                      test::describe(focused));
+            else if (const QString problem = focusProblem(focused, m_view.get()); !problem.isEmpty())
+                round.problems.append(problem);
+        }
+        return round;
+    }
+
 private Q_SLOTS:
     void initTestCase() { test::startMpdForWindows(m_mpd); }
 
@@ -163,28 +188,19 @@ private Q_SLOTS:
         auto *bar = m_view->findChild<NowPlayingBar *>();
         QTRY_VERIFY(QApplication::focusWidget());
 
-        QStringList problems;
-        QList<QWidget *> reached;
-        for (int press = 0; press < 400; ++press) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const TabRound round = tabRound();
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY2(round.reached.size() > 10, qPrintable(QString::number(round.reached.size())));
+        QVERIFY2(round.problems.isEmpty(), qPrintable(round.problems.join(QLatin1Char('\n'))));
+
+        if (row.tab == BrowseMode::Home) {
+            child(QStringLiteral("queue"))->setFocus(Qt::TabFocusReason);
             settle();
-            QWidget *focused = QApplication::focusWidget();
-            QVERIFY(focused);
-            if (reached.contains(focused))
-                break;
-            reached.append(focused);
-            if (focused->objectName() == QLatin1String("queue") && row.tab == BrowseMode::Home) {
-                test::saveScreenshot(bar->grab().toImage(),
-                                     QStringLiteral("focused-queue-button-%1-scale%2.png")
-                                         .arg(row.window.width())
-                                         .arg(std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"))));
-            }
-            const QString problem = focusProblem(focused, m_view.get());
-            if (!problem.isEmpty())
-                problems.append(problem);
+            test::saveScreenshot(bar->grab().toImage(),
+                                 QStringLiteral("focused-queue-button-%1-scale%2.png")
+                                     .arg(row.window.width())
+                                     .arg(std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"))));
         }
-        QVERIFY2(reached.size() > 10, qPrintable(QString::number(reached.size())));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // A control that holds the focus goes (hidden itself, with its panel or with its page): the view of
@@ -231,23 +247,10 @@ private Q_SLOTS:
         QTRY_VERIFY(layer->isVisible() && layer->geometry() == m_view->rect());
         settle();
 
-        QStringList problems;
-        QList<QWidget *> reached;
-        for (int press = 0; press < 100; ++press) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            settle();
-            QWidget *focused = QApplication::focusWidget();
-            QVERIFY(focused);
-            if (reached.contains(focused))
-                break;
-            reached.append(focused);
-            if (!layer->isAncestorOf(focused))
-                problems.append(QStringLiteral("under the full-screen player: ") + test::describe(focused));
-            else if (const QString problem = focusProblem(focused, m_view.get()); !problem.isEmpty())
-                problems.append(problem);
-        }
-        QVERIFY(reached.size() > 1);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        const TabRound round = tabRound(layer);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(round.reached.size() > 1);
+        QVERIFY2(round.problems.isEmpty(), qPrintable(round.problems.join(QLatin1Char('\n'))));
 
         m_view->navigation()->setShowFullPlayer(false);
         QTRY_VERIFY(!layer->isVisible());
