@@ -1,5 +1,6 @@
 #include "ui/kit/PlainButton.h"
 
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/WholeTextTip.h"
@@ -75,8 +76,6 @@ QSize PlainButton::minimumSizeHint() const
 
 void PlainButton::paintEvent(QPaintEvent *)
 {
-    if (!m_background.isValid() && !m_outline)
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_background.isValid()) {
@@ -91,4 +90,5 @@ void PlainButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius,
                                 m_cornerRadius);
     }
+    FocusCue::paint(painter, this);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/PointingHand.h"
 
 #include <QFontMetrics>
@@ -22,7 +23,7 @@ ProminentButton::ProminentButton(const QString &text, const QString &symbol, QWi
 {
     setText(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     PointingHand::apply(this);
 }
 
@@ -60,4 +61,5 @@ void ProminentButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(ink);
     painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    FocusCue::paint(painter, this);
 }

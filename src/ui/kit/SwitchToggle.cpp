@@ -1,6 +1,7 @@
 #include "ui/kit/SwitchToggle.h"
 
 #include "platform/SystemColors.h"
+#include "ui/kit/FocusCue.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,8 @@
 SwitchToggle::SwitchToggle(QWidget *parent) : QCheckBox(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Like the other controls that paint themselves: the Tab key gives it the focus, a click does not.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -32,6 +35,7 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(isDown() ? QColor(235, 235, 235) : QColor(Qt::white));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    FocusCue::paint(painter, this);
 }
 
 bool SwitchToggle::hitButton(const QPoint &pos) const

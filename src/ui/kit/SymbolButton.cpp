@@ -1,6 +1,7 @@
 #include "ui/kit/SymbolButton.h"
 
 #include "platform/Symbols.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/PointingHand.h"
 
 #include <QPainter>
@@ -28,6 +29,7 @@ void SymbolButton::paintEvent(QPaintEvent *)
     else if (isDown())
         ink = SystemColors::withOpacity(ink, 0.5);
     Symbols::paint(painter, rect(), symbol(), ink);
+    FocusCue::paint(painter, this);
 }
 
 std::pair<SymbolButton *, SymbolButton *> makeStepArrows(TextStyle style, const QString &back,

@@ -3,6 +3,7 @@
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 #include "ui/kit/BandedFill.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/PointingHand.h"
 
 #include <QEvent>
@@ -104,11 +105,12 @@ void OverlayButton::paintEvent(QPaintEvent *)
     const QColor ink = isDown() ? SystemColors::withOpacity(m_look.ink, 0.5) : m_look.ink;
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), face(ink));
-    if (text().isEmpty())
-        return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(ink);
-    painter.setFont(m_look.font);
-    painter.drawText(contentArea().adjusted(symbolSide() + kSymbolTextSpacing, 0, 0, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (!text().isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(ink);
+        painter.setFont(m_look.font);
+        painter.drawText(contentArea().adjusted(symbolSide() + kSymbolTextSpacing, 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+    FocusCue::paint(painter, this);
 }

@@ -103,6 +103,8 @@ QWidget *SearchView::buildTopBar()
     field->addWidget(glass);
     m_field = new QLineEdit(box);
     m_field->setObjectName(QStringLiteral("searchField"));
+    // The focus the window gives the overlay goes to its field.
+    setFocusProxy(m_field);
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("Search artists, albums, tracks..."));
     m_field->setFont(TextStyles::font(TextStyle::Title3));

@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/ThemeManager.h"
 
 #include <QFontMetrics>
@@ -69,4 +70,5 @@ void PeriodButton::paintEvent(QPaintEvent *)
     painter.setFont(labelFont());
     painter.setPen(textColor());
     painter.drawText(rect(), Qt::AlignCenter, text());
+    FocusCue::paint(painter, this);
 }

@@ -3,6 +3,7 @@
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/PointingHand.h"
 
 #include <QFontMetrics>
@@ -66,9 +67,10 @@ void ColumnHeaderButton::paintEvent(QPaintEvent *)
     painter.setPen(ink);
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, width());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    if (!m_sorted)
-        return;
-    const qreal x = metrics.horizontalAdvance(shown) + chevronGap;
-    const QRectF box(x, (height() - chevronPoints) / 2.0, chevronPoints, chevronPoints);
-    Symbols::paint(painter, box, chevron(), ink);
+    if (m_sorted) {
+        const qreal x = metrics.horizontalAdvance(shown) + chevronGap;
+        const QRectF box(x, (height() - chevronPoints) / 2.0, chevronPoints, chevronPoints);
+        Symbols::paint(painter, box, chevron(), ink);
+    }
+    FocusCue::paint(painter, this);
 }

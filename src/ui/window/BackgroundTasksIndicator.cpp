@@ -4,6 +4,7 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "player/PlayerViewModel.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/Popover.h"
 #include "ui/window/BackgroundTasksPopover.h"
@@ -68,11 +69,12 @@ void BackgroundTasksIndicator::paintEvent(QPaintEvent *)
         ink = SystemColors::withOpacity(ink, 0.5);
     Symbols::paint(painter, QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)),
                    QStringLiteral("gearshape.2"), ink);
-    if (!showsDot())
-        return;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(SystemColors::color(SystemColor::Orange, palette()));
-    painter.drawEllipse(centre + QPointF(dotOffset, -dotOffset), dotSize / 2, dotSize / 2);
+    if (showsDot()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(SystemColors::color(SystemColor::Orange, palette()));
+        painter.drawEllipse(centre + QPointF(dotOffset, -dotOffset), dotSize / 2, dotSize / 2);
+    }
+    FocusCue::paint(painter, this);
 }
 
 void BackgroundTasksIndicator::togglePopover()

@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/ThemeManager.h"
 
 #include <QFontMetrics>
@@ -54,4 +55,5 @@ void BrowseTabButton::paintEvent(QPaintEvent *)
         TextStyles::font(TextStyle::Caption, selected ? TextStyles::Bold : TextStyles::FontOptions{}));
     painter.setPen(selected ? QColor(Qt::white) : SystemColors::color(SystemColor::Secondary, palette()));
     painter.drawText(rect(), Qt::AlignCenter, text());
+    FocusCue::paint(painter, this);
 }

@@ -84,6 +84,12 @@ public:
     // The window is never narrower than 600 px.
     QSize minimumSizeHint() const override;
 
+    // The view of the page in front: the search, the open album page, the selected tab's view or the
+    // "Load library" placeholder. It takes the keyboard focus when the window first shows and whenever the
+    // control that held the focus goes out of sight (hidden, its panel closed, its page swapped out), so
+    // that the focus never rests on a control the user cannot see.
+    QWidget *pageMainView() const;
+
 Q_SIGNALS:
     // The user asked for the settings window (from the placeholder while MPD does not answer).
     void settingsRequested();
@@ -91,6 +97,8 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
     // The first-run wizard shown in the setup sheet (FirstRunSetupView); `onComplete` closes the
     // sheet. No sheet is shown while this gives nothing.
@@ -119,6 +127,11 @@ private:
     void followFullPlayer();
     void updateAlbumPage();
     void updateAlbumPageVisibility();
+    void focusPageMainView();
+    // The control that holds the window's focus (or would, once the window is active) is out of sight.
+    bool holdsHiddenFocus() const;
+    // Moves the focus to the full-screen player's next (or previous) control.
+    bool focusNextInFullPlayer(bool next);
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
     QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
 
