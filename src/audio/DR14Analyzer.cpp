@@ -247,10 +247,12 @@ private:
     QHash<QString, std::shared_ptr<QPromise<std::optional<Result>>>> m_running;
 };
 
+// Never destroyed: a measurement on the work pool may still run while the program exits, and the pool waits
+// for it after function statics are gone.
 RunningMeasurements &runningMeasurements()
 {
-    static RunningMeasurements running;
-    return running;
+    static auto *running = new RunningMeasurements;
+    return *running;
 }
 
 // What one ask comes to without waiting: a result, or the measurement of the same file that another
@@ -303,7 +305,12 @@ std::optional<Result> cachedResult(const QString &filePath)
 std::optional<Result> analyzeBlocking(const QString &filePath)
 {
     const Answer first = answer(filePath);
-    return first.elsewhere ? first.elsewhere->result() : first.result;
+    if (!first.elsewhere)
+        return first.result;
+    Measurement running = *first.elsewhere;
+    running.waitForFinished();
+    // A measurement that ended without its result (cancelled) reads as no result.
+    return running.resultCount() > 0 ? running.result() : std::nullopt;
 }
 
 std::optional<int> albumDR(const QList<int> &trackDRs)
