@@ -14,6 +14,8 @@
 #include <QTextDocumentFragment>
 #include <QWidget>
 
+#include "ui/kit/PaintedTexts.h"
+
 #include <algorithm>
 
 namespace test {
@@ -94,17 +96,18 @@ inline QStringList sticksOut(QWidget *root)
     return found;
 }
 
-// How much of `widget`'s width shows: what the widgets around it, up to `root`, leave of it sideways. In a
-// strip that scrolls sideways on purpose it counts as shown whole unless `throughStrips`.
-inline int shownWidth(const QWidget *widget, const QWidget *root, bool throughStrips = false)
+// How much of `rect` (in `widget`'s coordinates) shows sideways: what the widgets around it, up to `root`,
+// leave of it. In a strip that scrolls sideways on purpose it counts as shown whole unless `throughStrips`.
+inline int shownWidthOf(const QRect &rect, const QWidget *widget, const QWidget *root,
+                        bool throughStrips = false)
 {
-    const int left = widget->mapToGlobal(QPoint(0, 0)).x();
+    const int left = widget->mapToGlobal(rect.topLeft()).x();
     int shownLeft = left;
-    int shownRight = left + widget->width();
-    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+    int shownRight = left + rect.width();
+    for (const QWidget *up = widget; up; up = up->parentWidget()) {
         if (auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
-            !throughStrips && area && area->viewport() == up && scrollsSideways(area))
-            return widget->width();
+            up != widget && !throughStrips && area && area->viewport() == up && scrollsSideways(area))
+            return rect.width();
         const int upLeft = up->mapToGlobal(QPoint(0, 0)).x();
         shownLeft = std::max(shownLeft, upLeft);
         shownRight = std::min(shownRight, upLeft + up->width());
@@ -112,6 +115,13 @@ inline int shownWidth(const QWidget *widget, const QWidget *root, bool throughSt
             break;
     }
     return std::max(0, shownRight - shownLeft);
+}
+
+// How much of `widget`'s width shows: what the widgets around it, up to `root`, leave of it. In a
+// strip that scrolls sideways on purpose it counts as shown whole unless `throughStrips`.
+inline int shownWidth(const QWidget *widget, const QWidget *root, bool throughStrips = false)
+{
+    return shownWidthOf(widget->rect(), widget, root, throughStrips);
 }
 
 // The album tiles under `root` that show in part, cut sideways by what holds them (a strip that scrolls
@@ -182,6 +192,65 @@ inline QStringList cutTexts(QWidget *root)
         if (hasText && shownWidth(widget, root) < widget->width())
             found << QStringLiteral("cut off sideways to %1: ").arg(shownWidth(widget, root)) +
                          describe(widget);
+    }
+    return found;
+}
+
+// The texts that widgets under `root` paint themselves (PaintedTexts) and show wrongly: wider than their
+// place, cut short other than with "…", painted as nothing, reaching out of their widget, cut off sideways
+// by the widgets around, or painted over another text of the same widget.
+inline QStringList paintedTextFaults(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        const auto *painter = dynamic_cast<const PaintedTexts *>(widget);
+        if (!painter || !widget->isVisible() || widget->isWindow())
+            continue;
+        const QList<PaintedTexts::Text> texts = painter->paintedTexts();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const PaintedTexts::Text &text = texts.at(i);
+            const QString what = QStringLiteral(" \"%1\" painted as \"%2\" in %3,%4 %5x%6 of ")
+                                     .arg(text.text.left(30), text.shown.left(30))
+                                     .arg(text.rect.x())
+                                     .arg(text.rect.y())
+                                     .arg(text.rect.width())
+                                     .arg(text.rect.height()) +
+                                 describe(widget);
+            if (text.shown.isEmpty()) {
+                found << QStringLiteral("text painted as nothing:") + what;
+                continue;
+            }
+            if (text.shownWidth > text.rect.width())
+                found << QStringLiteral("text wider than its place (needs %1):").arg(text.shownWidth) + what;
+            if (text.shown != text.text && !text.shown.endsWith(QChar(0x2026)))
+                found << QStringLiteral("text cut without \u2026:") + what;
+            if (!widget->rect().adjusted(-1, -1, 1, 1).contains(text.rect))
+                found << QStringLiteral("text out of its widget:") + what;
+            else if (shownWidthOf(text.rect, widget, root) < text.rect.width())
+                found << QStringLiteral("text cut off sideways to %1:")
+                                 .arg(shownWidthOf(text.rect, widget, root)) +
+                             what;
+            for (qsizetype j = 0; j < i; ++j) {
+                if (texts.at(j).rect.intersects(text.rect))
+                    found << QStringLiteral("text over \"%1\":").arg(texts.at(j).text.left(30)) + what;
+            }
+        }
+    }
+    return found;
+}
+
+// The shown widgets of a fixed size (a chart, a picture) under `root` that show in part, cut sideways by
+// what holds them: a fixed size cannot give way, so a place too narrow for it slices it.
+inline QStringList fixedSizesShownInPart(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->isWindow() || widget->width() <= 0 ||
+            widget->minimumWidth() != widget->maximumWidth())
+            continue;
+        const int shown = shownWidth(widget, root);
+        if (shown < widget->width())
+            found << QStringLiteral("fixed width shown %1 px wide: ").arg(shown) + describe(widget);
     }
     return found;
 }

@@ -2,6 +2,7 @@
 #include "services/ArtistAvatarService.h"
 #include "services/Endpoints.h"
 #include "support/BandPicture.h"
+#include "support/LayoutChecks.h"
 #include "support/MetadataCacheFiles.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
@@ -16,7 +17,9 @@
 #include "ui/stats/GenreCard.h"
 #include "ui/stats/HourChart.h"
 #include "ui/stats/HourOfDayCard.h"
+#include "ui/stats/StatsCardGrid.h"
 #include "ui/stats/StatsFiguresPage.h"
+#include "ui/stats/StatsSummary.h"
 #include "ui/stats/TopListCard.h"
 
 #include <QDir>
@@ -255,6 +258,65 @@ private Q_SLOTS:
         QCOMPARE(m_page->hourOfDayCard()->chart()->hours().at(21).plays, 2);
         QCOMPARE(m_page->hourOfDayCard()->chart()->hours().at(9).plays, 2);
         QCOMPARE(m_page->hourOfDayCard()->peakText(), QStringLiteral("Peak listening: 9:00"));
+    }
+
+    // The page from a wide window down to the narrowest browse area, given its figures before it is shown
+    // and after, with a long artist and album among them: the cards stand three, two or one to a row, each
+    // as wide as it needs at least, the summary's chips go under its time where both do not fit beside each
+    // other, and nothing on the page (the texts the cards paint themselves included) is cut short without
+    // "…", sliced or wider than the page.
+    void theCardsReflowToTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("figuresFirst");
+        for (bool first : {true, false}) {
+            const char *when = first ? "figures before" : "figures after";
+            QTest::addRow("wide, %s", when) << 1100 << 3 << first;
+            QTest::addRow("middle, %s", when) << 560 << 2 << first;
+            QTest::addRow("narrowest, %s", when) << 280 << 1 << first;
+        }
+    }
+    void theCardsReflowToTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(bool, figuresFirst);
+        m_sources.history.append(
+            play("x/1.flac",
+                 QStringLiteral("The Extraordinarily Long-Named Philharmonic Orchestra "
+                                "and Chorus of the Northern Harbour"),
+                 QStringLiteral("Symphonic Variations on a Theme of the Northern Harbour"),
+                 kNow.addSecs(-7200), 2000));
+        if (figuresFirst)
+            show(TimePeriod::Week);
+        m_page->resize(width, 700);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        if (!figuresFirst)
+            show(TimePeriod::Week);
+        QCOMPARE(names(m_page->topArtistsCard()).size(), 4);
+        StatsCardGrid *grid = m_page->cardGrid();
+        QTRY_COMPARE(grid->columns(), columns);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_page->summary()->isStacked(), columns == 1);
+        for (const QWidget *card : grid->findChildren<StatsBlock *>()) {
+            QVERIFY2(card->width() >=
+                         std::max(StatsCardGrid::kMinimumCardWidth, card->minimumSizeHint().width()),
+                     qPrintable(test::describe(card)));
+        }
+        const QStringList out = test::sticksOut(m_page.get()) + test::cutTexts(m_page.get()) +
+                                test::paintedTextFaults(m_page.get()) +
+                                test::fixedSizesShownInPart(m_page.get());
+        QVERIFY2(out.isEmpty(), qPrintable(out.join(QLatin1Char('\n'))));
+        // The long names end in "…" in the narrow cards, the times beside them whole.
+        if (columns == 1) {
+            const TopListRow *longest = m_page->topArtistsCard()->rows().at(2);
+            QVERIFY(longest->nameShown().endsWith(QChar(0x2026)));
+        }
     }
 
     void aPeriodWithoutPlays()

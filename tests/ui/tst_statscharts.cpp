@@ -206,6 +206,39 @@ private Q_SLOTS:
         }
     }
 
+    // The labels as painted, 6 a character wide: inside the chart, the first moved in from the edge, never
+    // closer than the gap to each other, and thinned to every other one, then to the first, then to none
+    // as the chart narrows.
+    void hourLabelsStayInsideAndApart_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("room for all") << 240.0 << QStringList{"0h", "6h", "12h", "18h"};
+        QTest::newRow("every other one") << 60.0 << QStringList{"0h", "12h"};
+        QTest::newRow("the first alone") << 24.0 << QStringList{"0h"};
+        QTest::newRow("no room for one") << 8.0 << QStringList{};
+    }
+    void hourLabelsStayInsideAndApart()
+    {
+        QFETCH(double, width);
+        QFETCH(QStringList, texts);
+        const QSizeF surface(width, 100);
+        const QList<StatsCharts::PlacedHourLabel> labels = StatsCharts::placeHourLabels(
+            surface, [](const QString &text) { return 6.0 * double(text.size()); }, 10, 4);
+        QStringList placed;
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const QRectF &box = labels.at(i).box;
+            placed.append(labels.at(i).text);
+            QCOMPARE(box.width(), 6.0 * double(labels.at(i).text.size()));
+            QVERIFY(QRectF(QPointF(), surface).contains(box));
+            if (i > 0)
+                QVERIFY(box.left() >= labels.at(i - 1).box.right() + 4);
+        }
+        QCOMPARE(placed, texts);
+        if (!labels.isEmpty())
+            QCOMPARE(labels.first().box.left(), 0.0);
+    }
+
     void peakHourIsTheEarliestBusiest_data()
     {
         QTest::addColumn<PeakCase>("row");

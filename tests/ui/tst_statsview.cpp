@@ -20,6 +20,7 @@
 #include "ui/stats/PlayCountBar.h"
 #include "ui/stats/PlayedTrackRow.h"
 #include "ui/stats/RecentlyPlayedSection.h"
+#include "ui/stats/StatsCardGrid.h"
 #include "ui/stats/StatsFiguresPage.h"
 #include "ui/stats/StatsSummary.h"
 #include "ui/stats/StatsView.h"
@@ -115,11 +116,10 @@ QStringList namesIn(const TopListCard *card)
     return names;
 }
 
-// Both rows of cards, as they stand on the page, when QUENLARK_SCREENSHOT_DIR names a folder.
+// The cards, as they stand on the page, when QUENLARK_SCREENSHOT_DIR names a folder.
 void saveCardRows(const StatsFiguresPage *page, const QString &name)
 {
-    const QRect rows =
-        page->cardRow(0)->geometry().united(page->cardRow(1)->geometry()).adjusted(-20, -20, 20, 20);
+    const QRect rows = page->cardGrid()->geometry().adjusted(-20, -20, 20, 20);
     test::saveScreenshot(page->widget()->grab(rows).toImage(), name);
 }
 

@@ -1,17 +1,23 @@
 // ctest-desktop
 // ctest-desktop-scale: 2
 // ctest-timeout: 240
+#include "core/AppPaths.h"
+#include "core/MPDClient.h"
+#include "core/PlayHistory.h"
 #include "player/PlayerViewModel.h"
 #include "support/LayoutChecks.h"
 #include "support/LoadedWindow.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "support/XDesktop.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/home/HomeView.h"
+#include "ui/stats/StatsFiguresPage.h"
+#include "ui/stats/StatsView.h"
 #include "ui/window/BrowseMode.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/BrowseTabButton.h"
@@ -22,6 +28,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <memory>
@@ -51,11 +58,68 @@ struct PanelsRow {
     bool queue = false;
 };
 
-// A page of the browse area: a tab, or (no tab) the first album's page.
+// A page of the browse area: a tab, or (no tab) the first album's page; with plays in the history and the
+// play counts, or none.
 struct PageRow {
     QSize window;
     std::optional<BrowseMode> tab;
+    bool plays = false;
 };
+
+// Plays over the last week, at every hour and on every day, of four artists and four genres of the
+// library and of two artists it does not hold, with long names; and play counts of five of its songs.
+void addPlays(const test::RealMpd &mpd)
+{
+    const QString longArtist = QStringLiteral(
+        "The Extraordinarily Long-Named Philharmonic Orchestra and Chorus of the Northern Harbour");
+    const QString longAlbum = QStringLiteral("Symphonic Variations on a Theme of the Northern Harbour, "
+                                             "Complete Recordings (Deluxe Anniversary Edition)");
+    QList<PlayHistory::Entry> plays;
+    const QList<test::LibraryTrack> &tracks = test::libraryTracks();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < 60; ++i) {
+        PlayHistory::Entry play;
+        play.timestamp = now.addSecs(-qint64(i) * 9000 - 600); // 2.5 hours apart: every hour and day
+        play.title = QStringLiteral("Song %1").arg(i);
+        play.duration = 600 + 97 * i;
+        if (i % 5 == 3) {
+            play.file = QStringLiteral("Elsewhere/%1.flac").arg(i);
+            play.artist = longArtist;
+            play.album = longAlbum;
+        } else if (i % 5 == 4) {
+            play.file = QStringLiteral("Elsewhere/Other/%1.flac").arg(i);
+            play.artist = QStringLiteral("Zz");
+            play.album = QStringLiteral("Zz");
+        } else {
+            const test::LibraryTrack &track = tracks.at(i % tracks.size());
+            play.file = track.file;
+            play.artist = track.artist;
+            play.album = track.album;
+        }
+        plays.prepend(play);
+    }
+    for (const PlayHistory::Entry &play : plays)
+        PlayHistory::append(play);
+    for (int i = 0; i < 5; ++i)
+        mpd.command(QStringLiteral("sticker set song %1 play_count %2")
+                        .arg(MPDClient::quoteArgument(tracks.at(i * 2 % tracks.size()).file))
+                        .arg(1000 * (i + 1)));
+}
+
+void removePlays(const test::RealMpd &mpd)
+{
+    QFile::remove(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));
+    for (const test::LibraryTrack &track : test::libraryTracks())
+        mpd.command(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(track.file));
+}
+
+// What sticks out of the browse area or is cut in it: widgets past its edges, texts cut short without "…"
+// (labels and buttons, and texts that views paint themselves), tiles and fixed-size drawings shown in part.
+QStringList layoutFaults(QWidget *content)
+{
+    return test::sticksOut(content) + test::cutTexts(content) + test::paintedTextFaults(content) +
+           test::tilesShownInPart(content) + test::fixedSizesShownInPart(content);
+}
 
 } // namespace
 
@@ -104,6 +168,7 @@ private Q_SLOTS:
         m_view.reset();
         m_vm.reset();
         m_mpd->stopAndClear();
+        removePlays(*m_mpd);
     }
 
     // The album page with the lyrics panel, the queue panel or both open, at the default and at the
@@ -158,9 +223,10 @@ private Q_SLOTS:
 
     // Every tab and the album page beside both side panels, at the default and at the minimum window size
     // (the X server has the window at that size): the browse area keeps its least width, nothing in it
-    // scrolls sideways or reaches past it, and no text in it (the tabs' and the album tiles' included) is cut
-    // short without "…"; the tab strip shows the selected tab whole, and its arrows never change it.
-    // The album page is one with another edition, whose track rows carry a versions badge.
+    // scrolls sideways or reaches past it, and no text in it (the tabs' and the album tiles' included, and
+    // the texts the statistics paint themselves) is cut short without "…"; the tab strip shows the selected
+    // tab whole, and its arrows never change it. The album page is one with another edition, whose track rows
+    // carry a versions badge. The Stats tab is also shown with plays, for All Time and for a year.
     void everyPageFitsBesideBothPanels_data()
     {
         QTest::addColumn<PageRow>("row");
@@ -170,11 +236,14 @@ private Q_SLOTS:
             for (BrowseMode tab : BrowseModes::allCases())
                 QTest::addRow("%s, %s", name, qPrintable(BrowseModes::rawValue(tab))) << PageRow{size, tab};
             QTest::addRow("%s, album page", name) << PageRow{size, std::nullopt};
+            QTest::addRow("%s, Stats with plays", name) << PageRow{size, BrowseMode::Stats, true};
         }
     }
     void everyPageFitsBesideBothPanels()
     {
         QFETCH(PageRow, row);
+        if (row.plays)
+            addPlays(*m_mpd);
         QVERIFY(test::openLoadedWindow(m_vm, m_view, row.window));
         m_view->navigation()->setShowLyrics(true);
         m_view->navigation()->setShowQueue(true);
@@ -195,15 +264,34 @@ private Q_SLOTS:
             QTRY_VERIFY(home && !home->isLoading() && !home->rows().isEmpty());
             settle();
         }
+        StatsView *stats = row.plays ? m_view->findChild<StatsView *>() : nullptr;
+        if (row.plays) {
+            QVERIFY(stats);
+            QTRY_COMPARE(stats->page(), StatsView::Page::Figures);
+            settle();
+        }
 
-        const QStringList out =
-            test::sticksOut(content) + test::cutTexts(content) + test::tilesShownInPart(content);
-        test::saveScreenshot(m_view->grab().toImage(),
-                             QStringLiteral("both-panels-%1.png")
-                                 .arg(QString::fromLatin1(QTest::currentDataTag())
-                                          .replace(QStringLiteral(", "), QStringLiteral("-"))
-                                          .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const QString shot = QString::fromLatin1(QTest::currentDataTag())
+                                 .replace(QStringLiteral(", "), QStringLiteral("-"))
+                                 .replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QStringList out = layoutFaults(content);
+        test::saveScreenshot(m_view->grab().toImage(), QStringLiteral("both-panels-%1.png").arg(shot));
+        // The whole Stats page, below the window's bottom too.
+        if (stats)
+            test::saveScreenshot(stats->figuresPage()->widget()->grab().toImage(),
+                                 QStringLiteral("stats-page-%1.png").arg(shot));
         QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("\n"))));
+        if (row.plays) {
+            // The lists of a year come from the history, with its long names.
+            QSignalSpy figures(stats, &StatsView::figuresChanged);
+            stats->setPeriod(ListeningStats::TimePeriod::Year);
+            QVERIFY(figures.wait());
+            settle();
+            const QStringList year = layoutFaults(content);
+            test::saveScreenshot(stats->figuresPage()->widget()->grab().toImage(),
+                                 QStringLiteral("stats-page-%1-year.png").arg(shot));
+            QVERIFY2(year.isEmpty(), qPrintable(year.join(QStringLiteral("\n"))));
+        }
         if (!row.tab)
             return;
 

@@ -12,12 +12,19 @@
 
 #include <cmath>
 
+namespace {
+
+constexpr int kColumnGap = 6;
+
+} // namespace
+
 DayOfWeekCard::DayOfWeekCard(QWidget *parent) : StatsBlock(QStringLiteral("Day of Week"), 16, parent)
 {
     setObjectName(QStringLiteral("dayOfWeekCard"));
     column()->addSpacing(8);
     m_row = new QHBoxLayout;
-    m_row->setSpacing(6);
+    // The columns stand 6 apart, closer where the card is narrow (see makeColumn).
+    m_row->setSpacing(0);
     m_row->addStretch(1);
     m_row->addStretch(1);
     column()->addLayout(m_row);
@@ -45,15 +52,27 @@ DayOfWeekCard::Widgets DayOfWeekCard::makeColumn()
                               RowText::Fit::Whole, Qt::AlignHCenter);
     layout->addItem(hours);
     holder->addText(hours);
-    // Before the closing stretch, which keeps the columns centred.
+    // Before the closing stretch, which keeps the columns centred; after a gap of 6 from the column before,
+    // which gives way to nothing in a narrow card rather than have the columns squeezed.
+    QSpacerItem *gap = nullptr;
+    if (!m_columns.isEmpty()) {
+        gap = new QSpacerItem(kColumnGap, 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
+        m_row->insertItem(m_row->count() - 1, gap);
+    }
     m_row->insertWidget(m_row->count() - 1, holder);
-    return {holder, bar, day, hours};
+    return {holder, gap, bar, day, hours};
 }
 
 void DayOfWeekCard::setDays(const QList<ListeningStats::DayStat> &days, bool periodHasPlays)
 {
-    while (m_columns.size() > days.size())
-        delete m_columns.takeLast().column;
+    while (m_columns.size() > days.size()) {
+        const Widgets column = m_columns.takeLast();
+        delete column.column;
+        if (column.gap) {
+            m_row->removeItem(column.gap);
+            delete column.gap;
+        }
+    }
     while (m_columns.size() < days.size())
         m_columns.append(makeColumn());
     const QList<double> heights = StatsCharts::weekdayBarHeights(days);

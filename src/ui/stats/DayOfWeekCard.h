@@ -5,11 +5,13 @@
 
 class ChartBar;
 class QHBoxLayout;
+class QSpacerItem;
 class RowText;
 class TextLabel;
 class TextPane;
 
-// "Day of Week": a column per weekday (Monday first), bottom-aligned, 6 apart and centred in the card,
+// "Day of Week": a column per weekday (Monday first), bottom-aligned, 6 apart (closer in a card too narrow
+// for that) and centred in the card,
 // 8 below the title: a bar 24 wide with corners of 3 in the theme's accent at 0.6, 80 high for the
 // busiest day and never below 4; the day (caption 2, secondary); its hours as "%.0fh" (system font of
 // 8, monospaced, tertiary). Under them, only when the period holds plays, "Avg <mean>h/day" with the
@@ -36,6 +38,7 @@ public:
 private:
     struct Widgets {
         TextPane *column;
+        QSpacerItem *gap; // before the column; none before the first
         ChartBar *bar;
         RowText *day;
         RowText *hours;

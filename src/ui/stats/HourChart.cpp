@@ -11,6 +11,15 @@
 
 #include <cmath>
 
+namespace {
+
+QFont labelFont()
+{
+    return TextStyles::systemFont(8);
+}
+
+} // namespace
+
 HourChart::HourChart(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("hourChart"));
@@ -42,13 +51,26 @@ void HourChart::paintEvent(QPaintEvent *)
         rect.setRight(std::round(rect.right()));
         BandedFill::fillRoundedRect(painter, rect, 2, SystemColors::withOpacity(colour, bar.opacity));
     }
-    const QFont font = TextStyles::systemFont(8);
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
+    painter.setFont(labelFont());
     painter.setPen(SystemColors::color(SystemColor::Secondary, palette()));
-    for (const StatsCharts::HourLabel &label : StatsCharts::hourLabels(surface)) {
-        QRectF box(QPointF(), QSizeF(metrics.horizontalAdvance(label.text) + 2, metrics.height()));
-        box.moveCenter(label.centre);
-        painter.drawText(box, Qt::AlignCenter, label.text);
-    }
+    for (const StatsCharts::PlacedHourLabel &label : labels())
+        painter.drawText(label.box, Qt::AlignCenter, label.text);
+}
+
+QList<StatsCharts::PlacedHourLabel> HourChart::labels() const
+{
+    const QFontMetricsF metrics(labelFont());
+    return StatsCharts::placeHourLabels(
+        QSizeF(size()), [&](const QString &text) { return metrics.horizontalAdvance(text); },
+        metrics.height());
+}
+
+QList<PaintedTexts::Text> HourChart::paintedTexts() const
+{
+    const QFontMetricsF metrics(labelFont());
+    QList<PaintedTexts::Text> texts;
+    for (const StatsCharts::PlacedHourLabel &label : labels())
+        texts.append({label.text, label.text, label.box.toAlignedRect(),
+                      int(std::ceil(metrics.horizontalAdvance(label.text)))});
+    return texts;
 }

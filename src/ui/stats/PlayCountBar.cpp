@@ -7,13 +7,19 @@
 
 #include <cmath>
 
-PlayCountBar::PlayCountBar(double width, QWidget *parent)
-    : QWidget(parent), m_width(std::isfinite(width) && width > 0 ? width : 0)
+PlayCountBar::PlayCountBar(double width, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("playCountBar"));
-    setFixedSize(int(std::ceil(m_width)), 16);
+    setBarWidth(width);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(ThemeManager::shared(), &ThemeManager::currentChanged, this, qOverload<>(&QWidget::update));
+}
+
+void PlayCountBar::setBarWidth(double width)
+{
+    m_width = std::isfinite(width) && width > 0 ? width : 0;
+    setFixedSize(int(std::ceil(m_width)), 16);
+    update();
 }
 
 void PlayCountBar::paintEvent(QPaintEvent *)

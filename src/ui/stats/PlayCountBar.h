@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // The bar after a play count in "Top Tracks": a rounded rectangle (radius 2), 16 high, filled with the
-// theme's accent at 0.3 opacity, exactly as wide as it is told (100 for the most played track).
+// theme's accent at 0.3 opacity, exactly as wide as it is told (100 for the most played track, less in a
+// narrow section).
 class PlayCountBar : public QWidget {
     Q_OBJECT
 
@@ -11,6 +12,7 @@ public:
     explicit PlayCountBar(double width, QWidget *parent = nullptr);
 
     double barWidth() const { return m_width; }
+    void setBarWidth(double width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -32,6 +32,16 @@ void TextPane::paintEvent(QPaintEvent *)
         text->paint(painter, palette());
 }
 
+QList<PaintedTexts::Text> TextPane::paintedTexts() const
+{
+    QList<PaintedTexts::Text> texts;
+    for (const RowText *text : std::as_const(m_texts)) {
+        if (!text->text().isEmpty())
+            texts.append(text->painted());
+    }
+    return texts;
+}
+
 void RowText::setText(const QString &text)
 {
     m_text = text;
@@ -58,6 +68,12 @@ QString RowText::shownText() const
     QString line = m_text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QFontMetrics(m_font).elidedText(line, Qt::ElideRight, m_geometry.width());
+}
+
+PaintedTexts::Text RowText::painted() const
+{
+    const QString shown = shownText();
+    return {m_text, shown, m_geometry, QFontMetrics(m_font).horizontalAdvance(shown)};
 }
 
 QSize RowText::sizeHint() const

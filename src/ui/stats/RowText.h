@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
+#include "ui/kit/PaintedTexts.h"
 
 #include <QColor>
 #include <QFont>
@@ -32,6 +33,8 @@ public:
     void setText(const QString &text);
     // The text as drawn at the current width.
     QString shownText() const;
+    // The text as drawn, its place and the width it takes there.
+    PaintedTexts::Text painted() const;
     // Exactly `width` wide, as a label given a fixed width.
     void setFixedWidth(int width);
     // Where the text sits in its place; left and vertically centred unless set.
@@ -63,7 +66,7 @@ private:
 };
 
 // A widget whose layout holds RowTexts that it paints: the row or column of a card with several texts.
-class TextPane : public QWidget {
+class TextPane : public QWidget, public PaintedTexts {
     Q_OBJECT
 
 public:
@@ -73,6 +76,8 @@ public:
     void addText(RowText *text) { m_texts.append(text); }
     // After a text has changed: the layouts take in its size and the pane repaints.
     void textsChanged();
+
+    QList<PaintedTexts::Text> paintedTexts() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace StatsCharts {
 
@@ -118,6 +119,41 @@ QList<HourLabel> hourLabels(const QSizeF &surface)
         labels.append(
             {QString::number(hour) + QLatin1Char('h'), QPointF(slot * (hour + 0.5), surface.height() - 4)});
     return labels;
+}
+
+QList<PlacedHourLabel> placeHourLabels(const QSizeF &surface,
+                                       const std::function<double(const QString &)> &widthOf, double height,
+                                       double gap)
+{
+    const QList<HourLabel> all = hourLabels(surface);
+    const auto place = [&](const QList<HourLabel> &labels) -> std::optional<QList<PlacedHourLabel>> {
+        QList<PlacedHourLabel> placed;
+        for (const HourLabel &label : labels) {
+            QRectF box(QPointF(), QSizeF(widthOf(label.text), height));
+            if (box.width() > surface.width())
+                return std::nullopt;
+            box.moveCenter(label.centre);
+            if (box.left() < 0)
+                box.moveLeft(0);
+            if (box.right() > surface.width())
+                box.moveRight(surface.width());
+            if (box.bottom() > surface.height())
+                box.moveBottom(surface.height());
+            if (!placed.isEmpty() && box.left() < placed.last().box.right() + gap)
+                return std::nullopt;
+            placed.append({label.text, box});
+        }
+        return placed;
+    };
+    // Every label, every other one, the first alone.
+    for (qsizetype step : {1, 2, 4}) {
+        QList<HourLabel> kept;
+        for (qsizetype i = 0; i < all.size(); i += step)
+            kept.append(all.at(i));
+        if (std::optional<QList<PlacedHourLabel>> placed = place(kept))
+            return *placed;
+    }
+    return {};
 }
 
 int peakHour(const QList<ListeningStats::HourStat> &hours)

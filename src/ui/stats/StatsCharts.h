@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 struct AppTheme;
 
 // The geometry of the Stats page's charts, apart from their painting: the genre donut, the bars of the
@@ -71,6 +73,18 @@ struct HourLabel {
     QPointF centre; // of the text
 };
 QList<HourLabel> hourLabels(const QSizeF &surface);
+
+struct PlacedHourLabel {
+    QString text;
+    QRectF box; // where the text is painted, centred
+};
+// The hour labels as painted: each in a box as wide as its text (`widthOf`) and `height` high, centred on its
+// point but moved to stay inside the surface. Where two neighbours would come closer than `gap`,
+// the labels are thinned: every other one ("0h", "12h"), then "0h" alone, then none, so that no two
+// labels ever run together and none is cut at an edge.
+QList<PlacedHourLabel> placeHourLabels(const QSizeF &surface,
+                                       const std::function<double(const QString &)> &widthOf, double height,
+                                       double gap = 4);
 
 // The busiest hour: scanned from the first entry on, only strictly more plays take over, so the
 // earliest of equal hours wins; 0 without plays.

@@ -1,18 +1,17 @@
 #include "ui/stats/StatsFiguresPage.h"
 
 #include "ui/kit/BandedScrollBar.h"
-#include "ui/kit/BareLayouts.h"
 #include "ui/stats/DayOfWeekCard.h"
 #include "ui/stats/GenreCard.h"
 #include "ui/stats/HourOfDayCard.h"
 #include "ui/stats/PeriodPicker.h"
 #include "ui/stats/RecentlyPlayedSection.h"
+#include "ui/stats/StatsCardGrid.h"
 #include "ui/stats/StatsSummary.h"
 #include "ui/stats/TopListCard.h"
 #include "ui/stats/TopTracksSection.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,15 +68,8 @@ StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFi
     column->addWidget(m_picker, 0, Qt::AlignHCenter);
     m_summary = new StatsSummary(content);
     column->addWidget(m_summary);
-    for (int index = 0; index < kCardRows; ++index) {
-        auto *row = new QWidget(content);
-        row->setObjectName(QStringLiteral("cardRow%1").arg(index + 1));
-        auto *layout = bareRow(row, 16);
-        layout->setAlignment(Qt::AlignTop);
-        m_cardRows.append(row);
-        column->addWidget(row);
-    }
-    addCards();
+    m_cardGrid = makeCards();
+    column->addWidget(m_cardGrid);
     m_topTracks = new TopTracksSection(onPlayFile, content);
     column->addWidget(m_topTracks);
     m_recent = new RecentlyPlayedSection(onPlayFile, content);
@@ -87,7 +79,7 @@ StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFi
     setPeriod(ListeningStats::TimePeriod::AllTime);
 }
 
-void StatsFiguresPage::addCards()
+StatsCardGrid *StatsFiguresPage::makeCards()
 {
     m_genreCard = new GenreCard;
     m_topArtistsCard = new TopListCard(TopListRow::Kind::Artists);
@@ -98,15 +90,8 @@ void StatsFiguresPage::addCards()
     m_topLabelsCard->setObjectName(QStringLiteral("topLabelsCard"));
     m_dayOfWeekCard = new DayOfWeekCard;
     m_hourOfDayCard = new HourOfDayCard;
-    const QList<QList<QWidget *>> rows = {{m_genreCard, m_topArtistsCard, m_topAlbumsCard},
-                                          {m_topLabelsCard, m_dayOfWeekCard, m_hourOfDayCard}};
-    for (int index = 0; index < kCardRows; ++index) {
-        auto *layout = static_cast<QHBoxLayout *>(m_cardRows.at(index)->layout());
-        for (QWidget *card : rows.at(index)) {
-            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            layout->addWidget(card, 1, Qt::AlignTop);
-        }
-    }
+    return new StatsCardGrid(
+        {m_genreCard, m_topArtistsCard, m_topAlbumsCard, m_topLabelsCard, m_dayOfWeekCard, m_hourOfDayCard});
 }
 
 void StatsFiguresPage::setPeriod(ListeningStats::TimePeriod period)
@@ -124,6 +109,8 @@ void StatsFiguresPage::setFigures(const ListeningStats::Figures &figures, Listen
     m_topLabelsCard->setEntries(topEntries(allTime ? figures.allTimeLabelStats : figures.periodLabels));
     m_dayOfWeekCard->setDays(figures.dayOfWeekStats, !figures.filteredHistory.isEmpty());
     m_hourOfDayCard->setHours(figures.hourOfDayStats);
+    // New times may ask more width of a card than its place has.
+    m_cardGrid->rearrange();
 }
 
 void StatsFiguresPage::setPlayStats(const QList<PlayStatistics::PlayStats> &playStats, const QDateTime &now)

@@ -11,15 +11,16 @@ class GenreCard;
 class HourOfDayCard;
 class PeriodPicker;
 class RecentlyPlayedSection;
+class StatsCardGrid;
 class StatsSummary;
 class TopListCard;
 class TopTracksSection;
 
 // The figures of the Stats page in a vertical scroll view: one column, 20 apart and padded 20, of the
-// period picker, the summary, the two rows of statistics cards (each a row 16 apart, top-aligned),
-// "Top Tracks" and "Recently Played". The sections are the same for every period. The first row holds
-// the genre, top-artist and top-album cards, the second the top-label, weekday and hour cards, each card
-// an equal share of its row's width.
+// period picker, the summary, the statistics cards, "Top Tracks" and "Recently Played". The sections are
+// the same for every period. The cards are the genre, top-artist and top-album cards, then the top-label,
+// weekday and hour cards: two rows of three where the page is wide enough, fewer to a row where it is not
+// (StatsCardGrid), so that no card is squeezed below a readable width.
 //
 // The page only shows what it is given: setPeriod() styles the picker, setFigures() the summary and the
 // cards, setPlayStats() the two track sections, which do not depend on the period. The genre, artist,
@@ -30,8 +31,6 @@ class StatsFiguresPage : public QScrollArea {
     Q_OBJECT
 
 public:
-    static constexpr int kCardRows = 2;
-
     explicit StatsFiguresPage(std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
 
     void setPeriod(ListeningStats::TimePeriod period);
@@ -41,8 +40,8 @@ public:
     // follow the first paint and make it paint everything again.
     void layOutNow();
 
-    // The row that holds the cards of row `index` (0 or 1).
-    QWidget *cardRow(int index) const { return m_cardRows.at(index); }
+    // The grid that holds the six cards.
+    StatsCardGrid *cardGrid() const { return m_cardGrid; }
 
     PeriodPicker *picker() const { return m_picker; }
     StatsSummary *summary() const { return m_summary; }
@@ -59,11 +58,11 @@ Q_SIGNALS:
     void periodChosen(ListeningStats::TimePeriod period);
 
 private:
-    void addCards();
+    StatsCardGrid *makeCards();
 
     PeriodPicker *m_picker;
     StatsSummary *m_summary;
-    QList<QWidget *> m_cardRows;
+    StatsCardGrid *m_cardGrid = nullptr;
     TopTracksSection *m_topTracks;
     RecentlyPlayedSection *m_recent;
     GenreCard *m_genreCard = nullptr;

@@ -1,14 +1,24 @@
 #include "ui/stats/StatsSummary.h"
 
+#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kInset = 24;
+constexpr qreal kTimeSize = 36;
+constexpr qreal kLeastTimeSize = 20;
+constexpr int kSideBySideSpacing = 40;
+constexpr int kStackedSpacing = 16;
 
 struct Chip {
     const char *symbol;
@@ -32,23 +42,25 @@ QFont roundedBold(qreal points)
 
 } // namespace
 
-StatsSummary::StatsSummary(QWidget *parent) : StatsBlock({}, 24, parent)
+StatsSummary::StatsSummary(QWidget *parent) : StatsBlock({}, kInset, parent)
 {
     setObjectName(QStringLiteral("heroSection"));
     auto *row = new QHBoxLayout;
-    row->setSpacing(40);
+    m_row = row;
+    row->setSpacing(kSideBySideSpacing);
     column()->addLayout(row);
     row->addStretch(1);
 
     auto *left = new QVBoxLayout;
+    m_timeColumn = left;
     left->setSpacing(4);
     auto *headphones = new SymbolLabel(QStringLiteral("headphones"), TextStyle::Body, this);
     headphones->setPointSize(28);
     m_accentSymbols.append(headphones);
     left->addWidget(headphones, 0, Qt::AlignHCenter);
-    m_time = new QLabel(this);
+    m_time = new OneLineLabel({}, TextStyle::Body, {}, SystemColor::Primary, this);
     m_time->setObjectName(QStringLiteral("listeningTime"));
-    m_time->setFont(roundedBold(36));
+    m_time->setFont(roundedBold(kTimeSize));
     left->addWidget(m_time, 0, Qt::AlignHCenter);
     m_caption = new TextLabel({}, TextStyle::Caption, {}, SystemColor::Secondary, this);
     m_caption->setObjectName(QStringLiteral("listeningCaption"));
@@ -56,6 +68,7 @@ StatsSummary::StatsSummary(QWidget *parent) : StatsBlock({}, 24, parent)
     row->addLayout(left);
 
     auto *chips = new QVBoxLayout;
+    m_chips = chips;
     chips->setSpacing(8);
     for (const Chip &chip : kChips) {
         auto *chipRow = new QHBoxLayout;
@@ -75,6 +88,7 @@ StatsSummary::StatsSummary(QWidget *parent) : StatsBlock({}, 24, parent)
         chips->addLayout(chipRow);
     }
     row->addLayout(chips);
+    row->setAlignment(chips, Qt::AlignHCenter);
     row->addStretch(1);
 
     applyAccent();
@@ -90,6 +104,9 @@ void StatsSummary::setSummary(const ListeningStats::Summary &summary, ListeningS
     const qint64 values[] = {summary.plays, summary.tracks, summary.artists, summary.albums};
     for (qsizetype i = 0; i < m_chipValues.size(); ++i)
         m_chipValues.at(i)->setText(QString::number(values[i]));
+    // The new texts may no longer fit side by side, or fit again.
+    updateGeometry();
+    arrange();
 }
 
 QString StatsSummary::timeText() const
@@ -106,6 +123,46 @@ QString StatsSummary::chipValue(const QString &label) const
 {
     const auto *value = findChild<TextLabel *>(QStringLiteral("chip:") + label);
     return value ? value->text() : QString();
+}
+
+bool StatsSummary::isStacked() const
+{
+    return m_row->direction() == QBoxLayout::TopToBottom;
+}
+
+QSize StatsSummary::minimumSizeHint() const
+{
+    // As narrow as the stacked arrangement, which the block takes where it is given no more.
+    const int widest = std::max(m_timeColumn->minimumSize().width(), m_chips->minimumSize().width());
+    return {widest + 2 * kInset, StatsBlock::minimumSizeHint().height()};
+}
+
+void StatsSummary::resizeEvent(QResizeEvent *event)
+{
+    StatsBlock::resizeEvent(event);
+    arrange();
+}
+
+void StatsSummary::arrange()
+{
+    // Side by side only with the time in its full size.
+    const int available = width() - 2 * kInset;
+    const int timeWidth = std::max(QFontMetrics(roundedBold(kTimeSize)).horizontalAdvance(m_time->text()),
+                                   m_caption->sizeHint().width());
+    const bool stacked = available < timeWidth + kSideBySideSpacing + m_chips->sizeHint().width();
+    if (stacked != isStacked()) {
+        m_row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        m_row->setSpacing(stacked ? kStackedSpacing : kSideBySideSpacing);
+    }
+    // Stacked in a narrow block, the time takes a smaller size where the full one does not fit, and is cut
+    // with "…" only where even the least does not.
+    qreal size = kTimeSize;
+    while (stacked && size > kLeastTimeSize &&
+           QFontMetrics(roundedBold(size)).horizontalAdvance(m_time->text()) > available)
+        size -= 2;
+    const QFont font = roundedBold(size);
+    if (font != m_time->font())
+        m_time->setFont(font);
 }
 
 void StatsSummary::applyAccent()

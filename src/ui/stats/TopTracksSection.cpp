@@ -7,8 +7,19 @@
 
 #include <QHBoxLayout>
 
+#include <cmath>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kLongestBar = 100;
+constexpr int kInset = 16;
+
+} // namespace
+
 TopTracksSection::TopTracksSection(std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : StatsBlock(QStringLiteral("Top Tracks"), 16, parent), m_onPlayFile(std::move(onPlayFile))
+    : StatsBlock(QStringLiteral("Top Tracks"), kInset, parent), m_onPlayFile(std::move(onPlayFile))
 {
     setObjectName(QStringLiteral("topTracksSection"));
     connect(ThemeManager::shared(), &ThemeManager::currentChanged, this, &TopTracksSection::applyAccent);
@@ -18,6 +29,7 @@ void TopTracksSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &pla
 {
     clearRows();
     m_rows.clear();
+    m_bars.clear();
     const double topCount = playStats.isEmpty() ? 1 : double(playStats.first().playCount);
     QList<QWidget *> rows;
     for (qsizetype i = 0; i < std::min<qsizetype>(playStats.size(), kRowLimit); ++i) {
@@ -36,12 +48,41 @@ void TopTracksSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &pla
         count->setText(QString::number(song.playCount));
         row->addPart(PlayedTrackRow::Part::Count, count);
         m_rows.append(row);
-        row->row()->addWidget(
-            new PlayCountBar(topCount > 0 ? 100 * double(song.playCount) / topCount : 0, row));
+        const double share = topCount > 0 ? double(song.playCount) / topCount : 0;
+        auto *bar = new PlayCountBar(share * longestBar(), row);
+        row->row()->addWidget(bar);
+        m_bars.append({bar, share});
         rows.append(row);
     }
     addRows(rows, 32);
     applyAccent();
+}
+
+double TopTracksSection::longestBar() const
+{
+    return std::clamp((width() - 2 * kInset) / 4.0, 0.0, kLongestBar);
+}
+
+void TopTracksSection::fitBars()
+{
+    const double longest = longestBar();
+    for (const auto &[bar, share] : std::as_const(m_bars))
+        bar->setBarWidth(share * longest);
+}
+
+QSize TopTracksSection::minimumSizeHint() const
+{
+    double widest = 0;
+    for (const auto &[bar, share] : m_bars)
+        widest = std::max(widest, bar->barWidth());
+    const QSize least = StatsBlock::minimumSizeHint();
+    return {least.width() - int(std::ceil(widest)), least.height()};
+}
+
+void TopTracksSection::resizeEvent(QResizeEvent *event)
+{
+    StatsBlock::resizeEvent(event);
+    fitBars();
 }
 
 void TopTracksSection::applyAccent()
