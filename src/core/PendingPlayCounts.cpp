@@ -26,7 +26,7 @@ namespace PendingPlayCounts {
 QList<Play> load()
 {
     QFile file(pendingPath());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostBytes)
+    if (!AtomicFile::openRegular(file) || file.size() > kMostBytes)
         return {};
     QList<Play> plays;
     for (const QByteArray &line : file.readAll().split('\n')) {
@@ -46,7 +46,7 @@ QList<Play> load()
 void save(const QList<Play> &plays)
 {
     if (plays.isEmpty()) {
-        QFile::remove(pendingPath());
+        AtomicFile::removeRegular(pendingPath());
         return;
     }
     QByteArray text;
