@@ -146,9 +146,13 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("entry.wf"));
         QVERIFY(test::makeOddEntry(path, kind));
         for (const bool inFolder : {false, true}) {
-            const Result<void> written =
-                inFolder ? AtomicFile::replaceInFolder(m_dir.path(), QStringLiteral("entry.wf"), "data")
-                         : AtomicFile::write(path, "data", true);
+            const QString folder = m_dir.path();
+            const Result<void> written = runAside(
+                [=] {
+                    return inFolder ? AtomicFile::replaceInFolder(folder, QStringLiteral("entry.wf"), "data")
+                                    : AtomicFile::write(path, "data", true);
+                },
+                path);
             QVERIFY(!written.ok());
             QVERIFY(test::isOddEntry(path, kind));
             QCOMPARE(entries(), QStringList{QStringLiteral("entry.wf")});

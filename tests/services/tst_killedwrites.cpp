@@ -170,6 +170,7 @@ private Q_SLOTS:
         QFETCH(test::OddEntry, kind);
         const QFileInfo file(QSettings().fileName());
         const QString slot = file.absolutePath() + QStringLiteral("/.Quenlark.conf.quenlark-0");
+        QVERIFY(QDir().mkpath(file.absolutePath()));
         QVERIFY(test::makeOddEntry(slot, kind));
 
         QProcess start;
