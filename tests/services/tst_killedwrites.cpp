@@ -93,10 +93,32 @@ class KilledWritesTest : public QObject {
                  writer.readAllStandardError().constData());
     }
 
+    // The preferences file, named once: a QSettings made here while a pipe has the file's name would wait on
+    // it, as the program did.
+    static QFileInfo preferencesFile()
+    {
+        static const QFileInfo file(QSettings().fileName());
+        return file;
+    }
+
+    // Runs a start of the program (its clean-up, then a write of the settings) in a process of its own; true
+    // when it ended by itself, and well. One that still runs after a minute is stopped.
+    static bool startEnds()
+    {
+        QProcess start;
+        start.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--write"), QStringLiteral("start")});
+        if (start.waitForFinished(60000))
+            return start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
+        start.kill();
+        start.waitForFinished();
+        return false;
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
-        const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+        const QString folder = preferencesFile().absolutePath();
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
     }
@@ -173,22 +195,30 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(file.absolutePath()));
         QVERIFY(test::makeOddEntry(slot, kind));
 
-        QProcess start;
-        start.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--write"), QStringLiteral("start")});
-        const bool ended = start.waitForFinished(60000);
-        if (!ended) {
-            start.kill();
-            start.waitForFinished();
-        }
-        QVERIFY2(ended, "the start waited on the entry");
-        QCOMPARE(start.exitCode(), 0);
+        QVERIFY2(startEnds(), "the start waited on the entry, or failed");
         QFile written(file.filePath());
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.readAll().contains("mpdHost=killed.example"));
         QVERIFY(test::isOddEntry(slot, kind));
         QCOMPARE(entriesOf(file.absolutePath()),
                  (QStringList{QStringLiteral(".Quenlark.conf.quenlark-0"), file.fileName()}));
+    }
+
+    // A pipe or folder under the preferences file's own name is left as it is, and a start does not wait on
+    // it.
+    void oddEntryUnderThePreferencesNameIsPassedOver_data()
+    {
+        test::addOddEntryRows({test::OddEntry::Pipe, test::OddEntry::Folder});
+    }
+    void oddEntryUnderThePreferencesNameIsPassedOver()
+    {
+        QFETCH(test::OddEntry, kind);
+        const QFileInfo file = preferencesFile();
+        QVERIFY(QDir().mkpath(file.absolutePath()));
+        QVERIFY(test::makeOddEntry(file.filePath(), kind));
+        QVERIFY2(startEnds(), "the start waited on the entry, or failed");
+        QVERIFY(test::isOddEntry(file.filePath(), kind));
+        QCOMPARE(entriesOf(file.absolutePath()), QStringList{file.fileName()});
     }
 
     // A web answer whose write was killed at the rename leaves nothing once that answer is written again.
