@@ -358,11 +358,11 @@ Result<void> openRegular(QFile &file, QIODevice::OpenMode mode)
     return {};
 }
 
-bool removeRegular(const QString &path)
+bool removeFile(const QString &path)
 {
     struct stat status {};
     const QByteArray name = QFile::encodeName(path);
-    return ::lstat(name.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+    return ::lstat(name.constData(), &status) == 0 && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) &&
            ::unlink(name.constData()) == 0;
 }
 

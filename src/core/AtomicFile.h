@@ -7,7 +7,8 @@
 #include <QString>
 
 // The program's own files. Only regular files are read, replaced or removed: a folder, pipe, socket or device
-// under one of the program's names is someone else's, is passed over and left as it is.
+// under one of the program's names is someone else's, is passed over and left as it is (and so is a link
+// under a temporary name, which no writer makes).
 //
 // Whole-file writes that a reader never sees half done: the data go to a temporary file beside the
 // target, which is then renamed over it. A file that is replaced keeps its mode.
@@ -38,9 +39,9 @@ Result<void> replaceInFolder(const QString &folder, const QString &name, const Q
 // Opened for writing, a missing file is made, readable by the user only. The failure gives the reason.
 Result<void> openRegular(QFile &file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
-// Removes the file at path when it is a regular file (a link is not followed, and not removed); true when
-// it was removed.
-bool removeRegular(const QString &path);
+// Removes the file at path when it is a regular file, or a link in its place (the link itself, never what it
+// points to), as a write would replace it; a folder, pipe, socket or device is left. True when removed.
+bool removeFile(const QString &path);
 
 // Removes what killed writes of path left: its temporary files that no writer holds (a link is followed, as
 // write() follows it). Any other file is left alone. The next write of the file removes them as well.

@@ -46,7 +46,7 @@ QList<Play> load()
 void save(const QList<Play> &plays)
 {
     if (plays.isEmpty()) {
-        AtomicFile::removeRegular(pendingPath());
+        AtomicFile::removeFile(pendingPath());
         return;
     }
     QByteArray text;

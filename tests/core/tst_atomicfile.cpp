@@ -206,18 +206,22 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(real).size(), 7);
     }
 
-    // Removal takes only a regular file: a link, a folder or a pipe under the name stays.
-    void onlyRegularFilesAreRemoved()
+    // Removal takes a regular file, or a link in its place (not what it points to): a folder or a pipe under
+    // the name stays.
+    void foldersAndPipesAreNotRemoved()
     {
         const QString file = m_dir.filePath(QStringLiteral("file"));
+        const QString link = m_dir.filePath(QStringLiteral("link"));
         writeRaw(file, "x");
-        QVERIFY(AtomicFile::removeRegular(file));
-        QVERIFY(!QFileInfo::exists(file));
-        for (const test::OddEntry kind :
-             {test::OddEntry::Folder, test::OddEntry::Pipe, test::OddEntry::Link}) {
+        QVERIFY(QFile::link(file, link));
+        QVERIFY(AtomicFile::removeFile(link));
+        QCOMPARE(entries(), QStringList{QStringLiteral("file")});
+        QVERIFY(AtomicFile::removeFile(file));
+        QVERIFY(entries().isEmpty());
+        for (const test::OddEntry kind : {test::OddEntry::Folder, test::OddEntry::Pipe}) {
             const QString path = m_dir.filePath(QStringLiteral("odd%1").arg(int(kind)));
             QVERIFY(test::makeOddEntry(path, kind));
-            QVERIFY(!AtomicFile::removeRegular(path));
+            QVERIFY(!AtomicFile::removeFile(path));
             QVERIFY(test::isOddEntry(path, kind));
         }
     }
