@@ -76,7 +76,7 @@ std::optional<Result> loadCache(const QString &resolvedPath)
     // A valid entry is a few dozen bytes; anything much longer is not read.
     constexpr qint64 kMaxEntryBytes = 256;
     QFile file(cacheFilePath(resolvedPath));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
+    if (!AtomicFile::openRegular(file) || file.size() > kMaxEntryBytes)
         return std::nullopt;
     return parseCacheEntry(file.read(kMaxEntryBytes));
 }

@@ -34,7 +34,7 @@ QList<float> zeros()
 std::optional<QList<float>> loadCache(const QString &resolvedPath)
 {
     QFile file(cacheFilePath(resolvedPath));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!AtomicFile::openRegular(file))
         return std::nullopt;
     return decodeCacheEntry(file.read(kPointCount + 1));
 }

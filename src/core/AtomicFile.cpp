@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <cstring>
@@ -72,34 +73,88 @@ bool stillNamed(int folder, const QByteArray &slot, int fd)
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Whether the folder's entry `name` is a regular file; a link is not followed. False when it is missing.
+bool isRegularEntry(int folder, const QByteArray &name)
+{
+    struct stat status {};
+    return ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether the folder holds an entry `name` that no write may take or replace: anything but a regular file
+// (a folder, a pipe, a socket, a device, a link). Writers only make regular files, so such an entry is
+// someone else's, and is left as it is.
+bool isForeignEntry(int folder, const QByteArray &name)
+{
+    struct stat status {};
+    return ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode);
+}
+
+// The flags that open a name without waiting on whatever may have taken a regular file's place since it was
+// looked at (a pipe without a writer, a device); keptIfRegular() then tells what was opened.
+constexpr int kOpenWithoutWaiting = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The descriptor, opened with kOpenWithoutWaiting, when it is a regular file (and now blocks as usual); else
+// it is closed: -1 with errno EEXIST.
+int keptIfRegular(int fd)
+{
+    struct stat status {};
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Opens the folder's entry `name` only when it is a regular file; a link is not followed. Gives -1 otherwise.
+int openRegularEntry(int folder, const QByteArray &name, int flags, mode_t mode = 0)
+{
+    int fd = -1;
+    do
+        fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | kOpenWithoutWaiting, mode);
+    while (fd < 0 && errno == EINTR);
+    return keptIfRegular(fd);
+}
+
 // Removes the slot when nobody holds it: what a killed write left behind, or a slot just made whose writer
-// has not locked it yet (that writer finds it gone and takes another).
+// has not locked it yet (that writer finds it gone and takes another). Only a regular file is removed.
 void removeUnheld(int folder, const QByteArray &slot)
 {
-    const int fd = ::openat(folder, slot.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP) // a link in a slot's place: not made by a writer, which only makes files
-            ::unlinkat(folder, slot.constData(), 0);
+    if (!isRegularEntry(folder, slot))
         return;
-    }
+    const int fd = openRegularEntry(folder, slot, O_RDONLY);
+    if (fd < 0)
+        return;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, slot, fd))
         ::unlinkat(folder, slot.constData(), 0);
     ::close(fd);
 }
 
-enum class Take { Taken, Busy, Failed };
+enum class Take { Taken, Busy, Foreign, Failed };
 
 // Takes the slot for this writer: creates it or opens what is there, and locks it (waiting for the lock when
-// `wait`). The slot is then empty and this writer's alone until it is renamed or removed.
+// `wait`). The slot is then empty and this writer's alone until it is renamed or removed. A slot whose name
+// holds anything but a regular file is Foreign: it is neither used nor removed.
 Take takeSlot(int folder, const QByteArray &slot, bool wait, int &fd)
 {
-    fd = ::openat(folder, slot.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (isForeignEntry(folder, slot))
+        return Take::Foreign;
+    fd = openRegularEntry(folder, slot, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) {
-        // A link, or a remnant whose mode forbids writing (it took the mode of a read-only file).
-        if (errno != ELOOP && errno != EACCES)
-            return Take::Failed;
-        removeUnheld(folder, slot);
-        return Take::Busy;
+        // A remnant whose mode forbids writing (it took the mode of a read-only file) is removed.
+        if (errno == EACCES && isRegularEntry(folder, slot)) {
+            removeUnheld(folder, slot);
+            return Take::Busy;
+        }
+        const int error = errno;
+        // Something else took the name since it was looked at.
+        if (isForeignEntry(folder, slot))
+            return Take::Foreign;
+        errno = error;
+        return Take::Failed;
     }
     int locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR)
@@ -118,15 +173,28 @@ Take takeSlot(int folder, const QByteArray &slot, bool wait, int &fd)
 }
 
 // Takes a free slot of the file `name`, waiting for one when all are held; gives its descriptor (and its
-// name), or -1 with errno set.
+// name), or -1 with errno set. Slots whose names hold something else are passed over.
 int takeAnySlot(int folder, const QByteArray &name, QByteArray &taken)
 {
+    bool foreign[kSlots] = {};
     // A writer that waits does so on a slot of its own choosing, so waiting writers spread over the slots.
-    const int waitOn = int(std::hash<std::thread::id>{}(std::this_thread::get_id()) % kSlots);
+    const std::size_t waitChoice = std::hash<std::thread::id>{}(std::this_thread::get_id());
     for (int attempt = 0; attempt < kMostTries; ++attempt) {
-        // Every slot is tried without waiting, then one is waited for, and so on.
+        QVarLengthArray<int, kSlots> usable;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (!foreign[slot])
+                usable.append(slot);
+        }
+        if (usable.isEmpty()) {
+            errno = EEXIST; // every slot's name is taken by something no writer made
+            return -1;
+        }
+        // Every usable slot is tried without waiting, then one is waited for, and so on.
         const bool wait = attempt % 2 == 1;
-        for (int slot = wait ? waitOn : 0; slot < (wait ? waitOn + 1 : kSlots); ++slot) {
+        const QVarLengthArray<int, kSlots> tried =
+            wait ? QVarLengthArray<int, kSlots>{usable.at(qsizetype(waitChoice % std::size_t(usable.size())))}
+                 : usable;
+        for (const int slot : tried) {
             int fd = -1;
             taken = slotName(name, slot);
             switch (takeSlot(folder, taken, wait, fd)) {
@@ -134,6 +202,9 @@ int takeAnySlot(int folder, const QByteArray &name, QByteArray &taken)
                 return fd;
             case Take::Failed:
                 return -1;
+            case Take::Foreign:
+                foreign[slot] = true;
+                break;
             case Take::Busy:
                 break;
             }
@@ -161,6 +232,14 @@ Result<void> replace(const QString &folder, const QString &name, const QByteArra
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return systemFailure(QStringLiteral("open the folder"), folder, errno);
+    // Only a regular file (or a link in its place, which is replaced itself) is replaced: a folder, pipe,
+    // socket or device under the name is not the program's.
+    struct stat target {};
+    if (::fstatat(dir, entry.constData(), &target, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(target.st_mode) &&
+        !S_ISLNK(target.st_mode)) {
+        ::close(dir);
+        return Failure{QStringLiteral("Could not write \"%1\": it is not a regular file").arg(path)};
+    }
 
     QByteArray slot;
     const int fd = takeAnySlot(dir, entry, slot);
@@ -221,7 +300,9 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
     if (keepBackup && destination.exists()) {
         QFile old(target);
         struct stat status {};
-        if (!old.open(QIODevice::ReadOnly) || ::fstat(old.handle(), &status) != 0)
+        if (const Result<void> opened = openRegular(old); !opened)
+            return opened;
+        if (::fstat(old.handle(), &status) != 0)
             return Failure{QStringLiteral("Could not read \"%1\": %2").arg(path, old.errorString())};
         const QFileInfo backup(path + QStringLiteral(".bak"));
         const Result<void> saved =
@@ -230,6 +311,59 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup)
             return saved;
     }
     return replaceInFolder(destination.absolutePath(), destination.fileName(), data);
+}
+
+Result<void> openRegular(QFile &file, QIODevice::OpenMode mode)
+{
+    const QString path = file.fileName();
+    const QByteArray name = QFile::encodeName(path);
+    const bool writing = mode & QIODevice::WriteOnly;
+    const auto notRegular = [&path] {
+        return Failure{QStringLiteral("Could not open \"%1\": it is not a regular file").arg(path)};
+    };
+    struct stat status {};
+    // Looked at first, so that a device is never opened at all; checked again once open, as something else
+    // may have taken the name in between. A file opened for writing may be new.
+    if (name.isEmpty())
+        return systemFailure(QStringLiteral("open"), path, ENOENT);
+    if (::stat(name.constData(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return notRegular();
+    } else if (!writing || errno != ENOENT) {
+        return systemFailure(QStringLiteral("open"), path, errno);
+    }
+    int flags = kOpenWithoutWaiting;
+    if (writing) {
+        flags |= (mode & QIODevice::ReadOnly ? O_RDWR : O_WRONLY) | O_CREAT;
+        if (mode & QIODevice::Append)
+            flags |= O_APPEND;
+        if (mode & QIODevice::Truncate)
+            flags |= O_TRUNC;
+    } else {
+        flags |= O_RDONLY;
+    }
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), flags, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return systemFailure(QStringLiteral("open"), path, errno);
+    fd = keptIfRegular(fd);
+    if (fd < 0)
+        return notRegular();
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Failure{QStringLiteral("Could not open \"%1\": %2").arg(path, file.errorString())};
+    }
+    return {};
+}
+
+bool removeFile(const QString &path)
+{
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(path);
+    return ::lstat(name.constData(), &status) == 0 && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) &&
+           ::unlink(name.constData()) == 0;
 }
 
 void removeRemnants(const QString &path)

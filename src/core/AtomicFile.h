@@ -3,21 +3,28 @@
 #include "core/Result.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+// The program's own files. Only regular files are read, replaced or removed: a folder, pipe, socket or device
+// under one of the program's names is someone else's, is passed over and left as it is (and so is a link
+// under a temporary name, which no writer makes).
+//
 // Whole-file writes that a reader never sees half done: the data go to a temporary file beside the
 // target, which is then renamed over it. A file that is replaced keeps its mode.
 //
 // The temporary files of "<name>" have fixed names, ".<name>.quenlark-0" to ".<name>.quenlark-3" (a name too
 // long for them is shortened and gains a digest), each locked (flock) by its writer for as long as it exists,
 // so up to four writers of one file write at once and more wait for a slot. A slot nobody holds is the
-// remnant of a killed write; the next write of the same file removes it. Safe from any thread and any
+// remnant of a killed write; the next write of the same file removes it. A slot's name that holds anything
+// but a regular file is passed over (the other slots serve) and never removed. Safe from any thread and any
 // process.
 namespace AtomicFile {
 
-// Writes data to path; a link is followed and its destination replaced. With keepBackup, an existing
-// file's current content is first saved (also atomically, with the same mode) as "<path>.bak", replacing an
-// older backup. The failure describes the step that failed and the system's reason.
+// Writes data to path; a link is followed and its destination replaced (only a regular file is replaced).
+// With keepBackup, an existing file's current content is first saved (also atomically, with the same mode) as
+// "<path>.bak", replacing an older backup. The failure describes the step that failed and the system's
+// reason.
 Result<void> write(const QString &path, const QByteArray &data, bool keepBackup = false);
 
 // Writes data as the file `name` inside `folder`: a new file is made beside it and renamed over the
@@ -26,6 +33,15 @@ Result<void> write(const QString &path, const QByteArray &data, bool keepBackup 
 // replaced keeps its mode; a new file gets the usual mode (the umask applies). The failure describes
 // the step that failed and the system's reason.
 Result<void> replaceInFolder(const QString &folder, const QString &name, const QByteArray &data);
+
+// Opens the file (named by file.fileName()) when it is a regular file; a link is followed. A folder, pipe,
+// socket or device in its place is passed over as a file that cannot be opened, without waiting on it.
+// Opened for writing, a missing file is made, readable by the user only. The failure gives the reason.
+Result<void> openRegular(QFile &file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// Removes the file at path when it is a regular file, or a link in its place (the link itself, never what it
+// points to), as a write would replace it; a folder, pipe, socket or device is left. True when removed.
+bool removeFile(const QString &path);
 
 // Removes what killed writes of path left: its temporary files that no writer holds (a link is followed, as
 // write() follows it). Any other file is left alone. The next write of the file removes them as well.

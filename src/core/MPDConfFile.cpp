@@ -25,8 +25,8 @@ bool isPort(qint64 port)
 Result<QString> readConfText(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure{QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString())};
+    if (const Result<void> opened = AtomicFile::openRegular(file); !opened)
+        return Failure{opened.error()};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Failure{QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString())};

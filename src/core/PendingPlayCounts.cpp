@@ -29,7 +29,7 @@ namespace PendingPlayCounts {
 QList<Play> load()
 {
     QFile file(pendingPath());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostBytes)
+    if (!AtomicFile::openRegular(file) || file.size() > kMostBytes)
         return {};
     QList<Play> plays;
     for (const QByteArray &line : file.readAll().split('\n')) {
@@ -56,7 +56,7 @@ QList<Play> load()
 void save(const QList<Play> &plays)
 {
     if (plays.isEmpty()) {
-        QFile::remove(pendingPath());
+        AtomicFile::removeFile(pendingPath());
         return;
     }
     QByteArray text;

@@ -110,7 +110,7 @@ namespace PlayHistory {
 QList<Entry> loadAll()
 {
     QFile file(historyPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!AtomicFile::openRegular(file))
         return {};
 
     QList<Entry> entries;
@@ -205,9 +205,10 @@ void append(const Entry &entry)
     }
     // Unbuffered, so the line goes out in one write at the end of the file, beside other writers.
     QFile out(path);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qCWarning(lcHistory).noquote() << "Play not written to" << path << ":" << out.errorString();
+    if (const Result<void> opened =
+            AtomicFile::openRegular(out, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
+        !opened) {
+        qCWarning(lcHistory).noquote() << "Play not written:" << opened.error();
         return;
     }
     // A line cut short (a kill or a full disk in the middle of a write) is left to itself: the new one

@@ -3,11 +3,14 @@
 #include "core/AtomicFile.h"
 #include "core/IniText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDevice>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -52,6 +55,23 @@ bool writeFile(QIODevice &device, const QSettings::SettingsMap &values)
     return false;
 }
 
+// QSettings opens the preferences file itself, and would wait for ever on a pipe in its place. Anything
+// but a regular file there (a pipe, a folder, a device) is passed over and left as it is: this run keeps
+// its preferences in a folder of its own, which goes with it.
+void passOverOddFile(QSettings::Format format)
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/') +
+                         QCoreApplication::applicationName() + QStringLiteral(".conf");
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return;
+    static QTemporaryDir runOnly;
+    QSettings::setPath(format, QSettings::UserScope, runOnly.path());
+    qCWarning(lcSettingsFile).noquote()
+        << "The preferences file" << path << "is not a regular file: preferences are kept for this run only";
+}
+
 } // namespace
 
 void install()
@@ -59,6 +79,7 @@ void install()
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("conf"), readFile, writeFile);
     QSettings::setDefaultFormat(format);
+    passOverOddFile(format);
 }
 
 void removeInterruptedWrites()

@@ -14,7 +14,9 @@
 namespace SettingsFile {
 
 // Makes every QSettings made with the default format from now on read and write the preferences file as
-// described above. Called once, before the first QSettings is made.
+// described above. Called once, once the application's names are set and before the first QSettings is
+// made. When something other than a regular file has the preferences file's name, it is left alone and
+// this run's preferences are kept only as long as it lasts.
 void install();
 
 // Removes what killed writes of the preferences file left (which the next write of the file removes as

@@ -125,7 +125,7 @@ QString GenreEnricher::cacheKey(const QString &artist, const QString &album)
 std::optional<QStringList> GenreEnricher::loadCache(const QString &key)
 {
     QFile file(genreFile(key));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!AtomicFile::openRegular(file))
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString contents = decoder.decode(file.readAll());

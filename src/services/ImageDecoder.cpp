@@ -1,4 +1,5 @@
 #include "services/ImageDecoder.h"
+#include "core/AtomicFile.h"
 #include "core/WorkPool.h"
 
 #include <QBuffer>
@@ -36,8 +37,11 @@ QCoro::Task<std::optional<QImage>> decode(QByteArray bytes)
 QCoro::Task<std::optional<QImage>> decodeFile(QString path)
 {
     QFuture<std::optional<QImage>> future = QtConcurrent::run(workPool(), [path = std::move(path)] {
+        QFile file(path);
+        if (!AtomicFile::openRegular(file))
+            return std::optional<QImage>();
         // The format is told by the contents, not by the name: a cover stored as ".jpg" may be a PNG.
-        QImageReader reader(path);
+        QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
         return imageOf(reader);
     });

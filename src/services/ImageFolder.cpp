@@ -59,6 +59,6 @@ void ImageFolder::remove(const QString &key) const
 {
     for (const QString &file : {imageFile(key), markerFile(key)}) {
         if (!file.isEmpty())
-            QFile::remove(file);
+            AtomicFile::removeFile(file);
     }
 }

@@ -41,7 +41,7 @@ std::optional<QByteArray> get(const QString &key, double ttl)
     if (age > ttl)
         return std::nullopt;
     QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!AtomicFile::openRegular(file))
         return std::nullopt;
     return file.readAll();
 }

@@ -147,10 +147,8 @@ std::optional<PressingInfo> read(const QString &albumFullPath)
 {
     const QString path = resolvedPath(albumFullPath) + QLatin1Char('/') + QLatin1String(kFileName);
     // Only a regular file is opened: a pipe or device in its place would block or never end.
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!AtomicFile::openRegular(file))
         return std::nullopt;
     // A pressing file is a few hundred bytes; anything far larger is not one.
     const QByteArray bytes = file.read(1024 * 1024);

@@ -4,6 +4,7 @@
 #include "core/CacheKey.h"
 #include "core/ProgramFinder.h"
 #include "support/AudioFixture.h"
+#include "support/OddEntries.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -438,6 +439,33 @@ private Q_SLOTS:
         QFile::remove(path);
         QVERIFY(test::makeSignal(path, "0", 12));
         QCOMPARE(DR14Analyzer::analyzeBlocking(path), result);
+    }
+
+    // Something other than a file in place of the cache entry is passed over as a miss, without waiting on
+    // it: the file is measured, and the entry stays as it is.
+    void oddEntryInPlaceOfTheCacheEntryIsPassedOver_data()
+    {
+        test::addOddEntryRows({test::OddEntry::Pipe, test::OddEntry::Folder});
+    }
+    void oddEntryInPlaceOfTheCacheEntryIsPassedOver()
+    {
+        QFETCH(test::OddEntry, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("signal.wav");
+        QVERIFY(test::makeSignal(path, "0.25*sin(2*PI*1000*t)", 6));
+        const QString entry = DR14Analyzer::cacheFilePath(QFileInfo(path).canonicalFilePath());
+        QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+        QVERIFY(test::makeOddEntry(entry, kind));
+
+        bool ended = false;
+        QVERIFY(!test::runBesidePipe([path] { return DR14Analyzer::cachedResult(path); }, entry, ended));
+        QVERIFY2(ended, "the cache look-up waited on the entry");
+        const std::optional<DRResult> result =
+            test::runBesidePipe([path] { return DR14Analyzer::analyzeBlocking(path); }, entry, ended);
+        QVERIFY2(ended, "the measuring waited on the cache entry");
+        QVERIFY(result);
+        QCOMPARE(result->dr, 0);
+        QVERIFY(test::isOddEntry(entry, kind));
     }
 
     void unusableCacheEntryIsMeasuredAgainAndReplaced_data()

@@ -1,6 +1,7 @@
 #include "audio/WaveformGenerator.h"
 #include "core/AppPaths.h"
 #include "support/AudioFixture.h"
+#include "support/OddEntries.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoroTask>
@@ -157,6 +158,31 @@ private Q_SLOTS:
         QCOMPARE(WaveformGenerator::extractPeaks(dir.filePath("not-audio.flac")), QList<float>(400, 0.0f));
         QCOMPARE(WaveformGenerator::extractPeaks(dir.filePath("missing.flac")), QList<float>(400, 0.0f));
         QVERIFY(QDir(AppPaths::dataDir() + "/waveforms").isEmpty());
+    }
+
+    // Something other than a file in place of the cache entry is passed over as a miss, without waiting on
+    // it: the peaks are measured, and the entry stays as it is.
+    void oddEntryInPlaceOfTheCacheEntryIsPassedOver_data()
+    {
+        test::addOddEntryRows({test::OddEntry::Pipe, test::OddEntry::Folder});
+    }
+    void oddEntryInPlaceOfTheCacheEntryIsPassedOver()
+    {
+        QFETCH(test::OddEntry, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tone.flac");
+        QVERIFY(test::makeSignal(path, "0.5*sin(2*PI*10*t)", 5));
+        const QString entry = resolvedCacheFile(path);
+        QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+        QVERIFY(test::makeOddEntry(entry, kind));
+
+        bool ended = false;
+        const QList<float> peaks =
+            test::runBesidePipe([path] { return WaveformGenerator::extractPeaks(path); }, entry, ended);
+        QVERIFY2(ended, "the measuring waited on the cache entry");
+        QCOMPARE(peaks.size(), 400);
+        QCOMPARE(*std::max_element(peaks.begin(), peaks.end()), 1.0f);
+        QVERIFY(test::isOddEntry(entry, kind));
     }
 
     void cacheFileOfWrongSizeIsRegenerated_data()

@@ -4,6 +4,7 @@
 #include "core/SettingsFile.h"
 #include "core/SmartPlaylist.h"
 #include "services/MetadataCache.h"
+#include "support/OddEntries.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -17,7 +18,8 @@ namespace {
 const QString kCacheKey = QStringLiteral("lastfm_artist_Nova Lux");
 
 // The writer that is killed: "--write <what>" writes the settings, the smart playlists or a web answer
-// to the cache once. It keeps the home folder of the test that started it.
+// to the cache once; "--write start" first does the clean-up of a start, then writes the settings. It keeps
+// the home folder of the test that started it.
 int writerProcess(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -25,7 +27,9 @@ int writerProcess(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
     SettingsFile::install();
     const QByteArray what = argv[2];
-    if (what == "settings") {
+    if (what == "start")
+        SettingsFile::removeInterruptedWrites();
+    if (what == "settings" || what == "start") {
         QSettings settings;
         settings.setValue(QStringLiteral("mpdHost"), QStringLiteral("killed.example"));
         settings.sync();
@@ -89,10 +93,32 @@ class KilledWritesTest : public QObject {
                  writer.readAllStandardError().constData());
     }
 
+    // The preferences file, named once: a QSettings made here while a pipe has the file's name would wait on
+    // it, as the program did.
+    static QFileInfo preferencesFile()
+    {
+        static const QFileInfo file(QSettings().fileName());
+        return file;
+    }
+
+    // Runs a start of the program (its clean-up, then a write of the settings) in a process of its own; true
+    // when it ended by itself, and well. One that still runs after a minute is stopped.
+    static bool startEnds()
+    {
+        QProcess start;
+        start.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--write"), QStringLiteral("start")});
+        if (start.waitForFinished(60000))
+            return start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
+        start.kill();
+        start.waitForFinished();
+        return false;
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
-        const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+        const QString folder = preferencesFile().absolutePath();
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
     }
@@ -156,6 +182,43 @@ private Q_SLOTS:
             QCOMPARE(copy.readAll(), QByteArray("[General]\nmpdHost=copy.example\n"));
         }
         QCOMPARE(QSettings().value(QStringLiteral("mpdPort")).toInt(), 6602);
+    }
+
+    // A folder, pipe or link under the preferences file's first temporary name is not the program's: a start
+    // and a write of the settings pass it over (the write goes through another temporary name) and leave it.
+    void oddEntryUnderThePreferencesTemporaryNameIsPassedOver_data() { test::addOddEntryRows(); }
+    void oddEntryUnderThePreferencesTemporaryNameIsPassedOver()
+    {
+        QFETCH(test::OddEntry, kind);
+        const QFileInfo file(QSettings().fileName());
+        const QString slot = file.absolutePath() + QStringLiteral("/.Quenlark.conf.quenlark-0");
+        QVERIFY(QDir().mkpath(file.absolutePath()));
+        QVERIFY(test::makeOddEntry(slot, kind));
+
+        QVERIFY2(startEnds(), "the start waited on the entry, or failed");
+        QFile written(file.filePath());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("mpdHost=killed.example"));
+        QVERIFY(test::isOddEntry(slot, kind));
+        QCOMPARE(entriesOf(file.absolutePath()),
+                 (QStringList{QStringLiteral(".Quenlark.conf.quenlark-0"), file.fileName()}));
+    }
+
+    // A pipe or folder under the preferences file's own name is left as it is, and a start does not wait on
+    // it.
+    void oddEntryUnderThePreferencesNameIsPassedOver_data()
+    {
+        test::addOddEntryRows({test::OddEntry::Pipe, test::OddEntry::Folder});
+    }
+    void oddEntryUnderThePreferencesNameIsPassedOver()
+    {
+        QFETCH(test::OddEntry, kind);
+        const QFileInfo file = preferencesFile();
+        QVERIFY(QDir().mkpath(file.absolutePath()));
+        QVERIFY(test::makeOddEntry(file.filePath(), kind));
+        QVERIFY2(startEnds(), "the start waited on the entry, or failed");
+        QVERIFY(test::isOddEntry(file.filePath(), kind));
+        QCOMPARE(entriesOf(file.absolutePath()), QStringList{file.fileName()});
     }
 
     // A web answer whose write was killed at the rename leaves nothing once that answer is written again.
