@@ -4,7 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/AtomicFile.h"
 #include "core/CacheKey.h"
-#include "core/Teardown.h"
+#include "core/RunningLookUps.h"
 #include "core/Text.h"
 #include "services/LastFMService.h"
 #include "services/MetadataCache.h"
@@ -12,16 +12,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QHash>
-#include <QPromise>
 #include <QSet>
 #include <QStringDecoder>
 
-#include <coroutine>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -64,101 +58,12 @@ bool hasServiceKey()
     return !settings->lastfmApiKey().isEmpty() || !settings->discogsKey().isEmpty();
 }
 
-// The look-ups running in the process, by cache key. The first asker for a key looks the album up; one who
-// asks while it runs waits for its answer instead. Any thread may ask; the answer reaches each asker on its
-// own thread.
-class SharedLookUp {
-public:
-    explicit SharedLookUp(const QString &key) : m_key(key)
-    {
-        const std::lock_guard lock(mutex());
-        QHash<QString, QFuture<GenreLookup::Found>> &running = runningLookUps();
-        if (const auto it = running.constFind(key); it != running.cend()) {
-            m_future = *it;
-            return;
-        }
-        m_promise.emplace();
-        m_promise->start();
-        m_future = m_promise->future();
-        running.insert(key, m_future);
-    }
-    ~SharedLookUp() { finish(std::nullopt); }
-    SharedLookUp(const SharedLookUp &) = delete;
-    SharedLookUp &operator=(const SharedLookUp &) = delete;
-
-    // Another asker looks the album up: answer() gives what it finds.
-    bool joined() const { return !m_promise; }
-
-    // Hands the answer of the asker that looked the album up to those waiting for it. A look-up that
-    // ends without one (its coroutine destroyed) leaves them an unanswered empty answer.
-    void finish(const std::optional<GenreLookup::Found> &found)
-    {
-        if (!m_promise)
-            return;
-        {
-            const std::lock_guard lock(mutex());
-            runningLookUps().remove(m_key);
-        }
-        if (found)
-            m_promise->addResult(*found);
-        m_promise->finish();
-        m_promise.reset();
-    }
-
-    // Awaits the answer of the asker that looks the album up; at the program's end, which may come first,
-    // an unanswered empty answer.
-    class Answer {
-    public:
-        explicit Answer(QFuture<GenreLookup::Found> future) : m_future(std::move(future)) {}
-
-        bool await_ready() const { return m_future.isFinished() || Teardown::started(); }
-        void await_suspend(std::coroutine_handle<> handle)
-        {
-            m_handle = handle;
-            m_watcher = std::make_unique<QFutureWatcher<GenreLookup::Found>>();
-            m_finished = QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, [this] { wake(); });
-            m_teardown = Teardown::whenStarted(m_watcher.get(), [this] { wake(); });
-            m_watcher->setFuture(m_future);
-        }
-        GenreLookup::Found await_resume() const
-        {
-            if (m_future.isFinished() && m_future.resultCount() > 0)
-                return m_future.result();
-            return GenreLookup::Found{{}, true};
-        }
-
-    private:
-        void wake()
-        {
-            QObject::disconnect(m_finished);
-            QObject::disconnect(m_teardown);
-            m_handle.resume();
-        }
-
-        QFuture<GenreLookup::Found> m_future;
-        std::unique_ptr<QFutureWatcher<GenreLookup::Found>> m_watcher;
-        QMetaObject::Connection m_finished;
-        QMetaObject::Connection m_teardown;
-        std::coroutine_handle<> m_handle;
-    };
-    Answer answer() const { return Answer(m_future); }
-
-private:
-    static std::mutex &mutex()
-    {
-        static std::mutex running;
-        return running;
-    }
-    static QHash<QString, QFuture<GenreLookup::Found>> &runningLookUps()
-    {
-        static QHash<QString, QFuture<GenreLookup::Found>> running;
-        return running;
-    }
-
-    QString m_key;
-    QFuture<GenreLookup::Found> m_future;
-    std::optional<QPromise<GenreLookup::Found>> m_promise;
-};
+// The look-ups running, by cache key.
+RunningLookUps<GenreLookup::Found> &runningLookUps()
+{
+    static RunningLookUps<GenreLookup::Found> running;
+    return running;
+}
 
 } // namespace
 
@@ -168,9 +73,9 @@ QCoro::Task<GenreLookup::Found> GenreEnricher::enrichGenres(Album album)
     const QString key = cacheKey(album.artist, clean);
     // Every main window's library has its own genre pass over the same albums: an album that one of them
     // is looking up already is not asked about again, and its file is written once.
-    SharedLookUp lookUp(key);
+    RunningLookUps<GenreLookup::Found>::Turn lookUp = runningLookUps().take(key);
     if (lookUp.joined()) {
-        const GenreLookup::Found found = co_await lookUp.answer();
+        const GenreLookup::Found found = co_await lookUp.answer(GenreLookup::Found{{}, true});
         co_return GenreLookup::Found{newGenres(found.genres, album.genres), found.unanswered};
     }
     if (std::optional<QStringList> cached = loadCache(key)) {
