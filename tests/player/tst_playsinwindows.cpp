@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <memory>
 #include <vector>
@@ -144,6 +145,70 @@ private Q_SLOTS:
         test::useMpd(*m_mpd);
     }
 
+    // Three windows read the library at about the same time, and each one's genre pass comes to the same
+    // albums while another one's look-up of them is still waiting for the web: every album is asked about
+    // once, its genres are stored once, and every window's library shows them. (It comes first: the
+    // windows of the other tests may leave a look-up of these albums running.)
+    void eachAlbumIsLookedUpOnceWhateverTheWindows()
+    {
+        const QString remaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
+        const QString cafe = QString::fromUtf8("Various Artists/Café Sessions");
+        const QList<std::pair<QString, QString>> added{
+            {kNorthern, QStringLiteral("Dream Pop")},
+            {remaster, QStringLiteral("Dream Pop")},
+            {kTransit, QStringLiteral("Downtempo")},
+            {cafe, QStringLiteral("Bossa Nova")},
+        };
+        test::clearMetadataCache();
+        QDir genreFolder(GenreEnricher::cacheDir());
+        for (const QString &name : genreFolder.entryList({QStringLiteral("*.genres")}, QDir::Files))
+            QVERIFY(genreFolder.remove(name));
+        FolderWrites writes(GenreEnricher::cacheDir());
+        QVERIFY(writes.watching());
+
+        auto musicBrainz = test::openServiceFixture({Endpoints::Service::MusicBrainz});
+        const auto closing = qScopeGuard([&] { test::closeServiceFixture(musicBrainz); });
+        // Each answer takes a while, as the service's often do: the other windows come to the album
+        // meanwhile.
+        for (const auto &[folder, genre] : added) {
+            const QString id = albumIdOf(folder);
+            QVERIFY(!id.isEmpty());
+            musicBrainz->serve(
+                "/ws/2/release/" + id.toUtf8(),
+                test::HttpFixture::Reply(
+                    200, R"({"title":"T","release-group":{"genres":[{"name":")" + genre.toUtf8() + R"("}]}})",
+                    {{"Content-Type", "application/json"}})
+                    .delayed(1000));
+        }
+
+        Windows windows;
+        for (int i = 0; i < 3; ++i) {
+            windows.push_back(std::make_unique<PlayerViewModel>());
+            windows.back()->library()->setGenreLookupPause(50ms);
+            test::startConnected(*windows.back(), kTick);
+        }
+        for (const auto &window : windows) {
+            QTRY_VERIFY_WITH_TIMEOUT(window->library()->libraryLoaded(), kTwoTicks);
+            for (const auto &[folder, genre] : added)
+                QTRY_VERIFY2_WITH_TIMEOUT(genresOf(*window, folder, genre), qPrintable(folder), 60000);
+        }
+        for (const auto &window : windows)
+            QTRY_VERIFY_WITH_TIMEOUT(!window->library()->genreEnrichRunning(), 60000);
+
+        // The two editions of one album share their genre entry: one look-up serves both.
+        QHash<QByteArray, int> asked;
+        for (const test::HttpFixture::Request &request : musicBrainz->requests())
+            ++asked[request.path];
+        QCOMPARE(asked.size(), 3);
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+            QVERIFY2(it.value() == 1, it.key() + " asked " + QByteArray::number(it.value()) + " times");
+        const QHash<QString, int> written = writes.counts(QStringLiteral(".genres"));
+        QCOMPARE(written.size(), 3);
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            QVERIFY2(it.value() == 1,
+                     qPrintable(it.key() + QStringLiteral(" written %1 times").arg(it.value())));
+    }
+
     // Three windows see one song played past half: one count, one time, one history line. When the window
     // whose poll counted closes, the others go on with the same play without counting it again, and count
     // the next play, once.
@@ -222,71 +287,6 @@ private Q_SLOTS:
         windows.at(0).reset();
         QCoro::waitFor(windows.at(1)->refresh());
         QCOMPARE(bridge->position(), 5'000'000);
-    }
-
-    // Three windows read the library at about the same time, and each one's genre pass comes to the same
-    // albums while another one's look-up of them is still waiting for the web: every album is asked about
-    // once, its genres are stored once, and every window's library shows them.
-    void eachAlbumIsLookedUpOnceWhateverTheWindows()
-    {
-        const QString remaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
-        const QString cafe = QString::fromUtf8("Various Artists/Café Sessions");
-        const QList<std::pair<QString, QString>> added{
-            {kNorthern, QStringLiteral("Dream Pop")},
-            {remaster, QStringLiteral("Dream Pop")},
-            {kTransit, QStringLiteral("Downtempo")},
-            {cafe, QStringLiteral("Bossa Nova")},
-        };
-        test::clearMetadataCache();
-        QDir genreFolder(GenreEnricher::cacheDir());
-        for (const QString &name : genreFolder.entryList({QStringLiteral("*.genres")}, QDir::Files))
-            QVERIFY(genreFolder.remove(name));
-        FolderWrites writes(GenreEnricher::cacheDir());
-        QVERIFY(writes.watching());
-
-        auto musicBrainz = test::openServiceFixture({Endpoints::Service::MusicBrainz});
-        // Each answer takes a while, as the service's often do: the other windows come to the album
-        // meanwhile.
-        for (const auto &[folder, genre] : added) {
-            const QString id = albumIdOf(folder);
-            QVERIFY(!id.isEmpty());
-            musicBrainz->serve(
-                "/ws/2/release/" + id.toUtf8(),
-                test::HttpFixture::Reply(
-                    200, R"({"title":"T","release-group":{"genres":[{"name":")" + genre.toUtf8() + R"("}]}})",
-                    {{"Content-Type", "application/json"}})
-                    .delayed(1000));
-        }
-
-        Windows windows;
-        for (int i = 0; i < 3; ++i) {
-            windows.push_back(std::make_unique<PlayerViewModel>());
-            windows.back()->library()->setGenreLookupPause(50ms);
-            test::startConnected(*windows.back(), kTick);
-        }
-        for (const auto &window : windows) {
-            QTRY_VERIFY_WITH_TIMEOUT(window->library()->libraryLoaded(), kTwoTicks);
-            for (const auto &[folder, genre] : added)
-                QTRY_VERIFY2_WITH_TIMEOUT(genresOf(*window, folder, genre), qPrintable(folder), 60000);
-        }
-        for (const auto &window : windows)
-            QTRY_VERIFY_WITH_TIMEOUT(!window->library()->genreEnrichRunning(), 60000);
-
-        // The two editions of one album share their genre entry: one look-up serves both.
-        QHash<QByteArray, int> asked;
-        for (const test::HttpFixture::Request &request : musicBrainz->requests())
-            ++asked[request.path];
-        QCOMPARE(asked.size(), 3);
-        for (auto it = asked.cbegin(); it != asked.cend(); ++it)
-            QVERIFY2(it.value() == 1, it.key() + " asked " + QByteArray::number(it.value()) + " times");
-        const QHash<QString, int> written = writes.counts(QStringLiteral(".genres"));
-        QCOMPARE(written.size(), 3);
-        for (auto it = written.cbegin(); it != written.cend(); ++it)
-            QVERIFY2(it.value() == 1,
-                     qPrintable(it.key() + QStringLiteral(" written %1 times").arg(it.value())));
-
-        windows.clear();
-        test::closeServiceFixture(musicBrainz);
     }
 
 private:
