@@ -51,11 +51,12 @@ private:
     bool m_fired = false;
 };
 
-// Awaits the future's result. When the teardown starts first, the work is waited for where it runs (a
-// pool's work ends by itself), since the event loop would never deliver its end.
-template <typename T> class FutureWait {
+namespace detail {
+
+// Wakes the awaiting coroutine when the future ends or the teardown starts, whichever comes first.
+template <typename T> class FutureWake {
 public:
-    explicit FutureWait(QFuture<T> future) : m_future(std::move(future)) {}
+    explicit FutureWake(QFuture<T> future) : m_future(std::move(future)) {}
 
     bool await_ready() const { return m_future.isFinished() || started(); }
     void await_suspend(std::coroutine_handle<> handle)
@@ -66,12 +67,9 @@ public:
         m_teardown = whenStarted(m_watcher.get(), [this] { wake(); });
         m_watcher->setFuture(m_future);
     }
-    T await_resume()
-    {
-        m_future.waitForFinished();
-        if constexpr (!std::is_void_v<T>)
-            return m_future.result();
-    }
+
+protected:
+    QFuture<T> m_future;
 
 private:
     void wake()
@@ -81,11 +79,43 @@ private:
         m_handle.resume();
     }
 
-    QFuture<T> m_future;
     std::unique_ptr<QFutureWatcher<T>> m_watcher;
     QMetaObject::Connection m_finished;
     QMetaObject::Connection m_teardown;
     std::coroutine_handle<> m_handle;
+};
+
+} // namespace detail
+
+// Awaits the future's result. When the teardown starts first, the work is waited for where it runs (a
+// pool's work ends by itself), since the event loop would never deliver its end.
+template <typename T> class FutureWait : public detail::FutureWake<T> {
+public:
+    explicit FutureWait(QFuture<T> future) : detail::FutureWake<T>(std::move(future)) {}
+
+    T await_resume()
+    {
+        this->m_future.waitForFinished();
+        if constexpr (!std::is_void_v<T>)
+            return this->m_future.result();
+    }
+};
+
+// Awaits the future's result, for work that the event loop finishes: `none` when the teardown starts
+// first, or when the future ends without a result.
+template <typename T> class FutureOr : public detail::FutureWake<T> {
+public:
+    FutureOr(QFuture<T> future, T none) : detail::FutureWake<T>(std::move(future)), m_none(std::move(none)) {}
+
+    T await_resume() const
+    {
+        if (this->m_future.isFinished() && this->m_future.resultCount() > 0)
+            return this->m_future.result();
+        return m_none;
+    }
+
+private:
+    T m_none;
 };
 
 // Waits `duration` (a moment of the event loop for zero), or until the teardown starts. True when the whole

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/CacheKey.h"
+#include "core/RunningLookUps.h"
 #include "core/Text.h"
 #include "services/DiscogsService.h"
 #include "services/Endpoints.h"
@@ -133,12 +134,9 @@ QCoro::Task<std::optional<QByteArray>> fetchCoverBytes(Album album, RequestOrigi
     co_return bytes;
 }
 
-} // namespace
-
-QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album, RequestOrigin origin)
+// The album's cover from the cover folder, else from the web (stored in the folder when found).
+QCoro::Task<std::optional<QImage>> lookUp(Album album, RequestOrigin origin, ImageFolder folder, QString key)
 {
-    const ImageFolder folder = coverFolder();
-    const QString key = cacheKey(album.artist, album.title);
     if (std::optional<QImage> cached = co_await folder.loadImage(key))
         co_return cached;
     if (folder.isMarkedNotFound(key))
@@ -157,6 +155,36 @@ QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album, R
     if (!discogsKey().isEmpty() && WebClient::passingFailureCount() == failuresBefore && !origin.withdrawn())
         folder.markNotFound(key);
     co_return std::nullopt;
+}
+
+// The background look-ups running, by cache key.
+RunningLookUps<std::optional<QImage>> &runningLookUps()
+{
+    static RunningLookUps<std::optional<QImage>> running;
+    return running;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album, RequestOrigin origin)
+{
+    const ImageFolder folder = coverFolder();
+    const QString key = cacheKey(album.artist, album.title);
+    // The tiles of every main window ask for the same covers at about the same time: a tile's look-up
+    // that finds another one of the same cover running takes its answer. Background work is never
+    // withdrawn; what the user opened asks for itself, ahead of the background.
+    std::optional<RunningLookUps<std::optional<QImage>>::Turn> shared;
+    if (origin.isBackground()) {
+        shared.emplace(runningLookUps(), key);
+        if (shared->joined()) {
+            const std::optional<QImage> joined = co_await shared->answer(std::nullopt);
+            co_return joined;
+        }
+    }
+    std::optional<QImage> found = co_await lookUp(album, origin, folder, key);
+    if (shared)
+        shared->finish(found);
+    co_return found;
 }
 
 void CoverArtService::clearCache(const QString &artist, const QString &album)

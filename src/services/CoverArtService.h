@@ -31,7 +31,9 @@ public:
 
     // The album's cover from the folder or the web; none when no source has one or a step failed. Uses
     // the album's artist, title and MusicBrainz id; its MusicBrainz requests are made with `origin`, and
-    // a look-up whose origin is withdrawn remembers no miss. Never fails.
+    // a look-up whose origin is withdrawn remembers no miss. A background look-up that comes while another
+    // background look-up of the same cover runs takes that one's answer, without requests of its own.
+    // Never fails.
     static QCoro::Task<std::optional<QImage>> downloadCover(Album album, RequestOrigin origin = {});
     // Forgets the album's cover and its not-found marker, so that the next look-up asks the web again.
     static void clearCache(const QString &artist, const QString &album);

@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/AtomicFile.h"
 #include "core/CacheKey.h"
+#include "core/RunningLookUps.h"
 #include "core/Text.h"
 #include "services/LastFMService.h"
 #include "services/MetadataCache.h"
@@ -13,6 +14,9 @@
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -54,14 +58,31 @@ bool hasServiceKey()
     return !settings->lastfmApiKey().isEmpty() || !settings->discogsKey().isEmpty();
 }
 
+// The look-ups running, by cache key.
+RunningLookUps<GenreLookup::Found> &runningLookUps()
+{
+    static RunningLookUps<GenreLookup::Found> running;
+    return running;
+}
+
 } // namespace
 
 QCoro::Task<GenreLookup::Found> GenreEnricher::enrichGenres(Album album)
 {
     const QString clean = cleanAlbumTitle(album.title);
     const QString key = cacheKey(album.artist, clean);
-    if (std::optional<QStringList> cached = loadCache(key))
-        co_return GenreLookup::Found{*cached, false};
+    // Every main window's library has its own genre pass over the same albums: an album that one of them
+    // is looking up already is not asked about again, and its file is written once.
+    RunningLookUps<GenreLookup::Found>::Turn lookUp = runningLookUps().take(key);
+    if (lookUp.joined()) {
+        const GenreLookup::Found found = co_await lookUp.answer(GenreLookup::Found{{}, true});
+        co_return GenreLookup::Found{newGenres(found.genres, album.genres), found.unanswered};
+    }
+    if (std::optional<QStringList> cached = loadCache(key)) {
+        const GenreLookup::Found found{*cached, false};
+        lookUp.finish(found);
+        co_return found;
+    }
 
     // The pass is background work: what the user opens goes first. The look-up's requests count their
     // failures apart from those of the covers, pages and other look-ups running meanwhile.
@@ -85,7 +106,9 @@ QCoro::Task<GenreLookup::Found> GenreEnricher::enrichGenres(Album album)
     const bool unanswered = failures->load() > 0;
     if (!unanswered && (!result.isEmpty() || hasServiceKey()))
         saveCache(key, result);
-    co_return GenreLookup::Found{result, unanswered};
+    const GenreLookup::Found answer{result, unanswered};
+    lookUp.finish(answer);
+    co_return answer;
 }
 
 std::optional<QStringList> GenreEnricher::cachedGenres(const Album &album)

@@ -21,12 +21,14 @@
 // no request it needed failed for a passing reason (no network, a busy service, a refused key), whatever
 // other requests of the program did meanwhile; "(empty)" only when a Last.fm or Discogs key is configured.
 //
-// No state in memory; any thread with an event loop may call it, any number of times at once (files are
-// replaced atomically, the last writer wins).
+// Any thread with an event loop may call it, any number of times at once. An album is looked up once at a
+// time in the process: who asks for an album (by its cache key) while another look-up of it runs gets that
+// look-up's answer, without a request or a write of its own (files are replaced atomically all the same).
 class GenreEnricher {
 public:
     // The album's new genres, from its file when it has one (returned as stored, without a request),
-    // otherwise from the web services, and whether one of the look-up's own requests went unanswered.
+    // otherwise from the web services, and whether one of the look-up's own requests went unanswered (for
+    // an asker who joined a running look-up, that look-up's answer and requests).
     // Never fails: a look-up that finds nothing gives an empty list.
     static QCoro::Task<GenreLookup::Found> enrichGenres(Album album);
     // The album's stored genres (possibly none found), or none when it has no readable file. Reads one

@@ -4,17 +4,26 @@
 #include "core/MPDClient.h"
 #include "platform/NowPlayingBridge.h"
 #include "player/PlayerViewModel.h"
+#include "services/Endpoints.h"
+#include "services/GenreEnricher.h"
 #include "support/FakeMpd.h"
+#include "support/MetadataCacheFiles.h"
 #include "support/RealMpd.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
 #include "support/player/PlayerTicks.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <memory>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -65,6 +74,58 @@ bool allPassTicks(Windows &windows)
                        [](auto &window) { return !window || test::passTicks(*window, 3); });
 }
 
+// Counts, by name, the files put in place in one folder from now on. The program writes its files beside
+// their place and renames them into it, so each write is one rename.
+class FolderWrites {
+public:
+    explicit FolderWrites(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    }
+    ~FolderWrites()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderWrites(const FolderWrites &) = delete;
+    FolderWrites &operator=(const FolderWrites &) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+
+    // How often each file whose name ends in `suffix` was put in place so far.
+    QHash<QString, int> counts(const QString &suffix)
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0)
+                    ++m_counts[QFile::decodeName(event->name)];
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        QHash<QString, int> named;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+            if (it.key().endsWith(suffix))
+                named.insert(it.key(), it.value());
+        }
+        return named;
+    }
+
+private:
+    int m_fd;
+    QHash<QString, int> m_counts;
+};
+
+bool genresOf(const PlayerViewModel &window, const QString &folder, const QString &genre)
+{
+    const QList<Album> albums = window.library()->albums();
+    return std::any_of(albums.cbegin(), albums.cend(), [&](const Album &album) {
+        return album.folder == folder && album.genres.contains(genre);
+    });
+}
+
 } // namespace
 
 // Several main windows poll one MPD, each with a player state of its own; what the program does because of
@@ -82,6 +143,70 @@ private Q_SLOTS:
             m_mpd->command(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(track.file));
         QFile::remove(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));
         test::useMpd(*m_mpd);
+    }
+
+    // Three windows read the library at about the same time, and each one's genre pass comes to the same
+    // albums while another one's look-up of them is still waiting for the web: every album is asked about
+    // once, its genres are stored once, and every window's library shows them. (It comes first: the
+    // windows of the other tests may leave a look-up of these albums running.)
+    void eachAlbumIsLookedUpOnceWhateverTheWindows()
+    {
+        const QString remaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
+        const QString cafe = QString::fromUtf8("Various Artists/Café Sessions");
+        const QList<std::pair<QString, QString>> added{
+            {kNorthern, QStringLiteral("Dream Pop")},
+            {remaster, QStringLiteral("Dream Pop")},
+            {kTransit, QStringLiteral("Downtempo")},
+            {cafe, QStringLiteral("Bossa Nova")},
+        };
+        test::clearMetadataCache();
+        QDir genreFolder(GenreEnricher::cacheDir());
+        for (const QString &name : genreFolder.entryList({QStringLiteral("*.genres")}, QDir::Files))
+            QVERIFY(genreFolder.remove(name));
+        FolderWrites writes(GenreEnricher::cacheDir());
+        QVERIFY(writes.watching());
+
+        auto musicBrainz = test::openServiceFixture({Endpoints::Service::MusicBrainz});
+        const auto closing = qScopeGuard([&] { test::closeServiceFixture(musicBrainz); });
+        // Each answer takes a while, as the service's often do: the other windows come to the album
+        // meanwhile.
+        for (const auto &[folder, genre] : added) {
+            const QString id = albumIdOf(folder);
+            QVERIFY(!id.isEmpty());
+            musicBrainz->serve(
+                "/ws/2/release/" + id.toUtf8(),
+                test::HttpFixture::Reply(
+                    200, R"({"title":"T","release-group":{"genres":[{"name":")" + genre.toUtf8() + R"("}]}})",
+                    {{"Content-Type", "application/json"}})
+                    .delayed(1000));
+        }
+
+        Windows windows;
+        for (int i = 0; i < 3; ++i) {
+            windows.push_back(std::make_unique<PlayerViewModel>());
+            windows.back()->library()->setGenreLookupPause(50ms);
+            test::startConnected(*windows.back(), kTick);
+        }
+        for (const auto &window : windows) {
+            QTRY_VERIFY_WITH_TIMEOUT(window->library()->libraryLoaded(), kTwoTicks);
+            for (const auto &[folder, genre] : added)
+                QTRY_VERIFY2_WITH_TIMEOUT(genresOf(*window, folder, genre), qPrintable(folder), 60000);
+        }
+        for (const auto &window : windows)
+            QTRY_VERIFY_WITH_TIMEOUT(!window->library()->genreEnrichRunning(), 60000);
+
+        // The two editions of one album share their genre entry: one look-up serves both.
+        QHash<QByteArray, int> asked;
+        for (const test::HttpFixture::Request &request : musicBrainz->requests())
+            ++asked[request.path];
+        QCOMPARE(asked.size(), 3);
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+            QVERIFY2(it.value() == 1, it.key() + " asked " + QByteArray::number(it.value()) + " times");
+        const QHash<QString, int> written = writes.counts(QStringLiteral(".genres"));
+        QCOMPARE(written.size(), 3);
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            QVERIFY2(it.value() == 1,
+                     qPrintable(it.key() + QStringLiteral(" written %1 times").arg(it.value())));
     }
 
     // Three windows see one song played past half: one count, one time, one history line. When the window
@@ -165,6 +290,15 @@ private Q_SLOTS:
     }
 
 private:
+    static QString albumIdOf(const QString &folder)
+    {
+        for (const test::LibraryTrack &track : test::libraryTracks()) {
+            if (track.file.startsWith(folder + QLatin1Char('/')))
+                return track.musicBrainzAlbumId;
+        }
+        return {};
+    }
+
     std::optional<QString> sticker(const QString &file, const QString &name) const
     {
         return m_mpd->sticker(file, name);

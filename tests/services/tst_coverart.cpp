@@ -291,6 +291,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(CoverArtService::cacheDir()).entryList(QDir::Files), QStringList());
     }
 
+    // The tiles of several windows ask for one cover at about the same time: the second takes the answer
+    // of the look-up running. What the user opened asks for itself.
+    void tilesAskingAtOnceShareOneLookUp_data()
+    {
+        QTest::addColumn<bool>("secondInBackground");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("two tiles") << true << 1;
+        QTest::newRow("a tile and a page") << false << 2;
+    }
+    void tilesAskingAtOnceShareOneLookUp()
+    {
+        QFETCH(bool, secondInBackground);
+        QFETCH(int, requests);
+        const QByteArray front = "/release/" + kFoundId.toLatin1() + "/front";
+        server->serve(front, HttpFixture::Reply(200, png).delayed(1000));
+        const Album night = album(QStringLiteral("Night Songs"), kFoundId);
+
+        QCoro::Task<std::optional<QImage>> first =
+            CoverArtService::downloadCover(night, RequestOrigin::background());
+        QTRY_COMPARE(server->requestCount(front), 1);
+        QCoro::Task<std::optional<QImage>> second = CoverArtService::downloadCover(
+            night, secondInBackground ? RequestOrigin::background() : RequestOrigin());
+        const std::optional<QImage> secondCover = QCoro::waitFor(std::move(second));
+        const std::optional<QImage> firstCover = QCoro::waitFor(std::move(first));
+
+        QVERIFY(firstCover && secondCover);
+        QCOMPARE(secondCover->size(), firstCover->size());
+        QCOMPARE(server->requestCount(front), requests);
+        QCOMPARE(readFile(coverFile(night, ".jpg")), png);
+    }
+
     void unansweredRequestIsNoMiss_data()
     {
         QTest::addColumn<HttpFixture::Reply>("archiveReply");

@@ -451,6 +451,45 @@ private Q_SLOTS:
         QCOMPARE(genreFile(night).has_value(), !unanswered);
     }
 
+    // Who asks about an album while a look-up of it runs (another window's library, say) gets that
+    // look-up's answer, unanswered when its request was, without a request or a file of its own; the new
+    // genres are those new to the asker's album.
+    void askersOfARunningLookUpShareItsAnswer_data()
+    {
+        QTest::addColumn<HttpFixture::Reply>("releaseReply");
+        QTest::addColumn<bool>("unanswered");
+        QTest::newRow("answered") << HttpFixture::Reply(200, releaseBody({"shoegaze", "rock"})) << false;
+        QTest::newRow("unanswered") << HttpFixture::Reply(503) << true;
+    }
+    void askersOfARunningLookUpShareItsAnswer()
+    {
+        QFETCH(HttpFixture::Reply, releaseReply);
+        QFETCH(bool, unanswered);
+        server->serve(kReleasePath, releaseReply.delayed(1000));
+        const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs"), kReleaseId);
+        // Another edition under the same entry, which already has one of the genres.
+        const Album deluxe = album(QStringLiteral("Band"), QStringLiteral("Night Songs (Deluxe)"), kReleaseId,
+                                   {QStringLiteral("Rock")});
+
+        QCoro::Task<GenreLookup::Found> first = GenreEnricher::enrichGenres(night);
+        QTRY_COMPARE(server->requestCount(kReleasePath), 1);
+        QCoro::Task<GenreLookup::Found> second = GenreEnricher::enrichGenres(deluxe);
+        const GenreLookup::Found joined = QCoro::waitFor(std::move(second));
+        const GenreLookup::Found asked = QCoro::waitFor(std::move(first));
+
+        QCOMPARE(server->requestCount(kReleasePath), 1);
+        QCOMPARE(asked.unanswered, unanswered);
+        QCOMPARE(joined.unanswered, unanswered);
+        QCOMPARE(asked.genres, unanswered ? QStringList() : QStringList({"Shoegaze", "Rock"}));
+        QCOMPARE(joined.genres, unanswered ? QStringList() : QStringList{"Shoegaze"});
+        QCOMPARE(genreFile(night), unanswered ? std::nullopt : std::optional(QByteArray("Shoegaze\nRock")));
+
+        // A look-up that ended is not joined: the next asker reads the file, or asks again.
+        server->serveJson(kReleasePath, releaseBody({"shoegaze", "rock"}));
+        QCOMPARE(enrich(deluxe), unanswered ? QStringList{"Shoegaze"} : QStringList({"Shoegaze", "Rock"}));
+        QCOMPARE(server->requestCount(kReleasePath), unanswered ? 2 : 1);
+    }
+
     void refusedKeyOrBusyServiceLeavesNoEntry_data()
     {
         QTest::addColumn<HttpFixture::Reply>("lastfmReply");
