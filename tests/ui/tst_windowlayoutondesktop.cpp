@@ -285,7 +285,8 @@ private Q_SLOTS:
             // The lists of a year come from the history, with its long names.
             QSignalSpy figures(stats, &StatsView::figuresChanged);
             stats->setPeriod(ListeningStats::TimePeriod::Year);
-            QVERIFY(figures.wait());
+            // The figures are worked out on the work pool, behind whatever waits there on a busy machine.
+            QTRY_VERIFY_WITH_TIMEOUT(!figures.isEmpty(), 60000);
             settle();
             const QStringList year = layoutFaults(content);
             test::saveScreenshot(stats->figuresPage()->widget()->grab().toImage(),
