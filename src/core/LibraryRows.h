@@ -34,6 +34,8 @@ struct ComposerInfo {
     QString name;
     qint64 trackCount = 0;
     QStringList genres; // whole tags, each once, in code-point order
+
+    bool operator==(const ComposerInfo &) const = default;
 };
 
 // Where a track lies in a list of albums: the album's position, then the track's within the album.

@@ -512,9 +512,17 @@ void LibraryStore::publishRead(QList<Album> albums)
     // Values measured under another music folder belong to other files.
     const QString libraryPath = AppSettings::shared()->musicLibraryPath();
     if (libraryPath == m_readLibraryPath)
-        albums = withKnownDRs(std::move(albums), m_albums);
+        albums = withKnownDRs(std::move(albums), m_albums.isEmpty() ? m_emptiedAlbums : m_albums);
     m_readLibraryPath = libraryPath;
+    m_emptiedAlbums.clear();
     setAlbums(albums);
+}
+
+void LibraryStore::emptyForRebuild()
+{
+    if (!m_albums.isEmpty())
+        m_emptiedAlbums = m_albums;
+    setAlbums({});
 }
 
 // The library is shared with the views and indexes that keep it, so changing one album in place copies

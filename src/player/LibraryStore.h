@@ -58,7 +58,8 @@ struct GenreEnrichProgress {
 //
 // MPD's listing carries no DR values: each read keeps those already measured of the files it still finds
 // in the same album (folder), and an album's DR while its files stay the same (see publishRead), as long
-// as the music folder is the one of the read before.
+// as the music folder is the one of the read before; a rebuild of MPD's database changes no file's audio,
+// and the read after it keeps them too (emptyForRebuild).
 class LibraryStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Album> albums READ albums NOTIFY albumsChanged)
@@ -107,6 +108,10 @@ public:
     // --- writers (GUI thread; loads and tests) ---
 
     void setAlbums(const QList<Album> &albums);
+    // Empties the library while MPD's database is rebuilt: the views show no album until the next read.
+    // The DR values measured of the files stay for that read, which gives them back to the files it
+    // still finds in the same albums (folders), as any read again does.
+    void emptyForRebuild();
     // Replaces albums[index] by a value of the same album (same id, tracks, files and texts) that differs
     // only in analysis values: its tracks' DR and ratings, its DR. The library changes in place and
     // albumChanged(index) is emitted instead of albumsChanged, so listeners update that album alone (a DR
@@ -228,5 +233,6 @@ private:
     bool m_recounting = false;
     bool m_recountAgain = false;
     std::optional<QString> m_loadedStamp;
-    QString m_readLibraryPath; // the music folder of the last library read
+    QString m_readLibraryPath;    // the music folder of the last library read
+    QList<Album> m_emptiedAlbums; // the library emptyForRebuild took away, until the next read
 };

@@ -35,7 +35,7 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
 {
     connect(m_poll.get(), &PlayerPoll::refreshFinished, this, &PlayerViewModel::refreshFinished);
     connect(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt, this, [this] {
-        m_library->setAlbums({});
+        m_library->emptyForRebuild();
         m_library->load();
     });
 }

@@ -1,3 +1,4 @@
+#include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/LibraryReader.h"
 #include "core/QueueReader.h"
@@ -366,31 +367,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("listing");
         QTest::addColumn<bool>("otherMusicFolder");
+        QTest::addColumn<bool>(
+            "rebuilt"); // read after a rebuild of MPD's database, which empties the library
         QTest::addColumn<TrackDRs>("trackDRs");
         QTest::addColumn<std::optional<qint64>>("albumDR");
         const QByteArray both = song("A/1.flac", "A") + song("A/2.flac", "A") + "OK\n";
-        QTest::newRow("nothing changed") << both << false << TrackDRs{10, 12} << std::optional<qint64>(11);
+        QTest::newRow("nothing changed")
+            << both << false << false << TrackDRs{10, 12} << std::optional<qint64>(11);
         QTest::newRow("a tag changed")
             << song("A/1.flac", "A (Deluxe)") + song("A/2.flac", "A (Deluxe)") + "OK\n"
-            << false << TrackDRs{10, 12} << std::optional<qint64>(11);
+            << false << false << TrackDRs{10, 12} << std::optional<qint64>(11);
         // The album's DR waits for the new file's value.
         QTest::newRow("a file added")
             << song("A/1.flac", "A") + song("A/2.flac", "A") + song("A/3.flac", "A") + "OK\n"
-            << false << TrackDRs{10, 12, std::nullopt} << std::optional<qint64>();
-        QTest::newRow("the files in another order") << song("A/2.flac", "A") + song("A/1.flac", "A") + "OK\n"
-                                                    << false << TrackDRs{12, 10} << std::optional<qint64>(11);
+            << false << false << TrackDRs{10, 12, std::nullopt} << std::optional<qint64>();
+        QTest::newRow("the files in another order")
+            << song("A/2.flac", "A") + song("A/1.flac", "A") + "OK\n"
+            << false << false << TrackDRs{12, 10} << std::optional<qint64>(11);
         QTest::newRow("a file gone") << song("A/2.flac", "A") + "OK\n"
-                                     << false << TrackDRs{12} << std::optional<qint64>(12);
+                                     << false << false << TrackDRs{12} << std::optional<qint64>(12);
         QTest::newRow("the files moved")
             << song("B/1.flac", "A") + song("B/2.flac", "A") + "OK\n"
-            << false << TrackDRs{std::nullopt, std::nullopt} << std::optional<qint64>();
+            << false << false << TrackDRs{std::nullopt, std::nullopt} << std::optional<qint64>();
         QTest::newRow("another music folder")
-            << both << true << TrackDRs{std::nullopt, std::nullopt} << std::optional<qint64>();
+            << both << true << false << TrackDRs{std::nullopt, std::nullopt} << std::optional<qint64>();
+        QTest::newRow("a rebuild") << both << false << true << TrackDRs{10, 12} << std::optional<qint64>(11);
+        QTest::newRow("a rebuild, a file gone") << song("A/2.flac", "A") + "OK\n"
+                                                << false << true << TrackDRs{12} << std::optional<qint64>(12);
+        QTest::newRow("a rebuild, another music folder")
+            << both << true << true << TrackDRs{std::nullopt, std::nullopt} << std::optional<qint64>();
     }
     void aReadAgainKeepsWhatWasMeasured()
     {
         QFETCH(QByteArray, listing);
         QFETCH(bool, otherMusicFolder);
+        QFETCH(bool, rebuilt);
         QFETCH(TrackDRs, trackDRs);
         QFETCH(std::optional<qint64>, albumDR);
         const QString musicFolder = AppSettings::shared()->musicLibraryPath();
@@ -408,7 +419,14 @@ private Q_SLOTS:
         if (otherMusicFolder)
             AppSettings::shared()->setMusicLibraryPath(musicFolder + QStringLiteral("/elsewhere"));
         player.fake.setReply(kFirstPage, listing);
-        QCoro::waitFor(library.reload());
+        if (rebuilt) {
+            QSignalSpy read(&library, &LibraryStore::albumsChanged);
+            Q_EMIT AppNotifications::shared()->mpdDatabaseRebuilt();
+            QTRY_VERIFY(library.albums().isEmpty());
+            QTRY_VERIFY(!library.albums().isEmpty() && !library.libraryLoading());
+        } else {
+            QCoro::waitFor(library.reload());
+        }
 
         QCOMPARE(library.albums().size(), 1);
         const Album read = library.albums().constFirst();

@@ -153,15 +153,22 @@ private Q_SLOTS:
 
         QList<Album> fewer = library();
         fewer[0].tracks.removeAt(1); // one Dvořák track gone
+        fewer[1].tracks[0].genre = QStringLiteral("Romantic");
         view.setAlbums(fewer);
         QCOMPARE(view.detailPanel(), panel);
         QCOMPARE(titles(panel->tracks()), QStringList{"Humoresque"});
+        // The composer's own row follows too: the header shows the library's genres of their tracks.
+        QCOMPARE(panel->composer().trackCount, 1);
+        QCOMPARE(panel->composer().genres, QStringList{"Romantic"});
         QCOMPARE(test::textOf(panel, QStringLiteral("compositionsTitle")),
                  QStringLiteral("Compositions (1 tracks)"));
 
         fewer[1].tracks.removeAt(0);
         view.setAlbums(fewer);
+        QCOMPARE(view.detailPanel(), panel);
         QVERIFY(panel->tracks().isEmpty());
+        QCOMPARE(panel->composer().trackCount, 0);
+        QVERIFY(panel->composer().genres.isEmpty());
         QCOMPARE(test::textOf(panel, QStringLiteral("stat:Tracks")), QStringLiteral("0"));
         QCOMPARE(test::textOf(panel, QStringLiteral("stat:Albums")), QStringLiteral("0"));
         QCOMPARE(test::textOf(panel, QStringLiteral("stat:Total duration")), QStringLiteral("0 min"));

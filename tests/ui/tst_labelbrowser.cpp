@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/browsers/BrowserListPage.h"
+#include "ui/browsers/BrowserRowDelegate.h"
 #include "ui/browsers/LabelAlbumList.h"
 #include "ui/browsers/LabelDetailPanel.h"
 #include "ui/browsers/LabelListModel.h"
@@ -239,24 +240,44 @@ private Q_SLOTS:
         QCOMPARE(plays, 0);
     }
 
-    void thePageKeepsItsCopyAndBackKeepsTheSearch()
+    // The page follows the library in place: its counts, facts, genres and albums; a label that went
+    // keeps its page, with no album in it. The way back keeps the search.
+    void thePageFollowsTheLibraryAndBackKeepsTheSearch()
     {
-        LabelListView view({album("Polar Records"), album("Driftwood")}, {}, {});
+        const Album first = album("Polar Records");
+        LabelListView view({first, album("Driftwood")}, {}, {});
         view.resize(600, 700);
         view.show();
         test::typeInto(&view, QStringLiteral("browserSearch"), QStringLiteral("po"));
         view.selectRow(0);
         LabelDetailPanel *panel = view.detailPanel();
         QCOMPARE(panel->label().albumCount, 1);
-        view.setAlbums({album("Polar Records"), album("Polar Records")});
+        QVERIFY(!test::part(panel, QStringLiteral("avgDR")));
+        QVERIFY(!test::part(panel, QStringLiteral("genre:Jazz")));
+
+        view.setAlbums({first, album("Polar Records", QStringLiteral("B"), QStringLiteral("1999"), 12,
+                                     {QStringLiteral("Jazz")})});
+        QTRY_COMPARE(panel->label().albumCount, 2);
         QCOMPARE(view.detailPanel(), panel);
-        QCOMPARE(panel->label().albumCount, 1);
-        QCOMPARE(panel->albumList()->albums().size(), 1);
+        QCOMPARE(panel->albumList()->albums().size(), 2);
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), BrowserRowDelegate::countsText(2, 2));
+        QCOMPARE(test::textOf(panel, QStringLiteral("avgDR")), QStringLiteral("Avg DR12"));
+        QCOMPARE(test::textOf(panel, QStringLiteral("artists")), QStringLiteral("Artists: A, B"));
+        QVERIFY(test::part(panel, QStringLiteral("genre:Jazz")));
+
+        view.setAlbums({album("Driftwood")});
+        QTRY_COMPARE(panel->label().albumCount, 0);
+        QCOMPARE(view.detailPanel(), panel);
+        QCOMPARE(panel->label().name, QStringLiteral("Polar Records"));
+        QVERIFY(panel->albumList()->albums().isEmpty());
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), BrowserRowDelegate::countsText(0, 0));
+        QVERIFY(!test::part(panel, QStringLiteral("avgDR")));
+        QVERIFY(!test::part(panel, QStringLiteral("genre:Jazz")));
 
         test::click(panel, QStringLiteral("labelsBack"));
         QTRY_VERIFY(view.page()->list()->isVisible());
         QCOMPARE(view.page()->searchText(), QStringLiteral("po"));
-        QCOMPARE(view.model().label(0).albumCount, 2);
+        QCOMPARE(view.model().rowCount(), 0);
     }
 };
 

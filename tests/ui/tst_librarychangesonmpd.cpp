@@ -20,8 +20,18 @@
 #include "ui/browsers/ArtistDetailPanel.h"
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/ArtistListView.h"
+#include "ui/browsers/BrowserRowDelegate.h"
+#include "ui/browsers/ComposerDetailPanel.h"
+#include "ui/browsers/ComposerListModel.h"
+#include "ui/browsers/ComposerListView.h"
+#include "ui/browsers/CompositionList.h"
+#include "ui/browsers/LabelAlbumList.h"
+#include "ui/browsers/LabelDetailPanel.h"
+#include "ui/browsers/LabelListModel.h"
+#include "ui/browsers/LabelListView.h"
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/browsers/LibraryStatsSection.h"
+#include "ui/kit/ClickableText.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/tracks/TrackRow.h"
 #include "ui/window/PlayerView.h"
@@ -67,21 +77,28 @@ bool storeMeasured(const QString &absolutePath, int dr)
            file.write(DR14Analyzer::formatCacheEntry({dr, -0.5f, -13.0f})) > 0;
 }
 
-// Gives a file a new title tag as a tag editor does, leaving its audio as it was; its modification time
-// moves on, so that MPD reads it again.
-bool retitle(const QString &path, const QString &title)
+// Gives a file new tags (name=value) as a tag editor does, leaving its audio as it was; its modification
+// time moves on, so that MPD reads it again.
+bool retag(const QString &path, const QStringList &tags)
 {
     const std::optional<QString> ffmpeg = ProgramFinder::findBinary(QStringLiteral("ffmpeg"));
     if (!ffmpeg)
         return false;
     const QString made = path + QStringLiteral(".new.") + QFileInfo(path).suffix();
-    const int status = QProcess::execute(*ffmpeg, {"-v", "quiet", "-y", "-i", path, "-map", "0", "-c", "copy",
-                                                   "-metadata", QStringLiteral("title=") + title, made});
+    QStringList arguments{"-v", "quiet", "-y", "-i", path, "-map", "0", "-c", "copy"};
+    for (const QString &tag : tags)
+        arguments << QStringLiteral("-metadata") << tag;
+    const int status = QProcess::execute(*ffmpeg, arguments << made);
     if (status != 0 || !QFile::remove(path) || !QFile::rename(made, path))
         return false;
     QFile file(path);
     return file.open(QIODevice::ReadWrite) &&
            file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+}
+
+bool retitle(const QString &path, const QString &title)
+{
+    return retag(path, {QStringLiteral("title=") + title});
 }
 
 } // namespace
@@ -94,6 +111,7 @@ class LibraryChangesOnMpdTest : public QObject {
 
     test::WindowOverMpd m_window;
     std::unique_ptr<test::HttpFixture> m_web;
+    QStringList m_copies; // the album folders a test added
 
     Album libraryAlbum(const QString &id) const { return test::albumWithId(*m_window.vm, id); }
 
@@ -155,23 +173,67 @@ class LibraryChangesOnMpdTest : public QObject {
         return values;
     }
 
-    ArtistDetailPanel *openArtist(const QString &name)
+    // Shows the tab's list and asks for the page of the row whose name (`nameOf` a row) is `name`.
+    template <typename List, typename NameOf>
+    List *pickRow(BrowseMode mode, const QString &name, NameOf nameOf)
     {
-        m_window.view->navigation()->setBrowseMode(BrowseMode::Artists);
-        ArtistListView *list = nullptr;
+        m_window.view->navigation()->setBrowseMode(mode);
+        List *list = nullptr;
         const auto ready = [&] {
-            list = m_window.view->findChild<ArtistListView *>();
+            list = m_window.view->findChild<List *>();
             return list && list->isReady() && list->isVisible();
         };
         if (!QTest::qWaitFor(ready, kWait))
             return nullptr;
         for (int row = 0; row < list->model().rowCount(); ++row) {
-            if (list->model().artist(row).name == name)
+            if (nameOf(list->model(), row) == name)
                 list->selectRow(row);
         }
         return QTest::qWaitFor([&] { return list->detailPanel() && list->detailPanel()->isVisible(); }, kWait)
-                   ? list->detailPanel()
+                   ? list
                    : nullptr;
+    }
+
+    ArtistDetailPanel *openArtist(const QString &name)
+    {
+        auto *list =
+            pickRow<ArtistListView>(BrowseMode::Artists, name, [](const ArtistListModel &model, int row) {
+                return model.artist(row).name;
+            });
+        return list ? list->detailPanel() : nullptr;
+    }
+
+    // A copy of Northern Lights under that name in Aurora Fields' folder, read by a database update. The
+    // copy goes again after the test.
+    bool addAlbumCopy(const QString &name)
+    {
+        const QString folder = m_window.library.filePath(QStringLiteral("Aurora Fields/") + name);
+        m_copies << folder;
+        if (!test::copyFolder(m_window.library.filePath(kNorthern), folder))
+            return false;
+        m_window.vm->start();
+        return updateDatabase();
+    }
+
+    // Takes the copies away and waits until MPD's database no longer holds them.
+    bool removeCopies()
+    {
+        if (m_copies.isEmpty())
+            return true;
+        for (const QString &folder : std::as_const(m_copies))
+            QDir(folder).removeRecursively();
+        m_copies.clear();
+        if (!m_window.mpd->command(QStringLiteral("update"))
+                 .join(QLatin1Char('\n'))
+                 .contains(QStringLiteral("updating_db")))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList status = m_window.mpd->command(QStringLiteral("status"));
+                return !status.isEmpty() &&
+                       !status.join(QLatin1Char('\n')).contains(QStringLiteral("updating_db"));
+            },
+            kWait);
     }
 
     static QString averageDR(const ArtistDetailPanel *panel)
@@ -186,6 +248,15 @@ class LibraryChangesOnMpdTest : public QObject {
     bool updateDatabase()
     {
         const std::optional<QString> before = m_window.vm->library()->loadedStamp();
+        // The database's stamp counts whole seconds: a change of tags alone, in the second of the last
+        // update, would look like no change.
+        qint64 lastUpdate = 0;
+        for (const QString &line : m_window.mpd->command(QStringLiteral("stats"))) {
+            if (line.startsWith(QLatin1String("db_update: ")))
+                lastUpdate = line.mid(11).toLongLong();
+        }
+        if (!QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > lastUpdate; }, kWait))
+            return false;
         if (m_window.mpd->command(QStringLiteral("update")).value(1) != QStringLiteral("OK"))
             return false;
         return QTest::qWaitFor(
@@ -217,6 +288,7 @@ private Q_SLOTS:
     {
         m_window.closeWindow();
         m_window.mpd->stopAndClear();
+        QVERIFY(removeCopies());
         test::closeServiceFixture(m_web);
         PlayerAnalysis::albumScanPool()->waitForDone();
     }
@@ -310,7 +382,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(averageDR(panel), expected, kWait);
     }
 
-    // Runs last: it leaves a third Aurora Fields album in the music folder.
     // An artist page left open while MPD's database gains one of the artist's albums: its counts, its
     // discography and "In your library" follow.
     void anOpenArtistPageFollowsADatabaseUpdate()
@@ -324,10 +395,7 @@ private Q_SLOTS:
         QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("6"));
         QCOMPARE(panel->discography()->model()->rowCount(), 2);
 
-        const QString copy = QStringLiteral("Aurora Fields/Northern Lights (Copy)");
-        QVERIFY(test::copyFolder(m_window.library.filePath(kNorthern), m_window.library.filePath(copy)));
-        m_window.vm->start();
-        QVERIFY(updateDatabase());
+        QVERIFY(addAlbumCopy(QStringLiteral("Northern Lights (Copy)")));
 
         QCOMPARE(m_window.view->findChild<ArtistListView *>()->detailPanel(), panel); // the same page
         QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("discographyTitle")),
@@ -340,6 +408,83 @@ private Q_SLOTS:
         // Written to $QUENLARK_SCREENSHOT_DIR/artist-page-after-update.png when set.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("artist-page-after-update.png"));
+    }
+
+    // A label page left open while MPD's database gains an album of the label: the counts, the facts and
+    // the album list follow on the same page.
+    void anOpenLabelPageFollowsADatabaseUpdate()
+    {
+        const auto nameOf = [](const LabelListModel &model, int row) { return model.label(row).name; };
+        LabelListView *list =
+            pickRow<LabelListView>(BrowseMode::Labels, QStringLiteral("Polar Records"), nameOf);
+        QVERIFY(list);
+        LabelDetailPanel *panel = list->detailPanel();
+        const qint64 albums = panel->label().albumCount;
+        const qint64 tracks = panel->label().trackCount;
+        QCOMPARE(qint64(panel->albumList()->albums().size()), albums);
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")),
+                 BrowserRowDelegate::countsText(albums, tracks));
+
+        QVERIFY(addAlbumCopy(QStringLiteral("Northern Lights (Label Copy)")));
+        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("labelCounts")),
+                                  BrowserRowDelegate::countsText(albums + 1, tracks + 3), kWait);
+        QCOMPARE(list->detailPanel(), panel); // the same page
+        QCOMPARE(panel->label().albumCount, albums + 1);
+        QCOMPARE(qint64(panel->albumList()->albums().size()), albums + 1);
+        QCOMPARE(panel->albumList()->height(), int(albums + 1) * panel->albumList()->rowHeight());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("label-page-after-update.png"));
+    }
+
+    // A composer page left open while MPD's database gains an album of theirs: the compositions and
+    // "In your library" follow on the same page.
+    void anOpenComposerPageFollowsADatabaseUpdate()
+    {
+        const auto nameOf = [](const ComposerListModel &model, int row) { return model.composer(row).name; };
+        ComposerListView *list =
+            pickRow<ComposerListView>(BrowseMode::Composers, QStringLiteral("Ada Fields"), nameOf);
+        QVERIFY(list);
+        ComposerDetailPanel *panel = list->detailPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(test::part(panel, QStringLiteral("stat:Tracks")), kWait);
+        const int tracks = test::textOf(panel, QStringLiteral("stat:Tracks")).toInt();
+        QVERIFY(tracks > 0);
+
+        QVERIFY(addAlbumCopy(QStringLiteral("Northern Lights (Composer Copy)")));
+        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("compositionsTitle")),
+                                  QStringLiteral("Compositions (%1 tracks)").arg(tracks + 3), kWait);
+        QCOMPARE(list->detailPanel(), panel); // the same page
+        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("stat:Tracks")),
+                                  QString::number(tracks + 3), kWait);
+        QCOMPARE(qint64(panel->compositions()->tracks().size()), qint64(tracks + 3));
+        QCOMPARE(panel->composer().trackCount, qint64(tracks + 3));
+    }
+
+    // An album page left open while a database update reads new album and date tags of its files: the
+    // header shows them on the same page, and the page's DR row stays.
+    void anOpenAlbumPageHeaderFollowsADatabaseUpdate()
+    {
+        AlbumDetailView *page = openPage(kCafe);
+        QVERIFY(page);
+        const QString title = libraryAlbum(kCafe).title;
+        QCOMPARE(test::textOf(page->header(), QStringLiteral("headerTitle")), title);
+
+        for (const Track &track : libraryAlbum(kCafe).tracks)
+            QVERIFY(retag(m_window.library.filePath(track.file),
+                          {QStringLiteral("album=") + title + QStringLiteral(" (Deluxe)"),
+                           QStringLiteral("date=2024")}));
+        m_window.vm->start();
+        QVERIFY(updateDatabase());
+        QCOMPARE(libraryAlbum(kCafe).title, title + QStringLiteral(" (Deluxe)"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(page->header(), QStringLiteral("headerTitle")),
+                                  title + QStringLiteral(" (Deluxe)"), kWait);
+        QCOMPARE(m_window.view->albumPage(), page); // the same page
+        QCOMPARE(page->album().title, title + QStringLiteral(" (Deluxe)"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            test::part<ClickableText>(page->header(), QStringLiteral("headerDate"))->text(),
+            QStringLiteral("2024"), kWait);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("album-page-after-update.png"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/WidgetLookup.h"
 #include "ui/editions/OtherVersionRow.h"
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/DRBar.h"
@@ -271,6 +272,36 @@ private Q_SLOTS:
         QTRY_COMPARE(found.size(), 1);
         QCOMPARE(page->view->otherVersions().size(), 1);
         QVERIFY(page->view->sectionTitles().contains(QStringLiteral("Other versions (1)")));
+    }
+
+    // A library read again with new tags of the page's file: the header shows them, the rating stays; a
+    // library without the file leaves the page as it was.
+    void theHeaderTakesTheLibrarysNewTags()
+    {
+        Track track = trackOf(m_albums, kNorthern + QStringLiteral("/01 Morning Frost.flac"));
+        track.rating = 4;
+        auto page = openPage(track, m_albums);
+        QList<Album> retagged = m_albums;
+        for (Album &album : retagged) {
+            for (Track &each : album.tracks) {
+                if (each.file == track.file) {
+                    each.title = QStringLiteral("Morning Frost (Edit)");
+                    each.artist = QStringLiteral("Aurora Fields & Friends");
+                }
+            }
+        }
+        page->view->setAllAlbums(retagged);
+        QCOMPARE(test::textOf(page->view.get(), QStringLiteral("title")),
+                 QStringLiteral("Morning Frost (Edit)"));
+        QCOMPARE(test::textOf(page->view.get(), QStringLiteral("artist")),
+                 QStringLiteral("Aurora Fields & Friends"));
+        QCOMPARE(page->view->track().title, QStringLiteral("Morning Frost (Edit)"));
+        QCOMPARE(page->view->track().rating, 4);
+
+        page->view->setAllAlbums({});
+        QCOMPARE(test::textOf(page->view.get(), QStringLiteral("title")),
+                 QStringLiteral("Morning Frost (Edit)"));
+        QCOMPARE(page->view->track().file, track.file);
     }
 
     void aResultForAClosedPageIsDropped()

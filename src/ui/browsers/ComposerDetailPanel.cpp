@@ -81,6 +81,15 @@ void ComposerDetailPanel::setTracks(TrackSelection tracks)
     showStats();
 }
 
+void ComposerDetailPanel::setComposer(const ComposerInfo &composer, TrackSelection tracks)
+{
+    const bool genresChanged = composer.genres != m_composer.genres;
+    m_composer = composer;
+    setTracks(std::move(tracks));
+    if (genresChanged)
+        showInfo();
+}
+
 void ComposerDetailPanel::showStats()
 {
     const quint64 generation = ++m_statsGeneration;

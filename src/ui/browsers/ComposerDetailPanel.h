@@ -20,7 +20,7 @@ class TextLabel;
 //
 // It looks the composer up as the artist page does (ProfilePage) and takes the picture from the Wikipedia
 // summary's thumbnail, downloaded each time. The play button of a track calls `onPlay` with that track.
-// setTracks() shows the composer's tracks of a new library.
+// setTracks() and setComposer() show the composer's tracks of a new library.
 class ComposerDetailPanel : public ProfilePage {
     Q_OBJECT
 
@@ -35,6 +35,9 @@ public:
     const ComposerInfo &composer() const { return m_composer; }
     const TrackSelection &tracks() const { return m_tracks; }
     void setTracks(TrackSelection tracks);
+    // A new value of the same composer with their tracks (after a database update): the library's genres
+    // in the header follow as well; the look-ups, the picture and the scroll position stay.
+    void setComposer(const ComposerInfo &composer, TrackSelection tracks);
 
     const QImage &composerImage() const { return picture(); }
     ArtistHeaderModel headerModel() const override;

@@ -3,6 +3,8 @@
 #include "core/LibraryModel.h"
 #include "ui/browsers/BrowserFilter.h"
 
+#include <algorithm>
+
 ComposerListModel::Rows ComposerListModel::build(const QList<Album> &albums)
 {
     Rows rows;
@@ -21,4 +23,13 @@ void ComposerListModel::setRows(Rows rows)
 TrackSelection ComposerListModel::tracksOf(const QString &composerId) const
 {
     return TrackSelection(m_rows.albums, m_rows.index.tracks.value(composerId));
+}
+
+std::optional<ComposerInfo> ComposerListModel::composerWithId(const QString &composerId) const
+{
+    const QList<ComposerInfo> &composers = m_rows.index.composers;
+    const auto found =
+        std::find_if(composers.cbegin(), composers.cend(),
+                     [&composerId](const ComposerInfo &composer) { return composer.id == composerId; });
+    return found == composers.cend() ? std::nullopt : std::optional<ComposerInfo>(*found);
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 // The rows of the composer list: the library's composers in the order given, narrowed by the search
 // text, together with where each composer's tracks lie, so that opening a composer reads its tracks
 // without going through the library. Built whole, off the GUI thread for a large library.
@@ -31,6 +33,8 @@ public:
     // The tracks of the composer with that id, in library order; none when the library has no track of
     // theirs.
     TrackSelection tracksOf(const QString &composerId) const;
+    // The composer with that id, whether the search shows them or not; none when there is none.
+    std::optional<ComposerInfo> composerWithId(const QString &composerId) const;
 
 protected:
     QString nameAt(int sourceRow) const override { return m_rows.index.composers.at(sourceRow).name; }

@@ -59,9 +59,17 @@ bool ComposerListView::isReady() const
 void ComposerListView::onRowsReady()
 {
     m_page->refilter();
-    // An open page follows the library: its composer's tracks are read again by the composer's key.
-    if (ComposerDetailPanel *panel = detailPanel())
-        panel->setTracks(m_model->tracksOf(panel->composer().id));
+    // An open page follows the library: its composer and their tracks are read again by the composer's key.
+    if (ComposerDetailPanel *panel = detailPanel()) {
+        const ComposerInfo &shown = panel->composer();
+        // A composer the library no longer holds keeps the page, with no track in it.
+        const ComposerInfo now =
+            m_model->composerWithId(shown.id).value_or(ComposerInfo{shown.id, shown.name, 0, {}});
+        if (now == shown)
+            panel->setTracks(m_model->tracksOf(shown.id));
+        else
+            m_requestPage(now); // like a pick, so that whoever keeps the page shown keeps it as it is now too
+    }
     Q_EMIT rowsReady();
 }
 
@@ -81,6 +89,11 @@ void ComposerListView::showPage(const std::optional<ComposerInfo> &composer)
 {
     if (!composer) {
         m_page->showList();
+        return;
+    }
+    // The composer shown, as the library holds them now: the page follows in place.
+    if (ComposerDetailPanel *panel = detailPanel(); panel && panel->composer().id == composer->id) {
+        panel->setComposer(*composer, m_model->tracksOf(composer->id));
         return;
     }
     m_page->showDetail(new ComposerDetailPanel(

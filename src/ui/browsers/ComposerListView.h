@@ -23,8 +23,8 @@ class ComposerListModel;
 //
 // The rows, and the index of each composer's tracks, are built from the albums given, on the thread
 // pool for a large library; setAlbums() builds them again when the library changes. An open page stays
-// open across such a change and shows the composer's tracks of the new library (none when it has
-// none). A track's play button calls `onPlay` with that track.
+// open across such a change and shows the composer and their tracks as the new library holds them (no
+// track when it has none). A track's play button calls `onPlay` with that track.
 class ComposerListView : public QWidget {
     Q_OBJECT
 

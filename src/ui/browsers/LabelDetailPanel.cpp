@@ -59,8 +59,10 @@ QWidget *LabelDetailPanel::buildContent(std::function<void()> onBack,
     column->addWidget(PanelParts::backBar(QStringLiteral("Labels"), QStringLiteral("labelsBack"),
                                           std::move(onBack), content));
     column->addWidget(buildHeader());
+    m_genresSlot = bareColumn();
+    column->addLayout(m_genresSlot);
     if (QWidget *genres = buildGenres())
-        column->addWidget(genres);
+        m_genresSlot->addWidget(genres);
     column->addWidget(PanelParts::padded(new Divider, 0, 0));
     m_albums = new LabelAlbumList(inDateOrder(m_label.albums), std::move(onSelectAlbum), content);
     auto *albums = new QWidget(content);
@@ -78,14 +80,26 @@ QWidget *LabelDetailPanel::buildHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(6);
-    auto *name =
+    m_name =
         new TextLabel(m_label.name, TextStyle::LargeTitle, TextStyles::Bold, SystemColor::Primary, header);
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    name->setObjectName(QStringLiteral("labelName"));
-    column->addWidget(name);
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setWordWrap(true);
+    m_name->setObjectName(QStringLiteral("labelName"));
+    column->addWidget(m_name);
+    m_facts = buildFacts();
+    column->addWidget(m_facts);
+    m_summarySlot = bareColumn();
+    column->addLayout(m_summarySlot);
+    return header;
+}
+
+QWidget *LabelDetailPanel::buildFacts()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("labelFacts"));
+    auto *column = bareColumn(box, 6);
     auto *counts = new TextLabel(BrowserRowDelegate::countsText(m_label.albumCount, m_label.trackCount),
-                                 TextStyle::Title3, {}, SystemColor::Secondary, header);
+                                 TextStyle::Title3, {}, SystemColor::Secondary, box);
     counts->setObjectName(QStringLiteral("labelCounts"));
     column->addWidget(counts);
 
@@ -94,27 +108,24 @@ QWidget *LabelDetailPanel::buildHeader()
     facts->setSpacing(4);
     const QList<Album> &albums = m_label.albums;
     if (const QString years = LibraryFigures::dateRange(albums); !years.isEmpty())
-        facts->addWidget(caption(QStringLiteral("Years: ") + years, QStringLiteral("years"), header));
+        facts->addWidget(caption(QStringLiteral("Years: ") + years, QStringLiteral("years"), box));
     if (const std::optional<int> dr = LibraryFigures::avgDR(albums)) {
-        auto *avg =
-            new TextLabel(QStringLiteral("Avg ") + DisplayRules::drBadgeText(*dr), TextStyle::Caption,
-                          TextStyles::Bold | TextStyles::Monospaced, DisplayRules::drColor(*dr), header);
+        auto *avg = new TextLabel(QStringLiteral("Avg ") + DisplayRules::drBadgeText(*dr), TextStyle::Caption,
+                                  TextStyles::Bold | TextStyles::Monospaced, DisplayRules::drColor(*dr), box);
         avg->setObjectName(QStringLiteral("avgDR"));
         facts->addWidget(avg);
     }
     if (const QStringList formats = LibraryFigures::formats(albums); !formats.isEmpty())
         facts->addWidget(caption(QStringLiteral("Formats: ") + formats.join(QStringLiteral(", ")),
-                                 QStringLiteral("formats"), header));
+                                 QStringLiteral("formats"), box));
     column->addLayout(facts);
     if (const QStringList artists = artistsOf(albums); !artists.isEmpty()) {
-        auto *line = caption(artistsLine(artists), QStringLiteral("artists"), header);
+        auto *line = caption(artistsLine(artists), QStringLiteral("artists"), box);
         line->setWordWrap(true);
         line->setContentsMargins(0, 2, 0, 0);
         column->addWidget(line);
     }
-    m_summarySlot = bareColumn();
-    column->addLayout(m_summarySlot);
-    return header;
+    return box;
 }
 
 QWidget *LabelDetailPanel::buildGenres()
@@ -141,6 +152,25 @@ QWidget *LabelDetailPanel::buildGenres()
         flow->addWidget(chip);
     }
     return box;
+}
+
+void LabelDetailPanel::setLabel(const LabelInfo &label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    m_name->setText(m_label.name);
+    QWidget *facts = buildFacts();
+    delete m_facts->parentWidget()->layout()->replaceWidget(m_facts, facts);
+    delete m_facts;
+    m_facts = facts;
+    while (QLayoutItem *item = m_genresSlot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (QWidget *genres = buildGenres())
+        m_genresSlot->addWidget(genres);
+    m_albums->setAlbums(inDateOrder(m_label.albums));
 }
 
 QString LabelDetailPanel::artistsLine(const QStringList &artists)

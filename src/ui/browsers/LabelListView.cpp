@@ -33,6 +33,7 @@ LabelListView::LabelListView(const QList<Album> &albums, SelectLabel onSelectLab
     connect(m_page, &BrowserListPage::rowPicked, this, &LabelListView::selectRow);
     connect(m_loader, &BrowserRowsLoader::ready, this, [this] {
         m_page->refilter();
+        followShownLabel();
         Q_EMIT rowsReady();
     });
     setAlbums(albums);
@@ -59,7 +60,6 @@ void LabelListView::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    // The page keeps this copy of the row until the way back.
     m_requestPage(m_model->label(row));
 }
 
@@ -69,10 +69,31 @@ void LabelListView::showPage(const std::optional<LabelInfo> &label)
         m_page->showList();
         return;
     }
-    auto onSelectAlbum = [this, label = *label](const Album &album) {
-        if (m_onSelectLabel)
-            m_onSelectLabel(label, album);
+    // The label shown, as the library holds it now: the page follows in place.
+    if (LabelDetailPanel *panel = detailPanel(); panel && panel->label().id == label->id) {
+        panel->setLabel(*label);
+        return;
+    }
+    // The label as the page holds it at the pick, which follows the library.
+    auto onSelectAlbum = [this](const Album &album) {
+        if (const LabelDetailPanel *panel = detailPanel(); panel && m_onSelectLabel)
+            m_onSelectLabel(panel->label(), album);
     };
     m_page->showDetail(new LabelDetailPanel(
         *label, [this] { m_requestPage(std::nullopt); }, std::move(onSelectAlbum), m_onPlayFile));
+}
+
+void LabelListView::followShownLabel()
+{
+    const LabelDetailPanel *panel = detailPanel();
+    if (!panel)
+        return;
+    const LabelInfo &shown = panel->label();
+    // A label the library no longer holds keeps the page, with no album in it.
+    const LabelInfo now =
+        m_model->groupWithId(shown.id).value_or(LabelInfo{{shown.id, shown.name, 0, 0, {}}});
+    if (now == shown)
+        return;
+    // Asked for like a pick, so that whoever keeps the page shown keeps it as it is now too.
+    m_requestPage(now);
 }

@@ -121,6 +121,15 @@ ProducerDetailView *ProducerListView::detailView() const
     return qobject_cast<ProducerDetailView *>(m_page->detail());
 }
 
+void ProducerListView::setAlbums(const QList<Album> &albums)
+{
+    if (albums == m_albums)
+        return;
+    m_albums = albums;
+    if (m_appeared)
+        m_scan->start(m_albums);
+}
+
 void ProducerListView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

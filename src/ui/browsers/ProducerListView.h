@@ -45,6 +45,10 @@ public:
                      const std::optional<QString> &initialProducer, QWidget *parent = nullptr);
     ~ProducerListView() override;
 
+    // The library changed: the scan runs again over these albums (when the list has come on screen), and
+    // the page shown follows what it files, as it does on the way back.
+    void setAlbums(const QList<Album> &albums);
+
     const ProducerScan &scan() const { return *m_scan; }
     const ProducerListModel &model() const { return *m_model; }
     BrowserListPage *page() const { return m_page; }

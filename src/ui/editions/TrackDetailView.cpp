@@ -118,16 +118,15 @@ QWidget *TrackDetailView::buildHeader()
     column->addWidget(back, 0, Qt::AlignLeft);
     column->addSpacing(4);
 
-    auto *title = TextLabel::plain(m_inputs.track.title, TextStyle::Title, TextStyles::Bold,
-                                   SystemColor::Primary, header);
-    title->setObjectName(QStringLiteral("title"));
-    title->setWordWrap(true);
-    column->addWidget(title);
-    auto *artist =
-        TextLabel::plain(m_inputs.track.artist, TextStyle::Title3, {}, SystemColor::Secondary, header);
-    artist->setObjectName(QStringLiteral("artist"));
-    artist->setWordWrap(true);
-    column->addWidget(artist);
+    m_title = TextLabel::plain(m_inputs.track.title, TextStyle::Title, TextStyles::Bold, SystemColor::Primary,
+                               header);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setWordWrap(true);
+    column->addWidget(m_title);
+    m_artist = TextLabel::plain(m_inputs.track.artist, TextStyle::Title3, {}, SystemColor::Secondary, header);
+    m_artist->setObjectName(QStringLiteral("artist"));
+    m_artist->setWordWrap(true);
+    column->addWidget(m_artist);
 
     m_albumSlot = new QWidget(header);
     m_albumSlot->setObjectName(QStringLiteral("albumLine"));
@@ -374,9 +373,29 @@ void TrackDetailView::showEvent(QShowEvent *event)
 void TrackDetailView::setAllAlbums(const QList<Album> &albums)
 {
     m_inputs.allAlbums = albums;
+    takeLibraryTags();
     updateAlbumLine();
     if (m_started)
         findOtherVersions(++m_versionsGeneration);
+}
+
+void TrackDetailView::takeLibraryTags()
+{
+    for (const Album &album : m_inputs.allAlbums) {
+        for (const Track &track : album.tracks) {
+            if (track.file != m_inputs.track.file)
+                continue;
+            // The library carries no ratings, and a DR value only once measured.
+            Track now = track;
+            now.rating = m_inputs.track.rating;
+            if (!now.dr)
+                now.dr = m_inputs.track.dr;
+            m_inputs.track = now;
+            m_title->setText(m_inputs.track.title);
+            m_artist->setText(m_inputs.track.artist);
+            return;
+        }
+    }
 }
 
 QCoro::Task<> TrackDetailView::probe()

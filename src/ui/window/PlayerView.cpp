@@ -211,8 +211,9 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
     if (mode == BrowseMode::Producers) {
         // The Producers tab takes the name once, when it comes on screen. Nothing in the producer
         // browser plays a file; it gets no way to.
-        return followPage(nav, TabPages::producer,
-                          new ProducerListView(albums, openAlbum, {}, nav->takeProducerToShow()));
+        m_producerList = followPage(nav, TabPages::producer,
+                                    new ProducerListView(albums, openAlbum, {}, nav->takeProducerToShow()));
+        return m_producerList;
     }
     return new QWidget;
 }
@@ -293,8 +294,11 @@ void PlayerView::updateLibrary()
         m_composerList->setAlbums(m_vm->library()->albums());
     if (m_labelList)
         m_labelList->setAlbums(m_vm->library()->albums());
+    if (m_producerList)
+        m_producerList->setAlbums(m_vm->library()->albums());
     if (m_albumPage)
         m_albumPage->setAllAlbums(m_vm->library()->albums());
+    followAlbumPage();
     updateTabBar();
     updateCentralVisibility();
 }
@@ -544,7 +548,33 @@ QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPoin
                                        [&](const Album &album) { return album.folder == pageAlbum.folder; });
     if (reloaded == albums.cend())
         co_return;
-    Album rated = co_await self->m_vm->loadRatings(*reloaded);
+    co_await self->reloadAlbumPage(*reloaded, page);
+}
+
+void PlayerView::followAlbumPage()
+{
+    if (!m_albumPage || !m_pageAlbum)
+        return;
+    // The ratings are read apart from the library, which carries none.
+    const auto withoutRatings = [](Album album) {
+        for (Track &track : album.tracks)
+            track.rating = 0;
+        return album;
+    };
+    const QList<Album> albums = m_vm->library()->albums();
+    const QString id = m_pageAlbum->id;
+    const auto now =
+        std::find_if(albums.cbegin(), albums.cend(), [&id](const Album &album) { return album.id == id; });
+    // An album whose folder left the library keeps its page as it was, for the user to close.
+    if (now == albums.cend() || withoutRatings(*now) == withoutRatings(*m_pageAlbum))
+        return;
+    reloadAlbumPage(*now, m_albumPage);
+}
+
+QCoro::Task<> PlayerView::reloadAlbumPage(Album album, QPointer<AlbumDetailView> page)
+{
+    QPointer<PlayerView> self(this);
+    Album rated = co_await m_vm->loadRatings(std::move(album));
     // Only while the window still shows this album's page: a closed or replaced page opens nothing.
     if (!self || !page || self->m_albumPage != page)
         co_return;

@@ -23,6 +23,7 @@ class BrowseTabBar;
 class ComposerListView;
 class FullPlayerLayer;
 class LabelListView;
+class ProducerListView;
 class LibraryPlaceholder;
 class LyricsView;
 class NowPlayingBar;
@@ -134,6 +135,10 @@ private:
     bool focusNextInFullPlayer(bool next);
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
     QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
+    // The album page takes the library's new value of its album, when it has one that differs.
+    void followAlbumPage();
+    // Shows `album` with its ratings on `page`, while the window still shows that page.
+    QCoro::Task<> reloadAlbumPage(Album album, QPointer<AlbumDetailView> page);
 
     PlayerViewModel *m_vm;
     WindowNavigation *m_navigation;
@@ -157,6 +162,7 @@ private:
     QPointer<ArtistListView> m_artistList;       // while the Artists tab shows
     QPointer<ComposerListView> m_composerList;   // while the Composers tab shows
     QPointer<LabelListView> m_labelList;         // while the Labels tab shows
+    QPointer<ProducerListView> m_producerList;   // while the Producers tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;
