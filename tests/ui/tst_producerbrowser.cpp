@@ -320,6 +320,30 @@ private Q_SLOTS:
         QCOMPARE(busyText(*view), QStringLiteral("2 producers"));
     }
 
+    // A new library scans the credits again, unless only genres changed (as a genre pass changes them
+    // album by album), which the credits do not depend on.
+    void aNewLibraryScansAgainUnlessOnlyGenresChanged()
+    {
+        const QList<Album> albums = seededLibrary();
+        auto view = browser(albums);
+        waitForScan(*view);
+        QCOMPARE(busyText(*view), QStringLiteral("2 producers"));
+
+        QList<Album> enriched = albums;
+        enriched[0].genres.append(QStringLiteral("Shoegaze"));
+        view->setAlbums(enriched);
+        QVERIFY(!view->scan().isLoading());
+        QCOMPARE(view->scan().loadedCount(), albums.size());
+
+        QList<Album> fewer = enriched;
+        fewer.removeLast();
+        view->setAlbums(fewer);
+        QVERIFY(view->scan().isLoading());
+        QCOMPARE(view->scan().loadedCount(), 0);
+        waitForScan(*view);
+        QCOMPARE(view->scan().loadedCount(), fewer.size());
+    }
+
     void aRequestedProducerOpensAtOnceAndFindsItsAlbums()
     {
         auto view = browser(seededLibrary(), QStringLiteral("Rudy"));

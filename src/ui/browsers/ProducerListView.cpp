@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ProducerListView::ProducerListView(const QList<Album> &albums,
                                    std::function<void(const Album &)> onSelectAlbum,
                                    std::function<void(const QString &)> onPlayFile,
@@ -121,12 +123,28 @@ ProducerDetailView *ProducerListView::detailView() const
     return qobject_cast<ProducerDetailView *>(m_page->detail());
 }
 
+namespace {
+
+// Whether the two libraries differ in their albums' genres at most: a genre pass changes nothing the
+// credits are filed by, and would otherwise start a scan of the whole library for each album it enriches.
+bool differInGenresOnly(const QList<Album> &one, const QList<Album> &other)
+{
+    return std::equal(one.cbegin(), one.cend(), other.cbegin(), other.cend(),
+                      [](Album left, const Album &right) {
+                          left.genres = right.genres;
+                          return left == right;
+                      });
+}
+
+} // namespace
+
 void ProducerListView::setAlbums(const QList<Album> &albums)
 {
     if (albums == m_albums)
         return;
+    const bool rescan = !differInGenresOnly(albums, m_albums);
     m_albums = albums;
-    if (m_appeared)
+    if (m_appeared && rescan)
         m_scan->start(m_albums);
 }
 
