@@ -90,6 +90,14 @@ void PlayQueue::setPlaylist(const QList<Track> &playlist)
     assignAndNotify(this, m_playlist, playlist, &PlayQueue::playlistChanged);
 }
 
+void PlayQueue::setPlaylist(const QList<Track> &playlist, quint64 readTicket)
+{
+    if (readTicket < m_newestTicketShown)
+        return;
+    m_newestTicketShown = readTicket;
+    setPlaylist(playlist);
+}
+
 void PlayQueue::setQueueError(const std::optional<QString> &error)
 {
     assignAndNotify(this, m_queueError, error, &PlayQueue::queueErrorChanged);
@@ -99,10 +107,11 @@ QCoro::Task<> PlayQueue::refreshPlaylist()
 {
     QPointer<PlayQueue> self(this);
     const MPDClient mpd = m_connection.client();
+    const quint64 ticket = m_poll.beginQueueRead();
     QueueReader::Reading reading = co_await QueueReader::read(mpd, m_poll.queueLengthSeen());
     if (!self || !reading.queue)
         co_return;
-    setPlaylist(reading.queue->tracks);
+    setPlaylist(reading.queue->tracks, ticket);
 }
 
 QCoro::Task<> PlayQueue::rereadQueueAndState()

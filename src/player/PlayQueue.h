@@ -39,6 +39,9 @@ public:
 
     // Publishes a queue read (by a poll, a command or a library load).
     void setPlaylist(const QList<Track> &playlist);
+    // Publishes the queue of the read with that ticket (PlayerPoll::beginQueueRead), unless a read that
+    // began after it has already published its queue, which is the newer.
+    void setPlaylist(const QList<Track> &playlist, quint64 readTicket);
     // Grows with every setPlaylist, so a reader can tell whether a newer queue was published meanwhile.
     quint64 writes() const { return m_writes; }
 
@@ -124,4 +127,5 @@ private:
     QList<Track> m_playlist;
     std::optional<QString> m_queueError;
     quint64 m_writes = 0;
+    quint64 m_newestTicketShown = 0; // of the newest read whose queue was published
 };

@@ -123,7 +123,7 @@ QCoro::Task<> PlayerPoll::runTick()
 
     const MPDClient mpd = m_player.mpd().withCallLimit(kTickCallLimit);
     const QStringList alsoRead = m_player.alsoRead ? m_player.alsoRead() : QStringList();
-    Reading reading = co_await readMpd(mpd, m_lastQueueVersion, alsoRead);
+    Reading reading = co_await readMpd(mpd, m_lastQueueVersion, alsoRead, m_queueReadsBegun);
     if (!self)
         co_return;
     if (reading.failure) {
@@ -145,7 +145,8 @@ QCoro::Task<> PlayerPoll::runTick()
 }
 
 QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString lastQueueVersion,
-                                                     QStringList alsoRead)
+                                                     QStringList alsoRead,
+                                                     std::shared_ptr<quint64> queueReadsBegun)
 {
     Reading reading;
     const QStringList commands =
@@ -173,6 +174,7 @@ QCoro::Task<PlayerPoll::Reading> PlayerPoll::readMpd(MPDClient mpd, QString last
 
     reading.queueVersion = reading.status.value(QStringLiteral("playlist"));
     if (reading.queueVersion != lastQueueVersion) {
+        reading.queueTicket = ++*queueReadsBegun;
         QueueReader::Reading queue = co_await QueueReader::read(mpd, queueLengthOf(reading.status));
         if (queue.unreachable) {
             reading.failure = PlayerConnection::noConnectionText();

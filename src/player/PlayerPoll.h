@@ -49,6 +49,7 @@ public:
         MPDRecord status;
         MPDRecord song;
         std::optional<QList<Track>> queue; // set when the queue was re-read
+        quint64 queueTicket = 0;           // the ticket of that read (beginQueueRead)
         QString queueVersion;              // the version of `queue` when it was re-read, else the status's
         // The tick before saw the queue's last entry playing, and MPD has since played past it.
         bool queueRanOut = false;
@@ -84,6 +85,10 @@ public:
     void forgetQueueVersion() { m_lastQueueVersion.clear(); }
     // The queue length of the last status read ("playlistlength"), 0 before the first.
     qint64 queueLengthSeen() const { return m_queueLengthSeen; }
+    // A ticket for a read of the queue about to start, by a tick or by a queue command; later reads get
+    // larger tickets. Reads run on connections of their own and may end in another order than they began:
+    // the tickets tell which queue is the newer (PlayQueue::setPlaylist).
+    quint64 beginQueueRead() { return ++*m_queueReadsBegun; }
 
     // Counts a successful tick; true on the 1st, 11th, 21st …, when the outputs are re-read.
     bool outputsDue();
@@ -139,7 +144,8 @@ Q_SIGNALS:
 private:
     void onTimerTick();
     QCoro::Task<> runTick();
-    static QCoro::Task<Reading> readMpd(MPDClient mpd, QString lastQueueVersion, QStringList alsoRead);
+    static QCoro::Task<Reading> readMpd(MPDClient mpd, QString lastQueueVersion, QStringList alsoRead,
+                                        std::shared_ptr<quint64> queueReadsBegun);
     static qint64 queueLengthOf(const MPDRecord &status);
     bool ownsAutoRadio();
 
@@ -160,6 +166,8 @@ private:
     qint64 m_outputPollCounter = 0;
     QString m_lastQueueVersion;
     qint64 m_queueLengthSeen = 0;
+    // Shared with the reading a tick makes, which may outlive this object.
+    std::shared_ptr<quint64> m_queueReadsBegun = std::make_shared<quint64>(0);
     LastEntry m_lastEntry = LastEntry::Elsewhere; // as the last successful tick saw it
 
     // The refreshes waiting for the running one to end. The running refresh holds them too, and wakes them

@@ -187,7 +187,7 @@ void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
 {
     // The queue first: a song change is announced with the queue it plays from.
     if (reading.queue)
-        m_queue->setPlaylist(*reading.queue);
+        m_queue->setPlaylist(*reading.queue, reading.queueTicket);
     m_nowPlaying->publish(reading.status, reading.song);
     const QString file = m_nowPlaying->currentFile();
     if (file.isEmpty() || m_nowPlaying->isStopped())

@@ -434,6 +434,28 @@ private Q_SLOTS:
         QVERIFY(player.model->queue()->playlist().isEmpty());
     }
 
+    // A tick's queue read and a queue command's own read run on connections of their own: the tick's, begun
+    // first, may end last, and its older queue must not replace the newer one.
+    void anOlderQueueReadEndingLastIsNotShown()
+    {
+        Player player;
+        player.script(kStopped, kNoSongs, "file: a.flac\nPos: 0\nOK\n");
+        player.refresh();
+        player.fake.setReply(QStringLiteral("status"), "state: stop\nplaylist: 5\nplaylistlength: 1\nOK\n");
+        // The tick's read: the rest of its reply comes 50 ms after its first bytes.
+        player.fake.setReply(QStringLiteral("playlistinfo"), Reply::split("file: a.flac\nPos: 0\nOK\n", 6));
+        player.newLines();
+        bool ticked = false;
+        QCoro::connect(player.model->refresh(), this, [&] { ticked = true; });
+        QTRY_VERIFY(player.fake.allLines().count(QStringLiteral("playlistinfo")) == 2);
+        // Meanwhile another song went in, and a queue command reads the queue.
+        player.fake.setReply(QStringLiteral("playlistinfo"),
+                             "file: a.flac\nPos: 0\nfile: b.flac\nPos: 1\nOK\n");
+        QCoro::waitFor(player.model->queue()->refreshPlaylist());
+        QTRY_VERIFY(ticked);
+        QCOMPARE(player.model->queue()->playlist().size(), 2);
+    }
+
     void stopTurnsRadioOffAndKeepsTheQueueFromRadio()
     {
         Player player;
