@@ -45,6 +45,16 @@ public:
                                         [&id](const Group &group) { return group.id == id; });
         return found == m_groups.cend() ? std::nullopt : std::optional<Group>(*found);
     }
+    // The group a page shows as the library holds it now, when that differs from what the page shows; a
+    // group the library no longer holds comes back with its id and name and nothing of its own.
+    std::optional<Group> changed(const Group &shown) const
+    {
+        Group gone;
+        gone.id = shown.id;
+        gone.name = shown.name;
+        const Group now = groupWithId(shown.id).value_or(gone);
+        return now == shown ? std::nullopt : std::optional<Group>(now);
+    }
 
 protected:
     QString nameAt(int sourceRow) const override { return m_groups.at(sourceRow).name; }

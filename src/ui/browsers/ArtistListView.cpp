@@ -104,14 +104,10 @@ void ArtistListView::followShownArtist()
     const ArtistDetailPanel *panel = detailPanel();
     if (!panel)
         return;
-    const ArtistInfo &shown = panel->artist();
-    // An artist the library no longer holds keeps the page, with nothing of theirs in it.
-    const ArtistInfo now =
-        m_model->groupWithId(shown.id).value_or(ArtistInfo{{shown.id, shown.name, 0, 0, {}}});
-    if (now == shown)
-        return;
-    // Asked for like a pick, so that whoever keeps the page shown keeps it as it is now too.
-    m_requestPage(now);
+    // An artist the library no longer holds keeps the page, with nothing of theirs in it. Asked for like a
+    // pick, so that whoever keeps the page shown keeps it as it is now too.
+    if (std::optional<ArtistInfo> now = m_model->changed(panel->artist()))
+        m_requestPage(*now);
 }
 
 void ArtistListView::dropHiddenPictureRequests()

@@ -88,12 +88,8 @@ void LabelListView::followShownLabel()
     const LabelDetailPanel *panel = detailPanel();
     if (!panel)
         return;
-    const LabelInfo &shown = panel->label();
-    // A label the library no longer holds keeps the page, with no album in it.
-    const LabelInfo now =
-        m_model->groupWithId(shown.id).value_or(LabelInfo{{shown.id, shown.name, 0, 0, {}}});
-    if (now == shown)
-        return;
-    // Asked for like a pick, so that whoever keeps the page shown keeps it as it is now too.
-    m_requestPage(now);
+    // A label the library no longer holds keeps the page, with no album in it. Asked for like a pick, so
+    // that whoever keeps the page shown keeps it as it is now too.
+    if (std::optional<LabelInfo> now = m_model->changed(panel->label()))
+        m_requestPage(*now);
 }
