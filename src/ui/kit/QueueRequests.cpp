@@ -13,14 +13,49 @@ QueueRequests *QueueRequests::of(const QWidget *view)
     return nullptr;
 }
 
+namespace {
+
+// Sends `request` with `value` through the QueueRequests that answers for `view`, if any.
+template <typename Value>
+void ask(const QWidget *view, void (QueueRequests::*request)(const Value &), const Value &value)
+{
+    if (QueueRequests *requests = QueueRequests::of(view))
+        Q_EMIT(requests->*request)(value);
+}
+
+} // namespace
+
 void QueueRequests::enqueueFile(const QWidget *view, const QString &file)
 {
-    if (QueueRequests *requests = of(view))
-        Q_EMIT requests->fileRequested(file);
+    ask(view, &QueueRequests::fileRequested, file);
 }
 
 void QueueRequests::enqueueFiles(const QWidget *view, const QStringList &files)
 {
-    if (QueueRequests *requests = of(view))
-        Q_EMIT requests->filesRequested(files);
+    ask(view, &QueueRequests::filesRequested, files);
+}
+
+void QueueRequests::playFile(const QWidget *view, const QString &file)
+{
+    ask(view, &QueueRequests::playFileRequested, file);
+}
+
+void QueueRequests::playFiles(const QWidget *view, const QStringList &files)
+{
+    ask(view, &QueueRequests::playFilesRequested, files);
+}
+
+void QueueRequests::enqueueAlbum(const QWidget *view, const Album &album)
+{
+    ask(view, &QueueRequests::albumRequested, album);
+}
+
+void QueueRequests::playAlbum(const QWidget *view, const Album &album)
+{
+    ask(view, &QueueRequests::albumPlayRequested, album);
+}
+
+void QueueRequests::startRadio(const QWidget *view, const Album &album)
+{
+    ask(view, &QueueRequests::radioRequested, album);
 }

@@ -77,10 +77,17 @@ QString PlayerView::libraryStats(const QList<Album> &albums)
 void PlayerView::buildLayout()
 {
     auto *column = bareColumn(this, 0);
-    // Every view's "Add to queue" comes here.
+    // Every view's queue actions come here.
     auto *queue = new QueueRequests(this);
-    connect(queue, &QueueRequests::fileRequested, m_vm->queue(), &PlayQueue::enqueueTrack);
-    connect(queue, &QueueRequests::filesRequested, m_vm->queue(), &PlayQueue::enqueueFiles);
+    PlayQueue *playQueue = m_vm->queue();
+    connect(queue, &QueueRequests::fileRequested, playQueue, &PlayQueue::enqueueTrack);
+    connect(queue, &QueueRequests::filesRequested, playQueue, &PlayQueue::enqueueFiles);
+    connect(queue, &QueueRequests::playFileRequested, playQueue, &PlayQueue::enqueueAndPlay);
+    connect(queue, &QueueRequests::playFilesRequested, playQueue, &PlayQueue::enqueueAndPlayAll);
+    connect(queue, &QueueRequests::albumRequested, playQueue, &PlayQueue::enqueueAlbum);
+    connect(queue, &QueueRequests::albumPlayRequested, playQueue, &PlayQueue::playAlbum);
+    connect(queue, &QueueRequests::radioRequested, this,
+            [this](const Album &album) { m_vm->startRadio(album); });
 
     WindowNavigation *nav = m_navigation;
     const auto bind = [nav](bool (WindowNavigation::*shown)() const, void (WindowNavigation::*set)(bool)) {
