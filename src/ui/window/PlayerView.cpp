@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/FreedMemory.h"
 #include "core/LibraryModel.h"
+#include "core/Text.h"
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistListView.h"
@@ -69,7 +70,7 @@ QString PlayerView::libraryStats(const QList<Album> &albums)
     qint64 tracks = 0;
     for (const Album &album : albums)
         tracks += album.tracks.size();
-    return QStringLiteral("%1 albums \u00b7 %2 tracks").arg(albums.size()).arg(tracks);
+    return Text::albumsAndTracks(albums.size(), tracks);
 }
 
 // Layout
