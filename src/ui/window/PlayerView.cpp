@@ -351,8 +351,7 @@ void PlayerView::updateCentralVisibility()
     const bool empty = m_vm->library()->albums().isEmpty();
     m_placeholder->setVisible(empty);
     // Hidden, not removed, under an album page or the search: the browse views keep their state.
-    const bool covered = (m_navigation->selectedAlbum() && WindowViews::albumPage) ||
-                         (m_navigation->showSearch() && WindowViews::searchOverlay);
+    const bool covered = m_navigation->selectedAlbum() || m_navigation->showSearch();
     m_mainContent->setVisible(!empty && !covered);
     m_lyricsPanel->setVisible(m_navigation->showLyrics());
     m_queuePanel->setVisible(m_navigation->showQueue());
@@ -437,8 +436,6 @@ QWidget *PlayerView::searchOverlay() const
 
 void PlayerView::followFullPlayer()
 {
-    if (!WindowViews::fullPlayer)
-        return;
     m_fullPlayer->setOpen(m_navigation->showFullPlayer());
     // What it covers keeps no focus; once it has gone, the page takes the focus back.
     if (m_navigation->showFullPlayer())
@@ -455,8 +452,6 @@ void PlayerView::openPlayingAlbum()
 
 void PlayerView::updateAlbumPage()
 {
-    if (!WindowViews::albumPage)
-        return;
     const std::optional<Album> selected = m_navigation->selectedAlbum();
     if (selected && m_albumPage && m_albumPage->album().id == selected->id) {
         // The same album again (the reload after a database update): the same page takes the new value.
