@@ -127,6 +127,16 @@ QString hoursMinutes(double seconds)
     return QStringLiteral("%1h %2min").arg(whole / 3600).arg(minutes);
 }
 
+QString albumsAndTracks(qint64 albums, qint64 tracks)
+{
+    return albumsAnd(albums, QStringLiteral("%1 tracks").arg(tracks));
+}
+
+QString albumsAnd(qint64 albums, const QString &rest)
+{
+    return QStringLiteral("%1 albums \u00b7 ").arg(albums) + rest;
+}
+
 QString relativeTime(const QDateTime &then, const QDateTime &now)
 {
     const qint64 seconds = then.secsTo(now);

@@ -47,6 +47,11 @@ QString durationLarge(double seconds, const QString &suffix);
 // on. Seconds are cut; a non-finite, negative or absurdly large number of seconds reads as "0 min".
 QString hoursMinutes(double seconds);
 
+// How browser rows, search rows and the tab bar count albums and tracks: "<n> albums · <m> tracks".
+QString albumsAndTracks(qint64 albums, qint64 tracks);
+// The same line with another text after the album count: "<n> albums · <rest>".
+QString albumsAnd(qint64 albums, const QString &rest);
+
 // How long ago `then` was, seen from `now`, in a short phrase: "now" under a minute (and for a time in
 // the future), then "5 min. ago", "3 hr. ago", "2 days ago", "3 wk. ago", "4 mo. ago", "2 yr. ago",
 // each unit counted in whole units (a month is 30 days, a year 365).

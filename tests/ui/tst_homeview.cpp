@@ -15,7 +15,6 @@
 #include "ui/home/HomeView.h"
 #include "ui/window/BrowseMode.h"
 #include "ui/window/PlayerView.h"
-#include "ui/window/WindowViews.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -242,8 +241,7 @@ private Q_SLOTS:
         QCOMPARE(view->navigation()->lastAlbumId(), id);
         QTRY_VERIFY(view->navigation()->selectedAlbum());
         QCOMPARE(view->navigation()->selectedAlbum()->id, id);
-        QCOMPARE(home->isVisible(),
-                 !WindowViews::albumPage); // the album page lies over the tabs once it exists
+        QVERIFY(!home->isVisible()); // the album page lies over the tabs
 
         view->navigation()->setSelectedAlbum(std::nullopt);
         QVERIFY(home->isVisible());

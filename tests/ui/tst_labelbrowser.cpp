@@ -1,8 +1,8 @@
+#include "core/Text.h"
 #include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/browsers/BrowserListPage.h"
-#include "ui/browsers/BrowserRowDelegate.h"
 #include "ui/browsers/LabelAlbumList.h"
 #include "ui/browsers/LabelDetailPanel.h"
 #include "ui/browsers/LabelListModel.h"
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->label().albumCount, 2);
         QCOMPARE(view.detailPanel(), panel);
         QCOMPARE(panel->albumList()->albums().size(), 2);
-        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), BrowserRowDelegate::countsText(2, 2));
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(2, 2));
         QCOMPARE(test::textOf(panel, QStringLiteral("avgDR")), QStringLiteral("Avg DR12"));
         QCOMPARE(test::textOf(panel, QStringLiteral("artists")), QStringLiteral("Artists: A, B"));
         QVERIFY(test::part(panel, QStringLiteral("genre:Jazz")));
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(view.detailPanel(), panel);
         QCOMPARE(panel->label().name, QStringLiteral("Polar Records"));
         QVERIFY(panel->albumList()->albums().isEmpty());
-        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), BrowserRowDelegate::countsText(0, 0));
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(0, 0));
         QVERIFY(!test::part(panel, QStringLiteral("avgDR")));
         QVERIFY(!test::part(panel, QStringLiteral("genre:Jazz")));
 

@@ -2,6 +2,7 @@
 #include "audio/DR14Analyzer.h"
 #include "core/AppPaths.h"
 #include "core/ProgramFinder.h"
+#include "core/Text.h"
 #include "player/PlayerAnalysis.h"
 #include "player/PlayerViewModel.h"
 #include "support/LoadedWindow.h"
@@ -20,7 +21,6 @@
 #include "ui/browsers/ArtistDetailPanel.h"
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/ArtistListView.h"
-#include "ui/browsers/BrowserRowDelegate.h"
 #include "ui/browsers/ComposerDetailPanel.h"
 #include "ui/browsers/ComposerListModel.h"
 #include "ui/browsers/ComposerListView.h"
@@ -422,12 +422,11 @@ private Q_SLOTS:
         const qint64 albums = panel->label().albumCount;
         const qint64 tracks = panel->label().trackCount;
         QCOMPARE(qint64(panel->albumList()->albums().size()), albums);
-        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")),
-                 BrowserRowDelegate::countsText(albums, tracks));
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(albums, tracks));
 
         QVERIFY(addAlbumCopy(QStringLiteral("Northern Lights (Label Copy)")));
         QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("labelCounts")),
-                                  BrowserRowDelegate::countsText(albums + 1, tracks + 3), kWait);
+                                  Text::albumsAndTracks(albums + 1, tracks + 3), kWait);
         QCOMPARE(list->detailPanel(), panel); // the same page
         QCOMPARE(panel->label().albumCount, albums + 1);
         QCOMPARE(qint64(panel->albumList()->albums().size()), albums + 1);

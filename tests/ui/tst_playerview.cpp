@@ -170,9 +170,7 @@ private Q_SLOTS:
     {
         PlayerViewModel vm;
         PlayerView view(&vm);
-        // Albums stands in for Home until the home page exists.
-        QCOMPARE(view.navigation()->browseMode(),
-                 WindowViews::homePage ? BrowseMode::Home : BrowseMode::Albums);
+        QCOMPARE(view.navigation()->browseMode(), BrowseMode::Home);
         QVERIFY(!view.navigation()->selectedAlbum());
         QVERIFY(!view.navigation()->albumFilter());
         QVERIFY(!view.navigation()->lastAlbumId());
@@ -341,13 +339,12 @@ private Q_SLOTS:
         view.navigation()->setBrowseMode(BrowseMode::Albums);
         QWidget *tab = child(view, "tab:Albums");
         view.navigation()->setSelectedAlbum(vm.library()->albums().first());
-        // Until a view exists to lie over it, the browse content stays in sight.
-        QCOMPARE(child(view, "mainContent")->isVisible(), !WindowViews::albumPage);
+        QVERIFY(!child(view, "mainContent")->isVisible());
         view.navigation()->setSelectedAlbum(std::nullopt);
         QVERIFY(child(view, "mainContent")->isVisible());
         QCOMPARE(child(view, "tab:Albums"), tab);
         view.navigation()->setShowSearch(true);
-        QCOMPARE(child(view, "mainContent")->isVisible(), !WindowViews::searchOverlay);
+        QVERIFY(!child(view, "mainContent")->isVisible());
     }
 
     // A view left is deleted, and what the heap then holds free goes back to the system rather than staying
@@ -492,18 +489,6 @@ private Q_SLOTS:
         QCOMPARE(shownDR(), std::nullopt); // not per value
         QTRY_COMPARE(shownDR(), std::optional<qint64>(9));
         QCOMPARE(rebuilt.size(), 1);
-    }
-
-    void aMissingFullPlayerHidesNothing()
-    {
-        if (WindowViews::fullPlayer)
-            QSKIP("the full-screen player exists");
-        LibraryWindow window;
-        auto &[vm, view] = window;
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(view.findChild<NowPlayingBar *>()->coverView(), Qt::LeftButton);
-        QVERIFY(!child(view, "fullPlayer")->isVisible());
-        QVERIFY(child(view, "mainContent")->isVisible());
     }
 
     // However narrow the browse area, no two tabs overlap and none is cut short: at the window's
@@ -737,8 +722,6 @@ private Q_SLOTS:
 
     void escapeClosesTheFullPlayer()
     {
-        if (!WindowViews::fullPlayer)
-            QSKIP("the full-screen player is still to be built");
         PlayerViewModel vm;
         PlayerView view(&vm);
         view.show();

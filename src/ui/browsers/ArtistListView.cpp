@@ -1,5 +1,6 @@
 #include "ui/browsers/ArtistListView.h"
 
+#include "core/Text.h"
 #include "ui/browsers/ArtistDetailPanel.h"
 #include "ui/browsers/ArtistListModel.h"
 #include "ui/browsers/BrowserListPage.h"
@@ -26,8 +27,7 @@ ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelect
         [model = m_model](int row) -> BrowserRowDelegate::Row {
             const ArtistInfo &artist = model->artist(row);
             return {artist.name,
-                    {{BrowserRowDelegate::countsText(artist.albumCount, artist.trackCount),
-                      SystemColor::Secondary}}};
+                    {{Text::albumsAndTracks(artist.albumCount, artist.trackCount), SystemColor::Secondary}}};
         },
         this);
     m_page = new BrowserListPage(

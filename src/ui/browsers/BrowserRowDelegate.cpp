@@ -23,11 +23,6 @@ BrowserRowDelegate::BrowserRowDelegate(int leadingSide, QObject *parent)
 {
 }
 
-QString BrowserRowDelegate::countsText(qint64 albums, qint64 tracks)
-{
-    return QStringLiteral("%1 albums \u00b7 %2 tracks").arg(albums).arg(tracks);
-}
-
 QPixmap BrowserRowDelegate::symbol(const QString &name, int side, const QColor &color, qreal ratio) const
 {
     const QString key = name + QLatin1Char('|') + QString::number(side) + QLatin1Char('|') +

@@ -34,9 +34,6 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // "<n> albums · <m> tracks".
-    static QString countsText(qint64 albums, qint64 tracks);
-
 protected:
     virtual Row rowAt(int row) const = 0;
     virtual void paintLeading(QPainter *painter, const QRect &frame, const QStyleOptionViewItem &option,

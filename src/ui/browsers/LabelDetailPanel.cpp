@@ -3,7 +3,6 @@
 #include "core/Text.h"
 #include "platform/WebLink.h"
 #include "services/WikipediaService.h"
-#include "ui/browsers/BrowserRowDelegate.h"
 #include "ui/browsers/LabelAlbumList.h"
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/browsers/PanelParts.h"
@@ -98,7 +97,7 @@ QWidget *LabelDetailPanel::buildFacts()
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("labelFacts"));
     auto *column = bareColumn(box, 6);
-    auto *counts = new TextLabel(BrowserRowDelegate::countsText(m_label.albumCount, m_label.trackCount),
+    auto *counts = new TextLabel(Text::albumsAndTracks(m_label.albumCount, m_label.trackCount),
                                  TextStyle::Title3, {}, SystemColor::Secondary, box);
     counts->setObjectName(QStringLiteral("labelCounts"));
     column->addWidget(counts);

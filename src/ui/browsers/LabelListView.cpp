@@ -1,5 +1,6 @@
 #include "ui/browsers/LabelListView.h"
 
+#include "core/Text.h"
 #include "ui/browsers/BrowserListPage.h"
 #include "ui/browsers/BrowserRowDelegate.h"
 #include "ui/browsers/BrowserRowsLoader.h"
@@ -21,8 +22,7 @@ LabelListView::LabelListView(const QList<Album> &albums, SelectLabel onSelectLab
             const LabelInfo &label = model->label(row);
             return BrowserRowDelegate::Row{
                 label.name,
-                {{BrowserRowDelegate::countsText(label.albumCount, label.trackCount),
-                  SystemColor::Secondary}}};
+                {{Text::albumsAndTracks(label.albumCount, label.trackCount), SystemColor::Secondary}}};
         },
         this);
     m_page = new BrowserListPage(

@@ -41,8 +41,7 @@ ProducerListModel::filteredProducers(const ProducerMap &map, const QHash<QString
 
 QString ProducerListModel::summaryLine(const QList<ProducerAlbum> &albums)
 {
-    return QString::number(albums.size()) + QStringLiteral(" albums \u00b7 ") +
-           ProducerCredits::roleBases(albums).join(QStringLiteral(", "));
+    return Text::albumsAnd(albums.size(), ProducerCredits::roleBases(albums).join(QStringLiteral(", ")));
 }
 
 ProducerListModel::ProducerListModel(const ProducerScan &scan, QObject *parent)

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 ProducerListView::ProducerListView(const QList<Album> &albums,
                                    std::function<void(const Album &)> onSelectAlbum,
@@ -123,6 +124,13 @@ ProducerDetailView *ProducerListView::detailView() const
     return qobject_cast<ProducerDetailView *>(m_page->detail());
 }
 
+std::optional<QString> ProducerListView::selectedProducer() const
+{
+    if (const ProducerDetailView *page = detailView())
+        return page->name();
+    return std::nullopt;
+}
+
 namespace {
 
 // Whether the two libraries differ in their albums' genres at most: a genre pass changes nothing the
@@ -166,23 +174,19 @@ void ProducerListView::listAppeared()
 
 void ProducerListView::applyInitialProducer()
 {
-    if (m_didApplyInitial || !m_initialProducer)
-        return;
-    m_didApplyInitial = true;
-    m_requestPage(m_initialProducer);
+    if (const std::optional<QString> initial = std::exchange(m_initialProducer, std::nullopt))
+        m_requestPage(initial);
 }
 
 void ProducerListView::showPage(const std::optional<QString> &name)
 {
     if (!name) {
-        if (!m_selectedProducer)
+        if (!detailView())
             return;
-        m_selectedProducer.reset();
         m_page->showList();
         listAppeared();
         return;
     }
-    m_selectedProducer = name;
     auto *page = new ProducerDetailView(
         *name, m_scan->producerMap().value(*name), m_albums, [this] { m_requestPage(std::nullopt); },
         m_onSelectAlbum);

@@ -55,7 +55,7 @@ public:
     // The producer's page while one is shown.
     ProducerDetailView *detailView() const;
     // The producer whose page is shown.
-    const std::optional<QString> &selectedProducer() const { return m_selectedProducer; }
+    std::optional<QString> selectedProducer() const;
 
     // Asks for the page of the producer of a shown row.
     void selectRow(int row);
@@ -85,10 +85,8 @@ private:
     QList<Album> m_albums;
     std::function<void(const Album &)> m_onSelectAlbum;
     std::function<void(const QString &)> m_onPlayFile;
-    std::optional<QString> m_initialProducer;
-    bool m_didApplyInitial = false;
+    std::optional<QString> m_initialProducer; // until the list first appears
     bool m_appeared = false;
-    std::optional<QString> m_selectedProducer;
 
     ProducerScan *m_scan;
     ProducerListModel *m_model;

@@ -1,5 +1,6 @@
 #include "ui/search/SearchArtistRow.h"
 
+#include "core/Text.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/SymbolLabel.h"
@@ -24,11 +25,6 @@ SearchArtistRow::SearchArtistRow(std::function<void(const QString &)> onClick, Q
     PointingHand::apply(this);
 }
 
-QString SearchArtistRow::countsText(const SearchResult::Artist &artist)
-{
-    return QStringLiteral("%1 albums \u00b7 %2 tracks").arg(artist.albumCount).arg(artist.trackCount);
-}
-
 QString SearchArtistRow::countsText() const
 {
     return m_counts->text();
@@ -38,7 +34,7 @@ void SearchArtistRow::setArtist(const SearchResult::Artist &artist)
 {
     m_name = artist.name;
     m_nameLabel->setText(artist.name);
-    m_counts->setText(countsText(artist));
+    m_counts->setText(Text::albumsAndTracks(artist.albumCount, artist.trackCount));
 }
 
 void SearchArtistRow::mouseReleaseEvent(QMouseEvent *event)

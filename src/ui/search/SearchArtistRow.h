@@ -21,8 +21,6 @@ public:
     QString name() const { return m_name; }
     QString countsText() const;
 
-    static QString countsText(const SearchResult::Artist &artist);
-
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/FreedMemory.h"
 #include "core/LibraryModel.h"
+#include "core/Text.h"
 #include "player/PlayerViewModel.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistListView.h"
@@ -69,7 +70,7 @@ QString PlayerView::libraryStats(const QList<Album> &albums)
     qint64 tracks = 0;
     for (const Album &album : albums)
         tracks += album.tracks.size();
-    return QStringLiteral("%1 albums \u00b7 %2 tracks").arg(albums.size()).arg(tracks);
+    return Text::albumsAndTracks(albums.size(), tracks);
 }
 
 // Layout
@@ -357,8 +358,7 @@ void PlayerView::updateCentralVisibility()
     const bool empty = m_vm->library()->albums().isEmpty();
     m_placeholder->setVisible(empty);
     // Hidden, not removed, under an album page or the search: the browse views keep their state.
-    const bool covered = (m_navigation->selectedAlbum() && WindowViews::albumPage) ||
-                         (m_navigation->showSearch() && WindowViews::searchOverlay);
+    const bool covered = m_navigation->selectedAlbum() || m_navigation->showSearch();
     m_mainContent->setVisible(!empty && !covered);
     m_lyricsPanel->setVisible(m_navigation->showLyrics());
     m_queuePanel->setVisible(m_navigation->showQueue());
@@ -443,8 +443,6 @@ QWidget *PlayerView::searchOverlay() const
 
 void PlayerView::followFullPlayer()
 {
-    if (!WindowViews::fullPlayer)
-        return;
     m_fullPlayer->setOpen(m_navigation->showFullPlayer());
     // What it covers keeps no focus; once it has gone, the page takes the focus back.
     if (m_navigation->showFullPlayer())
@@ -461,8 +459,6 @@ void PlayerView::openPlayingAlbum()
 
 void PlayerView::updateAlbumPage()
 {
-    if (!WindowViews::albumPage)
-        return;
     const std::optional<Album> selected = m_navigation->selectedAlbum();
     if (selected && m_albumPage && m_albumPage->album().id == selected->id) {
         // The same album again (the reload after a database update): the same page takes the new value.

@@ -6,7 +6,6 @@
 #include "ui/window/AlbumFilter.h"
 #include "ui/window/BrowseMode.h"
 #include "ui/window/WindowNavigation.h"
-#include "ui/window/WindowViews.h"
 
 #include <QCoroTask>
 #include <QPointer>

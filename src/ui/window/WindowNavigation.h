@@ -5,7 +5,6 @@
 #include "core/Track.h"
 #include "ui/window/AlbumFilter.h"
 #include "ui/window/BrowseMode.h"
-#include "ui/window/WindowViews.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -130,7 +129,7 @@ private:
                                           AfterOpening after);
 
     RatingsLoader m_loadRatings;
-    BrowseMode m_browseMode = WindowViews::homePage ? BrowseMode::Home : BrowseMode::Albums;
+    BrowseMode m_browseMode = BrowseMode::Home;
     std::optional<AlbumFilter> m_albumFilter;
     std::optional<QString> m_lastAlbumId;
     std::optional<Album> m_selectedAlbum;
