@@ -190,13 +190,13 @@ int main(int argc, char **argv)
 
     // The first list drawn in a process loads fonts and the style; a small one takes that cost first.
     {
-        ArtistListView warmUp(library(10), {}, {});
+        ArtistListView warmUp(library(10), {});
         warmUp.show();
         warmUp.page()->list()->viewport()->repaint();
         QCoreApplication::processEvents();
     }
 
-    ArtistListView artists(albums, {}, {});
+    ArtistListView artists(albums, {});
     const double artistStall = stallWhileOpening(artists);
     const Keystrokes artistKeys = typeAndErase(*artists.page());
     artists.hide();
@@ -207,14 +207,14 @@ int main(int argc, char **argv)
         QtConcurrent::run(workPool(), [&albums] { return ComposerListModel::build(albums); });
     const qsizetype composerCount = composerRows.result().index.composers.size();
     const double composerBuildMs = msSince(composerBuilding);
-    ComposerListView composers(albums, {});
+    ComposerListView composers(albums);
     const double composerStall = stallWhileOpening(composers);
     const Keystrokes composerKeys = typeAndErase(*composers.page());
     qsizetype bigTracks = 0;
     const double openStall = stallWhileOpeningBigComposer(composers, bigTracks);
 
     composers.hide();
-    LabelListView labels(albums, {}, {});
+    LabelListView labels(albums, {});
     const double labelStall = stallWhileOpening(labels);
     const Keystrokes labelKeys = typeAndErase(*labels.page());
     const qsizetype labelCount = LabelListModel::build(albums).groups.size();

@@ -92,7 +92,7 @@ int main(int argc, char **argv)
 
     // The first list drawn in a process loads fonts and the style; a small one takes that cost first.
     {
-        ProducerListView warmUp(albums.mid(0, 10), {}, {}, std::nullopt);
+        ProducerListView warmUp(albums.mid(0, 10), {}, std::nullopt);
         warmUp.show();
         while (warmUp.scan().isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     stalls.start();
     QElapsedTimer scanning;
     scanning.start();
-    ProducerListView view(albums, {}, {}, std::nullopt);
+    ProducerListView view(albums, {}, std::nullopt);
     int updates = 0;
     QObject::connect(&view.scan(), &ProducerScan::changed, [&updates] { ++updates; });
     view.resize(800, 900);

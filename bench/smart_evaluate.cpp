@@ -98,7 +98,7 @@ QCoro::Task<double> evaluateOnPool(SmartPlaylist playlist, QList<Album> albums, 
 // Types into the first rule's value field of a tab over the library and returns the longest GUI stall.
 double longestStallWhileTyping(PlayerViewModel &vm)
 {
-    SmartPlaylistView view(&vm, [](const QString &) {});
+    SmartPlaylistView view(&vm);
     view.resize(1000, 700);
     view.show();
     SmartPlaylistEditor *editor = view.editor();

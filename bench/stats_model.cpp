@@ -283,7 +283,7 @@ int main(int argc, char *argv[])
     {
         // The first text a process lays out loads the font database; that is the program's start, not the
         // page's.
-        StatsView warmUp(&vm, [](const QString &) {});
+        StatsView warmUp(&vm);
         warmUp.show();
         runUntil([&] { return warmUp.page() != StatsView::Page::Loading; });
     }
@@ -296,7 +296,7 @@ int main(int argc, char *argv[])
         baseline.stop();
         idle = baseline.longestMs();
     }
-    auto *view = new StatsView(&vm, [](const QString &) {});
+    auto *view = new StatsView(&vm);
     view->resize(1100, 900);
     // Keeps the steps delivered in the longest gap so far.
     StallMeter watch;

@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         ArtistListView view({album(QStringLiteral("Nova Lux")), album(QStringLiteral("Los Lobos")),
                              album(QStringLiteral("nova lux")), album(QStringLiteral("Aurora"))},
-                            {}, {});
+                            {});
         view.resize(400, 500);
         view.show();
         QVERIFY(view.isReady());
@@ -156,7 +156,7 @@ private Q_SLOTS:
             first.append(album(QStringLiteral("First %1").arg(i % 10)));
             second.append(album(QStringLiteral("Second %1").arg(i % 7)));
         }
-        ArtistListView view(first, {}, {});
+        ArtistListView view(first, {});
         QVERIFY(!view.isReady());
         view.setAlbums(second);
         QSignalSpy ready(&view, &ArtistListView::rowsReady);

@@ -10,6 +10,7 @@
 #include "ui/browsers/CompositionList.h"
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/QueueRequests.h"
 
 #include <QListView>
 #include <QSignalSpy>
@@ -94,7 +95,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
-        ComposerListView view(library(), {});
+        ComposerListView view(library());
         test::typeInto(&view, QStringLiteral("browserSearch"), search);
         QCOMPARE(namesShown(view.model()), shown);
         QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")),
@@ -124,7 +125,7 @@ private Q_SLOTS:
 
     void aRowOpensThePageAndBackKeepsTheSearch()
     {
-        ComposerListView view(library(), {});
+        ComposerListView view(library());
         view.resize(600, 500);
         view.show();
         test::typeInto(&view, QStringLiteral("browserSearch"), QStringLiteral("bach"));
@@ -146,7 +147,7 @@ private Q_SLOTS:
 
     void anOpenPageFollowsTheLibraryByItsKey()
     {
-        ComposerListView view(library(), {});
+        ComposerListView view(library());
         view.selectRow(0);
         ComposerDetailPanel *panel = view.detailPanel();
         QCOMPARE(panel->tracks().size(), 2);
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, duration);
         QFETCH(QString, performers);
         ComposerInfo composer{QStringLiteral("x"), QStringLiteral("X"), tracks.size(), {}};
-        ComposerDetailPanel panel(composer, TrackSelection::of(tracks), {}, {});
+        ComposerDetailPanel panel(composer, TrackSelection::of(tracks), {});
         QCOMPARE(test::textOf(&panel, QStringLiteral("stat:Tracks")), QString::number(tracks.size()));
         QCOMPARE(test::textOf(&panel, QStringLiteral("stat:Albums")), albums);
         QCOMPARE(test::textOf(&panel, QStringLiteral("stat:Total duration")), duration);
@@ -229,7 +230,7 @@ private Q_SLOTS:
             many.append(track(QStringLiteral("X"), QStringLiteral("t"), QStringLiteral("p%1").arg(i % 7),
                               QStringLiteral("a%1").arg(i % 40), {}, 10));
         ComposerInfo composer{QStringLiteral("x"), QStringLiteral("X"), many.size(), {}};
-        ComposerDetailPanel panel(composer, TrackSelection::of(many), {}, {});
+        ComposerDetailPanel panel(composer, TrackSelection::of(many), {});
         QSignalSpy shown(&panel, &ComposerDetailPanel::statsShown);
         QTRY_COMPARE(test::textOf(&panel, QStringLiteral("stat:Tracks")), QString::number(many.size()));
         QCOMPARE(test::textOf(&panel, QStringLiteral("stat:Albums")), QStringLiteral("40"));
@@ -286,7 +287,9 @@ private Q_SLOTS:
     {
         QList<Track> played;
         const QList<Track> tracks = LibraryModel::allTracks(library());
-        CompositionList list(TrackSelection::of(tracks), [&played](const Track &t) { played.append(t); });
+        CompositionList list(TrackSelection::of(tracks));
+        QObject::connect(new QueueRequests(&list), &QueueRequests::playFileRequested, &list,
+                         [&played](const QString &file) { played.append(test::TrackBuilder(file)); });
         list.resize(500, list.sizeHint().height());
         list.show();
         QTest::mouseClick(&list, Qt::LeftButton, {}, list.playButtonRect(2).center());
@@ -303,7 +306,7 @@ private Q_SLOTS:
                               QStringLiteral("X"),
                               1,
                               {"Baroque", "Chamber", "Choral", "Opera", "Organ", "Sacred", "Song"}};
-        ComposerDetailPanel panel(composer, {}, {}, {});
+        ComposerDetailPanel panel(composer, {}, {});
         QCOMPARE(panel.headerModel().tags,
                  (QStringList{"Baroque", "Chamber", "Choral", "Opera", "Organ", "Sacred"}));
         QVERIFY(!panel.header()->portrait()->hasPicture());

@@ -57,8 +57,7 @@ class TestComposerPanel : public QObject {
 
     std::unique_ptr<ComposerDetailPanel> loadedPanel(const ComposerInfo &composer = novaLux())
     {
-        auto panel = std::make_unique<ComposerDetailPanel>(
-            composer, TrackSelection(), [] {}, [](const Track &) {});
+        auto panel = std::make_unique<ComposerDetailPanel>(composer, TrackSelection(), [] {});
         panel->resize(700, 800);
         panel->show();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), 30000); }();

@@ -10,6 +10,7 @@
 #include "ui/browsers/LibraryFigures.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/window/AlbumFilter.h"
 
@@ -86,7 +87,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
-        LabelListView view({album("Polar Records"), album("ecm records"), album("4AD"), album({})}, {}, {});
+        LabelListView view({album("Polar Records"), album("ecm records"), album("4AD"), album({})}, {});
         test::typeInto(&view, QStringLiteral("browserSearch"), search);
         QCOMPARE(namesShown(view.model()), shown);
         QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")),
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, avgDR);
         QFETCH(int, colour);
         QFETCH(QString, artists);
-        LabelDetailPanel panel(labelOf(albums), {}, {}, {});
+        LabelDetailPanel panel(labelOf(albums), {}, {});
         const auto line = [&panel](const QString &name) {
             return test::part(&panel, name) ? test::textOf(&panel, name) : QString();
         };
@@ -165,7 +166,7 @@ private Q_SLOTS:
 
     void theGenreChips()
     {
-        LabelDetailPanel bare(labelOf({album("L")}), {}, {}, {});
+        LabelDetailPanel bare(labelOf({album("L")}), {}, {});
         QVERIFY(!test::part(&bare, QStringLiteral("genreChips")));
 
         QStringList many;
@@ -173,7 +174,7 @@ private Q_SLOTS:
             many.append(QStringLiteral("Genre %1").arg(i, 2, 10, QLatin1Char('0')));
         const QList<Album> albums{album("L", "A", {}, {}, {"rock", "Genre 24"}),
                                   album("L", "A", {}, {}, QStringList{"Rock"} + many)};
-        LabelDetailPanel panel(labelOf(albums), {}, {}, {});
+        LabelDetailPanel panel(labelOf(albums), {}, {});
         QStringList shown;
         for (ChipLabel *chip : panel.findChildren<ChipLabel *>())
             shown.append(chip->text());
@@ -208,7 +209,7 @@ private Q_SLOTS:
         const QList<Album> ordered = LabelDetailPanel::inDateOrder(albums);
         QCOMPARE(titles(ordered), (QStringList{albums[4].title, albums[2].title, albums[1].title,
                                                albums[3].title, albums[0].title}));
-        LabelDetailPanel panel(labelOf(albums), {}, {}, {});
+        LabelDetailPanel panel(labelOf(albums), {}, {});
         QCOMPARE(titles(panel.albumList()->albums()), titles(ordered));
     }
 
@@ -217,12 +218,12 @@ private Q_SLOTS:
         const QList<Album> albums{album("Polar Records", "A", "2015"), album("Polar Records", "A", "2021")};
         QList<QPair<QString, QString>> picks;
         int plays = 0;
-        LabelListView view(
-            albums,
-            [&picks](const LabelInfo &label, const Album &a) {
-                picks.append({label.name, a.id});
-            },
-            [&plays](const QString &) { ++plays; });
+        LabelListView view(albums, [&picks](const LabelInfo &label, const Album &a) {
+            picks.append({label.name, a.id});
+        });
+        // The window's queue, which the page never asks to play.
+        QObject::connect(new QueueRequests(&view), &QueueRequests::playFileRequested, &view,
+                         [&plays](const QString &) { ++plays; });
         view.resize(600, 700);
         view.show();
         view.selectRow(0);
@@ -245,7 +246,7 @@ private Q_SLOTS:
     void thePageFollowsTheLibraryAndBackKeepsTheSearch()
     {
         const Album first = album("Polar Records");
-        LabelListView view({first, album("Driftwood")}, {}, {});
+        LabelListView view({first, album("Driftwood")}, {});
         view.resize(600, 700);
         view.show();
         test::typeInto(&view, QStringLiteral("browserSearch"), QStringLiteral("po"));

@@ -48,7 +48,7 @@ class TestLabelPanel : public QObject {
     std::unique_ptr<LabelDetailPanel> shownPanel(const QString &name = QStringLiteral("Polar Records"))
     {
         auto panel = std::make_unique<LabelDetailPanel>(
-            labelNamed(name), [] {}, [](const Album &) {}, [](const QString &) {});
+            labelNamed(name), [] {}, [](const Album &) {});
         QSignalSpy finished(panel.get(), &LabelDetailPanel::lookUpFinished);
         panel->resize(600, 700);
         panel->show();

@@ -112,7 +112,7 @@ class ProducerBrowserTest : public QObject {
                                               const std::optional<QString> &initial = std::nullopt,
                                               std::function<void(const Album &)> onSelectAlbum = {})
     {
-        auto view = std::make_unique<ProducerListView>(albums, std::move(onSelectAlbum), nullptr, initial);
+        auto view = std::make_unique<ProducerListView>(albums, std::move(onSelectAlbum), initial);
         view->resize(800, 600);
         view->show();
         return view;

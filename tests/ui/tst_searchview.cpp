@@ -79,13 +79,16 @@ struct Callbacks {
 
     SearchView::Callbacks make()
     {
-        return {[this](const Album &a) { selected.append(a); }, [this](const Track &t) { played.append(t); },
-                [this] { ++dismissed; }, [this](const QString &text) { edits.append(text); }};
+        return {[this](const Album &a) { selected.append(a); }, [this] { ++dismissed; },
+                [this](const QString &text) { edits.append(text); }};
     }
     // The window's queue, as the view asks it for songs.
     void queueFor(QWidget *view)
     {
-        QObject::connect(new QueueRequests(view), &QueueRequests::fileRequested, view,
+        auto *requests = new QueueRequests(view);
+        QObject::connect(requests, &QueueRequests::playFileRequested, view,
+                         [this](const QString &file) { played.append(test::TrackBuilder(file)); });
+        QObject::connect(requests, &QueueRequests::fileRequested, view,
                          [this](const QString &file) { enqueued.append(test::TrackBuilder(file)); });
     }
 };

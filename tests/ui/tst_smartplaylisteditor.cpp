@@ -107,7 +107,7 @@ private Q_SLOTS:
 
     void nothingStoredShowsThePlaceholder()
     {
-        SmartPlaylistView view(m_vm.get(), [](const QString &) {});
+        SmartPlaylistView view(m_vm.get());
         QVERIFY(view.editor()->playlists().isEmpty());
         QCOMPARE(view.playlistList()->list()->count(), 0);
         QVERIFY(view.showsPlaceholder());
@@ -167,7 +167,7 @@ private Q_SLOTS:
 
     void betweenShowsTheSecondFieldAndOthersKeepItsValue()
     {
-        SmartPlaylistView view(m_vm.get(), [](const QString &) {});
+        SmartPlaylistView view(m_vm.get());
         view.show();
         SmartPlaylistEditor *edits = view.editor();
         edits->newPlaylist();
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     void onlyASecondRuleCanBeRemoved()
     {
-        SmartPlaylistView view(m_vm.get(), [](const QString &) {});
+        SmartPlaylistView view(m_vm.get());
         view.show();
         SmartPlaylistEditor *edits = view.editor();
         edits->newPlaylist();
@@ -286,7 +286,7 @@ private Q_SLOTS:
 
     void aRenameOfADeletedPlaylistStoresNothing()
     {
-        SmartPlaylistView view(m_vm.get(), [](const QString &) {});
+        SmartPlaylistView view(m_vm.get());
         view.show();
         SmartPlaylistEditor *edits = view.editor();
         edits->newPlaylist();
@@ -304,7 +304,7 @@ private Q_SLOTS:
 
     void deletingTheSelectedPlaylistShowsThePlaceholder()
     {
-        SmartPlaylistView view(m_vm.get(), [](const QString &) {});
+        SmartPlaylistView view(m_vm.get());
         SmartPlaylistEditor *edits = view.editor();
         edits->newPlaylist();
         const QUuid first = *edits->selectedId();
@@ -327,7 +327,7 @@ private Q_SLOTS:
 
     void deletingAnotherPlaylistFromItsMenuKeepsTheOneBeingEdited()
     {
-        SmartPlaylistView view(m_vm.get(), [](const QString &) {});
+        SmartPlaylistView view(m_vm.get());
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -374,8 +374,8 @@ private Q_SLOTS:
 
     void twoTabsShareOneStore()
     {
-        SmartPlaylistView first(m_vm.get(), [](const QString &) {});
-        SmartPlaylistView second(m_vm.get(), [](const QString &) {});
+        SmartPlaylistView first(m_vm.get());
+        SmartPlaylistView second(m_vm.get());
         first.editor()->newPlaylist();
         const QUuid id = *first.editor()->selectedId();
         QCOMPARE(second.playlistList()->list()->count(), 1);
@@ -400,7 +400,7 @@ private Q_SLOTS:
         playlist.rules.first().op = SmartOperator::IsTrue;
         SmartPlaylist::saveAll({playlist});
         SmartPlaylistStore::shared()->reload();
-        SmartPlaylistView view(m_vm.get(), [](const QString &) {});
+        SmartPlaylistView view(m_vm.get());
         view.editor()->select(playlist.id);
         QComboBox *picker = view.ruleEditor()->ruleRows().first()->operatorPicker();
         QCOMPARE(picker->count(), 5);

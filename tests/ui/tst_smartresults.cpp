@@ -97,8 +97,7 @@ private Q_SLOTS:
         SmartPlaylistStore::shared()->reload();
         PlayerViewModel vm;
         vm.library()->setAlbums({albumOf(80)});
-        QStringList played;
-        SmartPlaylistView view(&vm, [&](const QString &file) { played << file; });
+        SmartPlaylistView view(&vm);
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -170,7 +170,7 @@ private Q_SLOTS:
         test::clearMetadataCache();
         QDir(ArtistAvatarService::cacheDir()).removeRecursively();
         m_sources = sources();
-        m_page = std::make_unique<StatsFiguresPage>([](const QString &) {});
+        m_page = std::make_unique<StatsFiguresPage>();
         m_page->resize(1100, 900);
     }
     void cleanup()

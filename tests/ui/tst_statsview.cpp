@@ -12,6 +12,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/ArtistAvatarThumbnail.h"
 #include "ui/stats/GenreCard.h"
@@ -168,7 +169,7 @@ private Q_SLOTS:
         if (log)
             writeHistory({historyLine(kFrost, "Aurora Fields", "Northern Lights", 1)});
         PlayerViewModel vm;
-        StatsView view(&vm, [](const QString &) {});
+        StatsView view(&vm);
         QCOMPARE(view.page(), Page::Loading);
         view.resize(900, 700);
         view.show();
@@ -185,7 +186,7 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("sticker set song %1 play_count 9223372036854775808")
                            .arg(MPDClient::quoteArgument(kDeparture)));
         PlayerViewModel vm;
-        StatsView view(&vm, [](const QString &) {});
+        StatsView view(&vm);
         view.resize(900, 700);
         view.show();
         QTRY_COMPARE(view.page(), Page::Figures);
@@ -198,7 +199,7 @@ private Q_SLOTS:
     {
         writeHistory({historyLine(kFrost, "Aurora Fields", "Northern Lights", 20)});
         PlayerViewModel vm;
-        StatsView view(&vm, [](const QString &) {});
+        StatsView view(&vm);
         view.show();
         QTRY_COMPARE(view.page(), Page::Figures);
         StatsSummary *summary = view.figuresPage()->summary();
@@ -274,7 +275,7 @@ private Q_SLOTS:
 
     void topTracksListTheFirstTenWithBars()
     {
-        TopTracksSection three([](const QString &) {});
+        TopTracksSection three;
         three.setPlayStats({song(1, 4), song(2, 2), song(3, 1)});
         QCOMPARE(rowsOf(&three).size(), 3);
         QCOMPARE(dividersOf(&three), 2);
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QList<PlayerViewModel::PlayStats> many;
         for (int n = 1; n <= 25; ++n)
             many.append(song(n, n <= 2 ? 8 : 4));
-        TopTracksSection top([](const QString &) {});
+        TopTracksSection top;
         top.setPlayStats(many);
         const QList<PlayedTrackRow *> rows = rowsOf(&top);
         QCOMPARE(rows.size(), 10);
@@ -295,12 +296,31 @@ private Q_SLOTS:
         QCOMPARE(rows.at(2)->findChild<PlayCountBar *>()->width(), 50);
     }
 
+    // A left click anywhere in a track row, its empty space too, asks the window's queue to play the row's
+    // file; another button plays nothing.
+    void aClickInATrackRowPlaysItsFile()
+    {
+        QWidget window;
+        auto *top = new TopTracksSection(&window);
+        (new QHBoxLayout(&window))->addWidget(top);
+        QSignalSpy played(new QueueRequests(&window), &QueueRequests::playFileRequested);
+        top->setPlayStats({song(1, 4), song(2, 2)});
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PlayedTrackRow *second = rowsOf(top).at(1);
+        QTest::mouseClick(second, Qt::RightButton);
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() - 2, second->height() / 2));
+        QCOMPARE(played.size(), 1);
+        QCOMPARE(played.first().first().toString(), QStringLiteral("f2.flac"));
+    }
+
     void recentlyPlayedNewestFirstWithoutUnplayed()
     {
         // Song 1 has a count but no last-played time; 3 and 4 share a time and keep their order.
         const QList<PlayerViewModel::PlayStats> stats = {song(1, 9), song(2, 5, 7200), song(3, 4, 60),
                                                          song(4, 3, 60), song(5, 2, 3 * 86400)};
-        RecentlyPlayedSection recent([](const QString &) {});
+        RecentlyPlayedSection recent;
         recent.setPlayStats(stats, QDateTime::currentDateTimeUtc());
         QCOMPARE(rowFiles(&recent), QStringList({"f3.flac", "f4.flac", "f2.flac", "f5.flac"}));
         QCOMPARE(dividersOf(&recent), 3);

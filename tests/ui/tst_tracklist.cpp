@@ -90,15 +90,28 @@ QStringList titles(const QList<Track> &list)
     return out;
 }
 
-// The view's inputs: the tracks and the callbacks given, no albums.
-TrackListView::Inputs listOf(const QList<Track> &list, std::function<void(const Track &)> onPlay = {},
-                             std::function<void(const QString &)> onPlayFile = {})
+// The view's inputs: the tracks given, no albums.
+TrackListView::Inputs listOf(const QList<Track> &list)
 {
     TrackListView::Inputs inputs;
     inputs.tracks = list;
-    inputs.onPlay = std::move(onPlay);
-    inputs.onPlayFile = std::move(onPlayFile);
     return inputs;
+}
+
+// The window's queue above `view`: each file the view asks it for (to play, to add) reaches `onFile`,
+// as the track of `list` that has it.
+void queueFor(QWidget *view, const QList<Track> &list, void (QueueRequests::*asked)(const QString &),
+              const std::function<void(const Track &)> &onFile)
+{
+    auto *requests = QueueRequests::of(view);
+    if (!requests)
+        requests = new QueueRequests(view);
+    QObject::connect(requests, asked, view, [list, onFile](const QString &file) {
+        for (const Track &t : list) {
+            if (t.file == file)
+                onFile(t);
+        }
+    });
 }
 
 // Where a row of the list is clicked: on its play button, or on its title.
@@ -351,7 +364,8 @@ private Q_SLOTS:
     void playButtonPlaysAndTheRestOfARowOpensTheDetailPage()
     {
         QList<Track> played;
-        TrackListView view(listOf(tracks(), [&](const Track &t) { played << t; }));
+        TrackListView view(listOf(tracks()));
+        queueFor(&view, tracks(), &QueueRequests::playFileRequested, [&](const Track &t) { played << t; });
         view.resize(900, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -371,17 +385,12 @@ private Q_SLOTS:
         QList<Track> played;
         QStringList playedFiles;
         QList<Track> enqueued;
-        TrackListView view(listOf(
-            tracks(), [&](const Track &t) { played << t; },
-            [&](const QString &file) { playedFiles << file; }));
-        // The window's queue, as the view asks it for songs.
-        QObject::connect(new QueueRequests(&view), &QueueRequests::fileRequested, &view,
-                         [&](const QString &file) {
-                             for (const Track &t : tracks()) {
-                                 if (t.file == file)
-                                     enqueued << t;
-                             }
-                         });
+        TrackListView view(listOf(tracks()));
+        queueFor(&view, tracks(), &QueueRequests::playFileRequested, [&](const Track &t) {
+            played << t;
+            playedFiles << t.file;
+        });
+        queueFor(&view, tracks(), &QueueRequests::fileRequested, [&](const Track &t) { enqueued << t; });
         view.resize(900, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

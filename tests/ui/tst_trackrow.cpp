@@ -8,6 +8,7 @@
 #include "ui/editions/EditionViews.h"
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/PlainButton.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/tracks/TrackListColumns.h"
@@ -342,14 +343,16 @@ private Q_SLOTS:
         }
     }
 
-    void enqueueButtonOnlyWithItsCallback()
+    void enqueueButtonOnlyWhenAskedFor()
     {
         TrackRow without(rowOf(track("a.flac", "Song", "Artist")));
         QVERIFY(!without.findChild<SymbolButton *>(QStringLiteral("enqueue")));
         int enqueued = 0;
         TrackRow::Inputs inputs = rowOf(track("a.flac", "Song", "Artist"));
-        inputs.onEnqueue = [&] { ++enqueued; };
+        inputs.canEnqueue = true;
         TrackRow with(inputs);
+        QObject::connect(new QueueRequests(&with), &QueueRequests::fileRequested, &with,
+                         [&](const QString &) { ++enqueued; });
         auto *button = with.findChild<SymbolButton *>(QStringLiteral("enqueue"));
         QVERIFY(button);
         QCOMPARE(button->toolTip(), QStringLiteral("Add to queue"));
@@ -376,7 +379,7 @@ private Q_SLOTS:
         TrackRow::Inputs inputs =
             rowOf(test::TrackBuilder(track("a.flac", "A Long Title", "Artist")).duration(10));
         inputs.versionCount = 1;
-        inputs.onEnqueue = [] {};
+        inputs.canEnqueue = true;
         std::unique_ptr<TrackRow> row = shownRow(inputs);
         QVERIFY(row);
         QVERIFY(row->minimumSizeHint().width() <= 200);
@@ -406,11 +409,15 @@ private Q_SLOTS:
         inputs.versionCount = 1;
         inputs.allAlbums = library;
         inputs.onTap = [&] { ++taps; };
-        inputs.onPlay = [&] { ++plays; };
-        inputs.onEnqueue = [&] { ++enqueues; };
+        inputs.canEnqueue = true;
         inputs.onSetRating = [](int) {};
         auto row = shownRow(inputs);
         QVERIFY(row);
+        auto *queue = new QueueRequests(row.get());
+        QObject::connect(queue, &QueueRequests::playFileRequested, row.get(),
+                         [&](const QString &) { ++plays; });
+        QObject::connect(queue, &QueueRequests::fileRequested, row.get(),
+                         [&](const QString &) { ++enqueues; });
         QTest::mouseClick(row->findChild<SymbolButton *>(QStringLiteral("play")), Qt::LeftButton);
         QTest::mouseClick(row->findChild<SymbolButton *>(QStringLiteral("enqueue")), Qt::LeftButton);
         QTest::mouseClick(row->findChild<SymbolButton *>(QStringLiteral("star2")), Qt::LeftButton);
@@ -502,11 +509,12 @@ private Q_SLOTS:
         inputs.allAlbums = library;
         inputs.titleIndex =
             std::make_shared<const TrackVersions::TitleIndex>(TrackVersions::titleIndexOf(library));
-        inputs.onPlayFile = [&](const QString &file) { played << file; };
         inputs.onSetPreferred = [&](const QString &file) { preferredAsked << file; };
         inputs.onSelectAlbum = [&](const Album &album) { opened << album; };
         auto row = shownRow(inputs);
         QVERIFY(row);
+        QObject::connect(new QueueRequests(row.get()), &QueueRequests::playFileRequested, row.get(),
+                         [&](const QString &file) { played << file; });
         QTest::mouseClick(row->findChild<PlainButton *>(QStringLiteral("versionsBadge")), Qt::LeftButton);
         QTRY_VERIFY(row->versionsPopover());
         VersionsPopover *popover = row->versionsPopover();
@@ -568,7 +576,7 @@ private Q_SLOTS:
             inputs.versionCount = 1;
             inputs.allAlbums = library;
             inputs.preferredFiles = {library[1].tracks[0].file};
-            inputs.onEnqueue = [] {};
+            inputs.canEnqueue = true;
             inputs.onSetPreferred = [](const QString &) {};
             inputs.onSelectAlbum = [](const Album &) {};
             rows << new TrackRow(inputs, &list);

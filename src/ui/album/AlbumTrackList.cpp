@@ -110,11 +110,9 @@ void AlbumTrackList::rebuild()
             if (m_actions.onTap)
                 m_actions.onTap(track);
         };
-        inputs.onPlay = [this, position] { m_actions.onPlay(position); };
         inputs.onSetRating = [this, track](int stars) { m_actions.onSetRating(track, stars); };
-        inputs.onPlayFile = m_actions.onPlayFile;
         inputs.onSetPreferred = m_actions.onSetPreferred;
-        inputs.onEnqueue = [this, file = track.file] { QueueRequests::enqueueFile(this, file); };
+        inputs.canEnqueue = true;
         inputs.onSelectAlbum = m_actions.onSelectAlbum;
         auto *row = new TrackRow(std::move(inputs), this);
         m_column->addWidget(row);

@@ -13,10 +13,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist,
-                               std::function<void(const QString &)> onPlayFile, QWidget *parent)
+ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist, QWidget *parent)
     : QWidget(parent), m_model(new ArtistListModel(this)), m_onSelectArtist(std::move(onSelectArtist)),
-      m_onPlayFile(std::move(onPlayFile)),
       m_requestPage([this](const std::optional<ArtistInfo> &artist) { showPage(artist); })
 {
     const PersonRowDelegate::Placeholder placeholder{

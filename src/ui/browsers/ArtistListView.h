@@ -30,8 +30,7 @@ class ArtistListView : public QWidget {
 public:
     using SelectArtist = std::function<void(const ArtistInfo &artist, const Album &album)>;
 
-    ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist,
-                   std::function<void(const QString &file)> onPlayFile, QWidget *parent = nullptr);
+    ArtistListView(const QList<Album> &albums, SelectArtist onSelectArtist, QWidget *parent = nullptr);
     ~ArtistListView() override;
 
     void setAlbums(const QList<Album> &albums);
@@ -63,6 +62,5 @@ private:
     BrowserListPage *m_page;
     BrowserRowsLoader *m_loader;
     SelectArtist m_onSelectArtist;
-    std::function<void(const QString &)> m_onPlayFile;
     PageRequest<ArtistInfo> m_requestPage;
 };

@@ -43,20 +43,19 @@ ArtistPortrait::Look portraitLook()
 } // namespace
 
 ComposerDetailPanel::ComposerDetailPanel(const ComposerInfo &composer, TrackSelection tracks,
-                                         std::function<void()> onBack,
-                                         std::function<void(const Track &)> onPlay, QWidget *parent)
+                                         std::function<void()> onBack, QWidget *parent)
     : ProfilePage({composer.name, portraitLook(), QStringLiteral("Composers"),
                    QStringLiteral("composersBack"), std::move(onBack)},
                   parent),
       m_composer(composer), m_tracks(std::move(tracks))
 {
     setObjectName(QStringLiteral("composerPanel"));
-    addLibraryParts(std::move(onPlay));
+    addLibraryParts();
     showStats();
     showInfo();
 }
 
-void ComposerDetailPanel::addLibraryParts(std::function<void(const Track &)> onPlay)
+void ComposerDetailPanel::addLibraryParts()
 {
     QVBoxLayout *column = this->column();
     QWidget *content = scrollArea()->widget();
@@ -68,7 +67,7 @@ void ComposerDetailPanel::addLibraryParts(std::function<void(const Track &)> onP
         new TextLabel(headingText(m_tracks.size()), TextStyle::Headline, {}, SystemColor::Primary, content);
     m_heading->setObjectName(QStringLiteral("compositionsTitle"));
     column->addWidget(padded(m_heading, 12, 4));
-    m_compositions = new CompositionList(m_tracks, std::move(onPlay), content);
+    m_compositions = new CompositionList(m_tracks, content);
     column->addWidget(m_compositions);
     column->addStretch(1);
 }

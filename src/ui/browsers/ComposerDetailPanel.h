@@ -19,7 +19,7 @@ class TextLabel;
 // "Compositions (<n> tracks)" over the track rows.
 //
 // It looks the composer up as the artist page does (ProfilePage) and takes the picture from the Wikipedia
-// summary's thumbnail, downloaded each time. The play button of a track calls `onPlay` with that track.
+// summary's thumbnail, downloaded each time. The play button of a track plays it (CompositionList).
 // setTracks() and setComposer() show the composer's tracks of a new library.
 class ComposerDetailPanel : public ProfilePage {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     static constexpr qsizetype kPoolThreshold = 1000;
 
     ComposerDetailPanel(const ComposerInfo &composer, TrackSelection tracks, std::function<void()> onBack,
-                        std::function<void(const Track &)> onPlay, QWidget *parent = nullptr);
+                        QWidget *parent = nullptr);
 
     const ComposerInfo &composer() const { return m_composer; }
     const TrackSelection &tracks() const { return m_tracks; }
@@ -57,7 +57,7 @@ protected:
     QCoro::Task<std::optional<QImage>> lookUpPicture(QString name) override;
 
 private:
-    void addLibraryParts(std::function<void(const Track &)> onPlay);
+    void addLibraryParts();
     void showStats();
     QCoro::Task<> computeStats(TrackSelection tracks, quint64 generation);
     void fillStats(const LibraryFigures::TrackFigures &figures);

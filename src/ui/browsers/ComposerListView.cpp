@@ -15,10 +15,8 @@ constexpr int kGenresShown = 3;
 
 } // namespace
 
-ComposerListView::ComposerListView(const QList<Album> &albums, std::function<void(const Track &)> onPlay,
-                                   QWidget *parent)
+ComposerListView::ComposerListView(const QList<Album> &albums, QWidget *parent)
     : QWidget(parent), m_model(new ComposerListModel(this)), m_loader(new BrowserRowsLoader(this)),
-      m_onPlay(std::move(onPlay)),
       m_requestPage([this](const std::optional<ComposerInfo> &composer) { showPage(composer); })
 {
     auto *delegate = new SymbolRowDelegate(
@@ -96,6 +94,6 @@ void ComposerListView::showPage(const std::optional<ComposerInfo> &composer)
         panel->setComposer(*composer, m_model->tracksOf(composer->id));
         return;
     }
-    m_page->showDetail(new ComposerDetailPanel(
-        *composer, m_model->tracksOf(composer->id), [this] { m_requestPage(std::nullopt); }, m_onPlay));
+    m_page->showDetail(new ComposerDetailPanel(*composer, m_model->tracksOf(composer->id),
+                                               [this] { m_requestPage(std::nullopt); }));
 }

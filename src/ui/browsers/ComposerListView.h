@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class BrowserListPage;
@@ -24,13 +23,12 @@ class ComposerListModel;
 // The rows, and the index of each composer's tracks, are built from the albums given, on the thread
 // pool for a large library; setAlbums() builds them again when the library changes. An open page stays
 // open across such a change and shows the composer and their tracks as the new library holds them (no
-// track when it has none). A track's play button calls `onPlay` with that track.
+// track when it has none). A track's play button plays that track (CompositionList).
 class ComposerListView : public QWidget {
     Q_OBJECT
 
 public:
-    ComposerListView(const QList<Album> &albums, std::function<void(const Track &)> onPlay,
-                     QWidget *parent = nullptr);
+    explicit ComposerListView(const QList<Album> &albums, QWidget *parent = nullptr);
 
     void setAlbums(const QList<Album> &albums);
 
@@ -57,6 +55,5 @@ private:
     ComposerListModel *m_model;
     BrowserListPage *m_page;
     BrowserRowsLoader *m_loader;
-    std::function<void(const Track &)> m_onPlay;
     PageRequest<ComposerInfo> m_requestPage;
 };

@@ -6,6 +6,7 @@
 #include "platform/TextStyles.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/QueueRequests.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -38,12 +39,11 @@ QFont drFont()
 
 } // namespace
 
-CompositionList::CompositionList(TrackSelection tracks, std::function<void(const Track &)> onPlay,
-                                 QWidget *parent)
+CompositionList::CompositionList(TrackSelection tracks, QWidget *parent)
     : PaintedRows(2 * kPadV + QFontMetrics(titleFont()).height() + kLineGap +
                       QFontMetrics(captionFont()).height() + 1,
                   parent),
-      m_onPlay(std::move(onPlay)), m_playSide(QFontMetrics(captionFont()).height())
+      m_playSide(QFontMetrics(captionFont()).height())
 {
     setObjectName(QStringLiteral("compositions"));
     PointingHand::applyWhere(this, [this](const QPoint &pos) {
@@ -157,6 +157,5 @@ void CompositionList::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    if (m_onPlay)
-        m_onPlay(m_tracks.at(row));
+    QueueRequests::playFile(this, m_tracks.at(row).file);
 }

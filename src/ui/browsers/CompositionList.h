@@ -6,8 +6,6 @@
 #include <QHash>
 #include <QPixmap>
 
-#include <functional>
-
 // The tracks of a composer page, one row each in the order given: the play button ("play.circle",
 // caption, grey), the title (callout) over the artist (caption, secondary) and, when the track has an
 // album, "·" and the album (caption, tertiary); at the trailing edge "DR<n>" in its colour when the
@@ -15,8 +13,8 @@
 // 44 px) when it is above 0. Rows are padded 16 px left and right and 6 px above and below, 8 px
 // between items, each followed by a separator inset 36 px.
 //
-// Only the rows in view are drawn (PaintedRows). A click on a row's play button calls `onPlay` with that
-// track.
+// Only the rows in view are drawn (PaintedRows). A click on a row's play button asks the window's queue
+// (QueueRequests) to play that track's file.
 class CompositionList : public PaintedRows {
     Q_OBJECT
 
@@ -24,8 +22,7 @@ public:
     static constexpr int kDurationWidth = 44;
     static constexpr int kSeparatorInset = 36;
 
-    CompositionList(TrackSelection tracks, std::function<void(const Track &)> onPlay,
-                    QWidget *parent = nullptr);
+    explicit CompositionList(TrackSelection tracks, QWidget *parent = nullptr);
 
     void setTracks(TrackSelection tracks);
     const TrackSelection &tracks() const { return m_tracks; }
@@ -46,7 +43,6 @@ private:
     QPixmap playSymbol(qreal ratio);
 
     TrackSelection m_tracks;
-    std::function<void(const Track &)> m_onPlay;
     int m_playSide = 0;
     QHash<qreal, QPixmap> m_playSymbols; // by pixel ratio
 };

@@ -36,9 +36,8 @@ TextLabel *caption(const QString &text, const QString &name, QWidget *parent)
 } // namespace
 
 LabelDetailPanel::LabelDetailPanel(const LabelInfo &label, std::function<void()> onBack,
-                                   std::function<void(const Album &)> onSelectAlbum,
-                                   std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : QWidget(parent), m_label(label), m_onPlayFile(std::move(onPlayFile))
+                                   std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
+    : QWidget(parent), m_label(label)
 {
     setObjectName(QStringLiteral("labelPanel"));
     auto *column = bareColumn(this, 0);

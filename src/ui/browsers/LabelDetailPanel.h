@@ -35,8 +35,7 @@ public:
     static constexpr int kExtractLines = 6;
 
     LabelDetailPanel(const LabelInfo &label, std::function<void()> onBack,
-                     std::function<void(const Album &)> onSelectAlbum,
-                     std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
+                     std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
 
     const LabelInfo &label() const { return m_label; }
     void setLabel(const LabelInfo &label);
@@ -70,7 +69,6 @@ private:
     QCoro::Task<> lookUpSummary();
 
     LabelInfo m_label;
-    std::function<void(const QString &)> m_onPlayFile; // handed over, never called: the page plays nothing
     std::optional<WikiSummary> m_labelWiki;
     bool m_started = false;
 

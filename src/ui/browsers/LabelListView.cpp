@@ -10,10 +10,9 @@
 
 #include <QVBoxLayout>
 
-LabelListView::LabelListView(const QList<Album> &albums, SelectLabel onSelectLabel,
-                             std::function<void(const QString &)> onPlayFile, QWidget *parent)
+LabelListView::LabelListView(const QList<Album> &albums, SelectLabel onSelectLabel, QWidget *parent)
     : QWidget(parent), m_model(new LabelListModel(this)), m_loader(new BrowserRowsLoader(this)),
-      m_onSelectLabel(std::move(onSelectLabel)), m_onPlayFile(std::move(onPlayFile)),
+      m_onSelectLabel(std::move(onSelectLabel)),
       m_requestPage([this](const std::optional<LabelInfo> &label) { showPage(label); })
 {
     auto *delegate = new SymbolRowDelegate(
@@ -80,7 +79,7 @@ void LabelListView::showPage(const std::optional<LabelInfo> &label)
             m_onSelectLabel(panel->label(), album);
     };
     m_page->showDetail(new LabelDetailPanel(
-        *label, [this] { m_requestPage(std::nullopt); }, std::move(onSelectAlbum), m_onPlayFile));
+        *label, [this] { m_requestPage(std::nullopt); }, std::move(onSelectAlbum)));
 }
 
 void LabelListView::followShownLabel()

@@ -21,16 +21,14 @@ class LabelListModel;
 //
 // The rows are built from the albums given, on the thread pool for a large library; setAlbums() builds
 // them again when the library changes, and the label page shown follows them (LabelDetailPanel::setLabel).
-// A click on an album of the page calls `onSelectLabel` with the label and that album. `onPlayFile` is handed
-// to the page, which never calls it.
+// A click on an album of the page calls `onSelectLabel` with the label and that album.
 class LabelListView : public QWidget {
     Q_OBJECT
 
 public:
     using SelectLabel = std::function<void(const LabelInfo &label, const Album &album)>;
 
-    LabelListView(const QList<Album> &albums, SelectLabel onSelectLabel,
-                  std::function<void(const QString &file)> onPlayFile, QWidget *parent = nullptr);
+    LabelListView(const QList<Album> &albums, SelectLabel onSelectLabel, QWidget *parent = nullptr);
 
     void setAlbums(const QList<Album> &albums);
 
@@ -59,6 +57,5 @@ private:
     BrowserListPage *m_page;
     BrowserRowsLoader *m_loader;
     SelectLabel m_onSelectLabel;
-    std::function<void(const QString &)> m_onPlayFile;
     PageRequest<LabelInfo> m_requestPage;
 };

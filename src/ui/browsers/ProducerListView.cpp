@@ -24,10 +24,9 @@
 
 ProducerListView::ProducerListView(const QList<Album> &albums,
                                    std::function<void(const Album &)> onSelectAlbum,
-                                   std::function<void(const QString &)> onPlayFile,
                                    const std::optional<QString> &initialProducer, QWidget *parent)
     : QWidget(parent), m_albums(albums), m_onSelectAlbum(std::move(onSelectAlbum)),
-      m_onPlayFile(std::move(onPlayFile)), m_initialProducer(initialProducer), m_scan(new ProducerScan(this)),
+      m_initialProducer(initialProducer), m_scan(new ProducerScan(this)),
       m_model(new ProducerListModel(*m_scan, this)),
       m_requestPage([this](const std::optional<QString> &name) { showPage(name); })
 {

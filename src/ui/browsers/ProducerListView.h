@@ -31,9 +31,8 @@ class RoleChip;
 // for its name. The scan runs each time the list comes on screen: when the tab is shown and on every
 // return from a page (a running scan is then stopped and a new one starts from 0); it keeps running
 // while a page covers the list and stops when the browser goes away. `initialProducer` opens that
-// producer's page when the list first appears, before the scan starts. `onPlayFile` is accepted and
-// never called. The producer shown is asked for through the page request (see PageRequest) and shown
-// by showPage().
+// producer's page when the list first appears, before the scan starts. The producer shown is asked for
+// through the page request (see PageRequest) and shown by showPage().
 class ProducerListView : public QWidget {
     Q_OBJECT
 
@@ -41,7 +40,6 @@ public:
     using ProducerAlbum = ::ProducerAlbum;
 
     ProducerListView(const QList<Album> &albums, std::function<void(const Album &)> onSelectAlbum,
-                     std::function<void(const QString &file)> onPlayFile,
                      const std::optional<QString> &initialProducer, QWidget *parent = nullptr);
     ~ProducerListView() override;
 
@@ -84,7 +82,6 @@ private:
 
     QList<Album> m_albums;
     std::function<void(const Album &)> m_onSelectAlbum;
-    std::function<void(const QString &)> m_onPlayFile;
     std::optional<QString> m_initialProducer; // until the list first appears
     bool m_appeared = false;
 

@@ -4,6 +4,7 @@
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/search/SearchRowLayout.h"
 
@@ -11,16 +12,14 @@
 
 #include <cmath>
 
-SearchTrackRow::SearchTrackRow(std::function<void(const Track &)> onPlay,
-                               std::function<void(const Track &)> onEnqueue, QWidget *parent)
-    : QWidget(parent)
+SearchTrackRow::SearchTrackRow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("trackRow"));
     auto *row = SearchRowLayout::row(this);
     m_play = new SymbolButton(QStringLiteral("play.circle"), TextStyle::Caption, this);
     m_play->setObjectName(QStringLiteral("play"));
     m_play->setColor(SystemColor::Gray);
-    connect(m_play, &QAbstractButton::clicked, this, [this, onPlay] { onPlay(m_track); });
+    connect(m_play, &QAbstractButton::clicked, this, [this] { QueueRequests::playFile(this, m_track.file); });
     row->addWidget(m_play);
 
     m_title = new OneLineLabel({}, TextStyle::Body, {}, SystemColor::Primary, this);
@@ -40,7 +39,8 @@ SearchTrackRow::SearchTrackRow(std::function<void(const Track &)> onPlay,
     m_enqueue = new SymbolButton(QStringLiteral("plus.circle"), TextStyle::Caption, this);
     m_enqueue->setObjectName(QStringLiteral("enqueue"));
     m_enqueue->setColor(SystemColor::Gray);
-    connect(m_enqueue, &QAbstractButton::clicked, this, [this, onEnqueue] { onEnqueue(m_track); });
+    connect(m_enqueue, &QAbstractButton::clicked, this,
+            [this] { QueueRequests::enqueueFile(this, m_track.file); });
     row->addWidget(m_enqueue);
     m_dr = new TextLabel({}, TextStyle::Caption2, TextStyles::Bold | TextStyles::Monospaced,
                          SystemColor::Primary, this);

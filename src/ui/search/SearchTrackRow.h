@@ -4,24 +4,21 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class OneLineLabel;
 class SymbolButton;
 class TextLabel;
 
 // A found track: a play button, the title with "artist · album" under it, an enqueue button, the DR
 // text when the track has a DR above 0, and the duration (monospaced, 40 px, aligned to the trailing
-// edge) when it is above 0. The row itself does nothing on a click; its buttons call `onPlay` and
-// `onEnqueue` with the track.
+// edge) when it is above 0. The row itself does nothing on a click; its buttons ask the window's queue
+// (QueueRequests) to play the track's file or to add it at the end.
 class SearchTrackRow : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kDurationWidth = 40;
 
-    SearchTrackRow(std::function<void(const Track &)> onPlay, std::function<void(const Track &)> onEnqueue,
-                   QWidget *parent = nullptr);
+    explicit SearchTrackRow(QWidget *parent = nullptr);
 
     void setTrack(const Track &track);
     const Track &track() const { return m_track; }

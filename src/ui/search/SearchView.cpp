@@ -1,7 +1,6 @@
 #include "ui/search/SearchView.h"
 #include "core/WorkPool.h"
 #include "ui/kit/BareLayouts.h"
-#include "ui/kit/QueueRequests.h"
 
 #include "platform/TextStyles.h"
 #include "ui/kit/Divider.h"
@@ -352,16 +351,7 @@ void SearchView::fillRows(const QDeadlineTimer &deadline)
             },
             [&found](SearchAlbumRow *row, qsizetype n) { row->setAlbum(found.album(n)); }) &&
         fillSection(
-            m_tracks, m_trackRows, deadline,
-            [this] {
-                return new SearchTrackRow(
-                    [this](const Track &track) {
-                        if (m_callbacks.onPlayTrack)
-                            m_callbacks.onPlayTrack(track);
-                    },
-                    [this](const Track &track) { QueueRequests::enqueueFile(this, track.file); },
-                    m_tracks.box);
-            },
+            m_tracks, m_trackRows, deadline, [this] { return new SearchTrackRow(m_tracks.box); },
             [&found](SearchTrackRow *row, qsizetype n) { row->setTrack(found.track(n)); });
     if (done)
         return;

@@ -45,15 +45,15 @@ class TextLabel;
 //
 // 0.2 s after it is made the overlay raises and activates its own window, focuses the field and
 // searches the text it was handed; shown again after being hidden, it gives the field the focus back
-// and keeps its results. It never reacts to Escape. Clicks on albums, the track buttons and the back
-// button only call back: what they do to the window is the window's business.
+// and keeps its results. It never reacts to Escape. Clicks on albums and the back button only call back,
+// and the track buttons ask the window's queue (QueueRequests): what they do to the window is the
+// window's business.
 class SearchView : public QWidget {
     Q_OBJECT
 
 public:
     struct Callbacks {
         std::function<void(const Album &)> onSelectAlbum;
-        std::function<void(const Track &)> onPlayTrack;
         std::function<void()> onDismiss;
         std::function<void(const QString &)> onSearchTextEdited;
     };

@@ -15,8 +15,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile,
-                                     QWidget *parent)
+SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, QWidget *parent)
     : QWidget(parent), m_editor(new SmartPlaylistEditor(vm, SmartPlaylistStore::shared(), this))
 {
     setObjectName(QStringLiteral("smartPlaylistView"));
@@ -38,7 +37,7 @@ SmartPlaylistView::SmartPlaylistView(PlayerViewModel *vm, std::function<void(con
     column->addWidget(m_ruleEditor);
     auto *divider = new Divider(m_editorPane);
     column->addWidget(divider);
-    m_results = new SmartResultsPane(std::move(onPlayFile), m_editorPane);
+    m_results = new SmartResultsPane(m_editorPane);
     column->addWidget(m_results, 1);
     m_rightPane->addWidget(m_editorPane);
     split->addWidget(m_rightPane);

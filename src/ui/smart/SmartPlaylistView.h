@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class PlayerViewModel;
 class QSplitter;
 class QStackedWidget;
@@ -19,14 +17,13 @@ class SmartRuleEditor;
 //
 // It is built anew each time the tab is shown: its state (selection, results, a name being edited)
 // starts afresh, the play counts for "Play Count" rules are read again, and the playlists come from the
-// program's one store (SmartPlaylistStore), which every tab edits and follows. A row's play button calls
-// `onPlayFile` with the track's file; "Play All" goes to the player state.
+// program's one store (SmartPlaylistStore), which every tab edits and follows. A row's play button asks
+// the window's queue to play the track's file (SmartResultsPane); "Play All" goes to the player state.
 class SmartPlaylistView : public QWidget {
     Q_OBJECT
 
 public:
-    SmartPlaylistView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile,
-                      QWidget *parent = nullptr);
+    explicit SmartPlaylistView(PlayerViewModel *vm, QWidget *parent = nullptr);
 
     SmartPlaylistEditor *editor() const { return m_editor; }
     SmartPlaylistList *playlistList() const { return m_list; }

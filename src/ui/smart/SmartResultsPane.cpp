@@ -2,6 +2,7 @@
 
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/smart/SmartResultsDelegate.h"
 #include "ui/smart/SmartResultsHeader.h"
@@ -34,8 +35,7 @@ protected:
 
 } // namespace
 
-SmartResultsPane::SmartResultsPane(std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : QWidget(parent), m_onPlayFile(std::move(onPlayFile))
+SmartResultsPane::SmartResultsPane(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("smartResults"));
     auto *column = bareColumn(this, 0);
@@ -132,7 +132,7 @@ bool SmartResultsPane::eventFilter(QObject *watched, QEvent *event)
             index.column() == SmartResultsModel::Play &&
             SmartResultsDelegate::playButtonRect(m_table->visualRect(index))
                 .contains(mouse->position().toPoint()))
-            m_onPlayFile(m_model->tracks().at(index.row()).file);
+            QueueRequests::playFile(this, m_model->tracks().at(index.row()).file);
     }
     return QWidget::eventFilter(watched, event);
 }

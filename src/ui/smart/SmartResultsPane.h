@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QStackedWidget;
 class QTableView;
 class SmartResultsModel;
@@ -13,13 +11,13 @@ class TextLabel;
 
 // The lower half of the smart-playlist editor: the count strip ("<n> tracks matched", always shown),
 // then either "No tracks match these rules" or the table of the tracks (SmartResultsModel), whose rows
-// are drawn only as they scroll into view. A row's play button hands the track's file to `onPlayFile`
-// and does nothing else. It shows what it is given and keeps no state of its own.
+// are drawn only as they scroll into view. A row's play button asks the window's queue (QueueRequests) to
+// play the track's file and does nothing else. It shows what it is given and keeps no state of its own.
 class SmartResultsPane : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SmartResultsPane(std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
+    explicit SmartResultsPane(QWidget *parent = nullptr);
 
     void setTracks(const QList<Track> &tracks);
 
@@ -36,7 +34,6 @@ private:
     QWidget *buildCountStrip();
     QTableView *buildTable();
 
-    std::function<void(const QString &)> m_onPlayFile;
     TextLabel *m_count = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_empty = nullptr;

@@ -2,15 +2,15 @@
 
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/QueueRequests.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 PlayedTrackRow::PlayedTrackRow(const QString &file, const QString &title, const QString &artist,
-                               const QString &album, std::function<void(const QString &)> onClick,
-                               QWidget *parent)
-    : TextPane(parent), m_file(file), m_onClick(std::move(onClick))
+                               const QString &album, QWidget *parent)
+    : TextPane(parent), m_file(file)
 {
     setObjectName(QStringLiteral("trackRow"));
     m_row = bareRow(this, 12);
@@ -77,6 +77,6 @@ void PlayedTrackRow::mouseReleaseEvent(QMouseEvent *event)
         m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
-    if (click && m_onClick)
-        m_onClick(m_file);
+    if (click)
+        QueueRequests::playFile(this, m_file);
 }

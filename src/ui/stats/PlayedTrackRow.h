@@ -2,16 +2,14 @@
 
 #include "ui/stats/RowText.h"
 
-#include <functional>
-
 class QHBoxLayout;
 class QVBoxLayout;
 
 // One row of the Stats page's track sections: the track's title (callout, one line) over "artist — album"
 // (caption 2, secondary, one line) in a column, with what the section puts before and after it. The
-// whole row, its empty space included, takes clicks: a click with the left button calls `onClick` with
-// the row's file. The row paints its texts itself (RowText); only what the section adds as a widget
-// (a bar, say) is a child of its own.
+// whole row, its empty space included, takes clicks: a click with the left button asks the window's
+// queue (QueueRequests) to play the row's file. The row paints its texts itself (RowText); only what the
+// section adds as a widget (a bar, say) is a child of its own.
 class PlayedTrackRow : public TextPane {
     Q_OBJECT
 
@@ -20,7 +18,7 @@ public:
     enum class Part { Number, Title, Detail, Count, When };
 
     PlayedTrackRow(const QString &file, const QString &title, const QString &artist, const QString &album,
-                   std::function<void(const QString &)> onClick, QWidget *parent = nullptr);
+                   QWidget *parent = nullptr);
 
     QString file() const { return m_file; }
     // The row: 12 apart, vertically centred; the title column is already in it.
@@ -41,7 +39,6 @@ protected:
 
 private:
     QString m_file;
-    std::function<void(const QString &)> m_onClick;
     QHBoxLayout *m_row;
     QVBoxLayout *m_titleColumn;
     QList<std::pair<Part, RowText *>> m_texts; // owned by the layouts

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-RecentlyPlayedSection::RecentlyPlayedSection(std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : StatsBlock(QStringLiteral("Recently Played"), 16, parent), m_onPlayFile(std::move(onPlayFile))
+RecentlyPlayedSection::RecentlyPlayedSection(QWidget *parent)
+    : StatsBlock(QStringLiteral("Recently Played"), 16, parent)
 {
     setObjectName(QStringLiteral("recentSection"));
 }
@@ -37,7 +37,7 @@ void RecentlyPlayedSection::setPlayStats(const QList<PlayerViewModel::PlayStats>
     clearRows();
     QList<QWidget *> rows;
     for (const PlayerViewModel::PlayStats &song : recent(playStats)) {
-        auto *row = new PlayedTrackRow(song.file, song.title, song.artist, song.album, m_onPlayFile);
+        auto *row = new PlayedTrackRow(song.file, song.title, song.artist, song.album);
         row->row()->addStretch(1);
         auto *when = new RowText(TextStyle::Caption, {}, SystemColor::Tertiary, RowText::Fit::Whole);
         when->setText(Text::relativeTime(*song.lastPlayed, now));

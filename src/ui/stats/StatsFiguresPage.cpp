@@ -46,8 +46,7 @@ QList<TopListEntry> topEntries(const QList<LabelStat> &labels)
 
 } // namespace
 
-StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : QScrollArea(parent)
+StatsFiguresPage::StatsFiguresPage(QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("statsFigures"));
     setFrameShape(QFrame::NoFrame);
@@ -70,9 +69,9 @@ StatsFiguresPage::StatsFiguresPage(std::function<void(const QString &)> onPlayFi
     column->addWidget(m_summary);
     m_cardGrid = makeCards();
     column->addWidget(m_cardGrid);
-    m_topTracks = new TopTracksSection(onPlayFile, content);
+    m_topTracks = new TopTracksSection(content);
     column->addWidget(m_topTracks);
-    m_recent = new RecentlyPlayedSection(onPlayFile, content);
+    m_recent = new RecentlyPlayedSection(content);
     column->addWidget(m_recent);
     column->addStretch(1);
     setWidget(content);

@@ -4,8 +4,6 @@
 
 #include <QScrollArea>
 
-#include <functional>
-
 class DayOfWeekCard;
 class GenreCard;
 class HourOfDayCard;
@@ -31,7 +29,7 @@ class StatsFiguresPage : public QScrollArea {
     Q_OBJECT
 
 public:
-    explicit StatsFiguresPage(std::function<void(const QString &)> onPlayFile, QWidget *parent = nullptr);
+    explicit StatsFiguresPage(QWidget *parent = nullptr);
 
     void setPeriod(ListeningStats::TimePeriod period);
     void setFigures(const ListeningStats::Figures &figures, ListeningStats::TimePeriod period);

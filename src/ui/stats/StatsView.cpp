@@ -36,15 +36,14 @@ QWidget *centredColumn(const QString &name, int spacing)
 
 } // namespace
 
-StatsView::StatsView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : QWidget(parent), m_vm(vm), m_onPlayFile(std::move(onPlayFile))
+StatsView::StatsView(PlayerViewModel *vm, QWidget *parent) : QWidget(parent), m_vm(vm)
 {
     setObjectName(QStringLiteral("statsView"));
     auto *layout = bareColumn(this);
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(buildLoadingPage());
     m_pages->addWidget(buildNoDataPage());
-    m_figuresPage = new StatsFiguresPage(m_onPlayFile);
+    m_figuresPage = new StatsFiguresPage;
     m_pages->addWidget(m_figuresPage);
     layout->addWidget(m_pages);
     connect(m_figuresPage, &StatsFiguresPage::periodChosen, this, &StatsView::setPeriod);

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class PlayerViewModel;
@@ -29,8 +28,7 @@ class StatsFiguresPage;
 // while the page is shown (a period ends "now"); a result is applied only when it is still the latest.
 // The sources and figures a page lets go of (a new load, newer figures, the page closing) are freed
 // on the thread pool too: for a large history that takes longer than a frame. The player state must
-// outlive the page. `onPlayFile` is called with a file when a track row is
-// clicked.
+// outlive the page. A click on a track row plays its file (PlayedTrackRow).
 class StatsView : public QWidget {
     Q_OBJECT
 
@@ -44,8 +42,7 @@ public:
 
     enum class Page { Loading, NoData, Figures };
 
-    StatsView(PlayerViewModel *vm, std::function<void(const QString &)> onPlayFile,
-              QWidget *parent = nullptr);
+    explicit StatsView(PlayerViewModel *vm, QWidget *parent = nullptr);
     ~StatsView() override;
 
     static QString formatDurationLarge(double seconds, const QString &suffix)
@@ -85,7 +82,6 @@ private:
     void updatePage();
 
     PlayerViewModel *m_vm;
-    std::function<void(const QString &)> m_onPlayFile;
     std::shared_ptr<const ListeningStats::Sources> m_sources;
     std::shared_ptr<const ListeningStats::AllTime> m_allTime;    // of m_sources
     std::shared_ptr<const ListeningStats::HistoryIndex> m_index; // of m_sources

@@ -18,8 +18,7 @@ constexpr int kInset = 16;
 
 } // namespace
 
-TopTracksSection::TopTracksSection(std::function<void(const QString &)> onPlayFile, QWidget *parent)
-    : StatsBlock(QStringLiteral("Top Tracks"), kInset, parent), m_onPlayFile(std::move(onPlayFile))
+TopTracksSection::TopTracksSection(QWidget *parent) : StatsBlock(QStringLiteral("Top Tracks"), kInset, parent)
 {
     setObjectName(QStringLiteral("topTracksSection"));
     connect(ThemeManager::shared(), &ThemeManager::currentChanged, this, &TopTracksSection::applyAccent);
@@ -34,7 +33,7 @@ void TopTracksSection::setPlayStats(const QList<PlayerViewModel::PlayStats> &pla
     QList<QWidget *> rows;
     for (qsizetype i = 0; i < std::min<qsizetype>(playStats.size(), kRowLimit); ++i) {
         const PlayerViewModel::PlayStats &song = playStats.at(i);
-        auto *row = new PlayedTrackRow(song.file, song.title, song.artist, song.album, m_onPlayFile);
+        auto *row = new PlayedTrackRow(song.file, song.title, song.artist, song.album);
         auto *number = new RowText(TextStyle::Caption, TextStyles::Monospaced | TextStyles::Bold,
                                    SystemColor::Tertiary, RowText::Fit::Whole);
         number->setFixedWidth(20);

@@ -251,8 +251,7 @@ void TrackListView::rowClicked(const QPoint &position)
         return;
     const Track track = m_model->trackAt(index.row());
     if (TrackListDelegate::playButtonRect(m_list->visualRect(index)).contains(position)) {
-        if (m_inputs.onPlay)
-            m_inputs.onPlay(track);
+        QueueRequests::playFile(this, track.file);
         return;
     }
     m_requestPage(track);
@@ -285,15 +284,16 @@ QWidget *TrackListView::makeDetailPage(const Track &track)
     TrackDetailView::Inputs detail;
     detail.track = track;
     detail.allAlbums = m_inputs.allAlbums;
-    detail.onPlay = [onPlay = m_inputs.onPlay, track] {
-        if (onPlay)
-            onPlay(track);
+    const auto playFile = [self](const QString &file) {
+        if (self)
+            QueueRequests::playFile(self, file);
     };
+    detail.onPlay = [playFile, file = track.file] { playFile(file); };
     detail.onEnqueue = [self, file = track.file] {
         if (self)
             QueueRequests::enqueueFile(self, file);
     };
-    detail.onPlayFile = m_inputs.onPlayFile;
+    detail.onPlayFile = playFile;
     detail.onDismiss = [self] {
         if (self)
             self->m_requestPage(std::nullopt);

@@ -26,14 +26,15 @@ class TrackListModel;
 // button, title, artist, album, label, composer, DR, duration). Only the rows in view are drawn, and a
 // large list is laid out a batch of rows per turn of the event loop.
 //
-// A click on a row's play button asks to play that track (onPlay); a click elsewhere on a row asks for the
-// track's detail page (TrackDetailView) in place of the table, and the page's Back asks for the table
-// again, its search and order as they were (through the page request, see PageRequest; showPage() shows
-// what is asked). A new library reaches the open page too.
+// A click on a row's play button asks the window's queue (QueueRequests) to play that track; a click
+// elsewhere on a row asks for the track's detail page (TrackDetailView) in place of the table, and the
+// page's Back asks for the table again, its search and order as they were (through the page request, see
+// PageRequest; showPage() shows what is asked). A new library reaches the open page too. The page's
+// "Play", "Add to queue" and the play buttons of other copies ask the window's queue as well.
 //
 // It keeps its own search text, sort key (initially Title) and direction (initially ascending), and
-// nothing else; a new library (setLibrary) keeps them and the page shown. Every other request leaves
-// through the callbacks of its Inputs.
+// nothing else; a new library (setLibrary) keeps them and the page shown. Opening an album leaves through
+// the callback of its Inputs.
 class TrackListView : public QWidget {
     Q_OBJECT
 
@@ -43,8 +44,6 @@ public:
     struct Inputs {
         QList<Track> tracks;
         QList<Album> allAlbums; // handed to the detail page, which looks for other versions in it
-        std::function<void(const Track &)> onPlay;
-        std::function<void(const QString &)> onPlayFile;
         std::function<void(const Album &)> onSelectAlbum; // optional
     };
 

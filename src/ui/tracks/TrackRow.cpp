@@ -9,6 +9,7 @@
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -207,10 +208,8 @@ void TrackRow::build()
     m_play = new SymbolButton(QString(), TextStyle::Caption, this);
     m_play->setObjectName(QStringLiteral("play"));
     m_play->setFixedWidth(playWidth);
-    connect(m_play, &QAbstractButton::clicked, this, [this] {
-        if (m_inputs.onPlay)
-            m_inputs.onPlay();
-    });
+    connect(m_play, &QAbstractButton::clicked, this,
+            [this] { QueueRequests::playFile(this, m_inputs.track.file); });
     row->addWidget(m_play);
 
     auto *number = new TextLabel(numberText(track, m_inputs.index), TextStyle::Caption,
@@ -225,12 +224,13 @@ void TrackRow::build()
     if (m_inputs.versionCount >= 1)
         row->addWidget(buildVersionsBadge());
 
-    if (m_inputs.onEnqueue) {
+    if (m_inputs.canEnqueue) {
         auto *enqueue = new SymbolButton(QStringLiteral("plus.circle"), TextStyle::Caption, this);
         enqueue->setObjectName(QStringLiteral("enqueue"));
         enqueue->setColor(SystemColor::Gray);
         enqueue->setToolTip(QStringLiteral("Add to queue"));
-        connect(enqueue, &QAbstractButton::clicked, this, [this] { m_inputs.onEnqueue(); });
+        connect(enqueue, &QAbstractButton::clicked, this,
+                [this] { QueueRequests::enqueueFile(this, m_inputs.track.file); });
         row->addWidget(enqueue);
         m_optional.prepend(enqueue);
     }
@@ -423,7 +423,12 @@ VersionsPopover *TrackRow::makeVersions()
     const Inputs &in = m_inputs;
     const TrackVersions::TitleIndex *index = in.titleIndex.get();
     const QList<TrackVersion> versions = findOtherVersions(in.track, in.allAlbums, index);
-    VersionEntry::Actions actions{in.onPlayFile, in.onSetPreferred, {}};
+    // The popover is a window of its own, outside the row's parents: the row asks for it.
+    const auto playFile = [self = QPointer<TrackRow>(this)](const QString &file) {
+        if (self)
+            QueueRequests::playFile(self, file);
+    };
+    VersionEntry::Actions actions{playFile, in.onSetPreferred, {}};
     if (in.onSelectAlbum) {
         // The popover closes first; the album is opened after.
         actions.onSelectAlbum = [self = QPointer<TrackRow>(this),

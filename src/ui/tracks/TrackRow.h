@@ -25,10 +25,11 @@ class TextLabel;
 class VersionsPopover;
 
 // One line of an album page's track list: play symbol, number, title over artist, the versions badge, the
-// enqueue button, the DR badge, five rating stars and the duration. It never talks to the player: every
-// action leaves through a callback of its Inputs. A click anywhere on the row calls onTap, except on its
-// buttons and stars, which take their own clicks. A row too narrow for all its parts leaves out the rating
-// stars, then the enqueue button, so the title keeps a readable width.
+// enqueue button, the DR badge, five rating stars and the duration. It never talks to the player: its play
+// and enqueue buttons, and the play buttons of its versions, ask the window's queue (QueueRequests), and
+// every other action leaves through a callback of its Inputs. A click anywhere on the row calls onTap,
+// except on its buttons and stars, which take their own clicks. A row too narrow for all its parts leaves out
+// the rating stars, then the enqueue button, so the title keeps a readable width.
 //
 // The versions badge (shown when versionCount is 1 or more) opens the versions popover: this track and its
 // other versions in the library (findOtherVersions), ranked by quality score (rankedVersions), each
@@ -54,12 +55,10 @@ public:
         // The library's title index; used when it indexes allAlbums, otherwise the search walks the library.
         std::shared_ptr<const TrackVersions::TitleIndex> titleIndex;
         QSet<QString> preferredFiles; // the files that are the preferred version of their song
+        bool canEnqueue = false;      // shows the enqueue button
         std::function<void()> onTap;
-        std::function<void()> onPlay;
-        std::function<void(int)> onSetRating; // 0 to 5
-        std::function<void(const QString &)> onPlayFile;
+        std::function<void(int)> onSetRating;                // 0 to 5
         std::function<void(const QString &)> onSetPreferred; // optional
-        std::function<void()> onEnqueue;                     // optional
         std::function<void(const Album &)> onSelectAlbum;    // optional
     };
 

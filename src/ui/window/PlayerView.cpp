@@ -165,7 +165,6 @@ QWidget *PlayerView::buildContentStack()
     SearchView::Callbacks search;
     WindowNavigation *nav = m_navigation;
     search.onSelectAlbum = [nav](const Album &album) { nav->openAlbumFromSearch(album); };
-    search.onPlayTrack = [this](const Track &track) { m_vm->enqueueAndPlay(track.file); };
     search.onDismiss = [nav] { nav->setShowSearch(false); };
     search.onSearchTextEdited = [nav](const QString &text) { nav->setSearchText(text); };
     m_searchLayer = new SearchOverlayLayer(m_vm, m_contentLayers, std::move(search), this);
@@ -185,7 +184,7 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         return m_albumGrid;
     }
     if (mode == BrowseMode::Smart)
-        return new SmartPlaylistView(m_vm, [this](const QString &file) { m_vm->enqueueAndPlay(file); });
+        return new SmartPlaylistView(m_vm);
     if (mode == BrowseMode::Home)
         return new HomeView(m_vm, openAlbum);
     if (mode == BrowseMode::Tracks) {
@@ -193,34 +192,28 @@ QWidget *PlayerView::makeTabContent(BrowseMode mode)
         return m_trackList;
     }
     if (mode == BrowseMode::Stats)
-        return new StatsView(m_vm, [this](const QString &file) { m_vm->enqueueAndPlay(file); });
+        return new StatsView(m_vm);
     const QList<Album> albums = m_vm->library()->albums();
     if (mode == BrowseMode::Artists) {
-        // Nothing in the artist browser plays a file; it gets no way to.
-        m_artistList = followPage(
-            nav, TabPages::artist,
-            new ArtistListView(
-                albums, [nav](const ArtistInfo &, const Album &album) { nav->pickArtist(album); }, {}));
+        const auto pickArtist = [nav](const ArtistInfo &, const Album &album) { nav->pickArtist(album); };
+        m_artistList = followPage(nav, TabPages::artist, new ArtistListView(albums, pickArtist));
         return m_artistList;
     }
     if (mode == BrowseMode::Labels) {
-        // Nothing in the label browser plays a file; it gets no way to.
         const auto pickLabel = [nav](const LabelInfo &label, const Album &album) {
             nav->pickLabel(label.name, album);
         };
-        m_labelList = followPage(nav, TabPages::label, new LabelListView(albums, pickLabel, {}));
+        m_labelList = followPage(nav, TabPages::label, new LabelListView(albums, pickLabel));
         return m_labelList;
     }
     if (mode == BrowseMode::Composers) {
-        const auto play = [this](const Track &track) { m_vm->enqueueAndPlay(track.file); };
-        m_composerList = followPage(nav, TabPages::composer, new ComposerListView(albums, play));
+        m_composerList = followPage(nav, TabPages::composer, new ComposerListView(albums));
         return m_composerList;
     }
     if (mode == BrowseMode::Producers) {
-        // The Producers tab takes the name once, when it comes on screen. Nothing in the producer
-        // browser plays a file; it gets no way to.
+        // The Producers tab takes the name once, when it comes on screen.
         m_producerList = followPage(nav, TabPages::producer,
-                                    new ProducerListView(albums, openAlbum, {}, nav->takeProducerToShow()));
+                                    new ProducerListView(albums, openAlbum, nav->takeProducerToShow()));
         return m_producerList;
     }
     return new QWidget;
@@ -232,8 +225,6 @@ TrackListView *PlayerView::makeTrackList()
     TrackListView::Inputs inputs;
     inputs.tracks = LibraryModel::allTracks(albums);
     inputs.allAlbums = albums;
-    inputs.onPlay = [this](const Track &track) { m_vm->enqueueAndPlay(track.file); };
-    inputs.onPlayFile = [this](const QString &file) { m_vm->enqueueAndPlay(file); };
     inputs.onSelectAlbum = [nav = m_navigation](const Album &album) { nav->openAlbum(album); };
     return new TrackListView(std::move(inputs));
 }
