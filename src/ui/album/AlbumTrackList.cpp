@@ -110,9 +110,9 @@ void AlbumTrackList::rebuild()
             if (m_actions.onTap)
                 m_actions.onTap(track);
         };
-        inputs.onPlay = [this, position] { m_actions.onPlay(position); };
+        inputs.onPlay = [this, file = track.file] { QueueRequests::playFile(this, file); };
         inputs.onSetRating = [this, track](int stars) { m_actions.onSetRating(track, stars); };
-        inputs.onPlayFile = m_actions.onPlayFile;
+        inputs.onPlayFile = [this](const QString &file) { QueueRequests::playFile(this, file); };
         inputs.onSetPreferred = m_actions.onSetPreferred;
         inputs.onEnqueue = [this, file = track.file] { QueueRequests::enqueueFile(this, file); };
         inputs.onSelectAlbum = m_actions.onSelectAlbum;

@@ -285,15 +285,6 @@ QWidget *TrackListView::makeDetailPage(const Track &track)
     TrackDetailView::Inputs detail;
     detail.track = track;
     detail.allAlbums = m_inputs.allAlbums;
-    detail.onPlay = [onPlay = m_inputs.onPlay, track] {
-        if (onPlay)
-            onPlay(track);
-    };
-    detail.onEnqueue = [self, file = track.file] {
-        if (self)
-            QueueRequests::enqueueFile(self, file);
-    };
-    detail.onPlayFile = m_inputs.onPlayFile;
     detail.onDismiss = [self] {
         if (self)
             self->m_requestPage(std::nullopt);
