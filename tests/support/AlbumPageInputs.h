@@ -11,8 +11,8 @@
 namespace test {
 
 // The inputs of an album page that shows `album` in a library of that album alone, whose release look-ups
-// find nothing and whose track actions (play, enqueue, play a file, rate) do nothing. A test sets the other
-// actions it needs, or those it watches, after.
+// find nothing and whose rating does nothing (with no QueueRequests above it, its plays and queueing ask
+// nothing). A test sets the other actions it needs, or those it watches, after.
 inline AlbumDetailView::Inputs quietAlbumPageInputs(const Album &album)
 {
     AlbumDetailView::Inputs inputs;
@@ -20,8 +20,6 @@ inline AlbumDetailView::Inputs quietAlbumPageInputs(const Album &album)
     inputs.allAlbums = {album};
     inputs.releaseLookUps =
         lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
-    inputs.actions.onPlayTrack = [](int) {};
-    inputs.actions.onPlayFile = [](const QString &) {};
     inputs.actions.onSetRating = [](const Track &, int) {};
     return inputs;
 }

@@ -104,7 +104,7 @@ bool makeLibrary(const QString &root)
 
 QString imagesFact(const AlbumDetailView &page)
 {
-    for (const AlbumFacts::Fact &fact : AlbumHeader::factsOf(page)) {
+    for (const AlbumFacts::Fact &fact : page.header()->facts()) {
         if (fact.row == AlbumFacts::Row::Images)
             return fact.value;
     }

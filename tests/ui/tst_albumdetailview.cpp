@@ -59,7 +59,6 @@ struct TagReads {
 // What the page asked of the window.
 struct Recorder {
     QList<int> drScans;
-    QList<int> playedPositions;
     QList<std::pair<QString, int>> ratings;
     std::shared_ptr<TagReads> tagReads = std::make_shared<TagReads>();
 };
@@ -86,8 +85,6 @@ std::unique_ptr<AlbumDetailView> page(const Album &shown, const QList<Album> &li
     inputs.allAlbums = library;
     inputs.releaseLookUps = slowLookUps(recorder->tagReads);
     AlbumDetailView::Actions &actions = inputs.actions;
-    actions.onPlayTrack = [recorder](int position) { recorder->playedPositions.append(position); };
-    actions.onPlayFile = [](const QString &) {};
     actions.onSetRating = [recorder](const Track &t, int stars) { recorder->ratings.append({t.id, stars}); };
     actions.onScanDR = [recorder](int index) -> QCoro::Task<> {
         recorder->drScans.append(index);

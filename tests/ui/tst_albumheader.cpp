@@ -17,6 +17,7 @@
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QAction>
@@ -76,15 +77,9 @@ ReleaseIdentifier::LookUps recordingLookUps(const std::shared_ptr<Recorder> &rec
 AlbumDetailView::Actions recordingActions(const std::shared_ptr<Recorder> &recorder)
 {
     AlbumDetailView::Actions actions;
-    auto record = [recorder](const QString &what) { return [recorder, what] { recorder->calls << what; }; };
     auto recordText = [recorder](const QString &what) {
         return [recorder, what](const QString &text) { recorder->calls << what + QLatin1Char(':') + text; };
     };
-    actions.onPlayAlbum = record(QStringLiteral("play"));
-    actions.onEnqueueAlbum = record(QStringLiteral("enqueue"));
-    actions.onStartRadio = record(QStringLiteral("radio"));
-    actions.onPlayTrack = [](int) {};
-    actions.onPlayFile = [](const QString &) {};
     actions.onBack = [] {};
     actions.onSetRating = [](const Track &, int) {};
     actions.onSearch = recordText(QStringLiteral("search"));
@@ -101,6 +96,14 @@ std::unique_ptr<AlbumDetailView> page(const Album &shown, AlbumDetailView::Actio
     inputs.releaseLookUps = recordingLookUps(recorder);
     inputs.actions = std::move(actions);
     auto view = std::make_unique<AlbumDetailView>(std::move(inputs));
+    // The window's queue, as the page asks it for the album.
+    auto *queue = new QueueRequests(view.get());
+    const auto record = [recorder](const QString &what) {
+        return [recorder, what](const Album &) { recorder->calls << what; };
+    };
+    QObject::connect(queue, &QueueRequests::albumPlayRequested, view.get(), record(QStringLiteral("play")));
+    QObject::connect(queue, &QueueRequests::albumRequested, view.get(), record(QStringLiteral("enqueue")));
+    QObject::connect(queue, &QueueRequests::radioRequested, view.get(), record(QStringLiteral("radio")));
     view->resize(900, 700);
     view->show();
     return view;

@@ -83,11 +83,6 @@ private Q_SLOTS:
         inputs.album = shown;
         inputs.allAlbums = vm.library()->albums();
         AlbumDetailView::Actions &actions = inputs.actions;
-        actions.onPlayAlbum = [] {};
-        actions.onEnqueueAlbum = [] {};
-        actions.onStartRadio = [] {};
-        actions.onPlayTrack = [](int) {};
-        actions.onPlayFile = [](const QString &) {};
         actions.onBack = [] {};
         actions.onSetRating = [](const Track &, int) {};
         actions.onSearch = [&](const QString &text) { asked << QStringLiteral("search:") + text; };

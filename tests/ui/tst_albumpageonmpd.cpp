@@ -203,7 +203,7 @@ private Q_SLOTS:
         const QStringList files = test::filesOf(page->album().tracks);
         m_mpd->command(QStringLiteral("add ") + MPDClient::quoteArgument(kRemaster));
 
-        page->actions().onPlayAlbum();
+        QVERIFY(clickChild<QAbstractButton>(page, "playAlbum"));
         QTRY_COMPARE(m_mpd->queuedFiles(), files);
         QTRY_COMPARE(currentFile(*m_mpd), files.first());
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->navigation()->selectedAlbum()->id, kRemaster);
         QCOMPARE(page->face(), AlbumDetailView::Face::Scrolling);
 
-        page->actions().onPlayAlbum();
+        QVERIFY(clickChild<QAbstractButton>(page, "playAlbum"));
         QTRY_COMPARE(m_mpd->queuedFiles(), test::filesOf(remaster.tracks));
         QVERIFY(clickChild<SymbolButton>(row(page, 1), "play"));
         QTRY_COMPARE(currentFile(*m_mpd), remaster.tracks.at(1).file);

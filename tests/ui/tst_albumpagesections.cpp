@@ -83,8 +83,6 @@ std::unique_ptr<AlbumDetailView> openPage(const Album &shown, const QList<Album>
     inputs.allAlbums = library;
     inputs.releaseLookUps =
         test::lookUpsFindingNothing([](QString) -> QCoro::Task<QMap<QString, QString>> { co_return {}; });
-    inputs.actions.onPlayTrack = [](int) {};
-    inputs.actions.onPlayFile = [calls](const QString &file) { calls->played << file; };
     inputs.actions.onBack = [] {};
     inputs.actions.onSetRating = [](const Track &, int) {};
     inputs.actions.onSearch = [](const QString &) {};
@@ -92,8 +90,11 @@ std::unique_ptr<AlbumDetailView> openPage(const Album &shown, const QList<Album>
     inputs.actions.onOpenAlbum = [calls](const Album &album) { calls->opened << album; };
     auto page = std::make_unique<AlbumDetailView>(std::move(inputs));
     // The window's queue, as the page's views ask it for songs.
-    QObject::connect(new QueueRequests(page.get()), &QueueRequests::filesRequested, page.get(),
+    auto *queue = new QueueRequests(page.get());
+    QObject::connect(queue, &QueueRequests::filesRequested, page.get(),
                      [calls](const QStringList &files) { calls->queued << files; });
+    QObject::connect(queue, &QueueRequests::playFileRequested, page.get(),
+                     [calls](const QString &file) { calls->played << file; });
     page->resize(1000, 800);
     page->show();
     return page;

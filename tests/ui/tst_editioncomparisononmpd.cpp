@@ -172,7 +172,6 @@ private:
         EditionComparisonView::Inputs inputs;
         inputs.album = libraryAlbum(id);
         inputs.allAlbums = m_window.vm->library()->albums();
-        inputs.onPlayFile = [](const QString &) {};
         inputs.onBack = [] {};
         QPointer<PlayerViewModel> vm(m_window.vm.get());
         inputs.onScanDR = [vm, asked](int index) -> QCoro::Task<> {

@@ -41,7 +41,6 @@ std::unique_ptr<EditionComparisonView> page(const Album &album, const QList<Albu
     EditionComparisonView::Inputs inputs;
     inputs.album = album;
     inputs.allAlbums = library;
-    inputs.onPlayFile = [](const QString &) {};
     inputs.onBack = [] {};
     auto view = std::make_unique<EditionComparisonView>(std::move(inputs));
     // Nothing to measure here: every file fails at once.

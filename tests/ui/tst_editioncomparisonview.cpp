@@ -6,6 +6,7 @@
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DRBadge.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QAbstractButton>
@@ -51,7 +52,6 @@ EditionComparisonView::Inputs inputsFor(const Album &pageAlbum, const QList<Albu
     EditionComparisonView::Inputs inputs;
     inputs.album = pageAlbum;
     inputs.allAlbums = library;
-    inputs.onPlayFile = [calls](const QString &file) { calls->played << file; };
     inputs.onBack = [] {};
     if (withOptionals) {
         inputs.onSelectLabel = [calls](const QString &label) { calls->labels << label; };
@@ -66,8 +66,10 @@ EditionComparisonView::Inputs inputsFor(const Album &pageAlbum, const QList<Albu
 std::unique_ptr<EditionComparisonView> page(const Album &pageAlbum, const QList<Album> &library,
                                             std::shared_ptr<Calls> calls, bool withOptionals = true)
 {
-    auto view = std::make_unique<EditionComparisonView>(
-        inputsFor(pageAlbum, library, std::move(calls), withOptionals));
+    auto view = std::make_unique<EditionComparisonView>(inputsFor(pageAlbum, library, calls, withOptionals));
+    // The window's queue, as the rows ask it to play.
+    QObject::connect(new QueueRequests(view.get()), &QueueRequests::playFileRequested, view.get(),
+                     [calls](const QString &file) { calls->played << file; });
     // The rows come a turn after the page.
     if (!QTest::qWaitFor([&view] { return view->rowsPlaced(); }, kRowsWaitMs))
         qWarning("The comparison's rows never came");

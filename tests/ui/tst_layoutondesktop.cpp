@@ -331,9 +331,6 @@ private Q_SLOTS:
         track.artist = QStringLiteral("An Artist");
         TrackDetailView::Inputs inputs;
         inputs.track = track;
-        inputs.onPlay = [] {};
-        inputs.onEnqueue = [] {};
-        inputs.onPlayFile = [](const QString &) {};
         inputs.onDismiss = [] {};
         TrackDetailView view(std::move(inputs));
         QVERIFY(showAt(view, window.size));
@@ -366,7 +363,6 @@ private Q_SLOTS:
         EditionComparisonView::Inputs inputs;
         inputs.album = album;
         inputs.allAlbums = {album};
-        inputs.onPlayFile = [](const QString &) {};
         inputs.onBack = [] {};
         EditionComparisonView view(std::move(inputs));
         QVERIFY(showAt(view, window.size));

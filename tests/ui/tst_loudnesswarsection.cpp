@@ -35,7 +35,6 @@ std::unique_ptr<EditionComparisonView> page(const Album &shown)
     EditionComparisonView::Inputs inputs;
     inputs.album = shown;
     inputs.allAlbums = {shown};
-    inputs.onPlayFile = [](const QString &) {};
     inputs.onBack = [] {};
     auto view = std::make_unique<EditionComparisonView>(std::move(inputs));
     // Every file measures as DR10: the page's own scan never finds nothing.

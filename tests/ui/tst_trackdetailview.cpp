@@ -7,6 +7,7 @@
 #include "ui/editions/TrackDetailView.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/DRReadout.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 
@@ -75,13 +76,20 @@ std::unique_ptr<Page> openPage(const Track &track, const QList<Album> &albums, b
     TrackDetailView::Inputs inputs;
     inputs.track = track;
     inputs.allAlbums = albums;
-    inputs.onPlay = [p] { ++p->plays; };
-    inputs.onEnqueue = [p] { ++p->enqueues; };
-    inputs.onPlayFile = [p](const QString &file) { p->playedFiles << file; };
     inputs.onDismiss = [p] { ++p->dismissals; };
     if (albumCallback)
         inputs.onSelectAlbum = [p](const Album &album) { p->selectedAlbums << album; };
     page->view = std::make_unique<TrackDetailView>(std::move(inputs));
+    // The window's queue: a play of the page's own file is a play of the track, any other a copy's.
+    auto *queue = new QueueRequests(page->view.get());
+    QObject::connect(queue, &QueueRequests::playFileRequested, queue,
+                     [p, own = track.file](const QString &file) {
+                         if (file == own)
+                             ++p->plays;
+                         else
+                             p->playedFiles << file;
+                     });
+    QObject::connect(queue, &QueueRequests::fileRequested, queue, [p](const QString &) { ++p->enqueues; });
     page->view->resize(800, 900);
     page->view->show();
     return page;

@@ -3,12 +3,12 @@
 #include "core/AppSettings.h"
 #include "platform/ApplicationLauncher.h"
 #include "platform/Symbols.h"
-#include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/ProminentButton.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QFileInfo>
@@ -29,8 +29,9 @@ constexpr auto messageShownFor = 6s;
 
 } // namespace
 
-AlbumActionRow::AlbumActionRow(AlbumDetailView *page, AlbumMaintenance *maintenance, QWidget *parent)
-    : QWidget(parent), m_page(page), m_maintenance(maintenance)
+AlbumActionRow::AlbumActionRow(const Album &album, AlbumPageState *state, AlbumMaintenance *maintenance,
+                               QWidget *parent)
+    : QWidget(parent), m_album(album), m_state(state), m_maintenance(maintenance)
 {
     auto *column = bareColumn(this, 4);
     m_buttons = new QHBoxLayout;
@@ -41,18 +42,17 @@ AlbumActionRow::AlbumActionRow(AlbumDetailView *page, AlbumMaintenance *maintena
     play->setObjectName(QStringLiteral("playAlbum"));
     play->setToolTip(QStringLiteral("Play album"));
     play->setAccessibleName(play->toolTip());
-    connect(play, &QAbstractButton::clicked, this, [this] { m_page->actions().onPlayAlbum(); });
+    connect(play, &QAbstractButton::clicked, this, [this] { QueueRequests::playAlbum(this, m_album); });
     m_buttons->addWidget(play, 0, Qt::AlignVCenter);
 
     connect(addSymbolButton(QStringLiteral("text.badge.plus"), QStringLiteral("Add to queue")),
-            &QAbstractButton::clicked, this, [this] { m_page->actions().onEnqueueAlbum(); });
+            &QAbstractButton::clicked, this, [this] { QueueRequests::enqueueAlbum(this, m_album); });
     connect(addSymbolButton(QStringLiteral("antenna.radiowaves.left.and.right"),
                             QStringLiteral("Generate playlist based on this album")),
-            &QAbstractButton::clicked, this, [this] { m_page->actions().onStartRadio(); });
+            &QAbstractButton::clicked, this, [this] { QueueRequests::startRadio(this, m_album); });
     QToolButton *compare =
         addSymbolButton(QStringLiteral("arrow.triangle.swap"), QStringLiteral("Compare editions"));
-    connect(compare, &QAbstractButton::clicked, this,
-            [this] { m_page->state()->setShowEditionComparison(true); });
+    connect(compare, &QAbstractButton::clicked, this, [this] { m_state->setShowEditionComparison(true); });
 
     buildMenu();
     auto *more = new QToolButton(this);
@@ -146,7 +146,7 @@ void AlbumActionRow::openInAnalysisApplication(const QStringList &paths)
 
 QString AlbumActionRow::albumFolderPath() const
 {
-    return folderPathOf(m_page->album());
+    return folderPathOf(m_album);
 }
 
 QString AlbumActionRow::folderPathOf(const Album &album)

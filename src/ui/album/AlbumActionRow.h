@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-class AlbumDetailView;
 class AlbumMaintenance;
+class AlbumPageState;
 class QAction;
 class QHBoxLayout;
 class QMenu;
@@ -14,10 +14,12 @@ class QToolButton;
 class TextLabel;
 
 // The album header's actions: symbol-only buttons (their names shown as tooltips) for "Play album" (the
-// prominent one), "Add to queue", "Generate playlist based on this album" and "Compare editions" (only
-// while the edition comparison page can be made), then the "More" menu: "Open in Picard", "Open in <the
-// analysis application>" (only while one is set), "Refresh tags", "Retry cover art", and after a
-// separator "Show in File Manager". The buttons are 6 px apart.
+// prominent one), "Add to queue", "Generate playlist based on this album" (the three of the album last
+// given, through the window's QueueRequests) and "Compare editions" (the page state's
+// showEditionComparison; only while the edition comparison page can be made), then the "More" menu: "Open in
+// Picard", "Open in <the analysis application>" (only while one is set), "Refresh tags", "Retry cover art",
+// and after a separator "Show in File Manager", whose repairs are the maintenance's. The buttons are 6 px
+// apart.
 //
 // The folder the menu opens is the music library path, "/", the album folder, links resolved. When an
 // outside program cannot be found or started, one line of caption text under the buttons says so for a
@@ -26,7 +28,11 @@ class AlbumActionRow : public QWidget {
     Q_OBJECT
 
 public:
-    AlbumActionRow(AlbumDetailView *page, AlbumMaintenance *maintenance, QWidget *parent = nullptr);
+    AlbumActionRow(const Album &album, AlbumPageState *state, AlbumMaintenance *maintenance,
+                   QWidget *parent = nullptr);
+
+    // A new value of the album the row acts on.
+    void setAlbum(const Album &album) { m_album = album; }
 
     QMenu *moreMenu() const { return m_menu; }
     // A menu item by its text, or null.
@@ -52,7 +58,8 @@ private:
     void buildMenu();
     void updateMenu();
 
-    AlbumDetailView *m_page;
+    Album m_album;
+    AlbumPageState *m_state;
     AlbumMaintenance *m_maintenance;
     QHBoxLayout *m_buttons = nullptr;
     QMenu *m_menu = nullptr;

@@ -1,11 +1,13 @@
 #include "ui/album/AlbumDetailView.h"
 #include "core/WorkPool.h"
 #include "ui/kit/BareLayouts.h"
-#include "ui/kit/QueueRequests.h"
 
 #include "core/AppSettings.h"
 #include "services/EditionMatch.h"
+#include "services/PressingStore.h"
+#include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumHeader.h"
+#include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/album/ArtworkSection.h"
@@ -171,9 +173,7 @@ QWidget *AlbumDetailView::buildScrollingFace()
 
     AlbumTrackList::Actions rows;
     rows.onTap = [this](const Track &track) { m_state->setSelectedTrack(track); };
-    rows.onPlay = [this](int position) { m_actions.onPlayTrack(position); };
     rows.onSetRating = [this](const Track &track, int stars) { setRatingFromRow(track, stars); };
-    rows.onPlayFile = [this](const QString &file) { m_actions.onPlayFile(file); };
     if (m_actions.onSetPreferred)
         rows.onSetPreferred = [this](const QString &file) { m_actions.onSetPreferred(file); };
     if (m_actions.onOpenAlbum)
@@ -192,23 +192,55 @@ QWidget *AlbumDetailView::buildScrollingFace()
 
 void AlbumDetailView::fillSlots()
 {
+    AlbumMaintenance::Requests repairs;
+    repairs.updateDatabase = m_actions.onUpdateDB;
+    repairs.identifyRelease = [this] { return loadReleaseInfo(); };
+    m_maintenance = new AlbumMaintenance(m_album, m_state, std::move(repairs), this);
+
     QWidget *headerSlot = sectionSlot(Slot::Header);
     headerSlot->layout()->setContentsMargins(standardInset, standardInset, standardInset, standardInset);
-    m_header = new AlbumHeader(this, headerSlot);
+    AlbumHeader::Links links;
+    links.onSearch = m_actions.onSearch;
+    links.facts = {m_actions.onSelectFormat, m_actions.onSelectLabel, m_actions.onSelectCountry,
+                   m_actions.onSelectProducer};
+    m_header = new AlbumHeader(m_album, m_state, m_maintenance, std::move(links), headerSlot);
+    m_header->setLiveAvgDR(liveAlbum().avgDR);
     headerSlot->layout()->addWidget(m_header);
     headerSlot->show();
+    connect(this, &AlbumDetailView::liveAlbumChanged, m_header,
+            [this] { m_header->setLiveAvgDR(liveAlbum().avgDR); });
 
     QWidget *genreSlot = sectionSlot(Slot::GenreChips);
     genreSlot->layout()->setContentsMargins(standardInset, 0, standardInset, 12);
     m_genreTags = new GenreTags(m_actions.onSelectGenre, genreSlot);
     genreSlot->layout()->addWidget(m_genreTags);
-    connect(this, &AlbumDetailView::albumChanged, this, &AlbumDetailView::updateGenres);
     updateGenres();
 
-    m_header->coverSlot()->layout()->addWidget(new CoverCarousel(this, m_header->coverSlot()));
-    PressingBadge::follow(this, m_header->pressingBadgeSlot());
-    new ArtworkSection(this, sectionSlot(Slot::Artwork));
-    new OtherEditionsSection(this, sectionSlot(Slot::OtherEditions));
+    AlbumActionRow *launcher = m_header->actionRow();
+    auto *carousel = new CoverCarousel(m_state, m_maintenance, launcher, m_header->coverSlot());
+    m_header->coverSlot()->layout()->addWidget(carousel);
+    connect(carousel, &CoverCarousel::loadRequested, this, &AlbumDetailView::loadCoverImageIfNeeded);
+    setCoverDisplaySize(carousel->pictureSize());
+    QWidget *pressingSlot = m_header->pressingBadgeSlot();
+    connect(PressingStore::shared(), &PressingStore::cacheChanged, pressingSlot,
+            [this, pressingSlot] { PressingBadge::showIn(pressingSlot, m_album); });
+    PressingBadge::showIn(pressingSlot, m_album);
+    new ArtworkSection(m_state, sectionSlot(Slot::Artwork));
+    // The list comes from a search of the library that lands after the page is built, and again after
+    // each change of the album or the library.
+    m_otherEditionsSection =
+        new OtherEditionsSection(m_state, launcher, m_actions.onOpenAlbum, sectionSlot(Slot::OtherEditions));
+    connect(this, &AlbumDetailView::otherEditionsChanged, m_otherEditionsSection,
+            [this] { m_otherEditionsSection->setEditions(m_otherEditions); });
+    connect(this, &AlbumDetailView::albumChanged, this, &AlbumDetailView::showAlbum);
+}
+
+void AlbumDetailView::showAlbum()
+{
+    m_maintenance->setAlbum(m_album);
+    m_header->setAlbum(m_album);
+    updateGenres();
+    PressingBadge::showIn(m_header->pressingBadgeSlot(), m_album);
 }
 
 void AlbumDetailView::updateGenres()
@@ -460,12 +492,6 @@ void AlbumDetailView::updateFace()
         TrackDetailView::Inputs detail;
         detail.track = *m_state->selectedTrack();
         detail.allAlbums = m_allAlbums;
-        detail.onPlay = [this] { playSelectedTrack(); };
-        detail.onEnqueue = [this] {
-            if (const std::optional<Track> track = m_state->selectedTrack())
-                QueueRequests::enqueueFile(this, track->file);
-        };
-        detail.onPlayFile = m_actions.onPlayFile;
         detail.onDismiss = [this] { m_state->setSelectedTrack(std::nullopt); };
         if (m_actions.onOpenAlbum)
             detail.onSelectAlbum = m_actions.onOpenAlbum;
@@ -474,7 +500,6 @@ void AlbumDetailView::updateFace()
         EditionComparisonView::Inputs comparison;
         comparison.album = m_album;
         comparison.allAlbums = m_allAlbums;
-        comparison.onPlayFile = m_actions.onPlayFile;
         comparison.onSetPreferred = m_actions.onSetPreferred;
         comparison.preferredFiles = m_preferredFiles;
         comparison.onBack = [this] { m_state->setShowEditionComparison(false); };
@@ -492,21 +517,6 @@ void AlbumDetailView::updateFace()
         startTasks();
     }
     Q_EMIT faceChanged();
-}
-
-void AlbumDetailView::playSelectedTrack()
-{
-    const std::optional<Track> selected = m_state->selectedTrack();
-    if (!selected)
-        return;
-    // The position among the rows the page shows, found by file.
-    const QList<Track> &tracks = liveAlbum().tracks;
-    for (qsizetype i = 0; i < tracks.size(); ++i) {
-        if (tracks.at(i).file == selected->file) {
-            m_actions.onPlayTrack(int(i));
-            return;
-        }
-    }
 }
 
 // Tasks

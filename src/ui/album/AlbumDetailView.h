@@ -4,6 +4,7 @@
 #include "core/RequestOrigin.h"
 #include "services/EditionKeyCache.h"
 #include "services/ReleaseIdentifier.h"
+#include "ui/album/AlbumPageInset.h"
 
 #include <QImage>
 #include <QList>
@@ -21,7 +22,9 @@
 #include <optional>
 
 class AlbumHeader;
+class AlbumMaintenance;
 class AlbumPageState;
+class OtherEditionsSection;
 class GenreTags;
 class AlbumTrackList;
 class QScrollArea;
@@ -29,16 +32,18 @@ class QStackedWidget;
 class QVBoxLayout;
 
 // The album page: one album of the library over the main window's browser. It never talks to MPD or to
-// the player state: its songs go to the queue through the window's QueueRequests, and every play, album
-// queue, rating, DR-scan, database-update, search and filter request leaves
-// through its Actions, and the window pushes its later inputs (the library, what plays, the preferred
-// files) through the setters.
+// the player state: every play and queue request of the page and its faces goes to the queue through the
+// window's QueueRequests, every rating, DR-scan, database-update, search and filter request leaves through
+// its Actions, and the window pushes its later inputs (the library, what plays, the preferred files)
+// through the setters.
 //
 // It shows one of three faces: the track detail page (TrackDetailView) while a track is selected, the
 // edition comparison page while asked for (EditionComparisonView, kept on the library as setAllAlbums
 // changes it), and otherwise the
 // scrolling face: the back button, the header, genre-chip, artwork and other-editions slots (filled by
-// their sections, hidden while empty), a divider and the track list of liveAlbum().
+// their sections, hidden while empty), a divider and the track list of liveAlbum(). The page lays the
+// sections out and hands each what it shows (the page state, the album, the library's values) and what it
+// asks for; it gives them their new values as they change.
 //
 // The scrolling face runs three tasks each time it comes on screen (the first time, once the page has
 // painted): the cover load (the cover, then the
@@ -54,11 +59,6 @@ class AlbumDetailView : public QWidget {
 public:
     // The page's requests. An optional one is an empty function; its element is then absent.
     struct Actions {
-        std::function<void()> onPlayAlbum;
-        std::function<void()> onEnqueueAlbum;
-        std::function<void()> onStartRadio;
-        std::function<void(int)> onPlayTrack; // a position in the rows the page shows
-        std::function<void(const QString &)> onPlayFile;
         std::function<qint64(const Track &)> versionCountFor;
         std::function<void(const QString &)> onSetPreferred; // optional
         std::function<void()> onBack;
@@ -91,7 +91,7 @@ public:
     };
 
     // The page's standard horizontal inset, px.
-    static constexpr int kStandardInset = 20;
+    static constexpr int kStandardInset = kAlbumPageInset;
 
     enum class Face { TrackDetail, EditionComparison, Scrolling };
     enum class Slot { Header, GenreChips, Artwork, OtherEditions };
@@ -176,6 +176,8 @@ protected:
 private:
     QWidget *buildScrollingFace();
     void fillSlots();
+    // Hands the album's new value to the sections that show it.
+    void showAlbum();
     void updateGenres();
     void recomputeLive();
     // Hands the library to the track list and the other face; `changedIndex` when only that album took
@@ -188,7 +190,6 @@ private:
     void supersedeRuns();
     void startTasks();
     void setRatingFromRow(const Track &track, int stars);
-    void playSelectedTrack();
     QCoro::Task<> runCoverLoad(quint64 generation);
     QCoro::Task<> decodeCover(int index, QString path, quint64 generation);
     QCoro::Task<> runReleaseLookUp(quint64 generation);
@@ -230,6 +231,8 @@ private:
     QPointer<QWidget> m_otherFace; // the track detail or edition comparison page while shown
     QList<QWidget *> m_slots;
     AlbumTrackList *m_trackList = nullptr;
+    AlbumMaintenance *m_maintenance = nullptr;
     AlbumHeader *m_header = nullptr;
     GenreTags *m_genreTags = nullptr;
+    OtherEditionsSection *m_otherEditionsSection = nullptr;
 };

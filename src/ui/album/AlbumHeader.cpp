@@ -2,7 +2,6 @@
 
 #include "services/EditionMatch.h"
 #include "ui/album/AlbumActionRow.h"
-#include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumInfoView.h"
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
@@ -29,23 +28,24 @@ QWidget *emptySlot(const char *name, QWidget *parent)
 
 } // namespace
 
-QList<AlbumFacts::Fact> AlbumHeader::factsOf(const AlbumDetailView &page)
+QList<AlbumFacts::Fact> AlbumHeader::facts() const
 {
-    const AlbumPageState &state = *page.state();
     AlbumFacts::Sources sources;
-    sources.release.album = page.album();
-    sources.release.fileTags = state.fileTags();
-    sources.release.mbRelease = state.mbRelease();
-    sources.release.dgRelease = state.dgRelease();
+    sources.release.album = m_album;
+    sources.release.fileTags = m_state->fileTags();
+    sources.release.mbRelease = m_state->mbRelease();
+    sources.release.dgRelease = m_state->dgRelease();
     sources.release.mbMatchesEdition =
-        EditionMatch::mbMatchesEdition(page.album(), sources.release.fileTags, sources.release.mbRelease);
-    sources.liveAvgDR = page.liveAlbum().avgDR;
-    sources.artworkCount = state.artworkCount();
+        EditionMatch::mbMatchesEdition(m_album, sources.release.fileTags, sources.release.mbRelease);
+    sources.liveAvgDR = m_liveAvgDR;
+    sources.artworkCount = m_state->artworkCount();
     return AlbumFacts::facts(sources);
 }
 
-AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
-    : QWidget(parent), m_page(page), m_maintenance(new AlbumMaintenance(page))
+AlbumHeader::AlbumHeader(const Album &album, AlbumPageState *state, AlbumMaintenance *maintenance,
+                         Links links, QWidget *parent)
+    : QWidget(parent), m_album(album), m_state(state), m_onSearch(std::move(links.onSearch)),
+      m_maintenance(maintenance)
 {
     setObjectName(QStringLiteral("albumHeader"));
     m_columns = new QGridLayout(this);
@@ -58,10 +58,9 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     titleColumn->setMinimumWidth(minimumTitleWidth);
     auto *column = bareColumn(titleColumn, 6);
 
-    const AlbumDetailView::Actions &actions = page->actions();
     m_date = new ClickableText(QString(), TextStyle::Subheadline, {}, SystemColor::Secondary, titleColumn);
     m_date->setObjectName(QStringLiteral("headerDate"));
-    connect(m_date, &QAbstractButton::clicked, this, [this] { m_page->actions().onSearch(m_date->text()); });
+    connect(m_date, &QAbstractButton::clicked, this, [this] { m_onSearch(m_date->text()); });
     column->addWidget(m_date, 0, Qt::AlignLeft);
 
     m_title = new LineLimitedLabel(QString(), titleLines, TextStyle::LargeTitle, TextStyles::Bold,
@@ -72,18 +71,15 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     m_artist = new ClickableText(QString(), TextStyle::Title3, {}, SystemColor::Secondary, titleColumn);
     m_artist->setObjectName(QStringLiteral("headerArtist"));
     m_artist->setMinimumHeight(QFontMetrics(m_artist->label()->font()).height());
-    connect(m_artist, &QAbstractButton::clicked, this,
-            [this] { m_page->actions().onSearch(m_artist->text()); });
+    connect(m_artist, &QAbstractButton::clicked, this, [this] { m_onSearch(m_artist->text()); });
     column->addWidget(m_artist, 0, Qt::AlignLeft);
 
     column->addSpacing(8);
-    m_actions = new AlbumActionRow(page, m_maintenance, titleColumn);
+    m_actions = new AlbumActionRow(album, state, m_maintenance, titleColumn);
     column->addWidget(m_actions);
 
     column->addSpacing(12);
-    MetadataGrid::Links links{actions.onSelectFormat, actions.onSelectLabel, actions.onSelectCountry,
-                              actions.onSelectProducer};
-    m_grid = new MetadataGrid(std::move(links), titleColumn);
+    m_grid = new MetadataGrid(std::move(links.facts), titleColumn);
     m_grid->setObjectName(QStringLiteral("metadataGrid"));
     column->addWidget(m_grid);
 
@@ -94,7 +90,7 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     column->addStretch(1);
 
     m_infoPanelSlot = emptySlot("infoPanelSlot", this);
-    m_infoView = new AlbumInfoView(AlbumInfoLoader::Inputs::fromAlbum(page->album()), m_infoPanelSlot);
+    m_infoView = new AlbumInfoView(AlbumInfoLoader::Inputs::fromAlbum(album), m_infoPanelSlot);
     m_infoPanelSlot->layout()->addWidget(m_infoView);
     m_coverSlot = emptySlot("coverSlot", this);
     // Whatever the arrangement, the header asks for no more than the title column's width, so that the
@@ -102,13 +98,10 @@ AlbumHeader::AlbumHeader(AlbumDetailView *page, QWidget *parent)
     setMinimumWidth(minimumTitleWidth);
     arrange(Arrangement::OneRow);
 
-    AlbumPageState *state = page->state();
-    connect(page, &AlbumDetailView::albumChanged, this, &AlbumHeader::showAlbum);
-    connect(page, &AlbumDetailView::liveAlbumChanged, this, &AlbumHeader::showFacts);
     for (auto signal : {&AlbumPageState::fileTagsChanged, &AlbumPageState::mbReleaseChanged,
                         &AlbumPageState::dgReleaseChanged, &AlbumPageState::artworkCountChanged})
         connect(state, signal, this, &AlbumHeader::showFacts);
-    showAlbum();
+    setAlbum(album);
 }
 
 AlbumHeader::Arrangement AlbumHeader::arrangementFor(int width, int coverWidth)
@@ -162,9 +155,10 @@ void AlbumHeader::arrange(Arrangement arrangement)
     }
 }
 
-void AlbumHeader::showAlbum()
+void AlbumHeader::setAlbum(const Album &album)
 {
-    const Album &album = m_page->album();
+    m_album = album;
+    m_actions->setAlbum(album);
     m_date->setText(album.date);
     m_date->setVisible(!album.date.isEmpty());
     m_title->setText(album.title);
@@ -173,7 +167,13 @@ void AlbumHeader::showAlbum()
     showFacts();
 }
 
+void AlbumHeader::setLiveAvgDR(std::optional<qint64> dr)
+{
+    m_liveAvgDR = dr;
+    showFacts();
+}
+
 void AlbumHeader::showFacts()
 {
-    m_grid->setFacts(factsOf(*m_page));
+    m_grid->setFacts(facts());
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "core/Album.h"
 #include "ui/album/AlbumFacts.h"
+#include "ui/album/MetadataGrid.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class AlbumActionRow;
-class AlbumDetailView;
 class AlbumInfoView;
 class AlbumMaintenance;
+class AlbumPageState;
 class ClickableText;
-class MetadataGrid;
 class QGridLayout;
 class TextLabel;
 
@@ -26,17 +30,29 @@ class TextLabel;
 //     album and following it.
 //  3. A slot for the cover column.
 //
-// It shows the page's album (never the library's live copy, except for the facts grid's DR row) and
-// follows the page: its album, the library's copy of it, the file tags, the releases found and the number
-// of artwork images. The facts grid is recomputed from them and rebuilt only when its rows change.
+// It shows the album it is given (setAlbum; never the library's live copy, except for the facts grid's DR
+// row, setLiveAvgDR) and follows the page state's file tags, releases found and number of artwork images.
+// The facts grid is recomputed from them and rebuilt only when its rows change.
 class AlbumHeader : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AlbumHeader(AlbumDetailView *page, QWidget *parent = nullptr);
+    // What the header's links ask for.
+    struct Links {
+        std::function<void(const QString &)> onSearch; // the date's and the artist's
+        MetadataGrid::Links facts;
+    };
 
-    // The facts grid's rows for the page as it is now.
-    static QList<AlbumFacts::Fact> factsOf(const AlbumDetailView &page);
+    AlbumHeader(const Album &album, AlbumPageState *state, AlbumMaintenance *maintenance, Links links,
+                QWidget *parent = nullptr);
+
+    // A new value of the album: its texts, the action row, the information panel and the facts follow it.
+    void setAlbum(const Album &album);
+    // The average DR of the library's copy of the album, which the facts grid shows.
+    void setLiveAvgDR(std::optional<qint64> dr);
+
+    // The facts grid's rows for the header's values as they are now.
+    QList<AlbumFacts::Fact> facts() const;
 
     ClickableText *dateLink() const { return m_date; }
     TextLabel *titleLabel() const { return m_title; }
@@ -64,10 +80,12 @@ protected:
 
 private:
     void arrange(Arrangement arrangement);
-    void showAlbum();
     void showFacts();
 
-    AlbumDetailView *m_page;
+    Album m_album;
+    std::optional<qint64> m_liveAvgDR;
+    AlbumPageState *m_state;
+    std::function<void(const QString &)> m_onSearch;
     AlbumMaintenance *m_maintenance;
     ClickableText *m_date;
     TextLabel *m_title;

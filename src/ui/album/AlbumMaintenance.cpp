@@ -2,12 +2,15 @@
 
 #include "core/CoverCache.h"
 #include "services/CoverArtService.h"
-#include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumPageState.h"
 
 #include <QPointer>
 
-AlbumMaintenance::AlbumMaintenance(AlbumDetailView *page) : QObject(page), m_page(page) {}
+AlbumMaintenance::AlbumMaintenance(const Album &album, AlbumPageState *state, Requests requests,
+                                   QObject *parent)
+    : QObject(parent), m_album(album), m_state(state), m_requests(std::move(requests))
+{
+}
 
 void AlbumMaintenance::setBusy(bool AlbumMaintenance::*flag, bool busy)
 {
@@ -21,19 +24,18 @@ QCoro::Task<> AlbumMaintenance::refreshTags()
 {
     if (m_refreshingTags)
         co_return;
-    // The page owns this object: while it lives, so does the page.
+    // The page owns this object: while it lives, so do the page and its state.
     QPointer<AlbumMaintenance> self(this);
     setBusy(&AlbumMaintenance::m_refreshingTags, true);
-    m_page->state()->setMbRelease(std::nullopt);
-    m_page->state()->setDgRelease(std::nullopt);
-    if (const auto update = m_page->actions().onUpdateDB) {
-        const QString folder = m_page->album().folder;
-        QCoro::Task<> updating = update(folder);
+    m_state->setMbRelease(std::nullopt);
+    m_state->setDgRelease(std::nullopt);
+    if (const auto update = m_requests.updateDatabase) {
+        QCoro::Task<> updating = update(m_album.folder);
         co_await updating;
         if (!self)
             co_return;
     }
-    QCoro::Task<> identifying = m_page->loadReleaseInfo();
+    QCoro::Task<> identifying = m_requests.identifyRelease();
     co_await identifying;
     if (self)
         setBusy(&AlbumMaintenance::m_refreshingTags, false);
@@ -45,7 +47,7 @@ QCoro::Task<> AlbumMaintenance::retryCoverArt()
         co_return;
     QPointer<AlbumMaintenance> self(this);
     setBusy(&AlbumMaintenance::m_retryingCover, true);
-    const Album album = m_page->album();
+    const Album album = m_album;
     CoverArtService::clearCache(album.artist, album.title);
     CoverCache::shared().remove(album.folder);
     QCoro::Task<std::optional<QImage>> looking = album.coverImageAsync();
@@ -53,9 +55,9 @@ QCoro::Task<> AlbumMaintenance::retryCoverArt()
     if (!self)
         co_return;
     setBusy(&AlbumMaintenance::m_retryingCover, false);
-    if (m_page->album().id != album.id)
+    if (m_album.id != album.id)
         co_return;
-    AlbumPageState *state = m_page->state();
+    AlbumPageState *state = m_state;
     state->setCover(cover);
     if (!cover)
         co_return;

@@ -1,7 +1,6 @@
 #include "ui/album/AlbumTrackList.h"
 
 #include "ui/kit/Divider.h"
-#include "ui/kit/QueueRequests.h"
 
 #include <QVBoxLayout>
 

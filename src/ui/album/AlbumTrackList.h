@@ -17,18 +17,17 @@ class QVBoxLayout;
 // followed by a divider indented 52 px. Ratings come from `ratings` (the page album's tracks, by track id)
 // when it holds the track, and from the shown track otherwise; everything else from the shown album.
 //
+// A row's play and its versions' plays and queueing go to the queue through the window's QueueRequests.
 // A change of what plays, of the preferred files, of a rating or of the DR values updates the rows in place;
 // only a change of the tracks themselves (other ids, files or titles) builds them anew.
 class AlbumTrackList : public QWidget {
     Q_OBJECT
 
 public:
-    // What each row's actions do, by the row's track and position.
+    // What each row's other actions do, by the row's track.
     struct Actions {
         std::function<void(const Track &)> onTap;
-        std::function<void(int)> onPlay;
         std::function<void(const Track &, int)> onSetRating;
-        std::function<void(const QString &)> onPlayFile;
         std::function<void(const QString &)> onSetPreferred; // optional
         std::function<void(const Album &)> onSelectAlbum;
         std::function<qint64(const Track &)> versionCountFor;

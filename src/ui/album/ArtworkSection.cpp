@@ -1,6 +1,6 @@
 #include "ui/album/ArtworkSection.h"
 
-#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumPageInset.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/albums/ArtworkThumbnail.h"
 #include "ui/kit/BareLayouts.h"
@@ -14,8 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
-    : QWidget(slot), m_page(page), m_slot(slot)
+ArtworkSection::ArtworkSection(AlbumPageState *state, QWidget *slot)
+    : QWidget(slot), m_state(state), m_slot(slot)
 {
     setObjectName(QStringLiteral("artworkSection"));
     auto *column = bareColumn(this, 6);
@@ -35,11 +35,11 @@ ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     m_toggle->addLabelWidget(m_title);
     m_toggle->labelRow()->addStretch(1);
     auto *toggleRow = new QHBoxLayout;
-    toggleRow->setContentsMargins(AlbumDetailView::kStandardInset, 8, AlbumDetailView::kStandardInset, 0);
+    toggleRow->setContentsMargins(kAlbumPageInset, 8, kAlbumPageInset, 0);
     toggleRow->addWidget(m_toggle);
     column->addLayout(toggleRow);
     connect(m_toggle, &QAbstractButton::clicked, this,
-            [this] { m_page->state()->setShowArtwork(!m_page->state()->showArtwork()); });
+            [this] { m_state->setShowArtwork(!m_state->showArtwork()); });
 
     m_strip = new QScrollArea(this);
     m_strip->setObjectName(QStringLiteral("artworkStrip"));
@@ -50,7 +50,7 @@ ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     m_strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_row = new QWidget(m_strip);
     auto *row = new QHBoxLayout(m_row);
-    row->setContentsMargins(AlbumDetailView::kStandardInset, 0, AlbumDetailView::kStandardInset, 8);
+    row->setContentsMargins(kAlbumPageInset, 0, kAlbumPageInset, 8);
     row->setSpacing(8);
     row->addStretch(1);
     m_strip->setWidget(m_row);
@@ -59,8 +59,8 @@ ArtworkSection::ArtworkSection(AlbumDetailView *page, QWidget *slot)
     column->addWidget(m_strip);
 
     slot->layout()->addWidget(this);
-    connect(page->state(), &AlbumPageState::artworkPathsChanged, this, &ArtworkSection::showPaths);
-    connect(page->state(), &AlbumPageState::showArtworkChanged, this, &ArtworkSection::showOpen);
+    connect(state, &AlbumPageState::artworkPathsChanged, this, &ArtworkSection::showPaths);
+    connect(state, &AlbumPageState::showArtworkChanged, this, &ArtworkSection::showOpen);
     showPaths();
 }
 
@@ -76,7 +76,7 @@ QList<ArtworkThumbnail *> ArtworkSection::thumbnails() const
 
 void ArtworkSection::showPaths()
 {
-    const QStringList paths = m_page->state()->artworkPaths();
+    const QStringList paths = m_state->artworkPaths();
     m_title->setText(QStringLiteral("Artwork (%1 images)").arg(paths.size()));
     m_slot->setVisible(paths.size() >= 2);
     showOpen();
@@ -84,10 +84,10 @@ void ArtworkSection::showPaths()
 
 void ArtworkSection::showOpen()
 {
-    const bool open = m_page->state()->showArtwork();
+    const bool open = m_state->showArtwork();
     m_chevron->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     m_strip->setVisible(open);
-    const QStringList paths = m_page->state()->artworkPaths();
+    const QStringList paths = m_state->artworkPaths();
     if (!open || paths == m_shownPaths)
         return;
     qDeleteAll(thumbnails());

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class AlbumDetailView;
+class AlbumPageState;
 class ArtworkThumbnail;
 class PlainButton;
 class QHBoxLayout;
@@ -11,8 +11,8 @@ class QScrollArea;
 class SymbolLabel;
 class TextLabel;
 
-// The album page's artwork strip, in the page's artwork slot, shown while the album has two artwork files
-// or more (its slot is hidden otherwise). A column, 6 px apart:
+// The album page's artwork strip, in the page's artwork slot, shown while the page state holds two artwork
+// files or more (its slot is hidden otherwise). A column, 6 px apart:
 //
 //  1. the toggle: "chevron.right" (closed) or "chevron.down" (open), "photo.on.rectangle.angled" and
 //     "Artwork (<n> images)", in the secondary colour; it opens and closes the strip (the page state's
@@ -24,7 +24,7 @@ class ArtworkSection : public QWidget {
     Q_OBJECT
 
 public:
-    ArtworkSection(AlbumDetailView *page, QWidget *slot);
+    ArtworkSection(AlbumPageState *state, QWidget *slot);
 
     PlainButton *toggle() const { return m_toggle; }
     QString toggleText() const;
@@ -35,7 +35,7 @@ private:
     void showPaths();
     void showOpen();
 
-    AlbumDetailView *m_page;
+    AlbumPageState *m_state;
     QWidget *m_slot;
     PlainButton *m_toggle;
     SymbolLabel *m_chevron;

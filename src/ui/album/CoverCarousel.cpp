@@ -5,8 +5,6 @@
 #include "platform/SchemeHandler.h"
 #include "services/ArtworkServer.h"
 #include "ui/album/AlbumActionRow.h"
-#include "ui/album/AlbumDetailView.h"
-#include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/CoverSlotView.h"
@@ -59,8 +57,10 @@ void setOpacity(QWidget *button, qreal opacity)
 
 } // namespace
 
-CoverCarousel::CoverCarousel(AlbumDetailView *page, QWidget *parent)
-    : QWidget(parent), m_page(page), m_server(ArtworkServer::shared()), m_prepared(kPreparedBudgetKiB)
+CoverCarousel::CoverCarousel(AlbumPageState *state, AlbumMaintenance *maintenance, AlbumActionRow *launcher,
+                             QWidget *parent)
+    : QWidget(parent), m_state(state), m_maintenance(maintenance), m_launcher(launcher),
+      m_server(ArtworkServer::shared()), m_prepared(kPreparedBudgetKiB)
 {
     setObjectName(QStringLiteral("coverCarousel"));
     auto *column = bareColumn(this, 6);
@@ -84,20 +84,15 @@ CoverCarousel::CoverCarousel(AlbumDetailView *page, QWidget *parent)
     connect(m_previous, &QAbstractButton::clicked, this, &CoverCarousel::showPrevious);
     connect(m_next, &QAbstractButton::clicked, this, &CoverCarousel::showNext);
     connect(m_slotView, &CoverSlotView::dragEnded, this, &CoverCarousel::endDrag);
-    connect(m_slotView, &CoverSlotView::imageClicked, this,
-            [this] { m_page->state()->setShowCoverZoom(true); });
-    connect(m_slotView, &CoverSlotView::retryClicked, this,
-            [this] { m_page->header()->maintenance()->retryCoverArt(); });
+    connect(m_slotView, &CoverSlotView::imageClicked, this, [this] { m_state->setShowCoverZoom(true); });
+    connect(m_slotView, &CoverSlotView::retryClicked, this, [this] { m_maintenance->retryCoverArt(); });
     connect(m_slotView, &CoverSlotView::identifyClicked, this, &CoverCarousel::identifyPressing);
     connect(m_slotView, &CoverSlotView::scanClicked, this, &CoverCarousel::scanObi);
 
-    AlbumPageState *state = page->state();
     for (auto signal : {&AlbumPageState::coverImagesChanged, &AlbumPageState::coverIndexChanged,
                         &AlbumPageState::artworkPathsChanged})
         connect(state, signal, this, &CoverCarousel::refresh);
     connect(state, &AlbumPageState::showCoverZoomChanged, this, &CoverCarousel::updateZoom);
-    // Slots are decoded at the size of the zoom, the largest they are shown at.
-    page->setCoverDisplaySize(QSize(kZoomSide, kZoomSide) * pixelRatio());
     refresh();
 }
 
@@ -105,6 +100,11 @@ CoverCarousel::~CoverCarousel()
 {
     if (m_zoom)
         m_zoom->close();
+}
+
+QSize CoverCarousel::pictureSize() const
+{
+    return QSize(kZoomSide, kZoomSide) * pixelRatio();
 }
 
 qreal CoverCarousel::pixelRatio() const
@@ -120,21 +120,18 @@ qreal CoverCarousel::opacityOf(const QWidget *button)
 
 QString CoverCarousel::shownPath() const
 {
-    const AlbumPageState *state = m_page->state();
-    return state->artworkPaths().value(state->coverIndex());
+    return m_state->artworkPaths().value(m_state->coverIndex());
 }
 
 std::optional<QImage> CoverCarousel::shownImage() const
 {
-    const AlbumPageState *state = m_page->state();
-    return state->coverImages().value(state->coverIndex());
+    return m_state->coverImages().value(m_state->coverIndex());
 }
 
 void CoverCarousel::refresh()
 {
-    const AlbumPageState *state = m_page->state();
-    const int count = int(state->coverImages().size());
-    updateNavigation(count, state->coverIndex());
+    const int count = int(m_state->coverImages().size());
+    updateNavigation(count, m_state->coverIndex());
     m_slotView->setIdentificationShown(!shownPath().isEmpty());
     if (count == 0) {
         m_slotView->showPlaceholder();
@@ -184,15 +181,13 @@ QCoro::Task<> CoverCarousel::prepare(QImage image)
 
 void CoverCarousel::step(int delta, bool load)
 {
-    AlbumPageState *state = m_page->state();
-    const int index = state->coverIndex() + delta;
-    if (index < 0 || index >= state->coverImages().size())
+    const int index = m_state->coverIndex() + delta;
+    if (index < 0 || index >= m_state->coverImages().size())
         return;
-    state->setCoverIndex(index);
+    m_state->setCoverIndex(index);
     if (!load)
         return;
     Q_EMIT loadRequested(index);
-    m_page->loadCoverImageIfNeeded(index);
 }
 
 void CoverCarousel::showNext()
@@ -222,7 +217,7 @@ QString CoverCarousel::zoomCaption() const
 
 void CoverCarousel::updateZoom()
 {
-    const bool wanted = m_page->state()->showCoverZoom();
+    const bool wanted = m_state->showCoverZoom();
     if (!wanted && m_zoom)
         m_zoom->close();
     if (wanted && !m_zoom && !m_zoomOpening)
@@ -233,7 +228,7 @@ QCoro::Task<> CoverCarousel::openZoom()
 {
     const std::optional<QImage> image = shownImage();
     if (!image) {
-        m_page->state()->setShowCoverZoom(false);
+        m_state->setShowCoverZoom(false);
         co_return;
     }
     m_zoomOpening = true;
@@ -244,7 +239,7 @@ QCoro::Task<> CoverCarousel::openZoom()
         co_return;
     // The carousel still lives: its members are safe to reach.
     m_zoomOpening = false;
-    if (!m_page->state()->showCoverZoom())
+    if (!m_state->showCoverZoom())
         co_return;
 
     auto *content = new QWidget;
@@ -260,7 +255,7 @@ QCoro::Task<> CoverCarousel::openZoom()
     caption->setTextFormat(Qt::PlainText);
     column->addWidget(caption, 0, Qt::AlignHCenter);
     m_zoom = Popover::open(m_slotView, content, Qt::BottomEdge, m_slotView->imageRect());
-    connect(m_zoom, &Popover::closed, this, [this] { m_page->state()->setShowCoverZoom(false); });
+    connect(m_zoom, &Popover::closed, this, [this] { m_state->setShowCoverZoom(false); });
 }
 
 // The pressing scanner
@@ -270,7 +265,7 @@ void CoverCarousel::identifyPressing()
     const QString path = shownPath();
     if (path.isEmpty() || !m_server)
         return;
-    const QString album = m_page->header()->actionRow()->albumFolderPath();
+    const QString album = m_launcher->albumFolderPath();
     handOff(m_server->serveForIdentify(path, album));
 }
 
@@ -303,5 +298,5 @@ QCoro::Task<> CoverCarousel::openLink(QUrl url)
 
 void CoverCarousel::report(const QString &message)
 {
-    m_page->header()->actionRow()->showFailure(message);
+    m_launcher->showFailure(message);
 }

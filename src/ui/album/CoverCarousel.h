@@ -13,7 +13,9 @@
 
 #include <QCoroTask>
 
-class AlbumDetailView;
+class AlbumActionRow;
+class AlbumMaintenance;
+class AlbumPageState;
 class CoverSlotView;
 class Popover;
 class SymbolButton;
@@ -27,15 +29,16 @@ class TextLabel;
 // the navigation row: "chevron.left", "<i>/<n>", "chevron.right", the arrows at 0.3 opacity at the ends
 // (never disabled: there they change nothing).
 //
-// "next", "previous" and a drag of more than 30 px to the left move one slot and ask the page to load it
-// (AlbumDetailView::loadCoverImageIfNeeded); a drag of more than 30 px to the right moves back without a
-// load. A click on the picture opens the zoom popover (the picture within 600 x 600 px and the file name of
-// the slot); "Retry" runs the page's cover retry.
+// "next", "previous" and a drag of more than 30 px to the left move one slot and ask for it to be loaded
+// (loadRequested); a drag of more than 30 px to the right moves back without a load. A click on the picture
+// opens the zoom popover (the picture within 600 x 600 px and the file name of the slot); "Retry" runs the
+// maintenance's cover retry.
 //
 // The identification row hands the slot's file to the pressing scanner: "Identify pressing" through the
 // artwork server's identify URL with the album folder (library path, "/", folder, links resolved),
 // "Scan OBI" through its scan URL, each opened with the desktop's handler of "velmora:" links. A slot
-// without a file (a cover found elsewhere) offers neither. Failures show in the header's caption line.
+// without a file (a cover found elsewhere) offers neither. Failures show in the launcher's failure line
+// (the header's action row), which also names the album folder.
 //
 // Pictures are drawn from copies scaled on the thread pool to the size they are shown (at the screen's
 // pixel ratio), so a large scan never scales on the GUI thread; a copy that arrives for a picture no
@@ -47,8 +50,12 @@ public:
     static constexpr int kZoomSide = 600;
     static constexpr int kSwipeDistance = 30;
 
-    explicit CoverCarousel(AlbumDetailView *page, QWidget *parent = nullptr);
+    CoverCarousel(AlbumPageState *state, AlbumMaintenance *maintenance, AlbumActionRow *launcher,
+                  QWidget *parent = nullptr);
     ~CoverCarousel() override;
+
+    // The size slots are best decoded at: the zoom's, the largest they are shown at, in device pixels.
+    QSize pictureSize() const;
 
     // The server the identification row hands pictures to; ArtworkServer::shared() unless set (tests).
     void setArtworkServer(ArtworkServer *server) { m_server = server; }
@@ -72,7 +79,7 @@ public:
     QString zoomCaption() const;
 
 Q_SIGNALS:
-    // Navigation asked the page to load slot `index`.
+    // Navigation asks for slot `index` to be loaded.
     void loadRequested(int index);
 
 private:
@@ -89,7 +96,9 @@ private:
     void report(const QString &message);
     qreal pixelRatio() const;
 
-    AlbumDetailView *m_page;
+    AlbumPageState *m_state;
+    AlbumMaintenance *m_maintenance;
+    AlbumActionRow *m_launcher;
     QPointer<ArtworkServer> m_server;
     CoverSlotView *m_slotView;
     QWidget *m_navigation;

@@ -129,7 +129,7 @@ void OtherEditionRow::buildMenu()
     m_menu->setObjectName(QStringLiteral("editionMenu"));
     if (!m_edition.tracks.isEmpty()) {
         m_menu->addAction(Symbols::icon(QStringLiteral("play.fill")), QStringLiteral("Play"), this,
-                          [this] { m_actions.onPlayFile(m_edition.tracks.first().file); });
+                          [this] { QueueRequests::playFile(this, m_edition.tracks.first().file); });
     }
     m_menu->addAction(Symbols::icon(QStringLiteral("text.badge.plus")), QStringLiteral("Add to queue"), this,
                       [this] {

@@ -19,14 +19,13 @@ class QToolButton;
 // menu over its trailing end, and the row's context menu, hold the same items:
 //
 //   "Play" (the first track's file; absent for an edition without tracks), "Add to queue" (every track, in
-//   order), a separator, "Analyze in <program>" and "Compare with current" (only while an analysis
-//   program is set in the settings).
+//   order), both through the window's QueueRequests, a separator, "Analyze in <program>" and "Compare with
+//   current" (only while an analysis program is set in the settings).
 class OtherEditionRow : public QWidget {
     Q_OBJECT
 
 public:
     struct Actions {
-        std::function<void(const QString &file)> onPlayFile;
         std::function<void()> onAnalyze;
         std::function<void()> onCompare;
     };

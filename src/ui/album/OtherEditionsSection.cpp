@@ -1,8 +1,7 @@
 #include "ui/album/OtherEditionsSection.h"
 
 #include "ui/album/AlbumActionRow.h"
-#include "ui/album/AlbumDetailView.h"
-#include "ui/album/AlbumHeader.h"
+#include "ui/album/AlbumPageInset.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/OtherEditionRow.h"
 #include "ui/albums/AlbumCoverLoader.h"
@@ -13,12 +12,13 @@
 
 #include <cmath>
 
-OtherEditionsSection::OtherEditionsSection(AlbumDetailView *page, QWidget *slot)
-    : QWidget(slot), m_page(page), m_slot(slot)
+OtherEditionsSection::OtherEditionsSection(AlbumPageState *state, AlbumActionRow *launcher,
+                                           std::function<void(const Album &)> onOpenAlbum, QWidget *slot)
+    : QWidget(slot), m_state(state), m_launcher(launcher), m_onOpenAlbum(std::move(onOpenAlbum)), m_slot(slot)
 {
     setObjectName(QStringLiteral("otherEditionsSection"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(AlbumDetailView::kStandardInset, 0, AlbumDetailView::kStandardInset, 8);
+    m_column->setContentsMargins(kAlbumPageInset, 0, kAlbumPageInset, 8);
     m_column->setSpacing(8);
     auto *heading = new TextLabel(QStringLiteral("Other editions"), TextStyle::Caption, TextStyles::Bold,
                                   SystemColor::Secondary, this);
@@ -26,21 +26,16 @@ OtherEditionsSection::OtherEditionsSection(AlbumDetailView *page, QWidget *slot)
     m_column->addWidget(heading);
     slot->layout()->addWidget(this);
 
-    // The list comes from a search of the library that lands after the page is built, and again after
-    // each change of the album or the library.
-    connect(page, &AlbumDetailView::otherEditionsChanged, this, &OtherEditionsSection::showEditions);
     connect(&AlbumCoverLoader::shared(), &AlbumCoverLoader::loaded, this, [this](const QString &albumId) {
         for (OtherEditionRow *row : std::as_const(m_rows)) {
             if (row->edition().id == albumId)
                 showCover(row);
         }
     });
-    showEditions();
 }
 
-void OtherEditionsSection::showEditions()
+void OtherEditionsSection::setEditions(const QList<Album> &editions)
 {
-    const QList<Album> &editions = m_page->otherEditions();
     if (editions == m_shown)
         return;
     if (replaceChangedRows(editions))
@@ -82,19 +77,17 @@ bool OtherEditionsSection::replaceChangedRows(const QList<Album> &editions)
 OtherEditionRow *OtherEditionsSection::makeRow(const Album &edition)
 {
     OtherEditionRow::Actions actions;
-    actions.onPlayFile = [this](const QString &file) { m_page->actions().onPlayFile(file); };
     actions.onAnalyze = [this, edition] {
-        m_page->header()->actionRow()->openInAnalysisApplication({AlbumActionRow::folderPathOf(edition)});
+        m_launcher->openInAnalysisApplication({AlbumActionRow::folderPathOf(edition)});
     };
     actions.onCompare = [this, edition] {
-        AlbumActionRow *launcher = m_page->header()->actionRow();
-        launcher->openInAnalysisApplication(
-            {launcher->albumFolderPath(), AlbumActionRow::folderPathOf(edition)});
+        m_launcher->openInAnalysisApplication(
+            {m_launcher->albumFolderPath(), AlbumActionRow::folderPathOf(edition)});
     };
     auto *row = new OtherEditionRow(edition, std::move(actions), this);
     connect(row, &OtherEditionRow::clicked, this, [this, edition] {
-        if (m_page->actions().onOpenAlbum)
-            m_page->actions().onOpenAlbum(edition);
+        if (m_onOpenAlbum)
+            m_onOpenAlbum(edition);
     });
     return row;
 }
@@ -102,7 +95,6 @@ OtherEditionRow *OtherEditionsSection::makeRow(const Album &edition)
 void OtherEditionsSection::showCover(OtherEditionRow *row)
 {
     const Album &edition = row->edition();
-    AlbumPageState *state = m_page->state();
     const qreal ratio = devicePixelRatioF();
     const int pixels = int(std::lround(OtherEditionRow::kCoverSide * ratio));
     AlbumCoverLoader &loader = AlbumCoverLoader::shared();
@@ -111,12 +103,12 @@ void OtherEditionsSection::showCover(OtherEditionRow *row)
     if (cover.state == AlbumCoverLoader::State::Loaded) {
         QPixmap picture = cover.pixmap;
         picture.setDevicePixelRatio(ratio);
-        state->setOtherEditionCover(edition.id, picture.toImage());
+        m_state->setOtherEditionCover(edition.id, picture.toImage());
         row->setCover(picture);
         return;
     }
     // A cover kept from an earlier row of this edition shows while the loader looks.
-    if (const QImage kept = state->otherEditionCovers().value(edition.id); !kept.isNull())
+    if (const QImage kept = m_state->otherEditionCovers().value(edition.id); !kept.isNull())
         row->setCover(QPixmap::fromImage(kept));
     if (cover.state == AlbumCoverLoader::State::Unknown)
         loader.request(edition, pixels, ratio, this, OtherEditionRow::kCoverCornerRadius);

@@ -2,8 +2,6 @@
 
 #include "services/PressingStore.h"
 #include "ui/album/AlbumActionRow.h"
-#include "ui/album/AlbumDetailView.h"
-#include "ui/album/AlbumHeader.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/SymbolLabel.h"
@@ -116,24 +114,19 @@ QWidget *PressingBadge::pressingDetail(const QString &label, const QString &valu
     return detail;
 }
 
-std::optional<PressingInfo> PressingBadge::currentPressing(const AlbumDetailView &page)
+std::optional<PressingInfo> PressingBadge::currentPressing(const Album &album)
 {
-    return PressingStore::shared()->get(AlbumActionRow::folderPathOf(page.album()));
+    return PressingStore::shared()->get(AlbumActionRow::folderPathOf(album));
 }
 
-void PressingBadge::follow(AlbumDetailView *page, QWidget *slot)
+void PressingBadge::showIn(QWidget *slot, const Album &album)
 {
-    const auto update = [page, slot] {
-        const std::optional<PressingInfo> pressing = currentPressing(*page);
-        PressingBadge *shown = slot->findChild<PressingBadge *>(QString(), Qt::FindDirectChildrenOnly);
-        if (shown && pressing && shown->info() == *pressing)
-            return;
-        delete shown;
-        if (pressing)
-            slot->layout()->addWidget(new PressingBadge(*pressing, slot));
-        slot->setVisible(pressing.has_value());
-    };
-    QObject::connect(PressingStore::shared(), &PressingStore::cacheChanged, slot, update);
-    QObject::connect(page, &AlbumDetailView::albumChanged, slot, update);
-    update();
+    const std::optional<PressingInfo> pressing = currentPressing(album);
+    PressingBadge *shown = slot->findChild<PressingBadge *>(QString(), Qt::FindDirectChildrenOnly);
+    if (shown && pressing && shown->info() == *pressing)
+        return;
+    delete shown;
+    if (pressing)
+        slot->layout()->addWidget(new PressingBadge(*pressing, slot));
+    slot->setVisible(pressing.has_value());
 }

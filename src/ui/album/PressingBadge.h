@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/Album.h"
 #include "services/PressingInfo.h"
 #include "ui/kit/RoundedPanel.h"
 
 #include <optional>
-
-class AlbumDetailView;
 
 // A certified pressing as the album header shows it under its facts grid: a pale green panel (green at
 // 0.1, corner radius 8, padded 12 px left and right and 8 px top and bottom, rows 6 px apart):
@@ -30,12 +29,13 @@ public:
     static QWidget *pressingDetail(const QString &label, const QString &value, bool monospaced,
                                    QWidget *parent = nullptr);
 
-    // The page album's certified pressing: the pressing store's answer for the album folder (library
-    // path, "/", folder, links resolved).
-    static std::optional<PressingInfo> currentPressing(const AlbumDetailView &page);
-    // Keeps the badge of the page's current pressing in `slot` (the header's badge slot, shown only while
-    // there is one): read now, and again whenever the album or the pressing store changes.
-    static void follow(AlbumDetailView *page, QWidget *slot);
+    // The album's certified pressing: the pressing store's answer for the album folder (library path, "/",
+    // folder, links resolved).
+    static std::optional<PressingInfo> currentPressing(const Album &album);
+    // Shows the badge of the album's current pressing in `slot` (the header's badge slot, shown only while
+    // there is one), in place of the one it holds unless that shows the same pressing. The page calls it
+    // again whenever the album or the pressing store changes.
+    static void showIn(QWidget *slot, const Album &album);
 
 private:
     PressingInfo m_info;

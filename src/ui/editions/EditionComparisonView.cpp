@@ -265,7 +265,6 @@ EditionRow *EditionComparisonView::makeRow(const EditionComparison::Edition &edi
     if (const auto dg = m_discogsInfo.constFind(edition.album.id); dg != m_discogsInfo.cend())
         inputs.dg = *dg;
     inputs.computedDR = m_computedDR;
-    inputs.onPlayFile = m_inputs.onPlayFile;
     inputs.onSelectLabel = m_inputs.onSelectLabel;
     return new EditionRow(std::move(inputs), parent);
 }

@@ -31,9 +31,9 @@ class QVBoxLayout;
 // the album's artist and title with its DR, the editions under "My versions" (EditionRow, best first),
 // and the DR database's entries under "Loudness War DB".
 //
-// It never talks to MPD or the player state: plays, DR-scan requests and label picks leave through its
-// inputs' callbacks. The owner keeps the album list current (setAllAlbums), so the rows pick up the DR
-// values the owner records.
+// It never talks to MPD or the player state: its rows' plays go to the queue through the window's
+// QueueRequests, DR-scan requests and label picks leave through its inputs' callbacks. The owner keeps
+// the album list current (setAllAlbums), so the rows pick up the DR values the owner records.
 //
 // The rows are made after the page, a few milliseconds' worth on each turn of the event loop (best first),
 // so that the page paints and the window answers while they come: a row takes about as long to make as
@@ -53,7 +53,6 @@ public:
     struct Inputs {
         Album album; // the album page's album
         QList<Album> allAlbums;
-        std::function<void(const QString &)> onPlayFile;
         std::function<void(const QString &)> onSetPreferred; // optional; kept for the owner, not called
         QSet<QString> preferredFiles;                        // kept for the owner, not read
         std::function<void()> onBack;

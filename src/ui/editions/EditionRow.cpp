@@ -9,6 +9,7 @@
 #include "ui/kit/FormatBadge.h"
 #include "ui/kit/MarkerCapsule.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 
@@ -118,10 +119,9 @@ QWidget *EditionRow::buildHeaderLine()
     // Without tracks there is nothing to play.
     play->setEnabled(!edition.tracks.isEmpty());
     connect(play, &QAbstractButton::clicked, this,
-            [file = edition.tracks.isEmpty() ? QString() : edition.tracks.first().file.text(),
-             playFile = m_inputs.onPlayFile] {
-                if (!file.isEmpty() && playFile)
-                    playFile(file);
+            [this, file = edition.tracks.isEmpty() ? QString() : edition.tracks.first().file.text()] {
+                if (!file.isEmpty())
+                    QueueRequests::playFile(this, file);
             });
     row->addWidget(play);
 

@@ -14,7 +14,8 @@
 
 class QGridLayout;
 
-// One edition on the edition comparison page: a play button, the title (bold for the best edition), the
+// One edition on the edition comparison page: a play button (the edition's first file, through the
+// window's QueueRequests), the title (bold for the best edition), the
 // BEST and CURRENT markers and the score in points; the format badge, the DR (with its bar, or "DR …"),
 // the track count and the length; the release-detail lines; the folder. The best edition of several is
 // tinted green, any other whose badge warns is tinted red.
@@ -31,8 +32,7 @@ public:
         QString pageAlbumId;        // the album the page was opened for
         std::optional<MBRelease> mb;
         std::optional<DiscogsRelease> dg;
-        QHash<QString, int> computedDR; // the page's scan results, by album id
-        std::function<void(const QString &)> onPlayFile;
+        QHash<QString, int> computedDR;                     // the page's scan results, by album id
         std::function<void(const QString &)> onSelectLabel; // optional: the Label value is then a link
     };
 

@@ -7,6 +7,7 @@
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/PointingHand.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 
@@ -27,7 +28,6 @@ constexpr int badgeSpacing = 6;
 } // namespace
 
 OtherVersionRow::OtherVersionRow(const OtherVersions::TrackVersion &version,
-                                 std::function<void(const QString &)> onPlayFile,
                                  std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
     : QWidget(parent), m_version(version), m_onSelectAlbum(std::move(onSelectAlbum))
 {
@@ -41,10 +41,7 @@ OtherVersionRow::OtherVersionRow(const OtherVersions::TrackVersion &version,
     m_play->setToolTip(QStringLiteral("Play"));
     m_play->setAccessibleName(m_play->toolTip());
     connect(m_play, &QAbstractButton::clicked, this,
-            [file = version.track.file, onPlayFile = std::move(onPlayFile)] {
-                if (onPlayFile)
-                    onPlayFile(file);
-            });
+            [this, file = version.track.file] { QueueRequests::playFile(this, file); });
     row->addWidget(m_play, 0, Qt::AlignVCenter);
 
     auto *lines = bareColumn(lineSpacing);

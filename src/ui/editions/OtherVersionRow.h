@@ -9,7 +9,8 @@
 class OneLineLabel;
 class SymbolButton;
 
-// One copy of a track on the track detail page: a play button, then the album title; the format badge,
+// One copy of a track on the track detail page: a play button (the copy's file, through the window's
+// QueueRequests), then the album title; the format badge,
 // the DR readout (DR above 0) and the duration (above 0); the label, the country, the date and the
 // original date when it differs; the copy's folder, cut at its head. A click anywhere else on the row
 // opens the copy's album when onSelectAlbum is given (the pointing hand shows only then).
@@ -18,7 +19,6 @@ class OtherVersionRow : public QWidget {
 
 public:
     OtherVersionRow(const OtherVersions::TrackVersion &version,
-                    std::function<void(const QString &)> onPlayFile,
                     std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
 
     const OtherVersions::TrackVersion &version() const { return m_version; }

@@ -13,6 +13,7 @@
 #include "ui/kit/LoadingLine.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/ProminentButton.h"
+#include "ui/kit/QueueRequests.h"
 #include "ui/kit/SelectableText.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLabel.h"
@@ -146,19 +147,15 @@ QWidget *TrackDetailView::buildButtons(QWidget *parent)
 
     auto *play = new ProminentButton(QStringLiteral("Play"), QStringLiteral("play.fill"), buttons);
     play->setObjectName(QStringLiteral("play"));
-    connect(play, &QAbstractButton::clicked, this, [this] {
-        if (m_inputs.onPlay)
-            m_inputs.onPlay();
-    });
+    connect(play, &QAbstractButton::clicked, this,
+            [this] { QueueRequests::playFile(this, m_inputs.track.file); });
     row->addWidget(play, 0, Qt::AlignVCenter);
 
     PlainButton *enqueue =
         borderedButton(QStringLiteral("text.badge.plus"), QStringLiteral("Add to queue"), buttons, nullptr);
     enqueue->setObjectName(QStringLiteral("addToQueue"));
-    connect(enqueue, &QAbstractButton::clicked, this, [this] {
-        if (m_inputs.onEnqueue)
-            m_inputs.onEnqueue();
-    });
+    connect(enqueue, &QAbstractButton::clicked, this,
+            [this] { QueueRequests::enqueueFile(this, m_inputs.track.file); });
     row->addWidget(enqueue, 0, Qt::AlignVCenter);
 
     PlainButton *analysis =
@@ -349,8 +346,7 @@ void TrackDetailView::showOtherVersions()
     heading->setProperty(sectionProperty, title);
     column->addWidget(heading);
     for (const TrackVersion &version : std::as_const(m_versions)) {
-        column->addWidget(
-            new OtherVersionRow(version, m_inputs.onPlayFile, m_inputs.onSelectAlbum, m_versionsSlot));
+        column->addWidget(new OtherVersionRow(version, m_inputs.onSelectAlbum, m_versionsSlot));
         if (version.id != m_versions.constLast().id)
             column->addWidget(divider(m_versionsSlot, versionDividerInset));
     }

@@ -21,8 +21,9 @@ class TextLabel;
 // The page of one track, shown by the album page and the Tracks tab in place of their own content. Under a
 // header (Back, the title, the artist, the album line, "Play", "Add to queue" and, when one is set, the
 // analysis application's button) it shows what probing the file yields (Audio, File and Tags sections),
-// the track's DR and the other copies of the track in the library. It never talks to MPD: every request
-// leaves through the callbacks of its Inputs.
+// the track's DR and the other copies of the track in the library. It never talks to MPD: "Play" and "Add
+// to queue" (of the track's file) and the other copies' plays go to the queue through the window's
+// QueueRequests, every other request leaves through the callbacks of its Inputs.
 //
 // When first shown it probes the file (TrackProbe) and, meanwhile, shows "Loading..." in place of the
 // sections; the header works at once. The other copies are looked for on the thread pool when the page is
@@ -39,9 +40,6 @@ public:
     struct Inputs {
         Track track;
         QList<Album> allAlbums;                           // searched for the album link and other copies
-        std::function<void()> onPlay;                     // play the track
-        std::function<void()> onEnqueue;                  // add the track to the queue
-        std::function<void(const QString &)> onPlayFile;  // play another copy's file
         std::function<void()> onDismiss;                  // the page's Back
         std::function<void(const Album &)> onSelectAlbum; // optional: open an album
     };

@@ -284,16 +284,6 @@ QWidget *TrackListView::makeDetailPage(const Track &track)
     TrackDetailView::Inputs detail;
     detail.track = track;
     detail.allAlbums = m_inputs.allAlbums;
-    const auto playFile = [self](const QString &file) {
-        if (self)
-            QueueRequests::playFile(self, file);
-    };
-    detail.onPlay = [playFile, file = track.file] { playFile(file); };
-    detail.onEnqueue = [self, file = track.file] {
-        if (self)
-            QueueRequests::enqueueFile(self, file);
-    };
-    detail.onPlayFile = playFile;
     detail.onDismiss = [self] {
         if (self)
             self->m_requestPage(std::nullopt);

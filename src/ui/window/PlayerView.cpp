@@ -492,19 +492,6 @@ void PlayerView::updateAlbumPageVisibility()
 AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Album> pageAlbum)
 {
     AlbumDetailView::Actions actions;
-    actions.onPlayAlbum = [this, pageAlbum] { m_vm->playAlbum(*pageAlbum); };
-    actions.onEnqueueAlbum = [this, pageAlbum] { m_vm->enqueueAlbum(*pageAlbum); };
-    actions.onStartRadio = [this, pageAlbum] { m_vm->startRadio(*pageAlbum); };
-    actions.onPlayTrack = [this, pageAlbum](int position) {
-        // Positions index the rows the page shows: the library's copy of the album, else the page album.
-        const QList<Album> albums = m_vm->library()->albums();
-        const auto live = std::find_if(albums.cbegin(), albums.cend(),
-                                       [&](const Album &album) { return album.id == pageAlbum->id; });
-        const QList<Track> &tracks = live != albums.cend() ? live->tracks : pageAlbum->tracks;
-        if (position >= 0 && position < tracks.size())
-            m_vm->enqueueAndPlay(tracks.at(position).file);
-    };
-    actions.onPlayFile = [this](const QString &file) { m_vm->enqueueAndPlay(file); };
     actions.versionCountFor = [this](const Track &track) { return m_vm->library()->versionCount(track); };
     actions.onSetPreferred = [this](const QString &file) { m_vm->plays()->preferFile(file); };
     WindowNavigation *nav = m_navigation;
