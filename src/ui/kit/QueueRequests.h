@@ -9,10 +9,11 @@
 class QWidget;
 
 // Where a view's queue actions go: the window that shows the view. The window's root makes one as its
-// child and hands its requests to the queue (and the radio); a view anywhere below it (in a popover too)
-// calls one of the static functions with itself, QueueRequests::playFile(this, …), and the nearest one up
-// its chain of parents takes the request. A view with none above it asks nothing. Every page's "Play",
-// "Add to queue", "Play album" and "Generate playlist" go this one way.
+// child and hands its requests to the queue (and the radio); a view anywhere below it calls one of the
+// static functions with itself, QueueRequests::playFile(this, …), and the nearest one up its chain of
+// parents takes the request. A view with none above it asks nothing; a popover is a window of its own,
+// outside the chain, so the view that opens one asks on its behalf. Every page's "Play", "Add to queue",
+// "Play album" and "Generate playlist" go this one way.
 class QueueRequests : public QObject {
     Q_OBJECT
 
