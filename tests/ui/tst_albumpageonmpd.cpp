@@ -11,6 +11,8 @@
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
+#include "ui/album/OtherEditionRow.h"
+#include "ui/album/OtherEditionsSection.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ProducerListView.h"
 #include "ui/editions/OtherVersionRow.h"
@@ -27,7 +29,9 @@
 #include "ui/window/PlayerView.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -211,6 +215,39 @@ private Q_SLOTS:
         QTRY_COMPARE(currentFile(*m_mpd), files.at(2));
         QTRY_VERIFY(row(page, 2)->inputs().isCurrentTrack);
         QVERIFY(!row(page, 0)->inputs().isCurrentTrack);
+    }
+
+    // "Add to queue" of the whole album appends it behind what is queued; an other edition's menu plays
+    // its first song and queues all of its songs, from the same window.
+    void theAlbumAndAnOtherEditionGoToTheQueueFromThePage()
+    {
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        const QStringList northern = test::filesOf(page->album().tracks);
+        const QStringList remaster = test::filesOf(libraryAlbum(kRemaster).tracks);
+        m_mpd->command(QStringLiteral("add ") + MPDClient::quoteArgument(remaster.first()));
+        const QStringList before = m_mpd->queuedFiles();
+
+        QVERIFY(clickChild<QAbstractButton>(page, "text.badge.plus"));
+        QTRY_COMPARE(m_mpd->queuedFiles(), before + northern);
+
+        auto *section = page->findChild<OtherEditionsSection *>();
+        QVERIFY(section);
+        QTRY_COMPARE(section->rows().size(), 1);
+        QMenu *menu = section->rows().first()->menu();
+        const auto trigger = [menu](const QString &text) {
+            const QList<QAction *> actions = menu->actions();
+            const auto action = std::find_if(actions.cbegin(), actions.cend(),
+                                             [&](const QAction *each) { return each->text() == text; });
+            if (action == actions.cend())
+                return false;
+            (*action)->trigger();
+            return true;
+        };
+        QVERIFY(trigger(QStringLiteral("Add to queue")));
+        QTRY_COMPARE(m_mpd->queuedFiles(), before + northern + remaster);
+        QVERIFY(trigger(QStringLiteral("Play")));
+        QTRY_COMPARE(currentFile(*m_mpd), remaster.first());
     }
 
     void afterSwitchingToTheRemasterItsFilesArePlayed()
