@@ -16,6 +16,10 @@
 namespace {
 
 const QString kCacheKey = QStringLiteral("lastfm_artist_Nova Lux");
+const QString kRenames = QStringLiteral("rename,renameat,renameat2");
+// The first file a write of the settings removes is the lock of its scratch file, once the scratch is
+// written.
+const QString kRemovals = QStringLiteral("unlink,unlinkat");
 
 // The writer that is killed: "--write <what>" writes the settings, the smart playlists or a web answer
 // to the cache once; "--write start" first does the clean-up of a start, then writes the settings. It keeps
@@ -76,17 +80,16 @@ QStringList sorted(QStringList names)
 class KilledWritesTest : public QObject {
     Q_OBJECT
 
-    // Runs the writer under strace, which kills it with SIGKILL as it asks for its first rename: the
-    // moment the new file is complete beside the old one.
-    static void killAtTheRename(const QString &what)
+    // Runs the writer under strace, which kills it with SIGKILL as it asks for its first of the system calls
+    // given. By default its first rename: the moment the new file is complete beside the old one.
+    static void killAtTheRename(const QString &what, const QString &calls = kRenames)
     {
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         QVERIFY2(!strace.isEmpty(), "strace is needed (scripts/setup installs it)");
-        const QString renames = QStringLiteral("rename,renameat,renameat2");
         QProcess writer;
         writer.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                              QStringLiteral("-e"), QStringLiteral("trace=") + renames, QStringLiteral("-e"),
-                              QStringLiteral("inject=%1:signal=SIGKILL").arg(renames),
+                              QStringLiteral("-e"), QStringLiteral("trace=") + calls, QStringLiteral("-e"),
+                              QStringLiteral("inject=%1:signal=SIGKILL").arg(calls),
                               QCoreApplication::applicationFilePath(), QStringLiteral("--write"), what});
         QVERIFY(writer.waitForFinished(60000));
         QVERIFY2(writer.exitStatus() == QProcess::CrashExit || writer.exitCode() != 0,
@@ -124,20 +127,27 @@ private Q_SLOTS:
     }
 
     // A write of the preferences file (settings or smart playlists) killed at its rename leaves its new
-    // file beside the old one; the clean-up at start, or the next write of the file, removes it and the
-    // preferences read as before. The user's own copies beside it stay as they are.
+    // file beside the old one, and one killed as it is done with its scratch file leaves the scratch; the
+    // clean-up at start, or the next write of the file, removes them and the preferences read as before.
+    // The user's own copies beside it stay as they are.
     void whatAKilledPreferencesWriteLeftIsRemoved_data()
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("byAWrite"); // else by the clean-up at start
-        QTest::newRow("settings, at start") << QStringLiteral("settings") << false;
-        QTest::newRow("smart playlists, at start") << QStringLiteral("smart") << false;
-        QTest::newRow("settings, by the next write") << QStringLiteral("settings") << true;
+        QTest::addColumn<QString>("killedAt");
+        QTest::newRow("settings, at start") << QStringLiteral("settings") << false << kRenames;
+        QTest::newRow("smart playlists, at start") << QStringLiteral("smart") << false << kRenames;
+        QTest::newRow("settings, by the next write") << QStringLiteral("settings") << true << kRenames;
+        QTest::newRow("settings at the scratch, at start")
+            << QStringLiteral("settings") << false << kRemovals;
+        QTest::newRow("settings at the scratch, by the next write")
+            << QStringLiteral("settings") << true << kRemovals;
     }
     void whatAKilledPreferencesWriteLeftIsRemoved()
     {
         QFETCH(QString, what);
         QFETCH(bool, byAWrite);
+        QFETCH(QString, killedAt);
         QSettings().setValue(QStringLiteral("mpdHost"), QStringLiteral("kept.example"));
         QSettings().sync();
         const QFileInfo file(QSettings().fileName());
@@ -145,7 +155,7 @@ private Q_SLOTS:
         const QStringList copies = makeUsersCopies(folder);
         QVERIFY(!copies.isEmpty());
 
-        killAtTheRename(what);
+        killAtTheRename(what, killedAt);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(entriesOf(folder).size() > copies.size() + 1, qPrintable(entriesOf(folder).join(u' ')));
@@ -202,6 +212,33 @@ private Q_SLOTS:
         QVERIFY(test::isOddEntry(slot, kind));
         QCOMPARE(entriesOf(file.absolutePath()),
                  (QStringList{QStringLiteral(".Quenlark.conf.quenlark-0"), file.fileName()}));
+    }
+
+    // A folder, pipe or link under the name of the preferences file's scratch file, or of the scratch's lock,
+    // is not the program's: a start and a write of the settings pass it over, without waiting on it, and
+    // leave it.
+    void oddEntryUnderThePreferencesScratchNameIsPassedOver_data()
+    {
+        QTest::addColumn<test::OddEntry>("kind");
+        QTest::addColumn<QString>("name");
+        for (const QString &name : {QStringLiteral(".Quenlark.conf.quenlark-scratch"),
+                                    QStringLiteral(".Quenlark.conf.quenlark-scratch.lock")}) {
+            QTest::addRow("folder as %s", qPrintable(name)) << test::OddEntry::Folder << name;
+            QTest::addRow("pipe as %s", qPrintable(name)) << test::OddEntry::Pipe << name;
+            QTest::addRow("link as %s", qPrintable(name)) << test::OddEntry::Link << name;
+        }
+    }
+    void oddEntryUnderThePreferencesScratchNameIsPassedOver()
+    {
+        QFETCH(test::OddEntry, kind);
+        QFETCH(QString, name);
+        const QString folder = preferencesFile().absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(test::makeOddEntry(folder + QLatin1Char('/') + name, kind));
+
+        QVERIFY2(startEnds(), "the start waited on the entry, or failed");
+        QVERIFY(test::isOddEntry(folder + QLatin1Char('/') + name, kind));
+        QCOMPARE(entriesOf(folder), QStringList{name});
     }
 
     // A pipe or folder under the preferences file's own name is left as it is, and a start does not wait on
