@@ -7,11 +7,12 @@
 #include <QFileDevice>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cerrno>
 #include <limits.h>
 #include <sys/mman.h>
@@ -116,14 +117,31 @@ Result<QSettings::SettingsMap> iniValues(const QByteArray &text)
     return values;
 }
 
-// Set while the preferences file could not be read: a write would then hold only the values set in this run,
-// and is not made.
-std::atomic<bool> unread = false;
+// The preferences files that could not be read when last read: a write would hold only the values set in this
+// run, and is not made.
+QMutex unreadLock;
+QSet<QString> unreadFiles;
+
+void markUnread(const QString &path, bool unread)
+{
+    const QMutexLocker locker(&unreadLock);
+    if (unread)
+        unreadFiles.insert(path);
+    else
+        unreadFiles.remove(path);
+}
+
+bool isUnread(const QString &path)
+{
+    const QMutexLocker locker(&unreadLock);
+    return unreadFiles.contains(path);
+}
 
 bool readFile(QIODevice &device, QSettings::SettingsMap &values)
 {
     Result<QSettings::SettingsMap> read = iniValues(device.readAll());
-    unread = !read;
+    if (const auto *file = qobject_cast<QFileDevice *>(&device))
+        markUnread(file->fileName(), !read);
     if (!read) {
         qCWarning(lcSettingsFile).noquote() << read.error();
         return false;
@@ -154,7 +172,7 @@ bool writeFile(QIODevice &device, const QSettings::SettingsMap &values)
         ::lstat(link, &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
         ::unlink(link);
 
-    if (unread) {
+    if (isUnread(file->fileName())) {
         qCWarning(lcSettingsFile) << "The preferences are not written, as the file could not be read";
         return false;
     }

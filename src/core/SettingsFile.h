@@ -15,11 +15,12 @@
 // the same reason QSettings::status() reads QSettings::AccessError after any write of the file, whether the
 // file was written or not (a failed write is logged under "quenlark.settings").
 //
-// The text of a write comes from a QSettings(IniFormat) of the file's scratch file
-// (AtomicFile::scratchPath(),
-// ".Quenlark.conf.quenlark-scratch"), made, read and removed again while the write holds the lock; its own
-// lock ("<scratch>.lock") goes with it. The text of a read is read by a QSettings(IniFormat) of a copy in
-// memory. A line that does not read is passed over, as Qt passes it over.
+// The text of a write comes from a QSettings(IniFormat) of the file's scratch file, made, read and removed
+// again while the write holds the lock: ".Quenlark.conf.quenlark-scratch" (AtomicFile::scratchPath()), whose
+// own lock "<scratch>.lock" goes with it. The text of a read is read by a QSettings(IniFormat) of a copy in
+// memory. A line that does not read is passed over, as Qt passes it over, and so is a key that QSettings
+// cannot ask for (an empty one, or one with an empty part, "a//b"), which a later write leaves out. While
+// the file cannot be read (no copy of it could be made), it is not written either.
 namespace SettingsFile {
 
 // Makes every QSettings made with the default format from now on read and write the preferences file as

@@ -12,8 +12,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +195,37 @@ private Q_SLOTS:
                 read(dir, "[General]\nmpdHost=" + host.toUtf8() + '\n', QSettings::defaultFormat());
             QCOMPARE(values.value(QStringLiteral("mpdHost")).toString(), host);
         }
+    }
+
+    // Preferences that could not be read (the process had no file descriptor to spare for the copy) are
+    // not replaced by a write of only the values set since.
+    void preferencesThatDidNotReadAreNotOverwritten()
+    {
+        QTemporaryDir dir;
+        const QString path = newPath(dir);
+        const QByteArray mine = "[General]\nmpdHost=mine.example\nmpdPort=6601\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(mine) == mine.size());
+        file.close();
+
+        // Every descriptor but one is taken: QSettings opens the file with it, and the copy finds none.
+        rlimit limit{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        const rlimit lowered{std::min<rlim_t>(limit.rlim_cur, 4096), limit.rlim_max};
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
+        std::vector<int> taken;
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            taken.push_back(fd);
+        ::close(taken.back());
+        taken.pop_back();
+        std::optional<QSettings> settings(std::in_place, path, QSettings::defaultFormat());
+        for (const int fd : taken)
+            ::close(fd);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+
+        settings->setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+        settings.reset();
+        QCOMPARE(contentOf(path), mine);
     }
 
     // Writers in several processes and threads write the preferences at once: every value reaches the file,
