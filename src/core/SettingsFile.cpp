@@ -97,7 +97,7 @@ Result<QSettings::SettingsMap> iniValues(const QByteArray &text)
     QFile copy;
     const bool copied = copy.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
                         copy.write(text) == text.size() && copy.flush();
-    const QString error = copy.errorString();
+    const QString error = qt_error_string(errno);
     copy.close();
     QSettings::SettingsMap values;
     if (copied) {

@@ -12,13 +12,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <algorithm>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -197,8 +196,8 @@ private Q_SLOTS:
         }
     }
 
-    // Preferences that could not be read (the process had no file descriptor to spare for the copy) are
-    // not replaced by a write of only the values set since.
+    // Preferences that could not be read (no copy of them could be made: here the process may not write
+    // that much) are not replaced by a write of only the values set since.
     void preferencesThatDidNotReadAreNotOverwritten()
     {
         QTemporaryDir dir;
@@ -208,20 +207,14 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(mine) == mine.size());
         file.close();
 
-        // Every descriptor but one is taken: QSettings opens the file with it, and the copy finds none.
         rlimit limit{};
-        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
-        const rlimit lowered{std::min<rlim_t>(limit.rlim_cur, 4096), limit.rlim_max};
-        QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
-        std::vector<int> taken;
-        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
-            taken.push_back(fd);
-        ::close(taken.back());
-        taken.pop_back();
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
+        const rlimit lowered{8, limit.rlim_max};
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &lowered) == 0);
         std::optional<QSettings> settings(std::in_place, path, QSettings::defaultFormat());
-        for (const int fd : taken)
-            ::close(fd);
-        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        ::signal(SIGXFSZ, oldHandler);
 
         settings->setValue(QStringLiteral("theme"), QStringLiteral("dark"));
         settings.reset();
