@@ -22,8 +22,8 @@ const QString kRenames = QStringLiteral("rename,renameat,renameat2");
 const QString kRemovals = QStringLiteral("unlink,unlinkat");
 
 // The writer that is killed: "--write <what>" writes the settings, the smart playlists or a web answer
-// to the cache once; "--write start" first does the clean-up of a start, then writes the settings. It keeps
-// the home folder of the test that started it.
+// to the cache once; "--write start" first does the clean-up of a start, then writes the settings;
+// "--write clean" does only the clean-up. It keeps the home folder of the test that started it.
 int writerProcess(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -31,8 +31,10 @@ int writerProcess(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
     SettingsFile::install();
     const QByteArray what = argv[2];
-    if (what == "start")
+    if (what == "start" || what == "clean")
         SettingsFile::removeInterruptedWrites();
+    if (what == "clean")
+        return 0;
     if (what == "settings" || what == "start") {
         QSettings settings;
         settings.setValue(QStringLiteral("mpdHost"), QStringLiteral("killed.example"));
@@ -82,7 +84,7 @@ class KilledWritesTest : public QObject {
 
     // Runs the writer under strace, which kills it with SIGKILL as it asks for its first of the system calls
     // given. By default its first rename: the moment the new file is complete beside the old one.
-    static void killAtTheRename(const QString &what, const QString &calls = kRenames)
+    static void killAt(const QString &what, const QString &calls = kRenames)
     {
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         QVERIFY2(!strace.isEmpty(), "strace is needed (scripts/setup installs it)");
@@ -104,13 +106,13 @@ class KilledWritesTest : public QObject {
         return file;
     }
 
-    // Runs a start of the program (its clean-up, then a write of the settings) in a process of its own; true
-    // when it ended by itself, and well. One that still runs after a minute is stopped.
-    static bool startEnds()
+    // Runs a start of the program (its clean-up, then a write of the settings; with `what` "clean", the
+    // clean-up alone) in a process of its own; true when it ended by itself, and well. One that still runs
+    // after a minute is stopped.
+    static bool startEnds(const QString &what = QStringLiteral("start"))
     {
         QProcess start;
-        start.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--write"), QStringLiteral("start")});
+        start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write"), what});
         if (start.waitForFinished(60000))
             return start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
         start.kill();
@@ -155,16 +157,20 @@ private Q_SLOTS:
         const QStringList copies = makeUsersCopies(folder);
         QVERIFY(!copies.isEmpty());
 
-        killAtTheRename(what, killedAt);
+        killAt(what, killedAt);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(entriesOf(folder).size() > copies.size() + 1, qPrintable(entriesOf(folder).join(u' ')));
+        if (killedAt == kRemovals)
+            QVERIFY(QFileInfo::exists(folder + QStringLiteral("/.Quenlark.conf.quenlark-scratch")));
 
         if (byAWrite) {
             QSettings settings;
             settings.setValue(QStringLiteral("theme"), QStringLiteral("dark"));
         } else {
-            SettingsFile::removeInterruptedWrites();
+            // In a process of its own, as at a start: a QSettings made here would write again the values this
+            // process set, and so clean up as any write does.
+            QVERIFY2(startEnds(QStringLiteral("clean")), "the clean-up failed");
         }
         QCOMPARE(entriesOf(folder), sorted(copies + QStringList{file.fileName()}));
         QCOMPARE(QSettings().value(QStringLiteral("mpdHost")).toString(), QStringLiteral("kept.example"));
@@ -265,7 +271,7 @@ private Q_SLOTS:
         const QString folder = AppPaths::dataDir() + QStringLiteral("/metadata");
         const QString name = CacheKey::hash(kCacheKey) + QStringLiteral(".cache");
 
-        killAtTheRename(QStringLiteral("cache"));
+        killAt(QStringLiteral("cache"));
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(entriesOf(folder).size() > 1, qPrintable(entriesOf(folder).join(u' ')));
