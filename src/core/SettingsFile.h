@@ -1,7 +1,8 @@
 #pragma once
 
 // The preferences file that QSettings keeps ("$XDG_CONFIG_HOME/Quenlark/Quenlark.conf"), which holds the
-// settings and the smart playlists, in Qt's INI format (IniText).
+// settings and the smart playlists, in Qt's INI format: the text that QSettings::IniFormat reads and writes,
+// through Qt's own codec.
 //
 // QSettings would replace the file by itself with a new file renamed over it, made under a name of the form
 // "Quenlark.conf.XXXXXX": a write killed at its rename leaves that file behind, under a name that a user's
@@ -10,7 +11,16 @@
 // temporary files have names only this program uses and are told from a running write by a lock; QSettings'
 // own new file is discarded unnamed. QSettings still takes its lock "<file>.lock" around every write. As
 // QSettings takes its own write for failed, it writes the values set in this run again with each later
-// write (the same values), and they win over a change made to them in the file from outside meanwhile.
+// write (the same values), and they win over a change made to them in the file from outside meanwhile. For
+// the same reason QSettings::status() reads QSettings::AccessError after any write of the file, whether the
+// file was written or not (a failed write is logged under "quenlark.settings").
+//
+// The text of a write comes from a QSettings(IniFormat) of the file's scratch file, made, read and removed
+// again while the write holds the lock: ".Quenlark.conf.quenlark-scratch" (AtomicFile::scratchPath()), whose
+// own lock "<scratch>.lock" goes with it. The text of a read is read by a QSettings(IniFormat) of a copy in
+// memory. A line that does not read is passed over, as Qt passes it over, and so is a key that QSettings
+// cannot ask for (an empty one, or one with an empty part, "a//b"), which a later write leaves out. While
+// the file cannot be read (no copy of it could be made), it is not written either.
 namespace SettingsFile {
 
 // Makes every QSettings made with the default format from now on read and write the preferences file as
@@ -19,8 +29,9 @@ namespace SettingsFile {
 // this run's preferences are kept only as long as it lasts.
 void install();
 
-// Removes what killed writes of the preferences file left (which the next write of the file removes as
-// well). Never touches any other file. Called once at start.
+// Removes what killed writes of the preferences file left: its temporary files, its lock, and its scratch
+// file and the scratch's lock (which the next write of the file removes as well). Never touches any other
+// file, nor anything but a regular file under those names. Called once at start.
 void removeInterruptedWrites();
 
 } // namespace SettingsFile

@@ -16,10 +16,14 @@
 namespace {
 
 const QString kCacheKey = QStringLiteral("lastfm_artist_Nova Lux");
+const QString kRenames = QStringLiteral("rename,renameat,renameat2");
+// The first file a write of the settings removes is the lock of its scratch file, once the scratch is
+// written.
+const QString kRemovals = QStringLiteral("unlink,unlinkat");
 
 // The writer that is killed: "--write <what>" writes the settings, the smart playlists or a web answer
-// to the cache once; "--write start" first does the clean-up of a start, then writes the settings. It keeps
-// the home folder of the test that started it.
+// to the cache once; "--write start" first does the clean-up of a start, then writes the settings;
+// "--write clean" does only the clean-up. It keeps the home folder of the test that started it.
 int writerProcess(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -27,8 +31,10 @@ int writerProcess(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
     SettingsFile::install();
     const QByteArray what = argv[2];
-    if (what == "start")
+    if (what == "start" || what == "clean")
         SettingsFile::removeInterruptedWrites();
+    if (what == "clean")
+        return 0;
     if (what == "settings" || what == "start") {
         QSettings settings;
         settings.setValue(QStringLiteral("mpdHost"), QStringLiteral("killed.example"));
@@ -76,17 +82,16 @@ QStringList sorted(QStringList names)
 class KilledWritesTest : public QObject {
     Q_OBJECT
 
-    // Runs the writer under strace, which kills it with SIGKILL as it asks for its first rename: the
-    // moment the new file is complete beside the old one.
-    static void killAtTheRename(const QString &what)
+    // Runs the writer under strace, which kills it with SIGKILL as it asks for its first of the system calls
+    // given. By default its first rename: the moment the new file is complete beside the old one.
+    static void killAt(const QString &what, const QString &calls = kRenames)
     {
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         QVERIFY2(!strace.isEmpty(), "strace is needed (scripts/setup installs it)");
-        const QString renames = QStringLiteral("rename,renameat,renameat2");
         QProcess writer;
         writer.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                              QStringLiteral("-e"), QStringLiteral("trace=") + renames, QStringLiteral("-e"),
-                              QStringLiteral("inject=%1:signal=SIGKILL").arg(renames),
+                              QStringLiteral("-e"), QStringLiteral("trace=") + calls, QStringLiteral("-e"),
+                              QStringLiteral("inject=%1:signal=SIGKILL").arg(calls),
                               QCoreApplication::applicationFilePath(), QStringLiteral("--write"), what});
         QVERIFY(writer.waitForFinished(60000));
         QVERIFY2(writer.exitStatus() == QProcess::CrashExit || writer.exitCode() != 0,
@@ -101,13 +106,13 @@ class KilledWritesTest : public QObject {
         return file;
     }
 
-    // Runs a start of the program (its clean-up, then a write of the settings) in a process of its own; true
-    // when it ended by itself, and well. One that still runs after a minute is stopped.
-    static bool startEnds()
+    // Runs a start of the program (its clean-up, then a write of the settings; with `what` "clean", the
+    // clean-up alone) in a process of its own; true when it ended by itself, and well. One that still runs
+    // after a minute is stopped.
+    static bool startEnds(const QString &what = QStringLiteral("start"))
     {
         QProcess start;
-        start.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--write"), QStringLiteral("start")});
+        start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write"), what});
         if (start.waitForFinished(60000))
             return start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
         start.kill();
@@ -124,20 +129,27 @@ private Q_SLOTS:
     }
 
     // A write of the preferences file (settings or smart playlists) killed at its rename leaves its new
-    // file beside the old one; the clean-up at start, or the next write of the file, removes it and the
-    // preferences read as before. The user's own copies beside it stay as they are.
+    // file beside the old one, and one killed as it is done with its scratch file leaves the scratch; the
+    // clean-up at start, or the next write of the file, removes them and the preferences read as before.
+    // The user's own copies beside it stay as they are.
     void whatAKilledPreferencesWriteLeftIsRemoved_data()
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("byAWrite"); // else by the clean-up at start
-        QTest::newRow("settings, at start") << QStringLiteral("settings") << false;
-        QTest::newRow("smart playlists, at start") << QStringLiteral("smart") << false;
-        QTest::newRow("settings, by the next write") << QStringLiteral("settings") << true;
+        QTest::addColumn<QString>("killedAt");
+        QTest::newRow("settings, at start") << QStringLiteral("settings") << false << kRenames;
+        QTest::newRow("smart playlists, at start") << QStringLiteral("smart") << false << kRenames;
+        QTest::newRow("settings, by the next write") << QStringLiteral("settings") << true << kRenames;
+        QTest::newRow("settings at the scratch, at start")
+            << QStringLiteral("settings") << false << kRemovals;
+        QTest::newRow("settings at the scratch, by the next write")
+            << QStringLiteral("settings") << true << kRemovals;
     }
     void whatAKilledPreferencesWriteLeftIsRemoved()
     {
         QFETCH(QString, what);
         QFETCH(bool, byAWrite);
+        QFETCH(QString, killedAt);
         QSettings().setValue(QStringLiteral("mpdHost"), QStringLiteral("kept.example"));
         QSettings().sync();
         const QFileInfo file(QSettings().fileName());
@@ -145,16 +157,20 @@ private Q_SLOTS:
         const QStringList copies = makeUsersCopies(folder);
         QVERIFY(!copies.isEmpty());
 
-        killAtTheRename(what);
+        killAt(what, killedAt);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(entriesOf(folder).size() > copies.size() + 1, qPrintable(entriesOf(folder).join(u' ')));
+        if (killedAt == kRemovals)
+            QVERIFY(QFileInfo::exists(folder + QStringLiteral("/.Quenlark.conf.quenlark-scratch")));
 
         if (byAWrite) {
             QSettings settings;
             settings.setValue(QStringLiteral("theme"), QStringLiteral("dark"));
         } else {
-            SettingsFile::removeInterruptedWrites();
+            // In a process of its own, as at a start: a QSettings made here would write again the values this
+            // process set, and so clean up as any write does.
+            QVERIFY2(startEnds(QStringLiteral("clean")), "the clean-up failed");
         }
         QCOMPARE(entriesOf(folder), sorted(copies + QStringList{file.fileName()}));
         QCOMPARE(QSettings().value(QStringLiteral("mpdHost")).toString(), QStringLiteral("kept.example"));
@@ -204,6 +220,33 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral(".Quenlark.conf.quenlark-0"), file.fileName()}));
     }
 
+    // A folder, pipe or link under the name of the preferences file's scratch file, or of the scratch's lock,
+    // is not the program's: a start and a write of the settings pass it over, without waiting on it, and
+    // leave it.
+    void oddEntryUnderThePreferencesScratchNameIsPassedOver_data()
+    {
+        QTest::addColumn<test::OddEntry>("kind");
+        QTest::addColumn<QString>("name");
+        for (const QString &name : {QStringLiteral(".Quenlark.conf.quenlark-scratch"),
+                                    QStringLiteral(".Quenlark.conf.quenlark-scratch.lock")}) {
+            QTest::addRow("folder as %s", qPrintable(name)) << test::OddEntry::Folder << name;
+            QTest::addRow("pipe as %s", qPrintable(name)) << test::OddEntry::Pipe << name;
+            QTest::addRow("link as %s", qPrintable(name)) << test::OddEntry::Link << name;
+        }
+    }
+    void oddEntryUnderThePreferencesScratchNameIsPassedOver()
+    {
+        QFETCH(test::OddEntry, kind);
+        QFETCH(QString, name);
+        const QString folder = preferencesFile().absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(test::makeOddEntry(folder + QLatin1Char('/') + name, kind));
+
+        QVERIFY2(startEnds(), "the start waited on the entry, or failed");
+        QVERIFY(test::isOddEntry(folder + QLatin1Char('/') + name, kind));
+        QCOMPARE(entriesOf(folder), QStringList{name});
+    }
+
     // A pipe or folder under the preferences file's own name is left as it is, and a start does not wait on
     // it.
     void oddEntryUnderThePreferencesNameIsPassedOver_data()
@@ -228,7 +271,7 @@ private Q_SLOTS:
         const QString folder = AppPaths::dataDir() + QStringLiteral("/metadata");
         const QString name = CacheKey::hash(kCacheKey) + QStringLiteral(".cache");
 
-        killAtTheRename(QStringLiteral("cache"));
+        killAt(QStringLiteral("cache"));
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(entriesOf(folder).size() > 1, qPrintable(entriesOf(folder).join(u' ')));
