@@ -182,6 +182,7 @@ void AlbumCoverLoader::hold(const QObject *owner, const Key &key)
     held.insert(key);
     ++m_holders[key];
     m_letGo.remove(key);
+    m_dropOnArrival.remove(key);
 }
 
 void AlbumCoverLoader::release(const QObject *owner)
@@ -210,12 +211,13 @@ void AlbumCoverLoader::forgetHolds(const QObject *owner, bool letGo)
 
 void AlbumCoverLoader::dropLetGo()
 {
-    m_letGo.removeIf([this](const Key &key) {
+    for (const Key &key : std::as_const(m_letGo)) {
         if (m_running.contains(key))
-            return false; // dropped once it has arrived, unless asked for by then
-        m_covers.remove(key);
-        return true;
-    });
+            m_dropOnArrival.insert(key); // dropped once it has arrived, unless asked for by then
+        else
+            m_covers.remove(key);
+    }
+    m_letGo.clear();
 }
 
 void AlbumCoverLoader::dispatch()
@@ -274,9 +276,11 @@ void AlbumCoverLoader::applyFinished()
     for (int n = 0; n < kAppliedPerTurn && !m_finished.isEmpty(); ++n) {
         Finished finished = m_finished.takeLast();
         m_running.remove(finished.key);
+        // Let go and dropped while it was being looked up: nobody shows it.
+        const bool dropped = m_dropOnArrival.remove(finished.key);
         if (finished.image.isNull()) {
             m_missing.insert(finished.albumId);
-        } else {
+        } else if (!dropped) {
             const qsizetype costKiB = std::max<qsizetype>(1, finished.image.sizeInBytes() / 1024);
             // The image is premultiplied already (see RoundedSquare::cut), so this takes it as it is.
             m_covers.insert(

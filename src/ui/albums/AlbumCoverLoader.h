@@ -172,7 +172,8 @@ private:
     // Who holds which covers (asked for, being looked up or loaded), and how many owners hold each.
     QHash<const QObject *, QSet<Key>> m_holds;
     QHash<Key, int> m_holders;
-    QSet<Key> m_letGo; // held by no one since an owner released them; loaded or being looked up
+    QSet<Key> m_letGo;         // held by no one since an owner released them; loaded or being looked up
+    QSet<Key> m_dropOnArrival; // let go and passed over by dropLetGo() while being looked up
     QTimer m_applyTimer;
     QThreadPool m_searchPool;
 };
