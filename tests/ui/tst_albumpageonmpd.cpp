@@ -281,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(!m_view->findChild<HomeView *>()->isVisible());
 
-        page->actions().onSelectGenre(QStringLiteral("Rock / Pop"));
+        page->pageActions().onSelectGenre(QStringLiteral("Rock / Pop"));
         QVERIFY(!m_view->navigation()->selectedAlbum());
         QTRY_VERIFY(!m_view->albumPage());
         QCOMPARE(m_view->navigation()->browseMode(), BrowseMode::Home);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         const QPointer<AlbumDetailView> kept(page);
         const QList<TrackRow *> rows = page->trackList()->rows();
 
-        page->actions().onSearch(QStringLiteral("Aurora Fields"));
+        page->pageActions().onSearch(QStringLiteral("Aurora Fields"));
         QVERIFY(m_view->navigation()->showSearch());
         QCOMPARE(m_view->navigation()->searchText(), QStringLiteral("Aurora Fields"));
         QVERIFY(m_view->searchOverlay() && m_view->searchOverlay()->isVisible());
@@ -319,7 +319,7 @@ private Q_SLOTS:
     {
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
-        page->actions().onSelectProducer(QStringLiteral("Ada Fields"));
+        page->pageActions().onSelectProducer(QStringLiteral("Ada Fields"));
         QTRY_VERIFY(!m_view->albumPage());
         QVERIFY(!m_view->navigation()->selectedAlbum());
         QCOMPARE(m_view->navigation()->browseMode(), BrowseMode::Producers);
@@ -344,8 +344,8 @@ private Q_SLOTS:
         Track unknown;
         unknown.title = QStringLiteral("No Such Song");
         unknown.artist = QStringLiteral("Nobody");
-        QCOMPARE(page->actions().versionCountFor(unknown), 0);
-        QCOMPARE(page->actions().versionCountFor(page->album().tracks.at(0)), 1);
+        QCOMPARE(page->pageActions().versionCountFor(unknown), 0);
+        QCOMPARE(page->pageActions().versionCountFor(page->album().tracks.at(0)), 1);
 
         VersionsPopover *popover = openVersions(row(page, 0));
         QVERIFY(popover);
@@ -368,7 +368,7 @@ private Q_SLOTS:
         const QPointer<AlbumDetailView> kept(page);
         QVERIFY(m_mpd->setSticker(page->album().tracks.at(2).file, QStringLiteral("rating"),
                                   QStringLiteral("5")));
-        const AlbumDetailView::Actions actions = page->actions();
+        const AlbumDetailView::Actions actions = page->pageActions();
 
         QCoro::waitFor(actions.onUpdateDB(kNorthern));
         QCOMPARE(m_view->albumPage(), kept.data()); // the same page

@@ -129,7 +129,8 @@ public:
     QString currentAlbumTitle() const { return m_currentAlbumTitle; }
     QString currentFile() const { return m_currentFile; }
     QSet<QString> preferredFiles() const { return m_preferredFiles; }
-    const Actions &actions() const { return m_actions; }
+    // The requests the window handed in (named apart from QWidget::actions(), the widget's QActions).
+    const Actions &pageActions() const { return m_actions; }
     AlbumPageState *state() const { return m_state; }
 
     // The library's copy of the album (same id) when there is one, else the page's album.

@@ -147,7 +147,7 @@ void CoverCarousel::refresh()
         return;
     }
     m_slotView->showLoading();
-    prepare(*image);
+    scaleForShow(*image);
 }
 
 void CoverCarousel::updateNavigation(int count, int index)
@@ -158,7 +158,7 @@ void CoverCarousel::updateNavigation(int count, int index)
     setOpacity(m_next, index >= count - 1 ? kDimmed : 1.0);
 }
 
-QCoro::Task<> CoverCarousel::prepare(QImage image)
+QCoro::Task<> CoverCarousel::scaleForShow(QImage image)
 {
     const qint64 key = image.cacheKey();
     if (m_preparing.contains(key))
@@ -280,7 +280,7 @@ void CoverCarousel::scanObi()
 void CoverCarousel::handOff(const Result<QUrl> &url)
 {
     if (!url) {
-        report(url.error());
+        showLaunchFailure(url.error());
         return;
     }
     openLink(url.value());
@@ -293,10 +293,10 @@ QCoro::Task<> CoverCarousel::openLink(QUrl url)
     QCoro::Task<Result<void>> opening = SchemeHandler::open(url, application);
     const Result<void> opened = co_await opening;
     if (self && !opened)
-        report(opened.error());
+        showLaunchFailure(opened.error());
 }
 
-void CoverCarousel::report(const QString &message)
+void CoverCarousel::showLaunchFailure(const QString &message)
 {
     m_launcher->showFailure(message);
 }

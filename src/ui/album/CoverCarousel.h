@@ -88,12 +88,12 @@ private:
     void step(int delta, bool load);
     QString shownPath() const;
     std::optional<QImage> shownImage() const;
-    QCoro::Task<> prepare(QImage image);
+    QCoro::Task<> scaleForShow(QImage image);
     QCoro::Task<> openZoom();
     void updateZoom();
     void handOff(const Result<QUrl> &url);
     QCoro::Task<> openLink(QUrl url);
-    void report(const QString &message);
+    void showLaunchFailure(const QString &message);
     qreal pixelRatio() const;
 
     AlbumPageState *m_state;
