@@ -1,6 +1,7 @@
 // ctest-timeout: 240
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
+#include "player/PlayerRadio.h"
 #include "player/PlayerViewModel.h"
 #include "support/LoadedWindow.h"
 #include "support/RealMpd.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
     }
 
     // "Add to queue" of the whole album appends it behind what is queued; an other edition's menu plays
-    // its first song and queues all of its songs, from the same window.
+    // its first song and queues all of its songs; the album's playlist button starts the radio from it.
     void theAlbumAndAnOtherEditionGoToTheQueueFromThePage()
     {
         AlbumDetailView *page = openPage(kNorthern);
@@ -248,6 +249,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_mpd->queuedFiles(), before + northern + remaster);
         QVERIFY(trigger(QStringLiteral("Play")));
         QTRY_COMPARE(currentFile(*m_mpd), remaster.first());
+
+        // "Generate playlist based on this album" starts the radio from this album.
+        QVERIFY(!m_vm->radio()->radioEnabled());
+        QVERIFY(clickChild<QAbstractButton>(page, "antenna.radiowaves.left.and.right"));
+        QTRY_VERIFY(m_vm->radio()->radioEnabled());
+        QCOMPARE(m_vm->radio()->radioContext()->artist, page->album().artist);
     }
 
     void afterSwitchingToTheRemasterItsFilesArePlayed()

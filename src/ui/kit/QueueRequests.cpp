@@ -40,11 +40,6 @@ void QueueRequests::playFile(const QWidget *view, const QString &file)
     ask(view, &QueueRequests::playFileRequested, file);
 }
 
-void QueueRequests::playFiles(const QWidget *view, const QStringList &files)
-{
-    ask(view, &QueueRequests::playFilesRequested, files);
-}
-
 void QueueRequests::enqueueAlbum(const QWidget *view, const Album &album)
 {
     ask(view, &QueueRequests::albumRequested, album);

@@ -30,8 +30,6 @@ public:
     static void enqueueFiles(const QWidget *view, const QStringList &files);
     // One song, appended and played at once; the rest of the queue stays.
     static void playFile(const QWidget *view, const QString &file);
-    // Several songs in place of the queue, played from the first.
-    static void playFiles(const QWidget *view, const QStringList &files);
     // A whole album (its folder when it has one, else its songs) appended at the end of the queue.
     static void enqueueAlbum(const QWidget *view, const Album &album);
     // A whole album in place of the queue, played from its first song.
@@ -43,7 +41,6 @@ Q_SIGNALS:
     void fileRequested(const QString &file);
     void filesRequested(const QStringList &files);
     void playFileRequested(const QString &file);
-    void playFilesRequested(const QStringList &files);
     void albumRequested(const Album &album);
     void albumPlayRequested(const Album &album);
     void radioRequested(const Album &album);

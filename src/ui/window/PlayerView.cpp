@@ -84,7 +84,6 @@ void PlayerView::buildLayout()
     connect(queue, &QueueRequests::fileRequested, playQueue, &PlayQueue::enqueueTrack);
     connect(queue, &QueueRequests::filesRequested, playQueue, &PlayQueue::enqueueFiles);
     connect(queue, &QueueRequests::playFileRequested, playQueue, &PlayQueue::enqueueAndPlay);
-    connect(queue, &QueueRequests::playFilesRequested, playQueue, &PlayQueue::enqueueAndPlayAll);
     connect(queue, &QueueRequests::albumRequested, playQueue, &PlayQueue::enqueueAlbum);
     connect(queue, &QueueRequests::albumPlayRequested, playQueue, &PlayQueue::playAlbum);
     connect(queue, &QueueRequests::radioRequested, this,
