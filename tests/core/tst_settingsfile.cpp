@@ -257,16 +257,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    if (argc == 3 && qstrcmp(argv[1], "--write") == 0)
-        return writerProcess(argc, argv);
-    test::TestEnvironment environment;
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
-    SettingsFileTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUENLARK_TEST_MAIN_WITH_CHILD(SettingsFileTest, "--write", writerProcess)
 
 #include "tst_settingsfile.moc"

@@ -148,16 +148,6 @@ private:
     std::unique_ptr<test::RealMpd> m_mpd;
 };
 
-int main(int argc, char *argv[])
-{
-    if (argc == 3 && qstrcmp(argv[1], "--follow-plays") == 0)
-        return followPlays(argc, argv);
-    test::TestEnvironment environment;
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
-    PlayCountKillTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUENLARK_TEST_MAIN_WITH_CHILD(PlayCountKillTest, "--follow-plays", followPlays)
 
 #include "tst_playcountkill.moc"

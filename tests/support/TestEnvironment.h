@@ -41,17 +41,31 @@ QString dataDir();
 
 } // namespace test
 
-// Like QTEST_MAIN, with a private home folder, Quenlark's application names and the floor's application
-// object.
+// The body of a test program's main(): like QTEST_MAIN's, with a private home folder, Quenlark's application
+// names and the floor's application object.
+#define QUENLARK_TEST_RUN(TestObject)                                                                        \
+    test::TestEnvironment environment;                                                                       \
+    QUENLARK_TEST_APPLICATION app(argc, argv);                                                               \
+    QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));                                       \
+    QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));                                        \
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+    TestObject tc;                                                                                           \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                               \
+    return QTest::qExec(&tc, argc, argv);
+
+// Like QTEST_MAIN, as QUENLARK_TEST_RUN runs it.
 #define QUENLARK_TEST_MAIN(TestObject)                                                                       \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
-        test::TestEnvironment environment;                                                                   \
-        QUENLARK_TEST_APPLICATION app(argc, argv);                                                           \
-        QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));                                   \
-        QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));                                    \
-        QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                               \
-        TestObject tc;                                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+        QUENLARK_TEST_RUN(TestObject)                                                                        \
+    }
+
+// The same, for a test that starts copies of its own program as children: started as
+// "<program> <childFlag> <argument>", the program runs childMain(argc, argv) instead of the tests.
+#define QUENLARK_TEST_MAIN_WITH_CHILD(TestObject, childFlag, childMain)                                      \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        if (argc == 3 && qstrcmp(argv[1], childFlag) == 0)                                                   \
+            return childMain(argc, argv);                                                                    \
+        QUENLARK_TEST_RUN(TestObject)                                                                        \
     }
