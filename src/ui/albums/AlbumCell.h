@@ -21,8 +21,9 @@ class AlbumCell : public QWidget {
 
 public:
     static constexpr int kSpacing = 6;      // between cover, title and artist
-    static constexpr int kCornerRadius = 8; // of the cover
     static constexpr int kShadowRadius = 4; // while playing
+    // Of the cover, as the loader cuts it.
+    static constexpr int kCornerRadius = AlbumCoverLoader::kTileCornerRadius;
 
     AlbumCell(const Album &album, bool isPlaying, QWidget *parent = nullptr);
     // Gives its covers back to the loader (AlbumCoverLoader::release).

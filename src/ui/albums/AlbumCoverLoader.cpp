@@ -3,7 +3,6 @@
 #include "core/MetadataCachePurge.h"
 #include "platform/BackgroundPriority.h"
 
-#include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverSource.h"
 #include "ui/kit/RoundedSquare.h"
 
@@ -14,8 +13,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
-
-static_assert(AlbumCoverLoader::kTileCornerRadius == AlbumCell::kCornerRadius);
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/OutcomeLine.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/settings/GeneralTab.h"
 #include "ui/settings/SettingsForm.h"
 
 #include <QFrame>

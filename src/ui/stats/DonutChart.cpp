@@ -4,7 +4,6 @@
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/StatsCharts.h"
-#include "ui/stats/StatsView.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -47,7 +46,7 @@ void DonutChart::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const AppTheme &theme = ThemeManager::shared()->current();
-    const StatsCharts::Donut donut = StatsView::donutChart(m_slices, m_total, QSizeF(size()));
+    const StatsCharts::Donut donut = StatsCharts::donut(m_slices, m_total, QSizeF(size()));
     for (const StatsCharts::DonutSlice &slice : donut.slices)
         painter.fillPath(donut.path(slice), StatsCharts::chartColor(theme, slice.colorIndex));
 }

@@ -6,7 +6,7 @@
 
 class TextLabel;
 
-// The genre card's donut on a surface of 120 × 120 (StatsView::donutChart gives its geometry), slice i
+// The genre card's donut on a surface of 120 × 120 (StatsCharts::donut gives its geometry), slice i
 // in the theme's chart colour i, and over its centre the number of genres (title 2, bold) above the word
 // "genres" (caption 2, secondary). Repaints in the new colours when the theme changes.
 class DonutChart : public QWidget {
