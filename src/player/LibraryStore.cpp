@@ -240,7 +240,8 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
             co_return;
     }
     std::optional<QList<Track>> queue;
-    const quint64 queueWrites = m_queue.writes();
+    // A queue that a poll or a queue command read after this one began is the newer (PlayQueue::setPlaylist).
+    const quint64 queueTicket = m_poll.beginQueueRead();
     if (library) {
         // A refused queue read is an empty queue, as for the poll.
         QueueReader::Reading reading = co_await QueueReader::read(mpd, m_poll.queueLengthSeen());
@@ -258,9 +259,7 @@ QCoro::Task<> LibraryStore::read(Rescan rescan)
     m_loadedStamp = databaseStamp(library->statsLines);
     publishRead(std::move(library->albums));
     setLibraryLoaded(true);
-    // A queue that a poll or a queue command read meanwhile is newer than this one.
-    if (m_queue.writes() == queueWrites)
-        m_queue.setPlaylist(*queue);
+    m_queue.setPlaylist(*queue, queueTicket);
     setVersionIndex(library->versionIndex);
     library.reset();
     // The library this one replaced is let go now, but for copies the views still hold.

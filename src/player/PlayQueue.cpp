@@ -86,8 +86,7 @@ PlayQueue::PlayQueue(PlayerConnection &connection, PlayerPoll &poll, const NowPl
 
 void PlayQueue::setPlaylist(const QList<Track> &playlist)
 {
-    ++m_writes;
-    assignAndNotify(this, m_playlist, playlist, &PlayQueue::playlistChanged);
+    setPlaylist(playlist, m_poll.beginQueueRead());
 }
 
 void PlayQueue::setPlaylist(const QList<Track> &playlist, quint64 readTicket)
@@ -95,7 +94,7 @@ void PlayQueue::setPlaylist(const QList<Track> &playlist, quint64 readTicket)
     if (readTicket < m_newestTicketShown)
         return;
     m_newestTicketShown = readTicket;
-    setPlaylist(playlist);
+    assignAndNotify(this, m_playlist, playlist, &PlayQueue::playlistChanged);
 }
 
 void PlayQueue::setQueueError(const std::optional<QString> &error)

@@ -37,13 +37,11 @@ public:
     // It stays until the next such request, which sets or clears it again; polls leave it alone.
     std::optional<QString> queueError() const { return m_queueError; }
 
-    // Publishes a queue read (by a poll, a command or a library load).
+    // Publishes a queue as the newest: as a read that began now.
     void setPlaylist(const QList<Track> &playlist);
-    // Publishes the queue of the read with that ticket (PlayerPoll::beginQueueRead), unless a read that
-    // began after it has already published its queue, which is the newer.
+    // Publishes the queue of the read with that ticket (PlayerPoll::beginQueueRead: a poll, a command or a
+    // library load), unless a read that began after it has already published its queue, which is the newer.
     void setPlaylist(const QList<Track> &playlist, quint64 readTicket);
-    // Grows with every setPlaylist, so a reader can tell whether a newer queue was published meanwhile.
-    quint64 writes() const { return m_writes; }
 
     // Reads MPD's queue into playlist; a failed read keeps the queue last read.
     QCoro::Task<> refreshPlaylist();
@@ -126,6 +124,5 @@ private:
     const NowPlaying &m_nowPlaying;
     QList<Track> m_playlist;
     std::optional<QString> m_queueError;
-    quint64 m_writes = 0;
     quint64 m_newestTicketShown = 0; // of the newest read whose queue was published
 };
