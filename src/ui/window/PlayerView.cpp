@@ -520,9 +520,13 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
 QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page)
 {
     QPointer<PlayerView> self(this);
+    // The update hands the library over before it returns: the page is reloaded once, below.
+    m_pageAwaitingUpdate = page;
     co_await m_vm->updateDB(path);
     if (!self)
         co_return;
+    if (self->m_pageAwaitingUpdate == page)
+        self->m_pageAwaitingUpdate = nullptr;
     const QList<Album> albums = self->m_vm->library()->albums();
     const auto reloaded = std::find_if(albums.cbegin(), albums.cend(),
                                        [&](const Album &album) { return album.folder == pageAlbum.folder; });
@@ -533,7 +537,7 @@ QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPoin
 
 void PlayerView::followAlbumPage()
 {
-    if (!m_albumPage || !m_pageAlbum)
+    if (!m_albumPage || !m_pageAlbum || m_albumPage == m_pageAwaitingUpdate)
         return;
     // The ratings are read apart from the library, which carries none.
     const auto withoutRatings = [](Album album) {
