@@ -38,10 +38,7 @@ QCoro::Task<> LyricsLookup::lookUp(QString key, LyricsSong song)
     if (song.title.isEmpty()) {
         // The service finds lyrics by title: a song without one is not asked about, and nothing about it
         // leaves the program. It has no lyrics, delivered as an answer would be, from the event loop.
-        QTimer wait;
-        wait.setSingleShot(true);
-        wait.start(0);
-        co_await Teardown::TimerWait(wait);
+        co_await Teardown::sleepFor(std::chrono::milliseconds(0));
     } else {
         result = co_await LyricsService::fetchLyrics(song.artist, song.title, song.album, song.duration);
     }

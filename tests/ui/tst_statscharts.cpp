@@ -1,7 +1,6 @@
 #include "support/TestEnvironment.h"
 #include "ui/kit/AppTheme.h"
 #include "ui/stats/StatsCharts.h"
-#include "ui/stats/StatsView.h"
 
 #include <QtMath>
 
@@ -101,7 +100,7 @@ private Q_SLOTS:
     void donutSlicesFollowEachOtherFromTheTop()
     {
         QFETCH(DonutCase, row);
-        const StatsCharts::Donut donut = StatsView::donutChart(genres(row.times), row.total, row.surface);
+        const StatsCharts::Donut donut = StatsCharts::donut(genres(row.times), row.total, row.surface);
         QCOMPARE(donut.centre, QPointF(row.surface.width() / 2, row.surface.height() / 2));
         QCOMPARE(donut.outerRadius, row.outer);
         QCOMPARE(donut.innerRadius, 0.6 * row.outer);
@@ -119,7 +118,7 @@ private Q_SLOTS:
     void aSliceTurnsClockwiseBetweenItsRadii()
     {
         // A quarter from the top: it covers the upper right of the ring, on the screen.
-        const StatsCharts::Donut donut = StatsView::donutChart(genres({1, 3}), 4, {120, 120});
+        const StatsCharts::Donut donut = StatsCharts::donut(genres({1, 3}), 4, {120, 120});
         const QPainterPath first = donut.path(donut.slices.at(0));
         const QPointF centre = donut.centre;
         QVERIFY(first.contains(polar(centre, 48, -45)));   // upper right, between the radii

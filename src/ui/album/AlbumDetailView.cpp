@@ -8,6 +8,7 @@
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumMaintenance.h"
+#include "ui/album/AlbumPageInset.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/album/ArtworkSection.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-constexpr int standardInset = AlbumDetailView::kStandardInset;
+constexpr int standardInset = kAlbumPageInset;
 
 // The picture of a file, symbolic links resolved, fitted inside `size` (never enlarged); none when the
 // file cannot be read or decoded.
@@ -500,8 +501,6 @@ void AlbumDetailView::updateFace()
         EditionComparisonView::Inputs comparison;
         comparison.album = m_album;
         comparison.allAlbums = m_allAlbums;
-        comparison.onSetPreferred = m_actions.onSetPreferred;
-        comparison.preferredFiles = m_preferredFiles;
         comparison.onBack = [this] { m_state->setShowEditionComparison(false); };
         comparison.onScanDR = m_actions.onScanDR;
         comparison.onSelectLabel = m_actions.onSelectLabel;

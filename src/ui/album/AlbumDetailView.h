@@ -4,7 +4,6 @@
 #include "core/RequestOrigin.h"
 #include "services/EditionKeyCache.h"
 #include "services/ReleaseIdentifier.h"
-#include "ui/album/AlbumPageInset.h"
 
 #include <QImage>
 #include <QList>
@@ -89,9 +88,6 @@ public:
         // The release look-ups; the process's standard ones when absent.
         std::optional<ReleaseIdentifier::LookUps> releaseLookUps;
     };
-
-    // The page's standard horizontal inset, px.
-    static constexpr int kStandardInset = kAlbumPageInset;
 
     enum class Face { TrackDetail, EditionComparison, Scrolling };
     enum class Slot { Header, GenreChips, Artwork, OtherEditions };

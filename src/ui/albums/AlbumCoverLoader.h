@@ -21,7 +21,7 @@
 class QThread;
 
 // Album covers as the album views show them: square, cropped to fill, at the pixel size they are drawn,
-// with rounded corners cut out (the tile's AlbumCell::kCornerRadius unless asked otherwise, at the device
+// with rounded corners cut out (kTileCornerRadius, the album tile's, unless asked otherwise, at the device
 // pixel ratio), so that drawing one is a plain copy.
 //
 // The look-up (cache, folder, web), the decoding, the scaling and the rounding run on worker threads,

@@ -147,8 +147,6 @@ bool differInGenresOnly(const QList<Album> &one, const QList<Album> &other)
 
 void ProducerListView::setAlbums(const QList<Album> &albums)
 {
-    if (albums == m_albums)
-        return;
     const bool rescan = !differInGenresOnly(albums, m_albums);
     m_albums = albums;
     if (m_appeared && rescan)

@@ -53,8 +53,6 @@ public:
     struct Inputs {
         Album album; // the album page's album
         QList<Album> allAlbums;
-        std::function<void(const QString &)> onSetPreferred; // optional; kept for the owner, not called
-        QSet<QString> preferredFiles;                        // kept for the owner, not read
         std::function<void()> onBack;
         // Optional: asked, and awaited, after the scan has measured an edition; the index is the edition's
         // position in the album list at the moment of the call.

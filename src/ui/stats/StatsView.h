@@ -1,7 +1,6 @@
 #pragma once
 
 #include "player/ListeningStats.h"
-#include "ui/stats/StatsCharts.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -48,11 +47,6 @@ public:
     static QString formatDurationLarge(double seconds, const QString &suffix)
     {
         return ListeningStats::formatDurationLarge(seconds, suffix);
-    }
-    // The genre donut on a surface of `surface` for the slices and their total in seconds.
-    static StatsCharts::Donut donutChart(const QList<GenreStat> &slices, double total, const QSizeF &surface)
-    {
-        return StatsCharts::donut(slices, total, surface);
     }
 
     // Loads the three sources and then the figures; the page shows "loading" meanwhile.
