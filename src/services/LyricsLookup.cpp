@@ -5,7 +5,6 @@
 #include "core/Teardown.h"
 
 #include <QPointer>
-#include <QTimer>
 
 LyricsLookup::LyricsLookup(KeyRule rule, SongSource song, QObject *parent)
     : QObject(parent), m_rule(std::move(rule)), m_song(std::move(song))
