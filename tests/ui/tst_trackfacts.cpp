@@ -197,6 +197,45 @@ private Q_SLOTS:
         QVERIFY(TrackFacts::tagRows({{QStringLiteral("MEDIA"), QStringLiteral("CD")}}).isEmpty());
     }
 
+    void placeOfFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("album"); // -1 when no album holds the file
+        QTest::addColumn<int>("track");
+
+        QTest::newRow("in its own folder") << "Remaster/2.flac" << 1 << 1;
+        QTest::newRow("a cue sheet's track, below the sheet") << "Live/show.cue/track0002" << 2 << 1;
+        QTest::newRow("at the top of the music folder") << "loose.flac" << 0 << 0;
+        QTest::newRow("held by none") << "Gone/1.flac" << -1 << 0;
+        QTest::newRow("a folder's album without the file") << "Remaster/9.flac" << -1 << 0;
+    }
+
+    void placeOfFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, album);
+        QFETCH(int, track);
+        const auto tracksOf = [](const QStringList &files) {
+            QList<Track> tracks;
+            for (const QString &f : files)
+                tracks << trackOf(QStringLiteral("Song"), QStringLiteral("Band"), f);
+            return tracks;
+        };
+        const QList<Album> library{
+            albumOf(QString(), QStringLiteral("Loose"), QStringLiteral("Band"), tracksOf({"loose.flac"})),
+            albumOf(QStringLiteral("Remaster"), QStringLiteral("Record"), QStringLiteral("Band"),
+                    tracksOf({"Remaster/1.flac", "Remaster/2.flac"})),
+            albumOf(QStringLiteral("Live"), QStringLiteral("Live"), QStringLiteral("Band"),
+                    tracksOf({"Live/show.cue/track0001", "Live/show.cue/track0002"})),
+        };
+        const std::optional<TrackPosition> place = TrackFacts::placeOfFile(file, library);
+        QCOMPARE(place.has_value(), album >= 0);
+        if (place) {
+            QCOMPARE(place->album, album);
+            QCOMPARE(place->track, track);
+        }
+    }
+
     void albumLink_data()
     {
         QTest::addColumn<QString>("albumArtist");

@@ -3,11 +3,11 @@
 #include "core/LibraryRows.h"
 #include "ui/browsers/BrowserFilter.h"
 #include "ui/browsers/BrowserRowsModel.h"
+#include "ui/browsers/ShownGroup.h"
 
 #include <QList>
 #include <QStringList>
 
-#include <algorithm>
 #include <optional>
 
 // The rows of a list of album groups (the artists, the labels) in the order given, narrowed by the
@@ -38,23 +38,9 @@ public:
     // The group of a shown row.
     const Group &group(int row) const { return m_groups.at(sourceRow(row)); }
     int allCount() const { return int(m_groups.size()); }
-    // The group with this id, whether the search shows it or not; none when there is none.
-    std::optional<Group> groupWithId(const QString &id) const
-    {
-        const auto found = std::find_if(m_groups.cbegin(), m_groups.cend(),
-                                        [&id](const Group &group) { return group.id == id; });
-        return found == m_groups.cend() ? std::nullopt : std::optional<Group>(*found);
-    }
     // The group a page shows as the library holds it now, when that differs from what the page shows; a
     // group the library no longer holds comes back with its id and name and nothing of its own.
-    std::optional<Group> changed(const Group &shown) const
-    {
-        Group gone;
-        gone.id = shown.id;
-        gone.name = shown.name;
-        const Group now = groupWithId(shown.id).value_or(gone);
-        return now == shown ? std::nullopt : std::optional<Group>(now);
-    }
+    std::optional<Group> changed(const Group &shown) const { return ShownGroup::changed(m_groups, shown); }
 
 protected:
     QString nameAt(int sourceRow) const override { return m_groups.at(sourceRow).name; }

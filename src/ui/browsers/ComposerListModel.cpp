@@ -2,8 +2,7 @@
 
 #include "core/LibraryModel.h"
 #include "ui/browsers/BrowserFilter.h"
-
-#include <algorithm>
+#include "ui/browsers/ShownGroup.h"
 
 ComposerListModel::Rows ComposerListModel::build(const QList<Album> &albums)
 {
@@ -25,11 +24,7 @@ TrackSelection ComposerListModel::tracksOf(const QString &composerId) const
     return TrackSelection(m_rows.albums, m_rows.index.tracks.value(composerId));
 }
 
-std::optional<ComposerInfo> ComposerListModel::composerWithId(const QString &composerId) const
+std::optional<ComposerInfo> ComposerListModel::changed(const ComposerInfo &shown) const
 {
-    const QList<ComposerInfo> &composers = m_rows.index.composers;
-    const auto found =
-        std::find_if(composers.cbegin(), composers.cend(),
-                     [&composerId](const ComposerInfo &composer) { return composer.id == composerId; });
-    return found == composers.cend() ? std::nullopt : std::optional<ComposerInfo>(*found);
+    return ShownGroup::changed(m_rows.index.composers, shown);
 }

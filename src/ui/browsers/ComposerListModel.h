@@ -33,8 +33,9 @@ public:
     // The tracks of the composer with that id, in library order; none when the library has no track of
     // theirs.
     TrackSelection tracksOf(const QString &composerId) const;
-    // The composer with that id, whether the search shows them or not; none when there is none.
-    std::optional<ComposerInfo> composerWithId(const QString &composerId) const;
+    // The composer a page shows as the library holds them now, when that differs from what the page
+    // shows; a composer the library no longer holds comes back with their id and name and no track.
+    std::optional<ComposerInfo> changed(const ComposerInfo &shown) const;
 
 protected:
     QString nameAt(int sourceRow) const override { return m_rows.index.composers.at(sourceRow).name; }

@@ -60,13 +60,12 @@ void ComposerListView::onRowsReady()
     // An open page follows the library: its composer and their tracks are read again by the composer's key.
     if (ComposerDetailPanel *panel = detailPanel()) {
         const ComposerInfo &shown = panel->composer();
-        // A composer the library no longer holds keeps the page, with no track in it.
-        const ComposerInfo now =
-            m_model->composerWithId(shown.id).value_or(ComposerInfo{shown.id, shown.name, 0, {}});
-        if (now == shown)
-            panel->setTracks(m_model->tracksOf(shown.id));
+        // A composer the library no longer holds keeps the page, with no track in it. A changed composer is
+        // asked for like a pick, so that whoever keeps the page shown keeps it as it is now too.
+        if (std::optional<ComposerInfo> now = m_model->changed(shown))
+            m_requestPage(*now);
         else
-            m_requestPage(now); // like a pick, so that whoever keeps the page shown keeps it as it is now too
+            panel->setTracks(m_model->tracksOf(shown.id));
     }
     Q_EMIT rowsReady();
 }

@@ -377,21 +377,18 @@ void TrackDetailView::setAllAlbums(const QList<Album> &albums)
 
 void TrackDetailView::takeLibraryTags()
 {
-    for (const Album &album : m_inputs.allAlbums) {
-        for (const Track &track : album.tracks) {
-            if (track.file != m_inputs.track.file)
-                continue;
-            // The library carries no ratings, and a DR value only once measured.
-            Track now = track;
-            now.rating = m_inputs.track.rating;
-            if (!now.dr)
-                now.dr = m_inputs.track.dr;
-            m_inputs.track = now;
-            m_title->setText(m_inputs.track.title);
-            m_artist->setText(m_inputs.track.artist);
-            return;
-        }
-    }
+    const std::optional<TrackPosition> place =
+        TrackFacts::placeOfFile(m_inputs.track.file, m_inputs.allAlbums);
+    if (!place)
+        return;
+    // The library carries no ratings, and a DR value only once measured.
+    Track now = m_inputs.allAlbums.at(place->album).tracks.at(place->track);
+    now.rating = m_inputs.track.rating;
+    if (!now.dr)
+        now.dr = m_inputs.track.dr;
+    m_inputs.track = now;
+    m_title->setText(m_inputs.track.title);
+    m_artist->setText(m_inputs.track.artist);
 }
 
 QCoro::Task<> TrackDetailView::probe()

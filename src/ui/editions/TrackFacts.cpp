@@ -124,24 +124,35 @@ QList<Row> tagRows(const QMap<QString, QString> &tags)
     return rows;
 }
 
+std::optional<TrackPosition> placeOfFile(const QString &file, const QList<Album> &allAlbums)
+{
+    const auto trackOf = [&](const Album &album) -> std::optional<int> {
+        const auto found = std::find_if(album.tracks.cbegin(), album.tracks.cend(),
+                                        [&](const Track &track) { return track.file == file; });
+        return found == album.tracks.cend() ? std::nullopt
+                                            : std::optional<int>(int(found - album.tracks.cbegin()));
+    };
+    // The full walk is for cue sheets, whose tracks lie below the sheet rather than in the album's folder.
+    const QString folder = QFileInfo(file).path();
+    for (int i = 0; i < allAlbums.size(); ++i) {
+        if (allAlbums.at(i).folder != folder)
+            continue;
+        if (const std::optional<int> track = trackOf(allAlbums.at(i)))
+            return TrackPosition{i, *track};
+    }
+    for (int i = 0; i < allAlbums.size(); ++i) {
+        if (const std::optional<int> track = trackOf(allAlbums.at(i)))
+            return TrackPosition{i, *track};
+    }
+    return std::nullopt;
+}
+
 std::optional<Album> albumLink(const Track &track, const QList<Album> &allAlbums)
 {
     if (track.album.isEmpty())
         return std::nullopt;
-    const auto holds = [&](const Album &album) {
-        return std::any_of(album.tracks.cbegin(), album.tracks.cend(),
-                           [&](const Track &t) { return t.file == track.file; });
-    };
-    // The album of the file's own folder nearly always holds it; the full walk is for cue sheets.
-    const QString folder = QFileInfo(track.file).path();
-    for (const Album &album : allAlbums) {
-        if (album.folder == folder && holds(album))
-            return album;
-    }
-    for (const Album &album : allAlbums) {
-        if (holds(album))
-            return album;
-    }
+    if (const std::optional<TrackPosition> place = placeOfFile(track.file, allAlbums))
+        return allAlbums.at(place->album);
     const QString artist = track.albumArtist.isEmpty() ? track.artist : track.albumArtist;
     for (const Album &album : allAlbums) {
         if (album.title == track.album && album.artist == artist)

@@ -2,6 +2,7 @@
 
 #include "audio/TrackMetadata.h"
 #include "core/Album.h"
+#include "core/LibraryRows.h"
 #include "core/Track.h"
 
 #include <QList>
@@ -48,9 +49,15 @@ const QStringList &hiddenTagPrefixes();
 // order ("ARTIST" before "album").
 QList<Row> tagRows(const QMap<QString, QString> &tags);
 
-// The album the page's album line opens: the album of allAlbums that holds the track's file; for a track
-// that none holds, the first album titled as the track's album whose artist is the track's album artist
-// (its artist when it has no album artist). None for a track without an album name.
+// Where allAlbums holds a file: the album that holds it and the file's first track in that album; none
+// when no album holds it. The album of the file's own folder is tried first, as it nearly always is the
+// one; the library holds each file in one album only (an album per folder), so the answer is the same as
+// the first album in order that holds it.
+std::optional<TrackPosition> placeOfFile(const QString &file, const QList<Album> &allAlbums);
+
+// The album the page's album line opens: the album of allAlbums that holds the track's file (placeOfFile);
+// for a track that none holds, the first album titled as the track's album whose artist is the track's album
+// artist (its artist when it has no album artist). None for a track without an album name.
 std::optional<Album> albumLink(const Track &track, const QList<Album> &allAlbums);
 
 } // namespace TrackFacts
