@@ -257,7 +257,9 @@ class LibraryChangesOnMpdTest : public QObject {
         }
         if (!QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > lastUpdate; }, kWait))
             return false;
-        if (m_window.mpd->command(QStringLiteral("update")).value(1) != QStringLiteral("OK"))
+        // "rescan" reads every file again: "update" goes by the files' modification times, which two retags
+        // of one folder within a second, or a clock that steps, can leave looking unchanged.
+        if (m_window.mpd->command(QStringLiteral("rescan")).value(1) != QStringLiteral("OK"))
             return false;
         return QTest::qWaitFor(
             [&] {
