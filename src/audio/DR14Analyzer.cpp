@@ -7,21 +7,18 @@
 #include "core/CacheKey.h"
 #include "core/ProcessRunner.h"
 #include "core/ProgramFinder.h"
+#include "core/RunningJobs.h"
 #include "core/WorkPool.h"
 
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QtEndian>
 
 #include <charconv>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -204,54 +201,16 @@ std::optional<Result> measure(const QString &resolvedPath, Decoder decoder)
     return stream.finish();
 }
 
+using Measurements = RunningJobs<std::optional<Result>>;
 using Measurement = QFuture<std::optional<Result>>;
 
-// The measurements running now, by resolved path. The first asker for a file becomes its measurer;
-// whoever asks while it runs is handed the same future. The measurer writes the cache before it ends
-// the measurement, so an asker that finds no running measurement finds the cache entry instead (or
-// the file had no result, and is measured again).
-class RunningMeasurements {
-public:
-    // The running measurement of the file, or none: the caller then measures it and must end() it.
-    std::optional<Measurement> join(const QString &resolvedPath)
-    {
-        const std::lock_guard lock(m_mutex);
-        if (const auto running = m_running.constFind(resolvedPath); running != m_running.cend())
-            return (*running)->future();
-        auto promise = std::make_shared<QPromise<std::optional<Result>>>();
-        promise->start();
-        m_running.insert(resolvedPath, promise);
-        return std::nullopt;
-    }
-
-    // No measurement runs but the caller's own.
-    bool alone()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_running.size() == 1;
-    }
-
-    void end(const QString &resolvedPath, const std::optional<Result> &result)
-    {
-        std::shared_ptr<QPromise<std::optional<Result>>> promise;
-        {
-            const std::lock_guard lock(m_mutex);
-            promise = m_running.take(resolvedPath);
-        }
-        promise->addResult(result);
-        promise->finish();
-    }
-
-private:
-    std::mutex m_mutex;
-    QHash<QString, std::shared_ptr<QPromise<std::optional<Result>>>> m_running;
-};
-
-// Never destroyed: a measurement on the work pool may still run while the program exits, and the pool waits
-// for it after function statics are gone.
-RunningMeasurements &runningMeasurements()
+// The measurements running now, by resolved path. The measurer writes the cache before it ends the
+// measurement, so an asker that finds no running measurement finds the cache entry instead (or the file
+// had no result, and is measured again). Never destroyed: a measurement on an album scan's pool may still
+// run while the program exits, after the function statics are gone, and asks here when it ends.
+Measurements &runningMeasurements()
 {
-    static auto *running = new RunningMeasurements;
+    static auto *running = new Measurements;
     return *running;
 }
 
@@ -269,16 +228,18 @@ Answer answer(const QString &filePath)
         return {};
     if (auto cached = loadCache(resolved))
         return {cached, {}};
-    if (auto running = runningMeasurements().join(resolved))
-        return {{}, running};
-    // A measurement may have ended between the cache read and the join.
+    Measurements::Turn turn = runningMeasurements().take(resolved);
+    if (turn.joined())
+        return {{}, turn.future()};
+    // A measurement may have ended between the cache read and the turn.
     std::optional<Result> result = loadCache(resolved);
     if (!result) {
-        result = measure(resolved, runningMeasurements().alone() ? Decoder::Threaded : Decoder::OneThread);
+        const bool alone = runningMeasurements().count() == 1;
+        result = measure(resolved, alone ? Decoder::Threaded : Decoder::OneThread);
         if (result)
             saveCache(resolved, *result);
     }
-    runningMeasurements().end(resolved, result);
+    turn.finish(result);
     return {result, {}};
 }
 
@@ -307,10 +268,8 @@ std::optional<Result> analyzeBlocking(const QString &filePath)
     const Answer first = answer(filePath);
     if (!first.elsewhere)
         return first.result;
-    Measurement running = *first.elsewhere;
-    running.waitForFinished();
-    // A measurement that ended without its result (cancelled) reads as no result.
-    return running.resultCount() > 0 ? running.result() : std::nullopt;
+    // A measurement that ended without its result reads as no result.
+    return Measurements::resultOf(*first.elsewhere, std::nullopt);
 }
 
 std::optional<int> albumDR(const QList<int> &trackDRs)

@@ -5,6 +5,7 @@
 #include "core/CacheKey.h"
 #include "core/ProcessRunner.h"
 #include "core/ProgramFinder.h"
+#include "core/RunningJobs.h"
 #include "core/WorkPool.h"
 
 #include <QCoroFuture>
@@ -14,7 +15,6 @@
 #include <QtConcurrent>
 
 #include <cmath>
-#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -45,27 +45,30 @@ void saveCache(const QString &resolvedPath, const QList<float> &peaks)
                             encodeCacheEntry(peaks)); // a cache: failure is a later miss
 }
 
-// The extraction of the file when one is running (every window asks for the playing file's waveform),
-// else a new one. Any thread.
-QFuture<QList<float>> startOrJoin(const QString &filePath, QThreadPool *pool)
+using Extractions = RunningJobs<QList<float>>;
+
+// The extractions running, by the path asked for. Only the askers' threads use it.
+Extractions &runningExtractions()
 {
-    static std::mutex mutex;
-    static QHash<QString, QFuture<QList<float>>> running; // by the path asked for
-    const std::lock_guard lock(mutex);
-    running.removeIf([](const auto &entry) { return entry.value().isFinished(); });
-    if (const auto found = running.constFind(filePath); found != running.cend())
-        return *found;
-    QFuture<QList<float>> started = QtConcurrent::run(pool ? pool : workPool(), extractPeaks, filePath);
-    running.insert(filePath, started);
-    return started;
+    static Extractions running;
+    return running;
 }
 
 } // namespace
 
 QCoro::Task<QList<float>> generatePeaks(QString filePath, QThreadPool *pool)
 {
-    QFuture<QList<float>> extraction = startOrJoin(filePath, pool);
-    co_return co_await extraction;
+    // Every window asks for the playing file's waveform.
+    Extractions::Turn turn = runningExtractions().take(filePath);
+    if (turn.joined()) {
+        // Awaited as the asker's own extraction would be: an asker whose event loop has stopped is not
+        // woken. An extraction that ended without values gives the values of a failure.
+        co_await QFuture<void>(turn.future());
+        co_return Extractions::resultOf(turn.future(), zeros());
+    }
+    const QList<float> peaks = co_await QtConcurrent::run(pool ? pool : workPool(), extractPeaks, filePath);
+    turn.finish(peaks);
+    co_return peaks;
 }
 
 QList<float> extractPeaks(const QString &filePath)

@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/CacheKey.h"
-#include "core/RunningLookUps.h"
+#include "core/RunningJobs.h"
 #include "core/Text.h"
 #include "services/DiscogsService.h"
 #include "services/Endpoints.h"
@@ -157,10 +157,12 @@ QCoro::Task<std::optional<QImage>> lookUp(Album album, RequestOrigin origin, Ima
     co_return std::nullopt;
 }
 
-// The background look-ups running, by cache key.
-RunningLookUps<std::optional<QImage>> &runningLookUps()
+using LookUps = RunningJobs<std::optional<QImage>>;
+
+// The background look-ups running, by cache key. The askers' threads alone use it.
+LookUps &runningLookUps()
 {
-    static RunningLookUps<std::optional<QImage>> running;
+    static LookUps running;
     return running;
 }
 
@@ -173,7 +175,7 @@ QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album, R
     // The tiles of every main window ask for the same covers at about the same time: a tile's look-up
     // that finds another one of the same cover running takes its answer. Background work is never
     // withdrawn; what the user opened asks for itself, ahead of the background.
-    std::optional<RunningLookUps<std::optional<QImage>>::Turn> shared;
+    std::optional<LookUps::Turn> shared;
     if (origin.isBackground()) {
         shared.emplace(runningLookUps(), key);
         if (shared->joined()) {

@@ -4,7 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/AtomicFile.h"
 #include "core/CacheKey.h"
-#include "core/RunningLookUps.h"
+#include "core/RunningJobs.h"
 #include "core/Text.h"
 #include "services/LastFMService.h"
 #include "services/MetadataCache.h"
@@ -58,10 +58,12 @@ bool hasServiceKey()
     return !settings->lastfmApiKey().isEmpty() || !settings->discogsKey().isEmpty();
 }
 
-// The look-ups running, by cache key.
-RunningLookUps<GenreLookup::Found> &runningLookUps()
+using LookUps = RunningJobs<GenreLookup::Found>;
+
+// The look-ups running, by cache key. The askers' threads alone use it.
+LookUps &runningLookUps()
 {
-    static RunningLookUps<GenreLookup::Found> running;
+    static LookUps running;
     return running;
 }
 
@@ -73,7 +75,7 @@ QCoro::Task<GenreLookup::Found> GenreEnricher::enrichGenres(Album album)
     const QString key = cacheKey(album.artist, clean);
     // Every main window's library has its own genre pass over the same albums: an album that one of them
     // is looking up already is not asked about again, and its file is written once.
-    RunningLookUps<GenreLookup::Found>::Turn lookUp = runningLookUps().take(key);
+    LookUps::Turn lookUp = runningLookUps().take(key);
     if (lookUp.joined()) {
         const GenreLookup::Found found = co_await lookUp.answer(GenreLookup::Found{{}, true});
         co_return GenreLookup::Found{newGenres(found.genres, album.genres), found.unanswered};

@@ -1,6 +1,7 @@
 #include "services/LyricsService.h"
 
 #include "core/JsonFields.h"
+#include "core/RunningJobs.h"
 #include "core/Text.h"
 #include "services/Endpoints.h"
 #include "services/WebClient.h"
@@ -17,6 +18,33 @@ namespace {
 
 // No song lasts a day: a time tag beyond that is a typing slip, not a time.
 constexpr double kLongestTime = 24 * 3600;
+
+// The whole seconds a duration is sent as; none for a duration that is no signature.
+std::optional<int> signatureSeconds(double duration)
+{
+    if (!std::isfinite(duration) || duration < 0 || duration >= double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return int(duration);
+}
+
+using LookUps = RunningJobs<std::optional<LyricsResult>>;
+
+// The look-ups running, by what they send. The askers' threads alone use it.
+LookUps &runningLookUps()
+{
+    static LookUps running;
+    return running;
+}
+
+// What a look-up sends, each field led by its length so that no two songs share a key.
+QString lookUpKey(const QString &artist, const QString &title, const QString &album, double duration)
+{
+    const std::optional<int> seconds = signatureSeconds(duration);
+    QString key;
+    for (const QString &field : {artist, title, album, seconds ? QString::number(*seconds) : QString()})
+        key += QString::number(field.size()) + QLatin1Char(':') + field;
+    return key;
+}
 
 // The address of an API path with its query items, names and values encoded alike.
 QUrl apiUrl(const QString &path, const QList<QPair<QString, QString>> &items)
@@ -66,21 +94,30 @@ TaggedLine readTags(const QString &line)
 QCoro::Task<std::optional<LyricsResult>> LyricsService::fetchLyrics(QString artist, QString title,
                                                                     QString album, double duration)
 {
-    if (auto exact = co_await fetchExact(artist, title, album, duration))
-        co_return exact;
-    co_return co_await searchLyrics(artist, title);
+    // The lyrics views of every window ask for the playing song when it changes.
+    LookUps::Turn lookUp = runningLookUps().take(lookUpKey(artist, title, album, duration));
+    if (lookUp.joined()) {
+        const std::optional<LyricsResult> joined = co_await lookUp.answer(std::nullopt);
+        co_return joined;
+    }
+    std::optional<LyricsResult> found = co_await fetchExact(artist, title, album, duration);
+    if (!found)
+        found = co_await searchLyrics(artist, title);
+    lookUp.finish(found);
+    co_return found;
 }
 
 QCoro::Task<std::optional<LyricsResult>> LyricsService::fetchExact(QString artist, QString title,
                                                                    QString album, double duration)
 {
-    if (!std::isfinite(duration) || duration < 0 || duration >= double(std::numeric_limits<int>::max()))
+    const std::optional<int> seconds = signatureSeconds(duration);
+    if (!seconds)
         co_return std::nullopt;
     const QUrl url =
         apiUrl(QStringLiteral("/api/get"), {{QStringLiteral("artist_name"), artist},
                                             {QStringLiteral("track_name"), title},
                                             {QStringLiteral("album_name"), album},
-                                            {QStringLiteral("duration"), QString::number(int(duration))}});
+                                            {QStringLiteral("duration"), QString::number(*seconds)}});
     if (!url.isValid())
         co_return std::nullopt;
     const WebReply reply = co_await request(url);

@@ -14,6 +14,10 @@
 // Lyrics of the playing track from the LRCLIB API, and the reading of their time-tagged (LRC) form for
 // the synced-lyrics displays. Nothing is cached: every look-up asks the service. Look-ups never throw;
 // one that fails or finds nothing gives none.
+//
+// Any thread with an event loop may ask. A song is looked up once at a time in the process: who asks
+// fetchLyrics for a song (the same artist, title, album and whole seconds) while a look-up of it runs gets
+// that look-up's answer without requests of its own, or none when the program's end comes first.
 class LyricsService {
 public:
     // The lyrics of a track: the exact match by its signature, or when that gives none, the first hit of

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <array>
+
 #include <cmath>
 #include <memory>
 
@@ -65,6 +67,7 @@ const HttpFixture::Reply kNotFound(404, "{\"code\":404,\"name\":\"TrackNotFound\
 } // namespace
 
 Q_DECLARE_METATYPE(Case)
+Q_DECLARE_METATYPE(test::HttpFixture::Reply)
 
 class TestLyricsLookup : public QObject {
     Q_OBJECT
@@ -203,6 +206,43 @@ private Q_SLOTS:
         QCOMPARE(panel.state.badge(), row.badge);
         QCOMPARE(panel.state.syncedLines.size(), row.syncedLines);
         QCOMPARE(panel.state.plainLyrics, row.plain);
+    }
+
+    // The lyrics panels of three windows ask for the song that starts at the same moment: one look-up's
+    // requests go out, and every panel shows its answer. A look-up that has ended is not joined.
+    void panelsAskingAtOnceShareOneLookUp_data()
+    {
+        QTest::addColumn<HttpFixture::Reply>("exact");
+        QTest::addColumn<int>("searches");
+        QTest::addColumn<std::optional<QString>>("plain");
+        QTest::newRow("the exact match")
+            << json("{\"plainLyrics\":\"words\"}") << 0 << std::optional<QString>(QStringLiteral("words"));
+        QTest::newRow("a search after no exact match")
+            << kNotFound << 1 << std::optional<QString>(QStringLiteral("found words"));
+    }
+    void panelsAskingAtOnceShareOneLookUp()
+    {
+        QFETCH(HttpFixture::Reply, exact);
+        QFETCH(int, searches);
+        QFETCH(std::optional<QString>, plain);
+        server->serve("/api/get", exact);
+        server->serveJson("/api/search", "[{\"plainLyrics\":\"found words\"}]");
+        std::array<std::unique_ptr<Panel>, 3> windows;
+        for (auto &panel : windows) {
+            panel = std::make_unique<Panel>(kSong);
+            QVERIFY(panel->lookup.fetchIfNeeded());
+        }
+        for (const auto &panel : windows) {
+            QTRY_VERIFY(!panel->state.loading);
+            QCOMPARE(panel->state.plainLyrics, plain);
+        }
+        QCOMPARE(server->requestCount("/api/get"), 1);
+        QCOMPARE(server->requestCount("/api/search"), searches);
+
+        Panel later(kSong);
+        QVERIFY(later.lookup.fetchIfNeeded());
+        QTRY_VERIFY(!later.state.loading);
+        QCOMPARE(server->requestCount("/api/get"), 2);
     }
 
     void lateResultOfAnEarlierKeyIsDropped()
