@@ -22,6 +22,55 @@ QString pendingPath()
     return AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv");
 }
 
+// A target field: nothing while the target is not worked out, else the count.
+bool isTarget(QByteArrayView field)
+{
+    return field.isEmpty() || Text::toInt64(QString::fromLatin1(field)).has_value();
+}
+
+std::optional<qint64> targetOf(QByteArrayView field)
+{
+    return field.isEmpty() ? std::nullopt : Text::toInt64(QString::fromLatin1(field));
+}
+
+QByteArray encoded(const QString &text)
+{
+    return text.toUtf8().toPercentEncoding();
+}
+
+QString decoded(const QByteArray &field)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+}
+
+// The file field, which never reads as a target: that is what tells a line of today from one that holds the
+// target before the file.
+QByteArray fileField(const QString &file)
+{
+    QByteArray field = encoded(file);
+    if (!field.isEmpty() && isTarget(field))
+        field.replace(0, 1, '%' + QByteArray(1, field.at(0)).toHex().toUpper());
+    return field;
+}
+
+// The play of a line, from its history fields and the fields after them; none for a damaged line.
+std::optional<PendingPlayCounts::Play> playOf(const PlayHistory::Entry &entry, const QList<QByteArray> &rest)
+{
+    PendingPlayCounts::Play play{entry, entry.file, std::nullopt, QString()};
+    if (rest.size() == 1) {
+        play.target = targetOf(rest.at(0));
+    } else if (rest.size() == 3 && isTarget(rest.at(0))) {
+        play = {entry, decoded(rest.at(1)), targetOf(rest.at(0)), decoded(rest.at(2))};
+    } else if (rest.size() == 3) {
+        play = {entry, decoded(rest.at(0)), targetOf(rest.at(2)), decoded(rest.at(1))};
+    } else {
+        return std::nullopt;
+    }
+    if (play.file.isEmpty())
+        return std::nullopt;
+    return play;
+}
+
 } // namespace
 
 namespace PendingPlayCounts {
@@ -34,21 +83,11 @@ QList<Play> load()
     QList<Play> plays;
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != kHistoryFields + 1 && fields.size() != kHistoryFields + 3)
-            continue;
         const std::optional<PlayHistory::Entry> entry = PlayHistory::readLine(line);
-        if (!entry)
+        if (!entry || fields.size() <= kHistoryFields)
             continue;
-        const QByteArray &target = fields.at(kHistoryFields);
-        Play play{*entry, entry->file,
-                  target.isEmpty() ? std::nullopt : Text::toInt64(QString::fromLatin1(target)), QString()};
-        if (fields.size() == kHistoryFields + 3) {
-            play.file = QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(kHistoryFields + 1)));
-            play.server = QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(kHistoryFields + 2)));
-            if (play.file.isEmpty())
-                continue;
-        }
-        plays.append(std::move(play));
+        if (std::optional<Play> play = playOf(*entry, fields.sliced(kHistoryFields)))
+            plays.append(std::move(*play));
     }
     return plays;
 }
@@ -61,10 +100,8 @@ void save(const QList<Play> &plays)
     }
     QByteArray text;
     for (const Play &play : plays)
-        text += PlayHistory::lineOf(play.entry) + '\t' +
-                (play.target ? QByteArray::number(*play.target) : QByteArray()) + '\t' +
-                play.file.toUtf8().toPercentEncoding() + '\t' + play.server.toUtf8().toPercentEncoding() +
-                '\n';
+        text += PlayHistory::lineOf(play.entry) + '\t' + fileField(play.file) + '\t' + encoded(play.server) +
+                '\t' + (play.target ? QByteArray::number(*play.target) : QByteArray()) + '\n';
     Result<void> written = AtomicFile::makeFolder(AppPaths::dataDir());
     if (written)
         written =

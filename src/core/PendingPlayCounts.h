@@ -13,14 +13,17 @@
 //
 // File format: "~/.quenlark/pending_play_counts.tsv", UTF-8, one line per play, each ending with a line
 // feed: the six fields of the play's history line (see PlayHistory), then three more, each after a tab:
+//   file    the song's file exactly as MPD names it, percent-encoded (the history's field holds a tab or
+//           line break of the name as a space); written so that it never reads as a target (a name of
+//           digits alone has its first character encoded)
+//   server  the server the song played on (MPDClient::server()), percent-encoded
 //   target  the count MPD holds once this play is counted, decimal, or nothing while that has not been
 //           worked out
-//   file    the song's file exactly as MPD names it, percent-encoded (the history's field holds a tab or
-//           line break of the name as a space)
-//   server  the server the song played on (MPDClient::server()), percent-encoded
-// A line of an earlier version ends after the target: its file is the history's, and its server unknown.
-// A damaged line is dropped. The file is replaced whole at every change, and removed when nothing is
-// pending.
+// The target stays the last field, where versions that knew only the target read it. Lines of earlier
+// versions are read too: the history's fields and the target alone (its file is the history's, its server
+// unknown), and the history's fields, target, file and server (told apart from today's lines by a seventh
+// field that reads as a target). A damaged line is dropped, and so is a play without a file. The file is
+// replaced whole at every change, and removed when nothing is pending.
 namespace PendingPlayCounts {
 
 struct Play {

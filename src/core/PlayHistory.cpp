@@ -155,6 +155,39 @@ QList<Entry> loadAll()
     return entries;
 }
 
+QList<Entry> loadSince(const QDateTime &from)
+{
+    QFile file(historyPath());
+    if (!AtomicFile::openRegular(file))
+        return {};
+    const qint64 size = file.size();
+    // The end of the file, a larger piece each time, until it reaches back to a line older than `from`.
+    for (qint64 piece = kReadBlock;; piece *= 2) {
+        const qint64 begin = std::max<qint64>(0, size - piece);
+        if (!file.seek(begin))
+            return {};
+        QList<QByteArray> lines = file.read(size - begin).split('\n');
+        if (begin > 0)
+            lines.removeFirst(); // the piece begins inside it
+        QList<Entry> entries;
+        bool reachedBack = begin == 0;
+        for (const QByteArray &line : std::as_const(lines)) {
+            std::optional<Entry> entry = line.size() <= kLongestLine ? readLine(line) : std::nullopt;
+            if (entry && entry->timestamp < from)
+                reachedBack = true;
+            else if (entry)
+                entries.append(std::move(*entry));
+        }
+        if (reachedBack)
+            return entries;
+    }
+}
+
+QString fieldOf(const QString &text)
+{
+    return field(text);
+}
+
 Entry entryNow(const QString &file, const QString &artist, const QString &album, const QString &title,
                double duration)
 {

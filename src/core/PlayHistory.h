@@ -49,6 +49,14 @@ struct Entry {
 // besides the entries it holds at most one block and one line of kLongestLine bytes.
 QList<Entry> loadAll();
 
+// The lines written at or after `from`, in file order: the end of the file is read, back to the first line
+// before `from` (lines are appended as plays are counted, so they stand in time order). Damaged lines are
+// skipped as loadAll skips them, without a log line.
+QList<Entry> loadSince(const QDateTime &from);
+
+// A text as a line's field holds it: a tab, carriage return or line feed as a space.
+QString fieldOf(const QString &text);
+
 // The entry of a play counted now, each field as its line holds it (tabs and line breaks as spaces, the
 // length in whole seconds, the tags cut so that the line keeps to kLongestLine: the file is never cut, and
 // each tag keeps at least an equal share of the room the file leaves).

@@ -5,6 +5,7 @@
 #include "player/NowPlaying.h"
 #include "player/PlayerConnection.h"
 
+#include "core/CountedPlays.h"
 #include "core/PendingPlayCounts.h"
 #include "core/PlayHistory.h"
 #include "core/Text.h"
@@ -66,6 +67,15 @@ double countedLength(const NowPlaying &nowPlaying)
 {
     const double own = nowPlaying.songDuration();
     return own > 0 ? own : nowPlaying.duration();
+}
+
+// Whether the playing song's play, under way when a server is first read, was counted by an earlier run of
+// the program. Later songs began in this run, which counts them as it sees them.
+bool countedBeforeThisRun(const NowPlaying &nowPlaying, const QString &file, const QString &server,
+                          const QList<PendingPlayCounts::Play> &pending)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addMSecs(-qint64(nowPlaying.elapsed() * 1000));
+    return CountedPlays::countedByAnEarlierRun(file, server, start, pending);
 }
 
 QString lastPathComponent(const QString &file)
@@ -270,7 +280,8 @@ void PlayStatistics::followPlayCount(const QString &file)
         return;
     PendingCounts::Watch &watch = m_pending->watched[mpd.server()];
     if (file != watch.file)
-        watch = {file, false};
+        watch = {file, watch.file.isEmpty() &&
+                           countedBeforeThisRun(m_nowPlaying, file, mpd.server(), m_pending->plays)};
     const double duration = countedLength(m_nowPlaying);
     if (!watch.marked && duration > 0 && m_nowPlaying.elapsed() > duration * 0.5 &&
         m_nowPlaying.state() == kPlay) {

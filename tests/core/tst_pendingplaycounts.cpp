@@ -1,5 +1,6 @@
 #include "core/AppPaths.h"
 #include "core/PendingPlayCounts.h"
+#include "core/Text.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -10,6 +11,14 @@ namespace {
 QString pendingPath()
 {
     return AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv");
+}
+
+void writePending(const QByteArray &text)
+{
+    QDir().mkpath(AppPaths::dataDir());
+    QFile file(pendingPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
 }
 
 PendingPlayCounts::Play play(const QString &file, std::optional<qint64> target, const QString &server)
@@ -41,6 +50,9 @@ private Q_SLOTS:
         QTest::newRow("non-Latin") << play(QStringLiteral("Ä/夜の歌.flac"), 1, server);
         QTest::newRow("a server named by an IPv6 address")
             << play(QStringLiteral("a.flac"), std::nullopt, QStringLiteral("::1:6601"));
+        QTest::newRow("a name of digits alone") << play(QStringLiteral("42"), 3, server);
+        QTest::newRow("a name that reads as a negative number")
+            << play(QStringLiteral("-7"), std::nullopt, server);
     }
     void aPlayComesBackAsKept()
     {
@@ -55,13 +67,9 @@ private Q_SLOTS:
     // with the history's file name and no server.
     void aFileOfAnEarlierVersionIsRead()
     {
-        QDir().mkpath(AppPaths::dataDir());
-        QFile file(pendingPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("1700000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245\t5\n"
-                   "1700000001\tb.flac\tArtist\tAlbum\tTitle\t245\t\n"
-                   "1700000002\tdamaged\n");
-        file.close();
+        writePending("1700000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245\t5\n"
+                     "1700000001\tb.flac\tArtist\tAlbum\tTitle\t245\t\n"
+                     "1700000002\tdamaged\n");
 
         const QList<PendingPlayCounts::Play> plays = PendingPlayCounts::load();
         QCOMPARE(plays.size(), 2);
@@ -72,6 +80,71 @@ private Q_SLOTS:
         QCOMPARE(plays.at(1).file, QStringLiteral("b.flac"));
         QCOMPARE(plays.at(1).target, std::nullopt);
         QCOMPARE(plays.at(1).server, QString());
+    }
+
+    // The version that added the file and server kept them after the target; its lines are read as it
+    // kept them.
+    void aLineWithTheTargetBeforeTheFileIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("rest"); // the fields after the history's six
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<std::optional<qint64>>("target");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("target, file, server")
+            << QByteArray("5\tA%2F01%09Song.flac\t127.0.0.1%3A6600") << QStringLiteral("A/01\tSong.flac")
+            << std::optional<qint64>(5) << QStringLiteral("127.0.0.1:6600");
+        QTest::newRow("a play kept before servers were, stored again")
+            << QByteArray("\tb.flac\t") << QStringLiteral("b.flac") << std::optional<qint64>() << QString();
+        QTest::newRow("a name of digits alone")
+            << QByteArray("3\t42\t127.0.0.1%3A6600") << QStringLiteral("42") << std::optional<qint64>(3)
+            << QStringLiteral("127.0.0.1:6600");
+    }
+    void aLineWithTheTargetBeforeTheFileIsRead()
+    {
+        QFETCH(QByteArray, rest);
+        writePending("1700000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245\t" + rest + '\n');
+        const QList<PendingPlayCounts::Play> plays = PendingPlayCounts::load();
+        QCOMPARE(plays.size(), 1);
+        QTEST(plays.at(0).file, "file");
+        QTEST(plays.at(0).target, "target");
+        QTEST(plays.at(0).server, "server");
+        QCOMPARE(plays.at(0).entry.title, QStringLiteral("Title"));
+    }
+
+    // Versions that knew only the target read it from a line's last field and the play from the six
+    // before: the target is written last, so after going back to such a version a play whose count MPD
+    // holds is not counted again.
+    void anEarlierVersionReadsTheTarget_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("target");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("worked out") << std::optional<qint64>(5)
+                                    << QByteArray("1700000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245\t"
+                                                  "A%2F01%20Song.flac\t127.0.0.1%3A6600\t5\n");
+        QTest::newRow("not yet worked out")
+            << std::optional<qint64>()
+            << QByteArray("1700000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245\t"
+                          "A%2F01%20Song.flac\t127.0.0.1%3A6600\t\n");
+    }
+    void anEarlierVersionReadsTheTarget()
+    {
+        QFETCH(std::optional<qint64>, target);
+        QFETCH(QByteArray, line);
+        PendingPlayCounts::Play kept =
+            play(QStringLiteral("A/01 Song.flac"), target, QStringLiteral("127.0.0.1:6600"));
+        kept.entry.timestamp = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        PendingPlayCounts::save({kept});
+
+        QFile file(pendingPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QCOMPARE(written, line);
+
+        const QByteArray bare = written.chopped(1);
+        const qsizetype lastTab = bare.lastIndexOf('\t');
+        const QByteArray lastField = bare.sliced(lastTab + 1);
+        QCOMPARE(lastField.isEmpty() ? std::nullopt : Text::toInt64(QString::fromLatin1(lastField)), target);
+        QCOMPARE(PlayHistory::readLine(bare.first(lastTab)), std::optional(kept.entry));
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 QString historyPath()
@@ -209,6 +211,36 @@ private Q_SLOTS:
         QCOMPARE(read.title, counted.title);
         QCOMPARE(read.artist, counted.artist);
         QCOMPARE(read.album, counted.album);
+    }
+
+    // The lines since a time are read from the end of the file back to the first line before it, however
+    // many blocks they take; what they give is what the whole file gives for them.
+    void theLinesSinceATimeAreReadFromTheEnd_data()
+    {
+        QTest::addColumn<qint64>("from"); // seconds after the first line's time
+        QTest::newRow("the last line") << qint64(2999);
+        QTest::newRow("back past a long line, blocks away") << qint64(2500);
+        QTest::newRow("the whole file") << qint64(-1);
+        QTest::newRow("after the last line") << qint64(3000);
+    }
+    void theLinesSinceATimeAreReadFromTheEnd()
+    {
+        QFETCH(qint64, from);
+        constexpr qint64 kFirst = 1700000000;
+        QByteArray content;
+        for (qint64 line = 0; line < 3000; ++line) {
+            const QByteArray title =
+                line == 2950 ? QByteArray(60000, 't') : "Title " + QByteArray::number(line);
+            content += QByteArray::number(kFirst + line) + "\tA/" + QByteArray::number(line) +
+                       ".flac\tArtist\tAlbum\t" + title + "\t245\n";
+        }
+        writeHistory(content);
+
+        const QDateTime since = QDateTime::fromSecsSinceEpoch(kFirst + from, Qt::UTC);
+        QList<PlayHistory::Entry> expected = PlayHistory::loadAll();
+        expected.removeIf([&](const PlayHistory::Entry &entry) { return entry.timestamp < since; });
+        QCOMPARE(PlayHistory::loadSince(since), expected);
+        QCOMPARE(expected.size(), std::clamp<qint64>(3000 - from, 0, 3000));
     }
 
     // A length no play can have is written as none.

@@ -4,7 +4,9 @@
 #include "core/MPDClient.h"
 #include "core/PlayHistory.h"
 #include "core/SettingsFile.h"
+#include "player/NowPlaying.h"
 #include "player/PlayerViewModel.h"
+#include "support/AudioFixture.h"
 #include "support/FakeMpd.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
@@ -13,8 +15,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -22,6 +26,33 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
+// A song long enough for a program to be stopped and started again within its second half.
+const QString kLongSong = QStringLiteral("Long Song.flac");
+constexpr double kLongSongSeconds = 30;
+
+// The song's elapsed seconds as MPD's status gives them; 0 without a playing song.
+double elapsedOn(const test::RealMpd &mpd)
+{
+    for (const QString &line : mpd.command(QStringLiteral("status"))) {
+        if (line.startsWith(QStringLiteral("elapsed: ")))
+            return line.sliced(9).toDouble();
+    }
+    return 0;
+}
+
+// The readings of the playing song past the given second that a program started with --follow-plays has
+// told so far, its output read into `told`.
+qsizetype readingsPlayingPast(QProcess &program, QByteArray &told, double second)
+{
+    told += program.readAllStandardOutput();
+    qsizetype readings = 0;
+    for (const QByteArray &line : told.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 2 && fields.at(0) == "play" && fields.at(1).toDouble() > second)
+            ++readings;
+    }
+    return readings;
+}
 
 // The program that is killed: "--follow-plays <port>" polls the MPD at 127.0.0.1:<port> every 100 ms,
 // counting plays as the program does, until it is killed. It keeps the home folder of the test that
@@ -35,6 +66,11 @@ int followPlays(int argc, char *argv[])
     AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
     AppSettings::shared()->setMpdPort(QString::fromLatin1(argv[2]).toLongLong());
     PlayerViewModel model;
+    // Each reading of a playing song is told on the standard output ("<state> <elapsed seconds>").
+    QObject::connect(model.nowPlaying(), &NowPlaying::elapsedChanged, &model, [&model] {
+        std::printf("%s %f\n", qPrintable(model.nowPlaying()->state()), model.nowPlaying()->elapsed());
+        std::fflush(stdout);
+    });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &model, [&model] { model.refresh(); });
     poll.start(100ms);
@@ -69,7 +105,17 @@ private:
 class PlayCountKillTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { test::startMpd(m_mpd); }
+    void initTestCase()
+    {
+        QVERIFY(m_music.isValid());
+        QVERIFY(test::copyFolder(test::musicLibrary(), m_music.path()));
+        QVERIFY(test::makeAudio(
+            m_music.filePath(kLongSong),
+            QStringLiteral("sine=frequency=440:sample_rate=8000:duration=%1").arg(kLongSongSeconds)));
+        test::RealMpd::Options options;
+        options.musicDirectory = m_music.path();
+        test::startMpd(m_mpd, options);
+    }
 
     // The program is killed while the count of a play is on its way to MPD: after its history line was
     // written, either once the count's write has reached MPD and before MPD's answer, or while the stored
@@ -129,12 +175,68 @@ private Q_SLOTS:
         QCOMPARE(history.first().file, frost.file);
     }
 
+    // A program started again during a play that a former run counted does not count it again; a play of
+    // the same song that began after that count is counted when the program starts past its half.
+    void aPlayIsCountedOnceWhenTheProgramStartsAgain_data()
+    {
+        QTest::addColumn<bool>("startedAgain"); // the song starts again between the two runs
+        QTest::addColumn<int>("plays");
+        QTest::newRow("the same play") << false << 1;
+        QTest::newRow("the song started again") << true << 2;
+    }
+    void aPlayIsCountedOnceWhenTheProgramStartsAgain()
+    {
+        QFETCH(bool, startedAgain);
+        QFETCH(int, plays);
+        const double half = kLongSongSeconds / 2;
+        m_mpd->command(QStringLiteral("add ") + MPDClient::quoteArgument(kLongSong));
+        m_mpd->command(QStringLiteral("play 0"));
+        m_mpd->command(QStringLiteral("seek 0 %1").arg(half + 1));
+
+        const QStringList arguments{QStringLiteral("--follow-plays"), QString::number(m_mpd->port())};
+        QProcess first;
+        first.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(first.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->sticker(kLongSong, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QFile::exists(AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv")), 60000);
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        QCOMPARE(PlayHistory::loadAll().size(), 1);
+
+        // The history keeps whole seconds: a run tells a former run's lines from its own by the second it
+        // began in, so it starts after the second of the count.
+        const qint64 counted = PlayHistory::loadAll().first().timestamp.toSecsSinceEpoch();
+        QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > counted);
+        if (startedAgain) {
+            m_mpd->command(QStringLiteral("play 0"));
+            QTRY_VERIFY_WITH_TIMEOUT(elapsedOn(*m_mpd) > half + 1, 60000);
+        }
+        QProcess second;
+        second.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(second.waitForStarted());
+        // Two readings past half: the first one's count, when it makes one, is written by the second.
+        QByteArray told;
+        QTRY_VERIFY_WITH_TIMEOUT(readingsPlayingPast(second, told, half) >= 2, 60000);
+        QCOMPARE(PlayHistory::loadAll().size(), plays);
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->sticker(kLongSong, QStringLiteral("play_count")),
+                                  std::optional(QString::number(plays)), 60000);
+        second.kill();
+        QVERIFY(second.waitForFinished());
+        QCOMPARE(PlayHistory::loadAll().size(), plays);
+        QCOMPARE(m_mpd->sticker(kLongSong, QStringLiteral("play_count")),
+                 std::optional(QString::number(plays)));
+    }
+
     void cleanup()
     {
         m_mpd->stopAndClear();
         m_mpd->command(QStringLiteral("sticker delete song ") +
                        MPDClient::quoteArgument(test::libraryAlbum(kNorthern).tracks.at(0).file));
+        m_mpd->command(QStringLiteral("sticker delete song ") + MPDClient::quoteArgument(kLongSong));
         QFile::remove(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));
+        QFile::remove(AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv"));
     }
 
     void cleanupTestCase()
@@ -145,6 +247,7 @@ private Q_SLOTS:
     }
 
 private:
+    QTemporaryDir m_music; // a copy of the test library with the long song
     std::unique_ptr<test::RealMpd> m_mpd;
 };
 
