@@ -9,7 +9,12 @@
 # "stop" (the default) leaves MPD stopped; "play" plays a queue of long songs, repeated, while the program
 # shows its browser (no visualizer). SECONDS (60 unless given) is how long the time is read for, after
 # SETTLE seconds (60 unless given) in which the program loads and shows the library.
+# The program asks MPD to rescan its music folder as it starts, and while the rescan runs it asks MPD every few
+# seconds whether it has ended. MPD rescans at idle priority, so on a busy machine a large library's rescan can
+# outlast the settling: the time is read only once MPD reports no rescan (waiting at most 10 minutes more), and
+# the line says whether one still ran (rescan=running) or not (rescan=done).
 # Prints: program=<name> state=<stop|play> seconds=<s> cpu_percent=<share of one core> rss_mb=<resident>
+#         rescan=<done|running>
 set -euo pipefail
 
 host=${1:?MPD host}
@@ -78,6 +83,24 @@ HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_D
 pid=$!
 sleep "$settle"
 kill -0 "$pid" 2>/dev/null || { cat "$home/out.log" >&2; echo "$name ended early" >&2; exit 1; }
+rescan=$("$python" - "$host" "$port" <<'PY'
+import socket, sys, time
+def rescanning():
+    s = socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=30)
+    f = s.makefile("rb")
+    f.readline()
+    s.sendall(b"status\n")
+    for line in f:
+        if line.startswith(b"OK") or line.startswith(b"ACK"):
+            return False
+        if line.startswith(b"updating_db: "):
+            return True
+deadline = time.monotonic() + 600
+while rescanning() and time.monotonic() < deadline:
+    time.sleep(2)
+print("running" if rescanning() else "done")
+PY
+)
 
 # Fields 14 and 15 of /proc/PID/stat (after the name in brackets): user and system time in clock ticks.
 ticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
@@ -88,5 +111,6 @@ after=$(ticks)
 end=$(date +%s.%N)
 rss=$(awk '/^VmRSS:/ { print $2 / 1024 }' "/proc/$pid/status")
 awk -v n="$name" -v s="$state" -v b="$before" -v a="$after" -v t0="$start" -v t1="$end" -v hz="$(getconf CLK_TCK)" \
-  -v r="$rss" 'BEGIN { printf "program=%s state=%s seconds=%.1f cpu_percent=%.3f rss_mb=%.1f\n", n, s, t1 - t0,
-                       100 * (a - b) / hz / (t1 - t0), r }'
+  -v r="$rss" -v u="$rescan" \
+  'BEGIN { printf "program=%s state=%s seconds=%.1f cpu_percent=%.3f rss_mb=%.1f rescan=%s\n", n, s, t1 - t0,
+           100 * (a - b) / hz / (t1 - t0), r, u }'
