@@ -16,10 +16,14 @@
 #include <QMessageBox>
 
 QuenlarkApp::QuenlarkApp(QObject *parent)
-    : QObject(parent), m_actions{new QAction(tr("New Window"), this), new QAction(tr("Settings…"), this),
-                                 new QAction(tr("About Quenlark"), this), new QAction(tr("Quit"), this),
-                                 new QAction(tr("Mini Player"), this)}
+    : QObject(parent),
+      m_playerStates(new PlayerStates(this)), m_actions{new QAction(tr("New Window"), this),
+                                                        new QAction(tr("Settings…"), this),
+                                                        new QAction(tr("About Quenlark"), this),
+                                                        new QAction(tr("Quit"), this),
+                                                        new QAction(tr("Mini Player"), this)}
 {
+    m_playerStates->actForProgram();
     m_actions.newWindow->setShortcut(QKeySequence::New);
     m_actions.settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_actions.settings->setMenuRole(QAction::PreferencesRole);
@@ -78,14 +82,14 @@ void QuenlarkApp::launch()
 
 MainWindow *QuenlarkApp::newMainWindow()
 {
-    auto *player = new PlayerViewModel;
+    auto *player = new PlayerViewModel(*m_playerStates);
     auto *window = new MainWindow(player, m_actions);
     // Made a child after the window's views, so that it is deleted after them.
     player->setParent(window);
     window->installEventFilter(this);
     m_windows.removeAll(nullptr);
     m_windows.append(window);
-    PlayerViewModel::setCurrent(player);
+    m_playerStates->setCurrent(player);
     player->start();
     window->show();
     window->raise();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+class PlayerStates;
 class QAction;
 class QApplication;
 class QMessageBox;
@@ -21,7 +22,8 @@ class WindowPlacement;
 // PlayerViewModel::current() and starts polling as the window opens, and stops polling when the window
 // closes; minimising the window does not stop it. What the program does because of what the polls read (a
 // play counted, the desktop's media entry, the device's rate) is done once however many windows are open,
-// and goes on with the windows left when one closes (see PlayerViewModel).
+// and goes on with the windows left when one closes: the application owns the PlayerStates that does it,
+// which is PlayerStates::program() while the application exists, and hands it to every player state.
 class QuenlarkApp : public QObject {
     Q_OBJECT
 
@@ -77,6 +79,7 @@ protected:
 private:
     MainWindow *settingsAnchor() const;
 
+    PlayerStates *m_playerStates; // a child: deleted after the windows, whose player states it serves
     MainWindow::Actions m_actions;
     QList<QPointer<MainWindow>> m_windows;
     QPointer<QWidget> m_settingsWindow;

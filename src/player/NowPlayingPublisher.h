@@ -6,28 +6,31 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class LibraryStore;
 class NowPlaying;
 
-// What one player state tells the desktop's media controls (NowPlayingBridge): at the end of every
-// successful tick the playing song, or an empty entry while stopped; and, looked up beside the polling,
-// the cover of a song that has just begun, published only while that song still plays. It also hands the
-// bridge the remote commands, which go to the player state that is current when they arrive.
+// What the program tells the desktop's media controls (NowPlayingBridge): at the end of every successful
+// tick of the player state that acts for the program, the song it shows, or an empty entry while stopped;
+// and, looked up beside the polling, the cover of a song that has just begun, published only while that
+// player state still shows that song. It also hands the bridge the remote commands, which go to the player
+// state that acts for the program when they arrive.
 //
-// Owned by the player state, whose playing song and library (currentPlayingAlbum()) it reads; GUI thread
-// only. A cover
-// that arrives after this object is gone is dropped.
+// Owned by the program's PlayerStates; GUI thread only. A cover that arrives after this object, or the
+// player state it was looked up for, is gone is dropped.
 class NowPlayingPublisher : public QObject {
     Q_OBJECT
 public:
-    NowPlayingPublisher(const NowPlaying &nowPlaying, const LibraryStore &library);
+    NowPlayingPublisher() = default;
 
     // Hands play, pause, play/pause, next, previous, stop and seek to the bridge; each goes to the player
     // state `current()` returns when the command arrives, so the commands keep working after the window
     // that set them up has closed, and does nothing while there is none.
-    template <typename Player> static void setUpRemoteCommands(Player *(*current)())
+    template <typename Player> static void setUpRemoteCommands(std::function<Player *()> current)
     {
         const auto onCurrent = [current](auto operation) {
             return [current, operation] {
@@ -50,13 +53,12 @@ public:
         });
     }
 
-    // Publishes the player state's current song with `state` ("play", "pause" or "stop").
-    void publish(const QString &state);
+    // Publishes the song `nowPlaying` shows with `state` ("play", "pause" or "stop"); `library` finds its
+    // album, whose cover follows.
+    void publish(const NowPlaying &nowPlaying, const LibraryStore &library, const QString &state);
 
 private:
-    QCoro::Task<> lookUpCover(Album album, QString file);
+    QCoro::Task<> lookUpCover(Album album, QString file, QPointer<const NowPlaying> nowPlaying);
 
-    const NowPlaying &m_nowPlaying;
-    const LibraryStore &m_library;
     QString m_lastFile; // the file whose cover was last looked up
 };

@@ -4,6 +4,7 @@
 #include "player/LibraryStore.h"
 #include "player/NowPlaying.h"
 #include "player/PlayerConnection.h"
+#include "player/PlayerStates.h"
 
 #include "core/CountedPlays.h"
 #include "core/PendingPlayCounts.h"
@@ -156,7 +157,7 @@ struct PlayStatistics::PendingCounts {
     // The plays a former run left pending: their history lines are looked for before their counts are sent.
     QList<PlayHistory::Entry> unchecked;
     bool sending = false;
-    // The play watched for counting on each server (MPDClient::server()): one per process, whichever
+    // The play watched for counting on each server (PlayerStates::serverOf): one per process, whichever
     // window's poll counts it.
     struct Watch {
         QString file;        // the file whose play is watched
@@ -178,16 +179,17 @@ void writeMissingLines(const QList<PlayHistory::Entry> &plays)
     }
 }
 
+using ServerMatch = std::function<bool(const QString &)>;
+
 // A play goes to the server it was played on; one kept without its server goes to the first that answers.
-bool playedOn(const PendingPlayCounts::Play &play, const QString &server)
+bool playedOn(const PendingPlayCounts::Play &play, const ServerMatch &server)
 {
-    return play.server.isEmpty() || play.server == server;
+    return play.server.isEmpty() || server(play.server);
 }
 
 // The oldest pending play of the client's server; none when it has none.
-std::optional<qsizetype> oldestOn(const QList<PendingPlayCounts::Play> &plays, const MPDClient &mpd)
+std::optional<qsizetype> oldestOn(const QList<PendingPlayCounts::Play> &plays, const ServerMatch &server)
 {
-    const QString server = mpd.server();
     for (qsizetype index = 0; index < plays.size(); ++index) {
         if (playedOn(plays.at(index), server))
             return index;
@@ -224,7 +226,8 @@ QCoro::Task<bool> countOne(std::shared_ptr<PlayStatistics::PendingCounts> pendin
 // Counts the pending plays of the client's server, oldest first, until one cannot reach MPD, and sets each
 // counted song's "last_played" to the time of its play; the plays of other servers wait for theirs. Needs
 // nothing of the statistics object, so it finishes what it started after that is gone.
-QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> pending, MPDClient mpd)
+QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> pending, MPDClient mpd,
+                                ServerMatch server)
 {
     pending->sending = true;
     if (!pending->unchecked.isEmpty()) {
@@ -233,7 +236,7 @@ QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> p
             QtConcurrent::run(workPool(), &writeMissingLines, std::exchange(pending->unchecked, {}));
         co_await writing;
     }
-    while (const std::optional<qsizetype> index = oldestOn(pending->plays, mpd)) {
+    while (const std::optional<qsizetype> index = oldestOn(pending->plays, server)) {
         const bool counted = co_await countOne(pending, *index, mpd);
         if (!counted)
             break;
@@ -246,39 +249,50 @@ QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> p
     pending->sending = false;
 }
 
-// The pending plays of the process: every player state (one per window) shares them, so that each play is
-// counted once. Read from the disk when no player state, and no counting, holds them.
-std::shared_ptr<PlayStatistics::PendingCounts> processPendingCounts()
+} // namespace
+
+// The pending plays of the program: every player state (one per window) shares them, so that each play is
+// counted once (PlayerStates keeps them).
+std::shared_ptr<PlayStatistics::PendingCounts> PlayStatistics::readPendingCounts()
 {
-    static std::weak_ptr<PlayStatistics::PendingCounts> shared;
-    std::shared_ptr<PlayStatistics::PendingCounts> pending = shared.lock();
-    if (pending)
-        return pending;
-    pending = std::make_shared<PlayStatistics::PendingCounts>();
+    auto pending = std::make_shared<PlayStatistics::PendingCounts>();
     pending->plays = PendingPlayCounts::load();
     for (const PendingPlayCounts::Play &play : std::as_const(pending->plays))
         pending->unchecked.append(play.entry);
-    shared = pending;
     return pending;
 }
 
-} // namespace
-
 PlayStatistics::PlayStatistics(PlayerConnection &connection, const NowPlaying &nowPlaying,
-                               LibraryStore &library)
-    : m_connection(connection), m_nowPlaying(nowPlaying), m_library(library),
-      m_pending(processPendingCounts())
+                               LibraryStore &library, PlayerStates &program)
+    : m_connection(connection), m_nowPlaying(nowPlaying), m_library(library), m_program(program),
+      m_pending(program.pendingPlays())
 {
+}
+
+// One server however its address is spelled; while the client's name is being looked up, only the same
+// spelling is known to be its server.
+std::function<bool(const QString &)> PlayStatistics::serverMatch(const MPDClient &mpd) const
+{
+    const std::optional<QString> own = m_program.serverOf(mpd);
+    if (!own)
+        return [spelled = mpd.server()](const QString &server) { return server == spelled; };
+    return [program = QPointer<PlayerStates>(&m_program), own = *own](const QString &server) {
+        return program && program->serverOfText(server) == own;
+    };
 }
 
 void PlayStatistics::followPlayCount(const QString &file)
 {
     const MPDClient mpd = m_connection.client();
+    const std::optional<QString> server = m_program.serverOf(mpd);
+    // A server whose name is being looked up may be one that another player state counts on.
+    if (!server)
+        return;
     if (!m_pending->plays.isEmpty() && !m_pending->sending)
-        sendPendingCounts(m_pending, mpd);
+        sendPendingCounts(m_pending, mpd, serverMatch(mpd));
     if (file.isEmpty())
         return;
-    PendingCounts::Watch &watch = m_pending->watched[mpd.server()];
+    PendingCounts::Watch &watch = m_pending->watched[*server];
     if (file != watch.file)
         watch = {file, watch.file.isEmpty() &&
                            countedBeforeThisRun(m_nowPlaying, file, mpd.server(), m_pending->plays)};
@@ -306,7 +320,7 @@ QCoro::Task<> PlayStatistics::recordPlay(QString file)
     PlayHistory::append(play);
     // A count already on its way takes this one after it.
     if (!m_pending->sending)
-        co_await sendPendingCounts(m_pending, mpd);
+        co_await sendPendingCounts(m_pending, mpd, serverMatch(mpd));
 }
 
 QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)

@@ -12,12 +12,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class LibraryStore;
 class NowPlaying;
 class PlayerConnection;
+class PlayerStates;
 
 // The per-song data of one player state, kept as MPD song stickers: counting plays as the poll reports the
 // playing song, play counts and last-played times, ratings and preferred versions; and the play history line
@@ -40,7 +42,9 @@ class PlayerConnection;
 // nothing here changes the connection's error or state.
 //
 // Owned by the player state, whose connection it reaches MPD through, whose playing song it counts and
-// whose library it reads (and whose albums a rating updates); GUI thread only. An operation still running
+// whose library it reads (and whose albums a rating updates); the pending plays, and the play watched on
+// each server, are the program's (PlayerStates), which also tells one server from another however its
+// address is spelled. GUI thread only. An operation still running
 // when this object goes away stops at its next step and touches neither; a play already counted is still
 // written to MPD and the history.
 class PlayStatistics : public QObject {
@@ -58,13 +62,14 @@ public:
         bool operator==(const PlayStats &) const = default;
     };
 
-    PlayStatistics(PlayerConnection &connection, const NowPlaying &nowPlaying, LibraryStore &library);
+    PlayStatistics(PlayerConnection &connection, const NowPlaying &nowPlaying, LibraryStore &library,
+                   PlayerStates &program);
 
     // Counts one play per arrival of a file, once the player state shows it playing past half its length.
     // The length is the song's own (NowPlaying::songDuration), and MPD's status length only for a song
     // without one. Which file's play is watched, and whether it was counted, is kept once per process and
-    // server, so one play is counted once however many player states follow it; only one poll of the
-    // server calls this (PlayerPoll::leadsServer), and the lead may pass to another window's mid-song.
+    // server, so one play is counted once however many player states follow it; only one player state of
+    // the server calls this (PlayerStates::countsPlays), and that may pass to another window's mid-song.
     // Called with every reading of MPD that poll publishes: the counts that did not reach MPD are sent
     // then, each to the server the song played on.
     void followPlayCount(const QString &file);
@@ -96,12 +101,18 @@ public:
     QCoro::Task<QHash<QString, qint64>> loadAllPlayCounts();
 
     struct PendingCounts;
+    // The pending plays as the disk holds them, none of them watched yet.
+    static std::shared_ptr<PendingCounts> readPendingCounts();
 
 private:
+    // Whether a pending play kept with that server text belongs to the server `mpd` reaches.
+    std::function<bool(const QString &)> serverMatch(const MPDClient &mpd) const;
+
     PlayerConnection &m_connection;
     const NowPlaying &m_nowPlaying;
     LibraryStore &m_library;
-    // The process's, shared with every other player state and with the counting that runs on after this
+    PlayerStates &m_program;
+    // The program's, shared with every other player state and with the counting that runs on after this
     // object is gone.
     std::shared_ptr<PendingCounts> m_pending;
 };

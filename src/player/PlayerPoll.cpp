@@ -22,33 +22,6 @@ constexpr qint64 kOutputPollEvery = 10;
 // its reply fails the tick after this, so the player shows the lost connection instead of waiting on.
 constexpr std::chrono::seconds kTickCallLimit{5};
 
-QPointer<PlayerPoll> &autoRadioOwner()
-{
-    static QPointer<PlayerPoll> owner;
-    return owner;
-}
-
-QPointer<PlayerPoll> &programLead()
-{
-    static QPointer<PlayerPoll> lead;
-    return lead;
-}
-
-// By server (MPDClient::server()).
-QHash<QString, QPointer<PlayerPoll>> &serverLeads()
-{
-    static QHash<QString, QPointer<PlayerPoll>> leads;
-    return leads;
-}
-
-// The lead stays with a poll that polls; one that stopped polling, or went away, hands it to the asker.
-bool takesLead(QPointer<PlayerPoll> &lead, PlayerPoll *asker)
-{
-    if (!lead || (lead != asker && !lead->isPolling()))
-        lead = asker;
-    return lead == asker;
-}
-
 // Suspends a refresh until the running one has ended.
 struct AwaitRunningRefresh {
     std::vector<std::coroutine_handle<>> &waiters;
@@ -234,37 +207,7 @@ void PlayerPoll::followPlayState(const Reading &reading)
 bool PlayerPoll::autoRadioDue(const Reading &reading, bool queueHasTracks)
 {
     return reading.queueRanOut && queueHasTracks && !m_userStopped && reading.quietSince &&
-           *reading.quietSince == m_queueFillsStarted && ownsAutoRadio();
-}
-
-bool PlayerPoll::ownsAutoRadio()
-{
-    QPointer<PlayerPoll> &owner = autoRadioOwner();
-    if (!owner || (owner != this && !owner->isPolling() && isPolling()))
-        owner = this;
-    return owner == this;
-}
-
-bool PlayerPoll::leadsProgram()
-{
-    return takesLead(programLead(), this);
-}
-
-bool PlayerPoll::leadsServer()
-{
-    return takesLead(serverLeads()[m_player.mpd().server()], this);
-}
-
-void PlayerPoll::claimAutoRadio()
-{
-    QPointer<PlayerPoll> &owner = autoRadioOwner();
-    if (!owner || !owner->isPolling())
-        owner = this;
-}
-
-void PlayerPoll::takeAutoRadio()
-{
-    autoRadioOwner() = this;
+           *reading.quietSince == m_queueFillsStarted;
 }
 
 // MPD stopped by itself past the end of its queue: it then forgets the current song, which a stop keeps.

@@ -32,8 +32,9 @@
 //
 // It also keeps the bookkeeping that tells an end of the queue from a stop: the user's stops, the queue
 // fills running (a queue operation holds one from its first change of the queue until after its "play",
-// while MPD stands stopped with a queue that has not run out), whether the last entry was playing, and
-// which player state of the process continues a queue that ran out with radio.
+// while MPD stands stopped with a queue that has not run out), and whether the last entry was playing.
+// Which of the program's polls acts on what it read (counts a play, continues a queue with radio, tells
+// the desktop) is not its concern: the program's PlayerStates decides that.
 //
 // Contract: refreshes never overlap. A tick that finds a refresh running is
 // skipped; a refresh asked for while one runs makes the running one read MPD once more before it ends,
@@ -120,22 +121,9 @@ public:
     // MPD plays: a user stop made before the reading's status is over.
     void followPlayState(const Reading &reading);
 
-    // The queue ran out with tracks still queued, the user did not stop playback, no queue fill ran from
-    // before the status was read until now, and this poll continues with radio.
+    // The queue ran out with tracks still queued, the user did not stop playback, and no queue fill ran from
+    // before the status was read until now.
     bool autoRadioDue(const Reading &reading, bool queueHasTracks);
-
-    // Several main windows may poll the same MPD, each with a poll of its own, but what the program does
-    // because of what a poll read is done once: the plays of a server are counted by one poll that reads
-    // that server (leadsServer), and what the program tells the desktop and the audio device (the media
-    // entry, the device's sample rate, the visualizer's feed) follows one poll of all (leadsProgram). A
-    // poll keeps its lead while it polls; once it stops polling (its window closed) or goes away, the next
-    // poll that reads takes the lead over. Each asks at its reading, so one lead at a time acts on it.
-    bool leadsProgram();
-    bool leadsServer();
-    // Only one poll of the process continues a queue that ran out with radio: the first that polls, until
-    // it stops polling or goes away, or the last whose player state started radio (takeAutoRadio).
-    void claimAutoRadio();
-    void takeAutoRadio();
 
 Q_SIGNALS:
     // A refresh (with any reading asked for while it ran) has finished, successful or not.
@@ -147,7 +135,6 @@ private:
     static QCoro::Task<Reading> readMpd(MPDClient mpd, QString lastQueueVersion, QStringList alsoRead,
                                         std::shared_ptr<quint64> queueReadsBegun);
     static qint64 queueLengthOf(const MPDRecord &status);
-    bool ownsAutoRadio();
 
     // What a tick remembers of the queue's last entry for the next one.
     enum class LastEntry {

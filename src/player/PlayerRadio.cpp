@@ -1,6 +1,5 @@
 #include "player/PlayerRadio.h"
 
-#include "core/ChangeNotice.h"
 #include "core/WorkPool.h"
 
 #include "player/LibraryStore.h"
@@ -8,6 +7,7 @@
 #include "player/PlayQueue.h"
 #include "player/PlayerConnection.h"
 #include "player/PlayerPoll.h"
+#include "player/RadioState.h"
 
 #include "services/LastFMService.h"
 
@@ -35,26 +35,72 @@ QStringList filesOf(const QList<Track> &tracks)
 } // namespace
 
 PlayerRadio::PlayerRadio(PlayerConnection &connection, PlayerPoll &poll, PlayQueue &queue,
-                         const LibraryStore &library, const NowPlaying &nowPlaying)
-    : m_connection(connection), m_poll(poll), m_queue(queue), m_library(library), m_nowPlaying(nowPlaying)
+                         const LibraryStore &library, const NowPlaying &nowPlaying,
+                         std::function<void()> claimRefills)
+    : m_connection(connection), m_poll(poll), m_queue(queue), m_library(library), m_nowPlaying(nowPlaying),
+      m_claimRefills(std::move(claimRefills))
 {
+    follow(nullptr);
+}
+
+PlayerRadio::~PlayerRadio() = default;
+
+bool PlayerRadio::radioEnabled() const
+{
+    return m_state->enabled();
+}
+
+std::optional<RadioEngine::SeedContext> PlayerRadio::radioContext() const
+{
+    return m_state->context();
 }
 
 void PlayerRadio::setRadioEnabled(bool enabled)
 {
-    assignAndNotify(this, m_radioEnabled, enabled, &PlayerRadio::radioEnabledChanged);
+    m_state->setEnabled(enabled);
 }
 
 void PlayerRadio::setRadioContext(const std::optional<RadioEngine::SeedContext> &context)
 {
-    assignAndNotify(this, m_radioContext, context, &PlayerRadio::radioContextChanged);
+    m_state->setContext(context);
+}
+
+void PlayerRadio::follow(std::shared_ptr<RadioState> state)
+{
+    if (state && state == m_state)
+        return;
+    if (!state) {
+        state = std::make_shared<RadioState>();
+        if (m_state) {
+            state->setEnabled(m_state->enabled());
+            state->setContext(m_state->context());
+        }
+    }
+    const bool wasEnabled = m_state && m_state->enabled();
+    const std::optional<RadioEngine::SeedContext> oldContext =
+        m_state ? m_state->context() : std::optional<RadioEngine::SeedContext>();
+    if (m_state)
+        m_state->disconnect(this);
+    m_state = std::move(state);
+    connect(m_state.get(), &RadioState::enabledChanged, this, &PlayerRadio::radioEnabledChanged);
+    connect(m_state.get(), &RadioState::contextChanged, this, &PlayerRadio::radioContextChanged);
+    if (m_state->enabled() != wasEnabled)
+        Q_EMIT radioEnabledChanged();
+    if (m_state->context() != oldContext)
+        Q_EMIT radioContextChanged();
+}
+
+void PlayerRadio::claimRefills()
+{
+    if (m_claimRefills)
+        m_claimRefills();
 }
 
 QCoro::Task<> PlayerRadio::start(Album from)
 {
     QPointer<PlayerRadio> self(this);
     const quint64 userStops = m_poll.userStops();
-    m_poll.takeAutoRadio();
+    claimRefills();
     setRadioContext(RadioEngine::contextFromAlbum(from));
     setRadioEnabled(true);
     // The queue read after the album is queued is what the radio tracks leave out.
@@ -77,9 +123,9 @@ QCoro::Task<> PlayerRadio::startFromCurrent()
         if (album != albums.cend())
             setRadioContext(RadioEngine::contextFromAlbum(*album));
     }
-    if (!m_radioContext)
+    if (!radioContext())
         co_return;
-    m_poll.takeAutoRadio();
+    claimRefills();
     setRadioEnabled(true);
     co_await generate(m_poll.userStops());
 }
@@ -100,7 +146,7 @@ QCoro::Task<QString> PlayerRadio::queueVersionNow()
 
 QCoro::Task<> PlayerRadio::generate(quint64 userStops, std::optional<QString> queueVersion)
 {
-    const std::optional<RadioEngine::SeedContext> context = m_radioContext;
+    const std::optional<RadioEngine::SeedContext> context = radioContext();
     if (!context)
         co_return;
     QPointer<PlayerRadio> self(this);
@@ -131,8 +177,8 @@ QCoro::Task<> PlayerRadio::generate(quint64 userStops, std::optional<QString> qu
     // The look-up may take seconds: a stop pressed meanwhile is not undone by a "play", and tracks drawn
     // for a queue or a radio that changed since are not added.
     const QString versionNow = co_await queueVersionNow();
-    if (!self || m_poll.userStops() != userStops || versionNow != *queueVersion || !m_radioEnabled ||
-        m_radioContext != seed)
+    if (!self || m_poll.userStops() != userStops || versionNow != *queueVersion || !radioEnabled() ||
+        radioContext() != seed)
         co_return;
     QStringList files = filesOf(tracks);
     co_await m_queue.appendAndPlay(std::move(files));
@@ -142,7 +188,7 @@ QCoro::Task<> PlayerRadio::continueAfterQueueRanOut()
 {
     QPointer<PlayerRadio> self(this);
     const quint64 userStops = m_poll.userStops();
-    if (!m_radioEnabled) {
+    if (!radioEnabled()) {
         setRadioContext(RadioEngine::contextFromPlaylist(m_queue.playlist(), kSeedTracks));
         setRadioEnabled(true);
     }

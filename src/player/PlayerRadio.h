@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class LibraryStore;
@@ -16,16 +18,20 @@ class NowPlaying;
 class PlayQueue;
 class PlayerConnection;
 class PlayerPoll;
+class RadioState;
 
 // The radio of one player state: starting it from an album or from what plays, switching it off, taking
 // over a queue that ran out, and filling the queue with the radio engine's tracks for the seed
-// (radioContext), leaving out the files of the queue as last read. It owns whether radio is on
-// (radioEnabled) and its seed; each change signal is emitted only when the value really changes.
+// (radioContext), leaving out the files of the queue as last read. Whether radio is on (radioEnabled) and
+// its seed are a RadioState: its own until it is handed the one of the server its player state plays on
+// (follow), which every window on that server shows and switches; each change signal is emitted only when
+// the value it shows really changes.
 //
 // Owned by the player state, whose connection, queue, library and playing song it reads and whose queue
-// commands it uses; it asks the poll which player state continues a queue that ran out, and whether the
-// user stopped playback meanwhile. A generation draws from its own random source (tests make
-// it repeatable). GUI thread only; scoring runs on the thread pool.
+// commands it uses; it asks the poll whether the user stopped playback meanwhile, and tells the program,
+// through `claimRefills`, that its player state continues its server's queue once radio was started here.
+// A generation draws from its own random source (tests make it repeatable). GUI thread only; scoring runs
+// on the thread pool.
 //
 // A generation waits for Last.fm's similar artists, which may take seconds; the poll goes on meanwhile (a
 // refill after a queue that ran out is a task of its own, held as a queue fill from its "clear" to its
@@ -44,12 +50,18 @@ public:
     static constexpr qsizetype radioTrackCount() { return 20; }
 
     PlayerRadio(PlayerConnection &connection, PlayerPoll &poll, PlayQueue &queue, const LibraryStore &library,
-                const NowPlaying &nowPlaying);
+                const NowPlaying &nowPlaying, std::function<void()> claimRefills = {});
+    ~PlayerRadio() override;
 
-    bool radioEnabled() const { return m_radioEnabled; }
-    std::optional<RadioEngine::SeedContext> radioContext() const { return m_radioContext; }
+    bool radioEnabled() const;
+    std::optional<RadioEngine::SeedContext> radioContext() const;
     void setRadioEnabled(bool enabled);
     void setRadioContext(const std::optional<RadioEngine::SeedContext> &context);
+
+    // Shows and switches `state` from now on (a server's); none: a state of its own again, which starts as
+    // the one shown last.
+    void follow(std::shared_ptr<RadioState> state);
+    std::shared_ptr<RadioState> state() const { return m_state; }
 
     // Seeds radio with the album, replaces the queue with the album's tracks, plays it and appends radio
     // tracks.
@@ -77,13 +89,14 @@ private:
     QCoro::Task<> generate(quint64 userStops, std::optional<QString> queueVersion = std::nullopt);
     // The queue version MPD reports now (status "playlist"); empty when MPD did not tell.
     QCoro::Task<QString> queueVersionNow();
+    void claimRefills();
 
     PlayerConnection &m_connection;
     PlayerPoll &m_poll;
     PlayQueue &m_queue;
     const LibraryStore &m_library;
     const NowPlaying &m_nowPlaying;
-    bool m_radioEnabled = false;
-    std::optional<RadioEngine::SeedContext> m_radioContext;
+    std::function<void()> m_claimRefills;
+    std::shared_ptr<RadioState> m_state;
     QRandomGenerator m_random = QRandomGenerator::securelySeeded();
 };

@@ -1,7 +1,6 @@
 #include "player/PlayerViewModel.h"
 
 #include "player/LibraryFreshness.h"
-#include "player/NowPlayingPublisher.h"
 
 #include "audio/AudioSampleProvider.h"
 
@@ -14,8 +13,11 @@
 
 #include <utility>
 
-PlayerViewModel::PlayerViewModel(QObject *parent)
-    : QObject(parent), m_connection(std::make_unique<PlayerConnection>(MPDClient::fromSettings())),
+PlayerViewModel::PlayerViewModel(QObject *parent) : PlayerViewModel(*PlayerStates::program(), parent) {}
+
+PlayerViewModel::PlayerViewModel(PlayerStates &program, QObject *parent)
+    : QObject(parent), m_program(&program),
+      m_connection(std::make_unique<PlayerConnection>(MPDClient::fromSettings())),
       m_poll(std::make_unique<PlayerPoll>(PlayerPoll::Player{
           [this] { return m_connection->readingClient(); },
           [this](const PlayerPoll::Reading &reading) { publish(reading); },
@@ -27,12 +29,16 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
       m_queue(std::make_unique<PlayQueue>(*m_connection, *m_poll, *m_nowPlaying)),
       m_library(std::make_unique<LibraryStore>(*m_connection, *m_poll, *m_queue, *m_nowPlaying)),
       m_analysis(std::make_unique<PlayerAnalysis>(*m_library)),
-      m_publisher(std::make_unique<NowPlayingPublisher>(*m_nowPlaying, *m_library)),
-      m_plays(std::make_unique<PlayStatistics>(*m_connection, *m_nowPlaying, *m_library)),
+      m_plays(std::make_unique<PlayStatistics>(*m_connection, *m_nowPlaying, *m_library, program)),
       m_libraryFreshness(std::make_unique<LibraryFreshness>(*m_connection, *m_poll, *m_library)),
-      m_radio(std::make_unique<PlayerRadio>(*m_connection, *m_poll, *m_queue, *m_library, *m_nowPlaying)),
-      m_sampleRate(sharedSampleRate())
+      m_radio(std::make_unique<PlayerRadio>(*m_connection, *m_poll, *m_queue, *m_library, *m_nowPlaying,
+                                            [this] {
+                                                if (m_program)
+                                                    m_program->takeRadio(this);
+                                            })),
+      m_sampleRate(program.sampleRate())
 {
+    program.attach(this);
     connect(m_poll.get(), &PlayerPoll::refreshFinished, this, &PlayerViewModel::refreshFinished);
     connect(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt, this, [this] {
         m_library->emptyForRebuild();
@@ -40,33 +46,10 @@ PlayerViewModel::PlayerViewModel(QObject *parent)
     });
 }
 
-PlayerViewModel::~PlayerViewModel() = default;
-
-namespace {
-
-QCoro::Task<> nothingToDo()
+PlayerViewModel::~PlayerViewModel()
 {
-    co_return;
-}
-
-} // namespace
-
-// One device, one rate: the matcher is the process's, switched through the player state whose poll leads
-// the program, and every window shows the match it made.
-std::shared_ptr<SampleRateMatcher> PlayerViewModel::sharedSampleRate()
-{
-    static std::weak_ptr<SampleRateMatcher> shared;
-    if (std::shared_ptr<SampleRateMatcher> matcher = shared.lock())
-        return matcher;
-    auto matcher = std::make_shared<SampleRateMatcher>(SampleRateMatcher::Player{
-        [] { return s_leading ? s_leading->m_connection->audioOutputs() : QList<MPDClient::AudioOutput>(); },
-        [](const QString &command) {
-            return s_leading ? s_leading->m_queue->sendIgnoringErrors(command) : nothingToDo();
-        },
-        [] { return s_leading ? s_leading->m_connection->refreshOutputs() : nothingToDo(); },
-    });
-    shared = matcher;
-    return matcher;
+    if (m_program)
+        m_program->detach(this);
 }
 
 // --- lifecycle ---
@@ -76,7 +59,7 @@ std::shared_ptr<SampleRateMatcher> PlayerViewModel::sharedSampleRate()
 void PlayerViewModel::start()
 {
     m_poll->start();
-    m_poll->claimAutoRadio();
+    m_program->enter(this);
     startUp();
 }
 
@@ -94,7 +77,7 @@ QCoro::Task<> PlayerViewModel::startUp()
         co_return;
     // The desktop's media controls are offered once the window is up, with no wait on the session bus
     // before it.
-    NowPlayingPublisher::setUpRemoteCommands(&PlayerViewModel::current);
+    m_program->offerRemoteCommands();
     co_await refresh();
     if (!self || !m_library->albums().isEmpty())
         co_return;
@@ -104,11 +87,13 @@ QCoro::Task<> PlayerViewModel::startUp()
 void PlayerViewModel::stop()
 {
     m_poll->stop();
+    m_program->leave(this);
 }
 
 void PlayerViewModel::reconnect()
 {
     m_connection->setClient(MPDClient::fromSettings());
+    m_program->changeServer(this);
     m_poll->forgetQueueVersion();
     reconnectAndReload();
 }
@@ -131,12 +116,9 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
     const QString state = reading.status.value(QStringLiteral("state"), QStringLiteral("stop"));
     const QString format = reading.status.value(QStringLiteral("audio"));
     const QString songId = reading.status.value(QStringLiteral("songid"));
-    // With several windows open, one poll acts for the program on the device and the desktop.
-    const bool leads = m_poll->leadsProgram();
-
-    // Sample-rate matching: a playing stream sets the chosen device's rate; a stop forgets the match.
-    if (leads) {
-        s_leading = this;
+    // Sample-rate matching: a playing stream sets the chosen device's rate; a stop forgets the match. With
+    // several windows open, one player state acts for the program on the device and the desktop.
+    if (actsForProgram()) {
         co_await m_sampleRate->followStatus(state, format, songId);
         if (!self)
             co_return;
@@ -154,12 +136,11 @@ QCoro::Task<> PlayerViewModel::followPoll(PlayerPoll::Reading reading)
     }
 
     // The refill runs as a task of its own: its web look-up may take seconds, and the ticks go on meanwhile.
-    if (m_poll->autoRadioDue(reading, !m_queue->playlist().isEmpty()))
+    if (m_poll->autoRadioDue(reading, !m_queue->playlist().isEmpty()) && m_program->continuesRadio(this))
         m_radio->continueAfterQueueRanOut();
 
     m_poll->followPlayState(reading);
-    if (leads)
-        m_publisher->publish(state);
+    m_program->publishNowPlaying(this, state);
 }
 
 // The readings due after the next poll ride in its command list rather than taking exchanges of their own.
@@ -179,8 +160,9 @@ void PlayerViewModel::publishFailure(const QString &error)
     m_analysis->forgetPlayingFile();
     // MPD may come back with another queue under the same version number.
     m_poll->forgetQueueVersion();
-    if (m_poll->leadsProgram())
-        m_publisher->publish(QStringLiteral("stop"));
+    // A player state that acts for the program while its MPD does not answer hands that to one that reads.
+    m_program->noteReading(this, false);
+    m_program->publishNowPlaying(this, QStringLiteral("stop"));
 }
 
 void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
@@ -197,11 +179,12 @@ void PlayerViewModel::publish(const PlayerPoll::Reading &reading)
     m_connection->setConnected(true);
     m_connection->setError(std::nullopt);
     m_libraryFreshness->takeReading(reading.alsoRead);
-    // Each window shows what plays; one poll per server counts the play.
-    if (m_poll->leadsServer())
+    m_program->noteReading(this, true);
+    // Each window shows what plays; one player state per server counts the play.
+    if (m_program->countsPlays(this))
         m_plays->followPlayCount(file);
     m_analysis->followWaveform(file);
-    if (m_poll->leadsProgram())
+    if (actsForProgram())
         AudioSampleProvider::shared()->update(file, m_nowPlaying->elapsed(), m_nowPlaying->isPlaying());
 }
 

@@ -10,6 +10,7 @@
 #include "player/PlayerConnection.h"
 #include "player/PlayerPoll.h"
 #include "player/PlayerRadio.h"
+#include "player/PlayerStates.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,7 +23,6 @@
 #include <optional>
 
 class LibraryFreshness;
-class NowPlayingPublisher;
 
 // The player state of one main window: it makes the MPD client from the settings, runs the poll, and
 // owns one object per concern, each holding its own fields with their change signals, which the views
@@ -34,11 +34,15 @@ class NowPlayingPublisher;
 //
 // Several main windows each have a player state with its own poll, and each shows what its own poll read;
 // but what the program does because of what a poll read is done once per process, however many windows
-// are open: one poll per server counts the plays (PlayStatistics, pending counts included), one poll of all
-// publishes to the desktop's media controls, feeds the visualizer and switches the device's rate (through
-// the one sample-rate matcher of the process, which every player state shows), one poll continues a queue
-// that ran out with radio, and the DR and waveform of a file are measured and cached once for all (see
-// PlayerPoll::leadsProgram). A window that closes hands that work to one that stays.
+// are open. That is the work of the program's PlayerStates, which each player state is handed at creation
+// (the application's, or PlayerStates::program()): the player state enters it as it starts polling and
+// leaves it as it stops, reconnects (entering again with its new server) or goes away, tells it whether each
+// tick read MPD, and asks it before each such step. It decides which player state counts the plays of each
+// server (PlayStatistics, with the program's pending counts), which one continues a server's queue that ran
+// out with radio (the radio of a server is one state every window on it shows), and which one publishes to
+// the desktop's media controls and takes their commands, feeds the visualizer and switches the device's
+// rate (through the program's one sample-rate matcher, which every player state shows). A window that
+// closes, or whose MPD stops answering, hands that work to one that reads.
 //
 // While polling runs (start() to stop()), a tick every second (refresh) reads MPD's "status" and
 // "currentsong" (in one command list) and, when the queue version changed, the queue (PlayerPoll), and
@@ -71,13 +75,17 @@ public:
     }
 
     // Makes the client from AppSettings' host and port, with the settings' password asked for at every
-    // command, and starts listening for "mpdDatabaseRebuilt". Polling starts with start().
+    // command, and starts listening for "mpdDatabaseRebuilt". Polling starts with start(). `program` does
+    // what is done once for all player states and outlives this one; the first form takes
+    // PlayerStates::program().
     explicit PlayerViewModel(QObject *parent = nullptr);
+    explicit PlayerViewModel(PlayerStates &program, QObject *parent = nullptr);
     ~PlayerViewModel() override;
 
-    // The player state of the main window that appeared last; empty when none. Never keeps it alive.
-    static PlayerViewModel *current() { return s_current; }
-    static void setCurrent(PlayerViewModel *model) { s_current = model; }
+    // The player state of the main window that appeared last, as the program's PlayerStates holds it; empty
+    // when none. Never keeps it alive.
+    static PlayerViewModel *current() { return PlayerStates::program()->current(); }
+    static void setCurrent(PlayerViewModel *model) { PlayerStates::program()->setCurrent(model); }
 
     // --- the objects that hold the state, one per concern ---
 
@@ -168,22 +176,17 @@ private:
     // The steps that follow a published reading, in order.
     QCoro::Task<> followPoll(PlayerPoll::Reading reading);
     QStringList alsoReadWithPoll() const;
-    // The sample-rate matcher of the process, made when no player state holds it.
-    static std::shared_ptr<SampleRateMatcher> sharedSampleRate();
+    bool actsForProgram() const { return m_program && m_program->programLead() == this; }
 
-    static inline QPointer<PlayerViewModel> s_current;
-    // The player state whose poll last acted for the program (PlayerPoll::leadsProgram).
-    static inline QPointer<PlayerViewModel> s_leading;
-
+    QPointer<PlayerStates> m_program;
     std::unique_ptr<PlayerConnection> m_connection;
     std::unique_ptr<PlayerPoll> m_poll;
     std::unique_ptr<NowPlaying> m_nowPlaying;
     std::unique_ptr<PlayQueue> m_queue;
     std::unique_ptr<LibraryStore> m_library;
     std::unique_ptr<PlayerAnalysis> m_analysis;
-    std::unique_ptr<NowPlayingPublisher> m_publisher;
     std::unique_ptr<PlayStatistics> m_plays;
     std::unique_ptr<LibraryFreshness> m_libraryFreshness;
     std::unique_ptr<PlayerRadio> m_radio;
-    std::shared_ptr<SampleRateMatcher> m_sampleRate; // the process's (sharedSampleRate)
+    std::shared_ptr<SampleRateMatcher> m_sampleRate; // the program's
 };

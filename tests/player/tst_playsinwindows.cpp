@@ -253,6 +253,31 @@ private Q_SLOTS:
         QCOMPARE(historyLines().size(), 2);
     }
 
+    // One MPD reached under two spellings of its address, as after the Host field was changed from
+    // "127.0.0.1" to "localhost" and a new window opened, is one server: one play is counted once.
+    void onePlayIsCountedOnceHoweverTheServerIsSpelled()
+    {
+        m_mpd->command(QStringLiteral("repeat 1"));
+        m_mpd->command(QStringLiteral("single 1"));
+        Windows windows;
+        for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
+            AppSettings::shared()->setMpdHost(host);
+            windows.push_back(std::make_unique<PlayerViewModel>());
+            test::startConnected(*windows.back(), kTick);
+        }
+        const QString frost = test::libraryAlbum(kNorthern).tracks.at(0).file;
+
+        windows.at(1)->enqueueAndPlay(frost);
+        QTRY_VERIFY_WITH_TIMEOUT(allShow(windows, frost), kTwoTicks);
+        windows.at(0)->seek(6);
+        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 1, kTwoTicks);
+        QVERIFY(allPassTicks(windows));
+        QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(historyLines().size(), 1);
+    }
+
     // The desktop's media entry follows one window's poll: a window that reads another moment of MPD (here
     // another server, as after a switch of server) does not publish over it, until the window that
     // publishes closes.
