@@ -236,6 +236,37 @@ class LibraryChangesOnMpdTest : public QObject {
             kWait);
     }
 
+    // An album of one track, a copy of Café Sessions' first file in a folder of its own at the library's
+    // top with `label` as its label, read by a database update. The folder goes again after the test.
+    bool addOneTrackAlbum(const QString &name, const QString &label)
+    {
+        const QString folder = m_window.library.filePath(name);
+        m_copies << folder;
+        const QString source = m_window.library.filePath(libraryAlbum(kCafe).tracks.at(0).file);
+        const QString copy = folder + QLatin1Char('/') + QFileInfo(source).fileName();
+        if (!QDir().mkpath(folder) || !QFile::copy(source, copy) ||
+            !retag(copy, {QStringLiteral("label=") + label}))
+            return false;
+        m_window.vm->start();
+        return updateDatabase();
+    }
+
+    // The window's "<n> albums · <m> tracks" over the whole library, as its tab bar shows it.
+    QString libraryCaption() const
+    {
+        return test::textOf(m_window.view.get(), QStringLiteral("libraryCaption"));
+    }
+
+    // What the caption reads once the library has `albums` and `tracks` more than now.
+    QString captionWithMore(qint64 albums, qint64 tracks) const
+    {
+        qint64 allTracks = 0;
+        const QList<Album> library = m_window.vm->library()->albums();
+        for (const Album &album : library)
+            allTracks += album.tracks.size();
+        return Text::albumsAndTracks(library.size() + albums, allTracks + tracks);
+    }
+
     static QString averageDR(const ArtistDetailPanel *panel)
     {
         const QWidget *value =
@@ -412,29 +443,43 @@ private Q_SLOTS:
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("artist-page-after-update.png"));
     }
 
-    // A label page left open while MPD's database gains an album of the label: the counts, the facts and
-    // the album list follow on the same page.
-    void anOpenLabelPageFollowsADatabaseUpdate()
+    // A label page left open while MPD's database gains an album of the label keeps the copy of the label
+    // taken at the pick, while the window's counts and the label's row follow; picking the label again
+    // shows both albums.
+    void anOpenLabelPageKeepsItsCopyThroughADatabaseUpdate()
     {
+        const QString lantern = QStringLiteral("Lantern Press");
+        QVERIFY(addOneTrackAlbum(QStringLiteral("Lantern One"), lantern));
         const auto nameOf = [](const LabelListModel &model, int row) { return model.label(row).name; };
-        LabelListView *list =
-            pickRow<LabelListView>(BrowseMode::Labels, QStringLiteral("Polar Records"), nameOf);
+        LabelListView *list = pickRow<LabelListView>(BrowseMode::Labels, lantern, nameOf);
         QVERIFY(list);
         LabelDetailPanel *panel = list->detailPanel();
-        const qint64 albums = panel->label().albumCount;
-        const qint64 tracks = panel->label().trackCount;
-        QCOMPARE(qint64(panel->albumList()->albums().size()), albums);
-        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(albums, tracks));
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")),
+                 QStringLiteral("1 albums \u00b7 1 tracks"));
+        const QString caption = captionWithMore(1, 1);
 
-        QVERIFY(addAlbumCopy(QStringLiteral("Northern Lights (Label Copy)")));
-        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("labelCounts")),
-                                  Text::albumsAndTracks(albums + 1, tracks + 3), kWait);
-        QCOMPARE(list->detailPanel(), panel); // the same page
-        QCOMPARE(panel->label().albumCount, albums + 1);
-        QCOMPARE(qint64(panel->albumList()->albums().size()), albums + 1);
-        QCOMPARE(panel->albumList()->height(), int(albums + 1) * panel->albumList()->rowHeight());
+        QVERIFY(addOneTrackAlbum(QStringLiteral("Lantern Two"), lantern));
+        QTRY_COMPARE_WITH_TIMEOUT(libraryCaption(), caption, kWait);
+        const auto lanternRow = [&]() -> LabelInfo {
+            for (int row = 0; row < list->model().rowCount(); ++row) {
+                if (nameOf(list->model(), row) == lantern)
+                    return list->model().label(row);
+            }
+            return {};
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lanternRow().albumCount, 2, kWait);
+        QCOMPARE(list->detailPanel(), panel); // the same page, as it was
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")),
+                 QStringLiteral("1 albums \u00b7 1 tracks"));
+        QCOMPARE(panel->albumList()->albums().size(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("label-page-after-update.png"));
+
+        test::click(panel, QStringLiteral("labelsBack"));
+        list = pickRow<LabelListView>(BrowseMode::Labels, lantern, nameOf);
+        QVERIFY(list);
+        QCOMPARE(test::textOf(list->detailPanel(), QStringLiteral("labelCounts")),
+                 QStringLiteral("2 albums \u00b7 2 tracks"));
     }
 
     // A composer page left open while MPD's database gains an album of theirs: the compositions and
