@@ -415,32 +415,51 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(averageDR(panel), expected, kWait);
     }
 
-    // An artist page left open while MPD's database gains one of the artist's albums: its counts, its
-    // discography and "In your library" follow.
-    void anOpenArtistPageFollowsADatabaseUpdate()
+    // An artist page left open while MPD's database gains one of the artist's albums keeps the copy of the
+    // artist taken at the pick (its counts, discography and "In your library"), while the window's counts
+    // and the artist's row follow; picking the artist again shows the new album.
+    void anOpenArtistPageKeepsItsCopyThroughADatabaseUpdate()
     {
         ArtistDetailPanel *panel = openArtist(kAurora);
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->stats(), kWait);
-        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
-                 QStringLiteral("Discography (2 albums)"));
-        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("2"));
-        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("6"));
-        QCOMPARE(panel->discography()->model()->rowCount(), 2);
+        const auto keepsTwoAlbums = [&panel] {
+            QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
+                     QStringLiteral("Discography (2 albums)"));
+            QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("2"));
+            QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("6"));
+            QCOMPARE(panel->discography()->model()->rowCount(), 2);
+        };
+        keepsTwoAlbums();
+        if (QTest::currentTestFailed())
+            return;
+        const QString caption = captionWithMore(1, 3);
 
         QVERIFY(addAlbumCopy(QStringLiteral("Northern Lights (Copy)")));
-
-        QCOMPARE(m_window.view->findChild<ArtistListView *>()->detailPanel(), panel); // the same page
-        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("discographyTitle")),
-                                  QStringLiteral("Discography (3 albums)"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->stats(), kWait);
-        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("3"));
-        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("9"));
-        QCOMPARE(panel->discography()->model()->rowCount(), 3);
-        QCOMPARE(panel->artist().albums.size(), 3);
-        // Written to $QUENLARK_SCREENSHOT_DIR/artist-page-after-update.png when set.
+        QTRY_COMPARE_WITH_TIMEOUT(libraryCaption(), caption, kWait);
+        auto *list = m_window.view->findChild<ArtistListView *>();
+        const auto auroraRow = [list]() -> ArtistInfo {
+            for (int row = 0; row < list->model().rowCount(); ++row) {
+                if (list->model().artist(row).name == kAurora)
+                    return list->model().artist(row);
+            }
+            return {};
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(auroraRow().albumCount, 3, kWait);
+        QCOMPARE(list->detailPanel(), panel); // the same page, as it was
+        QCOMPARE(panel->artist().albums.size(), 2);
+        keepsTwoAlbums();
+        if (QTest::currentTestFailed())
+            return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("artist-page-after-update.png"));
+
+        test::click(panel, QStringLiteral("artistsBack"));
+        panel = openArtist(kAurora);
+        QVERIFY(panel);
+        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
+                 QStringLiteral("Discography (3 albums)"));
+        QCOMPARE(panel->discography()->model()->rowCount(), 3);
     }
 
     // A label page left open while MPD's database gains an album of the label keeps the copy of the label
