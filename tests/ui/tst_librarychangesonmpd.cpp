@@ -104,8 +104,9 @@ bool retitle(const QString &path, const QString &title)
 } // namespace
 
 // A main window over a real MPD whose library changes under it: a tag edited and read again through
-// "Refresh tags", MPD's database updated. What was measured stays with the files that did not change, and
-// the open pages follow the library as it is read again.
+// "Refresh tags", MPD's database updated. What was measured stays with the files that did not change; the
+// album page's track list and DR row and the composer page follow the library as it is read again, while
+// the artist and label pages and the album page's header keep the copy they were opened with.
 class LibraryChangesOnMpdTest : public QObject {
     Q_OBJECT
 
@@ -524,30 +525,51 @@ private Q_SLOTS:
         QCOMPARE(panel->composer().trackCount, qint64(tracks + 3));
     }
 
-    // An album page left open while a database update reads new album and date tags of its files: the
-    // header shows them on the same page, and the page's DR row stays.
-    void anOpenAlbumPageHeaderFollowsADatabaseUpdate()
+    // An album page left open while a database update reads new album, date and title tags of its files:
+    // the header keeps the album as it was opened (title, date, facts), while the track list and the
+    // "Dynamic Range" row follow the library's album, which keeps the values measured.
+    void anOpenAlbumPageKeepsItsHeaderThroughADatabaseUpdate()
     {
+        const QList<int> drs{10, 12}; // album DR 11
+        storeAlbumDRs(kCafe, drs);
         AlbumDetailView *page = openPage(kCafe);
         QVERIFY(page);
-        const QString title = libraryAlbum(kCafe).title;
-        QCOMPARE(test::textOf(page->header(), QStringLiteral("headerTitle")), title);
+        const Album opened = page->album();
+        QTRY_COMPARE_WITH_TIMEOUT(drRow(page), QStringLiteral("DR11"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(badges(page), drs, kWait);
+        // The page's own DR scan reached the library's album: the row reads that, not the page's copy.
+        QCOMPARE(page->album().avgDR, std::nullopt);
+        const auto header = [page](const char *name) {
+            return test::textOf(page->header(), QLatin1String(name));
+        };
+        const auto date = [page] {
+            return test::part<ClickableText>(page->header(), QStringLiteral("headerDate"))->text();
+        };
+        QCOMPARE(header("headerTitle"), opened.title);
+        QCOMPARE(date(), opened.date);
+        const QString caption = libraryCaption();
 
-        for (const Track &track : libraryAlbum(kCafe).tracks)
-            QVERIFY(retag(m_window.library.filePath(track.file),
-                          {QStringLiteral("album=") + title + QStringLiteral(" (Deluxe)"),
-                           QStringLiteral("date=2024")}));
+        const QString retitled = opened.title + QStringLiteral(" (Deluxe)");
+        const QString firstTitle = opened.tracks.at(0).title + QStringLiteral(" (Edit)");
+        for (const Track &track : opened.tracks) {
+            QStringList tags{QStringLiteral("album=") + retitled, QStringLiteral("date=2024")};
+            if (track.file == opened.tracks.at(0).file)
+                tags << QStringLiteral("title=") + firstTitle;
+            QVERIFY(retag(m_window.library.filePath(track.file), tags));
+        }
         m_window.vm->start();
         QVERIFY(updateDatabase());
-        QCOMPARE(libraryAlbum(kCafe).title, title + QStringLiteral(" (Deluxe)"));
+        QCOMPARE(libraryAlbum(kCafe).title, retitled);
 
-        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(page->header(), QStringLiteral("headerTitle")),
-                                  title + QStringLiteral(" (Deluxe)"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page->trackList()->rows().value(0)->inputs().track.title, firstTitle,
+                                  kWait);
         QCOMPARE(m_window.view->albumPage(), page); // the same page
-        QCOMPARE(page->album().title, title + QStringLiteral(" (Deluxe)"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            test::part<ClickableText>(page->header(), QStringLiteral("headerDate"))->text(),
-            QStringLiteral("2024"), kWait);
+        QCOMPARE(page->album(), opened);
+        QCOMPARE(header("headerTitle"), opened.title);
+        QCOMPARE(date(), opened.date);
+        QCOMPARE(drRow(page), QStringLiteral("DR11"));
+        QCOMPARE(badges(page), drs);
+        QCOMPARE(libraryCaption(), caption);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("album-page-after-update.png"));
     }

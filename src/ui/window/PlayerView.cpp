@@ -296,7 +296,6 @@ void PlayerView::updateLibrary()
         m_producerList->setAlbums(m_vm->library()->albums());
     if (m_albumPage)
         m_albumPage->setAllAlbums(m_vm->library()->albums());
-    followAlbumPage();
     updateTabBar();
     updateCentralVisibility();
 }
@@ -520,45 +519,15 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
 QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page)
 {
     QPointer<PlayerView> self(this);
-    // The update hands the library over before it returns: the page is reloaded once, below.
-    m_pageAwaitingUpdate = page;
     co_await m_vm->updateDB(path);
     if (!self)
         co_return;
-    if (self->m_pageAwaitingUpdate == page)
-        self->m_pageAwaitingUpdate = nullptr;
     const QList<Album> albums = self->m_vm->library()->albums();
     const auto reloaded = std::find_if(albums.cbegin(), albums.cend(),
                                        [&](const Album &album) { return album.folder == pageAlbum.folder; });
     if (reloaded == albums.cend())
         co_return;
-    co_await self->reloadAlbumPage(*reloaded, page);
-}
-
-void PlayerView::followAlbumPage()
-{
-    if (!m_albumPage || !m_pageAlbum || m_albumPage == m_pageAwaitingUpdate)
-        return;
-    // The ratings are read apart from the library, which carries none.
-    const auto withoutRatings = [](Album album) {
-        for (Track &track : album.tracks)
-            track.rating = 0;
-        return album;
-    };
-    const QList<Album> albums = m_vm->library()->albums();
-    const QString id = m_pageAlbum->id;
-    const auto now =
-        std::find_if(albums.cbegin(), albums.cend(), [&id](const Album &album) { return album.id == id; });
-    // An album whose folder left the library keeps its page as it was, for the user to close.
-    if (now == albums.cend() || withoutRatings(*now) == withoutRatings(*m_pageAlbum))
-        return;
-    reloadAlbumPage(*now, m_albumPage);
-}
-
-QCoro::Task<> PlayerView::reloadAlbumPage(Album album, QPointer<AlbumDetailView> page)
-{
-    QPointer<PlayerView> self(this);
-    Album rated = co_await m_vm->loadRatings(std::move(album));
+    Album rated = co_await self->m_vm->loadRatings(*reloaded);
     // Only while the window still shows this album's page: a closed or replaced page opens nothing.
     if (!self || !page || self->m_albumPage != page)
         co_return;

@@ -134,11 +134,6 @@ private:
     bool focusNextInFullPlayer(bool next);
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
     QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
-    // The album page takes the library's new value of its album, when it has one that differs (not while its
-    // own database update runs, which reloads it once done).
-    void followAlbumPage();
-    // Shows `album` with its ratings on `page`, while the window still shows that page.
-    QCoro::Task<> reloadAlbumPage(Album album, QPointer<AlbumDetailView> page);
 
     PlayerViewModel *m_vm;
     WindowNavigation *m_navigation;
@@ -154,16 +149,15 @@ private:
     QWidget *m_mainContent = nullptr;
     BrowseTabBar *m_tabBar = nullptr;
     QStackedWidget *m_tabContent = nullptr;
-    QPointer<AlbumGridView> m_albumGrid;            // while the Albums tab shows
-    SearchOverlayLayer *m_searchLayer = nullptr;    // the top layer of the content stack
-    QPointer<AlbumDetailView> m_albumPage;          // while selectedAlbum holds an album
-    QPointer<AlbumDetailView> m_pageAwaitingUpdate; // whose database update runs
-    std::shared_ptr<Album> m_pageAlbum;             // the album the page's actions act on
-    QPointer<TrackListView> m_trackList;            // while the Tracks tab shows
-    QPointer<ArtistListView> m_artistList;          // while the Artists tab shows
-    QPointer<ComposerListView> m_composerList;      // while the Composers tab shows
-    QPointer<LabelListView> m_labelList;            // while the Labels tab shows
-    QPointer<ProducerListView> m_producerList;      // while the Producers tab shows
+    QPointer<AlbumGridView> m_albumGrid;         // while the Albums tab shows
+    SearchOverlayLayer *m_searchLayer = nullptr; // the top layer of the content stack
+    QPointer<AlbumDetailView> m_albumPage;       // while selectedAlbum holds an album
+    std::shared_ptr<Album> m_pageAlbum;          // the album the page's actions act on
+    QPointer<TrackListView> m_trackList;         // while the Tracks tab shows
+    QPointer<ArtistListView> m_artistList;       // while the Artists tab shows
+    QPointer<ComposerListView> m_composerList;   // while the Composers tab shows
+    QPointer<LabelListView> m_labelList;         // while the Labels tab shows
+    QPointer<ProducerListView> m_producerList;   // while the Producers tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;
