@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
+#include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistDetailPanel.h"
 #include "ui/browsers/ArtistHeaderModel.h"
 #include "ui/browsers/ArtistListModel.h"
@@ -146,6 +147,56 @@ private Q_SLOTS:
         QCOMPARE(view.page()->searchText(), QString());
         QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")), QStringLiteral("3 artists"));
         QVERIFY(!test::shown(&view, QStringLiteral("browserClear")));
+    }
+
+    // The page keeps the copy of the artist taken at the pick while the library changes under it, and a pick
+    // in its discography hands on that copy; the way back keeps the search, and picking the artist again
+    // shows them as the library holds them now.
+    void thePageKeepsItsCopyAndBackKeepsTheSearch()
+    {
+        const Album first =
+            album(QStringLiteral("Nova Lux"), QStringLiteral("1990"), std::nullopt, {}, {"n1/1.flac"});
+        QList<ArtistInfo> picked;
+        ArtistListView view({first, album(QStringLiteral("Los Lobos"))},
+                            [&picked](const ArtistInfo &artist, const Album &) { picked << artist; });
+        view.resize(600, 700);
+        view.show();
+        test::typeInto(&view, QStringLiteral("browserSearch"), QStringLiteral("nova"));
+        view.selectRow(0);
+        ArtistDetailPanel *panel = view.detailPanel();
+        QVERIFY(panel);
+
+        view.setAlbums({first,
+                        album(QStringLiteral("Nova Lux"), QStringLiteral("1999"), 12, {}, {"n2/1.flac"}),
+                        album(QStringLiteral("Los Lobos"))});
+        // The rows have taken the new library: the page has had its chance to change.
+        QTRY_COMPARE(view.model().artist(0).albumCount, 2);
+        QCOMPARE(view.detailPanel(), panel);
+        QCOMPARE(panel->artist().albumCount, 1);
+        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
+                 QStringLiteral("Discography (1 albums)"));
+        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("1"));
+        QVERIFY(!test::part(panel->stats(), QStringLiteral("stat:Average DR")));
+        QCOMPARE(panel->discography()->model()->rowCount(), 1);
+        AlbumGridView *grid = panel->discography();
+        QTRY_VERIFY(grid->isVisible());
+        panel->scrollArea()->ensureWidgetVisible(grid);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(first.id).center());
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked.first().albumCount, 1);
+
+        test::click(panel, QStringLiteral("artistsBack"));
+        QTRY_VERIFY(view.page()->list()->isVisible());
+        QCOMPARE(view.page()->searchText(), QStringLiteral("nova"));
+        QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")), QStringLiteral("1 artists"));
+
+        view.selectRow(0);
+        panel = view.detailPanel();
+        QVERIFY(panel);
+        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
+                 QStringLiteral("Discography (2 albums)"));
+        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("2"));
+        QVERIFY(test::part(panel->stats(), QStringLiteral("stat:Average DR")));
     }
 
     void aLargeLibraryIsGroupedOffTheGuiThreadAndTheLatestLibraryWins()

@@ -241,9 +241,10 @@ private Q_SLOTS:
         QCOMPARE(plays, 0);
     }
 
-    // The page follows the library in place: its counts, facts, genres and albums; a label that went
-    // keeps its page, with no album in it. The way back keeps the search.
-    void thePageFollowsTheLibraryAndBackKeepsTheSearch()
+    // The page keeps the copy of the label taken at the pick while the library changes under it (counts,
+    // facts, genres, albums); the way back keeps the search, and picking the label again shows it as the
+    // library holds it now.
+    void thePageKeepsItsCopyAndBackKeepsTheSearch()
     {
         const Album first = album("Polar Records");
         LabelListView view({first, album("Driftwood")}, {});
@@ -253,32 +254,30 @@ private Q_SLOTS:
         view.selectRow(0);
         LabelDetailPanel *panel = view.detailPanel();
         QCOMPARE(panel->label().albumCount, 1);
-        QVERIFY(!test::part(panel, QStringLiteral("avgDR")));
-        QVERIFY(!test::part(panel, QStringLiteral("genre:Jazz")));
 
         view.setAlbums({first, album("Polar Records", QStringLiteral("B"), QStringLiteral("1999"), 12,
                                      {QStringLiteral("Jazz")})});
-        QTRY_COMPARE(panel->label().albumCount, 2);
+        // The rows have taken the new library: the page has had its chance to change.
+        QTRY_COMPARE(view.model().label(0).albumCount, 2);
         QCOMPARE(view.detailPanel(), panel);
-        QCOMPARE(panel->albumList()->albums().size(), 2);
-        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(2, 2));
-        QCOMPARE(test::textOf(panel, QStringLiteral("avgDR")), QStringLiteral("Avg DR12"));
-        QCOMPARE(test::textOf(panel, QStringLiteral("artists")), QStringLiteral("Artists: A, B"));
-        QVERIFY(test::part(panel, QStringLiteral("genre:Jazz")));
-
-        view.setAlbums({album("Driftwood")});
-        QTRY_COMPARE(panel->label().albumCount, 0);
-        QCOMPARE(view.detailPanel(), panel);
-        QCOMPARE(panel->label().name, QStringLiteral("Polar Records"));
-        QVERIFY(panel->albumList()->albums().isEmpty());
-        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(0, 0));
+        QCOMPARE(panel->label().albumCount, 1);
+        QCOMPARE(panel->albumList()->albums().size(), 1);
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(1, 1));
+        QCOMPARE(test::textOf(panel, QStringLiteral("artists")), QStringLiteral("Artists: A"));
         QVERIFY(!test::part(panel, QStringLiteral("avgDR")));
         QVERIFY(!test::part(panel, QStringLiteral("genre:Jazz")));
 
         test::click(panel, QStringLiteral("labelsBack"));
         QTRY_VERIFY(view.page()->list()->isVisible());
         QCOMPARE(view.page()->searchText(), QStringLiteral("po"));
-        QCOMPARE(view.model().rowCount(), 0);
+        QCOMPARE(test::textOf(&view, QStringLiteral("browserCount")), QStringLiteral("1 labels"));
+
+        view.selectRow(0);
+        panel = view.detailPanel();
+        QVERIFY(panel);
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(2, 2));
+        QCOMPARE(test::textOf(panel, QStringLiteral("avgDR")), QStringLiteral("Avg DR12"));
+        QVERIFY(test::part(panel, QStringLiteral("genre:Jazz")));
     }
 };
 

@@ -104,8 +104,9 @@ bool retitle(const QString &path, const QString &title)
 } // namespace
 
 // A main window over a real MPD whose library changes under it: a tag edited and read again through
-// "Refresh tags", MPD's database updated. What was measured stays with the files that did not change, and
-// the open pages follow the library as it is read again.
+// "Refresh tags", MPD's database updated. What was measured stays with the files that did not change; the
+// album page's track list and DR row and the composer page follow the library as it is read again, while
+// the artist and label pages and the album page's header keep the copy they were opened with.
 class LibraryChangesOnMpdTest : public QObject {
     Q_OBJECT
 
@@ -234,6 +235,37 @@ class LibraryChangesOnMpdTest : public QObject {
                        !status.join(QLatin1Char('\n')).contains(QStringLiteral("updating_db"));
             },
             kWait);
+    }
+
+    // An album of one track, a copy of Café Sessions' first file in a folder of its own at the library's
+    // top with `label` as its label, read by a database update. The folder goes again after the test.
+    bool addOneTrackAlbum(const QString &name, const QString &label)
+    {
+        const QString folder = m_window.library.filePath(name);
+        m_copies << folder;
+        const QString source = m_window.library.filePath(libraryAlbum(kCafe).tracks.at(0).file);
+        const QString copy = folder + QLatin1Char('/') + QFileInfo(source).fileName();
+        if (!QDir().mkpath(folder) || !QFile::copy(source, copy) ||
+            !retag(copy, {QStringLiteral("label=") + label}))
+            return false;
+        m_window.vm->start();
+        return updateDatabase();
+    }
+
+    // The window's "<n> albums · <m> tracks" over the whole library, as its tab bar shows it.
+    QString libraryCaption() const
+    {
+        return test::textOf(m_window.view.get(), QStringLiteral("libraryCaption"));
+    }
+
+    // What the caption reads once the library has `albums` and `tracks` more than now.
+    QString captionWithMore(qint64 albums, qint64 tracks) const
+    {
+        qint64 allTracks = 0;
+        const QList<Album> library = m_window.vm->library()->albums();
+        for (const Album &album : library)
+            allTracks += album.tracks.size();
+        return Text::albumsAndTracks(library.size() + albums, allTracks + tracks);
     }
 
     static QString averageDR(const ArtistDetailPanel *panel)
@@ -384,57 +416,90 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(averageDR(panel), expected, kWait);
     }
 
-    // An artist page left open while MPD's database gains one of the artist's albums: its counts, its
-    // discography and "In your library" follow.
-    void anOpenArtistPageFollowsADatabaseUpdate()
+    // An artist page left open while MPD's database gains one of the artist's albums keeps the copy of the
+    // artist taken at the pick (its counts, discography and "In your library"), while the window's counts
+    // and the artist's row follow; picking the artist again shows the new album.
+    void anOpenArtistPageKeepsItsCopyThroughADatabaseUpdate()
     {
         ArtistDetailPanel *panel = openArtist(kAurora);
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->stats(), kWait);
-        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
-                 QStringLiteral("Discography (2 albums)"));
-        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("2"));
-        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("6"));
-        QCOMPARE(panel->discography()->model()->rowCount(), 2);
+        const auto keepsTwoAlbums = [&panel] {
+            QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
+                     QStringLiteral("Discography (2 albums)"));
+            QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("2"));
+            QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("6"));
+            QCOMPARE(panel->discography()->model()->rowCount(), 2);
+        };
+        keepsTwoAlbums();
+        if (QTest::currentTestFailed())
+            return;
+        const QString caption = captionWithMore(1, 3);
 
         QVERIFY(addAlbumCopy(QStringLiteral("Northern Lights (Copy)")));
-
-        QCOMPARE(m_window.view->findChild<ArtistListView *>()->detailPanel(), panel); // the same page
-        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("discographyTitle")),
-                                  QStringLiteral("Discography (3 albums)"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->stats(), kWait);
-        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Albums")), QStringLiteral("3"));
-        QCOMPARE(test::textOf(panel->stats(), QStringLiteral("stat:Tracks")), QStringLiteral("9"));
-        QCOMPARE(panel->discography()->model()->rowCount(), 3);
-        QCOMPARE(panel->artist().albums.size(), 3);
-        // Written to $QUENLARK_SCREENSHOT_DIR/artist-page-after-update.png when set.
+        QTRY_COMPARE_WITH_TIMEOUT(libraryCaption(), caption, kWait);
+        auto *list = m_window.view->findChild<ArtistListView *>();
+        const auto auroraRow = [list]() -> ArtistInfo {
+            for (int row = 0; row < list->model().rowCount(); ++row) {
+                if (list->model().artist(row).name == kAurora)
+                    return list->model().artist(row);
+            }
+            return {};
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(auroraRow().albumCount, 3, kWait);
+        QCOMPARE(list->detailPanel(), panel); // the same page, as it was
+        QCOMPARE(panel->artist().albums.size(), 2);
+        keepsTwoAlbums();
+        if (QTest::currentTestFailed())
+            return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("artist-page-after-update.png"));
+
+        test::click(panel, QStringLiteral("artistsBack"));
+        panel = openArtist(kAurora);
+        QVERIFY(panel);
+        QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
+                 QStringLiteral("Discography (3 albums)"));
+        QCOMPARE(panel->discography()->model()->rowCount(), 3);
     }
 
-    // A label page left open while MPD's database gains an album of the label: the counts, the facts and
-    // the album list follow on the same page.
-    void anOpenLabelPageFollowsADatabaseUpdate()
+    // A label page left open while MPD's database gains an album of the label keeps the copy of the label
+    // taken at the pick, while the window's counts and the label's row follow; picking the label again
+    // shows both albums.
+    void anOpenLabelPageKeepsItsCopyThroughADatabaseUpdate()
     {
+        const QString lantern = QStringLiteral("Lantern Press");
+        QVERIFY(addOneTrackAlbum(QStringLiteral("Lantern One"), lantern));
         const auto nameOf = [](const LabelListModel &model, int row) { return model.label(row).name; };
-        LabelListView *list =
-            pickRow<LabelListView>(BrowseMode::Labels, QStringLiteral("Polar Records"), nameOf);
+        LabelListView *list = pickRow<LabelListView>(BrowseMode::Labels, lantern, nameOf);
         QVERIFY(list);
         LabelDetailPanel *panel = list->detailPanel();
-        const qint64 albums = panel->label().albumCount;
-        const qint64 tracks = panel->label().trackCount;
-        QCOMPARE(qint64(panel->albumList()->albums().size()), albums);
-        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")), Text::albumsAndTracks(albums, tracks));
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")),
+                 QStringLiteral("1 albums \u00b7 1 tracks"));
+        const QString caption = captionWithMore(1, 1);
 
-        QVERIFY(addAlbumCopy(QStringLiteral("Northern Lights (Label Copy)")));
-        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(panel, QStringLiteral("labelCounts")),
-                                  Text::albumsAndTracks(albums + 1, tracks + 3), kWait);
-        QCOMPARE(list->detailPanel(), panel); // the same page
-        QCOMPARE(panel->label().albumCount, albums + 1);
-        QCOMPARE(qint64(panel->albumList()->albums().size()), albums + 1);
-        QCOMPARE(panel->albumList()->height(), int(albums + 1) * panel->albumList()->rowHeight());
+        QVERIFY(addOneTrackAlbum(QStringLiteral("Lantern Two"), lantern));
+        QTRY_COMPARE_WITH_TIMEOUT(libraryCaption(), caption, kWait);
+        const auto lanternRow = [&]() -> LabelInfo {
+            for (int row = 0; row < list->model().rowCount(); ++row) {
+                if (nameOf(list->model(), row) == lantern)
+                    return list->model().label(row);
+            }
+            return {};
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lanternRow().albumCount, 2, kWait);
+        QCOMPARE(list->detailPanel(), panel); // the same page, as it was
+        QCOMPARE(test::textOf(panel, QStringLiteral("labelCounts")),
+                 QStringLiteral("1 albums \u00b7 1 tracks"));
+        QCOMPARE(panel->albumList()->albums().size(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("label-page-after-update.png"));
+
+        test::click(panel, QStringLiteral("labelsBack"));
+        list = pickRow<LabelListView>(BrowseMode::Labels, lantern, nameOf);
+        QVERIFY(list);
+        QCOMPARE(test::textOf(list->detailPanel(), QStringLiteral("labelCounts")),
+                 QStringLiteral("2 albums \u00b7 2 tracks"));
     }
 
     // A composer page left open while MPD's database gains an album of theirs: the compositions and
@@ -460,30 +525,51 @@ private Q_SLOTS:
         QCOMPARE(panel->composer().trackCount, qint64(tracks + 3));
     }
 
-    // An album page left open while a database update reads new album and date tags of its files: the
-    // header shows them on the same page, and the page's DR row stays.
-    void anOpenAlbumPageHeaderFollowsADatabaseUpdate()
+    // An album page left open while a database update reads new album, date and title tags of its files:
+    // the header keeps the album as it was opened (title, date, facts), while the track list and the
+    // "Dynamic Range" row follow the library's album, which keeps the values measured.
+    void anOpenAlbumPageKeepsItsHeaderThroughADatabaseUpdate()
     {
+        const QList<int> drs{10, 12}; // album DR 11
+        storeAlbumDRs(kCafe, drs);
         AlbumDetailView *page = openPage(kCafe);
         QVERIFY(page);
-        const QString title = libraryAlbum(kCafe).title;
-        QCOMPARE(test::textOf(page->header(), QStringLiteral("headerTitle")), title);
+        const Album opened = page->album();
+        QTRY_COMPARE_WITH_TIMEOUT(drRow(page), QStringLiteral("DR11"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(badges(page), drs, kWait);
+        // The page's own DR scan reached the library's album: the row reads that, not the page's copy.
+        QCOMPARE(page->album().avgDR, std::nullopt);
+        const auto header = [page](const char *name) {
+            return test::textOf(page->header(), QLatin1String(name));
+        };
+        const auto date = [page] {
+            return test::part<ClickableText>(page->header(), QStringLiteral("headerDate"))->text();
+        };
+        QCOMPARE(header("headerTitle"), opened.title);
+        QCOMPARE(date(), opened.date);
+        const QString caption = libraryCaption();
 
-        for (const Track &track : libraryAlbum(kCafe).tracks)
-            QVERIFY(retag(m_window.library.filePath(track.file),
-                          {QStringLiteral("album=") + title + QStringLiteral(" (Deluxe)"),
-                           QStringLiteral("date=2024")}));
+        const QString retitled = opened.title + QStringLiteral(" (Deluxe)");
+        const QString firstTitle = opened.tracks.at(0).title + QStringLiteral(" (Edit)");
+        for (const Track &track : opened.tracks) {
+            QStringList tags{QStringLiteral("album=") + retitled, QStringLiteral("date=2024")};
+            if (track.file == opened.tracks.at(0).file)
+                tags << QStringLiteral("title=") + firstTitle;
+            QVERIFY(retag(m_window.library.filePath(track.file), tags));
+        }
         m_window.vm->start();
         QVERIFY(updateDatabase());
-        QCOMPARE(libraryAlbum(kCafe).title, title + QStringLiteral(" (Deluxe)"));
+        QCOMPARE(libraryAlbum(kCafe).title, retitled);
 
-        QTRY_COMPARE_WITH_TIMEOUT(test::textOf(page->header(), QStringLiteral("headerTitle")),
-                                  title + QStringLiteral(" (Deluxe)"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page->trackList()->rows().value(0)->inputs().track.title, firstTitle,
+                                  kWait);
         QCOMPARE(m_window.view->albumPage(), page); // the same page
-        QCOMPARE(page->album().title, title + QStringLiteral(" (Deluxe)"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            test::part<ClickableText>(page->header(), QStringLiteral("headerDate"))->text(),
-            QStringLiteral("2024"), kWait);
+        QCOMPARE(page->album(), opened);
+        QCOMPARE(header("headerTitle"), opened.title);
+        QCOMPARE(date(), opened.date);
+        QCOMPARE(drRow(page), QStringLiteral("DR11"));
+        QCOMPARE(badges(page), drs);
+        QCOMPARE(libraryCaption(), caption);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("album-page-after-update.png"));
     }

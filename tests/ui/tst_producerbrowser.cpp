@@ -320,28 +320,29 @@ private Q_SLOTS:
         QCOMPARE(busyText(*view), QStringLiteral("2 producers"));
     }
 
-    // A new library scans the credits again, unless only genres changed (as a genre pass changes them
-    // album by album), which the credits do not depend on.
-    void aNewLibraryScansAgainUnlessOnlyGenresChanged()
+    // A scan covers the albums the browser held when it started: a new library changes neither the scan
+    // under way nor the one finished, and the next scan (on the way back from a page) covers it.
+    void aScanCoversTheAlbumsHeldWhenItStarted()
     {
         const QList<Album> albums = seededLibrary();
         auto view = browser(albums);
-        waitForScan(*view);
-        QCOMPARE(busyText(*view), QStringLiteral("2 producers"));
-
-        QList<Album> enriched = albums;
-        enriched[0].genres.append(QStringLiteral("Shoegaze"));
-        view->setAlbums(enriched);
-        QVERIFY(!view->scan().isLoading());
-        QCOMPARE(view->scan().loadedCount(), albums.size());
-
-        QList<Album> fewer = enriched;
+        QList<Album> fewer = albums;
         fewer.removeLast();
         view->setAlbums(fewer);
-        QVERIFY(view->scan().isLoading());
-        QCOMPARE(view->scan().loadedCount(), 0);
+        QCOMPARE(busyText(*view), QStringLiteral("Scanning 0/3..."));
         waitForScan(*view);
-        QCOMPARE(view->scan().loadedCount(), fewer.size());
+        QCOMPARE(view->scan().loadedCount(), albums.size());
+        QCOMPARE(busyText(*view), QStringLiteral("2 producers"));
+
+        view->setAlbums(albums.mid(0, 1));
+        QVERIFY(!view->scan().isLoading());
+        QCOMPARE(view->scan().albumCount(), albums.size());
+        view->selectRow(0);
+        QVERIFY(view->detailView());
+        test::click(view->detailView(), QStringLiteral("producersBack"));
+        QCOMPARE(busyText(*view), QStringLiteral("Scanning 0/1..."));
+        waitForScan(*view);
+        QCOMPARE(view->scan().loadedCount(), 1);
     }
 
     void aRequestedProducerOpensAtOnceAndFindsItsAlbums()

@@ -282,12 +282,11 @@ private Q_SLOTS:
         QVERIFY(page->view->sectionTitles().contains(QStringLiteral("Other versions (1)")));
     }
 
-    // A library read again with new tags of the page's file: the header shows them, the rating stays; a
-    // library without the file leaves the page as it was.
-    void theHeaderTakesTheLibrarysNewTags()
+    // A library read again with new tags of the page's file: the header keeps the track it was given, while
+    // the album line still finds the album that holds the file.
+    void theHeaderKeepsTheTrackItWasGiven()
     {
-        Track track = trackOf(m_albums, kNorthern + QStringLiteral("/01 Morning Frost.flac"));
-        track.rating = 4;
+        const Track track = trackOf(m_albums, kNorthern + QStringLiteral("/01 Morning Frost.flac"));
         auto page = openPage(track, m_albums);
         QList<Album> retagged = m_albums;
         for (Album &album : retagged) {
@@ -299,17 +298,11 @@ private Q_SLOTS:
             }
         }
         page->view->setAllAlbums(retagged);
-        QCOMPARE(test::textOf(page->view.get(), QStringLiteral("title")),
-                 QStringLiteral("Morning Frost (Edit)"));
-        QCOMPARE(test::textOf(page->view.get(), QStringLiteral("artist")),
-                 QStringLiteral("Aurora Fields & Friends"));
-        QCOMPARE(page->view->track().title, QStringLiteral("Morning Frost (Edit)"));
-        QCOMPARE(page->view->track().rating, 4);
-
-        page->view->setAllAlbums({});
-        QCOMPARE(test::textOf(page->view.get(), QStringLiteral("title")),
-                 QStringLiteral("Morning Frost (Edit)"));
-        QCOMPARE(page->view->track().file, track.file);
+        QCOMPARE(test::textOf(page->view.get(), QStringLiteral("title")), track.title);
+        QCOMPARE(test::textOf(page->view.get(), QStringLiteral("artist")), track.artist);
+        QCOMPARE(page->view->track(), track);
+        QVERIFY(page->view->albumLinkTarget());
+        QCOMPARE(page->view->albumLinkTarget()->id, kNorthern);
     }
 
     void aResultForAClosedPageIsDropped()

@@ -3,12 +3,9 @@
 #include "core/LibraryRows.h"
 #include "ui/browsers/BrowserFilter.h"
 #include "ui/browsers/BrowserRowsModel.h"
-#include "ui/browsers/ShownGroup.h"
 
 #include <QList>
 #include <QStringList>
-
-#include <optional>
 
 // The rows of a list of album groups (the artists, the labels) in the order given, narrowed by the
 // search text. The rows and their search keys are built together, off the GUI thread for a large
@@ -38,9 +35,6 @@ public:
     // The group of a shown row.
     const Group &group(int row) const { return m_groups.at(sourceRow(row)); }
     int allCount() const { return int(m_groups.size()); }
-    // The group a page shows as the library holds it now, when that differs from what the page shows; a
-    // group the library no longer holds comes back with its id and name and nothing of its own.
-    std::optional<Group> changed(const Group &shown) const { return ShownGroup::changed(m_groups, shown); }
 
 protected:
     QString nameAt(int sourceRow) const override { return m_groups.at(sourceRow).name; }

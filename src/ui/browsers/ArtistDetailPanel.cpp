@@ -21,15 +21,6 @@
 
 using PanelParts::padded;
 
-namespace {
-
-QString discographyTitle(const ArtistInfo &artist)
-{
-    return QStringLiteral("Discography (%1 albums)").arg(artist.albumCount);
-}
-
-} // namespace
-
 ArtistDetailPanel::ArtistDetailPanel(const ArtistInfo &artist, std::function<void()> onBack,
                                      std::function<void(const Album &)> onSelectAlbum, QWidget *parent)
     : ProfilePage({artist.name, ArtistPortrait::Look(), QStringLiteral("Artists"),
@@ -53,10 +44,10 @@ void ArtistDetailPanel::addLibraryParts(std::function<void(const Album &)> onSel
     m_statsSlot = bareColumn();
     column->addLayout(m_statsSlot);
     column->addWidget(padded(new Divider, 12, 0));
-    m_discographyTitle =
-        new TextLabel(discographyTitle(m_artist), TextStyle::Headline, {}, SystemColor::Primary, content);
-    m_discographyTitle->setObjectName(QStringLiteral("discographyTitle"));
-    column->addWidget(padded(m_discographyTitle, 12, 4));
+    auto *title = new TextLabel(QStringLiteral("Discography (%1 albums)").arg(m_artist.albumCount),
+                                TextStyle::Headline, {}, SystemColor::Primary, content);
+    title->setObjectName(QStringLiteral("discographyTitle"));
+    column->addWidget(padded(title, 12, 4));
 
     m_discography =
         new AlbumGridView(m_artist.albums, QString(), std::move(onSelectAlbum), std::nullopt, content);
@@ -66,30 +57,16 @@ void ArtistDetailPanel::addLibraryParts(std::function<void(const Album &)> onSel
     column->addStretch(1);
 }
 
-void ArtistDetailPanel::setArtist(const ArtistInfo &artist)
-{
-    if (artist == m_artist)
-        return;
-    const QStringList genresBefore = LibraryFigures::allGenres(m_artist.albums);
-    m_artist = artist;
-    m_discographyTitle->setText(discographyTitle(m_artist));
-    m_discography->setAlbums(m_artist.albums);
-    showStats();
-    if (LibraryFigures::allGenres(m_artist.albums) != genresBefore)
-        showInfo();
-}
-
 void ArtistDetailPanel::showStats()
 {
-    const quint64 run = ++m_statsRun;
     if (m_artist.trackCount <= kPoolThreshold) {
         fillStats(LibraryFigures::figuresOf(m_artist.albums));
         return;
     }
-    computeStats(run);
+    computeStats();
 }
 
-QCoro::Task<> ArtistDetailPanel::computeStats(quint64 run)
+QCoro::Task<> ArtistDetailPanel::computeStats()
 {
     QPointer<ArtistDetailPanel> self(this);
     QFuture<LibraryFigures::AlbumFigures> computing = QtConcurrent::run(
@@ -98,14 +75,12 @@ QCoro::Task<> ArtistDetailPanel::computeStats(quint64 run)
     // never shown while the page is still being made, before anyone can follow statsShown.
     co_await Teardown::sleepFor(std::chrono::milliseconds(0));
     const LibraryFigures::AlbumFigures figures = co_await Teardown::FutureWait(computing);
-    if (self && self->m_statsRun == run)
+    if (self)
         self->fillStats(figures);
 }
 
 void ArtistDetailPanel::fillStats(const LibraryFigures::AlbumFigures &figures)
 {
-    // The section of an earlier value of the artist makes way; the slot keeps its place on the page.
-    delete m_stats;
     m_stats = new LibraryStatsSection(m_artist.albumCount, m_artist.trackCount, figures);
     m_statsSlot->addWidget(m_stats);
     Q_EMIT statsShown();

@@ -9,7 +9,6 @@
 class AlbumGridView;
 class LibraryStatsSection;
 class QVBoxLayout;
-class TextLabel;
 
 // The page of one album artist, shown by the artist list in its own place: the way back ("Artists"),
 // then, scrolling, the profile (ProfilePage: picture 160 px, name, chips, figures, links, information
@@ -17,7 +16,7 @@ class TextLabel;
 // scrolls it). "In your library" of an artist of many tracks is worked out on the thread pool and shown
 // when ready, the place left empty until then. The picture is the artist's picture (ArtistAvatarService); the
 // tags fall back on the albums' genres when Last.fm has none. A pick in the discography calls `onSelectAlbum`
-// with that album.
+// with that album. The page shows the artist as it was given and does not follow later library changes.
 class ArtistDetailPanel : public ProfilePage {
     Q_OBJECT
 
@@ -29,10 +28,6 @@ public:
                       std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
 
     const ArtistInfo &artist() const { return m_artist; }
-    // The same artist as the library holds them now (after a database update, a DR scan): the
-    // discography, its title, "In your library" and the library's genres follow; the look-ups, the
-    // picture and the scroll position stay.
-    void setArtist(const ArtistInfo &artist);
     const QImage &artistImage() const { return picture(); }
     ArtistHeaderModel headerModel() const override;
 
@@ -41,7 +36,7 @@ public:
     LibraryStatsSection *stats() const { return m_stats; }
 
 Q_SIGNALS:
-    // "In your library" is in place (again after setArtist).
+    // "In your library" is in place.
     void statsShown();
 
 protected:
@@ -50,13 +45,11 @@ protected:
 private:
     void addLibraryParts(std::function<void(const Album &)> onSelectAlbum);
     void showStats();
-    QCoro::Task<> computeStats(quint64 run);
+    QCoro::Task<> computeStats();
     void fillStats(const LibraryFigures::AlbumFigures &figures);
 
     ArtistInfo m_artist;
     QVBoxLayout *m_statsSlot = nullptr;
     LibraryStatsSection *m_stats = nullptr;
-    quint64 m_statsRun = 0; // the figures that may land; an older artist value's are dropped
-    TextLabel *m_discographyTitle = nullptr;
     AlbumGridView *m_discography = nullptr;
 };

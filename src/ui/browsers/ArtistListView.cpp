@@ -36,7 +36,6 @@ ArtistListView::ArtistListView(const QList<Album> &albums, SelectArtist onSelect
     m_loader = new BrowserRowsLoader(this);
     connect(m_loader, &BrowserRowsLoader::ready, this, [this] {
         m_page->refilter();
-        followShownArtist();
         Q_EMIT rowsReady();
     });
     connect(m_page, &BrowserListPage::rowPicked, this, &ArtistListView::selectRow);
@@ -74,6 +73,7 @@ void ArtistListView::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
+    // The page keeps this copy of the row until the way back.
     m_requestPage(m_model->artist(row));
 }
 
@@ -83,29 +83,12 @@ void ArtistListView::showPage(const std::optional<ArtistInfo> &artist)
         m_page->showList();
         return;
     }
-    // The artist shown, as the library holds them now: the page follows in place.
-    if (ArtistDetailPanel *panel = detailPanel(); panel && panel->artist().id == artist->id) {
-        panel->setArtist(*artist);
-        return;
-    }
     auto onBack = [this] { m_requestPage(std::nullopt); };
-    // The artist as the page holds them at the pick, which follows the library.
-    auto onSelectAlbum = [this](const Album &album) {
-        if (const ArtistDetailPanel *panel = detailPanel(); panel && m_onSelectArtist)
-            m_onSelectArtist(panel->artist(), album);
+    auto onSelectAlbum = [this, artist = *artist](const Album &album) {
+        if (m_onSelectArtist)
+            m_onSelectArtist(artist, album);
     };
     m_page->showDetail(new ArtistDetailPanel(*artist, std::move(onBack), std::move(onSelectAlbum)));
-}
-
-void ArtistListView::followShownArtist()
-{
-    const ArtistDetailPanel *panel = detailPanel();
-    if (!panel)
-        return;
-    // An artist the library no longer holds keeps the page, with nothing of theirs in it. Asked for like a
-    // pick, so that whoever keeps the page shown keeps it as it is now too.
-    if (std::optional<ArtistInfo> now = m_model->changed(panel->artist()))
-        m_requestPage(*now);
 }
 
 void ArtistListView::dropHiddenPictureRequests()

@@ -21,9 +21,9 @@ class BrowserRowsLoader;
 // asked for through the page request (see PageRequest) and shown by showPage().
 //
 // The rows are built from the albums given, on the thread pool for a large library, and shown when
-// ready; setAlbums() builds them again when the library changes, and the artist page shown follows them
-// (ArtistDetailPanel::setArtist). A pick in an artist's discography calls `onSelectArtist` with the
-// artist and the album that was picked.
+// ready; setAlbums() builds them again when the library changes, while an open page keeps the copy of
+// the artist taken at the pick until the way back. A pick in an artist's discography calls
+// `onSelectArtist` with that artist and the album that was picked.
 class ArtistListView : public QWidget {
     Q_OBJECT
 
@@ -53,8 +53,6 @@ Q_SIGNALS:
     void rowsReady();
 
 private:
-    // The artist page shown takes the rows' value of its artist.
-    void followShownArtist();
     void dropHiddenPictureRequests();
     void onPictureLoaded(const QString &name);
 

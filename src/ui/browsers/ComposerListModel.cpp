@@ -2,7 +2,8 @@
 
 #include "core/LibraryModel.h"
 #include "ui/browsers/BrowserFilter.h"
-#include "ui/browsers/ShownGroup.h"
+
+#include <algorithm>
 
 ComposerListModel::Rows ComposerListModel::build(const QList<Album> &albums)
 {
@@ -26,5 +27,16 @@ TrackSelection ComposerListModel::tracksOf(const QString &composerId) const
 
 std::optional<ComposerInfo> ComposerListModel::changed(const ComposerInfo &shown) const
 {
-    return ShownGroup::changed(m_rows.index.composers, shown);
+    const QList<ComposerInfo> &composers = m_rows.index.composers;
+    const auto found =
+        std::find_if(composers.cbegin(), composers.cend(),
+                     [&shown](const ComposerInfo &composer) { return composer.id == shown.id; });
+    ComposerInfo now;
+    if (found != composers.cend()) {
+        now = *found;
+    } else {
+        now.id = shown.id;
+        now.name = shown.name;
+    }
+    return now == shown ? std::nullopt : std::optional<ComposerInfo>(std::move(now));
 }

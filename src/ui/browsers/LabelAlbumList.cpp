@@ -63,13 +63,6 @@ LabelAlbumList::~LabelAlbumList()
     AlbumCoverLoader::shared().prune(this, [](const QString &) { return false; });
 }
 
-void LabelAlbumList::setAlbums(QList<Album> albums)
-{
-    m_albums = std::move(albums);
-    setRowCount(int(m_albums.size()));
-    dropHiddenCoverRequests();
-}
-
 void LabelAlbumList::dropHiddenCoverRequests()
 {
     const QRect shown = visibleRegion().boundingRect();

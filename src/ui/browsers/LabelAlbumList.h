@@ -29,8 +29,6 @@ public:
     ~LabelAlbumList() override;
 
     const QList<Album> &albums() const { return m_albums; }
-    // Shows these albums in place of the rows; the covers already loaded stay.
-    void setAlbums(QList<Album> albums);
 
     // Drops the cover requests of rows out of view.
     void dropHiddenCoverRequests();

@@ -57,10 +57,8 @@ QWidget *LabelDetailPanel::buildContent(std::function<void()> onBack,
     column->addWidget(PanelParts::backBar(QStringLiteral("Labels"), QStringLiteral("labelsBack"),
                                           std::move(onBack), content));
     column->addWidget(buildHeader());
-    m_genresSlot = bareColumn();
-    column->addLayout(m_genresSlot);
     if (QWidget *genres = buildGenres())
-        m_genresSlot->addWidget(genres);
+        column->addWidget(genres);
     column->addWidget(PanelParts::padded(new Divider, 0, 0));
     m_albums = new LabelAlbumList(inDateOrder(m_label.albums), std::move(onSelectAlbum), content);
     auto *albums = new QWidget(content);
@@ -78,14 +76,13 @@ QWidget *LabelDetailPanel::buildHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(6);
-    m_name =
+    auto *name =
         new TextLabel(m_label.name, TextStyle::LargeTitle, TextStyles::Bold, SystemColor::Primary, header);
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setWordWrap(true);
-    m_name->setObjectName(QStringLiteral("labelName"));
-    column->addWidget(m_name);
-    m_facts = buildFacts();
-    column->addWidget(m_facts);
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    name->setObjectName(QStringLiteral("labelName"));
+    column->addWidget(name);
+    column->addWidget(buildFacts());
     m_summarySlot = bareColumn();
     column->addLayout(m_summarySlot);
     return header;
@@ -150,25 +147,6 @@ QWidget *LabelDetailPanel::buildGenres()
         flow->addWidget(chip);
     }
     return box;
-}
-
-void LabelDetailPanel::setLabel(const LabelInfo &label)
-{
-    if (label == m_label)
-        return;
-    m_label = label;
-    m_name->setText(m_label.name);
-    QWidget *facts = buildFacts();
-    delete m_facts->parentWidget()->layout()->replaceWidget(m_facts, facts);
-    delete m_facts;
-    m_facts = facts;
-    while (QLayoutItem *item = m_genresSlot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (QWidget *genres = buildGenres())
-        m_genresSlot->addWidget(genres);
-    m_albums->setAlbums(inDateOrder(m_label.albums));
 }
 
 QString LabelDetailPanel::artistsLine(const QStringList &artists)

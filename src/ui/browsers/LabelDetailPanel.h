@@ -12,7 +12,6 @@
 
 class LabelAlbumList;
 class QScrollArea;
-class TextLabel;
 class QVBoxLayout;
 
 // The page of one record label, shown by the label list in its own place: the way back ("Labels"),
@@ -21,8 +20,7 @@ class QVBoxLayout;
 // lines with "Read more on Wikipedia"), the first 20 genres as chips, and the label's albums in date
 // order (LabelAlbumList). A click on an album calls `onSelectAlbum` with it; the page plays nothing.
 //
-// setLabel() shows a new value of the same label (after a database update): the header's figures, the
-// genres and the albums follow, the summary and the scroll position stay. When first shown
+// The page shows the label as it was given and does not follow later library changes. When first shown
 // it looks up the encyclopaedia summary of "<name> record label", and only when that finds nothing of
 // the bare name; the row of albums without a label ("Unknown") is looked up nowhere. A summary that
 // arrives after the page is gone is dropped.
@@ -38,7 +36,6 @@ public:
                      std::function<void(const Album &)> onSelectAlbum, QWidget *parent = nullptr);
 
     const LabelInfo &label() const { return m_label; }
-    void setLabel(const LabelInfo &label);
     const std::optional<WikiSummary> &labelWiki() const { return m_labelWiki; }
     LabelAlbumList *albumList() const { return m_albums; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -62,7 +59,7 @@ protected:
 private:
     QWidget *buildContent(std::function<void()> onBack, std::function<void(const Album &)> onSelectAlbum);
     QWidget *buildHeader();
-    // The counts, "Years", "Avg DR", "Formats" and "Artists" of the label as it is now.
+    // The counts, "Years", "Avg DR", "Formats" and "Artists" of the label.
     QWidget *buildFacts();
     QWidget *buildGenres();
     void showSummary();
@@ -73,9 +70,6 @@ private:
     bool m_started = false;
 
     QScrollArea *m_scroll = nullptr;
-    TextLabel *m_name = nullptr;
-    QWidget *m_facts = nullptr;
     QVBoxLayout *m_summarySlot = nullptr;
-    QVBoxLayout *m_genresSlot = nullptr;
     LabelAlbumList *m_albums = nullptr;
 };

@@ -32,7 +32,6 @@ LabelListView::LabelListView(const QList<Album> &albums, SelectLabel onSelectLab
     connect(m_page, &BrowserListPage::rowPicked, this, &LabelListView::selectRow);
     connect(m_loader, &BrowserRowsLoader::ready, this, [this] {
         m_page->refilter();
-        followShownLabel();
         Q_EMIT rowsReady();
     });
     setAlbums(albums);
@@ -59,6 +58,7 @@ void LabelListView::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
+    // The page keeps this copy of the row until the way back.
     m_requestPage(m_model->label(row));
 }
 
@@ -68,27 +68,10 @@ void LabelListView::showPage(const std::optional<LabelInfo> &label)
         m_page->showList();
         return;
     }
-    // The label shown, as the library holds it now: the page follows in place.
-    if (LabelDetailPanel *panel = detailPanel(); panel && panel->label().id == label->id) {
-        panel->setLabel(*label);
-        return;
-    }
-    // The label as the page holds it at the pick, which follows the library.
-    auto onSelectAlbum = [this](const Album &album) {
-        if (const LabelDetailPanel *panel = detailPanel(); panel && m_onSelectLabel)
-            m_onSelectLabel(panel->label(), album);
+    auto onSelectAlbum = [this, label = *label](const Album &album) {
+        if (m_onSelectLabel)
+            m_onSelectLabel(label, album);
     };
     m_page->showDetail(new LabelDetailPanel(
         *label, [this] { m_requestPage(std::nullopt); }, std::move(onSelectAlbum)));
-}
-
-void LabelListView::followShownLabel()
-{
-    const LabelDetailPanel *panel = detailPanel();
-    if (!panel)
-        return;
-    // A label the library no longer holds keeps the page, with no album in it. Asked for like a pick, so
-    // that whoever keeps the page shown keeps it as it is now too.
-    if (std::optional<LabelInfo> now = m_model->changed(panel->label()))
-        m_requestPage(*now);
 }

@@ -20,8 +20,8 @@ class LabelListModel;
 // The label shown is asked for through the page request (see PageRequest) and shown by showPage().
 //
 // The rows are built from the albums given, on the thread pool for a large library; setAlbums() builds
-// them again when the library changes, and the label page shown follows them (LabelDetailPanel::setLabel).
-// A click on an album of the page calls `onSelectLabel` with the label and that album.
+// them again when the library changes, while an open page keeps the copy of the label taken at the pick
+// until the way back. A click on an album of the page calls `onSelectLabel` with that label and album.
 class LabelListView : public QWidget {
     Q_OBJECT
 
@@ -50,9 +50,6 @@ Q_SIGNALS:
     void rowsReady();
 
 private:
-    // The label page shown takes the rows' value of its label.
-    void followShownLabel();
-
     LabelListModel *m_model;
     BrowserListPage *m_page;
     BrowserRowsLoader *m_loader;

@@ -19,7 +19,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 ProducerListView::ProducerListView(const QList<Album> &albums,
@@ -130,27 +129,10 @@ std::optional<QString> ProducerListView::selectedProducer() const
     return std::nullopt;
 }
 
-namespace {
-
-// Whether the two libraries differ in their albums' genres at most: a genre pass changes nothing the
-// credits are filed by, and would otherwise start a scan of the whole library for each album it enriches.
-bool differInGenresOnly(const QList<Album> &one, const QList<Album> &other)
-{
-    return std::equal(one.cbegin(), one.cend(), other.cbegin(), other.cend(),
-                      [](Album left, const Album &right) {
-                          left.genres = right.genres;
-                          return left == right;
-                      });
-}
-
-} // namespace
-
 void ProducerListView::setAlbums(const QList<Album> &albums)
 {
-    const bool rescan = !differInGenresOnly(albums, m_albums);
+    // A scan under way goes on over the albums it started with.
     m_albums = albums;
-    if (m_appeared && rescan)
-        m_scan->start(m_albums);
 }
 
 void ProducerListView::showEvent(QShowEvent *event)
@@ -201,7 +183,7 @@ void ProducerListView::onScanChanged()
 {
     const bool loading = m_scan->isLoading();
     m_page->setBusyText(
-        loading ? QStringLiteral("Scanning %1/%2...").arg(m_scan->loadedCount()).arg(m_albums.size())
+        loading ? QStringLiteral("Scanning %1/%2...").arg(m_scan->loadedCount()).arg(m_scan->albumCount())
                 : QString());
     m_page->setEmptyStateShown(m_scan->producerMap().isEmpty() && !loading);
     const QStringList roles = m_scan->allRoles();

@@ -43,8 +43,8 @@ public:
                      const std::optional<QString> &initialProducer, QWidget *parent = nullptr);
     ~ProducerListView() override;
 
-    // The library changed: the scan runs again over these albums (when the list has come on screen), and
-    // the page shown follows what it files, as it does on the way back.
+    // The library changed: the next scan (on the way back from a page) covers these albums, and the next
+    // page opened is given them; a scan under way, and the page shown, keep the albums they started with.
     void setAlbums(const QList<Album> &albums);
 
     const ProducerScan &scan() const { return *m_scan; }

@@ -119,15 +119,16 @@ QWidget *TrackDetailView::buildHeader()
     column->addWidget(back, 0, Qt::AlignLeft);
     column->addSpacing(4);
 
-    m_title = TextLabel::plain(m_inputs.track.title, TextStyle::Title, TextStyles::Bold, SystemColor::Primary,
-                               header);
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setWordWrap(true);
-    column->addWidget(m_title);
-    m_artist = TextLabel::plain(m_inputs.track.artist, TextStyle::Title3, {}, SystemColor::Secondary, header);
-    m_artist->setObjectName(QStringLiteral("artist"));
-    m_artist->setWordWrap(true);
-    column->addWidget(m_artist);
+    auto *title = TextLabel::plain(m_inputs.track.title, TextStyle::Title, TextStyles::Bold,
+                                   SystemColor::Primary, header);
+    title->setObjectName(QStringLiteral("title"));
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto *artist =
+        TextLabel::plain(m_inputs.track.artist, TextStyle::Title3, {}, SystemColor::Secondary, header);
+    artist->setObjectName(QStringLiteral("artist"));
+    artist->setWordWrap(true);
+    column->addWidget(artist);
 
     m_albumSlot = new QWidget(header);
     m_albumSlot->setObjectName(QStringLiteral("albumLine"));
@@ -369,26 +370,9 @@ void TrackDetailView::showEvent(QShowEvent *event)
 void TrackDetailView::setAllAlbums(const QList<Album> &albums)
 {
     m_inputs.allAlbums = albums;
-    takeLibraryTags();
     updateAlbumLine();
     if (m_started)
         findOtherVersions(++m_versionsGeneration);
-}
-
-void TrackDetailView::takeLibraryTags()
-{
-    const std::optional<TrackPosition> place =
-        TrackFacts::placeOfFile(m_inputs.track.file, m_inputs.allAlbums);
-    if (!place)
-        return;
-    // The library carries no ratings, and a DR value only once measured.
-    Track now = m_inputs.allAlbums.at(place->album).tracks.at(place->track);
-    now.rating = m_inputs.track.rating;
-    if (!now.dr)
-        now.dr = m_inputs.track.dr;
-    m_inputs.track = now;
-    m_title->setText(m_inputs.track.title);
-    m_artist->setText(m_inputs.track.artist);
 }
 
 QCoro::Task<> TrackDetailView::probe()

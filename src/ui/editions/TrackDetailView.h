@@ -48,8 +48,8 @@ public:
     explicit TrackDetailView(Inputs inputs, QWidget *parent = nullptr);
 
     const Track &track() const { return m_inputs.track; }
-    // The library changed: the track's title and artist take the library's tags of its file (when it still
-    // holds it), and the album line and the other copies are found again.
+    // The library changed: the album line's link and the other copies are found again; the track shown
+    // stays as it was given.
     void setAllAlbums(const QList<Album> &albums);
 
     // The probe's result, none until it has returned; loading is true until then.
@@ -79,8 +79,6 @@ private:
     QWidget *buildButtons(QWidget *parent);
     QWidget *buildLoading();
     void updateAlbumLine();
-    // The track takes the values the library holds of its file now.
-    void takeLibraryTags();
     void updateAnalysisButton();
     void openInAnalysisApplication();
     void showSections();
@@ -98,8 +96,6 @@ private:
     quint64 m_versionsGeneration = 0;
     std::optional<Album> m_albumLink;
 
-    TextLabel *m_title = nullptr;
-    TextLabel *m_artist = nullptr;
     QWidget *m_albumSlot = nullptr;
     QWidget *m_analysis = nullptr;
     TextLabel *m_analysisName = nullptr;

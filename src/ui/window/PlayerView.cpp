@@ -30,6 +30,7 @@
 #include "ui/window/NowPlayingBar.h"
 #include "ui/window/QueueView.h"
 #include "ui/window/SidePanel.h"
+#include "ui/window/WindowFocus.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -57,6 +58,13 @@ PlayerView::PlayerView(PlayerViewModel *vm, QWidget *parent)
     m_browseValuesQuiet.setInterval(browseValuesQuietMs);
     connect(&m_browseValuesQuiet, &QTimer::timeout, this, &PlayerView::refreshBrowseValues);
     buildLayout();
+    m_focus = new WindowFocus(
+        this, m_contentStack,
+        [this] {
+            return QList<QWidget *>{searchOverlay(), m_albumPage, m_tabContent->currentWidget(),
+                                    m_placeholder};
+        },
+        m_fullPlayer);
     FocusCue::coverScrollingViews(this);
     followNavigation();
     connectPlayerState();
@@ -296,7 +304,6 @@ void PlayerView::updateLibrary()
         m_producerList->setAlbums(m_vm->library()->albums());
     if (m_albumPage)
         m_albumPage->setAllAlbums(m_vm->library()->albums());
-    followAlbumPage();
     updateTabBar();
     updateCentralVisibility();
 }
@@ -398,7 +405,8 @@ void PlayerView::followNavigation()
     connect(nav, &WindowNavigation::showSearchChanged, this, &PlayerView::followSearch);
     connect(nav, &WindowNavigation::searchTextChanged, this,
             [this] { m_searchLayer->update(m_navigation->showSearch(), m_navigation->searchText()); });
-    connect(nav, &WindowNavigation::showFullPlayerChanged, this, &PlayerView::followFullPlayer);
+    connect(nav, &WindowNavigation::showFullPlayerChanged, this,
+            [this] { m_fullPlayer->setOpen(m_navigation->showFullPlayer()); });
     for (const auto panel : {&WindowNavigation::showQueueChanged, &WindowNavigation::showLyricsChanged,
                              &WindowNavigation::showVisualizerChanged, &WindowNavigation::showSearchChanged})
         connect(nav, panel, this, toggles);
@@ -429,14 +437,6 @@ void PlayerView::followSearch()
 QWidget *PlayerView::searchOverlay() const
 {
     return m_searchLayer->view();
-}
-
-void PlayerView::followFullPlayer()
-{
-    m_fullPlayer->setOpen(m_navigation->showFullPlayer());
-    // What it covers keeps no focus; once it has gone, the page takes the focus back.
-    if (m_navigation->showFullPlayer())
-        m_fullPlayer->setFocus(Qt::OtherFocusReason);
 }
 
 // Album pages
@@ -520,45 +520,15 @@ AlbumDetailView::Actions PlayerView::albumPageActions(std::shared_ptr<const Albu
 QCoro::Task<> PlayerView::updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page)
 {
     QPointer<PlayerView> self(this);
-    // The update hands the library over before it returns: the page is reloaded once, below.
-    m_pageAwaitingUpdate = page;
     co_await m_vm->updateDB(path);
     if (!self)
         co_return;
-    if (self->m_pageAwaitingUpdate == page)
-        self->m_pageAwaitingUpdate = nullptr;
     const QList<Album> albums = self->m_vm->library()->albums();
     const auto reloaded = std::find_if(albums.cbegin(), albums.cend(),
                                        [&](const Album &album) { return album.folder == pageAlbum.folder; });
     if (reloaded == albums.cend())
         co_return;
-    co_await self->reloadAlbumPage(*reloaded, page);
-}
-
-void PlayerView::followAlbumPage()
-{
-    if (!m_albumPage || !m_pageAlbum || m_albumPage == m_pageAwaitingUpdate)
-        return;
-    // The ratings are read apart from the library, which carries none.
-    const auto withoutRatings = [](Album album) {
-        for (Track &track : album.tracks)
-            track.rating = 0;
-        return album;
-    };
-    const QList<Album> albums = m_vm->library()->albums();
-    const QString id = m_pageAlbum->id;
-    const auto now =
-        std::find_if(albums.cbegin(), albums.cend(), [&id](const Album &album) { return album.id == id; });
-    // An album whose folder left the library keeps its page as it was, for the user to close.
-    if (now == albums.cend() || withoutRatings(*now) == withoutRatings(*m_pageAlbum))
-        return;
-    reloadAlbumPage(*now, m_albumPage);
-}
-
-QCoro::Task<> PlayerView::reloadAlbumPage(Album album, QPointer<AlbumDetailView> page)
-{
-    QPointer<PlayerView> self(this);
-    Album rated = co_await m_vm->loadRatings(std::move(album));
+    Album rated = co_await self->m_vm->loadRatings(*reloaded);
     // Only while the window still shows this album's page: a closed or replaced page opens nothing.
     if (!self || !page || self->m_albumPage != page)
         co_return;
@@ -573,77 +543,13 @@ void PlayerView::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    // The page, not the first button of the bar, holds the focus at first: Space presses nothing.
-    focusPageMainView();
     if (m_navigation->showSetup())
         presentFirstRunSheet();
 }
 
-// Focus
-
-QWidget *PlayerView::pageMainView() const
-{
-    const QList<QWidget *> pages{searchOverlay(), m_albumPage, m_tabContent->currentWidget(), m_placeholder};
-    const auto front = std::find_if(pages.cbegin(), pages.cend(), [this](const QWidget *page) {
-        return page && page->isVisibleTo(m_contentStack);
-    });
-    return front == pages.cend() ? m_contentStack : *front;
-}
-
-void PlayerView::focusPageMainView()
-{
-    pageMainView()->setFocus(Qt::OtherFocusReason);
-}
-
 bool PlayerView::focusNextPrevChild(bool next)
 {
-    // Qt asks for the next control in the chain when the one that holds the focus is hidden (itself, or with
-    // its panel or page). The content stack, always in sight, holds the focus instead until the window has
-    // finished changing (a new page may be on its way); then the page in front takes it.
-    if (!holdsHiddenFocus())
-        return m_fullPlayer->isVisible() ? focusNextInFullPlayer(next) : QWidget::focusNextPrevChild(next);
-    m_contentStack->setFocus(Qt::OtherFocusReason);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (window()->focusWidget() == m_contentStack)
-                focusPageMainView();
-        },
-        Qt::QueuedConnection);
-    return true;
-}
-
-bool PlayerView::focusNextInFullPlayer(bool next)
-{
-    // The full-screen player covers everything else: the Tab key goes round its own controls only.
-    QWidget *from = window()->focusWidget();
-    if (!from)
-        from = m_fullPlayer;
-    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
-         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (m_fullPlayer->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return true;
-}
-
-bool PlayerView::holdsHiddenFocus() const
-{
-    const QWidget *focused = window()->focusWidget();
-    return focused && !focused->isVisible() && isAncestorOf(focused);
-}
-
-bool PlayerView::event(QEvent *event)
-{
-    // A control hidden while the window was not active kept its claim on the focus (Qt moves the focus only
-    // in the active window), and without a claim Qt would give it to the first control of the bar: on
-    // activation the page takes it in either case.
-    if (event->type() == QEvent::WindowActivate && (!window()->focusWidget() || holdsHiddenFocus()))
-        focusPageMainView();
-    return QWidget::event(event);
+    return m_focus->moveFocus(next) || QWidget::focusNextPrevChild(next);
 }
 
 QSize PlayerView::minimumSizeHint() const

@@ -33,6 +33,7 @@ class SearchOverlayLayer;
 class Sheet;
 class TextLabel;
 class TrackListView;
+class WindowFocus;
 
 // The root of a main window. It shows the player state it is given, lays the window out, makes each
 // tab's and page's view, and follows where the window stands (WindowNavigation: tab, the page a browse
@@ -46,6 +47,9 @@ class TrackListView;
 // an error). The content stack shows the "Load library" placeholder while the library is empty, and
 // otherwise the tab bar over the selected tab's content, hidden (but kept, with its state) while an
 // album page or the search overlay lies over it.
+//
+// Where the keyboard focus goes as pages and panels come and go is the window's focus rules' to say
+// (WindowFocus).
 //
 // The player state belongs to whoever builds the view, which also starts and stops its polling and
 // keeps it alive as long as the view. On its first showing the view presents the first-run setup
@@ -84,12 +88,6 @@ public:
     // The window is never narrower than 600 px.
     QSize minimumSizeHint() const override;
 
-    // The view of the page in front: the search, the open album page, the selected tab's view or the
-    // "Load library" placeholder. It takes the keyboard focus when the window first shows and whenever the
-    // control that held the focus goes out of sight (hidden, its panel closed, its page swapped out), so
-    // that the focus never rests on a control the user cannot see.
-    QWidget *pageMainView() const;
-
 Q_SIGNALS:
     // The user asked for the settings window (from the placeholder while MPD does not answer).
     void settingsRequested();
@@ -97,7 +95,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    // The Tab key and a focused control that hides ask the window's focus rules first (WindowFocus).
     bool focusNextPrevChild(bool next) override;
 
     // The first-run wizard shown in the setup sheet (FirstRunSetupView); `onComplete` closes the
@@ -124,24 +122,14 @@ private:
     void followNavigation();
     void followLyrics();
     void followSearch();
-    void followFullPlayer();
     void updateAlbumPage();
     void updateAlbumPageVisibility();
-    void focusPageMainView();
-    // The control that holds the window's focus (or would, once the window is active) is out of sight.
-    bool holdsHiddenFocus() const;
-    // Moves the focus to the full-screen player's next (or previous) control.
-    bool focusNextInFullPlayer(bool next);
     AlbumDetailView::Actions albumPageActions(std::shared_ptr<const Album> pageAlbum);
     QCoro::Task<> updateDBAndReload(QString path, Album pageAlbum, QPointer<AlbumDetailView> page);
-    // The album page takes the library's new value of its album, when it has one that differs (not while its
-    // own database update runs, which reloads it once done).
-    void followAlbumPage();
-    // Shows `album` with its ratings on `page`, while the window still shows that page.
-    QCoro::Task<> reloadAlbumPage(Album album, QPointer<AlbumDetailView> page);
 
     PlayerViewModel *m_vm;
     WindowNavigation *m_navigation;
+    WindowFocus *m_focus = nullptr;
     bool m_shown = false;
     bool m_browseValuesStale =
         false;                  // an album's DR or ratings changed since the Artists tab took the library
@@ -154,16 +142,15 @@ private:
     QWidget *m_mainContent = nullptr;
     BrowseTabBar *m_tabBar = nullptr;
     QStackedWidget *m_tabContent = nullptr;
-    QPointer<AlbumGridView> m_albumGrid;            // while the Albums tab shows
-    SearchOverlayLayer *m_searchLayer = nullptr;    // the top layer of the content stack
-    QPointer<AlbumDetailView> m_albumPage;          // while selectedAlbum holds an album
-    QPointer<AlbumDetailView> m_pageAwaitingUpdate; // whose database update runs
-    std::shared_ptr<Album> m_pageAlbum;             // the album the page's actions act on
-    QPointer<TrackListView> m_trackList;            // while the Tracks tab shows
-    QPointer<ArtistListView> m_artistList;          // while the Artists tab shows
-    QPointer<ComposerListView> m_composerList;      // while the Composers tab shows
-    QPointer<LabelListView> m_labelList;            // while the Labels tab shows
-    QPointer<ProducerListView> m_producerList;      // while the Producers tab shows
+    QPointer<AlbumGridView> m_albumGrid;         // while the Albums tab shows
+    SearchOverlayLayer *m_searchLayer = nullptr; // the top layer of the content stack
+    QPointer<AlbumDetailView> m_albumPage;       // while selectedAlbum holds an album
+    std::shared_ptr<Album> m_pageAlbum;          // the album the page's actions act on
+    QPointer<TrackListView> m_trackList;         // while the Tracks tab shows
+    QPointer<ArtistListView> m_artistList;       // while the Artists tab shows
+    QPointer<ComposerListView> m_composerList;   // while the Composers tab shows
+    QPointer<LabelListView> m_labelList;         // while the Labels tab shows
+    QPointer<ProducerListView> m_producerList;   // while the Producers tab shows
     QWidget *m_lyricsPanel = nullptr;
     QPointer<LyricsView> m_lyricsView; // while the lyrics panel is open
     QWidget *m_queuePanel = nullptr;
