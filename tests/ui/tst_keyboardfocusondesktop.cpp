@@ -526,6 +526,8 @@ private Q_SLOTS:
         QVERIFY2(at > 0, qPrintable(QString::number(round.reached.size())));
         QCOMPARE(round.reached.at(at - 1)->objectName(), QStringLiteral("editionButton"));
         QVERIFY2(round.problems.isEmpty(), qPrintable(round.problems.join(QLatin1Char('\n'))));
+        const QString problem = markProblem(menuButton, shotNameOf(QStringLiteral("album-page"), menuButton));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         // The menu runs a loop of its own while it is open: it is closed from there.
         QPointer<QMenu> opened;
@@ -577,6 +579,10 @@ private Q_SLOTS:
             const qsizetype at = round.reached.indexOf(cells.at(i));
             QCOMPARE(at, previous + 1);
             previous = at;
+        }
+        for (QWidget *control : {static_cast<QWidget *>(on), static_cast<QWidget *>(cells.at(0))}) {
+            const QString problem = markProblem(control, shotNameOf(QStringLiteral("home"), control));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
 
         on->setFocus(Qt::TabFocusReason);

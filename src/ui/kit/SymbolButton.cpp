@@ -28,8 +28,9 @@ void SymbolButton::paintEvent(QPaintEvent *)
         ink = SystemColors::withOpacity(ink, 0.35);
     else if (isDown())
         ink = SystemColors::withOpacity(ink, 0.5);
-    Symbols::paint(painter, rect(), symbol(), ink);
+    // Under the symbol, which fills the button: the ring must not hide what it marks.
     FocusCue::paint(painter, this);
+    Symbols::paint(painter, rect(), symbol(), ink);
 }
 
 std::pair<SymbolButton *, SymbolButton *> makeStepArrows(TextStyle style, const QString &back,
