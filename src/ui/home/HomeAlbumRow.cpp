@@ -41,8 +41,6 @@ HomeAlbumRow::HomeAlbumRow(const QString &title, const QList<Album> &albums, con
     titleLine->addWidget(heading, 1);
     std::tie(m_scrollBack, m_scrollOn) = makeStepArrows(TextStyle::Body, QStringLiteral("scrollTilesBack"),
                                                         QStringLiteral("scrollTilesOn"), this);
-    m_scrollBack->setFocusPolicy(Qt::TabFocus);
-    m_scrollOn->setFocusPolicy(Qt::TabFocus);
     titleLine->addWidget(m_scrollBack);
     titleLine->addWidget(m_scrollOn);
     connect(m_scrollBack, &QAbstractButton::clicked, this, [this] { scrollTilesBy(-1); });

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOption>
@@ -172,9 +171,6 @@ void draw(QPainter &painter, const QRectF &edge, const QColor &fill, const QPale
 {
     const Colors colors = colorsOver(fill, palette);
     painter.save();
-    // Whatever the control left set (a dimmed opacity, a clip, a pen) must not fade, cut or change its cue.
-    painter.setOpacity(1.0);
-    painter.setClipping(false);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     const auto stroke = [&](const QColor &color, qreal inset, qreal width) {
@@ -195,7 +191,12 @@ void paint(QPainter &painter, const QWidget *widget, const QRect &area, const QC
     if (!widget->hasFocus())
         return;
     const QColor ground = fill.isValid() ? fill : widget->palette().color(widget->backgroundRole());
+    painter.save();
+    // Whatever the control left set (a dimmed opacity, a clip) must not fade or cut its cue.
+    painter.setOpacity(1.0);
+    painter.setClipping(false);
     draw(painter, QRectF(area.isEmpty() ? widget->rect() : area), ground, widget->palette(), cornerRadius);
+    painter.restore();
 }
 
 void coverScrollingViews(QWidget *root)

@@ -41,7 +41,8 @@ Colors colorsOver(const QColor &fill, const QPalette &palette);
 // The contrast ratio of two opaque colours, from 1 (the same) to 21 (black and white).
 qreal contrast(const QColor &a, const QColor &b);
 
-// Draws the cue inside `edge`, its outer corners rounded by `cornerRadius`, whatever holds the focus.
+// Draws the cue inside `edge`, its outer corners rounded by `cornerRadius`, whatever holds the focus, within
+// the painter's clip.
 void draw(QPainter &painter, const QRectF &edge, const QColor &fill, const QPalette &palette,
           qreal cornerRadius = kCornerRadius);
 
@@ -57,8 +58,8 @@ void paint(QPainter &painter, const QWidget *widget, const QRect &area = {}, con
 // the focus that the keyboard moved there, the cue lies over it, on a layer of its own that takes no clicks.
 void coverScrollingViews(QWidget *root);
 
-// The application's style: the desktop's own, with every focus frame it draws made this cue. Made once;
-// the application owns it once it is set (QApplication::setStyle).
+// The application's style: the desktop's own, with every focus frame it draws made this cue. A new one each
+// call; the application owns it once it is set (QApplication::setStyle).
 QStyle *style();
 
 } // namespace FocusCue
