@@ -49,8 +49,7 @@ void draw(QPainter &painter, const QRectF &edge, const QColor &fill, const QPale
 // Draws the cue inside `area` (all of `widget` when empty) while `widget` holds the focus; nothing
 // otherwise. `fill` is what the ring lies on: the control's own fill where it has one (an invalid colour
 // for the widget's background). A control that paints itself calls it last in its paint event, over what it
-// painted, with the painter in its own coordinates; the painter's state is kept. A control that is only a
-// symbol, filling it to the edges, calls it first, so that the symbol shows over the ring.
+// painted, with the painter in its own coordinates; the painter's state is kept.
 void paint(QPainter &painter, const QWidget *widget, const QRect &area = {}, const QColor &fill = {},
            qreal cornerRadius = kCornerRadius);
 

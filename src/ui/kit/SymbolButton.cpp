@@ -28,9 +28,8 @@ void SymbolButton::paintEvent(QPaintEvent *)
         ink = SystemColors::withOpacity(ink, 0.35);
     else if (isDown())
         ink = SystemColors::withOpacity(ink, 0.5);
-    // Under the symbol, which fills the button: the ring must not hide what it marks.
-    FocusCue::paint(painter, this);
     Symbols::paint(painter, rect(), symbol(), ink);
+    FocusCue::paint(painter, this);
 }
 
 std::pair<SymbolButton *, SymbolButton *> makeStepArrows(TextStyle style, const QString &back,
