@@ -6,6 +6,7 @@
 #include "player/PlayerViewModel.h"
 #include "services/WebClient.h"
 #include "ui/editions/DRComparisonPopover.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/WindowPlacement.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 #include "ui/settings/SettingsView.h"
@@ -14,6 +15,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+
+namespace {
+
+// As a dialog of the desktop: Escape, and the desktop's keys for closing a window (Ctrl+W), close it.
+void closeOnDialogKeys(QWidget *window)
+{
+    auto *close = new QAction(window);
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    keys.prepend(QKeySequence(Qt::Key_Escape));
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
+}
+
+} // namespace
 
 QuenlarkApp::QuenlarkApp(QObject *parent)
     : QObject(parent),
@@ -71,6 +88,7 @@ void QuenlarkApp::configure(QApplication &application)
     application.setApplicationVersion(QStringLiteral(QUENLARK_VERSION));
     application.setDesktopFileName(QStringLiteral("quenlark"));
     SettingsFile::install();
+    application.setStyle(FocusCue::style());
 }
 
 void QuenlarkApp::launch()
@@ -126,6 +144,7 @@ QWidget *QuenlarkApp::showSettings()
         m_settingsWindow->setObjectName(QStringLiteral("settingsWindow"));
         m_settingsWindow->setWindowTitle(tr("Settings"));
         m_settingsWindow->adjustSize();
+        closeOnDialogKeys(m_settingsWindow);
         m_settingsPlacement = new WindowPlacement(m_settingsWindow);
     }
     m_settingsPlacement->showOver(settingsAnchor());

@@ -39,7 +39,7 @@ public:
     explicit QuenlarkApp(QObject *parent = nullptr);
     ~QuenlarkApp() override;
 
-    // Names the application for the preferences store and the desktop.
+    // Names the application for the preferences store and the desktop, and gives it its style.
     static void configure(QApplication &application);
 
     // Opens the first main window and brings it to the front.

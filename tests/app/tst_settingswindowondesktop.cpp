@@ -11,9 +11,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -214,6 +217,37 @@ private Q_SLOTS:
             verifyCentredOnMainWindow(settings);
             break;
         }
+    }
+
+    // As a dialog of the desktop, the settings window closes with Escape and with Ctrl+W, whether the focus
+    // is in a text field or on its tabs; the main window stays.
+    void closesWithTheKeysOfADialog_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("inField");
+        QTest::newRow("Escape in a field") << QKeySequence(Qt::Key_Escape) << true;
+        QTest::newRow("Escape on the tabs") << QKeySequence(Qt::Key_Escape) << false;
+        QTest::newRow("Ctrl+W in a field") << QKeySequence(Qt::CTRL | Qt::Key_W) << true;
+        QTest::newRow("Ctrl+W on the tabs") << QKeySequence(Qt::CTRL | Qt::Key_W) << false;
+    }
+    void closesWithTheKeysOfADialog()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, inField);
+        auto *settings = qobject_cast<QTabWidget *>(openSettings());
+        QVERIFY(settings);
+        settings->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QWidget *target = settings->tabBar();
+        if (inField)
+            target = settings->currentWidget()->findChild<QLineEdit *>();
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+
+        QTest::keySequence(target, keys);
+        QTRY_VERIFY(!settings->isVisible());
+        QVERIFY(m_main->isVisible());
     }
 };
 

@@ -4,14 +4,19 @@
 // facilities (colours, symbols, the session bus) QGuiApplication, every other QCoreApplication. The build
 // chooses per floor (QUENLARK_TEST_WIDGETS, QUENLARK_TEST_GUI).
 #if defined(QUENLARK_TEST_WIDGETS)
+#include "ui/kit/FocusCue.h"
 #include <QApplication>
 #define QUENLARK_TEST_APPLICATION QApplication
+// The views are tested in the program's own style.
+#define QUENLARK_TEST_STYLE() QApplication::setStyle(FocusCue::style())
 #elif defined(QUENLARK_TEST_GUI)
 #include <QGuiApplication>
 #define QUENLARK_TEST_APPLICATION QGuiApplication
+#define QUENLARK_TEST_STYLE()
 #else
 #include <QCoreApplication>
 #define QUENLARK_TEST_APPLICATION QCoreApplication
+#define QUENLARK_TEST_STYLE()
 #endif
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +54,7 @@ QString dataDir();
     QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));                                       \
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));                                        \
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+    QUENLARK_TEST_STYLE();                                                                                   \
     TestObject tc;                                                                                           \
     QTEST_SET_MAIN_SOURCE_PATH                                                                               \
     return QTest::qExec(&tc, argc, argv);

@@ -7,12 +7,30 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
+#include "ui/album/CoverSlotView.h"
+#include "ui/albums/AlbumCell.h"
+#include "ui/home/HomeAlbumRow.h"
+#include "ui/home/HomeView.h"
+#include "ui/kit/PlainButton.h"
+#include "ui/nowplaying/NowPlayingFullView.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/window/BrowseMode.h"
+#include "ui/window/BrowseTabBar.h"
+#include "ui/window/BrowseTabButton.h"
 #include "ui/window/NowPlayingBar.h"
 #include "ui/window/PlayerView.h"
+#include "ui/window/WindowNavigation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -63,10 +81,117 @@ QString focusProblem(QWidget *focused, QWidget *window)
     return {};
 }
 
+// A palette a desktop gives the program: the style's own light one, or light text on dark grounds.
+struct Look {
+    const char *name;
+    QPalette palette;
+};
+
+QList<Look> looks()
+{
+    QPalette dark = QApplication::style()->standardPalette();
+    const QColor text(0xf5, 0xf5, 0xf7);
+    for (const auto &[role, colour] : std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+             {QPalette::Window, QColor(0x26, 0x26, 0x28)},
+             {QPalette::Base, QColor(0x1e, 0x1e, 0x20)},
+             {QPalette::AlternateBase, QColor(0x2c, 0x2c, 0x2e)},
+             {QPalette::Button, QColor(0x35, 0x35, 0x38)},
+             {QPalette::WindowText, text},
+             {QPalette::Text, text},
+             {QPalette::ButtonText, text},
+             {QPalette::Highlight, QColor(0x2a, 0x82, 0xda)},
+             {QPalette::HighlightedText, Qt::white}})
+        dark.setColor(role, colour);
+    return {{"light", QApplication::style()->standardPalette()}, {"dark", dark}};
+}
+
+// The program's controls whose focus must show on a background of their own, and where they are.
+enum class Marked { SelectedTab, IdentifyPressing, ScanObi, SelectedPlayerMode, OtherPlayerMode };
+
+struct MarkRow {
+    Marked control;
+    Look look;
+};
+
+// How plainly a control shows that it holds the focus: its picture with the focus against its picture
+// without, pixel by pixel. A mark the eye sees at once changes some pixels by half the range or more, and
+// changes by a clear margin at least as many pixels as a line one device pixel wide round the part it
+// marks (the whole control, or one tab of a tab bar, the label of a radio button).
+constexpr int kClearChange = 96;
+
+QString markProblem(QWidget *control, const QString &shotName)
+{
+    control->setFocus(Qt::TabFocusReason);
+    settle();
+    const QImage withFocus = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    control->clearFocus();
+    settle();
+    const QImage withoutFocus = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    control->setFocus(Qt::TabFocusReason);
+
+    int largest = 0;
+    qsizetype clear = 0;
+    QRect marked;
+    for (int y = 0; y < withFocus.height(); ++y) {
+        for (int x = 0; x < withFocus.width(); ++x) {
+            const QRgb a = withFocus.pixel(x, y);
+            const QRgb b = withoutFocus.pixel(x, y);
+            const int change = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b))});
+            largest = std::max(largest, change);
+            if (change >= kClearChange) {
+                ++clear;
+                marked |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QImage pair(withFocus.width() * 2 + 4, withFocus.height(), QImage::Format_RGB32);
+    pair.fill(Qt::magenta);
+    QPainter painter(&pair);
+    painter.drawImage(0, 0, withoutFocus);
+    painter.drawImage(withFocus.width() + 4, 0, withFocus);
+    painter.end();
+    test::saveScreenshot(pair, shotName + QStringLiteral(".png"));
+
+    const qsizetype outline = 2 * (marked.width() + marked.height());
+    if (largest >= 128 && !marked.isEmpty() && clear >= outline)
+        return {};
+    return QStringLiteral("faint focus mark (largest change %1, %2 pixels changed clearly, want %3): ")
+               .arg(largest)
+               .arg(clear)
+               .arg(outline) +
+           test::describe(control);
+}
+
+// Names a control for a picture's file: its class and object name, without what a file name cannot hold.
+QString shotNameOf(const QString &prefix, const QWidget *control)
+{
+    QString name = prefix + QLatin1Char('-') + QString::fromLatin1(control->metaObject()->className()) +
+                   QLatin1Char('-') + control->objectName();
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]")), QStringLiteral("_"));
+    return name +
+           QStringLiteral("-scale%1").arg(std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR")));
+}
+
+// The application's palette for the life of a test.
+class PaletteForTest {
+public:
+    explicit PaletteForTest(const QPalette &palette) : m_saved(QApplication::palette())
+    {
+        QApplication::setPalette(palette);
+    }
+    ~PaletteForTest() { QApplication::setPalette(m_saved); }
+
+private:
+    QPalette m_saved;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(WindowRow)
 Q_DECLARE_METATYPE(LeavingRow)
+Q_DECLARE_METATYPE(MarkRow)
+Q_DECLARE_METATYPE(Look)
 
 // A main window over a real MPD on a real desktop, driven from the keyboard: wherever the Tab key takes the
 // focus, the control that holds it is in sight and shows it, and a control that goes hands the focus to the
@@ -78,6 +203,7 @@ private:
     std::unique_ptr<test::RealMpd> m_mpd;
     std::unique_ptr<PlayerViewModel> m_vm;
     std::unique_ptr<PlayerView> m_view;
+    std::unique_ptr<CoverSlotView> m_coverSlot;
 
     // The window at `size` with both side panels open, showing `tab`, or the first album's page; active,
     // so that it takes the keyboard.
@@ -139,11 +265,54 @@ private:
         return round;
     }
 
+    // The control of `marked` in a window made for it, in sight; null when it did not come.
+    QWidget *markedControl(Marked marked)
+    {
+        switch (marked) {
+        case Marked::SelectedTab:
+            if (!openWindow(QSize(900, 700), BrowseMode::Home))
+                return nullptr;
+            return m_view->findChild<BrowseTabBar *>()->button(BrowseMode::Home);
+        case Marked::IdentifyPressing:
+        case Marked::ScanObi: {
+            // The album page's cover, a light picture: the buttons' dark pane lies over it.
+            m_coverSlot = std::make_unique<CoverSlotView>();
+            QPixmap picture(CoverSlotView::kImageSide, CoverSlotView::kImageSide);
+            picture.fill(QColor(0xe8, 0xe4, 0xd8));
+            m_coverSlot->showImage(picture);
+            m_coverSlot->setIdentificationShown(true);
+            m_coverSlot->show();
+            m_coverSlot->activateWindow();
+            if (!QTest::qWaitForWindowActive(m_coverSlot.get()))
+                return nullptr;
+            settle();
+            return marked == Marked::ScanObi ? m_coverSlot->scanButton() : m_coverSlot->identifyButton();
+        }
+        case Marked::SelectedPlayerMode:
+        case Marked::OtherPlayerMode: {
+            if (!openWindow(QSize(900, 700), BrowseMode::Home))
+                return nullptr;
+            m_view->navigation()->setShowFullPlayer(true);
+            auto *player = m_view->findChild<NowPlayingFullView *>();
+            if (!QTest::qWaitFor([player] { return player && player->isVisible(); }, 10000))
+                return nullptr;
+            settle();
+            for (NowPlayingFullView::FullScreenMode mode : NowPlayingFullView::allModes()) {
+                if ((mode == player->mode()) == (marked == Marked::SelectedPlayerMode))
+                    return child(QStringLiteral("tab-") + NowPlayingFullView::tabSymbol(mode));
+            }
+            return nullptr;
+        }
+        }
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase() { test::startMpdForWindows(m_mpd); }
 
     void cleanup()
     {
+        m_coverSlot.reset();
         m_view.reset();
         m_vm.reset();
     }
@@ -255,6 +424,187 @@ private Q_SLOTS:
         m_view->navigation()->setShowFullPlayer(false);
         QTRY_VERIFY(!layer->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), pageFocus(BrowseMode::Home));
+    }
+
+    // A control on a fill of its own (the accent, a dark pane over the cover, the full-screen player's
+    // backdrop, lit or not) marks the focus as plainly as any other, on a light and on a dark desktop.
+    void aControlOnAFillOfItsOwnShowsTheFocusPlainly_data()
+    {
+        QTest::addColumn<MarkRow>("row");
+        const QList<std::pair<const char *, Marked>> controls{
+            {"selected tab", Marked::SelectedTab},
+            {"Identify pressing", Marked::IdentifyPressing},
+            {"Scan OBI", Marked::ScanObi},
+            {"full-screen player's selected mode", Marked::SelectedPlayerMode},
+            {"full-screen player's other mode", Marked::OtherPlayerMode}};
+        for (const Look &look : looks()) {
+            for (const auto &[name, control] : controls)
+                QTest::addRow("%s, %s", name, look.name) << MarkRow{control, look};
+        }
+    }
+    void aControlOnAFillOfItsOwnShowsTheFocusPlainly()
+    {
+        QFETCH(MarkRow, row);
+        PaletteForTest palette(row.look.palette);
+        QWidget *control = markedControl(row.control);
+        QVERIFY(control && control->isVisible());
+        const QString problem = markProblem(control, shotNameOf(QString::fromLatin1(row.look.name), control));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The settings window, on each of its tabs: every stop of the Tab key marks the focus plainly, on a
+    // light and on a dark desktop.
+    void everyStopOfTheSettingsWindowShowsTheFocusPlainly_data()
+    {
+        QTest::addColumn<Look>("look");
+        for (const Look &look : looks())
+            QTest::newRow(look.name) << look;
+    }
+    void everyStopOfTheSettingsWindowShowsTheFocusPlainly()
+    {
+        QFETCH(Look, look);
+        PaletteForTest palette(look.palette);
+        SettingsView settings;
+        settings.setWindowFlag(Qt::Window);
+        settings.show();
+        settings.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+
+        QStringList problems;
+        for (int tab = 0; tab < settings.count(); ++tab) {
+            settings.setCurrentIndex(tab);
+            settings.tabBar()->setFocus(Qt::TabFocusReason);
+            settle();
+            QList<QWidget *> reached{settings.tabBar()};
+            for (int press = 0; press < 100; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                settle();
+                QWidget *focused = QApplication::focusWidget();
+                QVERIFY(focused && (settings.isAncestorOf(focused) || focused == &settings));
+                if (reached.contains(focused))
+                    break;
+                reached.append(focused);
+            }
+            QVERIFY2(reached.size() > 1, qPrintable(settings.tabText(tab)));
+            for (QWidget *stop : std::as_const(reached)) {
+                const QString shot = shotNameOf(
+                    QStringLiteral("settings-%1-%2").arg(QLatin1String(look.name), settings.tabText(tab)),
+                    stop);
+                if (const QString problem = markProblem(stop, shot); !problem.isEmpty())
+                    problems.append(problem);
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The menu of an "Other editions" row is a stop of the Tab key, after its row, and Space or Enter opens
+    // it.
+    void theTabKeyReachesTheMenuOfAnOtherEdition_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void theTabKeyReachesTheMenuOfAnOtherEdition()
+    {
+        QFETCH(int, key);
+        QVERIFY(openWindow(QSize(900, 700), BrowseMode::Albums));
+        const QList<Album> albums = m_vm->library()->albums();
+        const auto original = std::find_if(albums.cbegin(), albums.cend(), [](const Album &album) {
+            return album.title == QLatin1String("Northern Lights");
+        });
+        QVERIFY(original != albums.cend());
+        m_view->navigation()->openAlbum(*original);
+        QToolButton *menuButton = nullptr;
+        QTRY_VERIFY((menuButton = m_view->findChild<QToolButton *>(QStringLiteral("editionMenu"))) &&
+                    menuButton->isVisible());
+        settle();
+        pageFocus(std::nullopt)->setFocus(Qt::TabFocusReason);
+
+        const TabRound round = tabRound();
+        const qsizetype at = round.reached.indexOf(menuButton);
+        QVERIFY2(at > 0, qPrintable(QString::number(round.reached.size())));
+        QCOMPARE(round.reached.at(at - 1)->objectName(), QStringLiteral("editionButton"));
+        QVERIFY2(round.problems.isEmpty(), qPrintable(round.problems.join(QLatin1Char('\n'))));
+        const QString problem = markProblem(menuButton, shotNameOf(QStringLiteral("album-page"), menuButton));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // The menu runs a loop of its own while it is open: it is closed from there.
+        QPointer<QMenu> opened;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&opened] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                opened = menu;
+                menu->close();
+            }
+        });
+        watch.start(10);
+        menuButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(menuButton, Qt::Key(key));
+        QTRY_VERIFY(opened);
+        QCOMPARE(opened->objectName(), QStringLiteral("editionMenu"));
+    }
+
+    // On Home, the Tab key reaches each row's arrows and the tiles in view, in the row's order. Space on an
+    // arrow pages the row; the arrow keys move along the tiles, paging the row; Enter opens a tile's album.
+    void theKeyboardReachesAndUsesHomesRows()
+    {
+        QVERIFY(openWindow(QSize(900, 700), BrowseMode::Home));
+        HomeView *home = nullptr;
+        for (HomeView *view : m_view->findChildren<HomeView *>()) {
+            if (view->isVisible())
+                home = view;
+        }
+        QVERIFY(home);
+        HomeAlbumRow *row = nullptr;
+        const auto pagingRow = [&] {
+            for (HomeAlbumRow *candidate : home->rows()) {
+                if (!row && candidate->isComplete() && candidate->cells().size() > candidate->roomForTiles())
+                    row = candidate;
+            }
+            return row != nullptr;
+        };
+        QTRY_VERIFY(!home->isLoading() && pagingRow());
+        settle();
+        const QList<AlbumCell *> cells = row->cells();
+        const int room = row->roomForTiles();
+        auto *back = row->findChild<QAbstractButton *>(QStringLiteral("scrollTilesBack"));
+        auto *on = row->findChild<QAbstractButton *>(QStringLiteral("scrollTilesOn"));
+
+        const TabRound round = tabRound();
+        QVERIFY2(round.problems.isEmpty(), qPrintable(round.problems.join(QLatin1Char('\n'))));
+        qsizetype previous = round.reached.indexOf(on);
+        QVERIFY(previous >= 0);
+        for (int i = 0; i < room; ++i) {
+            const qsizetype at = round.reached.indexOf(cells.at(i));
+            QCOMPARE(at, previous + 1);
+            previous = at;
+        }
+        for (QWidget *control : {static_cast<QWidget *>(on), static_cast<QWidget *>(cells.at(0))}) {
+            const QString problem = markProblem(control, shotNameOf(QStringLiteral("home"), control));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+
+        on->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(on, Qt::Key_Space);
+        QCOMPARE(row->firstTileInView(), 1);
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key_Space);
+        QCOMPARE(row->firstTileInView(), 0);
+
+        cells.at(room - 1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cells.at(room - 1), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), cells.at(room));
+        QCOMPARE(row->firstTileInView(), 1);
+        QVERIFY(cells.at(room)->isVisible());
+        for (int i = room; i > 0; --i)
+            QTest::keyClick(cells.at(i), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), cells.at(0));
+        QCOMPARE(row->firstTileInView(), 0);
+
+        QTest::keyClick(cells.at(0), Qt::Key_Return);
+        QTRY_VERIFY(m_view->navigation()->selectedAlbum());
+        QCOMPARE(m_view->navigation()->selectedAlbum()->id, cells.at(0)->album().id);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ui/kit/DRBadge.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/ImageFill.h"
 #include "ui/kit/MaterialBackground.h"
 #include "ui/kit/PointingHand.h"
@@ -92,15 +93,62 @@ struct ImagePaintRow {
     QPoint translation;
 };
 
+// What a focus ring lies on: a fill over a window of the palette, whose highlight is the ring's first choice.
+struct FocusGroundRow {
+    QColor window;
+    QColor highlight;
+    QColor fill; // invalid: the window itself
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(ImagePaintRow)
+Q_DECLARE_METATYPE(FocusGroundRow)
 
 class TestKit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() { Symbols::setThemeIconsEnabled(false); }
+
+    // The focus ring stands out from whatever it lies on by 3:1 or more, and its halo stands out from the
+    // ring as much; the highlight colour is the ring's wherever it stands out enough itself.
+    void focusCueStandsOutFromItsGround_data()
+    {
+        QTest::addColumn<FocusGroundRow>("row");
+        const QColor light(0xf5, 0xf5, 0xf7);
+        const QColor dark(0x26, 0x26, 0x28);
+        const QColor blue(0x30, 0x8c, 0xc6);
+        QTest::newRow("light window") << FocusGroundRow{light, blue, {}};
+        QTest::newRow("dark window") << FocusGroundRow{dark, blue, {}};
+        QTest::newRow("dark window, dark blue highlight") << FocusGroundRow{dark, QColor(0, 0, 128), {}};
+        QTest::newRow("black at 0.6 over a light window")
+            << FocusGroundRow{light, blue, QColor(0, 0, 0, 153)};
+        QTest::newRow("white at 0.2 over black") << FocusGroundRow{dark, blue, QColor(51, 51, 51)};
+        QTest::newRow("highlight-coloured button") << FocusGroundRow{light, blue, blue};
+        for (const AppTheme &theme : AppTheme::allThemes()) {
+            for (const auto &[name, window] : {std::pair{"light", light}, std::pair{"dark", dark}}) {
+                QTest::addRow("%s accent, %s window", qPrintable(theme.name), name)
+                    << FocusGroundRow{window, blue, theme.accent};
+            }
+        }
+    }
+    void focusCueStandsOutFromItsGround()
+    {
+        QFETCH(FocusGroundRow, row);
+        QPalette palette;
+        palette.setColor(QPalette::Window, row.window);
+        palette.setColor(QPalette::Highlight, row.highlight);
+        const FocusCue::Colors colors = FocusCue::colorsOver(row.fill, palette);
+        QColor ground = row.fill.isValid() ? row.fill : row.window;
+        if (ground.alpha() < 255)
+            ground = blend(row.window, QColor(ground.red(), ground.green(), ground.blue()), ground.alphaF());
+        QVERIFY2(FocusCue::contrast(colors.ring, ground) >= FocusCue::kLeastContrast,
+                 qPrintable(colors.ring.name() + QLatin1Char(' ') + ground.name()));
+        QVERIFY(FocusCue::contrast(colors.halo, colors.ring) >= FocusCue::kLeastContrast);
+        if (FocusCue::contrast(row.highlight, ground) >= FocusCue::kLeastContrast)
+            QCOMPARE(colors.ring.rgb(), row.highlight.rgb());
+    }
 
     void drBadgeIsTintedBackgroundWithDrText()
     {

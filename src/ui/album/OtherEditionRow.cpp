@@ -16,6 +16,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedLayout>
@@ -108,6 +109,8 @@ OtherEditionRow::OtherEditionRow(const Album &edition, Actions actions, QWidget 
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_menuButton->setToolTip(QStringLiteral("More"));
+    m_menuButton->setFocusPolicy(Qt::TabFocus);
+    m_menuButton->installEventFilter(this);
     PointingHand::apply(m_menuButton);
     auto *trailing = new QHBoxLayout;
     trailing->setContentsMargins(0, 0, 8, 0);
@@ -121,6 +124,19 @@ OtherEditionRow::OtherEditionRow(const Album &edition, Actions actions, QWidget 
     m_button->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_button, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { menu()->popup(m_button->mapToGlobal(at)); });
+}
+
+bool OtherEditionRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The button opens its menu on Space by itself; Enter does the same.
+    if (watched == m_menuButton && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_menuButton->showMenu();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OtherEditionRow::buildMenu()

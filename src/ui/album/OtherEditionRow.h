@@ -16,7 +16,8 @@ class QToolButton;
 // 0.5 (corner radius 8, padded 8 px), with the edition's 40 x 40 px cover (a music note until it is
 // known), its title on one line and under it its format pill (blue), date, "DR<n>" (for a DR of 1 or more)
 // and "<n> tracks". The whole row is one button with the pointing hand (clicked()); the "ellipsis.circle"
-// menu over its trailing end, and the row's context menu, hold the same items:
+// menu over its trailing end (the Tab key reaches it after the row; Space or Enter opens it), and the row's
+// context menu, hold the same items:
 //
 //   "Play" (the first track's file; absent for an edition without tracks), "Add to queue" (every track, in
 //   order), both through the window's QueueRequests, a separator, "Analyze in <program>" and "Compare with
@@ -47,6 +48,9 @@ public:
 
 Q_SIGNALS:
     void clicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenu();

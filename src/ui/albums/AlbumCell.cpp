@@ -5,6 +5,7 @@
 #include "platform/TextStyles.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/kit/CoverPlaceholder.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/kit/MaterialBackground.h"
 
 #include <QCache>
@@ -493,7 +494,10 @@ QRegion AlbumCell::opaquePart(const QRect &rect, bool isPlaying, const QPixmap &
 void AlbumCell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRect(0, 0, width(), heightForWidth(width())), m_album, m_isPlaying, m_cover, palette());
+    const QRect tile(0, 0, width(), heightForWidth(width()));
+    paint(painter, tile, m_album, m_isPlaying, m_cover, palette());
+    // A row that lets the keyboard reach its tiles marks the one that holds the focus on its cover.
+    FocusCue::paint(painter, this, coverRect(tile), {}, kCornerRadius);
 }
 
 int AlbumCell::coverPixels() const

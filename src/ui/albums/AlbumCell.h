@@ -15,7 +15,8 @@ class QPainter;
 //
 // The tile is a widget for rows of a few albums; the album grid draws the same tile with paint() for
 // each visible album instead of keeping a widget per album. The widget loads its own cover through
-// AlbumCoverLoader; clicks are left to the view that embeds it.
+// AlbumCoverLoader; clicks and keys are left to the view that embeds it. While it holds the focus (a view
+// may let the keyboard reach it), its cover shows the focus cue.
 class AlbumCell : public QWidget {
     Q_OBJECT
 

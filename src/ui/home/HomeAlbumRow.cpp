@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -68,7 +69,10 @@ bool HomeAlbumRow::addTiles(const QDeadlineTimer &deadline)
         auto *cell = new AlbumCell(album, album.title == m_currentAlbum, m_strip);
         cell->setFixedSize(kTileWidth, tileHeight);
         cell->installEventFilter(this);
+        cell->setFocusPolicy(Qt::TabFocus);
         PointingHand::apply(cell);
+        // Tiles come in after the rows below were made: the Tab key takes them in the row's order.
+        setTabOrder(m_cells.isEmpty() ? static_cast<QWidget *>(m_scrollOn) : m_cells.last(), cell);
         m_tiles->insertWidget(m_tiles->count() - 1, cell, 0, Qt::AlignVCenter); // before the stretch
         m_cells.append(cell);
         if (deadline.hasExpired())
@@ -136,9 +140,37 @@ void HomeAlbumRow::setCurrentAlbum(const QString &title)
         cell->setIsPlaying(cell->album().title == title);
 }
 
+bool HomeAlbumRow::tileKeyPressed(AlbumCell *cell, const QKeyEvent &key)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_onSelect)
+            m_onSelect(cell->album());
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int next = int(m_cells.indexOf(cell)) + (key.key() == Qt::Key_Left ? -1 : 1);
+        if (next < 0 || next >= m_cells.size())
+            return true;
+        if (next < m_firstTile || next >= m_firstTile + roomForTiles())
+            scrollTilesBy(next < m_firstTile ? -1 : 1);
+        m_cells.at(next)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool HomeAlbumRow::eventFilter(QObject *watched, QEvent *event)
 {
     auto *cell = qobject_cast<AlbumCell *>(watched);
+    if (cell && event->type() == QEvent::KeyPress)
+        return tileKeyPressed(cell, *static_cast<QKeyEvent *>(event));
     if (!cell || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease))
         return QWidget::eventFilter(watched, event);
     const auto *mouse = static_cast<QMouseEvent *>(event);

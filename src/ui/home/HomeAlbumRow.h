@@ -10,6 +10,7 @@
 class AlbumCell;
 class QDeadlineTimer;
 class QHBoxLayout;
+class QKeyEvent;
 class SymbolButton;
 
 // One titled row of the home page: the title in bold title 3 type, 20 px in from the leading edge, and
@@ -22,6 +23,10 @@ class SymbolButton;
 // bring the tiles before or after them into view, a tile at a time; a row with room to spare shows its
 // last tile at the end rather than blank room. Tiles out of view are hidden, so they neither paint nor
 // look their covers up.
+//
+// Keyboard: the Tab key reaches the arrows, which Space presses, and the tiles in view, in order. Enter or
+// Space on a tile opens it as a click does; the left and right arrow keys move to the tile before or after
+// it, bringing it into view.
 //
 // The row is made empty, with its full height; its tiles are added by addTiles(), as many as fit in
 // the time it is given, so that a page of many rows never holds the GUI thread for long.
@@ -56,6 +61,8 @@ protected:
 
 private:
     void showTilesInView();
+    // A key pressed on a tile; true when it was the tile's.
+    bool tileKeyPressed(AlbumCell *cell, const QKeyEvent &key);
 
     QString m_title;
     QList<Album> m_albums;

@@ -90,5 +90,6 @@ void PlainButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius,
                                 m_cornerRadius);
     }
-    FocusCue::paint(painter, this);
+    const bool shaped = m_background.isValid() || m_outline;
+    FocusCue::paint(painter, this, {}, m_background, shaped ? m_cornerRadius : FocusCue::kCornerRadius);
 }

@@ -61,5 +61,5 @@ void ProminentButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(ink);
     painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    FocusCue::paint(painter, this);
+    FocusCue::paint(painter, this, {}, fill, cornerRadius);
 }

@@ -41,7 +41,6 @@ std::pair<SymbolButton *, SymbolButton *> makeStepArrows(TextStyle style, const 
     onArrow->setObjectName(on);
     for (SymbolButton *arrow : {backArrow, onArrow}) {
         arrow->setColor(SystemColor::Secondary);
-        arrow->setFocusPolicy(Qt::NoFocus);
         arrow->hide();
     }
     return {backArrow, onArrow};

@@ -23,7 +23,8 @@ protected:
     void lookChanged() override;
 };
 
-// The "‹ ›" pair that steps through what a strip shows: secondary colour, no keyboard focus, hidden until
-// the strip has more than it can show. Named `back` and `on` for tests and style sheets.
+// The "‹ ›" pair that steps through what a strip shows: secondary colour, hidden until the strip has more
+// than it can show, reached by the Tab key (the keyboard's way to what the strip hides). Named `back` and
+// `on` for tests and style sheets.
 std::pair<SymbolButton *, SymbolButton *> makeStepArrows(TextStyle style, const QString &back,
                                                          const QString &on, QWidget *parent);

@@ -112,5 +112,26 @@ void OverlayButton::paintEvent(QPaintEvent *)
         painter.drawText(contentArea().adjusted(symbolSide() + kSymbolTextSpacing, 0, 0, 0),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
     }
-    FocusCue::paint(painter, this);
+    FocusCue::paint(painter, this, {}, fillOverBackdrop(), cornerRadius());
+}
+
+QColor OverlayButton::fillOverBackdrop() const
+{
+    // The backdrop is dark, whatever it shows: the fill is reckoned over black.
+    const QColor fill = currentFill().toRgb();
+    const float alpha = fill.alphaF();
+    return QColor::fromRgbF(fill.redF() * alpha, fill.greenF() * alpha, fill.blueF() * alpha);
+}
+
+qreal OverlayButton::cornerRadius() const
+{
+    switch (m_look.shape) {
+    case Shape::Circle:
+        return std::min(width(), height()) / 2.0;
+    case Shape::Capsule:
+        return height() / 2.0;
+    case Shape::RoundedRect:
+        break;
+    }
+    return m_look.cornerRadius;
 }

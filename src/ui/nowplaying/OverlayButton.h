@@ -41,6 +41,10 @@ protected:
 
 private:
     int symbolSide() const;
+    // The fill as it shows over the dark backdrop, opaque.
+    QColor fillOverBackdrop() const;
+    // Of the shape's corners.
+    qreal cornerRadius() const;
     // Where the symbol and the text lie, centred in the button.
     QRectF contentArea() const;
     // The shape and the symbol in the colours of the state shown, drawn once for that state and size: the

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsView.h"
 
 #include "platform/Symbols.h"
+#include "ui/kit/FocusCue.h"
 #include "ui/settings/AppearanceTab.h"
 #include "ui/settings/AudioOutputsTab.h"
 #include "ui/settings/GeneralTab.h"
@@ -20,4 +21,6 @@ SettingsView::SettingsView(QWidget *parent)
     addTab(m_sources, Symbols::icon(QStringLiteral("folder.badge.plus")), QStringLiteral("Sources"));
     addTab(m_audio, Symbols::icon(QStringLiteral("hifispeaker")), QStringLiteral("Audio"));
     addTab(m_appearance, Symbols::icon(QStringLiteral("paintbrush")), QStringLiteral("Appearance"));
+    // Each tab is a form that scrolls, and the keyboard can move the focus onto it.
+    FocusCue::coverScrollingViews(this);
 }

@@ -70,5 +70,5 @@ void PeriodButton::paintEvent(QPaintEvent *)
     painter.setFont(labelFont());
     painter.setPen(textColor());
     painter.drawText(rect(), Qt::AlignCenter, text());
-    FocusCue::paint(painter, this);
+    FocusCue::paint(painter, this, {}, m_selected ? backgroundColor() : QColor(), height() / 2.0);
 }

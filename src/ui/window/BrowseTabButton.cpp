@@ -55,5 +55,6 @@ void BrowseTabButton::paintEvent(QPaintEvent *)
         TextStyles::font(TextStyle::Caption, selected ? TextStyles::Bold : TextStyles::FontOptions{}));
     painter.setPen(selected ? QColor(Qt::white) : SystemColors::color(SystemColor::Secondary, palette()));
     painter.drawText(rect(), Qt::AlignCenter, text());
-    FocusCue::paint(painter, this);
+    FocusCue::paint(painter, this, {}, selected ? ThemeManager::shared()->current().accent : QColor(),
+                    cornerRadius);
 }
