@@ -14,6 +14,9 @@ public:
 Q_SIGNALS:
     // MPD's music database has been rebuilt (the settings window sends it once its rebuild has finished).
     void mpdDatabaseRebuilt();
+    // This run's preferences cannot be saved; `reason` says why, in words for the user. Sent once per run, at
+    // the first problem (see SettingsFile::saveProblem()).
+    void preferencesNotSaved(const QString &reason);
 
 private:
     AppNotifications() = default;

@@ -52,22 +52,15 @@ bool writeAll(int fd, const QByteArray &data)
     return ::fsync(fd) == 0;
 }
 
-// The name of one of the file's temporaries: ".<name>.quenlark-<tag>", where the tag is a slot's number or
-// "scratch". A name too long to take the affixes keeps a prefix and gains a digest of the whole name, so
-// every file still has temporaries of its own.
-QByteArray temporaryName(const QByteArray &name, const QByteArray &tag)
+// The name of one of the file's slots: ".<name>.quenlark-<slot>". A name too long to take the affixes keeps a
+// prefix and gains a digest of the whole name, so every file still has slots of its own.
+QByteArray slotName(const QByteArray &name, int slot)
 {
-    const QByteArray suffix = ".quenlark-" + tag;
+    const QByteArray suffix = ".quenlark-" + QByteArray::number(slot);
     if (1 + name.size() + suffix.size() <= NAME_MAX)
         return '.' + name + suffix;
     const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16);
     return '.' + name.left(NAME_MAX - 2 - digest.size() - suffix.size()) + '-' + digest + suffix;
-}
-
-// The name of one of the file's slots: ".<name>.quenlark-<slot>".
-QByteArray slotName(const QByteArray &name, int slot)
-{
-    return temporaryName(name, QByteArray::number(slot));
 }
 
 // The descriptor still names the slot: no writer renamed it away or removed it since it was opened.
@@ -384,13 +377,6 @@ void removeRemnants(const QString &path)
     for (int slot = 0; slot < kSlots; ++slot)
         removeUnheld(dir, slotName(entry, slot));
     ::close(dir);
-}
-
-QString scratchPath(const QString &path)
-{
-    const QFileInfo destination(writtenPath(path));
-    return destination.absolutePath() + QLatin1Char('/') +
-           QFile::decodeName(temporaryName(QFile::encodeName(destination.fileName()), "scratch"));
 }
 
 Result<void> makeFolder(const QString &path)

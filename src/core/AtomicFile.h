@@ -47,12 +47,6 @@ bool removeFile(const QString &path);
 // write() follows it). Any other file is left alone. The next write of the file removes them as well.
 void removeRemnants(const QString &path);
 
-// The name of a scratch file of the file at path: ".<name>.quenlark-scratch" beside the file a write of path
-// replaces (a link is followed, as write() follows it), named as its temporary files are, so no other program
-// or copy of the user's has it. Nothing here makes, uses or removes it: that is up to its one user, which
-// also keeps its writers to one at a time.
-QString scratchPath(const QString &path);
-
 // Creates the folder with any missing parents; an existing folder is fine. The failure gives the
 // system's reason.
 Result<void> makeFolder(const QString &path);

@@ -1,10 +1,12 @@
 #include "core/SettingsFile.h"
 
+#include "core/AppNotifications.h"
 #include "core/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -25,57 +27,33 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSettingsFile, "quenlark.settings", QtInfoMsg)
 
-// The names a write of the preferences file at path makes beside it and removes again: its scratch file and
-// QSettings' lock of the scratch.
-QStringList scratchNames(const QString &path)
-{
-    const QString scratch = AtomicFile::scratchPath(path);
-    return {scratch, scratch + QStringLiteral(".lock")};
-}
-
-// Readies the scratch of the preferences file at path for a write, under the lock of the preferences file:
-// no other write uses the scratch then, so a regular file under one of its names is what a killed write left,
-// and goes. False when something other than a regular file has one of the names (it is left as it is).
-bool clearScratch(const QString &path)
-{
-    for (const QString &name : scratchNames(path)) {
-        struct stat status {};
-        const QByteArray entry = QFile::encodeName(name);
-        if (::lstat(entry.constData(), &status) != 0)
-            continue;
-        if (!S_ISREG(status.st_mode) || ::unlink(entry.constData()) != 0)
-            return false;
-    }
-    return true;
-}
-
 // QSettings keeps what it read of a file for the next QSettings of the same name while the file's size and
-// time stay the same. A scratch file is emptied (or removed) and read again before it goes, so that nothing
-// of it is kept for the next, which has the same name.
+// time stay the same. A scratch file or copy in memory is emptied (or removed) and read again before it
+// goes, so that nothing of it is kept for a later file of the same name (a descriptor's name comes again).
 void forget(QSettings &settings)
 {
     settings.sync();
 }
 
-// Qt's INI text of the values. QSettings(IniFormat) writes them to the preferences file's scratch file, which
-// is read and removed again; so that Qt writes it in one piece, without a temporary file under another name,
-// there is nothing under the scratch's name before.
-Result<QByteArray> iniText(const QString &path, const QSettings::SettingsMap &values)
+// Qt's INI text of the values. QSettings(IniFormat) writes them to a scratch file, which is read and removed
+// again. The scratch and the lock QSettings takes for it lie in a folder made for this write alone, so that
+// nothing of anyone else's can be under their names, and Qt writes the scratch in one piece.
+Result<QByteArray> iniText(const QSettings::SettingsMap &values)
 {
     // With no values QSettings writes nothing at all: the text is empty.
     if (values.isEmpty())
         return QByteArray();
-    const QString scratch = AtomicFile::scratchPath(path);
-    if (!clearScratch(path))
-        return Failure{QStringLiteral("Could not write \"%1\": \"%2\" or its lock is not a regular file")
-                           .arg(path, scratch)};
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return Failure{QStringLiteral("Could not make a folder to write the preferences in: %1")
+                           .arg(folder.errorString())};
+    const QString scratch = folder.filePath(QStringLiteral("preferences.conf"));
     QSettings ini(scratch, QSettings::IniFormat);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         ini.setValue(it.key(), it.value());
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        return Failure{
-            QStringLiteral("Could not write \"%1\": Qt could not write \"%2\"").arg(path, scratch)};
+        return Failure{QStringLiteral("Could not write the preferences to \"%1\"").arg(scratch)};
     QFile written(scratch);
     const Result<void> opened = AtomicFile::openRegular(written);
     const QByteArray text = opened ? written.readAll() : QByteArray();
@@ -137,6 +115,27 @@ bool isUnread(const QString &path)
     return unreadFiles.contains(path);
 }
 
+// Why this run's preferences are not saved: the first reason met, empty while there was none.
+QMutex problemLock;
+QString firstProblem;
+
+// Logs why preferences are not saved, and, the first time in the run, keeps the reason and posts it.
+void reportProblem(const QString &reason)
+{
+    qCWarning(lcSettingsFile).noquote() << reason;
+    {
+        const QMutexLocker locker(&problemLock);
+        if (!firstProblem.isEmpty())
+            return;
+        firstProblem = reason;
+    }
+    // Posted, not sent from here: a write runs under QSettings' lock, which an observer may want.
+    AppNotifications *notifications = AppNotifications::shared();
+    QMetaObject::invokeMethod(
+        notifications, [notifications, reason] { Q_EMIT notifications->preferencesNotSaved(reason); },
+        Qt::QueuedConnection);
+}
+
 bool readFile(QIODevice &device, QSettings::SettingsMap &values)
 {
     Result<QSettings::SettingsMap> read = iniValues(device.readAll());
@@ -173,32 +172,93 @@ bool writeFile(QIODevice &device, const QSettings::SettingsMap &values)
         ::unlink(link);
 
     if (isUnread(file->fileName())) {
-        qCWarning(lcSettingsFile) << "The preferences are not written, as the file could not be read";
+        reportProblem(QStringLiteral("\"%1\" could not be read, and is kept as it is").arg(file->fileName()));
         return false;
     }
-    const Result<QByteArray> text = iniText(file->fileName(), values);
+    const Result<QByteArray> text = iniText(values);
     const Result<void> written =
         text ? AtomicFile::write(file->fileName(), text.value()) : Failure{text.error()};
     if (!written)
-        qCWarning(lcSettingsFile).noquote() << written.error();
+        reportProblem(written.error());
     return false;
 }
 
-// QSettings opens the preferences file itself, and would wait for ever on a pipe in its place. Anything
-// but a regular file there (a pipe, a folder, a device) is passed over and left as it is: this run keeps
-// its preferences in a folder of its own, which goes with it.
-void passOverOddFile(QSettings::Format format)
+// What an entry that is in the way is, in words for the user.
+QString kindOf(const struct stat &status)
 {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/') +
-                         QCoreApplication::applicationName() + QStringLiteral(".conf");
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("a link");
+    if (S_ISSOCK(status.st_mode))
+        return QStringLiteral("a socket");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("a device");
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("another user's file");
+    return QStringLiteral("a file with another name too");
+}
+
+// QSettings takes its lock of the file at path, "<file>.lock", with QLockFile, which opens what is there to
+// read whose lock it is, waits for it to grow old and then removes it; and while it removes a lock, it holds
+// "<file>.lock.rmlock" the same way. It would wait for ever on a pipe or a folder there, and remove a link
+// or a file that another name keeps. Only nothing or a regular file of this user's, which nothing else
+// names (what a killed write left), may be under these names. Gives why not, or nothing.
+QString lockProblem(const QString &path)
+{
+    for (const QString &name : {path + QStringLiteral(".lock"), path + QStringLiteral(".lock.rmlock")}) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(name).constData(), &status) != 0)
+            continue;
+        if (S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1)
+            continue;
+        return QStringLiteral("\"%1\" is %2, not a lock of this program's").arg(name, kindOf(status));
+    }
+    return {};
+}
+
+// Why the preferences file at path cannot be read and written here, or nothing. QSettings opens the file
+// itself, and would wait for ever on a pipe in its place.
+QString fileProblem(const QString &path)
+{
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        return QStringLiteral("\"%1\" is %2, not a file").arg(path, kindOf(status));
+    return lockProblem(path);
+}
+
+// Puts a copy of the regular file at `from` at `to`, in a new folder; nothing when there is no file.
+void copyInto(const QString &from, const QString &to)
+{
+    QFile original(from);
+    if (!QFileInfo::exists(from) || !AtomicFile::openRegular(original) ||
+        !AtomicFile::makeFolder(QFileInfo(to).absolutePath()))
+        return;
+    QFile copy(to);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(original.readAll()) < 0)
+        qCWarning(lcSettingsFile).noquote() << "Could not copy the preferences:" << copy.errorString();
+}
+
+// When the preferences file, or what its lock needs, is in the way (see fileProblem()), the file and its
+// lock are passed over and left as they are: this run keeps its preferences in a folder of its own, which
+// goes with it, starting from a copy of the file when it is one.
+void passOverUnusableFile(QSettings::Format format)
+{
+    // Where QSettings keeps the application's file inside a folder of user preferences.
+    const auto fileIn = [](const QString &folder) {
+        return folder + QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/') +
+               QCoreApplication::applicationName() + QStringLiteral(".conf");
+    };
+    const QString path = fileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    const QString problem = fileProblem(path);
+    if (problem.isEmpty())
         return;
     static QTemporaryDir runOnly;
+    copyInto(path, fileIn(runOnly.path()));
     QSettings::setPath(format, QSettings::UserScope, runOnly.path());
-    qCWarning(lcSettingsFile).noquote()
-        << "The preferences file" << path << "is not a regular file: preferences are kept for this run only";
+    reportProblem(problem + QStringLiteral("; changes are kept until the program ends"));
 }
 
 } // namespace
@@ -208,20 +268,25 @@ void install()
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("conf"), readFile, writeFile);
     QSettings::setDefaultFormat(format);
-    passOverOddFile(format);
+    passOverUnusableFile(format);
+}
+
+QString saveProblem()
+{
+    const QMutexLocker locker(&problemLock);
+    return firstProblem;
 }
 
 void removeInterruptedWrites()
 {
     const QString path = QSettings().fileName();
     AtomicFile::removeRemnants(path);
-    // A write killed while QSettings held its lock leaves the lock behind; taking it over removes it. While
-    // it is held, no write uses the scratch file either.
+    // A write killed while QSettings held its lock leaves the lock behind; taking it over removes it.
+    if (!lockProblem(path).isEmpty())
+        return;
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (lock.tryLock(1000)) {
-        (void)clearScratch(path);
+    if (lock.tryLock(1000))
         lock.unlock();
-    }
 }
 
 } // namespace SettingsFile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The preferences file that QSettings keeps ("$XDG_CONFIG_HOME/Quenlark/Quenlark.conf"), which holds the
 // settings and the smart playlists, in Qt's INI format: the text that QSettings::IniFormat reads and writes,
 // through Qt's own codec.
@@ -15,9 +17,8 @@
 // the same reason QSettings::status() reads QSettings::AccessError after any write of the file, whether the
 // file was written or not (a failed write is logged under "quenlark.settings").
 //
-// The text of a write comes from a QSettings(IniFormat) of the file's scratch file, made, read and removed
-// again while the write holds the lock: ".Quenlark.conf.quenlark-scratch" (AtomicFile::scratchPath()), whose
-// own lock "<scratch>.lock" goes with it. The text of a read is read by a QSettings(IniFormat) of a copy in
+// The text of a write comes from a QSettings(IniFormat) of a scratch file, made, read and removed again in a
+// temporary folder of that write's own. The text of a read is read by a QSettings(IniFormat) of a copy in
 // memory. A line that does not read is passed over, as Qt passes it over, and so is a key that QSettings
 // cannot ask for (an empty one, or one with an empty part, "a//b"), which a later write leaves out. While
 // the file cannot be read (no copy of it could be made), it is not written either.
@@ -25,13 +26,20 @@ namespace SettingsFile {
 
 // Makes every QSettings made with the default format from now on read and write the preferences file as
 // described above. Called once, once the application's names are set and before the first QSettings is
-// made. When something other than a regular file has the preferences file's name, it is left alone and
-// this run's preferences are kept only as long as it lasts.
+// made. When something other than a regular file has the preferences file's name, or anything but a lock
+// a killed write of this user's left has its lock's name ("<file>.lock", or "<file>.lock.rmlock", which
+// QLockFile uses while it removes a stale lock), these are left alone and this run's preferences are kept
+// only as long as it lasts, starting from a copy of the file.
 void install();
 
-// Removes what killed writes of the preferences file left: its temporary files, its lock, and its scratch
-// file and the scratch's lock (which the next write of the file removes as well). Never touches any other
-// file, nor anything but a regular file under those names. Called once at start.
+// Why this run's preferences are not saved, in words for the user: the reason of the first write of a
+// preferences file that failed, or why the file was passed over at start; empty while nothing failed. The
+// same reason is posted once, as AppNotifications::preferencesNotSaved. Safe from any thread.
+QString saveProblem();
+
+// Removes what killed writes of the preferences file left: its temporary files and its lock (which the next
+// write of the file removes as well). Never touches any other file, nor anything but a regular file under
+// those names. Called once at start.
 void removeInterruptedWrites();
 
 } // namespace SettingsFile

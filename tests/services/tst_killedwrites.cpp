@@ -17,8 +17,8 @@ namespace {
 
 const QString kCacheKey = QStringLiteral("lastfm_artist_Nova Lux");
 const QString kRenames = QStringLiteral("rename,renameat,renameat2");
-// The first file a write of the settings removes is the lock of its scratch file, once the scratch is
-// written.
+// The first file a write of the settings removes is one Qt made for it while it makes the file's text, before
+// the file itself is written.
 const QString kRemovals = QStringLiteral("unlink,unlinkat");
 
 // The writer that is killed: "--write <what>" writes the settings, the smart playlists or a web answer
@@ -89,6 +89,12 @@ class KilledWritesTest : public QObject {
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         QVERIFY2(!strace.isEmpty(), "strace is needed (scripts/setup installs it)");
         QProcess writer;
+        // The folder of the killed write's text goes with the test's home.
+        const QString temporary = QDir::home().filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temporary));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        writer.setProcessEnvironment(environment);
         writer.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
                               QStringLiteral("-e"), QStringLiteral("trace=") + calls, QStringLiteral("-e"),
                               QStringLiteral("inject=%1:signal=SIGKILL").arg(calls),
@@ -129,7 +135,7 @@ private Q_SLOTS:
     }
 
     // A write of the preferences file (settings or smart playlists) killed at its rename leaves its new
-    // file beside the old one, and one killed as it is done with its scratch file leaves the scratch; the
+    // file beside the old one, and one killed while it makes the file's text leaves the file's lock; the
     // clean-up at start, or the next write of the file, removes them and the preferences read as before.
     // The user's own copies beside it stay as they are.
     void whatAKilledPreferencesWriteLeftIsRemoved_data()
@@ -140,9 +146,9 @@ private Q_SLOTS:
         QTest::newRow("settings, at start") << QStringLiteral("settings") << false << kRenames;
         QTest::newRow("smart playlists, at start") << QStringLiteral("smart") << false << kRenames;
         QTest::newRow("settings, by the next write") << QStringLiteral("settings") << true << kRenames;
-        QTest::newRow("settings at the scratch, at start")
+        QTest::newRow("settings making the text, at start")
             << QStringLiteral("settings") << false << kRemovals;
-        QTest::newRow("settings at the scratch, by the next write")
+        QTest::newRow("settings making the text, by the next write")
             << QStringLiteral("settings") << true << kRemovals;
     }
     void whatAKilledPreferencesWriteLeftIsRemoved()
@@ -161,8 +167,6 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(entriesOf(folder).size() > copies.size() + 1, qPrintable(entriesOf(folder).join(u' ')));
-        if (killedAt == kRemovals)
-            QVERIFY(QFileInfo::exists(folder + QStringLiteral("/.Quenlark.conf.quenlark-scratch")));
 
         if (byAWrite) {
             QSettings settings;
@@ -220,31 +224,45 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral(".Quenlark.conf.quenlark-0"), file.fileName()}));
     }
 
-    // A folder, pipe or link under the name of the preferences file's scratch file, or of the scratch's lock,
-    // is not the program's: a start and a write of the settings pass it over, without waiting on it, and
-    // leave it.
-    void oddEntryUnderThePreferencesScratchNameIsPassedOver_data()
+    // A folder, pipe or link under the name of the preferences file's lock, or of the lock QLockFile takes
+    // while it removes a stale one, is not the program's: a start does not wait on it and leaves it, and
+    // its writes of the settings are kept for the run only (the file is not written). Under the name earlier
+    // versions gave a scratch file beside the preferences, or its lock, nothing stops the writes.
+    void oddEntryBesideThePreferencesIsLeftAlone_data()
     {
         QTest::addColumn<test::OddEntry>("kind");
         QTest::addColumn<QString>("name");
-        for (const QString &name : {QStringLiteral(".Quenlark.conf.quenlark-scratch"),
-                                    QStringLiteral(".Quenlark.conf.quenlark-scratch.lock")}) {
-            QTest::addRow("folder as %s", qPrintable(name)) << test::OddEntry::Folder << name;
-            QTest::addRow("pipe as %s", qPrintable(name)) << test::OddEntry::Pipe << name;
-            QTest::addRow("link as %s", qPrintable(name)) << test::OddEntry::Link << name;
+        QTest::addColumn<bool>("written");
+        for (const QString &name :
+             {QStringLiteral("Quenlark.conf.lock"), QStringLiteral("Quenlark.conf.lock.rmlock"),
+              QStringLiteral(".Quenlark.conf.quenlark-scratch"),
+              QStringLiteral(".Quenlark.conf.quenlark-scratch.lock")}) {
+            const bool written = name.contains(QStringLiteral("scratch"));
+            QTest::addRow("folder as %s", qPrintable(name)) << test::OddEntry::Folder << name << written;
+            QTest::addRow("pipe as %s", qPrintable(name)) << test::OddEntry::Pipe << name << written;
+            QTest::addRow("link as %s", qPrintable(name)) << test::OddEntry::Link << name << written;
         }
     }
-    void oddEntryUnderThePreferencesScratchNameIsPassedOver()
+    void oddEntryBesideThePreferencesIsLeftAlone()
     {
         QFETCH(test::OddEntry, kind);
         QFETCH(QString, name);
-        const QString folder = preferencesFile().absolutePath();
+        QFETCH(bool, written);
+        const QFileInfo file = preferencesFile();
+        const QString folder = file.absolutePath();
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(test::makeOddEntry(folder + QLatin1Char('/') + name, kind));
 
         QVERIFY2(startEnds(), "the start waited on the entry, or failed");
         QVERIFY(test::isOddEntry(folder + QLatin1Char('/') + name, kind));
-        QCOMPARE(entriesOf(folder), QStringList{name});
+        if (!written) {
+            QCOMPARE(entriesOf(folder), QStringList{name});
+            return;
+        }
+        QCOMPARE(entriesOf(folder), sorted({name, file.fileName()}));
+        QFile preferences(file.filePath());
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        QVERIFY(preferences.readAll().contains("mpdHost=killed.example"));
     }
 
     // A pipe or folder under the preferences file's own name is left as it is, and a start does not wait on

@@ -1,7 +1,9 @@
 #include "ui/window/MainWindow.h"
 
+#include "ui/kit/BareLayouts.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/window/PlayerView.h"
+#include "ui/window/PreferencesNotice.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -15,7 +17,11 @@ MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions) : m_view
     // The width follows the window's content (wider while side panels are open); see PlayerView.
     setMinimumHeight(500);
     resize(900, 700);
-    setCentralWidget(m_view);
+    auto *content = new QWidget;
+    auto *column = bareColumn(content, 0);
+    column->addWidget(new PreferencesNotice);
+    column->addWidget(m_view, 1);
+    setCentralWidget(content);
     buildMenus(actions);
     if (actions.settings)
         connect(m_view, &PlayerView::settingsRequested, actions.settings, &QAction::trigger);

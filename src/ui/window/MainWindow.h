@@ -7,7 +7,8 @@ class PlayerView;
 class PlayerViewModel;
 class QAction;
 
-// One main window: its menus and, as its whole content, a PlayerView over the player state it is given.
+// One main window: its menus and, as its content, a PlayerView over the player state it is given, under the
+// notice that preferences cannot be saved (PreferencesNotice), which shows only when they cannot.
 // The application-wide commands its menus show belong to whoever builds the window, which keeps them
 // alive as long as the window. Deletes itself when closed.
 //
