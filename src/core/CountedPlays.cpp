@@ -20,12 +20,12 @@ bool beforeThisRun(const QDateTime &time)
 
 namespace CountedPlays {
 
-bool countedByAnEarlierRun(const QString &file, const QString &server, const QDateTime &start,
-                           const QList<PendingPlayCounts::Play> &pending)
+bool countedByAnEarlierRun(const QString &file, const std::function<bool(const QString &)> &onServer,
+                           const QDateTime &start, const QList<PendingPlayCounts::Play> &pending)
 {
     const bool isPending =
         std::any_of(pending.cbegin(), pending.cend(), [&](const PendingPlayCounts::Play &play) {
-            return play.file == file && (play.server.isEmpty() || play.server == server) &&
+            return play.file == file && (play.server.isEmpty() || onServer(play.server)) &&
                    play.entry.timestamp >= start && beforeThisRun(play.entry.timestamp);
         });
     if (isPending)

@@ -6,17 +6,20 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // What the counted plays tell of a play that the program finds under way when it starts: whether an earlier
 // run of the program counted that play already.
 namespace CountedPlays {
 
-// Whether an earlier run counted the play of `file` on `server` that started at `start` (the time now less
+// Whether an earlier run counted the play of `file` on the server that `onServer` accepts (it is handed a
+// pending play's server text) that started at `start` (the time now less
 // the play's elapsed time): a pending play of the file on that server (or kept without a server), or a line
 // of the play history for the file, written at or after `start` and before the second this run began in. The
 // history does not name servers, so any line of the file is taken for this server's. A run knows the plays it
 // counted itself, server by server; its own lines are not taken, so a play on another server of this run is
 // never taken for this one. Reads the end of the history file.
-bool countedByAnEarlierRun(const QString &file, const QString &server, const QDateTime &start,
-                           const QList<PendingPlayCounts::Play> &pending);
+bool countedByAnEarlierRun(const QString &file, const std::function<bool(const QString &)> &onServer,
+                           const QDateTime &start, const QList<PendingPlayCounts::Play> &pending);
 
 } // namespace CountedPlays

@@ -72,11 +72,12 @@ double countedLength(const NowPlaying &nowPlaying)
 
 // Whether the playing song's play, under way when a server is first read, was counted by an earlier run of
 // the program. Later songs began in this run, which counts them as it sees them.
-bool countedBeforeThisRun(const NowPlaying &nowPlaying, const QString &file, const QString &server,
+bool countedBeforeThisRun(const NowPlaying &nowPlaying, const QString &file,
+                          const std::function<bool(const QString &)> &onServer,
                           const QList<PendingPlayCounts::Play> &pending)
 {
     const QDateTime start = QDateTime::currentDateTimeUtc().addMSecs(-qint64(nowPlaying.elapsed() * 1000));
-    return CountedPlays::countedByAnEarlierRun(file, server, start, pending);
+    return CountedPlays::countedByAnEarlierRun(file, onServer, start, pending);
 }
 
 QString lastPathComponent(const QString &file)
@@ -295,7 +296,7 @@ void PlayStatistics::followPlayCount(const QString &file)
     PendingCounts::Watch &watch = m_pending->watched[*server];
     if (file != watch.file)
         watch = {file, watch.file.isEmpty() &&
-                           countedBeforeThisRun(m_nowPlaying, file, mpd.server(), m_pending->plays)};
+                           countedBeforeThisRun(m_nowPlaying, file, serverMatch(mpd), m_pending->plays)};
     const double duration = countedLength(m_nowPlaying);
     if (!watch.marked && duration > 0 && m_nowPlaying.elapsed() > duration * 0.5 &&
         m_nowPlaying.state() == kPlay) {

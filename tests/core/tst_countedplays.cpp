@@ -81,7 +81,9 @@ private Q_SLOTS:
             file.write(row.history);
         }
         const QDateTime start = QDateTime::fromSecsSinceEpoch(playStart(), Qt::UTC).addMSecs(300);
-        QCOMPARE(CountedPlays::countedByAnEarlierRun(row.file, kServer, start, row.pending), row.counted);
+        QCOMPARE(CountedPlays::countedByAnEarlierRun(
+                     row.file, [](const QString &server) { return server == kServer; }, start, row.pending),
+                 row.counted);
     }
 };
 
