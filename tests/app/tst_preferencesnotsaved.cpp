@@ -65,6 +65,9 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdPort(probe.serverPort());
         AppSettings::shared()->setHasCompletedSetup(true);
         m_folder = QFileInfo(QSettings().fileName()).absolutePath();
+        // The credentials are read on a pool thread through a QSettings of their own: that read must be over
+        // before a test puts a pipe at the lock's name, or it would open the pipe and wait for good.
+        AppSettings::shared()->credentialsRead().waitForFinished();
     }
 
     // The preferences file, or its lock's name, is taken by something else as the program starts: the
