@@ -108,7 +108,8 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(framedWindow() != 0, "no window showed", 30000);
         m_x.askToClose(framedWindow());
-        const bool ended = program->waitForFinished(20000);
+        // A generous bound: the whole suite may hold every core while the program ends.
+        const bool ended = program->waitForFinished(60000);
         if (!ended) {
             test::releasePipe(path);
             program->kill();

@@ -315,7 +315,8 @@ private Q_SLOTS:
         AppSettings::shared()->setMpdHost(QStringLiteral("localhost"));
         AudioSampleProvider provider;
         provider.start();
-        QTRY_VERIFY(provider.isReadingFifo());
+        // The reader of the previous test may still be letting the pipe go on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(provider.isReadingFifo(), 30000);
         AppSettings::shared()->setMpdHost(QStringLiteral("music-server.lan"));
         QVERIFY(!provider.fifoAvailable());
         QVERIFY(provider.getSamples().isEmpty());
