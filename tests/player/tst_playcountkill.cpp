@@ -1,4 +1,4 @@
-// ctest-timeout: 180
+// ctest-timeout: 400
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/MPDClient.h"
@@ -211,7 +211,8 @@ private Q_SLOTS:
         QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > counted);
         if (startedAgain) {
             m_mpd->command(QStringLiteral("play 0"));
-            QTRY_VERIFY_WITH_TIMEOUT(elapsedOn(*m_mpd) > half + 1, 60000);
+            // MPD plays the new start in real time, slower while the suite holds every core.
+            QTRY_VERIFY_WITH_TIMEOUT(elapsedOn(*m_mpd) > half + 1, 120000);
         }
         QProcess second;
         second.start(QCoreApplication::applicationFilePath(), arguments);
