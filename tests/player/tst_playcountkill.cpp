@@ -210,9 +210,12 @@ private Q_SLOTS:
         const qint64 counted = PlayHistory::loadAll().first().timestamp.toSecsSinceEpoch();
         QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > counted);
         if (startedAgain) {
+            // A new start that began more than half the song after the count, found past its half: its
+            // start, now − elapsed, lies after the count's line. The clock, not MPD's playing, tells when.
+            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > counted + half + 1, 60000);
             m_mpd->command(QStringLiteral("play 0"));
-            // MPD plays the new start in real time, slower while the suite holds every core.
-            QTRY_VERIFY_WITH_TIMEOUT(elapsedOn(*m_mpd) > half + 1, 120000);
+            m_mpd->command(QStringLiteral("seek 0 %1").arg(half + 1));
+            QTRY_VERIFY(elapsedOn(*m_mpd) > half);
         }
         QProcess second;
         second.start(QCoreApplication::applicationFilePath(), arguments);
