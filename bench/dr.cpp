@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
         *path,
         [&] {
             QFile::remove(DR14Analyzer::cacheFilePath(QFileInfo(*path).canonicalFilePath()));
-            const auto result = DR14Analyzer::analyzeBlocking(*path);
+            const auto result = DR14Analyzer::analyzeBlocking(DR14Analyzer::Measurements(), *path);
             dr = result ? result->dr : -1;
         },
         bench::Channels::AsInTheFile);

@@ -205,7 +205,7 @@ int main(int argc, char *argv[])
     const auto oneAtATime = [&] {
         QList<int> drs;
         for (const QString &path : paths) {
-            if (const auto result = DR14Analyzer::analyzeBlocking(path))
+            if (const auto result = DR14Analyzer::analyzeBlocking(DR14Analyzer::Measurements(), path))
                 drs << result->dr;
         }
         return DR14Analyzer::albumDR(drs);

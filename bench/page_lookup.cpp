@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     // Discogs is asked first for a cover only with a consumer key and secret.
     AppSettings::shared()->setDiscogsKey(QStringLiteral("bench"));
     AppSettings::shared()->setDiscogsSecret(QStringLiteral("bench"));
-    Album::setWebCoverLookup(&CoverArtService::downloadCover);
+    Album::setWebCoverLookup(CoverArtService::webLookup());
 
     test::HttpFixture server;
     QElapsedTimer clock; // started with the server's, to the millisecond

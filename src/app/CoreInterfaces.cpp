@@ -12,6 +12,6 @@ void CoreInterfaces::install()
 {
     AppSettings::setSecretStore(&CredentialStore::shared());
     MPDConfFile::setOutputDevices(&AudioDevices::outputDevices());
-    Album::setWebCoverLookup(&CoverArtService::downloadCover);
+    Album::setWebCoverLookup(CoverArtService::webLookup());
     ReleaseLookUps::install();
 }

@@ -7,7 +7,6 @@
 #include "core/CacheKey.h"
 #include "core/ProcessRunner.h"
 #include "core/ProgramFinder.h"
-#include "core/RunningJobs.h"
 #include "core/WorkPool.h"
 
 #include <QCoroFuture>
@@ -201,18 +200,7 @@ std::optional<Result> measure(const QString &resolvedPath, Decoder decoder)
     return stream.finish();
 }
 
-using Measurements = RunningJobs<std::optional<Result>>;
 using Measurement = QFuture<std::optional<Result>>;
-
-// The measurements running now, by resolved path. The measurer writes the cache before it ends the
-// measurement, so an asker that finds no running measurement finds the cache entry instead (or the file
-// had no result, and is measured again). Never destroyed: a measurement on an album scan's pool may still
-// run while the program exits, after the function statics are gone, and asks here when it ends.
-Measurements &runningMeasurements()
-{
-    static auto *running = new Measurements;
-    return *running;
-}
 
 // What one ask comes to without waiting: a result, or the measurement of the same file that another
 // asker is running.
@@ -221,20 +209,20 @@ struct Answer {
     std::optional<Measurement> elsewhere;
 };
 
-Answer answer(const QString &filePath)
+Answer answer(const Measurements &measurements, const QString &filePath)
 {
     const QString resolved = QFileInfo(filePath).canonicalFilePath();
     if (resolved.isEmpty() || !QFileInfo(resolved).isFile())
         return {};
     if (auto cached = loadCache(resolved))
         return {cached, {}};
-    Measurements::Turn turn = runningMeasurements().take(resolved);
+    Measurements::Turn turn = measurements.take(resolved);
     if (turn.joined())
         return {{}, turn.future()};
     // A measurement may have ended between the cache read and the turn.
     std::optional<Result> result = loadCache(resolved);
     if (!result) {
-        const bool alone = runningMeasurements().count() == 1;
+        const bool alone = measurements.count() == 1;
         result = measure(resolved, alone ? Decoder::Threaded : Decoder::OneThread);
         if (result)
             saveCache(resolved, *result);
@@ -245,9 +233,9 @@ Answer answer(const QString &filePath)
 
 } // namespace
 
-QCoro::Task<std::optional<Result>> analyze(QString filePath, QThreadPool *pool)
+QCoro::Task<std::optional<Result>> analyze(Measurements measurements, QString filePath, QThreadPool *pool)
 {
-    QFuture<Answer> asked = QtConcurrent::run(pool ? pool : workPool(), answer, filePath);
+    QFuture<Answer> asked = QtConcurrent::run(pool ? pool : workPool(), answer, measurements, filePath);
     const Answer first = co_await asked;
     if (!first.elsewhere)
         co_return first.result;
@@ -263,9 +251,9 @@ std::optional<Result> cachedResult(const QString &filePath)
     return loadCache(resolved);
 }
 
-std::optional<Result> analyzeBlocking(const QString &filePath)
+std::optional<Result> analyzeBlocking(const Measurements &measurements, const QString &filePath)
 {
-    const Answer first = answer(filePath);
+    const Answer first = answer(measurements, filePath);
     if (!first.elsewhere)
         return first.result;
     // A measurement that ended without its result reads as no result.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RunningJobs.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -20,7 +22,8 @@ class QThreadPool;
 //
 // One measurement of a file at a time across the program: whoever asks for a file that is being
 // measured (the playing file, an album scan, a second scan of the same album) waits for that
-// measurement's result instead of decoding the file again.
+// measurement's result instead of decoding the file again. The measurements running are kept in a table
+// (Measurements) that the program makes once and hands to every asker.
 //
 // Cache: "~/.quenlark/dr14/<key>.dr14", where key is CacheKey::hash of the symlink-resolved absolute
 // path. The file holds UTF-8 text of two lines and no final line end: "v2", then three fields joined by
@@ -42,14 +45,20 @@ struct Result {
     friend bool operator==(const Result &, const Result &) = default;
 };
 
+// The measurements running, by resolved path. The measurer writes the cache before it ends the
+// measurement, so an asker that finds no running measurement finds the cache entry instead (or the file
+// had no result, and is measured again).
+using Measurements = RunningJobs<std::optional<Result>>;
+
 // Runs analyzeBlocking on the pool (the work pool when none is given) and resumes the caller on its
 // own thread with the result. When the file is already being measured, the caller awaits that
 // measurement without holding a pool thread.
-QCoro::Task<std::optional<Result>> analyze(QString filePath, QThreadPool *pool = nullptr);
+QCoro::Task<std::optional<Result>> analyze(Measurements measurements, QString filePath,
+                                           QThreadPool *pool = nullptr);
 
 // The analysis itself; filePath is absolute. Answers from the cache when it can, waits for the
 // measurement of the same file when one is running, and otherwise measures and stores the result.
-std::optional<Result> analyzeBlocking(const QString &filePath);
+std::optional<Result> analyzeBlocking(const Measurements &measurements, const QString &filePath);
 
 // The file's result as the cache holds it, without measuring; none when the cache has no valid entry
 // for it (or the file is gone). Reads one small file: any thread.

@@ -5,7 +5,6 @@
 #include "core/CacheKey.h"
 #include "core/ProcessRunner.h"
 #include "core/ProgramFinder.h"
-#include "core/RunningJobs.h"
 #include "core/WorkPool.h"
 
 #include <QCoroFuture>
@@ -45,21 +44,12 @@ void saveCache(const QString &resolvedPath, const QList<float> &peaks)
                             encodeCacheEntry(peaks)); // a cache: failure is a later miss
 }
 
-using Extractions = RunningJobs<QList<float>>;
-
-// The extractions running, by the path asked for. Only the askers' threads use it.
-Extractions &runningExtractions()
-{
-    static Extractions running;
-    return running;
-}
-
 } // namespace
 
-QCoro::Task<QList<float>> generatePeaks(QString filePath, QThreadPool *pool)
+QCoro::Task<QList<float>> generatePeaks(Extractions extractions, QString filePath, QThreadPool *pool)
 {
     // Every window asks for the playing file's waveform.
-    Extractions::Turn turn = runningExtractions().take(filePath);
+    Extractions::Turn turn = extractions.take(filePath);
     if (turn.joined()) {
         // Awaited as the asker's own extraction would be: an asker whose event loop has stopped is not
         // woken. An extraction that ended without values gives the values of a failure.

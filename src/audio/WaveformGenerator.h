@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RunningJobs.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCoroTask>
@@ -23,10 +25,15 @@ namespace WaveformGenerator {
 
 constexpr int kPointCount = 400;
 
+// The extractions running, by the path asked for; the program makes one table and hands it to every
+// asker.
+using Extractions = RunningJobs<QList<float>>;
+
 // Runs extractPeaks on the pool (the program's work pool when none is given); always 400 values. A file
-// whose extraction another caller started and that is still running is not decoded again: the caller
-// waits for that extraction's values.
-QCoro::Task<QList<float>> generatePeaks(QString filePath, QThreadPool *pool = nullptr);
+// whose extraction another caller of the same table started and that is still running is not decoded
+// again: the caller waits for that extraction's values.
+QCoro::Task<QList<float>> generatePeaks(Extractions extractions, QString filePath,
+                                        QThreadPool *pool = nullptr);
 
 // The blocking extraction; filePath is absolute.
 QList<float> extractPeaks(const QString &filePath);

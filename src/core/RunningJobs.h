@@ -7,10 +7,11 @@
 #include <QPromise>
 #include <QString>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
-// The jobs of one kind running in the process, by key (a file's path, an album's cache key, a song): who
+// The jobs of one kind running now, by key (a file's path, an album's cache key, a song): who
 // asks for a key while its job runs joins that job and gets its result, instead of doing the same work
 // (a decode, the same web requests, the same cache write) a second time. Every main window asks for the
 // playing file's waveform, the same albums' genres and covers and the same song's lyrics at about the
@@ -23,25 +24,32 @@
 // the others. The key is free again as soon as its job has ended: the next asker leads a job of its own,
 // and nothing of an ended job is kept.
 //
-// Any thread may take turns, finish and wait; a Turn stays on the thread that took it. The jobs must
-// outlive the Turns they gave out: an instance that work on a thread pool may still use while the program
-// exits must not be destroyed before that work has ended.
+// Copies share one table of jobs: its owner hands a copy to whoever asks (a coroutine, a thread pool's
+// work), and the table lasts while a copy or a Turn of it does. So the owner may go while work that asks
+// here still runs (a measurement on a pool that nobody waits for while the program exits, a look-up woken
+// at its end): that work keeps the table it uses. Any thread may take turns, finish and wait; a Turn stays
+// on the thread that took it.
 template <typename T> class RunningJobs {
+    struct Table {
+        std::mutex mutex;
+        QHash<QString, QFuture<T>> running;
+    };
+
 public:
     // One asker's place in the job of its key.
     class Turn {
     public:
-        Turn(RunningJobs &jobs, const QString &key) : m_jobs(jobs), m_key(key)
+        Turn(const RunningJobs &jobs, const QString &key) : m_table(jobs.m_table), m_key(key)
         {
-            const std::lock_guard lock(jobs.m_mutex);
-            if (const auto it = jobs.m_running.constFind(key); it != jobs.m_running.cend()) {
+            const std::lock_guard lock(m_table->mutex);
+            if (const auto it = m_table->running.constFind(key); it != m_table->running.cend()) {
                 m_future = *it;
                 return;
             }
             m_promise.emplace();
             m_promise->start();
             m_future = m_promise->future();
-            jobs.m_running.insert(key, m_future);
+            m_table->running.insert(key, m_future);
         }
         ~Turn() { finish(std::nullopt); }
         Turn(const Turn &) = delete;
@@ -57,8 +65,8 @@ public:
             if (!m_promise)
                 return;
             {
-                const std::lock_guard lock(m_jobs.m_mutex);
-                m_jobs.m_running.remove(m_key);
+                const std::lock_guard lock(m_table->mutex);
+                m_table->running.remove(m_key);
             }
             if (result)
                 m_promise->addResult(*result);
@@ -80,19 +88,19 @@ public:
         }
 
     private:
-        RunningJobs &m_jobs;
+        std::shared_ptr<Table> m_table;
         QString m_key;
         QFuture<T> m_future;
         std::optional<QPromise<T>> m_promise;
     };
 
-    Turn take(const QString &key) { return Turn(*this, key); }
+    Turn take(const QString &key) const { return Turn(*this, key); }
 
     // How many jobs run now.
     qsizetype count() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_running.size();
+        const std::lock_guard lock(m_table->mutex);
+        return m_table->running.size();
     }
 
     // Blocks until a job taken from a Turn has ended: its result, or `none` when it ended without one.
@@ -103,6 +111,5 @@ public:
     }
 
 private:
-    mutable std::mutex m_mutex;
-    QHash<QString, QFuture<T>> m_running;
+    std::shared_ptr<Table> m_table = std::make_shared<Table>();
 };

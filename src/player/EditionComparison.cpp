@@ -1,6 +1,7 @@
 #include "player/EditionComparison.h"
 
 #include "player/PlayerAnalysis.h"
+#include "player/PlayerStates.h"
 #include "services/EditionMatch.h"
 
 #include <QFuture>
@@ -179,7 +180,8 @@ std::optional<int> truncatedMean(const QList<qint64> &values)
 QCoro::Task<std::optional<int>> measureEdition(QList<Track> tracks, QString libraryPath, Analyse analyse)
 {
     if (!analyse)
-        analyse = &DR14Analyzer::analyzeBlocking;
+        analyse =
+            std::bind_front(&DR14Analyzer::analyzeBlocking, PlayerStates::program()->work().measurements);
     QList<qint64> values;
     QList<QFuture<std::optional<DR14Analyzer::Result>>> running;
     for (const Track &track : std::as_const(tracks)) {

@@ -79,7 +79,8 @@ using Analyse = std::function<std::optional<DR14Analyzer::Result>(const QString 
 // is measured at libraryPath + "/" + its file (a measured 0 counts, a failure adds nothing). The
 // measurements run side by side on the album-scan pool (PlayerAnalysis::albumScanPool); the caller's
 // thread only waits. The result is the truncated mean of what was collected, none when nothing was.
-// `analyse` defaults to DR14Analyzer::analyzeBlocking.
+// `analyse` defaults to DR14Analyzer::analyzeBlocking with the program's measurements
+// (PlayerStates::program()), which the album scans of every window join.
 QCoro::Task<std::optional<int>> measureEdition(QList<Track> tracks, QString libraryPath,
                                                Analyse analyse = {});
 

@@ -7,6 +7,7 @@
 #include "player/PlayQueue.h"
 #include "player/PlayerConnection.h"
 #include "player/PlayerPoll.h"
+#include "player/RunningWork.h"
 
 #include "services/GenreEnricher.h"
 #include "services/WebClient.h"
@@ -158,9 +159,9 @@ QList<Album> withKnownDRs(QList<Album> fresh, const QList<Album> &known)
 } // namespace
 
 LibraryStore::LibraryStore(PlayerConnection &connection, PlayerPoll &poll, PlayQueue &queue,
-                           const NowPlaying &nowPlaying)
+                           const NowPlaying &nowPlaying, const RunningWork &work)
     : m_connection(connection), m_poll(poll), m_queue(queue), m_nowPlaying(nowPlaying),
-      m_titleIndex(std::make_unique<LibraryTitleIndex>()), m_genreLookup(GenreEnricher::lookup())
+      m_titleIndex(std::make_unique<LibraryTitleIndex>()), m_genreLookup(GenreEnricher::lookup(work.genres))
 {
     connect(this, &LibraryStore::albumsChanged, m_titleIndex.get(),
             [this] { m_titleIndex->rebuild(m_albums); });

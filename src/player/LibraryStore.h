@@ -25,6 +25,7 @@ class PlayQueue;
 class PlayerConnection;
 class PlayerPoll;
 class QThreadPool;
+struct RunningWork;
 
 // Progress of the background genre pass of a library load: albums handled and albums to handle.
 struct GenreEnrichProgress {
@@ -77,8 +78,9 @@ public:
     // The error text of a library load that failed.
     static QString errorText() { return QStringLiteral("Error cargando biblioteca"); }
 
+    // The genre pass joins the genre look-ups of `work`.
     LibraryStore(PlayerConnection &connection, PlayerPoll &poll, PlayQueue &queue,
-                 const NowPlaying &nowPlaying);
+                 const NowPlaying &nowPlaying, const RunningWork &work);
     ~LibraryStore() override;
 
     // --- fields ---
@@ -156,7 +158,8 @@ public:
     // makes one more count after it, so the last published counts are never older than the request.
     QCoro::Task<> recountCaches();
 
-    // Where the genre pass finds extra genres; GenreEnricher::lookup() unless set.
+    // Where the genre pass finds extra genres; GenreEnricher::lookup() with the look-ups of the work given at
+    // construction unless set.
     void setGenreLookup(std::shared_ptr<GenreLookup> lookup) { m_genreLookup = std::move(lookup); }
     // The pause after each web look-up of the genre pass: one second, which keeps the pass to about one
     // look-up a second; tests shorten it.

@@ -5,6 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/ChangeNotice.h"
 #include "player/LibraryStore.h"
+#include "player/RunningWork.h"
 
 #include <QCoroFuture>
 #include <QPromise>
@@ -77,7 +78,8 @@ QThreadPool *PlayerAnalysis::albumScanPool()
     return pool;
 }
 
-PlayerAnalysis::PlayerAnalysis(LibraryStore &library, QObject *parent) : QObject(parent), m_library(library)
+PlayerAnalysis::PlayerAnalysis(LibraryStore &library, const RunningWork &work, QObject *parent)
+    : QObject(parent), m_library(library), m_measurements(work.measurements), m_waveforms(work.waveforms)
 {
 }
 
@@ -132,8 +134,8 @@ QCoro::Task<> PlayerAnalysis::recallDR14ForAlbum(int albumIdx)
 
 QCoro::Task<> PlayerAnalysis::measurePlayingFile(QPointer<PlayerAnalysis> self, QString file)
 {
-    const auto result =
-        co_await DR14Analyzer::analyze(libraryFile(AppSettings::shared()->musicLibraryPath(), file));
+    const auto result = co_await DR14Analyzer::analyze(
+        self->m_measurements, libraryFile(AppSettings::shared()->musicLibraryPath(), file));
     if (self && self->m_dr14File == file && result)
         self->setCurrentTrackDR(result->dr);
 }
@@ -141,7 +143,7 @@ QCoro::Task<> PlayerAnalysis::measurePlayingFile(QPointer<PlayerAnalysis> self, 
 QCoro::Task<> PlayerAnalysis::makeWaveform(QPointer<PlayerAnalysis> self, QString file)
 {
     const QList<float> peaks = co_await WaveformGenerator::generatePeaks(
-        libraryFile(AppSettings::shared()->musicLibraryPath(), file));
+        self->m_waveforms, libraryFile(AppSettings::shared()->musicLibraryPath(), file));
     if (self && self->m_waveformFile == file)
         self->setWaveformPeaks(peaks);
 }
@@ -185,8 +187,9 @@ QCoro::Task<> PlayerAnalysis::scanAlbum(QPointer<PlayerAnalysis> self, Album alb
             drs << int(*tracks[pos].dr);
             continue;
         }
-        running.append({pos, QtConcurrent::run(albumScanPool(), DR14Analyzer::analyzeBlocking,
-                                               libraryFile(libraryPath, tracks[pos].file))});
+        running.append(
+            {pos, QtConcurrent::run(albumScanPool(), DR14Analyzer::analyzeBlocking, self->m_measurements,
+                                    libraryFile(libraryPath, tracks[pos].file))});
     }
 
     // Each result is written as it comes; results that are in together (the tracks are measured side by

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/DR14Analyzer.h"
+#include "audio/WaveformGenerator.h"
 #include "core/Album.h"
 
 #include <QCoroTask>
@@ -14,6 +16,7 @@
 
 class LibraryStore;
 class QThreadPool;
+struct RunningWork;
 
 // The analysis of what the player plays: the DR value and the waveform of the playing file, which it
 // holds as its own fields with their change signals, and on request the DR values of all tracks of one
@@ -36,8 +39,9 @@ class PlayerAnalysis : public QObject {
     Q_PROPERTY(QString waveformFile READ waveformFile NOTIFY waveformFileChanged)
 
 public:
-    // The library whose albums the scans read and write; it outlives this object.
-    explicit PlayerAnalysis(LibraryStore &library, QObject *parent = nullptr);
+    // The library whose albums the scans read and write; it outlives this object. The analyses join the
+    // measurements and waveforms of `work`.
+    PlayerAnalysis(LibraryStore &library, const RunningWork &work, QObject *parent = nullptr);
 
     // --- fields: the playing file's analysis ---
 
@@ -99,6 +103,8 @@ private:
                      std::optional<int> albumDR);
 
     LibraryStore &m_library;
+    DR14Analyzer::Measurements m_measurements;
+    WaveformGenerator::Extractions m_waveforms;
     std::optional<qint64> m_currentTrackDR;
     QList<float> m_waveformPeaks;
     QString m_waveformFile;

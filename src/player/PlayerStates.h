@@ -2,6 +2,7 @@
 
 #include "player/NowPlayingPublisher.h"
 #include "player/PlayStatistics.h"
+#include "player/RunningWork.h"
 #include "player/ServerAddresses.h"
 
 #include <QHash>
@@ -43,10 +44,12 @@ class SampleRateMatcher;
 //   one whose user last started radio (takeRadio) while it may hold the role.
 //
 // It owns what is done once: the media publication, the sample-rate matcher, the pending plays with the
-// play watched on each server, and the radio of each server (one RadioState that every started member on the
-// server shows and switches). The matcher and the pending plays live while any player state exists (from
-// attach to detach); the next player state after the last starts them afresh (the pending plays are read
-// from the disk again). GUI thread only.
+// play watched on each server, the radio of each server (one RadioState that every started member on the
+// server shows and switches), and the tables of the jobs that every window asks for (RunningWork). The
+// matcher and the pending plays live while any player state exists (from attach to detach); the next player
+// state after the last starts them afresh (the pending plays are read from the disk again). The tables live
+// as long as this object and as long as any work that uses them (a measurement on a pool that nobody waits
+// for, a look-up woken as the program ends), which holds them too. GUI thread only.
 class PlayerStates : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +93,8 @@ public:
 
     // The sample-rate matcher of the program, switched through the program lead.
     std::shared_ptr<SampleRateMatcher> sampleRate();
+    // The jobs that run once however many windows ask for them.
+    const RunningWork &work() const { return m_work; }
     // The pending plays, with the play watched on each server.
     std::shared_ptr<PlayStatistics::PendingCounts> pendingPlays();
     // The server a client reaches (see ServerAddresses); none while its name is being looked up.
@@ -136,5 +141,6 @@ private:
     int m_attached = 0;
     std::shared_ptr<SampleRateMatcher> m_sampleRate;
     std::shared_ptr<PlayStatistics::PendingCounts> m_pending;
+    RunningWork m_work;
     NowPlayingPublisher m_publisher;
 };

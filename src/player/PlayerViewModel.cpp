@@ -27,8 +27,9 @@ PlayerViewModel::PlayerViewModel(PlayerStates &program, QObject *parent)
       })),
       m_nowPlaying(std::make_unique<NowPlaying>()),
       m_queue(std::make_unique<PlayQueue>(*m_connection, *m_poll, *m_nowPlaying)),
-      m_library(std::make_unique<LibraryStore>(*m_connection, *m_poll, *m_queue, *m_nowPlaying)),
-      m_analysis(std::make_unique<PlayerAnalysis>(*m_library)),
+      m_library(
+          std::make_unique<LibraryStore>(*m_connection, *m_poll, *m_queue, *m_nowPlaying, program.work())),
+      m_analysis(std::make_unique<PlayerAnalysis>(*m_library, program.work())),
       m_plays(std::make_unique<PlayStatistics>(*m_connection, *m_nowPlaying, *m_library, program)),
       m_libraryFreshness(std::make_unique<LibraryFreshness>(*m_connection, *m_poll, *m_library)),
       m_radio(std::make_unique<PlayerRadio>(*m_connection, *m_poll, *m_queue, *m_library, *m_nowPlaying,
@@ -36,7 +37,7 @@ PlayerViewModel::PlayerViewModel(PlayerStates &program, QObject *parent)
                                                 if (m_program)
                                                     m_program->takeRadio(this);
                                             })),
-      m_sampleRate(program.sampleRate())
+      m_sampleRate(program.sampleRate()), m_work(program.work())
 {
     program.attach(this);
     connect(m_poll.get(), &PlayerPoll::refreshFinished, this, &PlayerViewModel::refreshFinished);

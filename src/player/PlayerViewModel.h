@@ -97,6 +97,8 @@ public:
     PlayStatistics *plays() const { return m_plays.get(); }
     SampleRateMatcher *sampleRate() const { return m_sampleRate.get(); }
     PlayerAnalysis *analysis() const { return m_analysis.get(); }
+    // The program's jobs that every window joins (PlayerStates::work).
+    const RunningWork &work() const { return m_work; }
     // The client every MPD command of this player state goes through.
     MPDClient mpd() const { return m_connection->client(); }
 
@@ -189,4 +191,5 @@ private:
     std::unique_ptr<LibraryFreshness> m_libraryFreshness;
     std::unique_ptr<PlayerRadio> m_radio;
     std::shared_ptr<SampleRateMatcher> m_sampleRate; // the program's
+    RunningWork m_work;                              // the program's
 };

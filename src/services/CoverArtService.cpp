@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "core/CacheKey.h"
-#include "core/RunningJobs.h"
 #include "core/Text.h"
 #include "services/DiscogsService.h"
 #include "services/Endpoints.h"
@@ -157,18 +156,10 @@ QCoro::Task<std::optional<QImage>> lookUp(Album album, RequestOrigin origin, Ima
     co_return std::nullopt;
 }
 
-using LookUps = RunningJobs<std::optional<QImage>>;
-
-// The background look-ups running, by cache key. The askers' threads alone use it.
-LookUps &runningLookUps()
-{
-    static LookUps running;
-    return running;
-}
-
 } // namespace
 
-QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album, RequestOrigin origin)
+QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(LookUps lookUps, Album album,
+                                                                  RequestOrigin origin)
 {
     const ImageFolder folder = coverFolder();
     const QString key = cacheKey(album.artist, album.title);
@@ -177,7 +168,7 @@ QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album, R
     // withdrawn; what the user opened asks for itself, ahead of the background.
     std::optional<LookUps::Turn> shared;
     if (origin.isBackground()) {
-        shared.emplace(runningLookUps(), key);
+        shared.emplace(lookUps, key);
         if (shared->joined()) {
             const std::optional<QImage> joined = co_await shared->answer(std::nullopt);
             co_return joined;
@@ -187,6 +178,13 @@ QCoro::Task<std::optional<QImage>> CoverArtService::downloadCover(Album album, R
     if (shared)
         shared->finish(found);
     co_return found;
+}
+
+Album::WebCoverLookup CoverArtService::webLookup()
+{
+    return [lookUps = LookUps()](Album album, RequestOrigin origin) {
+        return downloadCover(lookUps, std::move(album), std::move(origin));
+    };
 }
 
 void CoverArtService::clearCache(const QString &artist, const QString &album)

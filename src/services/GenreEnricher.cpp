@@ -4,7 +4,6 @@
 #include "core/AppSettings.h"
 #include "core/AtomicFile.h"
 #include "core/CacheKey.h"
-#include "core/RunningJobs.h"
 #include "core/Text.h"
 #include "services/LastFMService.h"
 #include "services/MetadataCache.h"
@@ -58,24 +57,15 @@ bool hasServiceKey()
     return !settings->lastfmApiKey().isEmpty() || !settings->discogsKey().isEmpty();
 }
 
-using LookUps = RunningJobs<GenreLookup::Found>;
-
-// The look-ups running, by cache key. The askers' threads alone use it.
-LookUps &runningLookUps()
-{
-    static LookUps running;
-    return running;
-}
-
 } // namespace
 
-QCoro::Task<GenreLookup::Found> GenreEnricher::enrichGenres(Album album)
+QCoro::Task<GenreLookup::Found> GenreEnricher::enrichGenres(LookUps lookUps, Album album)
 {
     const QString clean = cleanAlbumTitle(album.title);
     const QString key = cacheKey(album.artist, clean);
     // Every main window's library has its own genre pass over the same albums: an album that one of them
     // is looking up already is not asked about again, and its file is written once.
-    LookUps::Turn lookUp = runningLookUps().take(key);
+    LookUps::Turn lookUp = lookUps.take(key);
     if (lookUp.joined()) {
         const GenreLookup::Found found = co_await lookUp.answer(GenreLookup::Found{{}, true});
         co_return GenreLookup::Found{newGenres(found.genres, album.genres), found.unanswered};
@@ -209,21 +199,25 @@ namespace {
 // The genre cache and the web services behind it.
 class EnricherLookup : public GenreLookup {
 public:
+    explicit EnricherLookup(GenreEnricher::LookUps lookUps) : m_lookUps(std::move(lookUps)) {}
+
     std::optional<QStringList> cachedGenres(const Album &album) const override
     {
         return GenreEnricher::cachedGenres(album);
     }
     QCoro::Task<Found> enrichGenres(Album album) override
     {
-        return GenreEnricher::enrichGenres(std::move(album));
+        return GenreEnricher::enrichGenres(m_lookUps, std::move(album));
     }
     bool canAskTheWeb(const Album &album) const override { return GenreEnricher::canAskTheWeb(album); }
+
+private:
+    GenreEnricher::LookUps m_lookUps;
 };
 
 } // namespace
 
-std::shared_ptr<GenreLookup> GenreEnricher::lookup()
+std::shared_ptr<GenreLookup> GenreEnricher::lookup(LookUps lookUps)
 {
-    static const std::shared_ptr<GenreLookup> lookup = std::make_shared<EnricherLookup>();
-    return lookup;
+    return std::make_shared<EnricherLookup>(std::move(lookUps));
 }

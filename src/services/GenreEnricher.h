@@ -2,6 +2,7 @@
 
 #include "core/Album.h"
 #include "core/GenreLookup.h"
+#include "core/RunningJobs.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,23 +23,28 @@
 // other requests of the program did meanwhile; "(empty)" only when a Last.fm or Discogs key is configured.
 //
 // Any thread with an event loop may call it, any number of times at once. An album is looked up once at a
-// time in the process: who asks for an album (by its cache key) while another look-up of it runs gets that
-// look-up's answer, without a request or a write of its own (files are replaced atomically all the same).
+// time among the askers of one table of look-ups (the program has one): who asks for an album (by its cache
+// key) while another look-up of it runs gets that look-up's answer, without a request or a write of its own
+// (files are replaced atomically all the same).
 class GenreEnricher {
 public:
+    // The look-ups running, by cache key.
+    using LookUps = RunningJobs<GenreLookup::Found>;
+
     // The album's new genres, from its file when it has one (returned as stored, without a request),
     // otherwise from the web services, and whether one of the look-up's own requests went unanswered (for
     // an asker who joined a running look-up, that look-up's answer and requests).
     // Never fails: a look-up that finds nothing gives an empty list.
-    static QCoro::Task<GenreLookup::Found> enrichGenres(Album album);
+    static QCoro::Task<GenreLookup::Found> enrichGenres(LookUps lookUps, Album album);
     // The album's stored genres (possibly none found), or none when it has no readable file. Reads one
     // small file and makes no request; safe on any thread.
     static std::optional<QStringList> cachedGenres(const Album &album);
     // Whether enrichGenres would ask a service about the album: MusicBrainz when it carries a release id,
     // Last.fm when a key is configured. Without either it sends nothing and finds nothing.
     static bool canAskTheWeb(const Album &album);
-    // The genre cache and these look-ups as the library's genre pass asks for them.
-    static std::shared_ptr<GenreLookup> lookup();
+    // The genre cache and these look-ups, joining those of `lookUps`, as the library's genre pass asks
+    // for them.
+    static std::shared_ptr<GenreLookup> lookup(LookUps lookUps);
     // How many entries the genre folder holds, whatever their names; 0 when it cannot be listed.
     static int cachedCount();
 

@@ -6,8 +6,8 @@
 
 #include <QPointer>
 
-LyricsLookup::LyricsLookup(KeyRule rule, SongSource song, QObject *parent)
-    : QObject(parent), m_rule(std::move(rule)), m_song(std::move(song))
+LyricsLookup::LyricsLookup(KeyRule rule, SongSource song, LyricsService::LookUps lookUps, QObject *parent)
+    : QObject(parent), m_rule(std::move(rule)), m_song(std::move(song)), m_lookUps(std::move(lookUps))
 {
 }
 
@@ -39,7 +39,8 @@ QCoro::Task<> LyricsLookup::lookUp(QString key, LyricsSong song)
         // leaves the program. It has no lyrics, delivered as an answer would be, from the event loop.
         co_await Teardown::sleepFor(std::chrono::milliseconds(0));
     } else {
-        result = co_await LyricsService::fetchLyrics(song.artist, song.title, song.album, song.duration);
+        result = co_await LyricsService::fetchLyrics(m_lookUps, song.artist, song.title, song.album,
+                                                     song.duration);
     }
     if (!self || key != self->m_lastFetchedTrack)
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/LyricsResult.h"
+#include "services/LyricsService.h"
 #include "services/LyricsSong.h"
 
 #include <QCoroTask>
@@ -18,7 +19,8 @@
 // fetchIfNeeded() starts a look-up only for a song, only for a key other than the last one started (and,
 // when the rule says so, not for a song without artist and title). Without a song nothing changes: the
 // last key stays, so the song that comes back is not looked up again. The look-up asks
-// LyricsService::fetchLyrics (the exact match, and a search only when that finds nothing) and announces its
+// LyricsService::fetchLyrics (the exact match, and a search only when that finds nothing), joining the
+// look-ups running in the table it is given (the program's, which every view shares), and announces its
 // outcome with lookupFinished; a song without a title is asked about nowhere, and its look-up finds
 // nothing. Look-ups are never cancelled, but an outcome is delivered only while its key
 // is still the last one started, so a slow answer for an earlier song never lands on a later one; an outcome
@@ -39,7 +41,7 @@ public:
     // The song to look up; none while nothing plays.
     using SongSource = std::function<std::optional<LyricsSong>()>;
 
-    LyricsLookup(KeyRule rule, SongSource song, QObject *parent = nullptr);
+    LyricsLookup(KeyRule rule, SongSource song, LyricsService::LookUps lookUps, QObject *parent = nullptr);
 
     static QString key(const KeyRule &rule, const LyricsSong &song);
 
@@ -60,5 +62,6 @@ private:
 
     KeyRule m_rule;
     SongSource m_song;
+    LyricsService::LookUps m_lookUps;
     QString m_lastFetchedTrack;
 };

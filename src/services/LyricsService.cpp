@@ -1,7 +1,6 @@
 #include "services/LyricsService.h"
 
 #include "core/JsonFields.h"
-#include "core/RunningJobs.h"
 #include "core/Text.h"
 #include "services/Endpoints.h"
 #include "services/WebClient.h"
@@ -25,15 +24,6 @@ std::optional<int> signatureSeconds(double duration)
     if (!std::isfinite(duration) || duration < 0 || duration >= double(std::numeric_limits<int>::max()))
         return std::nullopt;
     return int(duration);
-}
-
-using LookUps = RunningJobs<std::optional<LyricsResult>>;
-
-// The look-ups running, by what they send. The askers' threads alone use it.
-LookUps &runningLookUps()
-{
-    static LookUps running;
-    return running;
 }
 
 // What a look-up sends, each field led by its length so that no two songs share a key.
@@ -91,11 +81,11 @@ TaggedLine readTags(const QString &line)
 
 } // namespace
 
-QCoro::Task<std::optional<LyricsResult>> LyricsService::fetchLyrics(QString artist, QString title,
-                                                                    QString album, double duration)
+QCoro::Task<std::optional<LyricsResult>>
+LyricsService::fetchLyrics(LookUps lookUps, QString artist, QString title, QString album, double duration)
 {
     // The lyrics views of every window ask for the playing song when it changes.
-    LookUps::Turn lookUp = runningLookUps().take(lookUpKey(artist, title, album, duration));
+    LookUps::Turn lookUp = lookUps.take(lookUpKey(artist, title, album, duration));
     if (lookUp.joined()) {
         const std::optional<LyricsResult> joined = co_await lookUp.answer(std::nullopt);
         co_return joined;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RunningJobs.h"
 #include "services/LyricsResult.h"
 #include "services/SyncedLine.h"
 
@@ -15,15 +16,19 @@
 // the synced-lyrics displays. Nothing is cached: every look-up asks the service. Look-ups never throw;
 // one that fails or finds nothing gives none.
 //
-// Any thread with an event loop may ask. A song is looked up once at a time in the process: who asks
-// fetchLyrics for a song (the same artist, title, album and whole seconds) while a look-up of it runs gets
-// that look-up's answer without requests of its own, or none when the program's end comes first.
+// Any thread with an event loop may ask. A song is looked up once at a time among the askers of one table
+// of look-ups (the program has one): who asks fetchLyrics for a song (the same artist, title, album and
+// whole seconds) while a look-up of it runs gets that look-up's answer without requests of its own, or none
+// when the program's end comes first.
 class LyricsService {
 public:
+    // The look-ups running, by what they send.
+    using LookUps = RunningJobs<std::optional<LyricsResult>>;
+
     // The lyrics of a track: the exact match by its signature, or when that gives none, the first hit of
     // a search by artist and title. An exact answer is used even when it holds no lyrics.
-    static QCoro::Task<std::optional<LyricsResult>> fetchLyrics(QString artist, QString title, QString album,
-                                                                double duration);
+    static QCoro::Task<std::optional<LyricsResult>>
+    fetchLyrics(LookUps lookUps, QString artist, QString title, QString album, double duration);
     // The exact match by artist, title, album and duration (seconds, sent as whole seconds). A duration
     // that is not a finite number from 0 up to the largest whole number sent is not a signature, and
     // gives none without a request.

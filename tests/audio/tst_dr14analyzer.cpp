@@ -166,6 +166,7 @@ Q_DECLARE_METATYPE(FileCase)
 class DR14AnalyzerTest : public QObject {
     Q_OBJECT
     CountingFfmpeg m_ffmpeg;
+    DR14Analyzer::Measurements m_measurements;
 
 private Q_SLOTS:
     void initTestCase()
@@ -408,7 +409,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(file.codec == "flac" ? "signal.flac" : "signal.wav");
         QVERIFY(test::makeAudio(path, file.graph, {"-c:a", file.codec}));
 
-        const auto result = DR14Analyzer::analyzeBlocking(path);
+        const auto result = DR14Analyzer::analyzeBlocking(m_measurements, path);
         QVERIFY(result);
         QCOMPARE(result->dr, file.dr);
         if (file.peak)
@@ -423,7 +424,7 @@ private Q_SLOTS:
         const QString path = dir.filePath("signal.wav");
         QVERIFY(test::makeSignal(path, "if(between(t,1,1.0002)+between(t,7,7.0002),0.5,0.1*sin(2*PI*1000*t))",
                                  12));
-        const auto result = DR14Analyzer::analyzeBlocking(path);
+        const auto result = DR14Analyzer::analyzeBlocking(m_measurements, path);
         QVERIFY(result);
 
         const QString cacheFile =
@@ -438,7 +439,7 @@ private Q_SLOTS:
         // A valid entry answers without measuring, even if it no longer matches the file.
         QFile::remove(path);
         QVERIFY(test::makeSignal(path, "0", 12));
-        QCOMPARE(DR14Analyzer::analyzeBlocking(path), result);
+        QCOMPARE(DR14Analyzer::analyzeBlocking(m_measurements, path), result);
     }
 
     // Something other than a file in place of the cache entry is passed over as a miss, without waiting on
@@ -460,8 +461,8 @@ private Q_SLOTS:
         bool ended = false;
         QVERIFY(!test::runBesidePipe([path] { return DR14Analyzer::cachedResult(path); }, entry, ended));
         QVERIFY2(ended, "the cache look-up waited on the entry");
-        const std::optional<DRResult> result =
-            test::runBesidePipe([path] { return DR14Analyzer::analyzeBlocking(path); }, entry, ended);
+        const std::optional<DRResult> result = test::runBesidePipe(
+            [this, path] { return DR14Analyzer::analyzeBlocking(m_measurements, path); }, entry, ended);
         QVERIFY2(ended, "the measuring waited on the cache entry");
         QVERIFY(result);
         QCOMPARE(result->dr, 0);
@@ -487,7 +488,7 @@ private Q_SLOTS:
         file.write(entry);
         file.close();
 
-        const auto result = DR14Analyzer::analyzeBlocking(path);
+        const auto result = DR14Analyzer::analyzeBlocking(m_measurements, path);
         QVERIFY(result);
         QCOMPARE(result->dr, 0);
         QCOMPARE(readAll(cacheFile), DR14Analyzer::formatCacheEntry(*result));
@@ -508,7 +509,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("signal.flac");
         QVERIFY(test::makeSignal(path, expression, seconds));
-        QVERIFY(!DR14Analyzer::analyzeBlocking(path));
+        QVERIFY(!DR14Analyzer::analyzeBlocking(m_measurements, path));
         QVERIFY(QDir(AppPaths::dataDir() + "/dr14").isEmpty());
     }
 
@@ -532,8 +533,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        QVERIFY(!DR14Analyzer::analyzeBlocking(file.fileName()));
-        QVERIFY(!DR14Analyzer::analyzeBlocking(dir.filePath("missing.flac")));
+        QVERIFY(!DR14Analyzer::analyzeBlocking(m_measurements, file.fileName()));
+        QVERIFY(!DR14Analyzer::analyzeBlocking(m_measurements, dir.filePath("missing.flac")));
         QVERIFY(QDir(AppPaths::dataDir() + "/dr14").isEmpty());
     }
 
@@ -545,7 +546,7 @@ private Q_SLOTS:
             test::makeSignal(path, "if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))", 6));
         QVERIFY(QFile::link(path, dir.filePath("link1.wav")));
         QVERIFY(QFile::link(dir.filePath("link1.wav"), dir.filePath("link2.wav")));
-        const auto viaLink = DR14Analyzer::analyzeBlocking(dir.filePath("link2.wav"));
+        const auto viaLink = DR14Analyzer::analyzeBlocking(m_measurements, dir.filePath("link2.wav"));
         QVERIFY(viaLink);
         QCOMPARE(viaLink->dr, 12);
         const QStringList entries = QDir(AppPaths::dataDir() + "/dr14").entryList(QDir::Files);
@@ -558,7 +559,7 @@ private Q_SLOTS:
         const QString path = dir.filePath("signal.wav");
         QVERIFY(
             test::makeSignal(path, "if(between(t,1,1.0002)+between(t,4,4.0002),1,0.25*sin(2*PI*1000*t))", 6));
-        const auto result = QCoro::waitFor(DR14Analyzer::analyze(path));
+        const auto result = QCoro::waitFor(DR14Analyzer::analyze(m_measurements, path));
         QVERIFY(result);
         QCOMPARE(result->dr, 12);
     }
@@ -581,9 +582,9 @@ private Q_SLOTS:
         QList<QFuture<std::optional<DRResult>>> scans;
         for (int scan = 0; scan < 2; ++scan) {
             for (const QString &file : album)
-                scans << QtConcurrent::run(&pool, DR14Analyzer::analyzeBlocking, file);
+                scans << QtConcurrent::run(&pool, DR14Analyzer::analyzeBlocking, m_measurements, file);
         }
-        auto playing = DR14Analyzer::analyze(album.first(), &pool);
+        auto playing = DR14Analyzer::analyze(m_measurements, album.first(), &pool);
         const auto playingResult = QCoro::waitFor(playing);
         for (auto &scan : scans)
             scan.waitForFinished();
@@ -613,11 +614,11 @@ private Q_SLOTS:
 
         QThreadPool pool;
         const auto releaseAtTheEnd = qScopeGuard([this] { m_ffmpeg.release(); });
-        auto alone = DR14Analyzer::analyze(held, &pool);
+        auto alone = DR14Analyzer::analyze(m_measurements, held, &pool);
         QTRY_COMPARE(runsSince().size(), 1);
         QVERIFY2(runsSince()[0].startsWith("-threads 0 "), runsSince()[0]);
 
-        QVERIFY(DR14Analyzer::analyzeBlocking(beside));
+        QVERIFY(DR14Analyzer::analyzeBlocking(m_measurements, beside));
         QCOMPARE(runsSince().size(), 2);
         QVERIFY2(runsSince()[1].startsWith("-threads 1 "), runsSince()[1]);
 

@@ -212,7 +212,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(path, dir.filePath("link.flac")));
         QByteArray bytes(400, char(51));
         writeFile(resolvedCacheFile(path), bytes);
-        const auto peaks = QCoro::waitFor(WaveformGenerator::generatePeaks(dir.filePath("link.flac")));
+        const auto peaks = QCoro::waitFor(
+            WaveformGenerator::generatePeaks(WaveformGenerator::Extractions(), dir.filePath("link.flac")));
         QCOMPARE(peaks, QList<float>(400, 0.2f));
     }
 };

@@ -50,9 +50,10 @@ private Q_SLOTS:
         file.write("not decoded here");
         file.close();
 
-        QCoro::Task<QList<float>> first = WaveformGenerator::generatePeaks(song);
-        QCoro::Task<QList<float>> second = WaveformGenerator::generatePeaks(song);
-        QCoro::Task<QList<float>> third = WaveformGenerator::generatePeaks(song);
+        const WaveformGenerator::Extractions extractions;
+        QCoro::Task<QList<float>> first = WaveformGenerator::generatePeaks(extractions, song);
+        QCoro::Task<QList<float>> second = WaveformGenerator::generatePeaks(extractions, song);
+        QCoro::Task<QList<float>> third = WaveformGenerator::generatePeaks(extractions, song);
         const QString runs = m_tools.filePath(QStringLiteral("runs"));
         QTRY_COMPARE(lineCount(runs), 1);
         QFile go(m_tools.filePath(QStringLiteral("go")));

@@ -125,6 +125,27 @@ private Q_SLOTS:
         QCOMPARE(jobs.count(), 0);
     }
 
+    // A copy of the jobs is the same table, as the owner hands it to whoever asks; a job still running when
+    // every copy has gone (its owner gone as the program ends, its leader's work not) ends as it would have:
+    // its joiners get the result.
+    void copiesShareOneTableThatTheirTurnsOutlive()
+    {
+        std::optional<Jobs> owner;
+        owner.emplace();
+        std::optional<Jobs> handed = *owner;
+        std::optional<Jobs::Turn> leader;
+        leader.emplace(*handed, QStringLiteral("night"));
+        Jobs::Turn joiner = owner->take(QStringLiteral("night"));
+        QVERIFY(joiner.joined());
+        QCOMPARE(owner->count(), 1);
+
+        handed.reset();
+        owner.reset();
+        leader->finish(QStringList{QStringLiteral("Shoegaze")});
+        leader.reset();
+        QCOMPARE(joiner.wait(kNone), QStringList{QStringLiteral("Shoegaze")});
+    }
+
     // Album scans ask on pool threads: of askers on many threads at once, one leads and every other gets its
     // result, waiting without the event loop.
     void askersOnManyThreadsShareOneJob()

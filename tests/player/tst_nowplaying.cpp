@@ -118,7 +118,8 @@ private Q_SLOTS:
         now.publish(status("10"),
                     playing(QStringLiteral("Old Title"), QStringLiteral("Old Artist"), QStringLiteral("0")));
         // As a lyrics view follows the playing song.
-        LyricsLookup lookup(LyricsLookup::panelKeys(), [&now] { return now.lyricsSong(); });
+        LyricsLookup lookup(
+            LyricsLookup::panelKeys(), [&now] { return now.lyricsSong(); }, LyricsService::LookUps());
         connect(&now, &NowPlaying::songChanged, &lookup, &LyricsLookup::fetchIfNeeded);
         QCOMPARE(lookup.lastFetchedTrack(), QString());
 
@@ -145,7 +146,8 @@ private Q_SLOTS:
         const auto close = qScopeGuard([&server] { test::closeServiceFixture(server); });
         server->serveJson("/api/get", "{\"plainLyrics\":\"words\"}");
         NowPlaying now;
-        LyricsLookup lookup(LyricsLookup::panelKeys(), [&now] { return now.lyricsSong(); });
+        LyricsLookup lookup(
+            LyricsLookup::panelKeys(), [&now] { return now.lyricsSong(); }, LyricsService::LookUps());
         QSignalSpy started(&lookup, &LyricsLookup::lookupStarted);
         connect(&now, &NowPlaying::songChanged, &lookup, &LyricsLookup::fetchIfNeeded);
         const MPDRecord song =
@@ -191,7 +193,8 @@ private Q_SLOTS:
         NowPlaying now;
         const LyricsLookup::KeyRule keys =
             panelKeys ? LyricsLookup::panelKeys() : LyricsLookup::KeyRule{QStringLiteral("-"), false};
-        LyricsLookup lookup(keys, [&now] { return now.lyricsSong(); });
+        LyricsLookup lookup(
+            keys, [&now] { return now.lyricsSong(); }, LyricsService::LookUps());
         QSignalSpy starts(&lookup, &LyricsLookup::lookupStarted);
         QSignalSpy finished(&lookup, &LyricsLookup::lookupFinished);
         connect(&now, &NowPlaying::songChanged, &lookup, &LyricsLookup::fetchIfNeeded);

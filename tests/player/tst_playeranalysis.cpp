@@ -125,7 +125,7 @@ private Q_SLOTS:
     void playingFileIsMeasuredOnce()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         QCoro::waitFor(analysis.analyzeDR14(kTwelve));
         QCOMPARE(analysis.currentTrackDR(), std::optional<qint64>(12));
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void newFileClearsAtOnceAndDropsTheLateResult()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         auto first = analysis.analyzeDR14(kTwelve);
         QCOMPARE(analysis.currentTrackDR(), std::nullopt);
@@ -163,7 +163,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         FakePlayer player;
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         QCoro::waitFor(analysis.analyzeDR14(kTwelve));
         QCoro::waitFor(analysis.analyzeDR14(file));
@@ -176,7 +176,7 @@ private Q_SLOTS:
     void waveformArrivesForTheCurrentFile()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         QCoro::waitFor(analysis.followWaveform(kTwelve));
         QCOMPARE(analysis.waveformPeaks().size(), 400);
@@ -186,7 +186,7 @@ private Q_SLOTS:
     void waveformOfAnEarlierFileIsDropped()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         auto first = analysis.followWaveform(kTwelve);
         auto second = analysis.followWaveform(kSilence);
@@ -198,7 +198,7 @@ private Q_SLOTS:
     void failedWaveformIsPublishedAsZeros()
     {
         FakePlayer player;
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         QCoro::waitFor(analysis.followWaveform(kMissing));
         QCOMPARE(analysis.waveformPeaks(), QList<float>(400, 0.0f));
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QStringList, writes);
         FakePlayer player;
         player.setAlbums({scanned});
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         QCoro::waitFor(analysis.scanDR14ForAlbum(albumIdx));
         if (!writes.isEmpty())
@@ -250,7 +250,7 @@ private Q_SLOTS:
         using Tracks = QList<QPair<QString, std::optional<qint64>>>;
         FakePlayer player;
         player.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kSilence, {}}, {kThirteen, {}}})});
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         auto scan = analysis.scanDR14ForAlbum(0);
         PlayerAnalysis::albumScanPool()->waitForDone(); // before the scan is resumed by the event loop
@@ -267,7 +267,7 @@ private Q_SLOTS:
         using Tracks = QList<QPair<QString, std::optional<qint64>>>;
         FakePlayer player;
         player.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})});
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         auto first = analysis.scanDR14ForAlbum(0);
         player.library.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}, {kTwelve, {}}}),
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QFETCH(QStringList, writes);
         FakePlayer player;
         player.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})});
-        PlayerAnalysis analysis(player.library);
+        PlayerAnalysis analysis(player.library, player.model.work());
         player.follow(analysis);
         auto scan = analysis.scanDR14ForAlbum(0);
         player.library.setAlbums(reloaded);
@@ -316,7 +316,7 @@ private Q_SLOTS:
         using Tracks = QList<QPair<QString, std::optional<qint64>>>;
         FakePlayer player;
         player.setAlbums({album("Album", Tracks{{kTwelve, {}}, {kThirteen, {}}})});
-        auto *analysis = new PlayerAnalysis(player.library);
+        auto *analysis = new PlayerAnalysis(player.library, player.model.work());
         player.follow(*analysis);
         auto dr = analysis->analyzeDR14(kTwelve);
         auto waveform = analysis->followWaveform(kTwelve);

@@ -241,6 +241,27 @@ private Q_SLOTS:
         states.enter(a.get());
         QVERIFY(!a->radio()->radioEnabled());
     }
+
+    // What one window asks for while another's job of it runs (the playing file's measurement and waveform,
+    // an album's genres, a song's lyrics) joins that job; the windows of another program do not.
+    void thePlayerStatesOfAProgramShareItsRunningJobs()
+    {
+        PlayerStates states;
+        PlayerStates elsewhere;
+        const auto a = stateOn(states, QStringLiteral("127.0.0.1"));
+        const auto b = stateOn(states, QStringLiteral("127.0.0.1"), kPort + 1);
+        const auto other = stateOn(elsewhere, QStringLiteral("127.0.0.1"));
+        const QString key = QStringLiteral("Night Songs");
+        const auto shared = [&](auto table) {
+            const auto leader = (a->work().*table).take(key);
+            return !leader.joined() && (b->work().*table).take(key).joined() &&
+                   !(other->work().*table).take(key).joined();
+        };
+        QVERIFY(shared(&RunningWork::measurements));
+        QVERIFY(shared(&RunningWork::waveforms));
+        QVERIFY(shared(&RunningWork::genres));
+        QVERIFY(shared(&RunningWork::lyrics));
+    }
 };
 
 QUENLARK_TEST_MAIN(PlayerStatesTest)

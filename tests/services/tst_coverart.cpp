@@ -82,7 +82,7 @@ std::optional<QByteArray> readFile(const QString &path)
 
 std::optional<QImage> download(const Album &album)
 {
-    return QCoro::waitFor(CoverArtService::downloadCover(album));
+    return QCoro::waitFor(CoverArtService::downloadCover(CoverArtService::LookUps(), album));
 }
 
 } // namespace
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QTemporaryDir music;
         QVERIFY(QDir(music.path()).mkpath(QStringLiteral("Band/Night Songs")));
         AppSettings::shared()->setMusicLibraryPath(music.path());
-        Album::setWebCoverLookup(&CoverArtService::downloadCover);
+        Album::setWebCoverLookup(CoverArtService::webLookup());
         const Album night = album(QStringLiteral("Night Songs"), kOwnId);
 
         const std::optional<QImage> cover = QCoro::waitFor(night.coverImageAsync());
@@ -308,11 +308,12 @@ private Q_SLOTS:
         server->serve(front, HttpFixture::Reply(200, png).delayed(1000));
         const Album night = album(QStringLiteral("Night Songs"), kFoundId);
 
+        const CoverArtService::LookUps lookUps;
         QCoro::Task<std::optional<QImage>> first =
-            CoverArtService::downloadCover(night, RequestOrigin::background());
+            CoverArtService::downloadCover(lookUps, night, RequestOrigin::background());
         QTRY_COMPARE(server->requestCount(front), 1);
         QCoro::Task<std::optional<QImage>> second = CoverArtService::downloadCover(
-            night, secondInBackground ? RequestOrigin::background() : RequestOrigin());
+            lookUps, night, secondInBackground ? RequestOrigin::background() : RequestOrigin());
         const std::optional<QImage> secondCover = QCoro::waitFor(std::move(second));
         const std::optional<QImage> firstCover = QCoro::waitFor(std::move(first));
 

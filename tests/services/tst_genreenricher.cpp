@@ -97,7 +97,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QStringList enrich(const Album &album)
 {
-    return QCoro::waitFor(GenreEnricher::enrichGenres(album)).genres;
+    return QCoro::waitFor(GenreEnricher::enrichGenres(GenreEnricher::LookUps(), album)).genres;
 }
 
 } // namespace
@@ -439,7 +439,7 @@ private Q_SLOTS:
         server->serveJson("/2.0", albumQuery("Band", "Night%20Songs"), albumTagsBody({"dream pop"}));
         const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs"), kReleaseId);
 
-        QCoro::Task<GenreLookup::Found> lookUp = GenreEnricher::enrichGenres(night);
+        QCoro::Task<GenreLookup::Found> lookUp = GenreEnricher::enrichGenres(GenreEnricher::LookUps(), night);
         QTRY_COMPARE(server->requestCount(kReleasePath), 1);
         WebRequest cover;
         cover.url = server->url(QStringLiteral("/cover"));
@@ -471,9 +471,10 @@ private Q_SLOTS:
         const Album deluxe = album(QStringLiteral("Band"), QStringLiteral("Night Songs (Deluxe)"), kReleaseId,
                                    {QStringLiteral("Rock")});
 
-        QCoro::Task<GenreLookup::Found> first = GenreEnricher::enrichGenres(night);
+        const GenreEnricher::LookUps lookUps;
+        QCoro::Task<GenreLookup::Found> first = GenreEnricher::enrichGenres(lookUps, night);
         QTRY_COMPARE(server->requestCount(kReleasePath), 1);
-        QCoro::Task<GenreLookup::Found> second = GenreEnricher::enrichGenres(deluxe);
+        QCoro::Task<GenreLookup::Found> second = GenreEnricher::enrichGenres(lookUps, deluxe);
         const GenreLookup::Found joined = QCoro::waitFor(std::move(second));
         const GenreLookup::Found asked = QCoro::waitFor(std::move(first));
 
@@ -522,13 +523,13 @@ private Q_SLOTS:
     void libraryGenrePassUsesTheEnricher()
     {
         const Album night = album(QStringLiteral("Band"), QStringLiteral("Night Songs (Live)"));
-        QCOMPARE(GenreEnricher::lookup()->cachedGenres(night), std::nullopt);
+        const std::shared_ptr<GenreLookup> lookup = GenreEnricher::lookup(GenreEnricher::LookUps());
+        QCOMPARE(lookup->cachedGenres(night), std::nullopt);
         GenreEnricher::saveCache(
             GenreEnricher::cacheKey(QStringLiteral("Band"), QStringLiteral("Night Songs")),
             {QStringLiteral("Shoegaze")});
-        QCOMPARE(GenreEnricher::lookup()->cachedGenres(night), QStringList{"Shoegaze"});
-        QCOMPARE(QCoro::waitFor(GenreEnricher::lookup()->enrichGenres(night)).genres,
-                 QStringList{"Shoegaze"});
+        QCOMPARE(lookup->cachedGenres(night), QStringList{"Shoegaze"});
+        QCOMPARE(QCoro::waitFor(lookup->enrichGenres(night)).genres, QStringList{"Shoegaze"});
         QVERIFY(targets().isEmpty());
     }
 

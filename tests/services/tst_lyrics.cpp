@@ -34,7 +34,8 @@ QByteArray reply(const char *name)
 
 std::optional<LyricsResult> lookUp(double duration)
 {
-    return run(LyricsService::fetchLyrics(QStringLiteral("Blue Owl"), QStringLiteral("Night Songs"),
+    return run(LyricsService::fetchLyrics(LyricsService::LookUps(), QStringLiteral("Blue Owl"),
+                                          QStringLiteral("Night Songs"),
                                           QStringLiteral("Night Songs & Other Stories"), duration));
 }
 

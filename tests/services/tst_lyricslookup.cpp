@@ -30,8 +30,10 @@ QList<SyncedLine> linesAt(std::initializer_list<double> times)
 
 // A panel's lyrics state fed by one look-up, as the panel feeds its own.
 struct Panel {
-    explicit Panel(LyricsSong song)
-        : song(std::move(song)), lookup(LyricsLookup::panelKeys(), [this] { return this->song; })
+    explicit Panel(LyricsSong song, LyricsService::LookUps lookUps = {})
+        : song(std::move(song)),
+          lookup(
+              LyricsLookup::panelKeys(), [this] { return this->song; }, std::move(lookUps))
     {
         QObject::connect(&lookup, &LyricsLookup::lookupStarted, [this] { state.beginLookup(); });
         QObject::connect(
@@ -227,9 +229,10 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, plain);
         server->serve("/api/get", exact);
         server->serveJson("/api/search", "[{\"plainLyrics\":\"found words\"}]");
+        const LyricsService::LookUps lookUps;
         std::array<std::unique_ptr<Panel>, 3> windows;
         for (auto &panel : windows) {
-            panel = std::make_unique<Panel>(kSong);
+            panel = std::make_unique<Panel>(kSong, lookUps);
             QVERIFY(panel->lookup.fetchIfNeeded());
         }
         for (const auto &panel : windows) {
@@ -239,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(server->requestCount("/api/get"), 1);
         QCOMPARE(server->requestCount("/api/search"), searches);
 
-        Panel later(kSong);
+        Panel later(kSong, lookUps);
         QVERIFY(later.lookup.fetchIfNeeded());
         QTRY_VERIFY(!later.state.loading);
         QCOMPARE(server->requestCount("/api/get"), 2);
@@ -267,14 +270,17 @@ private Q_SLOTS:
     {
         server->serve("/api/get", json("{\"plainLyrics\":\"late\"}").delayed(100));
         bool delivered = false;
+        const LyricsService::LookUps lookUps;
         {
-            LyricsLookup lookup(LyricsLookup::panelKeys(), [] { return kSong; });
+            LyricsLookup lookup(
+                LyricsLookup::panelKeys(), [] { return kSong; }, lookUps);
             connect(&lookup, &LyricsLookup::lookupFinished, this, [&delivered] { delivered = true; });
             QVERIFY(lookup.fetchIfNeeded());
         }
         // A second look-up of the same song proves the first one's answer has come back (and was not
         // delivered through the destroyed object).
-        LyricsLookup witness(LyricsLookup::panelKeys(), [] { return kSong; });
+        LyricsLookup witness(
+            LyricsLookup::panelKeys(), [] { return kSong; }, lookUps);
         QSignalSpy finished(&witness, &LyricsLookup::lookupFinished);
         QVERIFY(witness.fetchIfNeeded());
         QVERIFY(finished.wait());

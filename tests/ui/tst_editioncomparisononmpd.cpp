@@ -99,7 +99,8 @@ public:
                 while (!m_open)
                     m_opened.wait(&m_lock);
             }
-            const std::optional<DR14Analyzer::Result> result = DR14Analyzer::analyzeBlocking(path);
+            const std::optional<DR14Analyzer::Result> result =
+                DR14Analyzer::analyzeBlocking(m_measurements, path);
             ++ended;
             return result;
         };
@@ -118,6 +119,7 @@ private:
     QMutex m_lock;
     QWaitCondition m_opened;
     bool m_open = false;
+    DR14Analyzer::Measurements m_measurements;
 };
 
 // Lets every event already posted to the GUI thread (a finished measurement's notice among them) be

@@ -83,7 +83,7 @@ private:
             if (source == Background::TileCovers)
                 AlbumCoverLoader::shared().request(album, 40, 1.0, this);
             else
-                GenreEnricher::enrichGenres(album);
+                GenreEnricher::enrichGenres(GenreEnricher::LookUps(), album);
         }
     }
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
         m_server->serveJson(
             "/ws/2/release/" + kPageRelease.toUtf8(),
             test::HttpFixture::readReplyFile(QStringLiteral("services/replies/musicbrainz/release.json")));
-        Album::setWebCoverLookup(&CoverArtService::downloadCover);
+        Album::setWebCoverLookup(CoverArtService::webLookup());
         spacing().setInterval(1h);
     }
 

@@ -101,7 +101,8 @@ public:
     // The DR the DR database's entries are compared with: the page album's avgDR, 0 without one.
     int loudnessWarReferenceDR() const;
 
-    // How the scan measures an edition's files; DR14Analyzer::analyzeBlocking unless set (tests).
+    // How the scan measures an edition's files; measureEdition's own (the program's measurements) unless set
+    // (tests).
     void setAnalyser(EditionComparison::Analyse analyse) { m_analyse = std::move(analyse); }
 
     // A section heading: the text in headline style, padded as the page's sections are.
