@@ -51,7 +51,7 @@ public:
             m_future = m_promise->future();
             m_table->running.insert(key, m_future);
         }
-        ~Turn() { finish(std::nullopt); }
+        ~Turn() { end(nullptr); }
         Turn(const Turn &) = delete;
         Turn &operator=(const Turn &) = delete;
 
@@ -60,19 +60,7 @@ public:
 
         // Ends the job the leader does, with its result or without one; does nothing for a joiner, or once
         // the job has ended.
-        void finish(const std::optional<T> &result)
-        {
-            if (!m_promise)
-                return;
-            {
-                const std::lock_guard lock(m_table->mutex);
-                m_table->running.remove(m_key);
-            }
-            if (result)
-                m_promise->addResult(*result);
-            m_promise->finish();
-            m_promise.reset();
-        }
+        void finish(const std::optional<T> &result) { end(result ? &*result : nullptr); }
 
         // The job, which ends when its leader finishes; it holds one result, or none.
         QFuture<T> future() const { return m_future; }
@@ -88,6 +76,20 @@ public:
         }
 
     private:
+        void end(const T *result)
+        {
+            if (!m_promise)
+                return;
+            {
+                const std::lock_guard lock(m_table->mutex);
+                m_table->running.remove(m_key);
+            }
+            if (result)
+                m_promise->addResult(*result);
+            m_promise->finish();
+            m_promise.reset();
+        }
+
         std::shared_ptr<Table> m_table;
         QString m_key;
         QFuture<T> m_future;
