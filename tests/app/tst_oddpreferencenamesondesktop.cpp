@@ -1,5 +1,5 @@
 // ctest-desktop
-// ctest-timeout: 480
+// ctest-timeout: 240
 // The program itself, started as a user would, with something that is not its own under a name that a write
 // of its preferences file uses beside the file: its window shows, closing the window (which writes the
 // preferences) ends the program at once, and what was under the name is left as it was.
@@ -99,21 +99,16 @@ private Q_SLOTS:
 
         const std::unique_ptr<QProcess> program = startProgram(home.path());
         QVERIFY(program->waitForStarted());
-        // Once a window has shown in a frame it counts as shown: asked again at once, the frame was seen
-        // to be missing for a moment right after it first showed.
-        quint32 shown = 0;
         const auto framedWindow = [&] {
-            if (shown != 0)
-                return shown;
             for (quint32 window : m_x.windowsOf(program->processId())) {
                 if (!m_x.frame(window).isEmpty())
-                    return shown = window;
+                    return window;
             }
             return quint32(0);
         };
-        // Generous bounds: the whole suite may hold every core while the program starts and ends.
-        QTRY_VERIFY2_WITH_TIMEOUT(framedWindow() != 0, "no window showed", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(framedWindow() != 0, "no window showed", 30000);
         m_x.askToClose(framedWindow());
+        // A generous bound: the whole suite may hold every core while the program ends.
         const bool ended = program->waitForFinished(60000);
         if (!ended) {
             test::releasePipe(path);

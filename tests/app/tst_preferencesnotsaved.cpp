@@ -25,17 +25,37 @@ PreferencesNotice *noticeOf(const MainWindow *window)
     return window->findChild<PreferencesNotice *>();
 }
 
+// Notes the class of every widget that shows as a window of its own.
+class ShownWindows : public QObject {
+public:
+    QStringList classes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            classes.append(QString::fromLatin1(watched->metaObject()->className()));
+        return false;
+    }
+};
+
 // A start of the program, its first window and nothing more, with the preferences as the test left them:
-// "--start <text>" ends with 0 when that window shows the notice and its text holds <text>.
+// "--start <text>" ends with 0 when that window shows the notice, inside it and never as a window of its
+// own, and its text holds <text>.
 int startProcess(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QuenlarkApp::configure(application);
+    ShownWindows shown;
+    application.installEventFilter(&shown);
     QuenlarkApp app;
     const MainWindow *window = app.newMainWindow();
     const PreferencesNotice *notice = noticeOf(window);
     if (!notice || !notice->isVisible())
         return 1;
+    if (shown.classes != QStringList{QStringLiteral("MainWindow")})
+        return 3;
     return notice->text().contains(QString::fromLocal8Bit(argv[2])) ? 0 : 2;
 }
 

@@ -19,7 +19,7 @@ MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions) : m_view
     resize(900, 700);
     auto *content = new QWidget;
     auto *column = bareColumn(content, 0);
-    column->addWidget(new PreferencesNotice);
+    column->addWidget(new PreferencesNotice(content));
     column->addWidget(m_view, 1);
     setCentralWidget(content);
     buildMenus(actions);

@@ -13,7 +13,8 @@ class PreferencesNotice : public QFrame {
     Q_OBJECT
 
 public:
-    explicit PreferencesNotice(QWidget *parent = nullptr);
+    // Shows at once inside `parent` when the problem was met before it was made.
+    explicit PreferencesNotice(QWidget *parent);
 
     // The text shown: "Preferences cannot be saved: " and the reason.
     QString text() const;
