@@ -163,6 +163,8 @@ struct PlayStatistics::PendingCounts {
     // The plays a former run left pending: their history lines are looked for before their counts are sent.
     QList<PlayHistory::Entry> unchecked;
     bool sending = false;
+    // Plays being kept whose history lines are not written yet: no count is sent meanwhile.
+    int recording = 0;
     // The file is read off the GUI thread; until then nothing is counted, and these run once it is read.
     bool loaded = false;
     std::vector<std::function<void()>> whenLoaded;
@@ -368,6 +370,9 @@ QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> p
     }
     qsizetype from = 0; // the plays before it were passed over in this round
     while (const std::optional<qsizetype> index = oldestOn(pending->plays, server, from)) {
+        // A play being kept is counted once its line is written, by the one who keeps it.
+        if (pending->recording > 0)
+            break;
         const Sent sent = co_await countOne(pending, *index, mpd);
         if (sent == Sent::Away)
             break;
@@ -471,7 +476,7 @@ void PlayStatistics::followPlayCount(const QString &file)
         }
         return;
     }
-    if (!m_pending->plays.isEmpty() && !m_pending->sending)
+    if (!m_pending->plays.isEmpty() && !m_pending->sending && m_pending->recording == 0)
         sendPendingCounts(m_pending, mpd, serverMatch(mpd));
     if (file.isEmpty())
         return;
@@ -509,10 +514,12 @@ QCoro::Task<> PlayStatistics::recordPlay(QString file)
     // Pending first, then the line: a program stopped in between leaves the play pending, and the next run
     // writes its line before its count.
     pending->plays.append({play, file, std::nullopt, mpd.server()});
+    ++pending->recording;
     co_await store(pending->plays);
     PlayHistory::append(play);
+    --pending->recording;
     // A count already on its way takes this one after it.
-    if (!pending->sending)
+    if (!pending->sending && pending->recording == 0)
         co_await sendPendingCounts(pending, mpd, match);
 }
 
