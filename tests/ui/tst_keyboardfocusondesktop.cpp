@@ -3,6 +3,7 @@
 // ctest-timeout: 240
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "player/PlayerAnalysis.h"
 #include "player/PlayerViewModel.h"
 #include "support/LayoutChecks.h"
 #include "support/LoadedWindow.h"
@@ -450,10 +451,12 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QDir(AppPaths::dataDir() + QStringLiteral("/dr14")).removeRecursively();
         m_coverSlot.reset();
         m_view.reset();
         m_vm.reset();
+        // An album page measures its album: no measurement of one test writes its value under the next.
+        PlayerAnalysis::albumScanPool()->waitForDone();
+        QDir(AppPaths::dataDir() + QStringLiteral("/dr14")).removeRecursively();
     }
 
     // The window opens with the focus on the page, not on a control of the bar that Space would press, and a
