@@ -870,24 +870,47 @@ private Q_SLOTS:
                              QStringLiteral("tab-order-settings-sources-%1.png").arg(scaleSuffix()));
     }
 
-    // A tab of the tab bar that holds the focus is selected by Return or Enter as by Space.
+    // A tab that holds the focus, of the window's tab bar or of the full-screen player's modes, is selected
+    // by Return or Enter as by Space.
     void aFocusedTabIsSelectedByReturnAsBySpace_data()
     {
+        QTest::addColumn<bool>("fullPlayer");
         QTest::addColumn<int>("key");
-        QTest::newRow("Space") << int(Qt::Key_Space);
-        QTest::newRow("Return") << int(Qt::Key_Return);
-        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        for (const auto &[where, fullPlayer] :
+             {std::pair{"tab bar", false}, std::pair{"full-screen player", true}}) {
+            QTest::addRow("%s, Space", where) << fullPlayer << int(Qt::Key_Space);
+            QTest::addRow("%s, Return", where) << fullPlayer << int(Qt::Key_Return);
+            QTest::addRow("%s, Enter", where) << fullPlayer << int(Qt::Key_Enter);
+        }
     }
     void aFocusedTabIsSelectedByReturnAsBySpace()
     {
+        QFETCH(bool, fullPlayer);
         QFETCH(int, key);
         QVERIFY(openWindow(QSize(900, 700), BrowseMode::Home));
-        BrowseTabButton *tab = m_view->findChild<BrowseTabBar *>()->button(BrowseMode::Albums);
+        if (!fullPlayer) {
+            BrowseTabButton *tab = m_view->findChild<BrowseTabBar *>()->button(BrowseMode::Albums);
+            tab->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), tab);
+            QTest::keyClick(tab, Qt::Key(key));
+            QTRY_COMPARE(m_view->navigation()->browseMode(), BrowseMode::Albums);
+            QVERIFY(tab->isSelected());
+            return;
+        }
+        m_view->navigation()->setShowFullPlayer(true);
+        auto *player = m_view->findChild<NowPlayingFullView *>();
+        QTRY_VERIFY(player && player->isVisible());
+        settle();
+        const QList<NowPlayingFullView::FullScreenMode> modes = NowPlayingFullView::allModes();
+        const auto other = std::find_if(modes.cbegin(), modes.cend(),
+                                        [player](auto mode) { return mode != player->mode(); });
+        QVERIFY(other != modes.cend());
+        QWidget *tab = child(QStringLiteral("tab-") + NowPlayingFullView::tabSymbol(*other));
+        QVERIFY(tab);
         tab->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), tab);
         QTest::keyClick(tab, Qt::Key(key));
-        QTRY_COMPARE(m_view->navigation()->browseMode(), BrowseMode::Albums);
-        QVERIFY(tab->isSelected());
+        QTRY_VERIFY(player->mode() == *other);
     }
 };
 
