@@ -221,6 +221,45 @@ private Q_SLOTS:
         QCOMPARE(contentOf(path), mine);
     }
 
+    // A write of the preferences needs no folder but their own: with $TMPDIR unusable, the value is in the
+    // file right after the write, and nothing is left beside it.
+    void aWriteNeedsNoTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("temporary"); // inside a folder of the test's
+        QTest::addColumn<bool>("aFile");
+        QTest::newRow("a missing folder") << QStringLiteral("missing") << false;
+        QTest::newRow("a file in its place") << QStringLiteral("file") << true;
+    }
+    void aWriteNeedsNoTemporaryFolder()
+    {
+        QFETCH(QString, temporary);
+        QFETCH(bool, aFile);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(temporary);
+        if (aFile) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const std::optional<QByteArray> before =
+            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+        qputenv("TMPDIR", QFile::encodeName(path));
+        const QString preferences = QSettings().fileName();
+        const QString host = QStringLiteral("host-%1.example").arg(temporary);
+        QSettings().setValue(QStringLiteral("mpdHost"), host);
+        if (before)
+            qputenv("TMPDIR", *before);
+        else
+            qunsetenv("TMPDIR");
+
+        QTemporaryDir readHere;
+        QCOMPARE(
+            read(readHere, contentOf(preferences), QSettings::IniFormat).value(QStringLiteral("mpdHost")),
+            QVariant(host));
+        QCOMPARE(entriesOf(QFileInfo(preferences).absolutePath()),
+                 QStringList{QFileInfo(preferences).fileName()});
+        QCOMPARE(entriesOf(dir.path()), QStringList{temporary}.mid(aFile ? 0 : 1));
+    }
+
     // Writers in several processes and threads write the preferences at once: every value reaches the file,
     // and nothing but the file is left beside it.
     void writersAtOnceKeepEveryValue()
