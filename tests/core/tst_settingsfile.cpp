@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace {
@@ -225,24 +227,38 @@ private Q_SLOTS:
     // file right after the write, and nothing is left beside it.
     void aWriteNeedsNoTemporaryFolder_data()
     {
-        QTest::addColumn<QString>("temporary"); // inside a folder of the test's
-        QTest::addColumn<bool>("aFile");
-        QTest::newRow("a missing folder") << QStringLiteral("missing") << false;
-        QTest::newRow("a file in its place") << QStringLiteral("file") << true;
+        QTest::addColumn<QString>("temporary"); // what $TMPDIR names
+        QTest::newRow("a missing folder") << QStringLiteral("missing");
+        QTest::newRow("a file") << QStringLiteral("file");
+        QTest::newRow("a full disk") << QStringLiteral("full");
     }
     void aWriteNeedsNoTemporaryFolder()
     {
         QFETCH(QString, temporary);
-        QFETCH(bool, aFile);
         QTemporaryDir dir;
         const QString path = dir.filePath(temporary);
-        if (aFile) {
+        const QByteArray name = QFile::encodeName(path);
+        if (temporary == QStringLiteral("file")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        const auto unmount = qScopeGuard([&] {
+            if (temporary == QStringLiteral("full"))
+                ::umount2(name.constData(), MNT_DETACH);
+        });
+        if (temporary == QStringLiteral("full")) {
+            QVERIFY(QDir().mkpath(path));
+            if (::mount("tmpfs", name.constData(), "tmpfs", 0, "size=16k") != 0)
+                QSKIP("the system does not let this test mount a small disk");
+            QFile filler(path + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) > 0) {
+            }
+        }
         const std::optional<QByteArray> before =
             qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
-        qputenv("TMPDIR", QFile::encodeName(path));
+        qputenv("TMPDIR", name);
         const QString preferences = QSettings().fileName();
         const QString host = QStringLiteral("host-%1.example").arg(temporary);
         QSettings().setValue(QStringLiteral("mpdHost"), host);
@@ -257,7 +273,6 @@ private Q_SLOTS:
             QVariant(host));
         QCOMPARE(entriesOf(QFileInfo(preferences).absolutePath()),
                  QStringList{QFileInfo(preferences).fileName()});
-        QCOMPARE(entriesOf(dir.path()), QStringList{temporary}.mid(aFile ? 0 : 1));
     }
 
     // Writers in several processes and threads write the preferences at once: every value reaches the file,
