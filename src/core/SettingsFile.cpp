@@ -324,7 +324,8 @@ void passOver(RunPreferences &preferences, const QString &problem)
 // over when something is in the way. Called with the run's lock held.
 void lookBeforeUse(RunPreferences &preferences)
 {
-    if (preferences.runOnly)
+    // Before install(), QSettings reads and writes another format.
+    if (preferences.runOnly || preferences.path.isEmpty())
         return;
     if (const QString problem = fileProblem(preferences.path); !problem.isEmpty())
         passOver(preferences, problem);

@@ -118,12 +118,17 @@ class OddPreferenceNamesOnDesktopTest : public QObject {
         return program;
     }
 
-    // Types Ctrl and the key in the window, once the window manager made it the active window.
+    // Types Ctrl and the key in the window, once the window manager made it the active window. A window that
+    // has just shown may take the keyboard after it was asked for: it is asked for again until it is given.
     bool typeIn(quint32 window, quint32 keysym) const
     {
-        m_x.activate(window);
-        return QTest::qWaitFor([&] { return m_x.activeWindow() == window; }, 60000) &&
-               m_x.type(window, keysym, XCB_MOD_MASK_CONTROL);
+        const auto active = [&] {
+            if (m_x.activeWindow() == window)
+                return true;
+            m_x.activate(window);
+            return false;
+        };
+        return QTest::qWaitFor(active, 60000) && m_x.type(window, keysym, XCB_MOD_MASK_CONTROL);
     }
 
 private Q_SLOTS:
