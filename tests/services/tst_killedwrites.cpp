@@ -247,6 +247,11 @@ private Q_SLOTS:
             QTest::addRow("pipe as %s", qPrintable(name)) << test::OddEntry::Pipe << name << written;
             QTest::addRow("link as %s", qPrintable(name)) << test::OddEntry::Link << name << written;
         }
+        // The folder a write makes its text in: a folder of this user's there is a killed write's, but
+        // anything else stops the writes (which say so).
+        const QString work = QStringLiteral(".Quenlark.conf.quenlark-work");
+        QTest::addRow("pipe as %s", qPrintable(work)) << test::OddEntry::Pipe << work << false;
+        QTest::addRow("link as %s", qPrintable(work)) << test::OddEntry::Link << work << false;
     }
     void oddEntryBesideThePreferencesIsLeftAlone()
     {
