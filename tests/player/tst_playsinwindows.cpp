@@ -278,6 +278,73 @@ private Q_SLOTS:
         QCOMPARE(historyLines().size(), 1);
     }
 
+    // MPDs of this machine that share a port, each bound to an address of its own, are two servers: each
+    // one's play is counted there, once.
+    void twoMpdsOnOnePortCountTheirOwnPlays()
+    {
+        test::RealMpd::Options options;
+        options.addresses = {QStringLiteral("127.0.0.2")};
+        options.port = m_mpd->port();
+        test::RealMpd other(options);
+        QVERIFY2(other.isRunning(), qPrintable(other.startError()));
+        const QString frost = test::libraryAlbum(kNorthern).tracks.at(0).file;
+        Windows windows;
+        for (const test::RealMpd *mpd : {m_mpd.get(), &other}) {
+            mpd->command(QStringLiteral("repeat 1"));
+            mpd->command(QStringLiteral("single 1"));
+            test::useMpd(*mpd);
+            windows.push_back(std::make_unique<PlayerViewModel>());
+            test::startConnected(*windows.back(), kTick);
+            windows.back()->enqueueAndPlay(frost);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(allShow(windows, frost), kTwoTicks);
+        for (const auto &window : windows)
+            window->seek(6);
+        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(other.sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 2, kTwoTicks);
+        QVERIFY(allPassTicks(windows));
+        QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(other.sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(historyLines().size(), 2);
+    }
+
+    // One MPD listening on both loopback addresses, a socket on each, reached as each: one server, whose
+    // play is counted once, with one history line.
+    void oneMpdOnBothLoopbackAddressesCountsOnce()
+    {
+        QFile interfaces(QStringLiteral("/proc/net/if_inet6"));
+        if (!interfaces.open(QIODevice::ReadOnly) ||
+            !interfaces.readAll().contains("00000000000000000000000000000001"))
+            QSKIP("this machine has no IPv6 loopback address (::1)");
+        test::RealMpd::Options options;
+        options.addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+        test::RealMpd mpd(options);
+        QVERIFY2(mpd.isRunning(), qPrintable(mpd.startError()));
+        mpd.command(QStringLiteral("repeat 1"));
+        mpd.command(QStringLiteral("single 1"));
+        Windows windows;
+        AppSettings::shared()->setMpdPort(mpd.port());
+        for (const QString &host : options.addresses) {
+            AppSettings::shared()->setMpdHost(host);
+            windows.push_back(std::make_unique<PlayerViewModel>());
+            test::startConnected(*windows.back(), kTick);
+        }
+        const QString frost = test::libraryAlbum(kNorthern).tracks.at(0).file;
+
+        windows.at(1)->enqueueAndPlay(frost);
+        QTRY_VERIFY_WITH_TIMEOUT(allShow(windows, frost), kTwoTicks);
+        windows.at(0)->seek(6);
+        QTRY_COMPARE_WITH_TIMEOUT(mpd.sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 1, kTwoTicks);
+        QVERIFY(allPassTicks(windows));
+        QCOMPARE(mpd.sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(historyLines().size(), 1);
+    }
+
     // The desktop's media entry follows one window's poll: a window that reads another moment of MPD (here
     // another server, as after a switch of server) does not publish over it, until the window that
     // publishes closes.
