@@ -38,6 +38,20 @@ QString placeKey(const QString &place, quint16 port)
     return place + kPortSeparator + QString::number(port);
 }
 
+// "localhost" names this machine's loopback addresses, in an order that only its look-up tells.
+bool isLocalhost(const QString &name)
+{
+    return name == QLatin1String("localhost") || name == QLatin1String("localhost.") ||
+           name.endsWith(QLatin1String(".localhost"));
+}
+
+const QList<QHostAddress> &loopback()
+{
+    static const QList<QHostAddress> addresses{QHostAddress(QHostAddress::LocalHost),
+                                               QHostAddress(QHostAddress::LocalHostIPv6)};
+    return addresses;
+}
+
 bool isPath(const QString &host)
 {
     return host.startsWith(u'/') || host.startsWith(u'@');
@@ -124,6 +138,12 @@ std::optional<QString> ServerAddresses::keyAt(const QString &host, quint16 port,
         return QStringLiteral("socket:") + host;
     const QString name = host.trimmed().toLower();
     const std::optional<QList<QHostAddress>> addresses = addressesOf(name);
+    if (!addresses && isLocalhost(name)) {
+        // Until its look-up has ended, the answer stands where the order makes no difference.
+        const std::optional<QString> first = localKey(loopback(), port, client);
+        const std::optional<QString> second = localKey({loopback().at(1), loopback().at(0)}, port, client);
+        return first == second ? first : std::nullopt;
+    }
     if (!addresses)
         return std::nullopt;
     if (addresses->isEmpty())
@@ -162,7 +182,7 @@ void ServerAddresses::lookUp(const QString &name)
             if (!addresses.contains(plain(address)))
                 addresses.append(plain(address));
         }
-        m_names.insert(name, addresses);
+        m_names.insert(name, addresses.isEmpty() && isLocalhost(name) ? loopback() : addresses);
         Q_EMIT learned();
     });
 }
@@ -170,11 +190,11 @@ void ServerAddresses::lookUp(const QString &name)
 std::optional<QString> ServerAddresses::localKey(const QList<QHostAddress> &addresses, quint16 port,
                                                  const std::optional<MPDClient> &client)
 {
-    m_ports.insert(port);
-    // Until the sockets of this port and their holders have been read, nothing can be told.
-    if (!m_sockets || !m_readPorts.contains(port)) {
-        review();
-        return std::nullopt;
+    // The kernel's tables are a small read, taken at once for a port not asked about before; the holders of
+    // sockets wait for the pool.
+    if (!m_sockets || !m_ports.contains(port)) {
+        m_ports.insert(port);
+        m_sockets = m_machine.sockets();
     }
     std::optional<Socket> reached;
     for (const QHostAddress &address : addresses) {
@@ -191,6 +211,11 @@ std::optional<QString> ServerAddresses::localKey(const QList<QHostAddress> &addr
     for (const Socket &other : std::as_const(*m_sockets)) {
         if (other.port != port || other.inode == reached->inode)
             continue;
+        // Whether the other socket is held by the same processes is not known yet.
+        if (!m_readPorts.contains(port)) {
+            review();
+            return std::nullopt;
+        }
         const std::optional<bool> same = sameDaemon(*reached, other);
         known = known && same.has_value();
         if (same.value_or(false))

@@ -30,9 +30,11 @@
 //   its sockets on the port>:<port>"; where no socket listens, "local:<the first address>:<port>".
 //
 // key() answers at once for what is known; otherwise it answers none and starts what is missing (a name's
-// look-up, a reading of this machine's sockets, a `stats`), with `learned` when that has ended. Names are
-// kept for the run; this machine's sockets are read again on review() (an MPD started, stopped or moved),
-// and a key may change then. GUI thread only; /proc is read on the pool.
+// look-up, the holders of sockets that share a port, a `stats`), with `learned` when that has ended. The
+// kernel's tables of sockets are read at once for a port not asked about before (a small read); "localhost"
+// answers before its look-up has ended where the order of its addresses makes no difference. Names are kept
+// for the run; this machine's sockets are read again on review() (an MPD started, stopped or moved), and a
+// key may change then. GUI thread only; the holders and the tables of a review are read on the pool.
 class ServerAddresses : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +45,8 @@ public:
 
         bool operator==(const DaemonStamp &) const = default;
     };
-    // How this machine is read: its listening sockets and who holds them (both called on the pool), and the
-    // stamp of a daemon (none when it does not tell). Tests hand in their own.
+    // How this machine is read: its listening sockets (called at once or on the pool), who holds them (on
+    // the pool), and the stamp of a daemon (none when it does not tell). Tests hand in their own.
     struct Machine {
         std::function<QList<ListeningSockets::Socket>()> sockets;
         std::function<QHash<quint64, QList<qint64>>(const QSet<quint64> &)> holders;
@@ -88,8 +90,8 @@ private:
     QHash<QString, QList<QHostAddress>> m_names;
     QSet<QString> m_running; // names being looked up
 
-    QSet<quint16> m_ports;         // the ports of this machine asked about
-    QSet<quint16> m_readPorts;     // those whose sockets' holders were read last
+    QSet<quint16> m_ports;     // the ports of this machine asked about
+    QSet<quint16> m_readPorts; // those whose sockets' holders were read by the last review
     std::optional<QList<ListeningSockets::Socket>> m_sockets; // none until first read
     QHash<quint64, QList<qint64>> m_holders;                  // by socket inode, where seen
     QHash<quint64, std::optional<DaemonStamp>> m_stamps;      // by socket inode, once read

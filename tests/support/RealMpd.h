@@ -25,7 +25,7 @@ public:
         QString musicDirectory; // empty: the generated test library (test::musicLibrary())
         QString password; // non-empty: MPD requires it (all permissions); without it, nothing is allowed
         int outputBufferKiB = 0; // above 0: MPD's max_output_buffer_size, so tests can outgrow it cheaply
-        QStringList addresses;   // MPD's bind_to_address lines; empty: 127.0.0.1
+        QStringList addresses{}; // MPD's bind_to_address lines; empty: 127.0.0.1
         quint16 port = 0;        // 0: a free one
     };
 
