@@ -130,8 +130,8 @@ QSet<quint64> socketsOf(const QString &pid)
     const QStringList names = descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         char target[64];
-        const ssize_t size = ::readlink(QFile::encodeName(descriptors.filePath(name)).constData(), target,
-                                        sizeof target);
+        const ssize_t size =
+            ::readlink(QFile::encodeName(descriptors.filePath(name)).constData(), target, sizeof target);
         const QByteArrayView link(target, size > 0 ? size : 0);
         if (!link.startsWith("socket:[") || !link.endsWith(']'))
             continue;

@@ -272,8 +272,8 @@ void PlayerStates::shareRadios()
         if (!radio)
             radio = m_radios.value(*member.server);
         // The first window on a server brings its own radio along, never another server's.
-        if (!radio && std::find(m_radios.cbegin(), m_radios.cend(), member.state->radio()->state()) ==
-                          m_radios.cend())
+        if (!radio &&
+            std::find(m_radios.cbegin(), m_radios.cend(), member.state->radio()->state()) == m_radios.cend())
             radio = member.state->radio()->state();
         if (!radio)
             radio = std::make_shared<RadioState>();

@@ -67,9 +67,9 @@ QCoro::Task<std::optional<ServerAddresses::DaemonStamp>> stampThroughStats(MPDCl
     const std::optional<qint64> uptime = Text::toInt64(stats.value(QStringLiteral("uptime")));
     if (!uptime)
         co_return std::nullopt;
-    co_return ServerAddresses::DaemonStamp{
-        QDateTime::currentSecsSinceEpoch() - *uptime,
-        stats.value(QStringLiteral("db_update")) + u'/' + stats.value(QStringLiteral("songs"))};
+    co_return ServerAddresses::DaemonStamp{QDateTime::currentSecsSinceEpoch() - *uptime,
+                                           stats.value(QStringLiteral("db_update")) + u'/' +
+                                               stats.value(QStringLiteral("songs"))};
 }
 
 struct SocketReading {

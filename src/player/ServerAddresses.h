@@ -79,7 +79,8 @@ private:
     void lookUp(const QString &name);
     std::optional<QString> localKey(const QList<QHostAddress> &addresses, quint16 port,
                                     const std::optional<MPDClient> &client);
-    std::optional<bool> sameDaemon(const ListeningSockets::Socket &one, const ListeningSockets::Socket &other);
+    std::optional<bool> sameDaemon(const ListeningSockets::Socket &one,
+                                   const ListeningSockets::Socket &other);
     void stampOf(const ListeningSockets::Socket &socket);
     QCoro::Task<> readSockets();
     QCoro::Task<> readStamp(quint64 inode, MPDClient client);

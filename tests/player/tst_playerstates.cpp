@@ -179,11 +179,11 @@ private Q_SLOTS:
         if (!lan.isEmpty())
             QTest::newRow("every address: this machine's network address")
                 << lan << 6600 << "127.0.0.1" << 6600 << true;
-        QTest::newRow("one MPD on both loopback addresses")
-            << "127.0.0.1" << 6601 << "::1" << 6601 << true;
+        QTest::newRow("one MPD on both loopback addresses") << "127.0.0.1" << 6601 << "::1" << 6601 << true;
         QTest::newRow("one MPD on both loopback addresses, by name")
             << "localhost" << 6601 << "::1" << 6601 << true;
-        QTest::newRow("MPDs on 127.0.0.1 and 127.0.0.2") << "127.0.0.1" << 6602 << "127.0.0.2" << 6602 << false;
+        QTest::newRow("MPDs on 127.0.0.1 and 127.0.0.2")
+            << "127.0.0.1" << 6602 << "127.0.0.2" << 6602 << false;
         QTest::newRow("MPDs on 127.0.0.1 and ::1") << "127.0.0.1" << 6603 << "::1" << 6603 << false;
         if (!lan.isEmpty())
             QTest::newRow("MPDs on 127.0.0.1 and the network address")
@@ -225,14 +225,18 @@ private Q_SLOTS:
         if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
             QSKIP("the fixture tables are written as a little-endian machine writes them");
         const QByteArray tcp =
-            "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-            "   0: 0100007F:19C8 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 4242 1 "
+            "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
+            "inode\n"
+            "   0: 0100007F:19C8 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 4242 "
+            "1 "
             "0000000000000000 100 0 0 10 0\n"
-            "   1: 0100007F:19C8 0100007F:D431 01 00000000:00000000 00:00000000 00000000  1000        0 4243 1 "
+            "   1: 0100007F:19C8 0100007F:D431 01 00000000:00000000 00:00000000 00000000  1000        0 4243 "
+            "1 "
             "0000000000000000 20 4 30 10 -1\n"
             "   2: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 17 1 "
             "0000000000000000 100 0 0 10 0\n"
-            "   3: 0100007Z:19C8 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 18 1\n";
+            "   3: 0100007Z:19C8 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 18 "
+            "1\n";
         const QByteArray tcp6 =
             "  sl  local_address                         remote_address                        st tx_queue "
             "rx_queue tr tm->when retrnsmt   uid  timeout inode\n"

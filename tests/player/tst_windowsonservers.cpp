@@ -1,9 +1,9 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
-#include "platform/NowPlayingBridge.h"
-#include "player/PlayerViewModel.h"
 #include "core/RadioEngine.h"
+#include "platform/NowPlayingBridge.h"
 #include "player/PlayerStates.h"
+#include "player/PlayerViewModel.h"
 #include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
