@@ -118,6 +118,13 @@ private:
     QHash<QString, int> m_counts;
 };
 
+bool hasIpv6Loopback()
+{
+    QFile interfaces(QStringLiteral("/proc/net/if_inet6"));
+    return interfaces.open(QIODevice::ReadOnly) &&
+           interfaces.readAll().contains("00000000000000000000000000000001");
+}
+
 bool genresOf(const PlayerViewModel &window, const QString &folder, const QString &genre)
 {
     const QList<Album> albums = window.library()->albums();
@@ -280,10 +287,19 @@ private Q_SLOTS:
 
     // MPDs of this machine that share a port, each bound to an address of its own, are two servers: each
     // one's play is counted there, once.
+    void twoMpdsOnOnePortCountTheirOwnPlays_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("127.0.0.1 and 127.0.0.2") << "127.0.0.2";
+        QTest::newRow("127.0.0.1 and ::1") << "::1";
+    }
     void twoMpdsOnOnePortCountTheirOwnPlays()
     {
+        QFETCH(QString, address);
+        if (address == QLatin1String("::1") && !hasIpv6Loopback())
+            QSKIP("this machine has no IPv6 loopback address (::1)");
         test::RealMpd::Options options;
-        options.addresses = {QStringLiteral("127.0.0.2")};
+        options.addresses = {address};
         options.port = m_mpd->port();
         test::RealMpd other(options);
         QVERIFY2(other.isRunning(), qPrintable(other.startError()));
@@ -311,13 +327,12 @@ private Q_SLOTS:
         QCOMPARE(historyLines().size(), 2);
     }
 
-    // One MPD listening on both loopback addresses, a socket on each, reached as each: one server, whose
-    // play is counted once, with one history line.
+    // One MPD listening on both loopback addresses, a socket on each, reached as each, as "localhost" and
+    // as 0.0.0.0 (which Linux connects to loopback): one server, whose play is counted once, with one
+    // history line.
     void oneMpdOnBothLoopbackAddressesCountsOnce()
     {
-        QFile interfaces(QStringLiteral("/proc/net/if_inet6"));
-        if (!interfaces.open(QIODevice::ReadOnly) ||
-            !interfaces.readAll().contains("00000000000000000000000000000001"))
+        if (!hasIpv6Loopback())
             QSKIP("this machine has no IPv6 loopback address (::1)");
         test::RealMpd::Options options;
         options.addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
@@ -327,7 +342,8 @@ private Q_SLOTS:
         mpd.command(QStringLiteral("single 1"));
         Windows windows;
         AppSettings::shared()->setMpdPort(mpd.port());
-        for (const QString &host : options.addresses) {
+        for (const QString &host :
+             options.addresses + QStringList{QStringLiteral("localhost"), QStringLiteral("0.0.0.0")}) {
             AppSettings::shared()->setMpdHost(host);
             windows.push_back(std::make_unique<PlayerViewModel>());
             test::startConnected(*windows.back(), kTick);
