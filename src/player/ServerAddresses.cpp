@@ -149,7 +149,13 @@ std::optional<QString> ServerAddresses::keyAt(const QString &host, quint16 port,
     if (addresses->isEmpty())
         return placeKey(QStringLiteral("name:") + name, port);
     QList<QHostAddress> local;
-    std::copy_if(addresses->cbegin(), addresses->cend(), std::back_inserter(local), &isThisMachine);
+    for (const QHostAddress &address : *addresses) {
+        auto known = m_thisMachine.constFind(address);
+        if (known == m_thisMachine.cend())
+            known = m_thisMachine.insert(address, isThisMachine(address));
+        if (*known)
+            local.append(address);
+    }
     if (!local.isEmpty())
         return localKey(local, port, client);
     QStringList places;

@@ -32,9 +32,10 @@
 // key() answers at once for what is known; otherwise it answers none and starts what is missing (a name's
 // look-up, the holders of sockets that share a port, a `stats`), with `learned` when that has ended. The
 // kernel's tables of sockets are read at once for a port not asked about before (a small read); "localhost"
-// answers before its look-up has ended where the order of its addresses makes no difference. Names are kept
-// for the run; this machine's sockets are read again on review() (an MPD started, stopped or moved), and a
-// key may change then. GUI thread only; the holders and the tables of a review are read on the pool.
+// answers before its look-up has ended where the order of its addresses makes no difference. Names, and
+// whether an address is this machine's, are kept for the run; this machine's sockets are read again on
+// review() (an MPD started, stopped or moved), and a key may change then. GUI thread only; the holders and
+// the tables of a review are read on the pool.
 class ServerAddresses : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +91,9 @@ private:
     // for a name that cannot be looked up.
     QHash<QString, QList<QHostAddress>> m_names;
     QSet<QString> m_running; // names being looked up
+    // Whether an address is this machine's, as first found: reading the interfaces' addresses costs system
+    // calls, and the keys are asked at every tick.
+    QHash<QHostAddress, bool> m_thisMachine;
 
     QSet<quint16> m_ports;     // the ports of this machine asked about
     QSet<quint16> m_readPorts; // those whose sockets' holders were read by the last review
