@@ -3,10 +3,10 @@
 #include "core/Diagnostics.h"
 #include "core/MPDConfFile.h"
 #include "core/SecretStore.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QReadWriteLock>
-#include <QSettings>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -142,9 +142,9 @@ namespace {
 
 // The credential under key: from the secure store, else moved there from plain preferences. The
 // preference is removed only once the store confirmed the write.
-QString loadCredential(QSettings &preferences, const QString &key, SecretStore *store)
+QString loadCredential(const QString &key, SecretStore *store)
 {
-    const QString plain = preferences.value(key).toString();
+    const QString plain = SettingsFile::value(key).toString();
     if (secureStoreFailed.load())
         return plain;
     if (!store) {
@@ -168,8 +168,7 @@ QString loadCredential(QSettings &preferences, const QString &key, SecretStore *
         secureStoreUnavailable(error);
         return plain;
     }
-    preferences.remove(key);
-    preferences.sync();
+    SettingsFile::remove(key);
     return plain;
 }
 
@@ -208,9 +207,7 @@ void AppSettings::setSecretStore(SecretStore *store)
 
 AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(parent), d(new Private)
 {
-    QSettings preferences;
-
-    const QString storedHost = preferences.value(keyMpdHost).toString();
+    const QString storedHost = SettingsFile::value(keyMpdHost).toString();
     if (!storedHost.isEmpty())
         d->mpdHost = storedHost;
     else if (detected.host && !detected.host->isEmpty())
@@ -218,7 +215,7 @@ AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(par
     else
         d->mpdHost = QStringLiteral("localhost");
 
-    const qint64 storedPort = preferences.value(keyMpdPort).toLongLong();
+    const qint64 storedPort = SettingsFile::value(keyMpdPort).toLongLong();
     if (isPort(storedPort))
         d->mpdPort = storedPort;
     else if (detected.port && isPort(*detected.port))
@@ -227,7 +224,7 @@ AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(par
     // The configured folder is MPD's own and wins over a stored one, as long as the file configures the
     // MPD connected to: a system-wide file of another port belongs to another MPD, whose folder would
     // replace the one the user chose for theirs.
-    const QString storedPath = preferences.value(keyMusicLibraryPath).toString();
+    const QString storedPath = SettingsFile::value(keyMusicLibraryPath).toString();
     const bool configuredFolder = detected.musicDir && !detected.musicDir->isEmpty();
     if (configuredFolder && (storedPath.isEmpty() || MPDConfFile::configuresServerOn(detected, d->mpdPort)))
         d->musicLibraryPath = *detected.musicDir;
@@ -236,27 +233,26 @@ AppSettings::AppSettings(const MPDConf &detected, QObject *parent) : QObject(par
     else
         d->musicLibraryPath = QDir::homePath() + QStringLiteral("/.mpd/music");
 
-    d->hasCompletedSetup = preferences.value(keyHasCompletedSetup, false).toBool();
-    d->sampleRateDeviceUID = preferences.value(keySampleRateDeviceUID).toString();
-    d->analysisApplication = preferences.value(keyAnalysisApplication).toString();
+    d->hasCompletedSetup = SettingsFile::value(keyHasCompletedSetup, false).toBool();
+    d->sampleRateDeviceUID = SettingsFile::value(keySampleRateDeviceUID).toString();
+    d->analysisApplication = SettingsFile::value(keyAnalysisApplication).toString();
 
     Private *p = d;
     SecretStore *store = secretStore.load();
     const QString server = serverKey(d->mpdHost, d->mpdPort);
     d->credentialsRead = QtConcurrent::run(credentialPool(), [p, store, server] {
-        QSettings preferences;
-        const QString password = loadCredential(preferences, keyMpdPassword, store);
-        QString owner = preferences.value(keyMpdPasswordServer).toString();
+        const QString password = loadCredential(keyMpdPassword, store);
+        QString owner = SettingsFile::value(keyMpdPasswordServer).toString();
         if (!password.isEmpty() && owner.isEmpty()) {
             // Stored before passwords named their server: it belongs to the one it was being sent to.
             owner = server;
-            preferences.setValue(keyMpdPasswordServer, owner);
+            SettingsFile::setValue(keyMpdPasswordServer, owner);
         }
         p->put(&Private::mpdPasswordServer, owner);
         p->put(&Private::mpdPassword, password);
-        p->put(&Private::lastfmApiKey, loadCredential(preferences, keyLastfmApiKey, store));
-        p->put(&Private::discogsKey, loadCredential(preferences, keyDiscogsKey, store));
-        p->put(&Private::discogsSecret, loadCredential(preferences, keyDiscogsSecret, store));
+        p->put(&Private::lastfmApiKey, loadCredential(keyLastfmApiKey, store));
+        p->put(&Private::discogsKey, loadCredential(keyDiscogsKey, store));
+        p->put(&Private::discogsSecret, loadCredential(keyDiscogsSecret, store));
     });
 }
 
@@ -324,7 +320,7 @@ QString AppSettings::analysisApplication() const
 void AppSettings::setMusicLibraryPath(const QString &value)
 {
     const bool changed = d->put(&Private::musicLibraryPath, value);
-    QSettings().setValue(keyMusicLibraryPath, value);
+    SettingsFile::setValue(keyMusicLibraryPath, value);
     if (changed)
         Q_EMIT musicLibraryPathChanged();
 }
@@ -333,7 +329,7 @@ void AppSettings::setMpdHost(const QString &value)
 {
     const std::optional<QString> password = d->currentPasswordIfRead();
     const bool changed = d->put(&Private::mpdHost, value);
-    QSettings().setValue(keyMpdHost, value);
+    SettingsFile::setValue(keyMpdHost, value);
     if (changed)
         Q_EMIT mpdHostChanged();
     if (password && *password != d->currentPasswordIfRead())
@@ -346,7 +342,7 @@ void AppSettings::setMpdPort(qint64 value)
         return;
     const std::optional<QString> password = d->currentPasswordIfRead();
     const bool changed = d->put(&Private::mpdPort, value);
-    QSettings().setValue(keyMpdPort, value);
+    SettingsFile::setValue(keyMpdPort, value);
     if (changed)
         Q_EMIT mpdPortChanged();
     if (password && *password != d->currentPasswordIfRead())
@@ -356,7 +352,7 @@ void AppSettings::setMpdPort(qint64 value)
 void AppSettings::setHasCompletedSetup(bool value)
 {
     const bool changed = d->put(&Private::hasCompletedSetup, value);
-    QSettings().setValue(keyHasCompletedSetup, value);
+    SettingsFile::setValue(keyHasCompletedSetup, value);
     if (changed)
         Q_EMIT hasCompletedSetupChanged();
 }
@@ -364,7 +360,7 @@ void AppSettings::setHasCompletedSetup(bool value)
 void AppSettings::setSampleRateDeviceUID(const QString &value)
 {
     const bool changed = d->put(&Private::sampleRateDeviceUID, value);
-    QSettings().setValue(keySampleRateDeviceUID, value);
+    SettingsFile::setValue(keySampleRateDeviceUID, value);
     if (changed)
         Q_EMIT sampleRateDeviceUIDChanged();
 }
@@ -372,7 +368,7 @@ void AppSettings::setSampleRateDeviceUID(const QString &value)
 void AppSettings::setAnalysisApplication(const QString &value)
 {
     const bool changed = d->put(&Private::analysisApplication, value);
-    QSettings().setValue(keyAnalysisApplication, value);
+    SettingsFile::setValue(keyAnalysisApplication, value);
     if (changed)
         Q_EMIT analysisApplicationChanged();
 }
@@ -387,11 +383,10 @@ void AppSettings::setMpdPassword(const QString &value)
         d->mpdPasswordServer = server;
         d->mpdPassword = value;
     }
-    QSettings preferences;
     if (server.isEmpty())
-        preferences.remove(keyMpdPasswordServer);
+        SettingsFile::remove(keyMpdPasswordServer);
     else
-        preferences.setValue(keyMpdPasswordServer, server);
+        SettingsFile::setValue(keyMpdPasswordServer, server);
     saveCredential(keyMpdPassword, value);
     if (value != before)
         Q_EMIT mpdPasswordChanged();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -53,15 +54,26 @@ bool writeAll(int fd, const QByteArray &data)
     return ::fsync(fd) == 0;
 }
 
-// The name of one of the file's slots: ".<name>.quenlark-<slot>". A name too long to take the affixes keeps a
-// prefix and gains a digest of the whole name, so every file still has slots of its own.
-QByteArray slotName(const QByteArray &name, int slot)
+// A name of the file's own for something beside it: ".<name><suffix>". A name too long to take the affixes
+// keeps a prefix and gains a digest of the whole name, so every file still has names of its own.
+QByteArray besideName(const QByteArray &name, const QByteArray &suffix)
 {
-    const QByteArray suffix = ".quenlark-" + QByteArray::number(slot);
     if (1 + name.size() + suffix.size() <= NAME_MAX)
         return '.' + name + suffix;
     const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16);
     return '.' + name.left(NAME_MAX - 2 - digest.size() - suffix.size()) + '-' + digest + suffix;
+}
+
+// The name of one of the file's slots: ".<name>.quenlark-<slot>".
+QByteArray slotName(const QByteArray &name, int slot)
+{
+    return besideName(name, ".quenlark-" + QByteArray::number(slot));
+}
+
+// The name of the file's work folder: ".<name>.quenlark-work".
+QByteArray workFolderName(const QByteArray &name)
+{
+    return besideName(name, ".quenlark-work");
 }
 
 // The descriptor still names the slot: no writer renamed it away or removed it since it was opened.
@@ -131,6 +143,52 @@ void removeUnheld(int folder, const QByteArray &slot)
         return;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, slot, fd))
         ::unlinkat(folder, slot.constData(), 0);
+    ::close(fd);
+}
+
+// Opens the folder's entry `name` when it is a folder of this user's; a link is not followed and nothing is
+// waited on. Gives -1 otherwise.
+int openOwnFolder(int folder, const QByteArray &name)
+{
+    const int fd =
+        ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | kOpenWithoutWaiting);
+    struct stat status {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || status.st_uid != ::geteuid())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the regular files inside the folder open at fd (what its killed writer made), never anything else.
+void emptyFolder(int fd)
+{
+    // fdopendir takes over the descriptor it is given.
+    const int listing = ::dup(fd);
+    DIR *folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!folder) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (isRegularEntry(fd, name))
+            ::unlinkat(fd, name.constData(), 0);
+    }
+    ::closedir(folder);
+}
+
+// Removes the work folder `name` when nobody holds it (see removeUnheld()), with the files in it.
+void removeUnheldFolder(int folder, const QByteArray &name)
+{
+    const int fd = openOwnFolder(folder, name);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, name, fd)) {
+        emptyFolder(fd);
+        ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+    }
     ::close(fd);
 }
 
@@ -399,7 +457,57 @@ void removeRemnants(const QString &path)
     const QByteArray entry = QFile::encodeName(destination.fileName());
     for (int slot = 0; slot < kSlots; ++slot)
         removeUnheld(dir, slotName(entry, slot));
+    removeUnheldFolder(dir, workFolderName(entry));
     ::close(dir);
+}
+
+WorkFolder::WorkFolder(const QString &path) : m_folder(Failure{})
+{
+    const QFileInfo destination(writtenPath(path));
+    const QString parent = destination.absolutePath();
+    m_name = workFolderName(QFile::encodeName(destination.fileName()));
+    const QString folder = parent + QLatin1Char('/') + QFile::decodeName(m_name);
+    m_parent = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_parent < 0) {
+        m_folder = systemFailure(QStringLiteral("open the folder"), parent, errno);
+        return;
+    }
+    // Every lost try is another writer's folder, removed as that writer finished.
+    for (int attempt = 0; attempt < kMostTries; ++attempt) {
+        if (::mkdirat(m_parent, m_name.constData(), 0700) != 0 && errno != EEXIST) {
+            m_folder = systemFailure(QStringLiteral("create the folder"), folder, errno);
+            return;
+        }
+        m_fd = openOwnFolder(m_parent, m_name);
+        if (m_fd < 0) {
+            m_folder = Failure{
+                QStringLiteral("Could not use \"%1\": it is not a folder of this program's").arg(folder)};
+            return;
+        }
+        int locked = ::flock(m_fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR)
+            locked = ::flock(m_fd, LOCK_EX);
+        if (locked == 0 && stillNamed(m_parent, m_name, m_fd)) {
+            emptyFolder(m_fd);
+            m_folder = folder;
+            return;
+        }
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_folder = systemFailure(QStringLiteral("create the folder"), folder, EAGAIN);
+}
+
+WorkFolder::~WorkFolder()
+{
+    // Removed while still held: a writer waiting for it finds it gone and makes it anew.
+    if (m_fd >= 0) {
+        emptyFolder(m_fd);
+        ::unlinkat(m_parent, m_name.constData(), AT_REMOVEDIR);
+        ::close(m_fd);
+    }
+    if (m_parent >= 0)
+        ::close(m_parent);
 }
 
 Result<void> makeFolder(const QString &path)

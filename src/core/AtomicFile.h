@@ -48,9 +48,33 @@ bool removeFile(const QString &path);
 // ever renamed over. A folder, pipe, socket or device is left. The new path, or the reason it failed.
 Result<QString> moveAside(const QString &path, const QString &suffix);
 
-// Removes what killed writes of path left: its temporary files that no writer holds (a link is followed, as
-// write() follows it). Any other file is left alone. The next write of the file removes them as well.
+// Removes what killed writes of path left: its temporary files and its work folder that no writer holds (a
+// link is followed, as write() follows it). Any other file is left alone. The next write of the file removes
+// them as well.
 void removeRemnants(const QString &path);
+
+// A folder of its own beside the file at path, ".<name>.quenlark-work", for a writer of that file to make
+// files in that only it uses (a text that a library writes to a named file only, for instance). It depends on
+// nothing but the file's own folder. It is held (flock) for as long as the object lives, so writers of one
+// file take it in turn, and it is emptied and removed when the object goes; one that a killed writer left is
+// emptied and removed by the next writer, and by removeRemnants(). Only regular files inside it are removed,
+// and only a folder of this user's under its name is used: anything else there is left alone and fails.
+class WorkFolder {
+public:
+    explicit WorkFolder(const QString &path);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+
+    // The folder's path while it is held; else why it could not be made or held.
+    const Result<QString> &folder() const { return m_folder; }
+
+private:
+    int m_parent = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+    Result<QString> m_folder;
+};
 
 // Creates the folder with any missing parents; an existing folder is fine. The failure gives the
 // system's reason.

@@ -4,21 +4,28 @@
 #include "core/AtomicFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <limits.h>
+#include <memory>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace SettingsFile {
@@ -35,19 +42,19 @@ void forget(QSettings &settings)
     settings.sync();
 }
 
-// Qt's INI text of the values. QSettings(IniFormat) writes them to a scratch file, which is read and removed
-// again. The scratch and the lock QSettings takes for it lie in a folder made for this write alone, so that
-// nothing of anyone else's can be under their names, and Qt writes the scratch in one piece.
-Result<QByteArray> iniText(const QSettings::SettingsMap &values)
+// Qt's INI text of the values, for the preferences file at path. QSettings(IniFormat) writes them to a
+// scratch file, which is read and removed again. The scratch and the lock QSettings takes for it lie in the
+// file's work folder, beside it (see AtomicFile::WorkFolder), where nothing of anyone else's can be under
+// their names and a write depends on no folder but the file's own; Qt writes the scratch in one piece.
+Result<QByteArray> iniText(const QString &path, const QSettings::SettingsMap &values)
 {
     // With no values QSettings writes nothing at all: the text is empty.
     if (values.isEmpty())
         return QByteArray();
-    const QTemporaryDir folder;
-    if (!folder.isValid())
-        return Failure{QStringLiteral("Could not make a folder to write the preferences in: %1")
-                           .arg(folder.errorString())};
-    const QString scratch = folder.filePath(QStringLiteral("preferences.conf"));
+    const AtomicFile::WorkFolder work(path);
+    if (!work.folder())
+        return Failure{work.folder().error()};
+    const QString scratch = work.folder().value() + QStringLiteral("/preferences.conf");
     QSettings ini(scratch, QSettings::IniFormat);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         ini.setValue(it.key(), it.value());
@@ -149,12 +156,17 @@ bool readFile(QIODevice &device, QSettings::SettingsMap &values)
     return true;
 }
 
+// How many writes QSettings handed over to writeFile(): one that it gave up before (it could not open the
+// file, or take its lock) leaves the count as it was.
+std::atomic<int> writesHandedOver = 0;
+
 // QSettings hands over its new file, opened, under the lock it holds while it writes. The data are written
 // to the preferences file here, and QSettings is told that its own write failed, so that it discards its
 // new file instead of renaming it over the old one; it then keeps the changes as not yet written and writes
 // them again with its next write, which writes the same values.
 bool writeFile(QIODevice &device, const QSettings::SettingsMap &values)
 {
+    ++writesHandedOver;
     // QSettings hands over nothing but its new file.
     auto *file = qobject_cast<QFileDevice *>(&device);
     if (!file)
@@ -175,7 +187,7 @@ bool writeFile(QIODevice &device, const QSettings::SettingsMap &values)
         reportProblem(QStringLiteral("\"%1\" could not be read, and is kept as it is").arg(file->fileName()));
         return false;
     }
-    const Result<QByteArray> text = iniText(values);
+    const Result<QByteArray> text = iniText(file->fileName(), values);
     const Result<void> written =
         text ? AtomicFile::write(file->fileName(), text.value()) : Failure{text.error()};
     if (!written)
@@ -229,6 +241,19 @@ QString fileProblem(const QString &path)
     return lockProblem(path);
 }
 
+// Why the preferences file at path cannot be used at start, or nothing: fileProblem(), or a file this user
+// may not read, which QSettings would read as no preferences at all.
+QString startProblem(const QString &path)
+{
+    if (const QString problem = fileProblem(path); !problem.isEmpty())
+        return problem;
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        return {};
+    const Result<void> opened = AtomicFile::openRegular(file);
+    return opened ? QString() : opened.error();
+}
+
 // Puts a copy of the regular file at `from` at `to`, in a new folder; nothing when there is no file.
 void copyInto(const QString &from, const QString &to)
 {
@@ -241,24 +266,105 @@ void copyInto(const QString &from, const QString &to)
         qCWarning(lcSettingsFile).noquote() << "Could not copy the preferences:" << copy.errorString();
 }
 
-// When the preferences file, or what its lock needs, is in the way (see fileProblem()), the file and its
-// lock are passed over and left as they are: this run keeps its preferences in a folder of its own, which
-// goes with it, starting from a copy of the file when it is one.
-void passOverUnusableFile(QSettings::Format format)
+// Where QSettings keeps the application's file inside a folder of user preferences.
+QString fileIn(const QString &folder)
 {
-    // Where QSettings keeps the application's file inside a folder of user preferences.
-    const auto fileIn = [](const QString &folder) {
-        return folder + QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/') +
-               QCoreApplication::applicationName() + QStringLiteral(".conf");
-    };
-    const QString path = fileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    const QString problem = fileProblem(path);
-    if (problem.isEmpty())
-        return;
-    static QTemporaryDir runOnly;
-    copyInto(path, fileIn(runOnly.path()));
-    QSettings::setPath(format, QSettings::UserScope, runOnly.path());
+    return folder + QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/') +
+           QCoreApplication::applicationName() + QStringLiteral(".conf");
+}
+
+// This run's preferences: the file, whether the run passed it over and keeps its preferences in a folder of
+// its own, and every change made through this file in the run (a removed key has no value), which a folder of
+// the run's own starts with.
+struct RunPreferences {
+    QMutex lock;
+    QSettings::Format format = QSettings::InvalidFormat;
+    QString path;
+    bool runOnly = false;
+    std::unique_ptr<QTemporaryDir> runFolder;
+    QMap<QString, std::optional<QVariant>> changes;
+};
+
+RunPreferences &run()
+{
+    static RunPreferences preferences;
+    return preferences;
+}
+
+// The file and its lock are left as they are: this run keeps its preferences in a temporary folder of its
+// own, which goes with it, starting from a copy of the file (when it is one) and this run's changes. Where no
+// such folder can be made, QSettings is pointed at a path under /dev/null, where no file can be.
+void passOver(RunPreferences &preferences, const QString &problem)
+{
+    preferences.runOnly = true;
+    // QDir::tempPath() is empty when $TMPDIR names no folder; the folder is then not made at all.
+    const QString temporary = QDir::tempPath();
+    preferences.runFolder =
+        std::make_unique<QTemporaryDir>((temporary.isEmpty() ? qEnvironmentVariable("TMPDIR") : temporary) +
+                                        QStringLiteral("/Quenlark-XXXXXX"));
+    if (preferences.runFolder->isValid()) {
+        copyInto(preferences.path, fileIn(preferences.runFolder->path()));
+        QSettings::setPath(preferences.format, QSettings::UserScope, preferences.runFolder->path());
+        QSettings settings;
+        for (auto it = preferences.changes.cbegin(); it != preferences.changes.cend(); ++it) {
+            if (it.value())
+                settings.setValue(it.key(), *it.value());
+            else
+                settings.remove(it.key());
+        }
+    } else {
+        qCWarning(lcSettingsFile).noquote()
+            << "Could not make a folder for this run's preferences:" << preferences.runFolder->errorString();
+        QSettings::setPath(preferences.format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    }
     reportProblem(problem + QStringLiteral("; changes are kept until the program ends"));
+}
+
+// Looks at the names QSettings would open for the preferences file before it opens them, and passes the file
+// over when something is in the way. Called with the run's lock held.
+void lookBeforeUse(RunPreferences &preferences)
+{
+    // Before install(), QSettings reads and writes another format.
+    if (preferences.runOnly || preferences.path.isEmpty())
+        return;
+    if (const QString problem = fileProblem(preferences.path); !problem.isEmpty())
+        passOver(preferences, problem);
+}
+
+// Why QSettings gave up a write of the file at path before it handed the write over (see writeFile()): the
+// file could not be opened to write, or its lock could not be made in its folder.
+QString refusal(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), R_OK | W_OK) != 0)
+        return QStringLiteral("Could not open \"%1\": %2").arg(path, qt_error_string(errno));
+    if (::access(folderName.constData(), W_OK) != 0)
+        return QStringLiteral("Could not write in \"%1\": %2").arg(folder, qt_error_string(errno));
+    struct statvfs space {};
+    if (::statvfs(folderName.constData(), &space) == 0 && space.f_bavail == 0)
+        return QStringLiteral("Could not write in \"%1\": %2").arg(folder, qt_error_string(ENOSPC));
+    return QStringLiteral("Could not write \"%1\"").arg(path);
+}
+
+// Sets (or, with no value, removes) key through QSettings, after a look at the names it would use; a write
+// that QSettings gave up before handing it over is reported too.
+void change(const QString &key, const std::optional<QVariant> &value)
+{
+    RunPreferences &preferences = run();
+    const QMutexLocker locker(&preferences.lock);
+    preferences.changes.insert(key, value);
+    lookBeforeUse(preferences);
+    QSettings settings;
+    const int handedOver = writesHandedOver.load();
+    if (value)
+        settings.setValue(key, *value);
+    else
+        settings.remove(key);
+    settings.sync();
+    if (writesHandedOver.load() == handedOver)
+        reportProblem(refusal(settings.fileName()));
 }
 
 } // namespace
@@ -268,7 +374,45 @@ void install()
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("conf"), readFile, writeFile);
     QSettings::setDefaultFormat(format);
-    passOverUnusableFile(format);
+    RunPreferences &preferences = run();
+    const QMutexLocker locker(&preferences.lock);
+    preferences.format = format;
+    preferences.path = fileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    if (const QString problem = startProblem(preferences.path); !problem.isEmpty())
+        passOver(preferences, problem);
+}
+
+QVariant value(const QString &key, const QVariant &fallback)
+{
+    RunPreferences &preferences = run();
+    const QMutexLocker locker(&preferences.lock);
+    lookBeforeUse(preferences);
+    return QSettings().value(key, fallback);
+}
+
+void setValue(const QString &key, const QVariant &value)
+{
+    change(key, value);
+}
+
+void remove(const QString &key)
+{
+    change(key, std::nullopt);
+}
+
+QString fileName()
+{
+    RunPreferences &preferences = run();
+    const QMutexLocker locker(&preferences.lock);
+    lookBeforeUse(preferences);
+    return QSettings().fileName();
+}
+
+bool keptForThisRunOnly()
+{
+    RunPreferences &preferences = run();
+    const QMutexLocker locker(&preferences.lock);
+    return preferences.runOnly;
 }
 
 QString saveProblem()
@@ -279,7 +423,13 @@ QString saveProblem()
 
 void removeInterruptedWrites()
 {
-    const QString path = QSettings().fileName();
+    const QString path = [] {
+        RunPreferences &preferences = run();
+        const QMutexLocker locker(&preferences.lock);
+        return preferences.runOnly ? QString() : preferences.path;
+    }();
+    if (path.isEmpty())
+        return;
     AtomicFile::removeRemnants(path);
     // A write killed while QSettings held its lock leaves the lock behind; taking it over removes it.
     if (!lockProblem(path).isEmpty())

@@ -1,6 +1,7 @@
 #include "core/SmartPlaylist.h"
 
 #include "core/JsonFields.h"
+#include "core/SettingsFile.h"
 #include "core/Text.h"
 
 #include <QJsonArray>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include <cmath>
 
@@ -345,23 +345,22 @@ QList<SmartPlaylist> SmartPlaylist::decode(const QByteArray &stored, QList<QByte
 
 QList<SmartPlaylist> SmartPlaylist::loadAll()
 {
-    return decode(QSettings().value(kStoreKey).toByteArray());
+    return decode(SettingsFile::value(kStoreKey).toByteArray());
 }
 
 void SmartPlaylist::saveAll(const QList<SmartPlaylist> &playlists)
 {
-    QSettings settings;
     QList<QByteArray> unreadable;
-    decode(settings.value(kStoreKey).toByteArray(), &unreadable);
+    decode(SettingsFile::value(kStoreKey).toByteArray(), &unreadable);
     if (!unreadable.isEmpty()) {
-        QVariantList setAside = settings.value(kUnreadableKey).toList();
+        QVariantList setAside = SettingsFile::value(kUnreadableKey).toList();
         for (const QByteArray &entry : std::as_const(unreadable))
             setAside.append(entry);
-        settings.setValue(kUnreadableKey, setAside);
+        SettingsFile::setValue(kUnreadableKey, setAside);
         qCWarning(lcSmartPlaylists) << unreadable.size() << "unreadable smart playlist(s) kept under"
                                     << kUnreadableKey;
     }
-    settings.setValue(kStoreKey, encode(playlists));
+    SettingsFile::setValue(kStoreKey, encode(playlists));
 }
 
 QList<Track> SmartPlaylist::evaluate(const QList<Album> &albums,

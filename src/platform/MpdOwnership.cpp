@@ -4,12 +4,15 @@
 #include "core/MPDConfFile.h"
 #include "core/ProcessRunner.h"
 #include "core/ProgramFinder.h"
+#include "platform/ListeningSockets.h"
 #include "platform/MpdService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -66,46 +69,14 @@ bool commandLineNames(const QString &pid, const QString &file)
     return false;
 }
 
-// The inodes of the TCP sockets that listen on the port, from the kernel's tables.
-QSet<QByteArray> listeningSockets(qint64 port)
-{
-    QSet<QByteArray> inodes;
-    for (const QString &table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
-        QFile file(table);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode"
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        for (qsizetype n = 1; n < lines.size(); ++n) {
-            const QList<QByteArray> fields = lines.at(n).simplified().split(' ');
-            if (fields.size() < 10 || fields.at(3) != "0A") // 0A: listening
-                continue;
-            bool ok = false;
-            const QByteArray &local = fields.at(1); // address:port, both in hexadecimal
-            const qint64 localPort = local.mid(local.lastIndexOf(':') + 1).toLongLong(&ok, 16);
-            if (ok && localPort == port)
-                inodes.insert(fields.at(9));
-        }
-    }
-    return inodes;
-}
-
 // Whether the process holds a socket that listens on the port.
 bool listensOn(const QString &pid, qint64 port)
 {
-    const QSet<QByteArray> sockets = listeningSockets(port);
-    if (sockets.isEmpty())
-        return false;
-    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
-    const QStringList names = descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        const QByteArray target = QFile::encodeName(QFileInfo(descriptors.filePath(name)).symLinkTarget());
-        // "socket:[<inode>]", which QFileInfo gives relative to the folder.
-        const qsizetype open = target.indexOf("socket:[");
-        if (open >= 0 && target.endsWith(']') && sockets.contains(target.mid(open + 8).chopped(1)))
-            return true;
-    }
-    return false;
+    const QSet<quint64> open = ListeningSockets::socketsOf(pid);
+    const QList<ListeningSockets::Socket> listening = ListeningSockets::read();
+    return std::any_of(listening.cbegin(), listening.cend(), [&](const ListeningSockets::Socket &socket) {
+        return socket.port == port && open.contains(socket.inode);
+    });
 }
 
 // The canonical path of a file, or the cleaned path when it does not exist.

@@ -100,6 +100,8 @@ void PlayerStates::changeServer(PlayerViewModel *state)
         return;
     const bool started = member->started;
     drop(state);
+    // It leaves its old server's radio, and brings none to the new one.
+    state->radio()->follow(std::make_shared<RadioState>());
     join(state, started);
 }
 
@@ -113,6 +115,10 @@ void PlayerStates::noteReading(PlayerViewModel *state, bool reads)
         return; // nothing that decides a role changed
     }
     member->reads = reads;
+    // An MPD of this machine that answers now may have started, stopped or moved since its sockets were
+    // read.
+    if (reads)
+        m_addresses.review();
     elect();
 }
 
@@ -147,7 +153,7 @@ void PlayerStates::drop(PlayerViewModel *state)
 void PlayerStates::learnServers()
 {
     for (Member &member : m_members) {
-        if (member.state && !member.server)
+        if (member.state)
             member.server = serverOf(member.state->mpd());
     }
     elect();
@@ -265,9 +271,12 @@ void PlayerStates::shareRadios()
         std::shared_ptr<RadioState> &radio = radios[*member.server];
         if (!radio)
             radio = m_radios.value(*member.server);
-        // The first window on a server brings its radio along.
-        if (!radio)
+        // The first window on a server brings its own radio along, never another server's.
+        if (!radio &&
+            std::find(m_radios.cbegin(), m_radios.cend(), member.state->radio()->state()) == m_radios.cend())
             radio = member.state->radio()->state();
+        if (!radio)
+            radio = std::make_shared<RadioState>();
         member.state->radio()->follow(radio);
     }
     for (const Member &member : m_members) {
@@ -306,7 +315,7 @@ std::shared_ptr<PlayStatistics::PendingCounts> PlayerStates::pendingPlays()
 
 std::optional<QString> PlayerStates::serverOf(const MPDClient &client)
 {
-    return m_addresses.key(client.host(), client.port());
+    return m_addresses.key(client);
 }
 
 void PlayerStates::publishNowPlaying(PlayerViewModel *state, const QString &playState)

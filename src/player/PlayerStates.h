@@ -30,8 +30,10 @@ class SampleRateMatcher;
 // a member that acts only where no started one can, until it goes away. Each reading tells whether the
 // member reads (its last tick reached MPD) or not.
 //
-// Servers are told apart by ServerAddresses: one MPD is one server however its address is spelled. A member
-// whose server's name is still being looked up acts for no server until the look-up has ended.
+// Servers are told apart by ServerAddresses: two addresses are one server exactly when they reach one MPD.
+// A member whose server is still being learned (a name's look-up, this machine's sockets) acts for no server
+// until then; when a member's MPD answers again, this machine's sockets are read anew, and a member's server
+// follows what they show.
 //
 // Who acts: among the members that may hold a role, those that read come first, then the started ones
 // before those standing by; among the first of these, the holder keeps the role, and the program's role goes
@@ -45,7 +47,8 @@ class SampleRateMatcher;
 //
 // It owns what is done once: the media publication, the sample-rate matcher, the pending plays with the
 // play watched on each server, the radio of each server (one RadioState that every started member on the
-// server shows and switches), and the tables of the jobs that every window asks for (RunningWork). The
+// server shows and switches; the first started member on a server brings its own, never another server's),
+// and the tables of the jobs that every window asks for (RunningWork). The
 // matcher and the pending plays live while any player state exists (from attach to detach); the next player
 // state after the last starts them afresh (the pending plays are read from the disk again). The tables live
 // as long as this object and as long as any work that uses them (a measurement on a pool that nobody waits
@@ -70,8 +73,8 @@ public:
     // Polling started and stopped.
     void enter(PlayerViewModel *state);
     void leave(PlayerViewModel *state);
-    // The player state changed its server: it gives up what it held on the old one; a member enters again
-    // with the new one.
+    // The player state changed its server: it gives up what it held on the old one, its radio too (it shows
+    // radio off, with no seed); a member enters again with the new one.
     void changeServer(PlayerViewModel *state);
     // A tick of the player state reached MPD (`reads`) or failed.
     void noteReading(PlayerViewModel *state, bool reads);

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace {
@@ -219,6 +221,58 @@ private Q_SLOTS:
         settings->setValue(QStringLiteral("theme"), QStringLiteral("dark"));
         settings.reset();
         QCOMPARE(contentOf(path), mine);
+    }
+
+    // A write of the preferences needs no folder but their own: with $TMPDIR unusable, the value is in the
+    // file right after the write, and nothing is left beside it.
+    void aWriteNeedsNoTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("temporary"); // what $TMPDIR names
+        QTest::newRow("a missing folder") << QStringLiteral("missing");
+        QTest::newRow("a file") << QStringLiteral("file");
+        QTest::newRow("a full disk") << QStringLiteral("full");
+    }
+    void aWriteNeedsNoTemporaryFolder()
+    {
+        QFETCH(QString, temporary);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(temporary);
+        const QByteArray name = QFile::encodeName(path);
+        if (temporary == QStringLiteral("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (temporary == QStringLiteral("full"))
+                ::umount2(name.constData(), MNT_DETACH);
+        });
+        if (temporary == QStringLiteral("full")) {
+            QVERIFY(QDir().mkpath(path));
+            if (::mount("tmpfs", name.constData(), "tmpfs", 0, "size=16k") != 0)
+                QSKIP("the system does not let this test mount a small disk");
+            QFile filler(path + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) > 0) {
+            }
+        }
+        const std::optional<QByteArray> before =
+            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+        qputenv("TMPDIR", name);
+        const QString preferences = QSettings().fileName();
+        const QString host = QStringLiteral("host-%1.example").arg(temporary);
+        QSettings().setValue(QStringLiteral("mpdHost"), host);
+        if (before)
+            qputenv("TMPDIR", *before);
+        else
+            qunsetenv("TMPDIR");
+
+        QTemporaryDir readHere;
+        QCOMPARE(
+            read(readHere, contentOf(preferences), QSettings::IniFormat).value(QStringLiteral("mpdHost")),
+            QVariant(host));
+        QCOMPARE(entriesOf(QFileInfo(preferences).absolutePath()),
+                 QStringList{QFileInfo(preferences).fileName()});
     }
 
     // Writers in several processes and threads write the preferences at once: every value reaches the file,

@@ -118,6 +118,13 @@ private:
     QHash<QString, int> m_counts;
 };
 
+bool hasIpv6Loopback()
+{
+    QFile interfaces(QStringLiteral("/proc/net/if_inet6"));
+    return interfaces.open(QIODevice::ReadOnly) &&
+           interfaces.readAll().contains("00000000000000000000000000000001");
+}
+
 bool genresOf(const PlayerViewModel &window, const QString &folder, const QString &genre)
 {
     const QList<Album> albums = window.library()->albums();
@@ -275,6 +282,82 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 1, kTwoTicks);
         QVERIFY(allPassTicks(windows));
         QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(historyLines().size(), 1);
+    }
+
+    // MPDs of this machine that share a port, each bound to an address of its own, are two servers: each
+    // one's play is counted there, once.
+    void twoMpdsOnOnePortCountTheirOwnPlays_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("127.0.0.1 and 127.0.0.2") << "127.0.0.2";
+        QTest::newRow("127.0.0.1 and ::1") << "::1";
+    }
+    void twoMpdsOnOnePortCountTheirOwnPlays()
+    {
+        QFETCH(QString, address);
+        if (address == QLatin1String("::1") && !hasIpv6Loopback())
+            QSKIP("this machine has no IPv6 loopback address (::1)");
+        test::RealMpd::Options options;
+        options.addresses = {address};
+        options.port = m_mpd->port();
+        test::RealMpd other(options);
+        QVERIFY2(other.isRunning(), qPrintable(other.startError()));
+        const QString frost = test::libraryAlbum(kNorthern).tracks.at(0).file;
+        Windows windows;
+        for (const test::RealMpd *mpd : {m_mpd.get(), &other}) {
+            mpd->command(QStringLiteral("repeat 1"));
+            mpd->command(QStringLiteral("single 1"));
+            test::useMpd(*mpd);
+            windows.push_back(std::make_unique<PlayerViewModel>());
+            test::startConnected(*windows.back(), kTick);
+            windows.back()->enqueueAndPlay(frost);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(allShow(windows, frost), kTwoTicks);
+        for (const auto &window : windows)
+            window->seek(6);
+        QTRY_COMPARE_WITH_TIMEOUT(sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(other.sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 2, kTwoTicks);
+        QVERIFY(allPassTicks(windows));
+        QCOMPARE(sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(other.sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
+        QCOMPARE(historyLines().size(), 2);
+    }
+
+    // One MPD listening on both loopback addresses, a socket on each, reached as each, as "localhost" and
+    // as 0.0.0.0 (which Linux connects to loopback): one server, whose play is counted once, with one
+    // history line.
+    void oneMpdOnBothLoopbackAddressesCountsOnce()
+    {
+        if (!hasIpv6Loopback())
+            QSKIP("this machine has no IPv6 loopback address (::1)");
+        test::RealMpd::Options options;
+        options.addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+        test::RealMpd mpd(options);
+        QVERIFY2(mpd.isRunning(), qPrintable(mpd.startError()));
+        mpd.command(QStringLiteral("repeat 1"));
+        mpd.command(QStringLiteral("single 1"));
+        Windows windows;
+        AppSettings::shared()->setMpdPort(mpd.port());
+        for (const QString &host :
+             options.addresses + QStringList{QStringLiteral("localhost"), QStringLiteral("0.0.0.0")}) {
+            AppSettings::shared()->setMpdHost(host);
+            windows.push_back(std::make_unique<PlayerViewModel>());
+            test::startConnected(*windows.back(), kTick);
+        }
+        const QString frost = test::libraryAlbum(kNorthern).tracks.at(0).file;
+
+        windows.at(1)->enqueueAndPlay(frost);
+        QTRY_VERIFY_WITH_TIMEOUT(allShow(windows, frost), kTwoTicks);
+        windows.at(0)->seek(6);
+        QTRY_COMPARE_WITH_TIMEOUT(mpd.sticker(frost, QStringLiteral("play_count")),
+                                  std::optional(QStringLiteral("1")), kTwoTicks);
+        QTRY_COMPARE_WITH_TIMEOUT(historyLines().size(), 1, kTwoTicks);
+        QVERIFY(allPassTicks(windows));
+        QCOMPARE(mpd.sticker(frost, QStringLiteral("play_count")), std::optional(QStringLiteral("1")));
         QCOMPARE(historyLines().size(), 1);
     }
 

@@ -1,6 +1,8 @@
 // ctest-timeout: 180
 #include "core/AppSettings.h"
+#include "core/RadioEngine.h"
 #include "platform/NowPlayingBridge.h"
+#include "player/PlayerStates.h"
 #include "player/PlayerViewModel.h"
 #include "support/AlbumBuilder.h"
 #include "support/FakeMpd.h"
@@ -150,6 +152,50 @@ private Q_SLOTS:
         const auto b = windowOn(one);
         refresh(*b);
         QTRY_VERIFY(counted(one, QStringLiteral("y.flac")));
+    }
+
+    // A window that moves to another server leaves its old server's radio: the radio its old server's
+    // windows switch on afterwards is not shown there, and a queue that runs out on the new server is
+    // continued from that server's own queue, never from the old server's seed.
+    void aWindowThatMovesLeavesTheRadioOfItsOldServer()
+    {
+        test::FakeMpd one;
+        test::FakeMpd two;
+        script(one, kPlayingB, kSongB);
+        const QByteArray queue = "file: Seed/LP/1.flac\nArtist: Seed\nAlbum: LP\nGenre: Rock\nDate: 1975\n"
+                                 "Pos: 0\nId: 1\nOK\n";
+        script(two,
+               "state: play\nplaylist: 4\nplaylistlength: 1\nsong: 0\nelapsed: 1.0\nduration: 10.0\nOK\n",
+               "file: Seed/LP/1.flac\nAlbum: LP\nPos: 0\nId: 1\nOK\n");
+        two.setReply(QStringLiteral("playlistinfo"), queue);
+        const auto a = windowOn(one);
+        const auto b = windowOn(one);
+        refresh(*a);
+        refresh(*b);
+
+        test::useMpd(two);
+        a->reconnect();
+        a->library()->setAlbums({albumOf(QStringLiteral("LP"), {QStringLiteral("1.flac")}),
+                                 albumOf(QStringLiteral("EP"), {QStringLiteral("a.flac")})});
+        QTRY_VERIFY(a->connection()->connected() && two.allLines().contains(QStringLiteral("status")));
+        refresh(*a);
+        const RadioEngine::SeedContext oldSeed{{QStringLiteral("jazz")}, QStringLiteral("Elsewhere"), {}, {}};
+        b->radio()->setRadioContext(oldSeed);
+        b->radio()->setRadioEnabled(true);
+        QVERIFY(!a->radio()->radioEnabled());
+        QCOMPARE(a->radio()->radioContext(), std::nullopt);
+
+        // A continues the new server's queue, once the program knows that server.
+        QTRY_VERIFY(PlayerStates::program()->continuesRadio(a.get()));
+        // MPD two played past the end of its queue.
+        two.setReply(QStringLiteral("status"), "state: stop\nplaylist: 4\nplaylistlength: 1\nOK\n");
+        two.setReply(QStringLiteral("currentsong"), "OK\n");
+        refresh(*a);
+        QTRY_VERIFY(two.allLines().contains(QStringLiteral("clear")));
+        QVERIFY(a->radio()->radioContext().has_value());
+        QCOMPARE(a->radio()->radioContext()->artist, QStringLiteral("Seed"));
+        QVERIFY(b->radio()->radioEnabled());
+        QCOMPARE(b->radio()->radioContext(), std::optional(oldSeed));
     }
 
     // Three windows on one server show one radio: the refill after the queue ran out switches it on in

@@ -89,8 +89,7 @@ class KilledWritesTest : public QObject {
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         QVERIFY2(!strace.isEmpty(), "strace is needed (scripts/setup installs it)");
         QProcess writer;
-        // The folder of the killed write's text goes with the test's home.
-        const QString temporary = QDir::home().filePath(QStringLiteral("tmp"));
+        const QString temporary = temporaryFolder();
         QVERIFY(QDir().mkpath(temporary));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), temporary);
@@ -103,6 +102,9 @@ class KilledWritesTest : public QObject {
         QVERIFY2(writer.exitStatus() == QProcess::CrashExit || writer.exitCode() != 0,
                  writer.readAllStandardError().constData());
     }
+
+    // The killed writers' temporary folder, inside the test's home.
+    static QString temporaryFolder() { return QDir::home().filePath(QStringLiteral("tmp")); }
 
     // The preferences file, named once: a QSettings made here while a pipe has the file's name would wait on
     // it, as the program did.
@@ -132,12 +134,14 @@ private Q_SLOTS:
         const QString folder = preferencesFile().absolutePath();
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
+        QDir(temporaryFolder()).removeRecursively();
     }
 
     // A write of the preferences file (settings or smart playlists) killed at its rename leaves its new
-    // file beside the old one, and one killed while it makes the file's text leaves the file's lock; the
-    // clean-up at start, or the next write of the file, removes them and the preferences read as before.
-    // The user's own copies beside it stay as they are.
+    // file beside the old one, and one killed while it makes the file's text leaves the file's lock and the
+    // folder it makes the text in; the clean-up at start, or the next write of the file, removes them and the
+    // preferences read as before. Nothing was left in the temporary folder. The user's own copies beside the
+    // file stay as they are.
     void whatAKilledPreferencesWriteLeftIsRemoved_data()
     {
         QTest::addColumn<QString>("what");
@@ -177,6 +181,7 @@ private Q_SLOTS:
             QVERIFY2(startEnds(QStringLiteral("clean")), "the clean-up failed");
         }
         QCOMPARE(entriesOf(folder), sorted(copies + QStringList{file.fileName()}));
+        QCOMPARE(entriesOf(temporaryFolder()), QStringList());
         QCOMPARE(QSettings().value(QStringLiteral("mpdHost")).toString(), QStringLiteral("kept.example"));
         QCOMPARE(SmartPlaylist::loadAll().size(), 0);
     }
@@ -242,6 +247,11 @@ private Q_SLOTS:
             QTest::addRow("pipe as %s", qPrintable(name)) << test::OddEntry::Pipe << name << written;
             QTest::addRow("link as %s", qPrintable(name)) << test::OddEntry::Link << name << written;
         }
+        // The folder a write makes its text in: a folder of this user's there is a killed write's, but
+        // anything else stops the writes (which say so).
+        const QString work = QStringLiteral(".Quenlark.conf.quenlark-work");
+        QTest::addRow("pipe as %s", qPrintable(work)) << test::OddEntry::Pipe << work << false;
+        QTest::addRow("link as %s", qPrintable(work)) << test::OddEntry::Link << work << false;
     }
     void oddEntryBesideThePreferencesIsLeftAlone()
     {

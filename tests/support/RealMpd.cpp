@@ -59,14 +59,16 @@ RealMpd::RealMpd() : RealMpd(Options{}) {}
 
 RealMpd::RealMpd(const Options &options)
     : m_musicDirectory(options.musicDirectory.isEmpty() ? musicLibrary() : options.musicDirectory),
-      m_password(options.password), m_outputBufferKiB(options.outputBufferKiB)
+      m_password(options.password), m_outputBufferKiB(options.outputBufferKiB),
+      m_addresses(options.addresses.isEmpty() ? QStringList{QStringLiteral("127.0.0.1")} : options.addresses),
+      m_port(options.port)
 {
     if (m_musicDirectory.isEmpty()) {
         m_error = QStringLiteral("the test library could not be generated");
         return;
     }
     // A port found free can be taken by another test before MPD binds it; MPD then exits, so try again.
-    for (int attempt = 0; attempt < 5 && !start(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !start(options.port != 0); ++attempt) {
     }
 }
 
@@ -102,7 +104,8 @@ void RealMpd::writeConfig() const
     setting("sticker_file", m_dir.filePath(QStringLiteral("sticker.sql")));
     setting("pid_file", m_dir.filePath(QStringLiteral("pid")));
     setting("log_file", m_dir.filePath(QStringLiteral("log")));
-    setting("bind_to_address", QStringLiteral("127.0.0.1"));
+    for (const QString &address : m_addresses)
+        setting("bind_to_address", address);
     setting("port", QString::number(m_port));
     setting("auto_update", QStringLiteral("no"));
     setting("zeroconf_enabled", QStringLiteral("no"));

@@ -9,7 +9,8 @@
 
 namespace test {
 
-// A real MPD server for tests: `mpd --no-daemon <config>` as a child process on a free 127.0.0.1 port, with a
+// A real MPD server for tests: `mpd --no-daemon <config>` as a child process on a free 127.0.0.1 port (or on
+// the addresses and the port its options give), with a
 // configuration, database, state, sticker file and FIFO of its own in a temporary folder. Outputs: "Null"
 // (type null, enabled) and "FIFO" (type fifo, format 44100:16:2, at fifoPath()). No mixer, so "status" has
 // no volume line.
@@ -24,6 +25,8 @@ public:
         QString musicDirectory; // empty: the generated test library (test::musicLibrary())
         QString password; // non-empty: MPD requires it (all permissions); without it, nothing is allowed
         int outputBufferKiB = 0; // above 0: MPD's max_output_buffer_size, so tests can outgrow it cheaply
+        QStringList addresses{}; // MPD's bind_to_address lines; empty: 127.0.0.1
+        quint16 port = 0;        // 0: a free one
     };
 
     RealMpd();
@@ -35,7 +38,8 @@ public:
     bool isRunning() const;
     QString startError() const { return m_error; }
 
-    QString host() const { return QStringLiteral("127.0.0.1"); }
+    // The first address it listens on.
+    QString host() const { return m_addresses.constFirst(); }
     quint16 port() const { return m_port; }
     QString musicDirectory() const { return m_musicDirectory; }
     QString fifoPath() const;
@@ -72,6 +76,7 @@ private:
     QString m_musicDirectory;
     QString m_password;
     int m_outputBufferKiB = 0;
+    QStringList m_addresses;
     quint16 m_port = 0;
     QProcess m_process;
     QString m_error;

@@ -92,6 +92,62 @@ public:
         askManager(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 1});
     }
 
+    // What clicking a window does: the window manager is asked to make it the active window, as a pager asks.
+    void activate(xcb_window_t window) const
+    {
+        askManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+    }
+
+    // The window that has the keyboard, as the window manager says.
+    quint32 activeWindow() const { return property(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW).value(0); }
+
+    // What typing a key with modifiers (XCB_MOD_MASK_CONTROL, …) in the window does: its press and release
+    // are sent to the window, as a program that types for the user sends them. False when no key gives the
+    // symbol.
+    bool type(xcb_window_t window, quint32 keysym, quint16 modifiers) const
+    {
+        const xcb_keycode_t code = keycode(keysym);
+        if (code == 0)
+            return false;
+        for (const uint8_t kind : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t event{};
+            event.response_type = kind;
+            event.detail = code;
+            event.time = XCB_CURRENT_TIME;
+            event.root = m_root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.same_screen = 1;
+            event.state = modifiers;
+            xcb_send_event(m_connection, 1, window,
+                           kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char *>(&event));
+        }
+        xcb_flush(m_connection);
+        return true;
+    }
+
+    // The key that gives the symbol without shift, 0 when none does.
+    xcb_keycode_t keycode(quint32 keysym) const
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> mapping(
+            xcb_get_keyboard_mapping_reply(
+                m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)),
+                nullptr),
+            &free);
+        if (!mapping)
+            return 0;
+        const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const int perKey = mapping->keysyms_per_keycode;
+        for (int key = 0; key < count; ++key) {
+            if (perKey > 0 && symbols[key * perKey] == keysym)
+                return xcb_keycode_t(setup->min_keycode + key);
+        }
+        return 0;
+    }
+
     // What dragging the window by its title bar does: the window manager moves its frame's top-left corner
     // to `frameTopLeft` (in the X server's pixels), wherever that is, on the screen or partly off it.
     void moveAsUser(xcb_window_t window, QPoint frameTopLeft) const

@@ -215,6 +215,37 @@ private Q_SLOTS:
         QCOMPARE(factOf(facts, Row::Images)->value, QStringLiteral("1"));
     }
 
+    // The DR row's value from the library's copy of the album: its own DR, else that of the tracks that
+    // have one, so that an album a database update gave a file not yet measured keeps showing a DR.
+    void theLiveDRComesFromTheTracksThatHaveOne_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("albumDR");
+        QTest::addColumn<QList<std::optional<qint64>>>("trackDRs");
+        QTest::addColumn<std::optional<qint64>>("shown");
+        const std::optional<qint64> no;
+        QTest::newRow("the album's own")
+            << std::optional<qint64>(8) << QList<std::optional<qint64>>{7, 9} << std::optional<qint64>(8);
+        QTest::newRow("a track added, not yet measured")
+            << no << QList<std::optional<qint64>>{8, 8, 9, 7, 8, no} << std::optional<qint64>(8);
+        QTest::newRow("rounded, halves up")
+            << no << QList<std::optional<qint64>>{7, 8, no} << std::optional<qint64>(8);
+        QTest::newRow("an album DR of 0 is none")
+            << std::optional<qint64>(0) << QList<std::optional<qint64>>{0, 12} << std::optional<qint64>(12);
+        QTest::newRow("nothing measured") << no << QList<std::optional<qint64>>{no, 0} << no;
+        QTest::newRow("no tracks") << no << QList<std::optional<qint64>>{} << no;
+    }
+    void theLiveDRComesFromTheTracksThatHaveOne()
+    {
+        QFETCH(std::optional<qint64>, albumDR);
+        QFETCH(QList<std::optional<qint64>>, trackDRs);
+        QFETCH(std::optional<qint64>, shown);
+        QList<Track> tracks;
+        for (qsizetype i = 0; i < trackDRs.size(); ++i)
+            tracks << test::TrackBuilder(QStringLiteral("A/B/%1.flac").arg(i)).dr(trackDRs.at(i));
+        const Album live = test::AlbumBuilder(QStringLiteral("A/B")).tracks(tracks).avgDR(albumDR);
+        QCOMPARE(AlbumFacts::liveDR(live), shown);
+    }
+
     void creditsComeFromTheKeywordsInOrderEachNameOnce()
     {
         AlbumFacts::Sources sources;

@@ -1,19 +1,29 @@
 // ctest-desktop
 // ctest-desktop-scale: 2
 // ctest-timeout: 240
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "player/PlayerAnalysis.h"
 #include "player/PlayerViewModel.h"
 #include "support/LayoutChecks.h"
 #include "support/LoadedWindow.h"
+#include "support/MeasuredDR.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
+#include "ui/album/AlbumDetailView.h"
+#include "ui/album/AlbumTrackList.h"
 #include "ui/album/CoverSlotView.h"
 #include "ui/albums/AlbumCell.h"
+#include "ui/editions/DRComparisonPopover.h"
+#include "ui/editions/EditionViews.h"
 #include "ui/home/HomeAlbumRow.h"
 #include "ui/home/HomeView.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/nowplaying/NowPlayingFullView.h"
+#include "ui/settings/MusicSourcesTab.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/tracks/TrackRow.h"
 #include "ui/window/BrowseMode.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/BrowseTabButton.h"
@@ -23,11 +33,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -186,6 +200,87 @@ private:
     QPalette m_saved;
 };
 
+// A stop of the Tab key and where it is drawn: its rectangle in the window, as if no view were scrolled.
+struct Stop {
+    QWidget *control;
+    QRect drawn;
+};
+
+QRect unscrolledRect(const QWidget *control, const QWidget *window)
+{
+    QPoint at;
+    for (const QWidget *w = control; w && w != window; w = w->parentWidget()) {
+        // What a scroll area scrolls starts at its view's corner, whatever part of it shows.
+        const auto *area = w->parentWidget()
+                               ? qobject_cast<const QScrollArea *>(w->parentWidget()->parentWidget())
+                               : nullptr;
+        if (!(area && area->widget() == w))
+            at += w->pos();
+    }
+    return QRect(at, control->size());
+}
+
+// The stops of a round that lie in `region`, in the round's order, leaving out those that hold other stops
+// (a scrolling view holds what it scrolls).
+QList<Stop> stopsIn(const QList<QWidget *> &round, const QWidget *region, const QWidget *window)
+{
+    QList<Stop> stops;
+    for (QWidget *control : round) {
+        if (!region->isAncestorOf(control))
+            continue;
+        const bool holdsOthers = std::any_of(round.cbegin(), round.cend(), [control](const QWidget *other) {
+            return other != control && control->isAncestorOf(other);
+        });
+        if (!holdsOthers)
+            stops.append({control, unscrolledRect(control, window)});
+    }
+    return stops;
+}
+
+// What goes against reading order, top to bottom and left to right: a stop that the Tab key reaches after
+// one drawn straight below it (their widths overlap), or after one drawn to its right on the same line
+// (their heights overlap by half the lower one).
+QStringList readingOrderProblems(const QList<Stop> &stops)
+{
+    QStringList problems;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        for (qsizetype j = i + 1; j < stops.size(); ++j) {
+            const QRect &a = stops.at(i).drawn;
+            const QRect &b = stops.at(j).drawn;
+            const int wide = std::min(a.x() + a.width(), b.x() + b.width()) - std::max(a.x(), b.x());
+            const int high = std::min(a.y() + a.height(), b.y() + b.height()) - std::max(a.y(), b.y());
+            const char *where = nullptr;
+            if (wide > 0 && b.y() + b.height() <= a.y())
+                where = "above";
+            else if (high > 0 && 2 * high >= std::min(a.height(), b.height()) && b.x() + b.width() <= a.x())
+                where = "left of";
+            if (where)
+                problems.append(QStringLiteral("%1 comes after %2, though drawn %3 it")
+                                    .arg(test::describe(stops.at(j).control),
+                                         test::describe(stops.at(i).control), QLatin1String(where)));
+        }
+    }
+    return problems;
+}
+
+// The scroll areas among the stops that have nothing to scroll: nothing for the keyboard to do there.
+QStringList idleStops(const QList<QWidget *> &round)
+{
+    QStringList idle;
+    for (const QWidget *control : round) {
+        const auto *area = qobject_cast<const QScrollArea *>(control);
+        if (area && area->verticalScrollBar()->maximum() == area->verticalScrollBar()->minimum() &&
+            area->horizontalScrollBar()->maximum() == area->horizontalScrollBar()->minimum())
+            idle.append(QStringLiteral("a stop with nothing to scroll: ") + test::describe(control));
+    }
+    return idle;
+}
+
+QString scaleSuffix()
+{
+    return QStringLiteral("scale%1").arg(std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR")));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(WindowRow)
@@ -265,6 +360,43 @@ private:
         return round;
     }
 
+    // The window at `size` showing Northern Lights, which has another edition, with its tracks measured:
+    // the page with its "Other editions" card and a DR badge on each track row.
+    AlbumDetailView *openAlbumWithOtherEditions(QSize size)
+    {
+        if (!openWindow(size, BrowseMode::Albums))
+            return nullptr;
+        const QList<Album> albums = m_vm->library()->albums();
+        const auto original = std::find_if(albums.cbegin(), albums.cend(), [](const Album &album) {
+            return album.id == QLatin1String("Aurora Fields/Northern Lights");
+        });
+        if (original == albums.cend())
+            return nullptr;
+        int dr = 10;
+        for (const Track &track : original->tracks) {
+            const QString path =
+                AppSettings::shared()->musicLibraryPath() + QLatin1Char('/') + track.file.text();
+            if (!test::storeMeasured(path, dr++))
+                return nullptr;
+        }
+        m_view->navigation()->openAlbum(*original);
+        const auto ready = [&] {
+            AlbumDetailView *page = m_view->albumPage();
+            if (!page || !page->isVisible() || !page->findChild<QWidget *>(QStringLiteral("editionMenu")))
+                return false;
+            const QList<TrackRow *> rows = page->trackList()->rows();
+            return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [](const TrackRow *row) {
+                const auto *badge = row->findChild<QWidget *>(QStringLiteral("drButton"));
+                return badge && badge->isVisible();
+            });
+        };
+        if (!QTest::qWaitFor(ready, 30000))
+            return nullptr;
+        settle();
+        m_view->activateWindow();
+        return m_view->albumPage();
+    }
+
     // The control of `marked` in a window made for it, in sight; null when it did not come.
     QWidget *markedControl(Marked marked)
     {
@@ -308,13 +440,23 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { test::startMpdForWindows(m_mpd); }
+    void initTestCase()
+    {
+        test::startMpdForWindows(m_mpd);
+        // As the program does: a track row's DR badge opens the DR comparison.
+        DRComparisonPopover::install();
+    }
+
+    void cleanupTestCase() { EditionViews::setDRComparisonMaker({}); }
 
     void cleanup()
     {
         m_coverSlot.reset();
         m_view.reset();
         m_vm.reset();
+        // An album page measures its album: no measurement of one test writes its value under the next.
+        PlayerAnalysis::albumScanPool()->waitForDone();
+        QDir(AppPaths::dataDir() + QStringLiteral("/dr14")).removeRecursively();
     }
 
     // The window opens with the focus on the page, not on a control of the bar that Space would press, and a
@@ -605,6 +747,170 @@ private Q_SLOTS:
         QTest::keyClick(cells.at(0), Qt::Key_Return);
         QTRY_VERIFY(m_view->navigation()->selectedAlbum());
         QCOMPARE(m_view->navigation()->selectedAlbum()->id, cells.at(0)->album().id);
+    }
+
+    // The Tab key goes round a page in the order it is drawn, top to bottom and left to right: on an album
+    // page with other editions, the card comes before the tracks, and each track row is gone through once,
+    // its DR badge with it; on Home, each row's title line and then its tiles. No stop is a view with
+    // nothing to scroll.
+    void theTabKeyFollowsThePageAsDrawn_data()
+    {
+        QTest::addColumn<WindowRow>("row");
+        QTest::newRow("album page, default") << WindowRow{QSize(900, 700), std::nullopt};
+        QTest::newRow("album page, minimum") << WindowRow{QSize(600, 500), std::nullopt};
+        QTest::newRow("Home, default") << WindowRow{QSize(900, 700), BrowseMode::Home};
+        QTest::newRow("Home, minimum") << WindowRow{QSize(600, 500), BrowseMode::Home};
+    }
+    void theTabKeyFollowsThePageAsDrawn()
+    {
+        QFETCH(WindowRow, row);
+        QWidget *page = nullptr;
+        if (row.tab) {
+            QVERIFY(openWindow(row.window, row.tab));
+            // Home at its width: the side panels would leave room for one tile a row.
+            m_view->navigation()->setShowLyrics(false);
+            m_view->navigation()->setShowQueue(false);
+            for (HomeView *view : m_view->findChildren<HomeView *>()) {
+                if (view->isVisible())
+                    page = view;
+            }
+            QVERIFY(page);
+            QTRY_VERIFY(!static_cast<HomeView *>(page)->isLoading());
+            settle();
+        } else {
+            page = openAlbumWithOtherEditions(row.window);
+            QVERIFY(page);
+        }
+        QTRY_VERIFY(QApplication::focusWidget());
+        pageFocus(row.tab)->setFocus(Qt::TabFocusReason);
+        settle();
+
+        const TabRound round = tabRound();
+        QVERIFY2(round.problems.isEmpty(), qPrintable(round.problems.join(QLatin1Char('\n'))));
+        const QStringList idle = idleStops(round.reached);
+        QVERIFY2(idle.isEmpty(), qPrintable(idle.join(QLatin1Char('\n'))));
+        const QList<Stop> stops = stopsIn(round.reached, page, m_view.get());
+        QVERIFY2(stops.size() > 3, qPrintable(QString::number(stops.size())));
+        const QStringList problems = readingOrderProblems(stops);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        QWidget *shown = stops.first().control;
+        if (!row.tab) {
+            auto *album = static_cast<AlbumDetailView *>(page);
+            const auto at = [&round](const QWidget *control) { return round.reached.indexOf(control); };
+            QWidget *card = album->findChild<QWidget *>(QStringLiteral("editionButton"));
+            QWidget *menu = album->findChild<QWidget *>(QStringLiteral("editionMenu"));
+            QVERIFY(at(card) >= 0 && at(menu) == at(card) + 1);
+            // Each row's stops come together, in the rows' order, after the card.
+            qsizetype previous = at(menu);
+            for (const TrackRow *trackRow : album->trackList()->rows()) {
+                QList<qsizetype> places;
+                for (qsizetype i = 0; i < round.reached.size(); ++i) {
+                    if (trackRow == round.reached.at(i) || trackRow->isAncestorOf(round.reached.at(i)))
+                        places.append(i);
+                }
+                QVERIFY(!places.isEmpty());
+                QVERIFY2(places.first() > previous, qPrintable(test::describe(trackRow)));
+                QCOMPARE(places.last() - places.first() + 1, places.size());
+                QVERIFY(places.contains(at(trackRow->findChild<QWidget *>(QStringLiteral("drButton")))));
+                previous = places.last();
+            }
+            shown = card;
+        }
+        shown->setFocus(Qt::TabFocusReason);
+        settle();
+        test::saveScreenshot(m_view->grab().toImage(),
+                             QStringLiteral("tab-order-%1-%2x%3-%4.png")
+                                 .arg(row.tab ? QStringLiteral("home") : QStringLiteral("album-page"))
+                                 .arg(row.window.width())
+                                 .arg(row.window.height())
+                                 .arg(scaleSuffix()));
+    }
+
+    // Settings → Sources: the Tab key goes from the tab bar down the sources, each row's ⊖ in turn, and
+    // only then to "Add source..." below them.
+    void theTabKeyFollowsTheSourcesAsDrawn()
+    {
+        SettingsView settings;
+        settings.setWindowFlag(Qt::Window);
+        settings.setCurrentWidget(settings.sourcesTab());
+        settings.show();
+        settings.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+        settle();
+        const QList<QWidget *> removes =
+            settings.sourcesTab()->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^remove-")));
+        QVERIFY(removes.size() >= 2);
+        QWidget *add = settings.sourcesTab()->findChild<QWidget *>(QStringLiteral("addSourceButton"));
+        QVERIFY(add);
+
+        settings.tabBar()->setFocus(Qt::TabFocusReason);
+        settle();
+        QList<QWidget *> round{settings.tabBar()};
+        for (int press = 0; press < 100; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused && (settings.isAncestorOf(focused) || focused == &settings));
+            if (round.contains(focused))
+                break;
+            round.append(focused);
+        }
+        for (const QWidget *remove : removes)
+            QVERIFY2(round.indexOf(remove) > 0 && round.indexOf(remove) < round.indexOf(add),
+                     qPrintable(test::describe(remove)));
+        const QStringList idle = idleStops(round);
+        QVERIFY2(idle.isEmpty(), qPrintable(idle.join(QLatin1Char('\n'))));
+        const QStringList problems = readingOrderProblems(stopsIn(round, &settings, &settings));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        add->setFocus(Qt::TabFocusReason);
+        settle();
+        test::saveScreenshot(settings.grab().toImage(),
+                             QStringLiteral("tab-order-settings-sources-%1.png").arg(scaleSuffix()));
+    }
+
+    // A tab that holds the focus, of the window's tab bar or of the full-screen player's modes, is selected
+    // by Return or Enter as by Space.
+    void aFocusedTabIsSelectedByReturnAsBySpace_data()
+    {
+        QTest::addColumn<bool>("fullPlayer");
+        QTest::addColumn<int>("key");
+        for (const auto &[where, fullPlayer] :
+             {std::pair{"tab bar", false}, std::pair{"full-screen player", true}}) {
+            QTest::addRow("%s, Space", where) << fullPlayer << int(Qt::Key_Space);
+            QTest::addRow("%s, Return", where) << fullPlayer << int(Qt::Key_Return);
+            QTest::addRow("%s, Enter", where) << fullPlayer << int(Qt::Key_Enter);
+        }
+    }
+    void aFocusedTabIsSelectedByReturnAsBySpace()
+    {
+        QFETCH(bool, fullPlayer);
+        QFETCH(int, key);
+        QVERIFY(openWindow(QSize(900, 700), BrowseMode::Home));
+        if (!fullPlayer) {
+            BrowseTabButton *tab = m_view->findChild<BrowseTabBar *>()->button(BrowseMode::Albums);
+            tab->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), tab);
+            QTest::keyClick(tab, Qt::Key(key));
+            QTRY_COMPARE(m_view->navigation()->browseMode(), BrowseMode::Albums);
+            QVERIFY(tab->isSelected());
+            return;
+        }
+        m_view->navigation()->setShowFullPlayer(true);
+        auto *player = m_view->findChild<NowPlayingFullView *>();
+        QTRY_VERIFY(player && player->isVisible());
+        settle();
+        const QList<NowPlayingFullView::FullScreenMode> modes = NowPlayingFullView::allModes();
+        const auto other = std::find_if(modes.cbegin(), modes.cend(),
+                                        [player](auto mode) { return mode != player->mode(); });
+        QVERIFY(other != modes.cend());
+        QWidget *tab = child(QStringLiteral("tab-") + NowPlayingFullView::tabSymbol(*other));
+        QVERIFY(tab);
+        tab->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), tab);
+        QTest::keyClick(tab, Qt::Key(key));
+        QTRY_VERIFY(player->mode() == *other);
     }
 };
 

@@ -1,11 +1,11 @@
 // ctest-timeout: 240
-#include "audio/DR14Analyzer.h"
 #include "core/AppPaths.h"
 #include "core/ProgramFinder.h"
 #include "core/Text.h"
 #include "player/PlayerAnalysis.h"
 #include "player/PlayerViewModel.h"
 #include "support/LoadedWindow.h"
+#include "support/MeasuredDR.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -65,18 +65,6 @@ const QString kCafe = QString::fromUtf8("Various Artists/Café Sessions");
 const QList<int> kNorthernDRs{11, 12, 14}; // album DR 12
 const QList<int> kRemasterDRs{9, 9, 10};   // album DR 9
 
-// Leaves a file's DR in the analyser's cache, as its measurement would: a scan then answers from there.
-bool storeMeasured(const QString &absolutePath, int dr)
-{
-    const QString resolved = QFileInfo(absolutePath).canonicalFilePath();
-    if (resolved.isEmpty())
-        return false;
-    const QString entry = DR14Analyzer::cacheFilePath(resolved);
-    QFile file(entry);
-    return QDir().mkpath(QFileInfo(entry).path()) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(DR14Analyzer::formatCacheEntry({dr, -0.5f, -13.0f})) > 0;
-}
-
 // Gives a file new tags (name=value) as a tag editor does, leaving its audio as it was; its modification
 // time moves on, so that MPD reads it again.
 bool retag(const QString &path, const QStringList &tags)
@@ -112,7 +100,8 @@ class LibraryChangesOnMpdTest : public QObject {
 
     test::WindowOverMpd m_window;
     std::unique_ptr<test::HttpFixture> m_web;
-    QStringList m_copies; // the album folders a test added
+    QStringList m_copies;     // the album folders a test added
+    QStringList m_addedFiles; // the files a test added to an album folder
 
     Album libraryAlbum(const QString &id) const { return test::albumWithId(*m_window.vm, id); }
 
@@ -132,7 +121,7 @@ class LibraryChangesOnMpdTest : public QObject {
         const Album album = libraryAlbum(id);
         QCOMPARE(album.tracks.size(), drs.size());
         for (qsizetype i = 0; i < drs.size(); ++i)
-            QVERIFY(storeMeasured(m_window.library.filePath(album.tracks.at(i).file), drs.at(i)));
+            QVERIFY(test::storeMeasured(m_window.library.filePath(album.tracks.at(i).file), drs.at(i)));
     }
 
     // The album's values reach the library as a DR scan finds them in the cache.
@@ -216,14 +205,17 @@ class LibraryChangesOnMpdTest : public QObject {
         return updateDatabase();
     }
 
-    // Takes the copies away and waits until MPD's database no longer holds them.
+    // Takes the copies and the added files away and waits until MPD's database no longer holds them.
     bool removeCopies()
     {
-        if (m_copies.isEmpty())
+        if (m_copies.isEmpty() && m_addedFiles.isEmpty())
             return true;
         for (const QString &folder : std::as_const(m_copies))
             QDir(folder).removeRecursively();
+        for (const QString &file : std::as_const(m_addedFiles))
+            QFile::remove(file);
         m_copies.clear();
+        m_addedFiles.clear();
         if (!m_window.mpd->command(QStringLiteral("update"))
                  .join(QLatin1Char('\n'))
                  .contains(QStringLiteral("updating_db")))
@@ -276,8 +268,10 @@ class LibraryChangesOnMpdTest : public QObject {
     }
 
     // Has MPD update its database and waits until the window's library has been read again, as the polls
-    // find the change by themselves.
-    bool updateDatabase()
+    // find the change by themselves. "rescan" reads every file again: "update" goes by the files'
+    // modification times, which two retags of one folder within a second, or a clock that steps, can leave
+    // looking unchanged; a new file "update" always finds.
+    bool updateDatabase(const QString &command = QStringLiteral("rescan"))
     {
         const std::optional<QString> before = m_window.vm->library()->loadedStamp();
         // The database's stamp counts whole seconds: a change of tags alone, in the second of the last
@@ -289,9 +283,7 @@ class LibraryChangesOnMpdTest : public QObject {
         }
         if (!QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > lastUpdate; }, kWait))
             return false;
-        // "rescan" reads every file again: "update" goes by the files' modification times, which two retags
-        // of one folder within a second, or a clock that steps, can leave looking unchanged.
-        if (m_window.mpd->command(QStringLiteral("rescan")).value(1) != QStringLiteral("OK"))
+        if (m_window.mpd->command(command).value(1) != QStringLiteral("OK"))
             return false;
         return QTest::qWaitFor(
             [&] {
@@ -325,6 +317,14 @@ private Q_SLOTS:
         QVERIFY(removeCopies());
         test::closeServiceFixture(m_web);
         PlayerAnalysis::albumScanPool()->waitForDone();
+    }
+
+    // The page's "Tracks" row, as its grid shows it.
+    static QString tracksRow(const AlbumDetailView *page)
+    {
+        const auto *value = qobject_cast<const QLabel *>(
+            page->header()->metadataGrid()->valueWidget(AlbumFacts::Row::Tracks));
+        return value ? value->text() : QString();
     }
 
     // "Refresh tags" after a tag edit reads the album again: the new title shows, and the DR row and the
@@ -366,8 +366,8 @@ private Q_SLOTS:
     void anOtherEditionShowsItsDROnceItsLastFileIsMeasured()
     {
         const Album remaster = libraryAlbum(kRemaster);
-        QVERIFY(storeMeasured(m_window.library.filePath(remaster.tracks.at(0).file), 9));
-        QVERIFY(storeMeasured(m_window.library.filePath(remaster.tracks.at(1).file), 9));
+        QVERIFY(test::storeMeasured(m_window.library.filePath(remaster.tracks.at(0).file), 9));
+        QVERIFY(test::storeMeasured(m_window.library.filePath(remaster.tracks.at(1).file), 9));
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
         const auto editionRow = [&]() -> OtherEditionRow * {
@@ -572,6 +572,45 @@ private Q_SLOTS:
         QCOMPARE(libraryCaption(), caption);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveScreenshot(m_window.view->grab().toImage(), QStringLiteral("album-page-after-update.png"));
+    }
+
+    // An album page left open while MPD's "update" finds a new file in the album's folder: the header keeps
+    // its count, the track list grows, and the "Dynamic Range" row keeps showing the DR of the tracks
+    // measured, at every moment, while the new file has none.
+    void anOpenAlbumPageKeepsItsDRThroughAnUpdateThatAddsATrack()
+    {
+        storeAlbumDRs(kNorthern, kNorthernDRs);
+        AlbumDetailView *page = openPage(kNorthern);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(drRow(page), QStringLiteral("DR12"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(badges(page), kNorthernDRs, kWait);
+        QCOMPARE(tracksRow(page), QStringLiteral("3"));
+        QStringList shown;
+        connect(page, &AlbumDetailView::liveAlbumChanged, this, [&] { shown << drRow(page); });
+
+        const Track last = libraryAlbum(kNorthern).tracks.constLast();
+        const QString source = m_window.library.filePath(last.file);
+        const QString added = QFileInfo(source).path() + QStringLiteral("/04 - Encore.flac");
+        m_addedFiles << added;
+        QVERIFY(QFile::copy(source, added));
+        QVERIFY(retag(added, {QStringLiteral("title=Encore"), QStringLiteral("track=4")}));
+        m_window.vm->start();
+        QVERIFY(updateDatabase(QStringLiteral("update")));
+        QCOMPARE(libraryAlbum(kNorthern).tracks.size(), 4);
+        // The library's album has no DR of its own until the new file is measured.
+        QCOMPARE(libraryAlbum(kNorthern).avgDR, std::nullopt);
+
+        QTRY_COMPARE_WITH_TIMEOUT(page->trackList()->rows().size(), 4, kWait);
+        QCOMPARE(m_window.view->albumPage(), page); // the same page
+        QCOMPARE(tracksRow(page), QStringLiteral("3"));
+        QCOMPARE(drRow(page), QStringLiteral("DR12"));
+        QCOMPARE(badges(page), (QList<int>{11, 12, 14, 0}));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(!shown.contains(QString()), qPrintable(shown.join(QLatin1Char(','))));
+        disconnect(page, &AlbumDetailView::liveAlbumChanged, this, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test::saveScreenshot(m_window.view->grab().toImage(),
+                             QStringLiteral("album-page-after-a-track-was-added.png"));
     }
 };
 

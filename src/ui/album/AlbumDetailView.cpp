@@ -6,6 +6,7 @@
 #include "services/EditionMatch.h"
 #include "services/PressingStore.h"
 #include "ui/album/AlbumActionRow.h"
+#include "ui/album/AlbumFacts.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageInset.h"
@@ -205,11 +206,11 @@ void AlbumDetailView::fillSlots()
     links.facts = {m_actions.onSelectFormat, m_actions.onSelectLabel, m_actions.onSelectCountry,
                    m_actions.onSelectProducer};
     m_header = new AlbumHeader(m_album, m_state, m_maintenance, std::move(links), headerSlot);
-    m_header->setLiveAvgDR(liveAlbum().avgDR);
+    m_header->setLiveAvgDR(AlbumFacts::liveDR(liveAlbum()));
     headerSlot->layout()->addWidget(m_header);
     headerSlot->show();
     connect(this, &AlbumDetailView::liveAlbumChanged, m_header,
-            [this] { m_header->setLiveAvgDR(liveAlbum().avgDR); });
+            [this] { m_header->setLiveAvgDR(AlbumFacts::liveDR(liveAlbum())); });
 
     QWidget *genreSlot = sectionSlot(Slot::GenreChips);
     genreSlot->layout()->setContentsMargins(standardInset, 0, standardInset, 12);

@@ -1,5 +1,9 @@
 #include "ui/album/AlbumFacts.h"
 
+#include "audio/DR14Analyzer.h"
+
+#include <algorithm>
+
 namespace AlbumFacts {
 
 namespace {
@@ -94,6 +98,19 @@ QString rowTitle(Row row)
         return QStringLiteral("Images");
     }
     return {};
+}
+
+std::optional<qint64> liveDR(const Album &live)
+{
+    if (live.avgDR && *live.avgDR >= 1)
+        return live.avgDR;
+    QList<int> known;
+    for (const Track &track : live.tracks) {
+        if (track.dr && *track.dr >= 1)
+            known.append(int(std::min<qint64>(*track.dr, 999)));
+    }
+    const std::optional<int> dr = DR14Analyzer::albumDR(known);
+    return dr ? std::optional<qint64>(*dr) : std::nullopt;
 }
 
 QList<Fact> facts(const Sources &sources)

@@ -65,9 +65,15 @@ struct Fact {
     bool operator==(const Fact &) const = default;
 };
 
+// The DR of the library's current copy of the album: its avgDR when at least 1, else the album DR of those
+// of its tracks that have a value (a database update that adds a file leaves the album without avgDR until
+// the new file is measured, while the others keep theirs); none when no track has one.
+std::optional<qint64> liveDR(const Album &live);
+
 struct Sources {
     ReleaseSources release;
-    // The DR of the library's current copy of the album, which follows a DR scan while the page is open.
+    // The library's current copy's DR (liveDR), which follows a DR scan or a database update while the
+    // page is open.
     std::optional<qint64> liveAvgDR;
     int artworkCount = 0;
 };

@@ -71,8 +71,6 @@ bool HomeAlbumRow::addTiles(const QDeadlineTimer &deadline)
         cell->installEventFilter(this);
         cell->setFocusPolicy(Qt::TabFocus);
         PointingHand::apply(cell);
-        // Tiles come in after the rows below were made: the Tab key takes them in the row's order.
-        setTabOrder(m_cells.isEmpty() ? static_cast<QWidget *>(m_scrollOn) : m_cells.last(), cell);
         m_tiles->insertWidget(m_tiles->count() - 1, cell, 0, Qt::AlignVCenter); // before the stretch
         m_cells.append(cell);
         if (deadline.hasExpired())

@@ -1,5 +1,7 @@
 #include "ui/kit/Popover.h"
 
+#include "ui/kit/ReadingOrder.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -145,4 +147,9 @@ void Popover::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool Popover::focusNextPrevChild(bool next)
+{
+    return ReadingOrder::moveFocus(this, next) || QFrame::focusNextPrevChild(next);
 }

@@ -29,6 +29,8 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    // The Tab key goes round the popover's controls in the order they are drawn.
+    bool focusNextPrevChild(bool next) override;
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

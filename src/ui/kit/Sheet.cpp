@@ -1,6 +1,7 @@
 #include "ui/kit/Sheet.h"
 
 #include "ui/kit/BareLayouts.h"
+#include "ui/kit/ReadingOrder.h"
 #include "ui/kit/ScreenFit.h"
 
 #include <QCloseEvent>
@@ -127,4 +128,9 @@ void Sheet::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+bool Sheet::focusNextPrevChild(bool next)
+{
+    return ReadingOrder::moveFocus(this, next) || QDialog::focusNextPrevChild(next);
 }

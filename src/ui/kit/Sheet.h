@@ -39,6 +39,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The Tab key goes round the sheet's controls in the order they are drawn.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void openWhenOwnerShows();

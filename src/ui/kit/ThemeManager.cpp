@@ -1,6 +1,6 @@
 #include "ui/kit/ThemeManager.h"
 
-#include <QSettings>
+#include "core/SettingsFile.h"
 
 ThemeManager *ThemeManager::shared()
 {
@@ -10,13 +10,14 @@ ThemeManager *ThemeManager::shared()
 
 ThemeManager::ThemeManager(QObject *parent) : QObject(parent)
 {
-    const QString stored = QSettings().value(QLatin1String(preferenceKey), AppTheme::classic.name).toString();
+    const QString stored =
+        SettingsFile::value(QLatin1String(preferenceKey), AppTheme::classic.name).toString();
     m_current = AppTheme::named(stored).value_or(AppTheme::classic);
 }
 
 void ThemeManager::setCurrent(const AppTheme &theme)
 {
     m_current = theme;
-    QSettings().setValue(QLatin1String(preferenceKey), theme.name);
+    SettingsFile::setValue(QLatin1String(preferenceKey), theme.name);
     Q_EMIT currentChanged();
 }

@@ -1,5 +1,6 @@
 #include "ui/nowplaying/MiniPlayerWindowController.h"
 
+#include "core/SettingsFile.h"
 #include "player/PlayerViewModel.h"
 #include "ui/nowplaying/MiniPlayerPanel.h"
 #include "ui/nowplaying/MiniPlayerView.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 
 namespace {
 
@@ -129,7 +129,7 @@ void MiniPlayerWindowController::place(MiniPlayerPanel *panel) const
     panel->adjustSize();
     if (!windowSystemPlacesWindows())
         return;
-    const QByteArray frame = QByteArray::fromBase64(QSettings().value(frameKey()).toString().toLatin1());
+    const QByteArray frame = QByteArray::fromBase64(SettingsFile::value(frameKey()).toString().toLatin1());
     if (!frame.isEmpty() && panel->restoreGeometry(frame))
         return;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -140,7 +140,7 @@ void MiniPlayerWindowController::saveFrame() const
 {
     if (!m_panel || !m_panel->isVisible())
         return;
-    QSettings().setValue(frameKey(), QString::fromLatin1(m_panel->saveGeometry().toBase64()));
+    SettingsFile::setValue(frameKey(), QString::fromLatin1(m_panel->saveGeometry().toBase64()));
 }
 
 void MiniPlayerWindowController::minimizeMainWindow()

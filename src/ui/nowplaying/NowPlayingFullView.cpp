@@ -13,6 +13,7 @@
 #include "ui/kit/CrossFade.h"
 #include "ui/kit/ImageFill.h"
 #include "ui/kit/OneLineLabel.h"
+#include "ui/kit/ReturnPress.h"
 #include "ui/kit/RoundedClip.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
@@ -275,6 +276,7 @@ QWidget *NowPlayingFullView::buildTopBar()
         auto *tab = new OverlayButton(tabSymbol(mode), {}, look, bar);
         tab->setObjectName(QStringLiteral("tab-") + tabSymbol(mode));
         tab->setCheckable(true);
+        ReturnPress::apply(tab);
         tab->setChecked(mode == m_mode);
         group->addButton(tab);
         connect(tab, &QAbstractButton::clicked, this, [this, mode] { setMode(mode); });

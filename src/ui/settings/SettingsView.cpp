@@ -2,6 +2,7 @@
 
 #include "platform/Symbols.h"
 #include "ui/kit/FocusCue.h"
+#include "ui/kit/ReadingOrder.h"
 #include "ui/settings/AppearanceTab.h"
 #include "ui/settings/AudioOutputsTab.h"
 #include "ui/settings/GeneralTab.h"
@@ -23,4 +24,9 @@ SettingsView::SettingsView(QWidget *parent)
     addTab(m_appearance, Symbols::icon(QStringLiteral("paintbrush")), QStringLiteral("Appearance"));
     // Each tab is a form that scrolls, and the keyboard can move the focus onto it.
     FocusCue::coverScrollingViews(this);
+}
+
+bool SettingsView::focusNextPrevChild(bool next)
+{
+    return ReadingOrder::moveFocus(window(), next) || QTabWidget::focusNextPrevChild(next);
 }

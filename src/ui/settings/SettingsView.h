@@ -21,6 +21,10 @@ public:
     AudioOutputsTab *audioTab() const { return m_audio; }
     AppearanceTab *appearanceTab() const { return m_appearance; }
 
+protected:
+    // The Tab key goes round the window's controls in the order they are drawn.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     GeneralTab *m_general = nullptr;
     MusicSourcesTab *m_sources = nullptr;

@@ -4,6 +4,7 @@
 #include "core/MusicSources.h"
 #include "core/PortNumber.h"
 #include "core/ProgramFinder.h"
+#include "core/SettingsFile.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/OutcomeLine.h"
@@ -152,6 +153,15 @@ QWidget *FirstRunSetupView::buildHeader()
     auto *title = new TextLabel(QStringLiteral("Configure Quenlark"), TextStyle::Title, TextStyles::Bold);
     title->setObjectName(QStringLiteral("setupTitle"));
     layout->addWidget(title, 0, Qt::AlignHCenter);
+    // The preferences file was passed over at start (the window's notice says why): what is set up here is
+    // not saved.
+    if (SettingsFile::keptForThisRunOnly()) {
+        auto *runOnly =
+            caption(QStringLiteral("These settings apply to this run only: they cannot be saved."),
+                    SystemColor::Orange, QStringLiteral("setupRunOnly"));
+        runOnly->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(runOnly);
+    }
     return header;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/SystemColors.h"
 #include "platform/TextStyles.h"
 #include "ui/kit/FocusCue.h"
+#include "ui/kit/ReturnPress.h"
 #include "ui/kit/ThemeManager.h"
 
 #include <QFontMetrics>
@@ -22,6 +23,7 @@ BrowseTabButton::BrowseTabButton(BrowseMode mode, QWidget *parent) : QAbstractBu
     setText(BrowseModes::rawValue(mode));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    ReturnPress::apply(this);
     connect(ThemeManager::shared(), &ThemeManager::currentChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -5,7 +5,8 @@
 #include <QAbstractButton>
 
 // One tab of the main window's tab bar: the mode's title in the caption style, on the theme's accent
-// colour in white while selected (bold), plain and in the secondary colour otherwise.
+// colour in white while selected (bold), plain and in the secondary colour otherwise. Space or Return
+// presses it while it holds the focus.
 class BrowseTabButton : public QAbstractButton {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "ui/window/LibraryPlaceholder.h"
 
 #include "core/MpdHost.h"
+#include "core/SettingsFile.h"
 #include "platform/MpdService.h"
 #include "player/PlayerViewModel.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,7 +108,7 @@ bool LibraryPlaceholder::isLoading() const
 
 QString LibraryPlaceholder::settingsFile()
 {
-    return QSettings().fileName();
+    return SettingsFile::fileName();
 }
 
 void LibraryPlaceholder::follow()

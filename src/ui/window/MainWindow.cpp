@@ -1,5 +1,6 @@
 #include "ui/window/MainWindow.h"
 
+#include "core/SettingsFile.h"
 #include "ui/kit/BareLayouts.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/window/PlayerView.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QSettings>
 
 MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions) : m_view(new PlayerView(player, this))
 {
@@ -25,7 +25,7 @@ MainWindow::MainWindow(PlayerViewModel *player, const Actions &actions) : m_view
     buildMenus(actions);
     if (actions.settings)
         connect(m_view, &PlayerView::settingsRequested, actions.settings, &QAction::trigger);
-    const QByteArray saved = QByteArray::fromBase64(QSettings().value(geometryKey()).toString().toLatin1());
+    const QByteArray saved = QByteArray::fromBase64(SettingsFile::value(geometryKey()).toString().toLatin1());
     if (!saved.isEmpty())
         restoreGeometry(saved);
     ScreenFit::fit(this);
@@ -36,7 +36,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
-        QSettings().setValue(geometryKey(), QString::fromLatin1(saveGeometry().toBase64()));
+        SettingsFile::setValue(geometryKey(), QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 void MainWindow::buildMenus(const Actions &actions)

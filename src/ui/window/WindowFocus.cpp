@@ -1,5 +1,7 @@
 #include "ui/window/WindowFocus.h"
 
+#include "ui/kit/ReadingOrder.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -29,10 +31,8 @@ void WindowFocus::focusPage()
 bool WindowFocus::moveFocus(bool next)
 {
     if (!holdsHiddenFocus()) {
-        if (!m_cover->isVisible())
-            return false;
-        focusNextInCover(next);
-        return true;
+        // While it shows, the cover keeps the Tab key to its own controls.
+        return ReadingOrder::moveFocus(m_cover->isVisible() ? m_cover : m_view->window(), next);
     }
     m_contentStack->setFocus(Qt::OtherFocusReason);
     QMetaObject::invokeMethod(
@@ -43,21 +43,6 @@ bool WindowFocus::moveFocus(bool next)
         },
         Qt::QueuedConnection);
     return true;
-}
-
-void WindowFocus::focusNextInCover(bool next)
-{
-    QWidget *from = m_view->window()->focusWidget();
-    if (!from)
-        from = m_cover;
-    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
-         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (m_cover->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    }
 }
 
 bool WindowFocus::holdsHiddenFocus() const

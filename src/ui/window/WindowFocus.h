@@ -16,8 +16,9 @@ class QWidget;
 // closed, its page swapped out). In that last case the content stack, always in sight, holds the focus
 // until the window has finished changing (a new page may be on its way); then the page in front takes it.
 //
-// The cover (the full-screen player's layer) lies over everything else while it is in sight: it takes the
-// focus as it shows, and the Tab key goes round its own controls only.
+// The Tab key goes round the window's controls in the order they are drawn (ReadingOrder). The cover (the
+// full-screen player's layer) lies over everything else while it is in sight: it takes the focus as it
+// shows, and the Tab key goes round its own controls only.
 //
 // It watches the window and the cover for their showing and activation; the window hands it the Tab key
 // and its focused controls that hide by calling moveFocus() from its focusNextPrevChild(), which Qt calls
@@ -43,7 +44,6 @@ private:
     void focusPage();
     // The control that holds the window's focus (or would, once the window is active) is out of sight.
     bool holdsHiddenFocus() const;
-    void focusNextInCover(bool next);
 
     QWidget *m_view;
     QWidget *m_contentStack;
