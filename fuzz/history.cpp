@@ -20,9 +20,8 @@ QUENLARK_FUZZ_SET_UP
 
 namespace {
 
-// The first piece of the end of the file that is read; each further piece is twice as large as the one
-// before.
-constexpr qsizetype kFirstPiece = 64 * 1024;
+// The size of the pieces the end of the file is read back in.
+constexpr qsizetype kPiece = 64 * 1024;
 
 void check(bool condition)
 {
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (input.isEmpty())
         return 0;
     const qsizetype secondPieceAt = qsizetype(choice % size); // where it begins in the first copy
-    const qsizetype filler = 2 * kFirstPiece + secondPieceAt - 2 * input.size() - 2;
+    const qsizetype filler = 2 * kPiece + secondPieceAt - 2 * input.size() - 2;
     readFile(input + '\n' + QByteArray(std::max<qsizetype>(0, filler), 'x') + '\n' + input, choice);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -422,6 +423,28 @@ bool removeFile(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     return ::lstat(name.constData(), &status) == 0 && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) &&
            ::unlink(name.constData()) == 0;
+}
+
+Result<QString> moveAside(const QString &path, const QString &suffix)
+{
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &status) != 0)
+        return Failure{QStringLiteral("Could not read \"%1\": %2")
+                           .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+        return Failure{QStringLiteral("\"%1\" is not a regular file").arg(path)};
+    constexpr int kMostNames = 100;
+    for (int n = 1; n <= kMostNames; ++n) {
+        const QString aside = path + suffix + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                        RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return Failure{QStringLiteral("Could not rename \"%1\": %2")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+    }
+    return Failure{QStringLiteral("Could not rename \"%1\": every name beside it is taken").arg(path)};
 }
 
 void removeRemnants(const QString &path)

@@ -43,6 +43,11 @@ Result<void> openRegular(QFile &file, QIODevice::OpenMode mode = QIODevice::Read
 // points to), as a write would replace it; a folder, pipe, socket or device is left. True when removed.
 bool removeFile(const QString &path);
 
+// Renames the file at path, when it is a regular file or a link in its place (the link itself, never what
+// it points to), to "<path><suffix>", or "<path><suffix>-2" and on when that name is taken: nothing is
+// ever renamed over. A folder, pipe, socket or device is left. The new path, or the reason it failed.
+Result<QString> moveAside(const QString &path, const QString &suffix);
+
 // Removes what killed writes of path left: its temporary files and its work folder that no writer holds (a
 // link is followed, as write() follows it). Any other file is left alone. The next write of the file removes
 // them as well.

@@ -1,39 +1,55 @@
 #include "core/CountedPlays.h"
 
-#include "core/PlayHistory.h"
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 
 namespace {
 
-// The second this run of the program began in: when the program was loaded.
-const qint64 kRunStart = QDateTime::currentSecsSinceEpoch();
+// The lines of the plays this run counted, each with the number of times it counted one so written.
+QMutex ownMutex;
+QHash<QByteArray, qsizetype> ownLines;
 
-// Whether a play's time, in whole seconds as the history and the pending plays hold it, is an earlier run's.
-// A play counted in the second this run began is taken for its own.
-bool beforeThisRun(const QDateTime &time)
+QHash<QByteArray, qsizetype> countedInThisRun()
 {
-    return time.toSecsSinceEpoch() < kRunStart;
+    const QMutexLocker lock(&ownMutex);
+    return ownLines;
 }
 
 } // namespace
 
 namespace CountedPlays {
 
+void countedHere(const PlayHistory::Entry &play)
+{
+    const QMutexLocker lock(&ownMutex);
+    ++ownLines[PlayHistory::lineOf(play)];
+}
+
 bool countedByAnEarlierRun(const QString &file, const std::function<bool(const QString &)> &onServer,
                            const QDateTime &start, const QList<PendingPlayCounts::Play> &pending)
 {
+    QHash<QByteArray, qsizetype> own = countedInThisRun();
     const bool isPending =
         std::any_of(pending.cbegin(), pending.cend(), [&](const PendingPlayCounts::Play &play) {
             return play.file == file && (play.server.isEmpty() || onServer(play.server)) &&
-                   play.entry.timestamp >= start && beforeThisRun(play.entry.timestamp);
+                   play.entry.timestamp >= start && !own.contains(PlayHistory::lineOf(play.entry));
         });
     if (isPending)
         return true;
     const QString historyFile = PlayHistory::fieldOf(file);
     const QList<PlayHistory::Entry> lines = PlayHistory::loadSince(start);
+    // A line is this run's while it has written more of the same than those already passed.
     return std::any_of(lines.cbegin(), lines.cend(), [&](const PlayHistory::Entry &line) {
-        return line.file == historyFile && beforeThisRun(line.timestamp);
+        if (line.file != historyFile)
+            return false;
+        const auto mine = own.find(PlayHistory::lineOf(line));
+        if (mine == own.end() || *mine == 0)
+            return true;
+        --*mine;
+        return false;
     });
 }
 

@@ -22,8 +22,17 @@
 // The target stays the last field, where versions that knew only the target read it. Lines of earlier
 // versions are read too: the history's fields and the target alone (its file is the history's, its server
 // unknown), and the history's fields, target, file and server (told apart from today's lines by a seventh
-// field that reads as a target). A damaged line is dropped, and so is a play without a file. The file is
-// replaced whole at every change, and removed when nothing is pending.
+// field that reads as a target).
+//
+// A line is taken only when every field reads as its layout writes it; any other line is damaged and
+// dropped (one log line counts them): the history's fields as the history reads them, in no more than its
+// longest line, with a time from 1970 to the year 9999 and a length that is a number from 0 to a day; a
+// target of 1 or more (or nothing); a file and server that decode to UTF-8, the file never empty and the
+// same as the history's file but for its tabs and line breaks, the server empty or "<host>:<port>". A file
+// of more than kMostBytes is not read: it is renamed aside ("pending_play_counts.tsv.too-large"), with a log
+// line, so that its plays are kept for the user and not written over. The file is replaced whole at every
+// change, and removed when nothing is pending. Reading and writing take as long as the file is large: the
+// program does both off the GUI thread.
 namespace PendingPlayCounts {
 
 struct Play {
@@ -39,7 +48,10 @@ struct Play {
     bool operator==(const Play &) const = default;
 };
 
-// The pending plays; none when the file is missing or unreadable.
+// The largest file of pending plays that is read; a few plays are pending at most times.
+inline constexpr qint64 kMostBytes = 16 * 1024 * 1024;
+
+// The pending plays; none when the file is missing, unreadable or too large (then it is moved aside).
 QList<Play> load();
 
 // Stores the plays as the pending ones (a failure is logged: the plays are then pending for this run only).

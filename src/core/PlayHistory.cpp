@@ -19,6 +19,10 @@ Q_LOGGING_CATEGORY(lcHistory, "quenlark.history", QtInfoMsg)
 constexpr qsizetype kFieldCount = 6;
 // The file is read this much at a time, so reading it takes memory for its entries, not for its bytes.
 constexpr qint64 kReadBlock = 64 * 1024;
+// How far back from its end the file is read for the lines since a time: the plays counted since a song
+// began take a few lines, and a day of plays back to back a few hundred KiB. A damaged end, or a time
+// from a faulty server's elapsed seconds, costs no more than this.
+constexpr qint64 kMostReadBack = 1024 * 1024;
 
 QString historyPath()
 {
@@ -115,29 +119,38 @@ QList<Entry> loadAll()
 
     QList<Entry> entries;
     qsizetype damaged = 0;
-    QByteArray line;      // the line read so far, never longer than kLongestLine
-    bool tooLong = false; // the line has run past kLongestLine: the rest of it is dropped as it comes
-    const auto endLine = [&] {
-        if (tooLong) {
+    readLines(file, kLongestLine, [&](std::optional<QByteArrayView> line) {
+        std::optional<Entry> entry = line ? readLine(*line) : std::nullopt;
+        if (entry)
+            entries.append(std::move(*entry));
+        else
             ++damaged;
-        } else if (!line.isEmpty()) {
-            std::optional<Entry> entry = readLine(line);
-            if (entry)
-                entries.append(std::move(*entry));
-            else
-                ++damaged;
-        }
+    });
+    if (damaged > 0)
+        qCInfo(lcHistory).noquote() << damaged << "damaged line(s) of" << historyPath() << "skipped";
+    return entries;
+}
+
+void readLines(QIODevice &file, qsizetype longest,
+               const std::function<void(std::optional<QByteArrayView>)> &take)
+{
+    QByteArray line;      // the line read so far, never longer than `longest`
+    bool tooLong = false; // the line has run past `longest`: the rest of it is dropped as it comes
+    const auto endLine = [&] {
+        if (tooLong)
+            take(std::nullopt);
+        else if (!line.isEmpty())
+            take(QByteArrayView(line));
         line.resize(0);
         tooLong = false;
     };
-
     QByteArray block(kReadBlock, Qt::Uninitialized);
     for (qint64 read = 0; (read = file.read(block.data(), kReadBlock)) > 0;) {
         QByteArrayView rest(block.constData(), read);
         while (!rest.isEmpty()) {
             const qsizetype end = rest.indexOf('\n');
             const QByteArrayView piece = end < 0 ? rest : rest.first(end);
-            if (!tooLong && line.size() + piece.size() > kLongestLine) {
+            if (!tooLong && line.size() + piece.size() > longest) {
                 tooLong = true;
                 line = QByteArray();
             }
@@ -150,9 +163,6 @@ QList<Entry> loadAll()
         }
     }
     endLine();
-    if (damaged > 0)
-        qCInfo(lcHistory).noquote() << damaged << "damaged line(s) of" << historyPath() << "skipped";
-    return entries;
 }
 
 QList<Entry> loadSince(const QDateTime &from)
@@ -161,26 +171,54 @@ QList<Entry> loadSince(const QDateTime &from)
     if (!AtomicFile::openRegular(file))
         return {};
     const qint64 size = file.size();
-    // The end of the file, a larger piece each time, until it reaches back to a line older than `from`.
-    for (qint64 piece = kReadBlock;; piece *= 2) {
-        const qint64 begin = std::max<qint64>(0, size - piece);
+    const qint64 farthest = std::max<qint64>(0, size - kMostReadBack);
+    QList<Entry> found;   // newest first
+    QByteArray line;      // the end of the line read so far, never longer than kLongestLine
+    bool tooLong = false; // the line has run past kLongestLine: the rest of it is passed over as it comes
+    // Takes the line read whole; true once it is older than `from`.
+    const auto endLine = [&] {
+        std::optional<Entry> entry = tooLong || line.isEmpty() ? std::nullopt : readLine(line);
+        line.resize(0);
+        tooLong = false;
+        if (entry && entry->timestamp < from)
+            return true;
+        if (entry)
+            found.append(std::move(*entry));
+        return false;
+    };
+    // Block by block from the end, each block's lines from its last to its first.
+    QByteArray block;
+    for (qint64 end = size; end > farthest;) {
+        const qint64 begin = std::max(farthest, end - kReadBlock);
         if (!file.seek(begin))
             return {};
-        QList<QByteArray> lines = file.read(size - begin).split('\n');
-        if (begin > 0)
-            lines.removeFirst(); // the piece begins inside it
-        QList<Entry> entries;
-        bool reachedBack = begin == 0;
-        for (const QByteArray &line : std::as_const(lines)) {
-            std::optional<Entry> entry = line.size() <= kLongestLine ? readLine(line) : std::nullopt;
-            if (entry && entry->timestamp < from)
-                reachedBack = true;
-            else if (entry)
-                entries.append(std::move(*entry));
+        block = file.read(end - begin);
+        if (block.size() != end - begin)
+            return {};
+        end = begin;
+        for (qsizetype stop = block.size(); stop > 0;) {
+            const qsizetype feed = block.lastIndexOf('\n', stop - 1);
+            const QByteArrayView piece = QByteArrayView(block).sliced(feed + 1, stop - feed - 1);
+            if (!tooLong && line.size() + piece.size() > kLongestLine) {
+                tooLong = true;
+                line = QByteArray();
+            }
+            if (!tooLong)
+                line.prepend(piece);
+            if (feed < 0)
+                break; // the line begins in the block before
+            if (endLine()) {
+                std::reverse(found.begin(), found.end());
+                return found;
+            }
+            stop = feed;
         }
-        if (reachedBack)
-            return entries;
     }
+    // The file's first line; a line cut by the bound is passed over.
+    if (farthest == 0)
+        endLine();
+    std::reverse(found.begin(), found.end());
+    return found;
 }
 
 QString fieldOf(const QString &text)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The play history: "~/.quenlark/play_history.tsv", one line for every counted play, oldest first.
@@ -49,9 +52,11 @@ struct Entry {
 // besides the entries it holds at most one block and one line of kLongestLine bytes.
 QList<Entry> loadAll();
 
-// The lines written at or after `from`, in file order: the end of the file is read, back to the first line
-// before `from` (lines are appended as plays are counted, so they stand in time order). Damaged lines are
-// skipped as loadAll skips them, without a log line.
+// The lines written at or after `from`, in file order: the end of the file is read, a block at a time,
+// back to the first line before `from` (lines are appended as plays are counted, so they stand in time
+// order), and never more than the last MiB of it, which holds far more than the plays of a day. Damaged
+// lines are skipped as loadAll skips them, without a log line; besides the entries it holds at most one
+// block and one line of kLongestLine bytes.
 QList<Entry> loadSince(const QDateTime &from);
 
 // A text as a line's field holds it: a tab, carriage return or line feed as a space.
@@ -69,6 +74,12 @@ void append(const Entry &entry);
 // Appends one line for a play counted now (the line of entryNow).
 void append(const QString &file, const QString &artist, const QString &album, const QString &title,
             double duration);
+
+// Reads the file from where it stands to its end, a block at a time, and hands each line that is not empty
+// to `take`, without its line feed, or nothing for a line longer than `longest` bytes, which is dropped as
+// it comes: besides what `take` keeps, it holds at most one block and one line.
+void readLines(QIODevice &file, qsizetype longest,
+               const std::function<void(std::optional<QByteArrayView>)> &take);
 
 // The entry's line, without its line feed; and the entry of a line (none for a damaged one, as loadAll
 // skips it). Fields after the sixth are left to the caller.

@@ -14,12 +14,17 @@
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -158,6 +163,13 @@ struct PlayStatistics::PendingCounts {
     // The plays a former run left pending: their history lines are looked for before their counts are sent.
     QList<PlayHistory::Entry> unchecked;
     bool sending = false;
+    // Plays being kept whose history lines are not written yet: no count is sent meanwhile.
+    int recording = 0;
+    // The file is read off the GUI thread; until then nothing is counted, and these run once it is read.
+    bool loaded = false;
+    std::vector<std::function<void()>> whenLoaded;
+    // How often MPD failed the commands of a pending play while it answered others (by the play's line).
+    QHash<QByteArray, int> failures;
     // The play watched for counting on each server (PlayerStates::serverOf): one per process, whichever
     // window's poll counts it.
     struct Watch {
@@ -168,6 +180,64 @@ struct PlayStatistics::PendingCounts {
 };
 
 namespace {
+
+// The file of pending plays is read and written on a thread of its own, one job after the other in the
+// order asked: a large file never holds the GUI thread, and no write overtakes another.
+Q_GLOBAL_STATIC(QThreadPool, thePendingPool)
+
+void drainPendingPool()
+{
+    if (thePendingPool.exists())
+        thePendingPool->waitForDone();
+}
+
+QThreadPool *pendingPool()
+{
+    static const bool made = [] {
+        thePendingPool->setMaxThreadCount(1);
+        qAddPostRoutine(drainPendingPool);
+        return true;
+    }();
+    Q_UNUSED(made);
+    return thePendingPool();
+}
+
+// The pending plays as they are now, on disk once this finishes. Writes asked for while an earlier one waits
+// are made as one, with the plays of the last.
+struct PendingWrites {
+    QMutex mutex;
+    QList<PendingPlayCounts::Play> latest;
+    quint64 asked = 0;
+    quint64 written = 0;
+};
+
+QCoro::Task<> store(QList<PendingPlayCounts::Play> plays)
+{
+    static PendingWrites writes;
+    quint64 mine = 0;
+    {
+        const QMutexLocker lock(&writes.mutex);
+        writes.latest = std::move(plays);
+        mine = ++writes.asked;
+    }
+    QFuture<void> writing = QtConcurrent::run(pendingPool(), [mine] {
+        QList<PendingPlayCounts::Play> latest;
+        quint64 asked = 0;
+        {
+            const QMutexLocker lock(&writes.mutex);
+            if (writes.written >= mine)
+                return; // a write of later plays came first
+            // Taken, not shared: once written, the plays are the GUI thread's alone again, so that changing
+            // them copies nothing.
+            latest = std::exchange(writes.latest, {});
+            asked = writes.asked;
+        }
+        PendingPlayCounts::save(latest);
+        const QMutexLocker lock(&writes.mutex);
+        writes.written = std::max(writes.written, asked);
+    });
+    co_await writing;
+}
 
 // Writes the lines of the plays that a program stopped before writing them left out of the history.
 void writeMissingLines(const QList<PlayHistory::Entry> &plays)
@@ -188,48 +258,109 @@ bool playedOn(const PendingPlayCounts::Play &play, const ServerMatch &server)
     return play.server.isEmpty() || server(play.server);
 }
 
-// The oldest pending play of the client's server; none when it has none.
-std::optional<qsizetype> oldestOn(const QList<PendingPlayCounts::Play> &plays, const ServerMatch &server)
+// The oldest pending play of the client's server from `from` on; none when it has none.
+std::optional<qsizetype> oldestOn(const QList<PendingPlayCounts::Play> &plays, const ServerMatch &server,
+                                  qsizetype from = 0)
 {
-    for (qsizetype index = 0; index < plays.size(); ++index) {
+    for (qsizetype index = from; index < plays.size(); ++index) {
         if (playedOn(plays.at(index), server))
             return index;
     }
     return std::nullopt;
 }
 
-// Brings the count of the pending play at `index` to MPD: true once MPD holds it, or never can (a file name
-// the protocol cannot carry); false when it may not, and the play stays pending. Only the sender removes
-// plays, so the play stays at its index meanwhile.
-QCoro::Task<bool> countOne(std::shared_ptr<PlayStatistics::PendingCounts> pending, qsizetype index,
+// How often MPD may fail the commands of one pending play, while it answers others, before the play is given
+// up: a file name it cannot take (one longer than its lines) closes the connection every time.
+constexpr int kMostFailures = 5;
+
+enum class Sent {
+    Counted, // MPD holds the count, or never can (it refuses to store it)
+    Failed,  // MPD failed the play's own command and answers others
+    Away,    // MPD cannot be reached: every play waits
+};
+
+// Whether a failed command was the play's own fault: MPD answers a command of nothing.
+QCoro::Task<Sent> failureOf(const MPDClient::Outcome &outcome, MPDClient mpd)
+{
+    using Kind = MPDClient::Failure::Kind;
+    if (outcome.failure->kind == Kind::InvalidCommand)
+        co_return Sent::Failed;
+    if (outcome.failure->kind == Kind::Unreachable)
+        co_return Sent::Away;
+    const MPDClient::Reply ping = co_await mpd.send(QStringLiteral("ping"));
+    co_return ping.failed() ? Sent::Away : Sent::Failed;
+}
+
+// Brings the count of the pending play at `index` to MPD. Only the sender removes plays, so the play stays
+// at its index meanwhile.
+QCoro::Task<Sent> countOne(std::shared_ptr<PlayStatistics::PendingCounts> pending, qsizetype index,
                            MPDClient mpd)
 {
     const PendingPlayCounts::Play play = pending->plays.at(index);
-    const auto unsendable = [](const MPDClient::Outcome &outcome) {
-        return outcome.failure && outcome.failure->kind == MPDClient::Failure::Kind::InvalidCommand;
-    };
     const auto read = co_await mpd.getSticker(play.file, kPlayCount);
-    // An unknown stored count is never written over. MPD's "no such sticker" is a refusal: a count of 0.
+    // An unknown stored count is never written over. MPD's "no such sticker" is a refusal: a count of 0, and
+    // so is a count below 0 that another client stored.
     if (read.failed())
-        co_return unsendable(read);
-    const qint64 held = read.value ? Text::toInt64(*read.value).value_or(0) : 0;
+        co_return co_await failureOf(read, mpd);
+    const qint64 held = read.value ? std::max<qint64>(0, Text::toInt64(*read.value).value_or(0)) : 0;
     if (play.target && held >= *play.target)
-        co_return true; // an earlier write of this count reached MPD
+        co_return Sent::Counted; // an earlier write of this count reached MPD
     const qint64 target = held == std::numeric_limits<qint64>::max() ? held : held + 1;
     pending->plays[index].target = target;
-    PendingPlayCounts::save(pending->plays);
+    co_await store(pending->plays);
     const MPDClient::Reply written = co_await mpd.setSticker(play.file, kPlayCount, QString::number(target));
     noteRefusedWrite(written, kPlayCount);
     // A refusal (no sticker database) is final: the count is as stored as it can be.
-    co_return !written.failed() || unsendable(written);
+    if (written.failed())
+        co_return co_await failureOf(written, mpd);
+    co_return Sent::Counted;
 }
 
-// Counts the pending plays of the client's server, oldest first, until one cannot reach MPD, and sets each
-// counted song's "last_played" to the time of its play; the plays of other servers wait for theirs. Needs
-// nothing of the statistics object, so it finishes what it started after that is gone.
-QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> pending, MPDClient mpd,
-                                ServerMatch server)
+QByteArray failureKey(const PendingPlayCounts::Play &play)
 {
+    return PlayHistory::lineOf(play.entry) + '\t' + play.file.toUtf8() + '\t' + play.server.toUtf8();
+}
+
+// Counts a failure of the play's commands; true when the play is given up, which is logged.
+bool givenUp(PlayStatistics::PendingCounts &pending, const PendingPlayCounts::Play &play)
+{
+    const QByteArray key = failureKey(play);
+    if (++pending.failures[key] < kMostFailures)
+        return false;
+    pending.failures.remove(key);
+    qCWarning(lcStickers).noquote() << QStringLiteral(
+                                           "A play of \"%1\" is not counted: MPD failed its commands %2 "
+                                           "times while it answered others")
+                                           .arg(play.file.left(200))
+                                           .arg(kMostFailures);
+    return true;
+}
+
+// Counts the pending plays of the client's server, oldest first, until MPD cannot be reached, and sets each
+// counted song's "last_played" to the time of its play; the plays of other servers wait for theirs. A play
+// whose own commands MPD fails is passed over, and given up after a few tries, so that it never holds back
+// the plays after it. Needs nothing of the statistics object, so it finishes what it started after that is
+// gone.
+QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> pending, MPDClient mpd,
+                                ServerMatch match)
+{
+    // Many plays kept for a server far away share its text: each text is matched once in a round, and the
+    // text of the play before is compared first.
+    struct Known {
+        QHash<QString, bool> matches;
+        QString last;
+        bool lastMatches = false;
+    };
+    const ServerMatch server = [match = std::move(match),
+                                known = std::make_shared<Known>()](const QString &text) {
+        if (text == known->last)
+            return known->lastMatches;
+        const auto found = known->matches.constFind(text);
+        known->last = text;
+        known->lastMatches =
+            found != known->matches.cend() ? *found : *known->matches.insert(text, match(text));
+        return known->lastMatches;
+    };
     pending->sending = true;
     if (!pending->unchecked.isEmpty()) {
         // Reading the whole history takes a while: done on the pool.
@@ -237,17 +368,63 @@ QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> p
             QtConcurrent::run(workPool(), &writeMissingLines, std::exchange(pending->unchecked, {}));
         co_await writing;
     }
-    while (const std::optional<qsizetype> index = oldestOn(pending->plays, server)) {
-        const bool counted = co_await countOne(pending, *index, mpd);
-        if (!counted)
+    qsizetype from = 0; // the plays before it were passed over in this round
+    while (const std::optional<qsizetype> index = oldestOn(pending->plays, server, from)) {
+        // A play being kept is counted once its line is written, by the one who keeps it.
+        if (pending->recording > 0)
             break;
+        const Sent sent = co_await countOne(pending, *index, mpd);
+        if (sent == Sent::Away)
+            break;
+        if (sent == Sent::Failed && !givenUp(*pending, pending->plays.at(*index))) {
+            from = *index + 1;
+            continue;
+        }
         const PendingPlayCounts::Play play = pending->plays.takeAt(*index);
-        PendingPlayCounts::save(pending->plays);
+        pending->failures.remove(failureKey(play));
+        co_await store(pending->plays);
+        if (sent == Sent::Failed)
+            continue;
         const QString lastPlayed = QString::number(play.entry.timestamp.toSecsSinceEpoch());
         const MPDClient::Reply stamped = co_await mpd.setSticker(play.file, kLastPlayed, lastPlayed);
         noteRefusedWrite(stamped, kLastPlayed);
     }
     pending->sending = false;
+}
+
+// Returns once the file of pending plays has been read.
+QCoro::Task<> untilLoaded(std::shared_ptr<PlayStatistics::PendingCounts> pending)
+{
+    if (pending->loaded)
+        co_return;
+    auto read = std::make_shared<QPromise<void>>();
+    read->start();
+    QFuture<void> done = read->future();
+    pending->whenLoaded.push_back([read] { read->finish(); });
+    co_await done;
+}
+
+// Reads the file of pending plays off the GUI thread, then runs what waited for it.
+QCoro::Task<> loadPending(std::shared_ptr<PlayStatistics::PendingCounts> pending)
+{
+    // Handed over whole, so that the GUI thread neither copies nor frees what a large file holds.
+    struct Read {
+        QList<PendingPlayCounts::Play> plays;
+        QList<PlayHistory::Entry> lines;
+    };
+    auto read = std::make_shared<Read>();
+    QFuture<void> reading = QtConcurrent::run(pendingPool(), [read] {
+        read->plays = PendingPlayCounts::load();
+        read->lines.reserve(read->plays.size());
+        for (const PendingPlayCounts::Play &play : std::as_const(read->plays))
+            read->lines.append(play.entry);
+    });
+    co_await reading;
+    pending->plays = std::move(read->plays);
+    pending->unchecked = std::move(read->lines);
+    pending->loaded = true;
+    for (const std::function<void()> &next : std::exchange(pending->whenLoaded, {}))
+        next();
 }
 
 } // namespace
@@ -257,9 +434,7 @@ QCoro::Task<> sendPendingCounts(std::shared_ptr<PlayStatistics::PendingCounts> p
 std::shared_ptr<PlayStatistics::PendingCounts> PlayStatistics::readPendingCounts()
 {
     auto pending = std::make_shared<PlayStatistics::PendingCounts>();
-    pending->plays = PendingPlayCounts::load();
-    for (const PendingPlayCounts::Play &play : std::as_const(pending->plays))
-        pending->unchecked.append(play.entry);
+    loadPending(pending);
     return pending;
 }
 
@@ -289,7 +464,19 @@ void PlayStatistics::followPlayCount(const QString &file)
     // A server whose name is being looked up may be one that another player state counts on.
     if (!server)
         return;
-    if (!m_pending->plays.isEmpty() && !m_pending->sending)
+    // The plays an earlier run left are read first: they tell whether the playing song was counted.
+    if (!m_pending->loaded) {
+        if (!std::exchange(m_waitingForPending, true)) {
+            m_pending->whenLoaded.push_back([self = QPointer<PlayStatistics>(this)] {
+                if (!self)
+                    return;
+                self->m_waitingForPending = false;
+                self->followPlayCount(self->m_nowPlaying.currentFile());
+            });
+        }
+        return;
+    }
+    if (!m_pending->plays.isEmpty() && !m_pending->sending && m_pending->recording == 0)
         sendPendingCounts(m_pending, mpd, serverMatch(mpd));
     if (file.isEmpty())
         return;
@@ -314,14 +501,26 @@ QCoro::Task<> PlayStatistics::recordPlay(QString file)
                               m_nowPlaying.currentTitle(), countedLength(m_nowPlaying));
     const MPDClient mpd = m_connection.client();
 
+    // A line the history does not take (a file name longer than any file system holds) is not written, and
+    // a count never goes to MPD without its line.
+    if (PlayHistory::lineOf(play).size() > PlayHistory::kLongestLine) {
+        PlayHistory::append(play);
+        co_return;
+    }
+    const std::shared_ptr<PendingCounts> pending = m_pending;
+    const ServerMatch match = serverMatch(mpd);
+    co_await untilLoaded(pending);
+    CountedPlays::countedHere(play);
     // Pending first, then the line: a program stopped in between leaves the play pending, and the next run
     // writes its line before its count.
-    m_pending->plays.append({play, file, std::nullopt, mpd.server()});
-    PendingPlayCounts::save(m_pending->plays);
+    pending->plays.append({play, file, std::nullopt, mpd.server()});
+    ++pending->recording;
+    co_await store(pending->plays);
     PlayHistory::append(play);
+    --pending->recording;
     // A count already on its way takes this one after it.
-    if (!m_pending->sending)
-        co_await sendPendingCounts(m_pending, mpd, serverMatch(mpd));
+    if (!pending->sending && pending->recording == 0)
+        co_await sendPendingCounts(pending, mpd, match);
 }
 
 QCoro::Task<> PlayStatistics::setRating(Track track, qint64 rating)

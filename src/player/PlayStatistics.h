@@ -30,9 +30,11 @@ class PlayerStates;
 // goes to MPD without its line, and a play whose count did not reach MPD (MPD was unreachable, the
 // connection broke, the program was stopped) is counted when MPD next answers the poll, in this run or the
 // next. The pending plays are counted one after the other, oldest first, each on the server it was played
-// on: after a switch of server, a play left pending waits for a player state of its own server. Each count is
-// made by reading the stored count and writing it plus one; the written value is kept with the play first, so
-// a play whose write went unanswered is not counted again when MPD is found to hold it.
+// on: after a switch of server, a play left pending waits for a player state of its own server. A play whose
+// own commands MPD fails (it refuses to read them or closes the connection on them) while it answers others
+// is passed over, and given up (logged) after a few tries, so it never holds back the plays after it. Each
+// count is made by reading the stored count and writing it plus one; the written value is kept with the play
+// first, so a play whose write went unanswered is not counted again when MPD is found to hold it.
 //
 // The stickers sit on the song's file (as MPD reports it in "file:" lines), so every client of the server
 // shares them: "play_count" (counted plays, decimal), "last_played" (seconds since 1970, UTC, decimal),
@@ -101,7 +103,8 @@ public:
     QCoro::Task<QHash<QString, qint64>> loadAllPlayCounts();
 
     struct PendingCounts;
-    // The pending plays as the disk holds them, none of them watched yet.
+    // The pending plays as the disk holds them, none of them watched yet. The file is read off the GUI thread
+    // (and every later write of it made there, in order): nothing is counted before it has been read.
     static std::shared_ptr<PendingCounts> readPendingCounts();
 
 private:
@@ -115,4 +118,6 @@ private:
     // The program's, shared with every other player state and with the counting that runs on after this
     // object is gone.
     std::shared_ptr<PendingCounts> m_pending;
+    // A reading waits for the pending plays to be read, and is taken again then.
+    bool m_waitingForPending = false;
 };

@@ -16,15 +16,17 @@ qint64 playStart()
     return QDateTime::currentSecsSinceEpoch() - 100;
 }
 
-QByteArray line(qint64 time, const QString &file)
+// Rows whose plays this run counts give them titles of their own, since the run keeps them to its end.
+QByteArray line(qint64 time, const QString &file, const QByteArray &title = "Title")
 {
-    return QByteArray::number(time) + '\t' + file.toUtf8() + "\tArtist\tAlbum\tTitle\t30\n";
+    return QByteArray::number(time) + '\t' + file.toUtf8() + "\tArtist\tAlbum\t" + title + "\t30\n";
 }
 
-PendingPlayCounts::Play pending(qint64 time, const QString &server)
+PendingPlayCounts::Play pending(qint64 time, const QString &server,
+                                const QString &title = QStringLiteral("Title"))
 {
     return {{QDateTime::fromSecsSinceEpoch(time, Qt::UTC), kFile, QStringLiteral("Artist"),
-             QStringLiteral("Album"), QStringLiteral("Title"), 30},
+             QStringLiteral("Album"), title, 30},
             kFile,
             std::nullopt,
             server};
@@ -32,6 +34,7 @@ PendingPlayCounts::Play pending(qint64 time, const QString &server)
 
 struct Row {
     QByteArray history;
+    QByteArray own; // lines this run counted, after those of the history
     QList<PendingPlayCounts::Play> pending;
     QString file;
     bool counted = false;
@@ -54,31 +57,46 @@ private Q_SLOTS:
         QTest::addColumn<Row>("row");
         const qint64 start = playStart();
         const QByteArray earlier = line(start - 50, kFile);
-        QTest::newRow("its history line") << Row{earlier + line(start + 16, kFile), {}, kFile, true};
-        QTest::newRow("the line of the play before") << Row{earlier, {}, kFile, false};
+        QTest::newRow("its history line") << Row{earlier + line(start + 16, kFile), {}, {}, kFile, true};
+        QTest::newRow("the line of the play before") << Row{earlier, {}, {}, kFile, false};
         QTest::newRow("a line of another file")
-            << Row{line(start + 16, QStringLiteral("b.flac")), {}, kFile, false};
+            << Row{line(start + 16, QStringLiteral("b.flac")), {}, {}, kFile, false};
         QTest::newRow("a name with a tab, a space in the history")
-            << Row{line(start + 16, QStringLiteral("a b.flac")), {}, QStringLiteral("a\tb.flac"), true};
-        QTest::newRow("a line this run wrote")
-            << Row{line(QDateTime::currentSecsSinceEpoch() + 1, kFile), {}, kFile, false};
+            << Row{line(start + 16, QStringLiteral("a b.flac")), {}, {}, QStringLiteral("a\tb.flac"), true};
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QTest::newRow("a line this run wrote") << Row{{}, line(now, kFile, "Own"), {}, kFile, false};
+        QTest::newRow("a line an earlier run wrote in the second this run began")
+            << Row{line(now, kFile, "Earlier"), {}, {}, kFile, true};
+        QTest::newRow("the same line twice, one of them this run's")
+            << Row{line(now, kFile, "Twice"), line(now, kFile, "Twice"), {}, kFile, true};
+        QTest::newRow("pending from this run")
+            << Row{{}, {}, {pending(now, kServer, QStringLiteral("Own pending"))}, kFile, false};
+        QTest::newRow("pending from an earlier run, in the second this run began")
+            << Row{{}, {}, {pending(now, kServer, QStringLiteral("Earlier pending"))}, kFile, true};
         QTest::newRow("pending on the server, its line not written")
-            << Row{{}, {pending(start + 16, kServer)}, kFile, true};
+            << Row{{}, {}, {pending(start + 16, kServer)}, kFile, true};
         QTest::newRow("pending on another server")
-            << Row{{}, {pending(start + 16, QStringLiteral("elsewhere:6600"))}, kFile, false};
+            << Row{{}, {}, {pending(start + 16, QStringLiteral("elsewhere:6600"))}, kFile, false};
         QTest::newRow("pending, kept without its server")
-            << Row{{}, {pending(start + 16, QString())}, kFile, true};
+            << Row{{}, {}, {pending(start + 16, QString())}, kFile, true};
         QTest::newRow("pending from the play before")
-            << Row{{}, {pending(start - 50, kServer)}, kFile, false};
+            << Row{{}, {}, {pending(start - 50, kServer)}, kFile, false};
     }
     void aPlayIsCountedByALineOrPendingPlaySinceItBegan()
     {
         QFETCH(Row, row);
-        if (!row.history.isEmpty()) {
-            QDir().mkpath(AppPaths::dataDir());
-            QFile file(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(row.history);
+        QDir().mkpath(AppPaths::dataDir());
+        QFile file(AppPaths::dataDir() + QStringLiteral("/play_history.tsv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(row.history + row.own);
+        file.close();
+        for (const QByteArray &own : row.own.split('\n')) {
+            if (!own.isEmpty())
+                CountedPlays::countedHere(*PlayHistory::readLine(own));
+        }
+        for (const PendingPlayCounts::Play &play : std::as_const(row.pending)) {
+            if (play.entry.title.startsWith(QLatin1String("Own")))
+                CountedPlays::countedHere(play.entry);
         }
         const QDateTime start = QDateTime::fromSecsSinceEpoch(playStart(), Qt::UTC).addMSecs(300);
         QCOMPARE(CountedPlays::countedByAnEarlierRun(

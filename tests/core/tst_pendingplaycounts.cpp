@@ -102,13 +102,55 @@ private Q_SLOTS:
     void aLineWithTheTargetBeforeTheFileIsRead()
     {
         QFETCH(QByteArray, rest);
-        writePending("1700000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245\t" + rest + '\n');
+        QFETCH(QString, file);
+        writePending("1700000000\t" + PlayHistory::fieldOf(file).toUtf8() + "\tArtist\tAlbum\tTitle\t245\t" +
+                     rest + '\n');
         const QList<PendingPlayCounts::Play> plays = PendingPlayCounts::load();
         QCOMPARE(plays.size(), 1);
-        QTEST(plays.at(0).file, "file");
+        QCOMPARE(plays.at(0).file, file);
         QTEST(plays.at(0).target, "target");
         QTEST(plays.at(0).server, "server");
         QCOMPARE(plays.at(0).entry.title, QStringLiteral("Title"));
+    }
+
+    // A line is taken only when every field reads as its layout writes it; a damaged one is dropped and
+    // the sound line after it is read.
+    void aDamagedLineIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray history = "1700000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245";
+        const QByteArray server = "127.0.0.1%3A6600";
+        QTest::newRow("today's line cut after its file") << history + "\tA%2F01%20Song.flac";
+        QTest::newRow("cut after its server") << history + "\tA%2F01%20Song.flac\t" + server;
+        QTest::newRow("a negative target") << history + "\tA%2F01%20Song.flac\t" + server + "\t-3";
+        QTest::newRow("a target of 0") << history + "\tA%2F01%20Song.flac\t" + server + "\t0";
+        QTest::newRow("a negative target, of the oldest layout") << history + "\t-3";
+        QTest::newRow("a target that is not a number, of the oldest layout") << history + "\tx";
+        QTest::newRow("a time beyond the year 9999")
+            << QByteArray("300000000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245\t5");
+        QTest::newRow("a time before 1970") << QByteArray("-5\tA/01 Song.flac\tArtist\tAlbum\tTitle\t245\t5");
+        QTest::newRow("a length that is not a number")
+            << QByteArray("1700000000\tA/01 Song.flac\tArtist\tAlbum\tTitle\tx\t5");
+        QTest::newRow("a raw seventh field of digits")
+            << QByteArray("1700000000\t42\tArtist\tAlbum\tTitle\t245\t42\t") + server + "\t5";
+        QTest::newRow("a file other than the history's")
+            << history + "\tB%2F02%20Other.flac\t" + server + "\t5";
+        QTest::newRow("a server without a port") << history + "\tA%2F01%20Song.flac\tsomewhere\t5";
+        QTest::newRow("a broken percent sign") << history + "\tA%2F01%2Song.flac\t" + server + "\t5";
+        QTest::newRow("a file that is not UTF-8") << history + "\tA%2F01%20Song%FF.flac\t" + server + "\t5";
+        QTest::newRow("an empty file, of the layout before") << history + "\t5\t\t" + server;
+        QTest::newRow("ten fields") << history + "\tA%2F01%20Song.flac\t" + server + "\t5\t5";
+        QTest::newRow("a history line over its limit")
+            << "1700000000\t" + QByteArray(PlayHistory::kLongestLine, 'f') + "\tArtist\tAlbum\tTitle\t245\t5";
+        QTest::newRow("a line longer than any a writer makes") << QByteArray(2 << 20, 'x');
+    }
+    void aDamagedLineIsDropped()
+    {
+        QFETCH(QByteArray, line);
+        writePending(line + "\n1700000001\tb.flac\tArtist\tAlbum\tTitle\t245\tb.flac\t127.0.0.1%3A6600\t\n");
+        const QList<PendingPlayCounts::Play> plays = PendingPlayCounts::load();
+        QCOMPARE(plays.size(), 1);
+        QCOMPARE(plays.at(0).file, QStringLiteral("b.flac"));
     }
 
     // Versions that knew only the target read it from a line's last field and the play from the six

@@ -28,6 +28,19 @@ QByteArray readHistory()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The bytes this process has read from files so far ("rchar" of /proc/self/io).
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 PlayHistory::Entry entry(qint64 time, const QString &file, const QString &artist, const QString &album,
                          const QString &title, double duration)
 {
@@ -241,6 +254,44 @@ private Q_SLOTS:
         expected.removeIf([&](const PlayHistory::Entry &entry) { return entry.timestamp < since; });
         QCOMPARE(PlayHistory::loadSince(since), expected);
         QCOMPARE(expected.size(), std::clamp<qint64>(3000 - from, 0, 3000));
+    }
+
+    // A damaged end (a line far longer than any play writes, or one that is not a line at all) is passed
+    // over as the whole file's reading passes it over; the read back stops at a bound no history needs, so
+    // that however large the damage, reading back costs the same small read.
+    void theLinesSinceATimeReadBackOverADamagedEndAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<qsizetype>("found"); // the plays read back: all, or the three after the damage
+        QTest::newRow("a line of 100 KiB") << QByteArray(100 * 1024, 'x') << qsizetype(5003);
+        QTest::newRow("a line of 24 MiB") << QByteArray(24 << 20, 'x') << qsizetype(3);
+        QTest::newRow("a line of 24 MiB, not UTF-8") << QByteArray(24 << 20, '\xff') << qsizetype(3);
+    }
+    void theLinesSinceATimeReadBackOverADamagedEndAreBounded()
+    {
+        QFETCH(QByteArray, damage);
+        QFETCH(qsizetype, found);
+        constexpr qint64 kFirst = 1700000000;
+        QByteArray content;
+        for (qint64 line = 0; line < 5000; ++line)
+            content += QByteArray::number(kFirst + line) + "\tA/" + QByteArray::number(line) +
+                       ".flac\tArtist\tAlbum\tTitle\t245\n";
+        content += damage + '\n';
+        for (qint64 line = 5000; line < 5003; ++line)
+            content += QByteArray::number(kFirst + line) + "\tA/" + QByteArray::number(line) +
+                       ".flac\tArtist\tAlbum\tTitle\t245\n";
+        writeHistory(content);
+        content = QByteArray();
+        damage = QByteArray();
+
+        const qint64 before = bytesRead();
+        const QList<PlayHistory::Entry> since =
+            PlayHistory::loadSince(QDateTime::fromSecsSinceEpoch(kFirst, Qt::UTC));
+        const qint64 read = bytesRead() - before;
+        QVERIFY(before >= 0);
+        QVERIFY2(read <= 2 * 1024 * 1024, qPrintable(QString::number(read)));
+        QCOMPARE(since.size(), found);
+        QCOMPARE(since.constLast().file, QStringLiteral("A/5002.flac"));
     }
 
     // A length no play can have is written as none.

@@ -14,6 +14,7 @@
 #include "support/UseMpd.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,12 +42,15 @@ double elapsedOn(const test::RealMpd &mpd)
 }
 
 // The readings of the playing song past the given second that a program started with --follow-plays has
-// told so far, its output read into `told`.
+// told so far, since it told that it has read its pending plays; its output read into `told`.
 qsizetype readingsPlayingPast(QProcess &program, QByteArray &told, double second)
 {
     told += program.readAllStandardOutput();
+    const qsizetype pendingRead = told.indexOf("pending read\n");
+    if (pendingRead < 0)
+        return 0;
     qsizetype readings = 0;
-    for (const QByteArray &line : told.split('\n')) {
+    for (const QByteArray &line : told.sliced(pendingRead).split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() == 2 && fields.at(0) == "play" && fields.at(1).toDouble() > second)
             ++readings;
@@ -54,11 +58,24 @@ qsizetype readingsPlayingPast(QProcess &program, QByteArray &told, double second
     return readings;
 }
 
+// Tells "pending read" on the standard output once the program has read its file of pending plays.
+void tellPendingRead(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("pending play(s) read from"))) {
+        std::printf("pending read\n");
+        std::fflush(stdout);
+    } else if (type != QtDebugMsg) {
+        std::fprintf(stderr, "%s: %s\n", context.category, qPrintable(message));
+    }
+}
+
 // The program that is killed: "--follow-plays <port>" polls the MPD at 127.0.0.1:<port> every 100 ms,
 // counting plays as the program does, until it is killed. It keeps the home folder of the test that
 // started it, so both see one play history.
 int followPlays(int argc, char *argv[])
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("quenlark.history.debug=true"));
+    qInstallMessageHandler(tellPendingRead);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quenlark"));
     QCoreApplication::setApplicationName(QStringLiteral("Quenlark"));
@@ -180,13 +197,17 @@ private Q_SLOTS:
     void aPlayIsCountedOnceWhenTheProgramStartsAgain_data()
     {
         QTest::addColumn<bool>("startedAgain"); // the song starts again between the two runs
+        QTest::addColumn<bool>("atOnce");       // the program starts again as soon as it is killed
         QTest::addColumn<int>("plays");
-        QTest::newRow("the same play") << false << 1;
-        QTest::newRow("the song started again") << true << 2;
+        QTest::newRow("the same play") << false << false << 1;
+        QTest::newRow("the same play, started again at once, often within the second of its count")
+            << false << true << 1;
+        QTest::newRow("the song started again") << true << false << 2;
     }
     void aPlayIsCountedOnceWhenTheProgramStartsAgain()
     {
         QFETCH(bool, startedAgain);
+        QFETCH(bool, atOnce);
         QFETCH(int, plays);
         const double half = kLongSongSeconds / 2;
         m_mpd->command(QStringLiteral("add ") + MPDClient::quoteArgument(kLongSong));
@@ -205,10 +226,9 @@ private Q_SLOTS:
         QVERIFY(first.waitForFinished());
         QCOMPARE(PlayHistory::loadAll().size(), 1);
 
-        // The history keeps whole seconds: a run tells a former run's lines from its own by the second it
-        // began in, so it starts after the second of the count.
         const qint64 counted = PlayHistory::loadAll().first().timestamp.toSecsSinceEpoch();
-        QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > counted);
+        if (!atOnce)
+            QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > counted);
         if (startedAgain) {
             // A new start that began more than half the song after the count, found past its half: its
             // start, now − elapsed, lies after the count's line. The clock, not MPD's playing, tells when.
@@ -220,10 +240,11 @@ private Q_SLOTS:
         QProcess second;
         second.start(QCoreApplication::applicationFilePath(), arguments);
         QVERIFY(second.waitForStarted());
-        // Two readings past half: the first one's count, when it makes one, is written by the second.
+        // Two readings past half once the pending plays are read: the first one's count, when it makes
+        // one, is under way by the second.
         QByteArray told;
         QTRY_VERIFY_WITH_TIMEOUT(readingsPlayingPast(second, told, half) >= 2, 60000);
-        QCOMPARE(PlayHistory::loadAll().size(), plays);
+        QTRY_COMPARE_WITH_TIMEOUT(PlayHistory::loadAll().size(), plays, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(m_mpd->sticker(kLongSong, QStringLiteral("play_count")),
                                   std::optional(QString::number(plays)), 60000);
         second.kill();
