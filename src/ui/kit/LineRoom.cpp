@@ -64,7 +64,8 @@ int extraAscent(const QFont &font)
 QRect drawingRect(const QRect &area, Qt::Alignment alignment, const QFont &font)
 {
     const int lineHeight = height(font);
-    int lineTop = area.top() + (area.height() - lineHeight) / 2;
+    // Centred; in an area too low for the line, what does not fit is shared above and below.
+    int lineTop = area.top() + int(std::floor((area.height() - lineHeight) / 2.0));
     if (alignment & Qt::AlignTop)
         lineTop = area.top();
     else if (alignment & Qt::AlignBottom)
