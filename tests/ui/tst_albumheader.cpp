@@ -17,6 +17,8 @@
 #include "ui/kit/ClickableText.h"
 #include "ui/kit/DRBar.h"
 #include "ui/kit/DisplayRules.h"
+#include "ui/kit/LineLimitedLabel.h"
+#include "ui/kit/LineRoom.h"
 #include "ui/kit/QueueRequests.h"
 #include "ui/kit/TextLabel.h"
 
@@ -179,8 +181,10 @@ private Q_SLOTS:
         QCOMPARE(header->artistLink()->text(), artist);
         QVERIFY(header->artistLink()->height() > 0);
         QCOMPARE(header->titleLabel()->text(), title);
-        const int line = QFontMetrics(header->titleLabel()->font()).lineSpacing();
-        QVERIFY(header->titleLabel()->height() <= 3 * line);
+        // Three lines at most, with room above the first for its accented capitals.
+        const QFont font = header->titleLabel()->font();
+        QVERIFY(header->titleLabel()->height() <=
+                3 * QFontMetrics(font).lineSpacing() + LineRoom::extraAscent(font));
         QVERIFY(header->titleLabel()->y() < header->artistLink()->y());
         if (date.isEmpty())
             QCOMPARE(header->titleLabel()->y(), 0); // the title is the column's first line

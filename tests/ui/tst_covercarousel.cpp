@@ -3,14 +3,17 @@
 #include "services/ArtworkServer.h"
 #include "support/AlbumBuilder.h"
 #include "support/AlbumPageInputs.h"
+#include "support/LayoutChecks.h"
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/album/CoverCarousel.h"
 #include "ui/album/CoverSlotView.h"
+#include "ui/kit/LineLimitedLabel.h"
 #include "ui/kit/PlainButton.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/SymbolButton.h"
@@ -236,12 +239,61 @@ private Q_SLOTS:
         CoverCarousel *carousel = carouselOf(*page);
         carousel->setArtworkServer(&server);
         carousel->slotView()->scanButton()->click();
-        TextLabel *line = page->header()->actionRow()->messageLine();
+        QLabel *line = page->header()->actionRow()->messageLine();
         QTRY_VERIFY_WITH_TIMEOUT(line->isVisibleTo(page.get()), kWaitMs);
         QCOMPARE(
             line->text(),
             QStringLiteral("The pressing scanner is not installed: no application opens velmora: links."));
         QVERIFY(server.isListening()); // started all the same
+    }
+
+    void aLongMessageShowsWholeOrCutWithAnEllipsis_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide page") << 1000;
+        QTest::newRow("narrow page, cover beside the panel") << 780;
+        QTest::newRow("narrower page, panel below") << 560;
+    }
+    // The scanner's message wraps in the title column (or ends with "…", its whole text still in reach), and
+    // the cover beside it keeps its size.
+    void aLongMessageShowsWholeOrCutWithAnEllipsis()
+    {
+        QFETCH(int, width);
+        QVERIFY(!SchemeHandler::registeredHandler(QStringLiteral("velmora")));
+        const Album album = albumWithPictures(nextFolder(), 1);
+        auto page = openPage(album);
+        page->resize(width, 700);
+        QVERIFY(coversLoaded(*page, 1));
+        test::settle();
+        CoverCarousel *carousel = carouselOf(*page);
+        const QRect cover = test::rectIn(carousel->slotView(), page.get());
+        ArtworkServer server(0);
+        carousel->setArtworkServer(&server);
+        carousel->slotView()->scanButton()->click();
+        QLabel *line = page->header()->actionRow()->messageLine();
+        QTRY_VERIFY_WITH_TIMEOUT(line->isVisibleTo(page.get()), kWaitMs);
+        test::settle();
+        const QString whole =
+            QStringLiteral("The pressing scanner is not installed: no application opens velmora: links.");
+        QCOMPARE(line->text(), whole);
+
+        QCOMPARE(test::rectIn(carousel->slotView(), page.get()), cover);
+        const QStringList cut = test::cutTexts(page.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        const auto *lines = qobject_cast<LineLimitedLabel *>(line);
+        QVERIFY2(lines, "the message wraps");
+        QVERIFY(line->height() >= lines->heightForWidth(line->width()));
+        const QFontMetrics metrics(line->font());
+        for (const QString &shown : lines->shownLines())
+            QVERIFY2(metrics.horizontalAdvance(shown) <= line->contentsRect().width(), qPrintable(shown));
+        if (lines->isCut())
+            QVERIFY(lines->shownLines().last().endsWith(QChar(0x2026)));
+        else
+            QCOMPARE(lines->shownLines().join(QLatin1Char(' ')), whole);
+        QCOMPARE(line->accessibleName(), whole);
+        QVERIFY(test::rectIn(line, page.get()).bottom() < page->height());
+        QVERIFY(test::saveScreenshot(page->grab().toImage(),
+                                     QStringLiteral("album-scanner-message-%1.png").arg(width)));
     }
 
     void theScannerGetsTheShownSlotAndTheAlbumFolder_data()

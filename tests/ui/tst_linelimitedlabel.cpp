@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 #include "ui/kit/LineLimitedLabel.h"
+#include "ui/kit/LineRoom.h"
 
 #include <QFontMetrics>
 
@@ -53,16 +54,18 @@ private Q_SLOTS:
         QCOMPARE(lines, row.lines);
         QCOMPARE(label.isCut(), row.cut);
         QCOMPARE(label.text(), row.text);
-        QCOMPARE(label.heightForWidth(width), int(row.lines.size()) * metrics.lineSpacing());
+        // The first line has room above it for accented capitals.
+        QCOMPARE(label.heightForWidth(width),
+                 int(row.lines.size()) * metrics.lineSpacing() + LineRoom::extraAscent(label.font()));
     }
 
     void neverTallerThanItsLimit()
     {
         LineLimitedLabel label(QStringLiteral("word ").repeated(400), 4, TextStyle::Caption);
-        const int lineSpacing = QFontMetrics(label.font()).lineSpacing();
-        QCOMPARE(label.heightForWidth(60), 4 * lineSpacing);
-        QCOMPARE(label.heightForWidth(2000), 4 * lineSpacing);
-        QVERIFY(label.sizeHint().height() <= 4 * lineSpacing);
+        const int limit = 4 * QFontMetrics(label.font()).lineSpacing() + LineRoom::extraAscent(label.font());
+        QCOMPARE(label.heightForWidth(60), limit);
+        QCOMPARE(label.heightForWidth(2000), limit);
+        QVERIFY(label.sizeHint().height() <= limit);
     }
 };
 

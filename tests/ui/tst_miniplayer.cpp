@@ -6,6 +6,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/TextInk.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/kit/CapsuleProgressBar.h"
 #include "ui/kit/QueueListModel.h"
@@ -174,6 +175,31 @@ private Q_SLOTS:
         QCOMPARE(view.progressBar()->isVisibleTo(&view), !time.isEmpty());
         if (!time.isEmpty())
             QCOMPARE(view.progressBar()->fraction(), 42.9 / 195.0);
+    }
+
+    void accentedCapitalsShowWhole_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("scale 1") << 1.0;
+        QTest::newRow("scale 2") << 2.0;
+    }
+    // "Ísbrú" never reads "İsbrú": the title, artist and album lines are as tall as their accented capitals.
+    void accentedCapitalsShowWhole()
+    {
+        QFETCH(qreal, ratio);
+        const QByteArray song =
+            "file: A/01.flac\nTitle: Ísbrú\nArtist: Élan\nAlbum: Åland Ñandú\nPos: 0\nId: 1\nOK\n";
+        ScriptedPlayer player(song, "file: A/01.flac\nTitle: Ísbrú\nTime: 10\nPos: 0\nId: 1\nOK\n");
+        player.script(kPlayingFrost);
+        player.refresh();
+        MiniPlayerView view(player.model.get(), {});
+        view.show();
+        QTRY_COMPARE(view.findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Ísbrú"));
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("album"))->text(), QStringLiteral("Åland Ñandú"));
+        const QStringList cut = test::linesCutShort(&view, ratio);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        if (ratio == 1)
+            QVERIFY(test::saveScreenshot(view.grab().toImage(), QStringLiteral("mini-player-accents.png")));
     }
 
     void panelsAreExclusive()

@@ -6,7 +6,9 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/TextInk.h"
 #include "support/UseMpd.h"
+#include "support/player/ScriptedPlayer.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/OneLineLabel.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -364,6 +367,41 @@ private Q_SLOTS:
         QCOMPARE(albumTaps, 1);
         QCOMPARE(part(linked, "album")->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(part(*m_bar, "album")->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void accentedCapitalsShowWhole_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("default size, scale 1") << 1.0 << false;
+        QTest::newRow("default size, scale 2") << 2.0 << false;
+        QTest::newRow("smallest size, scale 1") << 1.0 << true;
+        QTest::newRow("smallest size, scale 2") << 2.0 << true;
+    }
+    // "Ísbrú" never reads "İsbrú": the title and the line under it are as tall as their accented capitals.
+    void accentedCapitalsShowWhole()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(bool, smallest);
+        const QByteArray song =
+            "file: A/01.flac\nTitle: Ísbrú\nArtist: Élan\nAlbum: Åland Ñandú\nPos: 0\nId: 1\nOK\n";
+        // The scripted server stands in for this test only; the others talk to the real MPD.
+        const auto restore = qScopeGuard([this] { test::useMpd(*m_mpd); });
+        test::ScriptedPlayer player(song, "file: A/01.flac\nTitle: Ísbrú\nTime: 10\nPos: 0\nId: 1\nOK\n");
+        player.script("state: play\nplaylist: 1\nsong: 0\nsongid: 1\nelapsed: 1.000\nduration: 10.000\nOK\n");
+        player.refresh();
+        NowPlayingBar bar(player.model.get(), m_flags.panels(), [] {});
+        bar.resize(smallest ? bar.minimumSizeHint() : QSize(720, 170));
+        bar.show();
+        QTRY_COMPARE(shown(bar, "title"), QStringLiteral("Ísbrú"));
+        QCOMPARE(shown(bar, "artist"), QStringLiteral("Élan"));
+        const QStringList cut = test::linesCutShort(&bar, ratio);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        if (ratio == 1)
+            QVERIFY(test::saveScreenshot(
+                bar.grab().toImage(),
+                QStringLiteral("now-playing-bar-accents-%1.png")
+                    .arg(smallest ? QStringLiteral("smallest") : QStringLiteral("default"))));
     }
 
     void screenshot()

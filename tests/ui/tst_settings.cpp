@@ -8,6 +8,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Symbols.h"
 #include "support/FakeMpd.h"
+#include "support/LayoutChecks.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -407,6 +408,60 @@ private Q_SLOTS:
         QVERIFY(!tab->testResult());
         QVERIFY(!shown(tab.get(), QStringLiteral("testOutcome")));
         QTRY_VERIFY_WITH_TIMEOUT(tab->testResult().has_value(), 30000);
+    }
+
+    // A second press lands where the first did: the button's size and place do not follow the outcome.
+    void theTestButtonKeepsItsPlaceAcrossATest()
+    {
+        const auto tab = makeGeneral();
+        tab->resize(640, 480);
+        QWidget *button = part<QWidget>(tab.get(), QStringLiteral("testConnectionButton"));
+        test::settle();
+        const QRect before = test::rectIn(button, tab.get());
+        typeInto(tab.get(), QStringLiteral("portField"), QString::number(closedPort()));
+        testAndWait(tab.get());
+        QVERIFY(shown(tab.get(), QStringLiteral("testOutcome")));
+        test::settle();
+        QVERIFY(test::saveScreenshot(tab->grab().toImage(), QStringLiteral("settings-test-outcome.png")));
+        QCOMPARE(test::rectIn(button, tab.get()), before);
+        QCOMPARE(button->width(), button->sizeHint().width());
+    }
+
+    void anEditOfTheTestedFieldsClearsTheOutcome_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("host") << "hostField"
+                              << "localhost";
+        QTest::newRow("port") << "portField"
+                              << "6601";
+        QTest::newRow("password") << "passwordField"
+                                  << "secret";
+    }
+    // An outcome that no longer tells of the fields goes as they change; so does that of a test under way.
+    void anEditOfTheTestedFieldsClearsTheOutcome()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        const auto tab = makeGeneral();
+        typeInto(tab.get(), QStringLiteral("portField"), QString::number(closedPort()));
+        testAndWait(tab.get());
+        QVERIFY(shown(tab.get(), QStringLiteral("testOutcome")));
+        typeInto(tab.get(), field, text);
+        QVERIFY(!tab->testResult());
+        QVERIFY(!shown(tab.get(), QStringLiteral("testOutcome")));
+
+        test::FakeMpd silent;
+        silent.setGreeting(test::FakeMpd::Reply::silence());
+        typeInto(tab.get(), QStringLiteral("hostField"), silent.host());
+        typeInto(tab.get(), QStringLiteral("portField"), QString::number(silent.port()));
+        QSignalSpy finished(tab.get(), &GeneralTab::testFinished);
+        click(tab.get(), QStringLiteral("testConnectionButton"));
+        QTRY_COMPARE(silent.connections().size(), 1);
+        typeInto(tab.get(), field, text);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY(!tab->testResult());
+        QVERIFY(!shown(tab.get(), QStringLiteral("testOutcome")));
     }
 
     void typedCredentialsAreStoredOnceWhenEditingFinishes()

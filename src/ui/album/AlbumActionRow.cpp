@@ -6,6 +6,7 @@
 #include "ui/album/AlbumMaintenance.h"
 #include "ui/album/AlbumPageState.h"
 #include "ui/kit/BareLayouts.h"
+#include "ui/kit/LineLimitedLabel.h"
 #include "ui/kit/PointingHand.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/kit/QueueRequests.h"
@@ -26,6 +27,8 @@ namespace {
 
 // Long enough to be read, short enough not to stay as a stale complaint.
 constexpr auto messageShownFor = 6s;
+// A message longer than this ends with "…"; its tooltip and accessible text hold the whole of it.
+constexpr int kMessageLines = 3;
 
 } // namespace
 
@@ -67,9 +70,14 @@ AlbumActionRow::AlbumActionRow(const Album &album, AlbumPageState *state, AlbumM
     m_buttons->addWidget(more, 0, Qt::AlignVCenter);
     m_buttons->addStretch(1);
 
-    m_message = new TextLabel(QString(), TextStyle::Caption, {}, SystemColor::Red, this);
+    m_message =
+        new LineLimitedLabel(QString(), kMessageLines, TextStyle::Caption, {}, SystemColor::Red, this);
     m_message->setObjectName(QStringLiteral("launchFailure"));
-    m_message->setTextFormat(Qt::PlainText);
+    // The message wraps within the width the column has and never widens it, so the cover beside the
+    // column keeps its size however long the message is.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_message->setSizePolicy(policy);
     m_message->hide();
     column->addWidget(m_message);
     m_messageTimer = new QTimer(this);
@@ -159,6 +167,7 @@ QString AlbumActionRow::folderPathOf(const Album &album)
 void AlbumActionRow::showFailure(const QString &message)
 {
     m_message->setText(message);
+    m_message->setAccessibleName(message);
     m_message->show();
     m_messageTimer->start();
 }

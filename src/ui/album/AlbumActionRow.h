@@ -11,7 +11,7 @@ class QHBoxLayout;
 class QMenu;
 class QTimer;
 class QToolButton;
-class TextLabel;
+class LineLimitedLabel;
 
 // The album header's actions: symbol-only buttons (their names shown as tooltips) for "Play album" (the
 // prominent one), "Add to queue", "Generate playlist based on this album" (the three of the album last
@@ -22,8 +22,8 @@ class TextLabel;
 // apart.
 //
 // The folder the menu opens is the music library path, "/", the album folder, links resolved. When an
-// outside program cannot be found or started, one line of caption text under the buttons says so for a
-// few seconds. The repairs' items are disabled while their repair runs.
+// outside program cannot be found or started, a caption text under the buttons says so for a few seconds.
+// The repairs' items are disabled while their repair runs.
 class AlbumActionRow : public QWidget {
     Q_OBJECT
 
@@ -37,8 +37,9 @@ public:
     QMenu *moreMenu() const { return m_menu; }
     // A menu item by its text, or null.
     QAction *menuAction(const QString &text) const;
-    // The failure line under the buttons (hidden while there is nothing to say).
-    TextLabel *messageLine() const { return m_message; }
+    // The failure line under the buttons (hidden while there is nothing to say): up to three lines wrapped
+    // to the column's width, the last ending with "…" when the message needs more.
+    LineLimitedLabel *messageLine() const { return m_message; }
 
     // Opens the paths, in order, in the analysis application of the settings; a failure shows in the
     // failure line. Also used for other editions' folders.
@@ -50,7 +51,7 @@ public:
     // The same for any album of the library.
     static QString folderPathOf(const Album &album);
 
-    // Shows one line of failure text under the buttons for a few seconds.
+    // Shows a failure text under the buttons for a few seconds.
     void showFailure(const QString &message);
 
 private:
@@ -66,6 +67,6 @@ private:
     QAction *m_analysis = nullptr;
     QAction *m_refreshTags = nullptr;
     QAction *m_retryCover = nullptr;
-    TextLabel *m_message = nullptr;
+    LineLimitedLabel *m_message = nullptr;
     QTimer *m_messageTimer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/kit/LineLimitedLabel.h"
 
+#include "ui/kit/LineRoom.h"
 #include "ui/kit/WholeTextTip.h"
 
 #include <QFontMetrics>
@@ -92,7 +93,10 @@ int LineLimitedLabel::heightForWidth(int width) const
     const QMargins margins = contentsMargins();
     const int textWidth = std::max(1, width - margins.left() - margins.right());
     const qsizetype lines = std::max<qsizetype>(1, layOut(textWidth).lines.size());
-    return int(lines) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    // The first line's accented capitals may reach above the ascent; those of the others lie in the leading
+    // and descent of the line above.
+    return int(lines) * fontMetrics().lineSpacing() + LineRoom::extraAscent(font()) + margins.top() +
+           margins.bottom();
 }
 
 QSize LineLimitedLabel::sizeHint() const
@@ -111,7 +115,7 @@ QSize LineLimitedLabel::minimumSizeHint() const
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
     return QSize(metrics.horizontalAdvance(QStringLiteral("W\u2026")) + margins.left() + margins.right(),
-                 metrics.lineSpacing() + margins.top() + margins.bottom());
+                 metrics.lineSpacing() + LineRoom::extraAscent(font()) + margins.top() + margins.bottom());
 }
 
 void LineLimitedLabel::paintEvent(QPaintEvent *)
@@ -121,7 +125,7 @@ void LineLimitedLabel::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(foregroundRole()));
     const QRect box = contentsRect();
     const QFontMetrics metrics = fontMetrics();
-    int baseline = box.top() + metrics.ascent();
+    int baseline = box.top() + LineRoom::ascent(font());
     for (const QString &line : shownLines()) {
         painter.drawText(QPoint(box.left(), baseline), line);
         baseline += metrics.lineSpacing();

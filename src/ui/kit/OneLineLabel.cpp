@@ -1,11 +1,11 @@
 #include "ui/kit/OneLineLabel.h"
 
+#include "ui/kit/LineRoom.h"
 #include "ui/kit/WholeTextTip.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QStyle>
 
 OneLineLabel::OneLineLabel(const QString &text, TextStyle style, TextStyles::FontOptions options,
                            SystemColor color, QWidget *parent)
@@ -41,14 +41,13 @@ QSize OneLineLabel::minimumSizeHint() const
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
     return QSize(metrics.horizontalAdvance(QStringLiteral("W\u2026")) + margins.left() + margins.right(),
-                 metrics.height() + margins.top() + margins.bottom());
+                 LineRoom::height(font()) + margins.top() + margins.bottom());
 }
 
 void OneLineLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(), int(alignment() | Qt::TextSingleLine), palette(),
-                          isEnabled(), shownText(), foregroundRole());
+    drawOneLine(painter, contentsRect(), shownText());
 }
 
 bool OneLineLabel::event(QEvent *event)

@@ -11,6 +11,9 @@
 // colour is taken again from the surrounding palette whenever that changes, so it follows dark and
 // light palettes. Its text is plain text ("<b>Live</b>" shows as written) unless setTextFormat says
 // otherwise.
+//
+// A plain text on one line (no wrapping, no line break, not selectable) is as high as its font's accented
+// capitals need (LineRoom) and is drawn with room for them above the font's ascent, so "Í" never reads "İ".
 class TextLabel : public QLabel {
     Q_OBJECT
 
@@ -29,8 +32,16 @@ public:
     // A fixed colour in place of the system colour, for text over a picture of its own (not the palette).
     void setFixedColor(const QColor &color);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // Whether the label shows one line of plain text, which it draws itself.
+    bool showsOneLine() const;
+    // Draws `shown` as the label's one line in `area`, by the label's alignment, accents whole.
+    void drawOneLine(QPainter &painter, const QRect &area, const QString &shown) const;
 
 private:
     void applyColor();

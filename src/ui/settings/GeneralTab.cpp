@@ -95,12 +95,14 @@ void GeneralTab::buildConnectionSection()
     m_hostField = field(QStringLiteral("hostField"), settings->mpdHost());
     connect(m_hostField, &QLineEdit::textEdited, this, [this](const QString &text) {
         AppSettings::shared()->setMpdHost(text);
-        updateView();
+        forgetTestResult();
     });
     form->addRow(QStringLiteral("Host"), m_hostField);
     m_portField = field(QStringLiteral("portField"), QString::number(settings->mpdPort()));
-    connect(m_portField, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_portRule->setVisible(!PortNumber::parse(text)); });
+    connect(m_portField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_portRule->setVisible(!PortNumber::parse(text));
+        forgetTestResult();
+    });
     storeWhenFinished(m_portField, [](const QString &text) {
         if (const std::optional<quint16> port = PortNumber::parse(text))
             AppSettings::shared()->setMpdPort(*port);
@@ -114,6 +116,7 @@ void GeneralTab::buildConnectionSection()
     form->addRow(QStringLiteral("Port"), port);
     m_passwordField = field(QStringLiteral("passwordField"), settings->mpdPassword());
     m_passwordField->setEchoMode(QLineEdit::Password);
+    connect(m_passwordField, &QLineEdit::textEdited, this, &GeneralTab::forgetTestResult);
     storeWhenFinished(m_passwordField,
                       [](const QString &text) { AppSettings::shared()->setMpdPassword(text); });
     form->addRow(QStringLiteral("Password (optional)"), m_passwordField);
@@ -128,12 +131,16 @@ void GeneralTab::buildConnectionSection()
     auto *test = new QPushButton(QStringLiteral("Test connection"));
     test->setObjectName(QStringLiteral("testConnectionButton"));
     connect(test, &QPushButton::clicked, this, &GeneralTab::testConnection);
+    // The button keeps its size and place whether an outcome shows beside it or not, so a second press
+    // lands where the first did.
+    test->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     testRow->addWidget(test);
     m_testOutcome = new OutcomeLine(
         {.failureSymbol = QStringLiteral("xmark.circle.fill"), .failureColor = SystemColor::Red},
         QStringLiteral("testResultLabel"));
     m_testOutcome->setObjectName(QStringLiteral("testOutcome"));
     testRow->addWidget(m_testOutcome, 1);
+    testRow->addStretch();
     rows->addLayout(testRow);
 
     m_remoteNote = new QWidget;
@@ -314,6 +321,14 @@ void GeneralTab::testConnection()
     }
     updateView();
     runTest(m_hostField->text(), *port, number);
+}
+
+void GeneralTab::forgetTestResult()
+{
+    // A test still under way was asked of the fields as they were: its outcome is dropped too.
+    ++m_newestTest;
+    m_testResult.reset();
+    updateView();
 }
 
 QCoro::Task<> GeneralTab::runTest(QString host, quint16 port, int number)

@@ -38,7 +38,9 @@ class TextLabel;
 //   (bounded as MPDConnectionTest says), sending the stored password, which the password field stores
 //   as typed; a refused password shows what the player would say, with what to do. Each press clears the
 //   shown result at once; only the newest press shows its outcome, so an earlier, slower test never replaces
-//   it. A port text that is no port shows the port rule instead.
+//   it. A port text that is no port shows the port rule instead. An edit of the host, the port or the
+//   password clears the outcome, and drops that of a test under way: it no longer tells of these fields.
+//   The button keeps its size and place, with or without an outcome beside it.
 // - Every time the tab is shown it looks for MPD's configuration file again (detectedConf(), mpdConf()),
 //   shows its health checks (MpdConfSection) and surveys how a database rebuild would go
 //   (MaintenanceSection).
@@ -93,6 +95,7 @@ private:
     void showPasswordOfServer();
     TextLabel *runOnlyNote(const QString &name);
     void updateView();
+    void forgetTestResult();
     QCoro::Task<> runTest(QString host, quint16 port, int number);
 
     std::optional<TestResult> m_testResult;

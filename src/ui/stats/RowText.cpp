@@ -1,5 +1,7 @@
 #include "ui/stats/RowText.h"
 
+#include "ui/kit/LineRoom.h"
+
 #include <QFontMetrics>
 #include <QLayout>
 #include <QPainter>
@@ -51,6 +53,9 @@ void RowText::setText(const QString &text)
     if (m_fit == Fit::Elided)
         m_hint =
             m_hint.expandedTo(QSize(metrics.horizontalAdvance(QStringLiteral("W\u2026")), metrics.height()));
+    // One line, as a label has it, with room for its accented capitals.
+    if (oneLine())
+        m_hint.rheight() += LineRoom::extraAscent(m_font);
     if (m_fixedWidth >= 0)
         m_hint.setWidth(m_fixedWidth);
 }
@@ -59,6 +64,11 @@ void RowText::setFixedWidth(int width)
 {
     m_fixedWidth = width;
     setText(m_text);
+}
+
+bool RowText::oneLine() const
+{
+    return m_fit == Fit::Elided || !m_text.contains(QLatin1Char('\n'));
 }
 
 QString RowText::shownText() const
@@ -129,6 +139,11 @@ void RowText::paint(QPainter &painter, const QPalette &palette) const
     painter.setClipRect(m_geometry);
     painter.setFont(m_font);
     painter.setPen(m_fixedColour.value_or(SystemColors::color(m_colour, palette)));
-    const Qt::Alignment flags = m_textAlignment;
-    painter.drawText(m_geometry, int(m_fit == Fit::Elided ? flags | Qt::TextSingleLine : flags), shown);
+    if (oneLine()) {
+        const Qt::Alignment horizontal = m_textAlignment & Qt::AlignHorizontal_Mask;
+        painter.drawText(LineRoom::drawingRect(m_geometry, m_textAlignment, m_font),
+                         int(horizontal | Qt::AlignTop | Qt::TextSingleLine) | Qt::TextDontClip, shown);
+        return;
+    }
+    painter.drawText(m_geometry, int(m_textAlignment), shown);
 }

@@ -54,6 +54,9 @@ public:
     void paint(QPainter &painter, const QPalette &palette) const;
 
 private:
+    // Whether the text is drawn on one line (a text of several lines is drawn as written).
+    bool oneLine() const;
+
     QFont m_font;
     SystemColor m_colour;
     Fit m_fit;
