@@ -5,6 +5,7 @@
 #include "support/AlbumPageInputs.h"
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -30,7 +31,7 @@
 namespace {
 
 // Decoding on the thread pool and outside programs may be slow on a busy machine.
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = test::kProcessWait;
 
 QString library()
 {

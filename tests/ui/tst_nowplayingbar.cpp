@@ -7,6 +7,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/DisplayRules.h"
 #include "ui/kit/OneLineLabel.h"
@@ -25,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kWait = 3000;
+constexpr int kWait = test::kProcessWait;
 
 const QString kHiResFlac =
     QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)/01 Morning Frost.flac");
@@ -112,7 +113,7 @@ private Q_SLOTS:
         m_bar->resize(720, 170);
         m_bar->show();
         m_vm->start();
-        QTRY_VERIFY(m_vm->connection()->connected());
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->connection()->connected(), test::kProcessWait);
     }
 
     void cleanup()
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()));
         play({kDynamicFlac});
         // Measured from the file itself once it plays.
-        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), test::kProcessWait);
         QCOMPARE(part<TextLabel>(*m_bar, "dr")->colorRole(), SystemColor::Yellow);
         QCOMPARE(part<TextLabel>(*m_bar, "dr")->palette().color(QPalette::WindowText),
                  SystemColors::color(SystemColor::Yellow, m_bar->palette()));
@@ -218,7 +219,7 @@ private Q_SLOTS:
         // Held paused while it is measured: on a busy machine the six-second song could end first.
         play({kDynamicFlac});
         m_mpd->command(QStringLiteral("pause 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), test::kProcessWait);
         part<SymbolButton>(*m_bar, "stop")->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("stop"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!part(*m_bar, "audioFormat")->isVisibleTo(m_bar.get()), kWait);
@@ -228,7 +229,7 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("play"));
         m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("pause"), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), test::kProcessWait);
 
         // MPD lost: the title falls back to "---" and no DR stays beside it.
         m_mpd->stop();
@@ -371,8 +372,9 @@ private Q_SLOTS:
         writeImage(m_library.filePath(QFileInfo(kHiResFlac).path() + QStringLiteral("/cover.png")),
                    QColor(40, 90, 140));
         play({kHiResFlac});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_vm->nowPlaying()->elapsed() > 1 && m_vm->analysis()->currentTrackDR().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->nowPlaying()->elapsed() > 1 &&
+                                     m_vm->analysis()->currentTrackDR().has_value(),
+                                 test::kProcessWait);
         m_vm->analysis()->setCurrentTrackDR(12); // the tone itself measures DR0, which the bar leaves out
         QTRY_VERIFY_WITH_TIMEOUT(m_bar->coverView()->image().has_value(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_vm->nowPlaying()->bitrate().isEmpty(), kWait);
