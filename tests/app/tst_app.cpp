@@ -6,6 +6,7 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/nowplaying/MiniPlayerView.h"
 #include "ui/nowplaying/MiniPlayerWindowController.h"
@@ -145,7 +146,7 @@ private Q_SLOTS:
         auto *view = controller->panel()->findChild<MiniPlayerView *>();
         QCOMPARE(view->vm(), second->playerView()->vm());
         QTRY_COMPARE_WITH_TIMEOUT(view->vm()->nowPlaying()->currentTitle(), QStringLiteral("Morning Frost"),
-                                  10000);
+                                  test::kProcessWait);
         QVERIFY(first->isMinimized()); // the first window the application opened
         QVERIFY(!second->isMinimized());
 
@@ -190,7 +191,7 @@ private Q_SLOTS:
         MainWindow *window = app.newMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *bar = window->findChild<BrowseTabBar *>();
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), test::kProcessWait);
         QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
         QVERIFY(window->playerView()->vm()->connection()->connected());
     }
@@ -220,7 +221,7 @@ private Q_SLOTS:
         };
         QuenlarkApp app;
         MainWindow *first = app.newMainWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(first->playerView()->vm()->connection()->connected(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->playerView()->vm()->connection()->connected(), test::kProcessWait);
         app.newWindowAction()->trigger();
         app.newWindowAction()->trigger();
         QList<PlayerViewModel *> players;
@@ -246,16 +247,16 @@ private Q_SLOTS:
                     return std::all_of(spies.cbegin(), spies.cend(),
                                        [](auto &spy) { return spy->size() >= 3; });
                 },
-                20000);
+                test::kProcessWait);
         };
 
         const QString frost =
             test::libraryAlbum(QStringLiteral("Aurora Fields/Northern Lights")).tracks.at(0).file;
         QCoro::waitFor(players.last()->enqueueAndPlay(frost));
-        QTRY_VERIFY_WITH_TIMEOUT(allPlay(frost), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(allPlay(frost), test::kProcessWait);
         QCoro::waitFor(players.at(1)->seek(6));
-        QTRY_COMPARE_WITH_TIMEOUT(countOf(frost), std::optional(QStringLiteral("1")), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(linesOf(frost), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(frost), std::optional(QStringLiteral("1")), test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(frost), 1, test::kProcessWait);
         QVERIFY(allReadAgain());
         QCOMPARE(countOf(frost), std::optional(QStringLiteral("1")));
         QCOMPARE(linesOf(frost), 1);
@@ -265,10 +266,10 @@ private Q_SLOTS:
         const QString transit =
             test::libraryAlbum(QStringLiteral("The Quiet Hours/Night Transit")).tracks.at(0).file;
         QCoro::waitFor(players.first()->enqueueAndPlay(transit));
-        QTRY_VERIFY_WITH_TIMEOUT(allPlay(transit), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(allPlay(transit), test::kProcessWait);
         QCoro::waitFor(players.last()->seek(6));
-        QTRY_COMPARE_WITH_TIMEOUT(countOf(transit), std::optional(QStringLiteral("1")), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(linesOf(transit), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(transit), std::optional(QStringLiteral("1")), test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(transit), 1, test::kProcessWait);
         QVERIFY(allReadAgain());
         QCOMPARE(countOf(transit), std::optional(QStringLiteral("1")));
         QCOMPARE(linesOf(transit), 1);

@@ -5,6 +5,7 @@
 #include "app/QuenlarkApp.h"
 #include "core/AppSettings.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/XDesktop.h"
 #include "ui/kit/Sheet.h"
 #include "ui/window/MainWindow.h"
@@ -56,7 +57,7 @@ class DesktopWindowsTest : public QObject {
             return stack.contains(quint32(start.window->winId())) &&
                    stack.contains(quint32(start.sheet->winId()));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(framed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(framed(), test::kProcessWait);
     }
 
     bool sheetAbove(const FirstStart &start) const
@@ -130,7 +131,7 @@ private Q_SLOTS:
             break;
         }
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!start.window || !start.window->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!start.window || !start.window->isVisible(), test::kProcessWait);
         QTRY_VERIFY(!start.sheet || !start.sheet->isVisible());
         QVERIFY(start.app->mainWindows().isEmpty() || !start.app->mainWindows().first()->isVisible());
     }
@@ -213,9 +214,9 @@ private Q_SLOTS:
             }
             return frames.join(QStringLiteral("; "));
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(fits(), qPrintable(describe()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(fits(), qPrintable(describe()), test::kProcessWait);
         program.terminate();
-        QVERIFY(program.waitForFinished(20000));
+        QVERIFY(program.waitForFinished(test::kProcessWait));
     }
 };
 

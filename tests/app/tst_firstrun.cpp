@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/kit/Sheet.h"
 #include "ui/setup/FirstRunSetupView.h"
@@ -123,7 +124,7 @@ private Q_SLOTS:
         typeInto(wizard, QStringLiteral("hostField"), QStringLiteral("localhos"));
         QSignalSpy started(wizard, &FirstRunSetupView::mpdStartFinished);
         click(wizard, QStringLiteral("generateButton"));
-        QVERIFY(started.wait(60000));
+        QVERIFY(started.wait(test::kProcessWait));
         const QString refusal = textOf(wizard, QStringLiteral("mpdStartLabel"));
         QVERIFY2(refusal.contains(QStringLiteral("Failed to resolve 'localhos'")), qPrintable(refusal));
         QVERIFY(part(wizard, QStringLiteral("confDetectedRow"))->isVisibleTo(wizard));
@@ -134,7 +135,7 @@ private Q_SLOTS:
         QSignalSpy tested(wizard, &FirstRunSetupView::testFinished);
         typeInto(wizard, QStringLiteral("hostField"), QStringLiteral("127.0.0.1"));
         click(wizard, QStringLiteral("testConnectionButton"));
-        QVERIFY(tested.wait(30000));
+        QVERIFY(tested.wait(test::kProcessWait));
         QCOMPARE(textOf(wizard, QStringLiteral("testOutcomeLabel")), QStringLiteral("Could not connect"));
         QVERIFY(part(wizard, QStringLiteral("startMpdButton"))->isVisibleTo(wizard));
 
@@ -151,11 +152,11 @@ private Q_SLOTS:
         const QString pidFile = QDir::homePath() + QStringLiteral("/.mpd/pid");
         QVERIFY(QString::fromUtf8(confFile.readAll())
                     .contains(QStringLiteral("pid_file            \"%1\"").arg(pidFile)));
-        QVERIFY(started.wait(30000));
+        QVERIFY(started.wait(test::kProcessWait));
         QCOMPARE(textOf(wizard, QStringLiteral("mpdStartLabel")), QStringLiteral("MPD started"));
         // The connection is tested again by itself: the old "Could not connect" is gone.
         QTRY_COMPARE_WITH_TIMEOUT(textOf(wizard, QStringLiteral("testOutcomeLabel")),
-                                  QStringLiteral("Connected"), 30000);
+                                  QStringLiteral("Connected"), test::kProcessWait);
         QVERIFY(!part(wizard, QStringLiteral("startMpdButton"))->isVisibleTo(wizard));
 
         // Written again for another port while that MPD runs: it is not started a second time, and the
@@ -166,16 +167,16 @@ private Q_SLOTS:
         other.close();
         typeInto(wizard, QStringLiteral("portField"), QString::number(otherPort));
         click(wizard, QStringLiteral("generateButton"));
-        QVERIFY(started.wait(30000));
+        QVERIFY(started.wait(test::kProcessWait));
         const QString running = textOf(wizard, QStringLiteral("mpdStartLabel"));
         QVERIFY2(running.contains(QStringLiteral("already running")), qPrintable(running));
         QVERIFY2(!running.contains(QStringLiteral("did not start")), qPrintable(running));
         typeInto(wizard, QStringLiteral("portField"), QString::number(port));
         click(wizard, QStringLiteral("generateButton"));
-        QVERIFY(started.wait(30000));
+        QVERIFY(started.wait(test::kProcessWait));
         QCOMPARE(textOf(wizard, QStringLiteral("mpdStartLabel")), QStringLiteral("MPD started"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(wizard, QStringLiteral("testOutcomeLabel")),
-                                  QStringLiteral("Connected"), 30000);
+                                  QStringLiteral("Connected"), test::kProcessWait);
 
         click(wizard, QStringLiteral("addSourceButton"));
         const QString link = music + u'/' + QFileInfo(library).fileName();
@@ -191,14 +192,14 @@ private Q_SLOTS:
         QCOMPARE(settings->musicLibraryPath(), music);
         QCOMPARE(settings->mpdHost(), QStringLiteral("127.0.0.1"));
         QCOMPARE(settings->mpdPort(), qint64(port));
-        QTRY_VERIFY_WITH_TIMEOUT(player->connection()->connected(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->connection()->connected(), test::kProcessWait);
         const auto trackCount = [player] {
             qsizetype tracks = 0;
             for (const Album &album : player->library()->albums())
                 tracks += album.tracks.size();
             return tracks;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(player->library()->albums().size(), 4, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->library()->albums().size(), 4, test::kProcessWait);
         QCOMPARE(trackCount(), 11);
 
         // The server started from the generated file stops through it.
@@ -211,7 +212,7 @@ private Q_SLOTS:
             *ProgramFinder::mpdPath(), {QStringLiteral("--kill"), m_confPath},
             [](QByteArrayView) { return true; }, std::chrono::seconds(20));
         QVERIFY(killed.succeeded());
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(mpdPid), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(mpdPid), test::kProcessWait);
     }
 
     // The next start, after a logout stopped the MPD the wizard started: the window offers to start it.
@@ -228,7 +229,7 @@ private Q_SLOTS:
             QVERIFY(QFile::rename(m_confPath, aside));
             QuenlarkApp app;
             MainWindow *window = app.newMainWindow();
-            QTRY_VERIFY_WITH_TIMEOUT(!placeholderOf(window)->headline().isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!placeholderOf(window)->headline().isEmpty(), test::kProcessWait);
             QVERIFY(placeholderOf(window)->settingsButton()->isVisible());
             QVERIFY(!placeholderOf(window)->startMpdButton()->isVisible());
             QVERIFY(QFile::rename(aside, m_confPath));
@@ -237,14 +238,14 @@ private Q_SLOTS:
         MainWindow *window = app.newMainWindow();
         PlayerViewModel *player = window->playerView()->vm();
         LibraryPlaceholder *placeholder = placeholderOf(window);
-        QTRY_VERIFY_WITH_TIMEOUT(placeholder->startMpdButton()->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(placeholder->startMpdButton()->isVisible(), test::kProcessWait);
         QVERIFY2(placeholder->message().contains(QStringLiteral("loads by itself")),
                  qPrintable(placeholder->message()));
         QSignalSpy started(placeholder, &LibraryPlaceholder::mpdStartFinished);
         placeholder->startMpdButton()->click();
-        QVERIFY(started.wait(30000));
+        QVERIFY(started.wait(test::kProcessWait));
         // Nobody clicks anything more: the library follows MPD's answer.
-        QTRY_COMPARE_WITH_TIMEOUT(player->library()->albums().size(), 4, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->library()->albums().size(), 4, test::kProcessWait);
         player->stop();
     }
 };

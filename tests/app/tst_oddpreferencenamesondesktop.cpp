@@ -6,6 +6,7 @@
 // under the name is left as it was.
 #include "support/OddEntries.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/XDesktop.h"
 
 #include <QDateTime>
@@ -190,10 +191,10 @@ private Q_SLOTS:
             }
             return quint32(0);
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(framedWindow() != 0, "no window showed", 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(framedWindow() != 0, "no window showed", test::kProcessWait);
         m_x.askToClose(framedWindow());
         // A generous bound: the whole suite may hold every core while the program ends.
-        const bool ended = program->waitForFinished(60000);
+        const bool ended = program->waitForFinished(test::kProcessWait);
         if (!ended) {
             test::releasePipe(path);
             program->kill();

@@ -5,6 +5,7 @@
 #include "core/SettingsFile.h"
 #include "support/OddEntries.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/PreferencesNotice.h"
@@ -111,7 +112,7 @@ private Q_SLOTS:
 
         QProcess start;
         start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), path});
-        const bool ended = start.waitForFinished(60000);
+        const bool ended = start.waitForFinished(test::kProcessWait);
         if (!ended)
             start.kill();
         QVERIFY(QDir().rmdir(path) || QFile::remove(path));

@@ -6,6 +6,7 @@
 #include "app/QuenlarkApp.h"
 #include "core/AppSettings.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/XDesktop.h"
 #include "ui/window/MainWindow.h"
 
@@ -103,7 +104,7 @@ class SettingsWindowOnDesktopTest : public QObject {
                 last = now;
                 return still >= 5;
             },
-            20000);
+            test::kProcessWait);
         return settled ? settings : nullptr;
     }
 
@@ -128,7 +129,7 @@ class SettingsWindowOnDesktopTest : public QObject {
         QTRY_VERIFY2_WITH_TIMEOUT(
             centred(),
             qPrintable(QStringLiteral("settings %1, main window %2").arg(describe(frame), describe(main))),
-            20000);
+            test::kProcessWait);
     }
 
 private Q_SLOTS:

@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,7 +236,7 @@ private Q_SLOTS:
         second.setProcessEnvironment(environment);
         second.start(QStringLiteral(QUENLARK_PROGRAM), {identify(album)});
         // The second process waits for the running one's answer, so this process must keep serving.
-        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, test::kProcessWait);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
@@ -321,7 +322,7 @@ private Q_SLOTS:
         second.setProcessEnvironment(environment);
         second.setProcessChannelMode(QProcess::MergedChannels);
         second.start(QStringLiteral(QUENLARK_PROGRAM), {link});
-        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, test::kProcessWait);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         const QString output = QString::fromUtf8(second.readAll());
         if (handedOver) {

@@ -2,6 +2,7 @@
 #include "platform/AlsaAudioHardware.h"
 #include "platform/PipeWireClock.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ private:
 
     bool serverAnswers()
     {
-        const QDeadlineTimer deadline(30000);
+        const QDeadlineTimer deadline(test::kProcessWait);
         while (!deadline.hasExpired()) {
             if (PipeWireClock::isRunning() && PipeWireClock::forcedRate())
                 return true;
@@ -36,7 +37,7 @@ private Q_SLOTS:
         qputenv("PIPEWIRE_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(program, {});
-        if (!m_server.waitForStarted(5000))
+        if (!m_server.waitForStarted(test::kProcessWait))
             QSKIP("pipewire could not be started");
         if (!serverAnswers())
             QSKIP("pipewire started but did not answer within 5 s (no usable session here)");

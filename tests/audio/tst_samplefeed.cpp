@@ -7,6 +7,7 @@
 #include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -66,7 +67,7 @@ public:
     // Blocks until the reader has the pipe open (the reader opens it within 0.5 s on an idle machine).
     bool openWriter()
     {
-        for (QDeadlineTimer deadline(30000); !deadline.hasExpired() && m_fd < 0;) {
+        for (QDeadlineTimer deadline(test::kProcessWait); !deadline.hasExpired() && m_fd < 0;) {
             m_fd = ::open(m_path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (m_fd < 0)
                 QTest::qWait(20); // ENXIO: nobody reads yet
@@ -204,7 +205,8 @@ private Q_SLOTS:
         plain.close();
         FIFOReader reader;
         reader.start(path);
-        QTRY_VERIFY_WITH_TIMEOUT(reader.failedOpens() >= 2, 30000); // refused, and refused again on its retry
+        QTRY_VERIFY_WITH_TIMEOUT(reader.failedOpens() >= 2,
+                                 test::kProcessWait); // refused, and refused again on its retry
         QVERIFY(reader.accumulatedSamples().isEmpty());
         reader.stop(); // also returns at once from its wait between attempts
         QVERIFY(!reader.isRunning());
@@ -248,7 +250,7 @@ private Q_SLOTS:
         QVERIFY2(provider.fileReader().decodedFile().isEmpty(), "nothing is decoded while no view is shown");
 
         provider.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!provider.fileReader().decodedFile().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!provider.fileReader().decodedFile().isEmpty(), test::kProcessWait);
         now += 0.25; // the view asks a quarter second after the poll
         const QList<float> playing = provider.getAccumulatedSamples();
         QCOMPARE(playing.size(), 2048);
@@ -316,7 +318,7 @@ private Q_SLOTS:
         AudioSampleProvider provider;
         provider.start();
         // The reader of the previous test may still be letting the pipe go on a busy machine.
-        QTRY_VERIFY_WITH_TIMEOUT(provider.isReadingFifo(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(provider.isReadingFifo(), test::kProcessWait);
         AppSettings::shared()->setMpdHost(QStringLiteral("music-server.lan"));
         QVERIFY(!provider.fifoAvailable());
         QVERIFY(provider.getSamples().isEmpty());

@@ -2,6 +2,7 @@
 #include "core/AtomicFile.h"
 #include "core/WorkPool.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,11 +152,11 @@ private Q_SLOTS:
             for (int writer = 0; writer < 3; ++writer)
                 writers << startWriter(how, path, writer, kSize, 0);
             for (QProcess *writer : writers) {
-                QVERIFY(writer->waitForReadyRead(60000)); // it has written once, and writes on
+                QVERIFY(writer->waitForReadyRead(test::kProcessWait)); // it has written once, and writes on
                 writer->kill();
             }
             for (QProcess *writer : writers) {
-                QVERIFY(writer->waitForFinished(60000));
+                QVERIFY(writer->waitForFinished(test::kProcessWait));
                 delete writer;
             }
             remnantsSeen += int(entries().size()) - 1;

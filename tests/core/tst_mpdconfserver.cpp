@@ -3,6 +3,7 @@
 #include "core/ProgramFinder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,7 +25,7 @@ QStringList ask(quint16 port, const QByteArray &command)
     if (!socket.waitForConnected(1000))
         return {};
     QByteArray reply;
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(test::kProcessWait);
     bool greeted = false;
     while (!deadline.hasExpired() &&
            socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
@@ -69,7 +70,7 @@ private Q_SLOTS:
         if (m_mpd.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(m_mpd.processId()), SIGTERM);
-        if (!m_mpd.waitForFinished(10000)) {
+        if (!m_mpd.waitForFinished(test::kProcessWait)) {
             m_mpd.kill();
             m_mpd.waitForFinished();
         }
@@ -115,7 +116,7 @@ private Q_SLOTS:
 
         m_mpd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_mpd.start(*mpd, {QStringLiteral("--no-daemon"), runConf});
-        QVERIFY(m_mpd.waitForStarted(5000));
+        QVERIFY(m_mpd.waitForStarted(test::kProcessWait));
 
         QStringList status;
         QVERIFY2(QTest::qWaitFor(
@@ -125,7 +126,7 @@ private Q_SLOTS:
                                 valuesOf(status, QStringLiteral("updating_db")).isEmpty() &&
                                 QFile::exists(QDir::homePath() + QStringLiteral("/.mpd/database"));
                      },
-                     20000),
+                     test::kProcessWait),
                  "mpd did not start on the installed configuration");
 
         const QStringList outputs = ask(port, "outputs");

@@ -1,5 +1,6 @@
 #include "core/SettingsFile.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,9 +296,9 @@ private Q_SLOTS:
         std::unique_ptr<QThread> thread(QThread::create(writeCounts, QStringLiteral("thread1/count")));
         thread->start();
         writeCounts(QStringLiteral("thread0/count"));
-        QVERIFY(thread->wait(QDeadlineTimer(60000)));
+        QVERIFY(thread->wait(QDeadlineTimer(test::kProcessWait)));
         for (const auto &writer : writers) {
-            QVERIFY(writer->waitForFinished(60000));
+            QVERIFY(writer->waitForFinished(test::kProcessWait));
             QCOMPARE(writer->exitCode(), 0);
         }
 

@@ -1,5 +1,6 @@
 #include "platform/SchemeHandler.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -22,7 +23,7 @@ Run run(const QString &program, const QStringList &arguments)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(20000))
+    if (!process.waitForFinished(test::kProcessWait))
         return {};
     return {process.exitCode(), process.readAll()};
 }

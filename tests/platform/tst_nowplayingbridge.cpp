@@ -3,6 +3,7 @@
 #include "platform/NowPlayingBridge.h"
 #include "support/Playerctl.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -62,7 +63,7 @@ public:
                                                    << QStringLiteral("PlaybackStatus"));
         QDBusPendingCallWatcher watcher(answer);
         QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
-        if (!answer.isFinished() && !answered.wait(20000))
+        if (!answer.isFinished() && !answered.wait(test::kProcessWait))
             qWarning("the player did not answer on the bus");
         QCoreApplication::sendPostedEvents();
         return std::exchange(m_changes, {});

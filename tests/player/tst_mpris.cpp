@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/PlayerTicks.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kTick = 100ms;
-constexpr int kWait = 5000;
+constexpr int kWait = test::kProcessWait;
 const QString kAlbumFolder = QStringLiteral("Aurora Fields/Northern Lights");
 
 // What playerctl prints for Quenlark's player.
@@ -80,7 +81,7 @@ private Q_SLOTS:
     void init()
     {
         m_model = makeModel();
-        QTRY_VERIFY(m_model->connection()->connected());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->connection()->connected(), test::kProcessWait);
         QVERIFY2(NowPlayingBridge::shared()->isOnBus(),
                  "needs a D-Bus session bus (scripts/test provides one)");
     }
@@ -189,7 +190,7 @@ private Q_SLOTS:
         // The first window, whose player state set the commands up, closes; a second one is current.
         std::unique_ptr<PlayerViewModel> second = makeModel();
         m_model.reset();
-        QTRY_VERIFY(second->connection()->connected());
+        QTRY_VERIFY_WITH_TIMEOUT(second->connection()->connected(), test::kProcessWait);
         second->playAlbum(albumOf(kAlbumFolder));
         QTRY_COMPARE_WITH_TIMEOUT(second->nowPlaying()->state(), QStringLiteral("play"), kWait);
 

@@ -12,6 +12,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -164,7 +165,7 @@ private Q_SLOTS:
         program.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--follow-plays"), QString::number(proxy.port())});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(proxy.received(held), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.received(held), test::kProcessWait);
         program.kill();
         QVERIFY(program.waitForFinished());
         QList<PlayHistory::Entry> history = PlayHistory::loadAll();
@@ -179,10 +180,11 @@ private Q_SLOTS:
                       {QStringLiteral("--follow-plays"), QString::number(proxy.port())});
         QVERIFY(program.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(m_mpd->sticker(frost.file, QStringLiteral("play_count")),
-                                  std::optional(QStringLiteral("1")), 60000);
+                                  std::optional(QStringLiteral("1")), test::kProcessWait);
         // Nothing is pending once MPD has the count.
         QTRY_VERIFY_WITH_TIMEOUT(
-            !QFile::exists(AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv")), 60000);
+            !QFile::exists(AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv")),
+            test::kProcessWait);
         program.kill();
         QVERIFY(program.waitForFinished());
         QCOMPARE(m_mpd->sticker(frost.file, QStringLiteral("play_count")),
@@ -219,9 +221,10 @@ private Q_SLOTS:
         first.start(QCoreApplication::applicationFilePath(), arguments);
         QVERIFY(first.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(m_mpd->sticker(kLongSong, QStringLiteral("play_count")),
-                                  std::optional(QStringLiteral("1")), 60000);
+                                  std::optional(QStringLiteral("1")), test::kProcessWait);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !QFile::exists(AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv")), 60000);
+            !QFile::exists(AppPaths::dataDir() + QStringLiteral("/pending_play_counts.tsv")),
+            test::kProcessWait);
         first.kill();
         QVERIFY(first.waitForFinished());
         QCOMPARE(PlayHistory::loadAll().size(), 1);
@@ -232,10 +235,11 @@ private Q_SLOTS:
         if (startedAgain) {
             // A new start that began more than half the song after the count, found past its half: its
             // start, now − elapsed, lies after the count's line. The clock, not MPD's playing, tells when.
-            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > counted + half + 1, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > counted + half + 1,
+                                     test::kProcessWait);
             m_mpd->command(QStringLiteral("play 0"));
             m_mpd->command(QStringLiteral("seek 0 %1").arg(half + 1));
-            QTRY_VERIFY(elapsedOn(*m_mpd) > half);
+            QTRY_VERIFY_WITH_TIMEOUT(elapsedOn(*m_mpd) > half, test::kProcessWait);
         }
         QProcess second;
         second.start(QCoreApplication::applicationFilePath(), arguments);
@@ -243,10 +247,10 @@ private Q_SLOTS:
         // Two readings past half once the pending plays are read: the first one's count, when it makes
         // one, is under way by the second.
         QByteArray told;
-        QTRY_VERIFY_WITH_TIMEOUT(readingsPlayingPast(second, told, half) >= 2, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(PlayHistory::loadAll().size(), plays, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(readingsPlayingPast(second, told, half) >= 2, test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(PlayHistory::loadAll().size(), plays, test::kProcessWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_mpd->sticker(kLongSong, QStringLiteral("play_count")),
-                                  std::optional(QString::number(plays)), 60000);
+                                  std::optional(QString::number(plays)), test::kProcessWait);
         second.kill();
         QVERIFY(second.waitForFinished());
         QCOMPARE(PlayHistory::loadAll().size(), plays);

@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/PlayerTicks.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr auto kTick = 100ms;
 // What comes within a tick or two on a quiet machine, with room for one whose cores are all busy.
-constexpr int kTwoTicks = 20000;
+constexpr int kTwoTicks = test::kProcessWait;
 
 using test::libraryAlbum;
 
@@ -174,7 +175,7 @@ private Q_SLOTS:
         // The real interval: the failure shows within two seconds of MPD going away.
         m_model = std::make_unique<PlayerViewModel>();
         m_model->start();
-        QTRY_VERIFY(m_model->connection()->connected());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->connection()->connected(), test::kProcessWait);
 
         m_mpd->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->connection()->connected(), 2000);

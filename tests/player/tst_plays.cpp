@@ -9,6 +9,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/PlayerTicks.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 
 constexpr auto kTick = 100ms;
 // What comes within a tick or two on a quiet machine, with room for one whose cores are all busy.
-constexpr int kTwoTicks = 20000;
+constexpr int kTwoTicks = test::kProcessWait;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");
@@ -74,7 +75,7 @@ private Q_SLOTS:
         PlayerViewModel model;
         model.setTickInterval(kTick);
         model.start();
-        QTRY_VERIFY(model.connection()->connected());
+        QTRY_VERIFY_WITH_TIMEOUT(model.connection()->connected(), test::kProcessWait);
         const Album northern = test::libraryAlbum(kNorthern);
         const QString frost = northern.tracks.at(0).file;
 

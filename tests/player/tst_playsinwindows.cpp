@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/PlayerTicks.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ namespace {
 
 constexpr auto kTick = 100ms;
 // What comes within a tick or two on a quiet machine, with room for one whose cores are all busy.
-constexpr int kTwoTicks = 20000;
+constexpr int kTwoTicks = test::kProcessWait;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 const QString kTransit = QStringLiteral("The Quiet Hours/Night Transit");
@@ -197,10 +198,11 @@ private Q_SLOTS:
         for (const auto &window : windows) {
             QTRY_VERIFY_WITH_TIMEOUT(window->library()->libraryLoaded(), kTwoTicks);
             for (const auto &[folder, genre] : added)
-                QTRY_VERIFY2_WITH_TIMEOUT(genresOf(*window, folder, genre), qPrintable(folder), 60000);
+                QTRY_VERIFY2_WITH_TIMEOUT(genresOf(*window, folder, genre), qPrintable(folder),
+                                          test::kProcessWait);
         }
         for (const auto &window : windows)
-            QTRY_VERIFY_WITH_TIMEOUT(!window->library()->genreEnrichRunning(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->library()->genreEnrichRunning(), test::kProcessWait);
 
         // The two editions of one album share their genre entry: one look-up serves both.
         QHash<QByteArray, int> asked;

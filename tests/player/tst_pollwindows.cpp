@@ -4,6 +4,7 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 
 #include <memory>
 
@@ -42,21 +43,24 @@ private Q_SLOTS:
         model.setTickInterval(100ms);
         model.library()->setUpdateWait({5s, 20ms});
         model.start();
-        QTRY_COMPARE_WITH_TIMEOUT(filesOf(model.queue()->playlist()), m_queue, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(filesOf(model.queue()->playlist()), m_queue, test::kProcessWait);
         QVERIFY(model.connection()->connected());
         QCOMPARE(model.connection()->error(), std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(!model.library()->albums().isEmpty(), 20000); // the load read the queue too
+        QTRY_VERIFY_WITH_TIMEOUT(!model.library()->albums().isEmpty(),
+                                 test::kProcessWait); // the load read the queue too
 
         const qint64 far = kQueueLength - 7;
         QCoro::waitFor(model.playTrack(far));
-        QTRY_COMPARE(model.nowPlaying()->currentPos(), std::optional<qint64>(far));
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentPos(), std::optional<qint64>(far),
+                                  test::kProcessWait);
         QCOMPARE(model.nowPlaying()->currentFile(), m_queue.at(far));
         QCOMPARE(model.nowPlaying()->state(), QStringLiteral("play"));
         QCOMPARE(model.queue()->playlist().at(far).pos, far);
 
         QCoro::waitFor(model.removeFromQueue(0)); // re-reads the queue by itself
         QCOMPARE(filesOf(model.queue()->playlist()), m_queue.mid(1));
-        QTRY_COMPARE(model.nowPlaying()->currentPos(), std::optional<qint64>(far - 1));
+        QTRY_COMPARE_WITH_TIMEOUT(model.nowPlaying()->currentPos(), std::optional<qint64>(far - 1),
+                                  test::kProcessWait);
         QVERIFY(model.connection()->connected());
         model.stop();
         m_mpd->command(QStringLiteral("stop"));

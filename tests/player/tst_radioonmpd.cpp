@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/PlayerTicks.h"
 
 #include <memory>
@@ -16,9 +17,9 @@ namespace {
 
 constexpr auto kTick = 100ms;
 // What comes within a few ticks on a quiet machine, with room for one whose cores are all busy.
-constexpr int kFewTicks = 20000;
+constexpr int kFewTicks = test::kProcessWait;
 // Time to play the last second of a track and refill, with room for a slow machine.
-constexpr int kRefillTimeout = 30000;
+constexpr int kRefillTimeout = test::kProcessWait;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 

@@ -8,6 +8,7 @@
 #include "support/FreePort.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ class RebuildOwnershipTest : public QObject {
     {
         const RebuildPlan plan = QCoro::waitFor(DatabaseRebuild::shared()->survey(false));
         DatabaseRebuild::shared()->start(plan);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), 60000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), test::kProcessWait); }();
         const std::optional<DatabaseRebuild::Outcome> outcome = DatabaseRebuild::shared()->result();
         [&] {
             QVERIFY(outcome);
@@ -120,7 +121,7 @@ private Q_SLOTS:
         m_port = test::freePort();
         QVERIFY(writeFile(m_conf, configuration(m_state, pidFile(), m_port)));
         QCOMPARE(QProcess::execute(m_mpdProgram, {m_conf}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(scanned(m_port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(m_port), test::kProcessWait);
         m_pid = readAll(pidFile()).toLongLong();
         QVERIFY(alive(m_pid));
         AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
@@ -131,7 +132,7 @@ private Q_SLOTS:
     {
         if (alive(m_pid))
             ::kill(pid_t(m_pid), SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(m_pid), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(m_pid), test::kProcessWait);
     }
 
     void cleanup() { QVERIFY(writeFile(pidFile(), QByteArray::number(m_pid) + '\n')); }
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(state));
         QVERIFY(writeFile(conf, configuration(state, pidFile(), port)));
         QCOMPARE(QProcess::execute(m_mpdProgram, {conf}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(scanned(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(port), test::kProcessWait);
         const qint64 other = readAll(pidFile()).toLongLong();
         QVERIFY(other != m_pid && alive(other));
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_state + QStringLiteral("/database")));
 
         QCOMPARE(QProcess::execute(m_mpdProgram, {QStringLiteral("--kill"), conf}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(other), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(other), test::kProcessWait);
     }
 
     // A process called "mpd" that even names the configuration, but runs another program: left alone.

@@ -6,6 +6,7 @@
 #include "player/PlayerViewModel.h"
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -41,7 +42,7 @@ private Q_SLOTS:
         QVERIFY(m_mpd->command(QStringLiteral("add \"Aurora Fields/Northern Lights/01 Morning Frost.flac\""))
                     .endsWith(QStringLiteral("OK")));
         QVERIFY(m_mpd->command(QStringLiteral("play 0")).endsWith(QStringLiteral("OK")));
-        QTRY_COMPARE_WITH_TIMEOUT(provider.getAccumulatedSamples().size(), 2048, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(provider.getAccumulatedSamples().size(), 2048, test::kProcessWait);
         const QList<float> block = provider.getSamples();
         QVERIFY(!block.isEmpty() && block.size() <= 2048);
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
 
         // MPD stops and closes the pipe: the feed empties.
         QVERIFY(m_mpd->command(QStringLiteral("stop")).endsWith(QStringLiteral("OK")));
-        QTRY_VERIFY_WITH_TIMEOUT(provider.getAccumulatedSamples().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(provider.getAccumulatedSamples().isEmpty(), test::kProcessWait);
         QVERIFY(provider.getSamples().isEmpty());
 
         provider.stop();
@@ -82,7 +83,7 @@ private Q_SLOTS:
         PlayerViewModel model;
         QCoro::waitFor(model.refresh());
         QCOMPARE(model.nowPlaying()->currentFile(), file);
-        QTRY_VERIFY_WITH_TIMEOUT(feed.fileReader().decodedFile().endsWith(file), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(feed.fileReader().decodedFile().endsWith(file), test::kProcessWait);
         QTRY_COMPARE(feed.getAccumulatedSamples().size(), 2048);
         feed.stop();
         QVERIFY(m_mpd->command(QStringLiteral("stop")).endsWith(QStringLiteral("OK")));

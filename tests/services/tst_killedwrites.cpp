@@ -6,6 +6,7 @@
 #include "services/MetadataCache.h"
 #include "support/OddEntries.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +99,7 @@ class KilledWritesTest : public QObject {
                               QStringLiteral("-e"), QStringLiteral("trace=") + calls, QStringLiteral("-e"),
                               QStringLiteral("inject=%1:signal=SIGKILL").arg(calls),
                               QCoreApplication::applicationFilePath(), QStringLiteral("--write"), what});
-        QVERIFY(writer.waitForFinished(60000));
+        QVERIFY(writer.waitForFinished(test::kProcessWait));
         QVERIFY2(writer.exitStatus() == QProcess::CrashExit || writer.exitCode() != 0,
                  writer.readAllStandardError().constData());
     }
@@ -121,7 +122,7 @@ class KilledWritesTest : public QObject {
     {
         QProcess start;
         start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write"), what});
-        if (start.waitForFinished(60000))
+        if (start.waitForFinished(test::kProcessWait))
             return start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
         start.kill();
         start.waitForFinished();

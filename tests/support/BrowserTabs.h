@@ -12,6 +12,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "ui/browsers/BrowserListPage.h"
 #include "ui/window/PlayerView.h"
 
@@ -103,7 +104,7 @@ public:
         view->resize(900, 700);
         view->show();
         vm->start();
-        QTRY_COMPARE_WITH_TIMEOUT(vm->library()->albums().size(), 4, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(vm->library()->albums().size(), 4, test::kProcessWait);
         view->navigation()->setBrowseMode(tab);
     }
 

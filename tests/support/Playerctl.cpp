@@ -1,4 +1,5 @@
 #include "support/Playerctl.h"
+#include "support/Waits.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -9,10 +10,10 @@ PlayerctlRun playerctl(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=quenlark")} + arguments);
-    if (!process.waitForStarted(20000))
+    if (!process.waitForStarted(test::kProcessWait))
         return {};
     QSignalSpy finished(&process, &QProcess::finished);
-    if (process.state() != QProcess::NotRunning && !finished.wait(20000))
+    if (process.state() != QProcess::NotRunning && !finished.wait(test::kProcessWait))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput().trimmed(), process.readAllStandardError()};

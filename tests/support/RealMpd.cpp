@@ -3,6 +3,7 @@
 #include "core/MPDClient.h"
 
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -132,7 +133,7 @@ bool RealMpd::start(bool samePort)
     writeConfig();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("mpd"), {QStringLiteral("--no-daemon"), configPath()});
-    if (!m_process.waitForStarted(5000)) {
+    if (!m_process.waitForStarted(test::kProcessWait)) {
         m_error = QStringLiteral("mpd did not start: ") + m_process.errorString();
         return false;
     }
@@ -148,7 +149,7 @@ bool RealMpd::start(bool samePort)
 
 bool RealMpd::waitUntilReady()
 {
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(test::kProcessWait);
     const QString database = m_dir.filePath(QStringLiteral("database"));
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         // MPD writes its database file once the first update has finished.
@@ -182,7 +183,7 @@ void RealMpd::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(10000)) {
+    if (!m_process.waitForFinished(test::kProcessWait)) {
         m_process.kill();
         m_process.waitForFinished(5000);
     }
@@ -247,9 +248,9 @@ QStringList RealMpd::command(const QString &line) const
 {
     QTcpSocket socket;
     socket.connectToHost(host(), m_port);
-    if (!socket.waitForConnected(2000))
+    if (!socket.waitForConnected(test::kProcessWait))
         return {};
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(test::kProcessWait);
     QStringList greeting;
     if (!readReply(socket, greeting, deadline))
         return {};

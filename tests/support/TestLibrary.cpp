@@ -2,6 +2,7 @@
 
 #include "support/AlbumBuilder.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -195,7 +196,7 @@ bool generate(const QString &folder)
     }
     bool ok = true;
     for (auto &run : runs) {
-        if (!run->waitForFinished(60000) || run->exitStatus() != QProcess::NormalExit ||
+        if (!run->waitForFinished(test::kProcessWait) || run->exitStatus() != QProcess::NormalExit ||
             run->exitCode() != 0) {
             qWarning("ffmpeg failed: %s", run->readAll().constData());
             ok = false;

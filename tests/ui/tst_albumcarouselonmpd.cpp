@@ -8,6 +8,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -39,7 +40,7 @@
 namespace {
 
 // Decoding on the thread pool and outside programs may be slow on a busy machine.
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = test::kProcessWait;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 const QString kRemaster = QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)");

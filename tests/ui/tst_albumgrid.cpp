@@ -10,6 +10,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/albums/AlbumCell.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/albums/AlbumGridModel.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
         // Below the cover, on the title: anywhere on the tile counts.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(tile.center().x(), tile.bottom() - 4));
         QCOMPARE(view.navigation()->lastAlbumId(), std::optional<QString>(id));
-        QTRY_VERIFY_WITH_TIMEOUT(view.navigation()->selectedAlbum().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.navigation()->selectedAlbum().has_value(), test::kProcessWait);
         QCOMPARE(view.navigation()->selectedAlbum()->id, id);
     }
 
@@ -201,7 +202,7 @@ private Q_SLOTS:
         grid.setScrollToAlbumId(albums[300].id);
         const auto *scrolling = grid.findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(scrolling);
-        QTRY_COMPARE(scrolling->state(), QAbstractAnimation::Stopped);
+        QTRY_COMPARE_WITH_TIMEOUT(scrolling->state(), QAbstractAnimation::Stopped, test::kProcessWait);
         QVERIFY(distanceFromCentre(grid, albums[300].id) < grid.gridSize().height() / 2);
         const int there = grid.verticalScrollBar()->value();
 

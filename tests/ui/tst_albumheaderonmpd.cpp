@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "support/player/AlbumPagesOnMpd.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -70,7 +71,7 @@ private Q_SLOTS:
         vm.library()->setGenreLookup(std::make_shared<test::FakeGenreLookup>());
         vm.library()->setUpdateWait({5s, 20ms});
         vm.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!vm.library()->albums().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.library()->albums().isEmpty(), test::kProcessWait);
         Album shown;
         for (const Album &album : vm.library()->albums()) {
             if (album.folder == kFolder)
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
 
         MetadataGrid *grid = page.header()->metadataGrid();
-        QTRY_VERIFY_WITH_TIMEOUT(page.state()->mbRelease().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.state()->mbRelease().has_value(), test::kProcessWait);
         QTRY_COMPARE(valueText(grid, Row::Catalog), QStringLiteral("PLR 042"));
         QCOMPARE(valueText(grid, Row::Label), QStringLiteral("Polar Records"));
         QCOMPARE(valueText(grid, Row::Country), QStringLiteral("GB"));

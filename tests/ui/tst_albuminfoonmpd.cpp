@@ -4,6 +4,7 @@
 #include "services/Endpoints.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/Waits.h"
 #include "support/player/AlbumPagesOnMpd.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(panel);
         QCOMPARE(panel->inputs().fileLabel, QStringLiteral("Polar Records"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), test::kProcessWait);
         QCOMPARE(panel->shownItems(),
                  (QStringList{"releaseBadge", "albumWiki", "artistWiki", "details",
                               "section:Release (MusicBrainz)", "section:Physical edition (Discogs)",

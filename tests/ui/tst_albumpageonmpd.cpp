@@ -9,6 +9,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
@@ -136,12 +137,12 @@ private:
         const QString remastered = libraryAlbum(kRemaster).tracks.at(0).file;
         QTRY_VERIFY(page->isVisible());
         QVERIFY(clickChild<QAbstractButton>(page, "play"));
-        QTRY_COMPARE(currentFile(*m_mpd), frost);
+        QTRY_COMPARE_WITH_TIMEOUT(currentFile(*m_mpd), frost, test::kProcessWait);
         m_mpd->command(QStringLiteral("pause 1"));
         const QStringList before = m_mpd->queuedFiles();
 
         QVERIFY(clickChild<QAbstractButton>(page, "addToQueue"));
-        QTRY_COMPARE(m_mpd->queuedFiles(), before + QStringList{frost});
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles(), before + QStringList{frost}, test::kProcessWait);
         QCOMPARE(currentFile(*m_mpd), frost);
 
         QTRY_VERIFY(page->versionsFound() && !page->loading());
@@ -150,7 +151,7 @@ private:
         QCOMPARE(rows.at(0)->version().id, remastered);
         page->findChild<QScrollArea *>()->ensureWidgetVisible(rows.at(0));
         QVERIFY(click(rows.at(0)->playButton()));
-        QTRY_COMPARE(currentFile(*m_mpd), remastered);
+        QTRY_COMPARE_WITH_TIMEOUT(currentFile(*m_mpd), remastered, test::kProcessWait);
         m_mpd->command(QStringLiteral("pause 1"));
     }
 
@@ -209,11 +210,11 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("add ") + MPDClient::quoteArgument(kRemaster));
 
         QVERIFY(clickChild<QAbstractButton>(page, "playAlbum"));
-        QTRY_COMPARE(m_mpd->queuedFiles(), files);
-        QTRY_COMPARE(currentFile(*m_mpd), files.first());
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles(), files, test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(currentFile(*m_mpd), files.first(), test::kProcessWait);
 
         QVERIFY(clickChild<SymbolButton>(row(page, 2), "play"));
-        QTRY_COMPARE(currentFile(*m_mpd), files.at(2));
+        QTRY_COMPARE_WITH_TIMEOUT(currentFile(*m_mpd), files.at(2), test::kProcessWait);
         QTRY_VERIFY(row(page, 2)->inputs().isCurrentTrack);
         QVERIFY(!row(page, 0)->inputs().isCurrentTrack);
     }
@@ -230,7 +231,7 @@ private Q_SLOTS:
         const QStringList before = m_mpd->queuedFiles();
 
         QVERIFY(clickChild<QAbstractButton>(page, "text.badge.plus"));
-        QTRY_COMPARE(m_mpd->queuedFiles(), before + northern);
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles(), before + northern, test::kProcessWait);
 
         auto *section = page->findChild<OtherEditionsSection *>();
         QVERIFY(section);
@@ -246,9 +247,9 @@ private Q_SLOTS:
             return true;
         };
         QVERIFY(trigger(QStringLiteral("Add to queue")));
-        QTRY_COMPARE(m_mpd->queuedFiles(), before + northern + remaster);
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles(), before + northern + remaster, test::kProcessWait);
         QVERIFY(trigger(QStringLiteral("Play")));
-        QTRY_COMPARE(currentFile(*m_mpd), remaster.first());
+        QTRY_COMPARE_WITH_TIMEOUT(currentFile(*m_mpd), remaster.first(), test::kProcessWait);
 
         // "Generate playlist based on this album" starts the radio from this album.
         QVERIFY(!m_vm->radio()->radioEnabled());
@@ -276,9 +277,9 @@ private Q_SLOTS:
         QCOMPARE(page->face(), AlbumDetailView::Face::Scrolling);
 
         QVERIFY(clickChild<QAbstractButton>(page, "playAlbum"));
-        QTRY_COMPARE(m_mpd->queuedFiles(), test::filesOf(remaster.tracks));
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles(), test::filesOf(remaster.tracks), test::kProcessWait);
         QVERIFY(clickChild<SymbolButton>(row(page, 1), "play"));
-        QTRY_COMPARE(currentFile(*m_mpd), remaster.tracks.at(1).file);
+        QTRY_COMPARE_WITH_TIMEOUT(currentFile(*m_mpd), remaster.tracks.at(1).file, test::kProcessWait);
     }
 
     void aGenrePickFromHomeShowsHomeAndTheAlbumsTabShowsTheChip()
@@ -409,15 +410,15 @@ private Q_SLOTS:
         AlbumDetailView *page = openPage(kNorthern);
         QVERIFY(page);
         QVERIFY(clickChild<SymbolButton>(row(page, 1), "play"));
-        QTRY_VERIFY_WITH_TIMEOUT(row(page, 1)->inputs().isCurrentTrack, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(row(page, 1)->inputs().isCurrentTrack, test::kProcessWait);
         // The fixture's steady tones measure DR0, which the rows show as no badge.
         const auto measured = [&] {
             const QList<TrackRow *> rows = page->trackList()->rows();
             return std::all_of(rows.cbegin(), rows.cend(),
                                [](const TrackRow *r) { return r->inputs().track.dr.has_value(); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(measured(), 60000);
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
+        QTRY_VERIFY_WITH_TIMEOUT(measured(), test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("play"), test::kProcessWait);
         const QImage image = m_view->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(test::saveScreenshot(image, QStringLiteral("album-page.png")));

@@ -6,6 +6,7 @@
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "support/player/NoReleaseFound.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
@@ -37,7 +38,7 @@
 namespace {
 
 // Decoding on the thread pool and outside programs may be slow on a busy machine.
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = test::kProcessWait;
 
 QString library()
 {

@@ -3,6 +3,7 @@
 #include "services/RequestSpacing.h"
 #include "support/BrowserTabs.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistDetailPanel.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
     {
         pickArtist(kAurora);
         ArtistDetailPanel *panel = artistList()->detailPanel();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), test::kProcessWait);
         QVERIFY(panel->mbInfo() && panel->lastfm() && panel->wikiSummary());
         QCOMPARE(test::textOf(panel, QStringLiteral("discographyTitle")),
                  QStringLiteral("Discography (2 albums)"));

@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/kit/ChipLabel.h"
 #include "ui/kit/SwitchToggle.h"
@@ -141,8 +142,8 @@ class AudioOutputsTest : public QObject {
         tab->resize(560, 900);
         tab->show();
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), test::kProcessWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), test::kProcessWait);
         }();
         return tab;
     }
@@ -426,7 +427,7 @@ private Q_SLOTS:
         QVERIFY(shown(dac, QStringLiteral("configuredLabel")));
         QVERIFY(!part(dac, QStringLiteral("addToMpdConfButton")));
         QVERIFY(tab->needsRestart());
-        QTRY_VERIFY_WITH_TIMEOUT(shown(tab.get(), QStringLiteral("restartNote")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(tab.get(), QStringLiteral("restartNote")), test::kProcessWait);
         QVERIFY2(textOf(tab.get(), QStringLiteral("restartText")).contains(QStringLiteral("mpd --kill ")),
                  qPrintable(textOf(tab.get(), QStringLiteral("restartText"))));
         QCOMPARE(tab->outputs(), outputsBefore);
@@ -501,7 +502,7 @@ private Q_SLOTS:
         // A refused toggle still reloads the list.
         QSignalSpy toggled(tab.get(), &AudioOutputsTab::toggleFinished);
         clickSwitch(tab.get(), QStringLiteral("DAC"));
-        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, test::kProcessWait);
         QCOMPARE(mpd.allLines().filter(QRegularExpression(QStringLiteral("^(outputs|toggleoutput)"))),
                  (QStringList{QStringLiteral("outputs"), QStringLiteral("toggleoutput 2"),
                               QStringLiteral("outputs")}));
@@ -526,7 +527,7 @@ private Q_SLOTS:
         test::useMpd(mpd);
         AudioOutputsTab tab(privateCandidates());
         tab.show();
-        QTRY_COMPARE_WITH_TIMEOUT(mpd.allLines().count(QStringLiteral("outputs")), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(mpd.allLines().count(QStringLiteral("outputs")), 1, test::kProcessWait);
         QVERIFY(tab.isLoading());
         QVERIFY(shown(&tab, QStringLiteral("outputsProgress")));
         QVERIFY(!shown(&tab, QStringLiteral("noOutputsLabel")));
@@ -549,7 +550,7 @@ private Q_SLOTS:
         // The FIFO's switch turns output 1 off, and the list shows what MPD then reports.
         QSignalSpy toggled(tab.get(), &AudioOutputsTab::toggleFinished);
         clickSwitch(tab.get(), QStringLiteral("FIFO"));
-        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, test::kProcessWait);
         QVERIFY(!mpdOutputs().at(1).enabled);
         QCOMPARE(tab->outputs(), mpdOutputs());
         QVERIFY(!switchOf(tab.get(), QStringLiteral("FIFO"))->isChecked());
@@ -558,7 +559,7 @@ private Q_SLOTS:
         SwitchToggle *fifo = switchOf(tab.get(), QStringLiteral("FIFO"));
         fifo->click();
         fifo->click();
-        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 3, test::kProcessWait);
         QCOMPARE(tab->outputs(), mpdOutputs());
         QCOMPARE(switchOf(tab.get(), QStringLiteral("FIFO"))->isChecked(), mpdOutputs().at(1).enabled);
         m_mpd->command(QStringLiteral("enableoutput 1"));
@@ -572,7 +573,7 @@ private Q_SLOTS:
         QSignalSpy loaded(tab.get(), &AudioOutputsTab::outputsLoadFinished);
         tab->hide();
         tab->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), test::kProcessWait);
         QVERIFY2(textOf(tab.get(), QStringLiteral("loadErrorLabel"))
                      .startsWith(QStringLiteral("Cannot connect to MPD: ")),
                  qPrintable(textOf(tab.get(), QStringLiteral("loadErrorLabel"))));
@@ -584,7 +585,7 @@ private Q_SLOTS:
         QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
         QSignalSpy toggled(tab.get(), &AudioOutputsTab::toggleFinished);
         tab->toggleOutput(1);
-        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), 1, test::kProcessWait);
         QVERIFY(!tab->loadError());
         QVERIFY(!shown(tab.get(), QStringLiteral("loadErrorLabel")));
         QCOMPARE(tab->outputs(), mpdOutputs());
@@ -600,7 +601,7 @@ private Q_SLOTS:
         QSignalSpy loaded(view.audioTab(), &AudioOutputsTab::outputsLoadFinished);
         view.setCurrentWidget(view.audioTab());
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), test::kProcessWait);
         QTRY_COMPARE(test::rowNames(view.audioTab(), QStringLiteral("device-")).size(), 3);
         snapshot(view, QStringLiteral("settings-audio"));
     }

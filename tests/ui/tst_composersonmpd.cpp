@@ -2,6 +2,7 @@
 #include "services/RequestSpacing.h"
 #include "support/BrowserTabs.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/browsers/ArtistHeader.h"
 #include "ui/browsers/ComposerDetailPanel.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
     {
         pickComposer(kAda);
         ComposerDetailPanel *panel = composerList()->detailPanel();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isLoading(), test::kProcessWait);
         QVERIFY(panel->mbInfo() && panel->lastfm() && panel->wikiSummary());
         QCOMPARE(test::textOf(panel, QStringLiteral("compositionsTitle")),
                  QStringLiteral("Compositions (6 tracks)"));
@@ -122,7 +123,7 @@ private Q_SLOTS:
         const QRect button = rows->playButtonRect(4);
         panel->scrollArea()->ensureVisible(button.center().x(), rows->y() + button.center().y());
         QTest::mouseClick(rows, Qt::LeftButton, {}, button.center());
-        QTRY_COMPARE_WITH_TIMEOUT(m_tabs.vm->nowPlaying()->currentFile(), wanted.file, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_tabs.vm->nowPlaying()->currentFile(), wanted.file, test::kProcessWait);
         // Stopped at once, so no later song takes its place while the test ends.
         m_tabs.mpd->command(QStringLiteral("pause 1"));
         QCOMPARE(m_tabs.vm->nowPlaying()->currentFile(), wanted.file);

@@ -7,6 +7,7 @@
 #include "support/ProgramStub.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/Waits.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -33,7 +34,7 @@
 namespace {
 
 // Decoding on the thread pool and outside programs may be slow on a busy machine.
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = test::kProcessWait;
 
 QString library()
 {

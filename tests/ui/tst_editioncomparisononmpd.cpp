@@ -17,6 +17,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumActionRow.h"
@@ -226,7 +227,7 @@ private:
             return rowOf(comparison, kNorthern) && !rowOf(comparison, kNorthern)->details().isEmpty() &&
                    comparison->releaseInfo().contains(kNorthern);
         };
-        if (!QTest::qWaitFor(filled, 30000))
+        if (!QTest::qWaitFor(filled, test::kProcessWait))
             return false;
         const QList<EditionComparison::ReleaseDetail> expected{
             {"Label", "Polar Records"},   {"Catalog", "PLR 042"},
@@ -368,7 +369,7 @@ private Q_SLOTS:
         QVERIFY(remaster);
         test::click(remaster, "playEdition");
         const QString first = libraryAlbum(kRemaster).tracks.first().file;
-        QTRY_COMPARE(currentFile(*m_window.mpd), first);
+        QTRY_COMPARE_WITH_TIMEOUT(currentFile(*m_window.mpd), first, test::kProcessWait);
         m_window.mpd->command(QStringLiteral("pause 1"));
     }
 
@@ -548,7 +549,7 @@ private Q_SLOTS:
                                                                                : QStringList();
         };
         QTRY_VERIFY2_WITH_TIMEOUT(remasterDetails().contains(QStringLiteral("DR17")),
-                                  qPrintable(remasterDetails().join(u'|')), 30000);
+                                  qPrintable(remasterDetails().join(u'|')), test::kProcessWait);
         QCOMPARE(libraryAlbum(kRemaster).avgDR, std::optional<qint64>(17));
         for (const Track &track : libraryAlbum(kRemaster).tracks)
             QCOMPARE(track.dr, std::optional<qint64>(17));

@@ -7,6 +7,7 @@
 #include "support/FakeMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/setup/FirstRunSetupView.h"
 #include "ui/setup/FolderChooser.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
 
         QSignalSpy checked(view.get(), &FirstRunSetupView::dependenciesChecked);
         click(view.get(), QStringLiteral("verifyAgainButton"));
-        QVERIFY(checked.wait(10000));
+        QVERIFY(checked.wait(test::kProcessWait));
         QVERIFY(!shown(view.get(), QStringLiteral("installHint")));
         QCOMPARE(ProgramFinder::ffprobePath(), std::optional<QString>(ffprobe));
     }
@@ -273,7 +274,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(written);
             QCOMPARE(written->port, std::optional<qint64>(port));
-            QVERIFY(startFinished.wait(20000));
+            QVERIFY(startFinished.wait(test::kProcessWait));
         }
 
         // Test
@@ -352,21 +353,21 @@ private Q_SLOTS:
 
         QSignalSpy tested(view.get(), &FirstRunSetupView::testFinished);
         click(view.get(), QStringLiteral("testConnectionButton"));
-        QVERIFY(tested.wait(30000));
+        QVERIFY(tested.wait(test::kProcessWait));
         QCOMPARE(textOf(view.get(), QStringLiteral("testOutcomeLabel")), QStringLiteral("Could not connect"));
         QVERIFY(shown(view.get(), QStringLiteral("startMpdButton")));
 
         // The stand-in mpd refuses to start; the page says why.
         QSignalSpy started(view.get(), &FirstRunSetupView::mpdStartFinished);
         click(view.get(), QStringLiteral("startMpdButton"));
-        QVERIFY(started.wait(30000));
+        QVERIFY(started.wait(test::kProcessWait));
         const QString refusal = textOf(view.get(), QStringLiteral("mpdStartLabel"));
         QVERIFY2(refusal.startsWith(QStringLiteral("MPD did not start: ")), qPrintable(refusal));
         // In MPD's own words, and the file can be written again, the old one kept.
         QVERIFY2(refusal.contains(QStringLiteral("Failed to resolve 'stand-in'")), qPrintable(refusal));
         QVERIFY(shown(view.get(), QStringLiteral("generateButton")));
         click(view.get(), QStringLiteral("generateButton"));
-        QVERIFY(started.wait(30000));
+        QVERIFY(started.wait(test::kProcessWait));
         QVERIFY(QFile::exists(MPDConfFile::installedMPDConfPath() + QStringLiteral(".bak")));
         QVERIFY2(textOf(view.get(), QStringLiteral("backupLabel")).contains(QStringLiteral(".bak")),
                  qPrintable(textOf(view.get(), QStringLiteral("backupLabel"))));

@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/album/CoverSlotView.h"
@@ -313,7 +314,7 @@ private:
         } else {
             m_view->navigation()->openAlbum(m_vm->library()->albums().first());
             if (!QTest::qWaitFor([this] { return m_view->albumPage() && m_view->albumPage()->isVisible(); },
-                                 10000))
+                                 test::kProcessWait))
                 return false;
         }
         m_view->activateWindow();
@@ -426,7 +427,7 @@ private:
                 return nullptr;
             m_view->navigation()->setShowFullPlayer(true);
             auto *player = m_view->findChild<NowPlayingFullView *>();
-            if (!QTest::qWaitFor([player] { return player && player->isVisible(); }, 10000))
+            if (!QTest::qWaitFor([player] { return player && player->isVisible(); }, test::kProcessWait))
                 return nullptr;
             settle();
             for (NowPlayingFullView::FullScreenMode mode : NowPlayingFullView::allModes()) {

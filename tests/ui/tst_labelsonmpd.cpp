@@ -1,5 +1,6 @@
 #include "support/BrowserTabs.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/albums/AlbumGridModel.h"
 #include "ui/albums/AlbumGridView.h"
@@ -75,7 +76,7 @@ private Q_SLOTS:
         pickLabel(kPolar);
         LabelDetailPanel *panel = labelList()->detailPanel();
         QTRY_VERIFY(panel->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(panel->labelWiki(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->labelWiki(), test::kProcessWait);
         const QList<Album> &albums = panel->albumList()->albums();
         QCOMPARE(albums.size(), 2);
         QCOMPARE(albums[0].date, QStringLiteral("2015-03-02"));

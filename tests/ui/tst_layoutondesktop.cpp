@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
 #include "ui/album/AlbumTrackList.h"
@@ -334,7 +335,7 @@ private Q_SLOTS:
         inputs.onDismiss = [] {};
         TrackDetailView view(std::move(inputs));
         QVERIFY(showAt(view, window.size));
-        QTRY_VERIFY_WITH_TIMEOUT(!view.loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.loading(), test::kProcessWait);
         settle();
 
         const QString path = track.file;

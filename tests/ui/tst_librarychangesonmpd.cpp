@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumHeader.h"
@@ -54,7 +55,7 @@ namespace {
 
 // What waits on the thread pools or on MPD (a page's scan, a library read) may take seconds while every core
 // is busy.
-constexpr int kWait = 30000;
+constexpr int kWait = test::kProcessWait;
 
 const QString kAurora = QStringLiteral("Aurora Fields");
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");

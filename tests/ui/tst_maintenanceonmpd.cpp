@@ -12,6 +12,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/GeneralTab.h"
@@ -138,7 +139,7 @@ class MaintenanceOnMpdTest : public QObject {
         QSignalSpy surveyed(section, &MaintenanceSection::planChanged);
         section->refreshPlan();
         // A survey whose answer is ready at once reports before refreshPlan() returns.
-        if (surveyed.isEmpty() && !surveyed.wait(20000))
+        if (surveyed.isEmpty() && !surveyed.wait(test::kProcessWait))
             return {};
         return section->plan().value_or(RebuildPlan{});
     }
@@ -148,7 +149,7 @@ class MaintenanceOnMpdTest : public QObject {
     {
         MaintenanceSection *section = m_view->generalTab()->maintenance();
         click(m_view.get(), QStringLiteral("rebuildButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(section->confirmation(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(section->confirmation(), test::kProcessWait);
         QCOMPARE(section->confirmation()->text(),
                  QStringLiteral(
                      "This will stop MPD, delete its database (%1) and start it again. The library will be "
@@ -176,7 +177,7 @@ private Q_SLOTS:
         m_port = test::freePort();
         writeConf();
         QCOMPARE(QProcess::execute(m_mpdProgram, {m_conf}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), test::kProcessWait);
         AppSettings::shared()->setMpdHost(QStringLiteral("127.0.0.1"));
         AppSettings::shared()->setMpdPort(m_port);
 
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QSignalSpy albumsChanged(m_vm.get()->library(), &LibraryStore::albumsChanged);
 
         confirmRebuild();
-        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), test::kProcessWait);
 
         const std::optional<DatabaseRebuild::Outcome> outcome = DatabaseRebuild::shared()->result();
         QVERIFY(outcome);
@@ -246,7 +247,8 @@ private Q_SLOTS:
         QVERIFY(stats.value(QStringLiteral("db_update")).toLongLong() >= startedAt);
 
         QTRY_COMPARE(posted.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(albumsChanged.size() >= 2 && !m_vm->library()->albums().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(albumsChanged.size() >= 2 && !m_vm->library()->albums().isEmpty(),
+                                 test::kProcessWait);
         QCOMPARE(sortedIds(m_vm->library()->albums()), albumsBefore);
         QCOMPARE(command(QStringLiteral("sticker get song \"%1\" rating").arg(kRatedSong)),
                  QStringList{QStringLiteral("sticker: rating=4")});
@@ -263,7 +265,7 @@ private Q_SLOTS:
         MaintenanceSection *section = m_view->generalTab()->maintenance();
         const QString pidBefore = readAll(pidFile());
         click(m_view.get(), QStringLiteral("rebuildButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(section->confirmation(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(section->confirmation(), test::kProcessWait);
         click(section, QStringLiteral("cancelRebuildButton"));
         QTRY_VERIFY(!section->confirmation());
         QVERIFY(!DatabaseRebuild::shared()->inProgress());
@@ -283,7 +285,7 @@ private Q_SLOTS:
         QSignalSpy posted(AppNotifications::shared(), &AppNotifications::mpdDatabaseRebuilt);
 
         DatabaseRebuild::shared()->start(plan);
-        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), test::kProcessWait);
 
         const QString text = textOf(m_view.get(), QStringLiteral("rebuildResultText"));
         QVERIFY2(text.startsWith(QStringLiteral("Could not delete the database %1").arg(folder)),
@@ -313,7 +315,7 @@ private Q_SLOTS:
         });
 
         confirmRebuild();
-        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseRebuild::shared()->inProgress(), test::kProcessWait);
         DatabaseRebuild::shared()->setMpdProgram(std::nullopt);
 
         const QString text = textOf(m_view.get(), QStringLiteral("rebuildResultText"));

@@ -7,6 +7,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/kit/QueueListModel.h"
 #include "ui/kit/QueueRowDelegate.h"
 #include "ui/nowplaying/MiniLyricsPanel.h"
@@ -105,8 +106,10 @@ private Q_SLOTS:
         QListView *list = queue->listView();
         QTRY_VERIFY(list->visualRect(model->index(2)).isValid());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(2)).center());
-        QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("2"));
-        QTRY_COMPARE(m_vm->nowPlaying()->currentPos(), std::optional<qint64>(2));
+        QTRY_COMPARE_WITH_TIMEOUT(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("2"),
+                                  test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentPos(), std::optional<qint64>(2),
+                                  test::kProcessWait);
         QTRY_VERIFY(model->isCurrent(2));
     }
 
@@ -117,19 +120,23 @@ private Q_SLOTS:
             view.findChild<QAbstractButton *>(QLatin1String(name))->click();
         };
         click("next");
-        QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("1"),
+                                  test::kProcessWait);
         click("previous");
-        QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusValue(*m_mpd, QStringLiteral("song")), QStringLiteral("0"),
+                                  test::kProcessWait);
         // MPD may have left its pause while it moved between songs: the toggle starts from a pause it is
         // told.
         m_mpd->command(QStringLiteral("pause 1"));
         refresh();
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("pause"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("pause"), test::kProcessWait);
         click("playPause");
-        QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("state")), QStringLiteral("play"));
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusValue(*m_mpd, QStringLiteral("state")), QStringLiteral("play"),
+                                  test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("play"), test::kProcessWait);
         click("playPause");
-        QTRY_COMPARE(statusValue(*m_mpd, QStringLiteral("state")), QStringLiteral("pause"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusValue(*m_mpd, QStringLiteral("state")), QStringLiteral("pause"),
+                                  test::kProcessWait);
     }
 
     // The panel playing a fixture track with the queue open, then with the lyrics open; written to

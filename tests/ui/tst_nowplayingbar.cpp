@@ -8,6 +8,7 @@
 #include "support/TestLibrary.h"
 #include "support/TextInk.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/ScriptedPlayer.h"
 #include "ui/kit/CoverView.h"
 #include "ui/kit/DisplayRules.h"
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kWait = 3000;
+constexpr int kWait = test::kProcessWait;
 
 const QString kHiResFlac =
     QStringLiteral("Aurora Fields/Northern Lights (2021 Remaster)/01 Morning Frost.flac");
@@ -115,7 +116,7 @@ private Q_SLOTS:
         m_bar->resize(720, 170);
         m_bar->show();
         m_vm->start();
-        QTRY_VERIFY(m_vm->connection()->connected());
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->connection()->connected(), test::kProcessWait);
     }
 
     void cleanup()
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!part(*m_bar, "dr")->isVisibleTo(m_bar.get()));
         play({kDynamicFlac});
         // Measured from the file itself once it plays.
-        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), test::kProcessWait);
         QCOMPARE(part<TextLabel>(*m_bar, "dr")->colorRole(), SystemColor::Yellow);
         QCOMPARE(part<TextLabel>(*m_bar, "dr")->palette().color(QPalette::WindowText),
                  SystemColors::color(SystemColor::Yellow, m_bar->palette()));
@@ -221,7 +222,7 @@ private Q_SLOTS:
         // Held paused while it is measured: on a busy machine the six-second song could end first.
         play({kDynamicFlac});
         m_mpd->command(QStringLiteral("pause 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), test::kProcessWait);
         part<SymbolButton>(*m_bar, "stop")->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("stop"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!part(*m_bar, "audioFormat")->isVisibleTo(m_bar.get()), kWait);
@@ -231,7 +232,7 @@ private Q_SLOTS:
         m_mpd->command(QStringLiteral("play"));
         m_mpd->command(QStringLiteral("pause 1"));
         QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("pause"), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(*m_bar, "dr"), QStringLiteral("DR12"), test::kProcessWait);
 
         // MPD lost: the title falls back to "---" and no DR stays beside it.
         m_mpd->stop();
@@ -409,8 +410,9 @@ private Q_SLOTS:
         writeImage(m_library.filePath(QFileInfo(kHiResFlac).path() + QStringLiteral("/cover.png")),
                    QColor(40, 90, 140));
         play({kHiResFlac});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_vm->nowPlaying()->elapsed() > 1 && m_vm->analysis()->currentTrackDR().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->nowPlaying()->elapsed() > 1 &&
+                                     m_vm->analysis()->currentTrackDR().has_value(),
+                                 test::kProcessWait);
         m_vm->analysis()->setCurrentTrackDR(12); // the tone itself measures DR0, which the bar leaves out
         QTRY_VERIFY_WITH_TIMEOUT(m_bar->coverView()->image().has_value(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_vm->nowPlaying()->bitrate().isEmpty(), kWait);

@@ -10,6 +10,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/nowplaying/NowPlayingFullView.h"
 #include "ui/nowplaying/OverlayButton.h"
 #include "ui/nowplaying/SpectrumAnalyzerView.h"
@@ -123,7 +124,8 @@ private:
             return nullptr;
         const QWidget *layer = view->parentWidget();
         if (!QTest::qWaitFor(
-                [view, layer] { return view->currentImage().has_value() && layer->pos().isNull(); }, 20000))
+                [view, layer] { return view->currentImage().has_value() && layer->pos().isNull(); },
+                test::kProcessWait))
             return nullptr;
         return view;
     }
@@ -188,8 +190,9 @@ private Q_SLOTS:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_vm->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentTitle(), QStringLiteral("Morning Frost"), 20000);
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("pause"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentTitle(), QStringLiteral("Morning Frost"),
+                                  test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("pause"), test::kProcessWait);
     }
 
     void cleanup()
@@ -224,7 +227,7 @@ private Q_SLOTS:
                          (match == std::end(kImages) ? border.name() : QLatin1String(match->name)));
         });
         view->setCycleInterval(700);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 4, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 4, test::kProcessWait);
         QCOMPARE(shown.mid(0, 4),
                  (QStringList{QStringLiteral("2 / 4 2 back.png"), QStringLiteral("3 / 4 3 booklet.png"),
                               QStringLiteral("4 / 4 4 disc.png"), QStringLiteral("1 / 4 1 front.png")}));
@@ -291,12 +294,12 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(m_window->grab().toImage(), QStringLiteral("full-screen-lyrics.png")));
 
         m_mpd->command(QStringLiteral("pause 0"));
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("play"), test::kProcessWait);
         QTest::mouseClick(tab(*view, Mode::Visualizer), Qt::LeftButton);
         auto *spectrum = view->findChild<SpectrumAnalyzerView *>();
         QVERIFY(spectrum);
         QCOMPARE(spectrum->bandCount(), 64);
-        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::max(spectrum->smoothBands()) > 0.3f, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::max(spectrum->smoothBands()) > 0.3f, test::kProcessWait);
         // The visualizer is clipped to rounded corners.
         QVERIFY(!spectrum->mask().contains(QPoint(1, spectrum->height() - 2)));
         QVERIFY(spectrum->mask().contains(QPoint(12, spectrum->height() - 2)));

@@ -10,6 +10,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/AlbumTrackList.h"
 #include "ui/browsers/ArtistListModel.h"
@@ -590,7 +591,7 @@ private Q_SLOTS:
         QVERIFY(!placeholder->loadButton()->isEnabled());
         QVERIFY(child(*placeholder, "loadingSpinner")->isVisibleTo(placeholder));
         QVERIFY(placeholder->message().contains(QStringLiteral("127.0.0.1:%1").arg(m_mpd->port())));
-        QTRY_VERIFY_WITH_TIMEOUT(!placeholder->isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!placeholder->isLoading(), test::kProcessWait);
         QVERIFY(placeholder->loadButton()->isEnabled());
         QVERIFY(!child(*placeholder, "loadingSpinner")->isVisibleTo(placeholder));
         // The scripted server's library is empty: the window says so rather than nothing.

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/albums/AlbumGridView.h"
 #include "ui/browsers/ArtistPortrait.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QVERIFY2(header(list).startsWith(QStringLiteral("Scanning ")) &&
                      header(list).endsWith(QStringLiteral("/4...")),
                  qPrintable(header(list)));
-        QTRY_COMPARE_WITH_TIMEOUT(header(list), QStringLiteral("4 producers"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(header(list), QStringLiteral("4 producers"), test::kProcessWait);
         QStringList rows;
         for (int row = 0; row < list->model().rowCount(); ++row) {
             const ProducerListModel::Producer &producer = list->model().producer(row);
@@ -144,7 +145,7 @@ private Q_SLOTS:
     {
         openTab();
         ProducerListView *list = producers();
-        QTRY_VERIFY_WITH_TIMEOUT(!list->scan().isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->scan().isLoading(), test::kProcessWait);
         QListView *rows = list->page()->list();
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                           rows->visualRect(rows->model()->index(0, 0)).center());
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(test::textOf(page, QStringLiteral("producerAlbumCount")),
                  QStringLiteral("3 albums in library"));
         QCOMPARE(test::textOf(page, QStringLiteral("producerRoles")), QStringLiteral("Producer, Recording"));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), test::kProcessWait);
         QVERIFY(page->wikiSummary());
         QTRY_VERIFY(page->portrait()->hasPicture());
         QCoreApplication::sendPostedEvents();
@@ -173,13 +174,13 @@ private Q_SLOTS:
     {
         openTab();
         ProducerListView *list = producers();
-        QTRY_VERIFY_WITH_TIMEOUT(!list->scan().isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->scan().isLoading(), test::kProcessWait);
         list->selectRow(1);
         QVERIFY(list->detailView());
         test::click(list->detailView(), QStringLiteral("producersBack"));
         QVERIFY(list->scan().isLoading());
         QCOMPARE(header(list), QStringLiteral("Scanning 0/4..."));
-        QTRY_COMPARE_WITH_TIMEOUT(header(list), QStringLiteral("4 producers"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(header(list), QStringLiteral("4 producers"), test::kProcessWait);
     }
 
     void aProducerLinkOpensThePageAtOnce()
@@ -192,8 +193,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->name(), QStringLiteral("Sam Ortiz"));
         QVERIFY(page->shownAlbums().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(page->shownAlbums().size(), 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->shownAlbums().size(), 2, test::kProcessWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), test::kProcessWait);
         QCOMPARE(test::textOf(page, QStringLiteral("producerRoles")), QStringLiteral("Mix"));
     }
 

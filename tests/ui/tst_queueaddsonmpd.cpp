@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/album/AlbumDetailView.h"
 #include "ui/album/OtherEditionRow.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
         const QStringList expected =
             QStringList{QStringLiteral("Various Artists/Café Sessions/01 Été indien.flac")} +
             filesOf(libraryAlbum(kDeluxe));
-        QTRY_COMPARE(m_window.mpd->queuedFiles(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.mpd->queuedFiles(), expected, test::kProcessWait);
         QTRY_COMPARE(m_window.vm->queue()->playlist().size(), expected.size());
         QCOMPARE(m_window.vm->queue()->queueError(), std::nullopt);
         QCOMPARE(errorLineText(), QString());
@@ -159,8 +160,10 @@ private Q_SLOTS:
         QStringList files = filesOf(libraryAlbum(kDeluxe));
         std::reverse(files.begin(), files.end());
         m_window.vm->enqueueAndPlayAll(files);
-        QTRY_COMPARE(m_window.mpd->queuedFiles(), files);
-        QTRY_VERIFY(m_window.mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.mpd->queuedFiles(), files, test::kProcessWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_window.mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")),
+            test::kProcessWait);
         QCOMPARE(m_window.vm->queue()->queueError(), std::nullopt);
     }
 

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/kit/QueueListModel.h"
 #include "ui/kit/QueueRowDelegate.h"
 #include "ui/kit/SymbolButton.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kWait = 3000;
+constexpr int kWait = test::kProcessWait;
 
 const Album &northern()
 {

@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/FixturePlayer.h"
 #include "ui/albums/AlbumCoverLoader.h"
 #include "ui/kit/SymbolButton.h"
@@ -155,15 +156,15 @@ private Q_SLOTS:
         SearchTrackRow *first = search->trackRows().first();
         const QString file = first->track().file;
         QTest::mouseClick(first->playButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentFile(), file, 5000);
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->currentFile(), file, test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("play"), test::kProcessWait);
 
         SearchTrackRow *second = search->trackRows().at(1);
         const QString other = second->track().file;
         QVERIFY(other != file);
         const qsizetype before = m_mpd->queuedFiles().size();
         QTest::mouseClick(second->enqueueButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles().size(), before + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_mpd->queuedFiles().size(), before + 1, test::kProcessWait);
         QCOMPARE(m_mpd->queuedFiles().last(), other);
         QVERIFY(view.navigation()->showSearch()); // play and enqueue leave the overlay open
     }

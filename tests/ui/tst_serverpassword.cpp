@@ -4,6 +4,7 @@
 #include "support/RealMpd.h"
 #include "support/TestEnvironment.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/settings/GeneralTab.h"
 #include "ui/setup/FirstRunSetupView.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         tab.show();
         QSignalSpy finished(&tab, &GeneralTab::testFinished);
         click(&tab, QStringLiteral("testConnectionButton"));
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(test::kProcessWait));
 
         const QString shown = textOf(&tab, QStringLiteral("testResultLabel"));
         QVERIFY2(tab.testResult() && !tab.testResult()->success, qPrintable(shown));
@@ -126,7 +127,7 @@ private Q_SLOTS:
         // Once the field is cleared, both connect.
         typeInto(&tab, QStringLiteral("passwordField"), QString());
         click(&tab, QStringLiteral("testConnectionButton"));
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(test::kProcessWait));
         QCOMPARE(textOf(&tab, QStringLiteral("testResultLabel")), QStringLiteral("Connected"));
         QCOMPARE(connectionError(), QString());
     }

@@ -14,6 +14,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/kit/AppTheme.h"
 #include "ui/kit/ThemeManager.h"
@@ -173,7 +174,7 @@ class SettingsTest : public QObject {
     {
         QSignalSpy finished(tab, &GeneralTab::testFinished);
         click(tab, QStringLiteral("testConnectionButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, test::kProcessWait);
     }
 
 private Q_SLOTS:
@@ -391,10 +392,10 @@ private Q_SLOTS:
         typeInto(tab.get(), QStringLiteral("hostField"), m_mpd->host());
         typeInto(tab.get(), QStringLiteral("portField"), QString::number(m_mpd->port()));
         click(tab.get(), QStringLiteral("testConnectionButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(tab->testResult().has_value(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->testResult().has_value(), test::kProcessWait);
         QCOMPARE(textOf(tab.get(), QStringLiteral("testResultLabel")), QStringLiteral("Connected"));
         // The silent server's test ends later, past its bound, and changes nothing.
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, test::kProcessWait);
         QCOMPARE(textOf(tab.get(), QStringLiteral("testResultLabel")), QStringLiteral("Connected"));
     }
 
@@ -407,7 +408,7 @@ private Q_SLOTS:
         click(tab.get(), QStringLiteral("testConnectionButton"));
         QVERIFY(!tab->testResult());
         QVERIFY(!shown(tab.get(), QStringLiteral("testOutcome")));
-        QTRY_VERIFY_WITH_TIMEOUT(tab->testResult().has_value(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->testResult().has_value(), test::kProcessWait);
     }
 
     // A second press lands where the first did: the button's size and place do not follow the outcome.
@@ -731,7 +732,8 @@ private Q_SLOTS:
         QVERIFY(!tab->errorMessage());
         QCOMPARE(QFileInfo(m_music + u'/' + name).symLinkTarget(), library);
         QTRY_COMPARE(test::rowNames(tab.get(), QStringLiteral("source-")), QStringList{name});
-        QTRY_VERIFY_WITH_TIMEOUT(statsField(*m_mpd, QStringLiteral("db_update")) > before, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(statsField(*m_mpd, QStringLiteral("db_update")) > before,
+                                 test::kProcessWait);
         QVERIFY(statsField(*m_mpd, QStringLiteral("songs")) > 0);
 
         // A second folder of the same name is refused, and the list keeps its one row.

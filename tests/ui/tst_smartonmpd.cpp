@@ -7,6 +7,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/kit/ProminentButton.h"
 #include "ui/smart/SmartPlaylistEditor.h"
 #include "ui/smart/SmartPlaylistView.h"
@@ -73,7 +74,7 @@ private:
         editor->setRenamingText(QStringLiteral("Rock"));
         editor->submitRename();
         editor->setValue(0, QStringLiteral("Rock"));
-        if (!QTest::qWaitFor([&] { return !editor->evaluating(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !editor->evaluating(); }, test::kProcessWait))
             return nullptr;
         return tab;
     }
@@ -129,7 +130,8 @@ private Q_SLOTS:
         SmartPlaylistView *tab = showRockPlaylist();
         QVERIFY(tab);
         tab->ruleEditor()->playAllButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"),
+                                  test::kProcessWait);
         QCOMPARE(m_mpd->queuedFiles(), northernLights());
         QTRY_VERIFY(!tab->editor()->playAllRunning());
     }
@@ -143,7 +145,8 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->editor()->results().size(), 2);
         QTRY_COMPARE(tab->ruleEditor()->playAllButton()->text(), QStringLiteral("Play All (2)"));
         tab->ruleEditor()->playAllButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"),
+                                  test::kProcessWait);
         QCOMPARE(m_mpd->queuedFiles(), northernLights().mid(0, 2));
     }
 
@@ -156,7 +159,8 @@ private Q_SLOTS:
         const QPoint at = SmartResultsDelegate::playButtonRect(table->visualRect(cell)).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
         const QString expected = northernLights().at(4);
-        QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mpdStatus(QStringLiteral("state")), QStringLiteral("play"),
+                                  test::kProcessWait);
         QCOMPARE(m_mpd->queuedFiles(), QStringList{expected});
     }
 

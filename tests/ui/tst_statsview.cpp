@@ -12,6 +12,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/kit/QueueRequests.h"
 #include "ui/kit/ThemeManager.h"
 #include "ui/stats/ArtistAvatarThumbnail.h"
@@ -402,7 +403,9 @@ private Q_SLOTS:
         QTest::mouseClick(first, Qt::LeftButton, {}, middle);
         QTRY_VERIFY(
             m_mpd->command(QStringLiteral("currentsong")).contains(QStringLiteral("file: ") + kFrost));
-        QTRY_VERIFY(m_mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_mpd->command(QStringLiteral("status")).contains(QStringLiteral("state: play")),
+            test::kProcessWait);
     }
 
 private:

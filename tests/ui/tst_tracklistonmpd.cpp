@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/tracks/TrackListDelegate.h"
 #include "ui/tracks/TrackListModel.h"
 #include "ui/tracks/TrackListView.h"
@@ -62,7 +63,7 @@ private Q_SLOTS:
         vm.setTickInterval(kTick);
         vm.library()->setUpdateWait({5s, 20ms});
         vm.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!vm.library()->albums().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.library()->albums().isEmpty(), test::kProcessWait);
         PlayerView window(&vm);
         window.resize(1100, 700);
         window.show();
@@ -77,8 +78,8 @@ private Q_SLOTS:
         const Track first = view->model()->trackAt(0);
         QCOMPARE(first.title, QStringLiteral("Departure Board"));
         clickRow(*view, 0, true);
-        QTRY_COMPARE_WITH_TIMEOUT(vm.nowPlaying()->currentFile(), first.file, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(vm.nowPlaying()->state(), QStringLiteral("play"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(vm.nowPlaying()->currentFile(), first.file, test::kProcessWait);
+        QTRY_COMPARE_WITH_TIMEOUT(vm.nowPlaying()->state(), QStringLiteral("play"), test::kProcessWait);
         const QStringList before = queuedFiles(vm);
 
         const Track other = view->model()->trackAt(1);
@@ -98,7 +99,7 @@ private Q_SLOTS:
         vm.library()->setAlbums({});
         vm.loadLibrary();
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 6,
-                                  10000); // the two editions' tracks on "Northern Lights"
+                                  test::kProcessWait); // the two editions' tracks on "Northern Lights"
         QCOMPARE(view->searchText(), QStringLiteral("lights"));
         QCOMPARE(view->sortKey(), TrackSortKey::Duration);
 

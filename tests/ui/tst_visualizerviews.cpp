@@ -2,6 +2,7 @@
 #include "core/AppSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
+#include "support/Waits.h"
 #include "ui/nowplaying/CircularVisualizerView.h"
 #include "ui/nowplaying/OscilloscopeView.h"
 #include "ui/nowplaying/SignalPathIndicator.h"
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(below->isVisible() && below->isFeeding());
         QVERIFY(!below->isOnScreen());
 
-        QTRY_VERIFY_WITH_TIMEOUT(anyAbove(seen->smoothBands(), 0.1f), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyAbove(seen->smoothBands(), 0.1f), test::kProcessWait);
         QCOMPARE(below->smoothBands(), QList<float>(64, 0.0f)); // it ticked all along, but took nothing
 
         scroll->ensureWidgetVisible(below);

@@ -11,6 +11,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/XDesktop.h"
 #include "ui/album/AlbumActionRow.h"
 #include "ui/album/AlbumDetailView.h"
@@ -146,7 +147,7 @@ private:
             return nullptr;
         m_view->navigation()->openAlbum(*album);
         if (!QTest::qWaitFor([this] { return m_view->albumPage() && m_view->albumPage()->isVisible(); },
-                             10000))
+                             test::kProcessWait))
             return nullptr;
         settle();
         return m_view->albumPage();
@@ -286,7 +287,7 @@ private Q_SLOTS:
             QSignalSpy figures(stats, &StatsView::figuresChanged);
             stats->setPeriod(ListeningStats::TimePeriod::Year);
             // The figures are worked out on the work pool, behind whatever waits there on a busy machine.
-            QTRY_VERIFY_WITH_TIMEOUT(!figures.isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!figures.isEmpty(), test::kProcessWait);
             settle();
             const QStringList year = layoutFaults(content);
             test::saveScreenshot(stats->figuresPage()->widget()->grab().toImage(),
@@ -319,25 +320,27 @@ private Q_SLOTS:
         QVERIFY(test::openLoadedWindow(m_vm, m_view, QSize(900, 700)));
         m_vm->start();
         QVERIFY(openFirstAlbum());
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("stop"), test::kProcessWait);
         const PageTop stopped = pageTop();
         QVERIFY(stopped.playButton.isValid());
 
         m_vm->playAlbum(m_vm->library()->albums().first());
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
-        QTRY_VERIFY(m_vm->nowPlaying()->duration() > 0 && !m_vm->nowPlaying()->currentTitle().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("play"), test::kProcessWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->nowPlaying()->duration() > 0 &&
+                                     !m_vm->nowPlaying()->currentTitle().isEmpty(),
+                                 test::kProcessWait);
         QTRY_COMPARE(pageTop(), stopped);
         // The waveform replaces the thin bar once its peaks are read.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->analysis()->waveformPeaks().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->analysis()->waveformPeaks().isEmpty(), test::kProcessWait);
         QTRY_COMPARE(pageTop(), stopped);
 
         m_vm->pause();
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("pause"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("pause"), test::kProcessWait);
         QCOMPARE(pageTop(), stopped);
 
         m_vm->stopPlayback();
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
-        QTRY_VERIFY(m_vm->nowPlaying()->duration() <= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("stop"), test::kProcessWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->nowPlaying()->duration() <= 0, test::kProcessWait);
         QCOMPARE(pageTop(), stopped);
         m_vm->stop();
     }

@@ -5,6 +5,7 @@
 #include "support/TestImages.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/window/BrowseTabBar.h"
 #include "ui/window/LibraryPlaceholder.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
 
         // Nobody clicks "Load library": MPD answering is enough.
         QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), test::kProcessWait);
         QCOMPARE(m_vm->library()->albums().size(), 4);
         QVERIFY(!placeholder()->isVisible());
         QTRY_VERIFY(!child(*m_view, "errorLine")->isVisible());
@@ -123,18 +124,18 @@ private Q_SLOTS:
     void mpdLostWhilePlayingShowsNothingPlaying()
     {
         openWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), test::kProcessWait);
         m_view->navigation()->setBrowseMode(BrowseMode::Albums);
         const Album album = m_vm->library()->albums().first();
         m_vm->playAlbum(album);
-        QTRY_COMPARE(m_vm->nowPlaying()->state(), QStringLiteral("play"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->nowPlaying()->state(), QStringLiteral("play"), test::kProcessWait);
         auto *playPause = m_view->findChild<SymbolButton *>(QStringLiteral("playPause"));
         QTRY_COMPARE(playPause->symbol(), QStringLiteral("pause.fill"));
         QVERIFY(child(*m_view, "position")->isVisible());
         QVERIFY(!m_vm->nowPlaying()->currentAlbum().isEmpty());
 
         m_mpd->stop();
-        QTRY_VERIFY(!m_vm->connection()->connected());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->connection()->connected(), test::kProcessWait);
         QCOMPARE(m_vm->nowPlaying()->state(), QStringLiteral("stop"));
         QCOMPARE(playPause->symbol(), QStringLiteral("play.fill"));
         QVERIFY(!child(*m_view, "position")->isVisible());     // no running time
@@ -144,14 +145,14 @@ private Q_SLOTS:
         snapshot(*m_view, QStringLiteral("mpd-lost-while-playing"));
 
         QVERIFY2(m_mpd->restart(), qPrintable(m_mpd->startError()));
-        QTRY_VERIFY(m_vm->connection()->connected());
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->connection()->connected(), test::kProcessWait);
         QTRY_VERIFY(!child(*m_view, "errorLine")->isVisible());
     }
 
     void songsAddedByAnotherClientAppearWithoutARestart()
     {
         openWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->library()->albums().isEmpty(), test::kProcessWait);
         auto *bar = m_view->findChild<BrowseTabBar *>();
         QCOMPARE(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"));
         if (!qEnvironmentVariableIsEmpty("QUENLARK_SCREENSHOT_DIR")) {
@@ -170,12 +171,14 @@ private Q_SLOTS:
         const QStringList updated = m_mpd->command(QStringLiteral("update"));
         QVERIFY2(!updated.isEmpty() && updated.last() == QLatin1String("OK"), qPrintable(updated.join(u'|')));
 
-        QTRY_COMPARE_WITH_TIMEOUT(bar->caption(), QStringLiteral("5 albums \u00b7 12 tracks"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->caption(), QStringLiteral("5 albums \u00b7 12 tracks"),
+                                  test::kProcessWait);
 
         QVERIFY(QFile::remove(folder + QStringLiteral("/01 Morning Frost.flac")));
         QVERIFY(QDir(m_music.path()).rmpath(QStringLiteral("Late Arrival/First Light")));
         m_mpd->command(QStringLiteral("update"));
-        QTRY_COMPARE_WITH_TIMEOUT(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->caption(), QStringLiteral("4 albums \u00b7 11 tracks"),
+                                  test::kProcessWait);
     }
 };
 
