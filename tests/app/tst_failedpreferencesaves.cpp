@@ -4,6 +4,7 @@
 #include "app/QuenlarkApp.h"
 #include "core/AppSettings.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "ui/setup/FirstRunSetupView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/PreferencesNotice.h"
@@ -102,7 +103,7 @@ int failingStart(int argc, char *argv[])
             }
             return static_cast<FirstRunSetupView *>(nullptr);
         };
-        if (!QTest::qWaitFor([&] { return shownSetup() != nullptr; }, 60000))
+        if (!QTest::qWaitFor([&] { return shownSetup() != nullptr; }, test::kProcessWait))
             return 2;
         const auto *runOnly = shownSetup()->findChild<QWidget *>(QStringLiteral("setupRunOnly"));
         if (!runOnly || !runOnly->isVisible())

@@ -129,7 +129,7 @@ class OddPreferenceNamesOnDesktopTest : public QObject {
             m_x.activate(window);
             return false;
         };
-        return QTest::qWaitFor(active, 60000) && m_x.type(window, keysym, XCB_MOD_MASK_CONTROL);
+        return QTest::qWaitFor(active, test::kProcessWait) && m_x.type(window, keysym, XCB_MOD_MASK_CONTROL);
     }
 
 private Q_SLOTS:
@@ -285,7 +285,7 @@ private Q_SLOTS:
             }
             return framed;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(framedWindows().size() == 1, "no window showed", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(framedWindows().size() == 1, "no window showed", test::kProcessWait);
         const quint32 first = framedWindows().first();
 
         const QString path = folder + QLatin1Char('/') + name;
@@ -306,18 +306,20 @@ private Q_SLOTS:
             program->waitForFinished();
         });
         QVERIFY(typeIn(first, 'n'));
-        QTRY_VERIFY2_WITH_TIMEOUT(framedWindows().size() == 2, "Ctrl+N opened no window", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(framedWindows().size() == 2, "Ctrl+N opened no window", test::kProcessWait);
         QList<quint32> windows = framedWindows();
         windows.removeAll(first);
         QCOMPARE(windows.size(), 1);
         const quint32 second = windows.first();
         QVERIFY(typeIn(second, 'w'));
-        QTRY_VERIFY2_WITH_TIMEOUT(framedWindows() == QList<quint32>{first}, "Ctrl+W closed no window", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(framedWindows() == QList<quint32>{first}, "Ctrl+W closed no window",
+                                  test::kProcessWait);
         QVERIFY(typeIn(first, 'n'));
-        QTRY_VERIFY2_WITH_TIMEOUT(framedWindows().size() == 2, "the window no longer answers", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(framedWindows().size() == 2, "the window no longer answers",
+                                  test::kProcessWait);
         QVERIFY(typeIn(first, 'q'));
         // A generous bound: the whole suite may hold every core while the program ends.
-        QVERIFY2(program->waitForFinished(60000), "the program did not end on Ctrl+Q");
+        QVERIFY2(program->waitForFinished(test::kProcessWait), "the program did not end on Ctrl+Q");
         QCOMPARE(program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(program->exitCode(), 0);
 

@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestLibrary.h"
 #include "support/UseMpd.h"
+#include "support/Waits.h"
 #include "support/player/PlayerTicks.h"
 
 #include <QCryptographicHash>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr auto kTick = 100ms;
 // What comes within a few ticks on a quiet machine, with room for one whose cores are all busy.
-constexpr int kTicks = 30000;
+constexpr int kTicks = test::kProcessWait;
 
 const QString kNorthern = QStringLiteral("Aurora Fields/Northern Lights");
 
