@@ -3,6 +3,7 @@
 // user may not write in, a preferences file the user may not read (told as the first-run set-up shows).
 #include "app/QuenlarkApp.h"
 #include "core/AppSettings.h"
+#include "support/SetUpPreferences.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 #include "ui/setup/FirstRunSetupView.h"
@@ -14,7 +15,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 
 #include <cstdio>
 
@@ -140,14 +140,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
         QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("tmp"))));
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const QByteArray preferences = "[General]\nhasCompletedSetup=true\nmpdHost=127.0.0.1\nmpdPort=" +
-                                       QByteArray::number(probe.serverPort()) + '\n';
-        probe.close();
-        QFile file(folder + QStringLiteral("/Quenlark.conf"));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(preferences) == preferences.size());
-        file.close();
+        QVERIFY(!test::writeSetUpPreferences(folder).isEmpty());
         // As root, file modes hold for the user the program then runs as.
         if (::geteuid() == 0) {
             QVERIFY(::chown(QFile::encodeName(home.path()).constData(), kNobody, kNobody) == 0);
@@ -159,7 +152,7 @@ private Q_SLOTS:
         if (fault == QStringLiteral("read-only-folder"))
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         if (fault == QStringLiteral("unreadable-file"))
-            QVERIFY(QFile::setPermissions(file.fileName(), {}));
+            QVERIFY(QFile::setPermissions(folder + QStringLiteral("/Quenlark.conf"), {}));
 
         QProcess start;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -5,6 +5,7 @@
 // answer, closing them (which writes the preferences) and quitting end the program at once, and what was
 // under the name is left as it was.
 #include "support/OddEntries.h"
+#include "support/SetUpPreferences.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 #include "support/XDesktop.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTcpServer>
 
 #include <cstring>
 #include <memory>
@@ -158,15 +158,9 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral(".config/Quenlark"));
         QVERIFY(QDir().mkpath(folder));
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        const QByteArray preferences = "[General]\nhasCompletedSetup=true\nmpdHost=127.0.0.1\nmpdPort=" +
-                                       QByteArray::number(closedPort) + '\n';
+        const QByteArray preferences = test::writeSetUpPreferences(folder);
+        QVERIFY(!preferences.isEmpty());
         QFile file(folder + QStringLiteral("/Quenlark.conf"));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(preferences) == preferences.size());
-        file.close();
 
         const QString path = folder + QLatin1Char('/') + name;
         const QString notes = home.filePath(QStringLiteral("notes.txt"));
@@ -257,14 +251,9 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral(".config/Quenlark"));
         QVERIFY(QDir().mkpath(folder));
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const QByteArray preferences = "[General]\nhasCompletedSetup=true\nmpdHost=127.0.0.1\nmpdPort=" +
-                                       QByteArray::number(probe.serverPort()) + '\n';
-        probe.close();
+        const QByteArray preferences = test::writeSetUpPreferences(folder);
+        QVERIFY(!preferences.isEmpty());
         QFile file(folder + QStringLiteral("/Quenlark.conf"));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(preferences) == preferences.size());
-        file.close();
         const QString notes = home.filePath(QStringLiteral("notes.txt"));
         QFile users(notes);
         QVERIFY(users.open(QIODevice::WriteOnly) && users.write(kUsersNotes) == kUsersNotes.size() &&
